@@ -1,0 +1,33 @@
+# bivista_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [INCLUDE dirs...]
+#                 [EXCLUDE regexes...] [EXACT_FLOAT])
+#
+# Builds one static library from every .c/.cpp file below the calling folder
+# (found again at each build, so adding a file needs no CMake change). A folder
+# with no code yet yields an interface library, so dependents still link.
+# EXACT_FLOAT turns off floating-point contraction, so results are the same
+# bytes on every machine.
+function(bivista_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+function(bivista_library name)
+  cmake_parse_arguments(A "EXACT_FLOAT" "" "DEPS;PRIVATE_DEPS;EXCLUDE;INCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(x IN LISTS A_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${x}")
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${A_INCLUDE})
+    target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+    bivista_warnings(${name})
+    if(A_EXACT_FLOAT)
+      target_compile_options(${name} PRIVATE -ffp-contract=off)
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${A_INCLUDE})
+    target_link_libraries(${name} INTERFACE ${A_DEPS} ${A_PRIVATE_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,25 @@
+# Global instrumentation switches. Sanitizer options are global so that every
+# library and test of one build is instrumented the same way.
+if(BIVISTA_SANITIZE AND BIVISTA_TSAN)
+  message(FATAL_ERROR "BIVISTA_SANITIZE and BIVISTA_TSAN cannot be combined")
+endif()
+
+if(BIVISTA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -O1 -g)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+if(BIVISTA_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g)
+  add_link_options(-fsanitize=thread)
+endif()
+
+if(BIVISTA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "BIVISTA_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
