@@ -1,0 +1,44 @@
+// The one handle table of the platform layer. Every handle (window, device
+// context, GDI object, file, event, thread ...) is an opaque value tagged
+// with its kind. Values are never reused, so a stale or foreign handle is
+// recognised and the call fails instead of touching another object.
+#pragma once
+
+#include <cstddef>
+
+enum class BvHandleKind : unsigned char {
+  Window = 1,
+  DeviceContext,
+  Pen,
+  Brush,
+  Font,
+  Bitmap,
+  Region,
+  Palette,
+  Menu,
+  Icon,
+  Cursor,
+  File,
+  Event,
+  Thread,
+  Mutex,
+  GlobalMemory,
+  GlContext,
+  Hook,
+  Drop,
+  Module,
+  Other,
+};
+
+// Registers obj under a new handle of the given kind; never returns null.
+void* bvHandleNew(BvHandleKind kind, void* obj);
+// The object of a live handle of that kind, else null.
+void* bvHandleGet(const void* handle, BvHandleKind kind);
+// The kind of a live handle, or 0 cast to BvHandleKind when it is not live.
+BvHandleKind bvHandleKindOf(const void* handle);
+// Forgets a live handle; returns its object, or null when it was not live.
+void* bvHandleFree(const void* handle);
+// Live handles of one kind, or of every kind with kind 0.
+std::size_t bvHandleCountLive(BvHandleKind kind);
+// Forgets every handle (test reset); objects are not freed here.
+void bvHandleResetAll();

@@ -1,0 +1,38 @@
+// The seam between windows (user/screen) and drawing (gdi): what a device
+// context of a window draws on. Every top-level window owns one 32-bit
+// surface; children draw into their top-level's surface through an origin
+// and a visible region.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+// Pixels are 0x00RRGGBB in a 32-bit word, rows top-down, `stride` words per
+// row. A surface belongs to its top-level window and lives as long as it.
+struct BvSurface {
+  std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+};
+
+// Where a window's device context draws: the surface, the position of the
+// DC's (0,0) on it, and the rectangles of the surface the window may paint
+// (its area less clipped children and siblings), in surface coordinates.
+struct BvWindowTarget {
+  BvSurface* surface = nullptr;
+  int origin_x = 0;
+  int origin_y = 0;
+  std::vector<RECT> visible;
+};
+
+// Provided by the user component. `client` chooses the client area (GetDC,
+// BeginPaint) or the whole window (GetWindowDC). False for a dead handle or
+// a window with no surface (not yet shown or zero-sized).
+bool bvWindowTarget(HWND hwnd, bool client, BvWindowTarget* out);
+
+// Called by gdi after drawing on a window's surface, so the screen backend
+// can present the changed rectangle (surface coordinates).
+void bvSurfaceChanged(HWND hwnd, const RECT& changed);
