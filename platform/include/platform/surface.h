@@ -36,3 +36,9 @@ bool bvWindowTarget(HWND hwnd, bool client, BvWindowTarget* out);
 // Called by gdi after drawing on a window's surface, so the screen backend
 // can present the changed rectangle (surface coordinates).
 void bvSurfaceChanged(HWND hwnd, const RECT& changed);
+
+// Provided by the gdi component: a device context drawing on a window's
+// target (client area or whole window), for GetDC and BeginPaint, and its
+// release. Null for a dead window or one with no surface.
+HDC bvGdiCreateWindowDC(HWND hwnd, bool client);
+void bvGdiReleaseWindowDC(HDC hdc);
