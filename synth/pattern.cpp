@@ -1,0 +1,235 @@
+// Pattern renderer: projects the model's lines through a pinhole camera and
+// draws them dark on light paper with 4 x 4 supersampling, so a line's grey
+// profile follows its true sub-pixel position. Everything is deterministic
+// for a given seed, so tests and the virtual camera get repeatable frames.
+#include "synth/pattern.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The pattern of input/modelo13.mdl: seven lines along x and six along y,
+// unevenly spaced and of uneven extents so that no shifted or mirrored
+// labelling explains it. Lines 0, 2, 4, 6 are evenly spaced along y and
+// lines 1 and 5 close the box on x, as the interpretation score expects.
+const SynthLine builtinLines[13] = {
+    {20, 20, 320, 20},    // 0
+    {20, 20, 20, 230},    // 1
+    {20, 90, 320, 90},    // 2
+    {80, 90, 80, 230},    // 3
+    {20, 160, 320, 160},  // 4
+    {320, 20, 320, 230},  // 5
+    {20, 230, 320, 230},  // 6
+    {200, 20, 200, 160},  // 7
+    {150, 55, 320, 55},   // 8
+    {270, 90, 270, 230},  // 9
+    {20, 195, 200, 195},  // 10
+    {150, 20, 150, 90},   // 11
+    {80, 125, 270, 125},  // 12
+};
+
+// xorshift64*: small, fast and the same on every machine.
+struct Rng {
+  uint64_t s;
+  explicit Rng(uint32_t seed) : s(0x9E3779B97F4A7C15ull ^ (uint64_t(seed) * 0xD1B54A32D192ED03ull)) {
+    if (s == 0) s = 1;
+  }
+  uint64_t next() {
+    s ^= s >> 12;
+    s ^= s << 25;
+    s ^= s >> 27;
+    return s * 0x2545F4914F6CDD1Dull;
+  }
+  double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
+  double gauss() {
+    double u1 = uniform(), u2 = uniform();
+    if (u1 < 1e-300) u1 = 1e-300;
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+  }
+};
+
+// Marks the subsamples of every pixel within half a width of segment a-b.
+void markSegment(std::vector<uint16_t>& mask, int width, int height, double ax, double ay,
+                 double bx, double by, double lineWidth) {
+  const double h = lineWidth * 0.5;
+  int x0 = int(std::floor(std::fmin(ax, bx) - h - 1)), x1 = int(std::ceil(std::fmax(ax, bx) + h + 1));
+  int y0 = int(std::floor(std::fmin(ay, by) - h - 1)), y1 = int(std::ceil(std::fmax(ay, by) + h + 1));
+  if (x0 < 0) x0 = 0;
+  if (y0 < 0) y0 = 0;
+  if (x1 > width - 1) x1 = width - 1;
+  if (y1 > height - 1) y1 = height - 1;
+  const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      uint16_t bits = 0;
+      for (int k = 0; k < 16; ++k) {
+        double px = x + ((k & 3) - 1.5) * 0.25, py = y + ((k >> 2) - 1.5) * 0.25;
+        double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+        if (ex * ex + ey * ey <= h * h) bits |= uint16_t(1u << k);
+      }
+      mask[size_t(y) * size_t(width) + size_t(x)] |= bits;
+    }
+  }
+}
+
+bool finiteCamera(const SynthCamera* c) {
+  if (!std::isfinite(c->f) || !std::isfinite(c->cx) || !std::isfinite(c->cy)) return false;
+  for (double v : c->R)
+    if (!std::isfinite(v)) return false;
+  for (double v : c->T)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+bool usableModel(const SynthModel* m) {
+  return m && m->lineCount >= 0 && m->lineCount <= SYNTH_MAX_LINES;
+}
+
+}  // namespace
+
+void synthBuiltinModel(SynthModel* out) {
+  std::memset(out, 0, sizeof *out);
+  out->lineCount = 13;
+  for (int i = 0; i < 13; ++i) out->lines[i] = builtinLines[i];
+}
+
+int synthLookAt(double f, const double eye[3], double tx, double ty, double rollDeg, double cx,
+                double cy, SynthCamera* out) {
+  if (!eye || !out || !(eye[2] < 0) || !std::isfinite(f)) return 0;
+  double z[3] = {tx - eye[0], ty - eye[1], -eye[2]};
+  double zl = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+  for (double& v : z) v /= zl;
+  // Up: the pattern's +y with its component along the view removed.
+  double y[3] = {-z[1] * z[0], 1 - z[1] * z[1], -z[1] * z[2]};
+  double yl = std::sqrt(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
+  if (yl < 1e-9) return 0;
+  for (double& v : y) v /= yl;
+  double x[3] = {y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0]};
+  const double a = rollDeg * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
+  double xr[3], yr[3];
+  for (int k = 0; k < 3; ++k) {
+    xr[k] = c * x[k] + s * y[k];
+    yr[k] = -s * x[k] + c * y[k];
+  }
+  out->f = f;
+  out->cx = cx;
+  out->cy = cy;
+  for (int k = 0; k < 3; ++k) {
+    out->R[k] = xr[k];
+    out->R[3 + k] = yr[k];
+    out->R[6 + k] = z[k];
+  }
+  for (int r = 0; r < 3; ++r)
+    out->T[r] = -(out->R[3 * r] * eye[0] + out->R[3 * r + 1] * eye[1] + out->R[3 * r + 2] * eye[2]);
+  return 1;
+}
+
+int synthProject(const SynthCamera* cam, double x, double y, double* u, double* v) {
+  const double* R = cam->R;
+  double cz = R[6] * x + R[7] * y + cam->T[2];
+  if (!(cz > 1e-9)) return 0;
+  double cxp = R[0] * x + R[1] * y + cam->T[0], cyp = R[3] * x + R[4] * y + cam->T[1];
+  *u = cam->cx + cam->f * cxp / cz;
+  *v = cam->cy + cam->f * cyp / cz;
+  return 1;
+}
+
+void synthDefaultOptions(SynthRenderOptions* out) {
+  out->lineWidth = 3.0;
+  out->background = 220;
+  out->ink = 30;
+  out->noiseSigma = 0.0;
+  out->clutterCount = 0;
+  out->clutterLength = 40.0;
+  out->seed = 1;
+}
+
+int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
+                int width, int height, uint8_t* rgb, size_t capacity) {
+  if (!usableModel(model) || !cam || !opt || !rgb || width <= 0 || height <= 0) return 0;
+  if (width > 16384 || height > 16384) return 0;
+  const uint64_t pixels = uint64_t(width) * uint64_t(height);
+  if (pixels * 3 > capacity) return 0;
+  if (!finiteCamera(cam) || !(opt->lineWidth > 0) || opt->lineWidth > 64 || opt->clutterCount < 0 ||
+      opt->clutterCount > 10000 || !(opt->noiseSigma >= 0) || !std::isfinite(opt->clutterLength))
+    return 0;
+
+  std::vector<uint16_t> mask(pixels, 0);
+  for (int i = 0; i < model->lineCount; ++i) {
+    const SynthLine& l = model->lines[i];
+    double ax, ay, bx, by;
+    if (!synthProject(cam, l.x1, l.y1, &ax, &ay) || !synthProject(cam, l.x2, l.y2, &bx, &by)) continue;
+    // Lines far outside the frame are not drawn (keeps the box loops bounded).
+    if (std::fabs(ax) > 1e6 || std::fabs(ay) > 1e6 || std::fabs(bx) > 1e6 || std::fabs(by) > 1e6) continue;
+    markSegment(mask, width, height, ax, ay, bx, by, opt->lineWidth);
+  }
+  Rng rng(opt->seed);
+  for (int k = 0; k < opt->clutterCount; ++k) {
+    double mx = rng.uniform() * width, my = rng.uniform() * height;
+    double a = rng.uniform() * 3.14159265358979323846, h = opt->clutterLength * 0.5;
+    markSegment(mask, width, height, mx - h * std::cos(a), my - h * std::sin(a), mx + h * std::cos(a),
+                my + h * std::sin(a), opt->lineWidth);
+  }
+  const double bg = opt->background, ink = opt->ink;
+  for (uint64_t p = 0; p < pixels; ++p) {
+    double cover = __builtin_popcount(mask[p]) / 16.0;
+    double g = bg + (ink - bg) * cover;
+    if (opt->noiseSigma > 0) g += opt->noiseSigma * rng.gauss();
+    int v = int(std::lround(g));
+    v = v < 0 ? 0 : (v > 255 ? 255 : v);
+    rgb[3 * p] = rgb[3 * p + 1] = rgb[3 * p + 2] = uint8_t(v);
+  }
+  return 1;
+}
+
+int synthTruth(const SynthModel* model, const SynthCamera* cam, int width, int height, double margin,
+               SynthTruth* out) {
+  if (!usableModel(model) || !cam || !out || !finiteCamera(cam)) return 0;
+  std::memset(out, 0, sizeof *out);
+  const double* R = cam->R;
+  const double* T = cam->T;
+  const double f = cam->f;
+  // H = K [r1 r2 T] with K = [[f, 0, cx], [0, f, cy], [0, 0, 1]], scaled to H[8] = 1.
+  double H[9] = {f * R[0] + cam->cx * R[6], f * R[1] + cam->cx * R[7], f * T[0] + cam->cx * T[2],
+                 f * R[3] + cam->cy * R[6], f * R[4] + cam->cy * R[7], f * T[1] + cam->cy * T[2],
+                 R[6],                      R[7],                      T[2]};
+  if (std::fabs(H[8]) < 1e-12) return 0;
+  for (int k = 0; k < 9; ++k) out->H[k] = H[k] / H[8];
+  out->camera = *cam;
+  for (int c = 0; c < 3; ++c) out->centre[c] = -(R[c] * T[0] + R[3 + c] * T[1] + R[6 + c] * T[2]);
+  out->lineCount = model->lineCount;
+  for (int i = 0; i < model->lineCount; ++i) {
+    const SynthLine& l = model->lines[i];
+    SynthLine& s = out->image[i];
+    int ok = synthProject(cam, l.x1, l.y1, &s.x1, &s.y1) && synthProject(cam, l.x2, l.y2, &s.x2, &s.y2);
+    auto inside = [&](double x, double y) {
+      return x >= margin && y >= margin && x <= width - 1 - margin && y <= height - 1 - margin;
+    };
+    out->visible[i] = ok && inside(s.x1, s.y1) && inside(s.x2, s.y2);
+  }
+  for (int i = 0; i < model->lineCount; ++i) {
+    for (int j = 0; j < model->lineCount; ++j) {
+      if (i == j) continue;
+      const SynthLine &a = model->lines[i], &b = model->lines[j];
+      double ax = a.x2 - a.x1, ay = a.y2 - a.y1, bx = b.x2 - b.x1, by = b.y2 - b.y1;
+      double den = ax * by - ay * bx;
+      double scale = std::sqrt((ax * ax + ay * ay) * (bx * bx + by * by));
+      if (!(std::fabs(den) > 1e-9 * scale)) continue;
+      double t = ((b.x1 - a.x1) * by - (b.y1 - a.y1) * bx) / den;
+      double mx = a.x1 + t * ax, my = a.y1 + t * ay;
+      out->modelX[i][j] = mx;
+      out->modelY[i][j] = my;
+      double u, v;
+      if (synthProject(cam, mx, my, &u, &v)) {
+        out->meets[i][j] = 1;
+        out->crossX[i][j] = u;
+        out->crossY[i][j] = v;
+      }
+    }
+  }
+  return 1;
+}

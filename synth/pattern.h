@@ -1,0 +1,87 @@
+// Renders the calibration pattern as a known camera sees it, with the ground
+// truth of that view. Used by the vision tests and by the virtual camera.
+//
+// Conventions (the vision pipeline's own):
+// - The pattern lies in the plane z = 0 of the pattern frame. A pattern point
+//   p maps to camera coordinates c = R p + T (R row-major, a proper rotation),
+//   and c to the image point (cx + f c.x / c.z, cy + f c.y / c.z).
+// - Image coordinates are (column, row) with row 0 first in memory; the
+//   application shows row 0 at the bottom, so y grows upwards. Pixel (x, y)
+//   has its centre at the integer coordinates (x, y).
+// - Frames are packed R, G, B, 3 bytes per pixel, rows with no gap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum { SYNTH_MAX_LINES = 16 };
+
+struct SynthLine {
+  double x1, y1, x2, y2;
+};
+
+struct SynthModel {
+  int lineCount;                     // 0..SYNTH_MAX_LINES
+  SynthLine lines[SYNTH_MAX_LINES];  // pattern-plane units
+};
+
+struct SynthCamera {
+  double f;       // focal length in pixels (square pixels)
+  double cx, cy;  // principal point in pixels
+  double R[9];    // pattern frame to camera frame, row-major
+  double T[3];
+};
+
+struct SynthRenderOptions {
+  double lineWidth;      // width of the pattern's lines in pixels
+  int background;        // grey level of the paper, 0..255
+  int ink;               // grey level of the lines, 0..255
+  double noiseSigma;     // standard deviation of Gaussian pixel noise (0: none)
+  int clutterCount;      // extra dark segments at random places (0: none)
+  double clutterLength;  // their length in pixels
+  uint32_t seed;         // seed of noise and clutter; the same seed, the same frame
+};
+
+// Ground truth of one view. Arrays are indexed by model line i (and j).
+struct SynthTruth {
+  double H[9];                          // pattern point (x, y, 1) to image, row-major, H[8] = 1
+  int lineCount;
+  SynthLine image[SYNTH_MAX_LINES];     // each model line's image segment
+  int visible[SYNTH_MAX_LINES];         // 1 when both endpoints are in front of the camera
+                                        // and at least margin pixels inside the frame
+  int meets[SYNTH_MAX_LINES][SYNTH_MAX_LINES];      // 1 when the model lines are not parallel
+  double crossX[SYNTH_MAX_LINES][SYNTH_MAX_LINES];  // image point of their intersection
+  double crossY[SYNTH_MAX_LINES][SYNTH_MAX_LINES];
+  double modelX[SYNTH_MAX_LINES][SYNTH_MAX_LINES];  // pattern point of their intersection
+  double modelY[SYNTH_MAX_LINES][SYNTH_MAX_LINES];
+  SynthCamera camera;
+  double centre[3];  // camera centre in the pattern frame, -R^T T
+};
+
+// The 13-line pattern of input/modelo13.mdl.
+void synthBuiltinModel(SynthModel* out);
+
+// A camera at `eye` (pattern frame; the pattern is seen from the side of
+// negative z, so eye[2] < 0) looking at the pattern point (tx, ty), with the
+// image's up direction as close to the pattern's +y as the view allows, then
+// turned by rollDeg about the optical axis. Returns 0 when eye lies on the
+// pattern plane or its view direction is undefined.
+int synthLookAt(double f, const double eye[3], double tx, double ty, double rollDeg,
+                double cx, double cy, SynthCamera* out);
+
+// Projects a pattern point; returns 0 (u, v untouched) when it is not in front
+// of the camera.
+int synthProject(const SynthCamera* cam, double x, double y, double* u, double* v);
+
+void synthDefaultOptions(SynthRenderOptions* out);
+
+// Draws the model through the camera into rgb (capacity bytes, at least
+// width * height * 3). Returns 1, or 0 when an argument is unusable (nothing
+// written then).
+int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
+                int width, int height, uint8_t* rgb, size_t capacity);
+
+// Fills the ground truth; margin is the distance in pixels from the border
+// that a visible line must keep. Returns 1, or 0 for unusable arguments.
+int synthTruth(const SynthModel* model, const SynthCamera* cam, int width, int height,
+               double margin, SynthTruth* out);
