@@ -1,0 +1,247 @@
+// Storing and reading attributes. Reading takes the first answer of: the
+// class's or driver's live value, the element's own table, for inheritable
+// names the ancestors' tables, and the class's or driver's default.
+#include "toolkit/vok_attributes.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "toolkit/vok_class.h"
+#include "toolkit/vok_element.h"
+#include "toolkit/vok_hash.h"
+
+namespace {
+
+constexpr size_t kFormatBufferSize = 32768;
+constexpr size_t kListingBufferSize = 10240;
+
+char* formatBuffer = nullptr;
+char* listingBuffer = nullptr;
+
+void store(VokElement* element, const char* name, const void* value, int copy) {
+  if (value) {
+    vokTableSet(element->attributes, name, value, copy);
+  } else {
+    vokTableRemove(element->attributes, name);
+  }
+}
+
+void setAndDispatch(VokElement* element, const char* name, const char* value, int copy) {
+  if (!element || !name) return;
+  store(element, name, value, copy);
+  if (!vokCallSetAttr(element, name, value) && element->native && value)
+    vokTableRemove(element->attributes, name);
+}
+
+const char* inheritedFrom(VokElement* element, const char* name) {
+  if (const char* own = static_cast<const char*>(vokTableGet(element->attributes, name)))
+    return own;
+  if (!vokIsInheritable(name)) return nullptr;
+  for (VokElement* e = element->parent; e; e = e->parent)
+    if (const char* value = static_cast<const char*>(vokTableGet(e->attributes, name)))
+      return value;
+  return nullptr;
+}
+
+bool startsWithNumber(const char* text, int* value) { return sscanf(text, "%d", value) == 1; }
+
+}  // namespace
+
+int VokCompareNoCase(const char* a, const char* b) {
+  if (a == b) return 0;
+  if (!a) return -1;
+  if (!b) return 1;
+  for (;; a++, b++) {
+    int ca = tolower(static_cast<unsigned char>(*a));
+    int cb = tolower(static_cast<unsigned char>(*b));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+  }
+}
+
+int vokIsInheritable(const char* name) {
+  if (!name) return 1;
+  static const char* const never[7] = {"SIZE", "RASTERSIZE", "X", "Y", "VALUE", "TITLE",
+                                       "ALIGNMENT"};
+  for (const char* n : never)
+    if (VokCompareNoCase(name, n) == 0) return 0;
+  return 1;
+}
+
+int vokIsPointerAttribute(const char* name) {
+  if (!name) return 0;
+  static const char* const pointers[8] = {"CONID",     "WID",       "HFONT",
+                                          "NATIVEPARENT", "PREVIEWDC", "HINSTANCE",
+                                          "voklua_object_table", "lua5_state_context"};
+  for (const char* p : pointers)
+    if (strcmp(name, p) == 0) return 1;
+  return 0;
+}
+
+// ---- Setting ----
+
+void VokSetAttribute(VokElement* element, const char* name, const char* value) {
+  setAndDispatch(element, name, value, 0);
+}
+
+void VokSetAttributeCopy(VokElement* element, const char* name, const char* value) {
+  setAndDispatch(element, name, value, 1);
+}
+
+void VokSetAttributeRaw(VokElement* element, const char* name, const void* value) {
+  if (element && name) store(element, name, value, 0);
+}
+
+void VokSetAttributeRawCopy(VokElement* element, const char* name, const char* value) {
+  if (element && name) store(element, name, value, 1);
+}
+
+int VokSetAttributeFormat(VokElement* element, const char* name, const char* format, ...) {
+  if (!element || !name || !format) return 0;
+  if (!formatBuffer) {
+    formatBuffer = static_cast<char*>(malloc(kFormatBufferSize));
+    if (!formatBuffer) return 0;
+  }
+  va_list args;
+  va_start(args, format);
+  int n = vsnprintf(formatBuffer, kFormatBufferSize, format, args);
+  va_end(args);
+  if (n < 0) return 0;
+  // A longer text is cut at the end of the buffer.
+  if (static_cast<size_t>(n) >= kFormatBufferSize) n = static_cast<int>(kFormatBufferSize - 1);
+  VokSetAttributeCopy(element, name, formatBuffer);
+  return n;
+}
+
+VokElement* VokSetAttributes(VokElement* element, const char* text) {
+  if (element && text) vokParseAttributeList(element, text);
+  return element;
+}
+
+// ---- Reading ----
+
+const char* VokGetAttribute(VokElement* element, const char* name) {
+  if (!element || !name) return nullptr;
+  if (const char* live = vokCallGetAttr(element, name)) return live;
+  if (const char* stored = inheritedFrom(element, name)) return stored;
+  return vokCallGetDefaultAttr(element, name);
+}
+
+const char* VokGetAttributeInherited(VokElement* element, const char* name) {
+  if (!element || !name) return nullptr;
+  return inheritedFrom(element, name);
+}
+
+const char* VokGetAttributeLocal(VokElement* element, const char* name) {
+  if (!element || !name) return nullptr;
+  return static_cast<const char*>(vokTableGet(element->attributes, name));
+}
+
+int VokGetAttributeBool(VokElement* element, const char* name) {
+  const char* value = VokGetAttribute(element, name);
+  if (!value) return -1;
+  if (VokCompareNoCase(value, "YES") == 0 || VokCompareNoCase(value, "ON") == 0) return 1;
+  if (VokCompareNoCase(value, "NO") == 0 || VokCompareNoCase(value, "OFF") == 0) return 0;
+  return -1;
+}
+
+int VokGetAttributeInt(VokElement* element, const char* name) {
+  const char* value = VokGetAttribute(element, name);
+  if (!value) return 0;
+  int number;
+  if (startsWithNumber(value, &number)) return number;
+  return strcmp(value, "YES") == 0 || strcmp(value, "ON") == 0 ? 1 : 0;
+}
+
+float VokGetAttributeFloat(VokElement* element, const char* name) {
+  const char* value = VokGetAttribute(element, name);
+  float number;
+  if (!value || sscanf(value, "%f", &number) != 1) return 0.0f;
+  return number;
+}
+
+int VokGetAttributeSecondInt(VokElement* element, const char* name) {
+  const char* value = VokGetAttribute(element, name);
+  int first, second;
+  if (!value || sscanf(value, "%dx%d", &first, &second) != 2) return 0;
+  return second;
+}
+
+int VokParseColor(const char* text, unsigned* r, unsigned* g, unsigned* b) {
+  if (!text) return 0;
+  unsigned red, green, blue;
+  if (sscanf(text, "%u %u %u", &red, &green, &blue) == 3) {
+    if (r) *r = red;
+    if (g) *g = green;
+    if (b) *b = blue;
+    return 1;
+  }
+  VokElement* color = VokFindByName(text);
+  if (!color || color->type != vokTypeColor) return 0;
+  if (r) *r = static_cast<unsigned>(VokGetAttributeInt(color, "255 0 0"));
+  if (g) *g = static_cast<unsigned>(VokGetAttributeInt(color, "0 255 0"));
+  if (b) *b = static_cast<unsigned>(VokGetAttributeInt(color, "0 0 255"));
+  return 1;
+}
+
+int VokGetAttributeRgb(VokElement* element, const char* name, unsigned* r, unsigned* g,
+                       unsigned* b) {
+  return VokParseColor(VokGetAttribute(element, name), r, g, b);
+}
+
+int vokImageWidth(VokHashTable* table) {
+  const char* value = static_cast<const char*>(vokTableGet(table, "WIDTH"));
+  int n;
+  return value && startsWithNumber(value, &n) ? n : 0;
+}
+
+int vokImageHeight(VokHashTable* table) {
+  const char* value = static_cast<const char*>(vokTableGet(table, "HEIGHT"));
+  int n;
+  return value && startsWithNumber(value, &n) ? n : 0;
+}
+
+const char* VokGetAllAttributes(VokElement* element) {
+  if (!element) return nullptr;
+  if (!listingBuffer) {
+    listingBuffer = static_cast<char*>(malloc(kListingBufferSize));
+    if (!listingBuffer) return nullptr;
+  }
+  listingBuffer[0] = '\0';
+  // Names are copied first: a getter may touch the table and its cursor.
+  VokHashTable* table = element->attributes;
+  uint32_t count = table->entryCount;
+  auto** keys = static_cast<char**>(calloc(count ? count : 1, sizeof(char*)));
+  if (!keys) return listingBuffer;
+  uint32_t n = 0;
+  for (const void* key = vokTableFirstKey(table); key && n < count; key = vokTableNextKey(table))
+    if ((keys[n] = strdup(static_cast<const char*>(key)))) n++;
+  size_t used = 0;
+  char pointerText[32];
+  for (uint32_t i = 0; i < n; i++) {
+    const char* value = VokGetAttribute(element, keys[i]);
+    if (value && vokIsPointerAttribute(keys[i])) {
+      snprintf(pointerText, sizeof pointerText, "%p", static_cast<const void*>(value));
+      value = pointerText;
+    }
+    if (!value) value = "";
+    // Whole entries only: the listing stops at the first that does not fit.
+    size_t need = (used ? 1 : 0) + strlen(keys[i]) + 3 + strlen(value);
+    if (used + need >= kListingBufferSize) break;
+    used += static_cast<size_t>(snprintf(listingBuffer + used, kListingBufferSize - used,
+                                         "%s%s=\"%s\"", used ? "," : "", keys[i], value));
+  }
+  for (uint32_t i = 0; i < n; i++) free(keys[i]);
+  free(keys);
+  return listingBuffer;
+}
+
+void vokAttributeBuffersFree(void) {
+  free(formatBuffer);
+  free(listingBuffer);
+  formatBuffer = nullptr;
+  listingBuffer = nullptr;
+}

@@ -1,0 +1,238 @@
+// Hash table. Invariants: a key stands at most once; entries of a bucket keep
+// their insertion order; entryCount is the sum of the bucket counts. Every
+// allocation failure leaves the table as it was (the insert is dropped).
+#include "toolkit/vok_hash.h"
+
+#include <cstdlib>
+#include <cstring>
+
+const uint32_t vokTablePrimes[9] = {31, 101, 401, 1601, 4001, 8009, 16001, 32003, 64007};
+
+namespace {
+
+char* copyText(const void* text) {
+  size_t n = strlen(static_cast<const char*>(text)) + 1;
+  char* copy = static_cast<char*>(malloc(n));
+  if (copy) memcpy(copy, text, n);
+  return copy;
+}
+
+bool keysEqual(const VokHashTable* table, const VokHashEntry& entry, const void* key,
+               uint32_t hash) {
+  if (table->keyKind == VOK_TABLE_POINTER_KEYS) return entry.key == key;
+  return entry.hash == hash &&
+         strcmp(static_cast<const char*>(entry.key), static_cast<const char*>(key)) == 0;
+}
+
+// Makes room for one more entry; false when memory runs out.
+bool bucketGrow(VokHashBucket* bucket) {
+  if (bucket->count < bucket->capacity) return true;
+  uint32_t capacity = bucket->capacity + 5;
+  void* grown = realloc(bucket->entries, sizeof(VokHashEntry) * capacity);
+  if (!grown) return false;
+  bucket->entries = static_cast<VokHashEntry*>(grown);
+  bucket->capacity = capacity;
+  return true;
+}
+
+void freeEntry(const VokHashTable* table, VokHashEntry* entry) {
+  if (table->keyKind == VOK_TABLE_STRING_KEYS) free(entry->key);
+  if (entry->owned) free(entry->value);
+}
+
+void freeBuckets(VokHashBucket* buckets, uint32_t count) {
+  for (uint32_t i = 0; i < count; i++) free(buckets[i].entries);
+  free(buckets);
+}
+
+// Moves every entry into a bucket array of the next prime, bucket after bucket
+// and each in entry order. A failed allocation keeps the old array.
+void rehash(VokHashTable* table) {
+  uint32_t index = table->sizeIndex + 1;
+  uint32_t count = vokTablePrimes[index];
+  auto* buckets = static_cast<VokHashBucket*>(calloc(count, sizeof(VokHashBucket)));
+  if (!buckets) return;
+  for (uint32_t b = 0; b < table->bucketCount; b++) {
+    const VokHashBucket& old = table->buckets[b];
+    for (uint32_t i = 0; i < old.count; i++) {
+      VokHashBucket* target = &buckets[old.entries[i].hash % count];
+      if (!bucketGrow(target)) {
+        freeBuckets(buckets, count);
+        return;
+      }
+      target->entries[target->count++] = old.entries[i];
+    }
+  }
+  freeBuckets(table->buckets, table->bucketCount);
+  table->buckets = buckets;
+  table->bucketCount = count;
+  table->sizeIndex = index;
+  table->iterBucket = -1;
+  table->iterPosition = -1;
+}
+
+// Grows when the entries already reach more than half of the buckets.
+bool maybeGrow(VokHashTable* table) {
+  if (table->entryCount == 0 || table->sizeIndex >= 8) return false;
+  if (table->bucketCount / table->entryCount >= 2) return false;
+  uint32_t before = table->bucketCount;
+  rehash(table);
+  return table->bucketCount != before;
+}
+
+}  // namespace
+
+VokHashTable* vokTableNew(int keyKind) { return vokTableNewSized(keyKind, 1); }
+
+VokHashTable* vokTableNewSized(int keyKind, unsigned sizeIndex) {
+  if (sizeIndex > 8) sizeIndex = 8;
+  auto* table = static_cast<VokHashTable*>(calloc(1, sizeof(VokHashTable)));
+  if (!table) return nullptr;
+  table->bucketCount = vokTablePrimes[sizeIndex];
+  table->sizeIndex = sizeIndex;
+  table->keyKind = keyKind == VOK_TABLE_POINTER_KEYS ? VOK_TABLE_POINTER_KEYS
+                                                     : VOK_TABLE_STRING_KEYS;
+  table->buckets = static_cast<VokHashBucket*>(calloc(table->bucketCount, sizeof(VokHashBucket)));
+  if (!table->buckets) {
+    free(table);
+    return nullptr;
+  }
+  table->iterBucket = -1;
+  table->iterPosition = -1;
+  return table;
+}
+
+void vokTableFree(VokHashTable* table) {
+  if (!table) return;
+  for (uint32_t b = 0; b < table->bucketCount; b++) {
+    VokHashBucket& bucket = table->buckets[b];
+    for (uint32_t i = 0; i < bucket.count; i++) freeEntry(table, &bucket.entries[i]);
+  }
+  freeBuckets(table->buckets, table->bucketCount);
+  free(table);
+}
+
+uint32_t vokTableHash(const VokHashTable* table, const void* key, uint32_t* hash) {
+  uint32_t h = 0;
+  if (table->keyKind == VOK_TABLE_POINTER_KEYS) {
+    h = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
+  } else {
+    for (const char* p = static_cast<const char*>(key); *p; p++)
+      h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
+  }
+  if (hash) *hash = h;
+  return h % table->bucketCount;
+}
+
+VokHashEntry* vokTableFind(const VokHashTable* table, const void* key) {
+  if (!table || !key) return nullptr;
+  uint32_t hash;
+  const VokHashBucket& bucket = table->buckets[vokTableHash(table, key, &hash)];
+  for (uint32_t i = 0; i < bucket.count; i++)
+    if (keysEqual(table, bucket.entries[i], key, hash)) return &bucket.entries[i];
+  return nullptr;
+}
+
+void vokTableSet(VokHashTable* table, const void* key, const void* value, int copy) {
+  if (!table || !key || !value) return;
+  copy = copy ? 1 : 0;
+  VokHashEntry* entry = vokTableFind(table, key);
+  if (entry) {
+    // The pointer already held (owned or not) stays as it is: freeing it and
+    // keeping it would leave the table with a freed value.
+    if (entry->value == value) return;
+    if (copy && entry->owned && strcmp(static_cast<const char*>(entry->value),
+                                       static_cast<const char*>(value)) == 0)
+      return;
+    // Copy before freeing: the new text may lie inside the old one.
+    void* stored = copy ? copyText(value) : const_cast<void*>(value);
+    if (!stored) return;
+    if (entry->owned) free(entry->value);
+    entry->value = stored;
+    entry->owned = copy;
+    return;
+  }
+  maybeGrow(table);
+  uint32_t hash;
+  VokHashBucket* bucket = &table->buckets[vokTableHash(table, key, &hash)];
+  if (!bucketGrow(bucket)) return;
+  void* storedKey = table->keyKind == VOK_TABLE_STRING_KEYS ? copyText(key) : const_cast<void*>(key);
+  if (!storedKey) return;
+  void* stored = copy ? copyText(value) : const_cast<void*>(value);
+  if (!stored) {
+    if (table->keyKind == VOK_TABLE_STRING_KEYS) free(storedKey);
+    return;
+  }
+  bucket->entries[bucket->count++] = VokHashEntry{copy, hash, storedKey, stored};
+  table->entryCount++;
+}
+
+void vokTableRemove(VokHashTable* table, const void* key) {
+  if (!table || !key) return;
+  uint32_t hash;
+  VokHashBucket& bucket = table->buckets[vokTableHash(table, key, &hash)];
+  for (uint32_t i = 0; i < bucket.count; i++) {
+    if (!keysEqual(table, bucket.entries[i], key, hash)) continue;
+    freeEntry(table, &bucket.entries[i]);
+    memmove(&bucket.entries[i], &bucket.entries[i + 1],
+            sizeof(VokHashEntry) * (bucket.count - i - 1));
+    bucket.count--;
+    table->entryCount--;
+    return;
+  }
+}
+
+void* vokTableGet(const VokHashTable* table, const void* key) {
+  const VokHashEntry* entry = vokTableFind(table, key);
+  return entry ? entry->value : nullptr;
+}
+
+namespace {
+
+// First entry at or after bucket b; NULL and no position when none.
+const void* seekFrom(VokHashTable* table, uint32_t b) {
+  for (; b < table->bucketCount; b++) {
+    if (table->buckets[b].count == 0) continue;
+    table->iterBucket = static_cast<int>(b);
+    table->iterPosition = 0;
+    return table->buckets[b].entries[0].key;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const void* vokTableFirstKey(VokHashTable* table) {
+  if (!table) return nullptr;
+  table->iterBucket = -1;
+  table->iterPosition = -1;
+  return seekFrom(table, 0);
+}
+
+const void* vokTableNextKey(VokHashTable* table) {
+  if (!table || table->iterBucket < 0) return nullptr;
+  uint32_t b = static_cast<uint32_t>(table->iterBucket);
+  if (b >= table->bucketCount) return nullptr;
+  uint32_t next = static_cast<uint32_t>(table->iterPosition) + 1;
+  if (next < table->buckets[b].count) {
+    table->iterPosition = static_cast<int>(next);
+    return table->buckets[b].entries[next].key;
+  }
+  // At the end the position stays where it was.
+  int keepBucket = table->iterBucket, keepPosition = table->iterPosition;
+  const void* key = seekFrom(table, b + 1);
+  if (!key) {
+    table->iterBucket = keepBucket;
+    table->iterPosition = keepPosition;
+  }
+  return key;
+}
+
+void* vokTableCurrentValue(const VokHashTable* table) {
+  if (!table || table->iterBucket < 0) return nullptr;
+  uint32_t b = static_cast<uint32_t>(table->iterBucket);
+  if (b >= table->bucketCount) return nullptr;
+  uint32_t i = static_cast<uint32_t>(table->iterPosition);
+  if (i >= table->buckets[b].count) return nullptr;
+  return table->buckets[b].entries[i].value;
+}
