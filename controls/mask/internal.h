@@ -1,0 +1,70 @@
+// Shared pieces of the mask pattern module: the metacharacter table, the
+// class predicates, set membership and the allocator the module grows its
+// arrays with (replaceable so tests can reach the out-of-memory paths).
+#pragma once
+
+#include "controls/mask/mask.h"
+
+#include <cstddef>
+
+// Metacharacter table indexes.
+enum {
+  VOKMASK_M_ALT = 0,
+  VOKMASK_M_STAR = 1,
+  VOKMASK_M_PLUS = 2,
+  VOKMASK_M_OPEN = 3,
+  VOKMASK_M_CLOSE = 4,
+  VOKMASK_M_SET_OPEN = 5,
+  VOKMASK_M_SET_CLOSE = 6,
+  VOKMASK_M_RANGE = 7,
+  VOKMASK_M_SET_NOT = 8,
+  VOKMASK_M_ESCAPE = 9,
+  VOKMASK_M_DOT = 10,
+  VOKMASK_M_QUESTION = 11,
+  VOKMASK_M_BOL = 12,
+  VOKMASK_M_EOL = 13,
+  VOKMASK_M_GROUP_OPEN = 14,
+  VOKMASK_M_GROUP_CLOSE = 15,
+  VOKMASK_M_NOT = 16,
+  VOKMASK_M_COUNT = 17,
+};
+
+char vokmaskMeta(int index);
+void vokmaskMetaReset();
+
+// Class table: letter to class number (-1 when the letter names no class),
+// and the predicate: 0 consume, 1 matched without consuming, 2 no match.
+enum { VOKMASK_CLASS_COUNT = 9, VOKMASK_CLASS_BOUNDARY = 6 };
+int vokmaskClassOf(char letter);
+int vokmaskClassTest(int cls, const char* text, int pos);
+
+// Membership of c (not the end of the text) in the set whose head is at
+// index head; casei folds the character and the members.
+bool vokmaskSetMatches(const VokMaskNode* nodes, int head, signed char c, int casei);
+
+// ASCII-only folding and classification, independent of the locale.
+inline signed char vokmaskLower(signed char c)
+{
+  return (c >= 'A' && c <= 'Z') ? static_cast<signed char>(c - 'A' + 'a') : c;
+}
+
+// The matchers behind vokmaskMatch; len is the text's length, start <= len.
+int vokmaskMatchParallel(const char* text, int len, const VokMaskNode* nodes, int start,
+                         char* completion, int casei);
+int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, int start,
+                           VokMaskGroupCb cb, void* data);
+int vokmaskMatchKnownLength(const char* text, int len, const VokMaskNode* nodes, int start,
+                            VokMaskGroupCb cb, void* data, char* completion, int casei);
+
+// Empties the list of matches (the reading position starts again).
+void vokmaskClearMatches();
+
+// Allocator used for the node array and the list of matches (realloc shape).
+typedef void* (*VokMaskRealloc)(void* old, size_t size);
+extern VokMaskRealloc vokmaskRealloc;
+// Ends the process with status 1, as the language says for a failed growth.
+[[noreturn]] void vokmaskOutOfMemory();
+
+// Step budget of the sequential matcher: a path longer than this (or a
+// search tree this large) is reported as no match instead of running on.
+enum { VOKMASK_SEQUENTIAL_STEPS = 1 << 24 };

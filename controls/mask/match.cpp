@@ -1,0 +1,40 @@
+// vokmaskMatch: the header's mode letter chooses the matcher. The start
+// position is checked against the text first, so no matcher reads beyond
+// the terminating zero.
+#include "controls/mask/internal.h"
+
+#include <climits>
+#include <cstring>
+
+int vokmaskMatchKnownLength(const char* text, int len, const VokMaskNode* nodes, int start,
+                            VokMaskGroupCb cb, void* data, char* completion, int casei)
+{
+  bool parallel = nodes[0].value == 'e';
+  if (parallel && completion)
+    completion[0] = '\0';
+  if (start < 0 || start > len)
+    return VOKMASK_NOMATCH;
+  if (parallel)
+    return vokmaskMatchParallel(text, len, nodes, start, completion, casei);
+  if (nodes[0].value == 'd')
+    return vokmaskMatchSequential(text, len, nodes, start, cb, data);
+  return VOKMASK_NOMATCH;
+}
+
+int vokmaskMatch(const char* text, const VokMaskNode* nodes, int start, VokMaskGroupCb cb,
+                 void* data, char* completion, int casei)
+{
+  if (!nodes)
+    return VOKMASK_NOMATCH;
+  if (!text || start < 0) {
+    if (nodes[0].value == 'e' && completion)
+      completion[0] = '\0';
+    return VOKMASK_NOMATCH;
+  }
+  // Only the part up to the start position must exist for the range check;
+  // the matchers need the whole length.
+  size_t len = strnlen(text, static_cast<size_t>(INT_MAX));
+  if (len >= static_cast<size_t>(INT_MAX))
+    return VOKMASK_NOMATCH;
+  return vokmaskMatchKnownLength(text, static_cast<int>(len), nodes, start, cb, data, completion, casei);
+}

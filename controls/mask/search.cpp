@@ -1,0 +1,180 @@
+// Search over a text with the pattern language, the one-entry cache of the
+// last pattern compiled by a search, and the process-wide list of matches.
+// A nested search (from a group callback) may use the cached pattern but
+// never frees or replaces it.
+#include "controls/mask/internal.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum { kCacheText = 200, kFirstRecords = 10 };
+
+struct MatchRecord {
+  signed char group;
+  int32_t first;
+  int32_t length;
+};
+
+struct MatchList {
+  MatchRecord* items = nullptr;
+  int count = 0;
+  int capacity = 0;
+  int reading = 0;
+};
+
+struct SearchCache {
+  char text[kCacheText] = {};
+  VokMaskNode* nodes = nullptr;
+  bool busy = false;
+};
+
+MatchList gMatches;
+SearchCache gCache;
+
+// The first match at or after pos. The first attempt is made even at the
+// end of the text; later ones only at positions inside it.
+int firstMatch(const char* text, int len, const VokMaskNode* nodes, int pos, int* where,
+               VokMaskGroupCb cb, void* data, char* completion, int casei)
+{
+  for (;;) {
+    int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei);
+    if (r >= 0) {
+      *where = pos;
+      return r;
+    }
+    if (++pos >= len)
+      return VOKMASK_NOMATCH;
+  }
+}
+
+}  // namespace
+
+void vokmaskClearMatches()
+{
+  gMatches.count = 0;
+  gMatches.reading = 0;
+}
+
+int vokmaskAddMatch(signed char group, int first, int last, const char* text, void* data)
+{
+  (void)text;
+  (void)data;
+  MatchList& m = gMatches;
+  if (m.count == m.capacity) {
+    if (m.capacity > INT_MAX / 2)
+      vokmaskOutOfMemory();
+    int cap = m.capacity ? m.capacity * 2 : kFirstRecords;
+    void* p = vokmaskRealloc(m.items, static_cast<size_t>(cap) * sizeof(MatchRecord));
+    if (!p)
+      vokmaskOutOfMemory();
+    m.items = static_cast<MatchRecord*>(p);
+    m.capacity = cap;
+  }
+  m.items[m.count++] = MatchRecord{group, first, last - first + 1};
+  return 0;
+}
+
+int vokmaskNextMatch(signed char* group, int* first, int* length)
+{
+  MatchList& m = gMatches;
+  if (m.reading >= m.count)
+    return 0;
+  const MatchRecord& r = m.items[m.reading++];
+  if (group)
+    *group = r.group;
+  if (first)
+    *first = r.first;
+  if (length)
+    *length = r.length;
+  return 1;
+}
+
+int vokmaskSearch(int* found, const char* text, const char* pattern, int start, VokMaskGroupCb cb,
+                  void* data, char* completion, int casei)
+{
+  if (found)
+    *found = start;
+  if (!pattern)
+    return VOKMASK_SYNTAX;
+  bool nested = gCache.busy;
+  gCache.busy = true;
+
+  char mode = pattern[0];
+  const VokMaskNode* nodes = nullptr;
+  VokMaskNode* own = nullptr;
+  if (gCache.nodes && std::strcmp(pattern, gCache.text) == 0) {
+    nodes = gCache.nodes;
+  } else {
+    int r = vokmaskCompile(pattern + ((mode == '%' || mode == '@') ? 1 : 0), &own);
+    if (r != 0) {
+      if (!nested)
+        gCache.busy = false;
+      return r;
+    }
+    size_t plen = std::strlen(pattern);
+    if (!nested && plen < kCacheText) {
+      std::free(gCache.nodes);
+      std::memcpy(gCache.text, pattern, plen + 1);
+      gCache.nodes = own;
+      own = nullptr;
+      nodes = gCache.nodes;
+    } else {
+      nodes = own;
+    }
+  }
+
+  int result = VOKMASK_NOMATCH;
+  size_t tlen = text ? strnlen(text, static_cast<size_t>(INT_MAX)) : 0;
+  if (text && tlen < static_cast<size_t>(INT_MAX) && start >= 0) {
+    int len = static_cast<int>(tlen);
+    bool groups = nodes[0].value == 'd';
+    if (mode == '@') {
+      result = vokmaskMatchKnownLength(text, len, nodes, start, cb, data, completion, casei);
+    } else if (mode == '%') {
+      bool any = false;
+      for (int pos = start;;) {
+        int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei);
+        if (r >= 0) {
+          if (!groups)
+            vokmaskAddMatch(0, pos, pos + r - 1, text, nullptr);
+          if (!any && found)
+            *found = pos;
+          if (!any)
+            result = r;
+          any = true;
+          pos += r + 1;
+        } else {
+          ++pos;
+        }
+        if (pos >= len)
+          break;
+      }
+    } else {
+      int where = start;
+      result = firstMatch(text, len, nodes, start, &where, cb, data, completion, casei);
+      if (result >= 0) {
+        if (!groups)
+          vokmaskAddMatch(0, where, where + result - 1, text, nullptr);
+        if (found)
+          *found = where;
+      }
+    }
+  }
+
+  std::free(own);
+  if (!nested)
+    gCache.busy = false;
+  return result;
+}
+
+void vokmaskResetState()
+{
+  std::free(gCache.nodes);
+  gCache = SearchCache{};
+  std::free(gMatches.items);
+  gMatches = MatchList{};
+  vokmaskMetaReset();
+}
