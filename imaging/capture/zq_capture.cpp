@@ -1,0 +1,178 @@
+// The capture object: creation, connecting and disconnecting a device,
+// taking the graph apart and building it again, live on and off, and the two
+// ways of taking a frame.
+#include "imaging/capture/zq_capture_internal.h"
+
+#include <new>
+
+namespace {
+
+constexpr DWORD kSettleMs = 200;
+
+}  // namespace
+
+ZqCapture* zqCaptureCreate()
+{
+  if (zqCaptureDeviceCount() == 0) zqCaptureEnumDevices();
+  if (zqCaptureDeviceCount() == 0) return nullptr;
+  ZqCapture* cap = new (std::nothrow) ZqCapture{};
+  if (!cap) return nullptr;
+  cap->graph = bvCaptureGraphCreate();
+  cap->callback = new (std::nothrow) ZqSampleGrabberCB;
+  if (!cap->graph || !cap->callback || !cap->callback->IsUsable()) {
+    delete cap->callback;
+    bvCaptureGraphDestroy(cap->graph);
+    delete cap;
+    return nullptr;
+  }
+  cap->device = -1;
+  cap->currentFormat = -1;
+  return cap;
+}
+
+void zqCaptureDestroy(ZqCapture* cap)
+{
+  if (!cap) return;
+  if (cap->device != -1) {
+    zqCaptureStopWhenLive(cap);
+    cap->live = 0;
+    zqCaptureTakeGraphApart(cap);
+    zqCaptureReleaseDevice(cap);
+  }
+  bvCaptureGraphSetCallback(cap->graph, nullptr);
+  delete cap->callback;
+  bvCaptureGraphDestroy(cap->graph);
+  delete cap;
+}
+
+void zqCaptureStopWhenLive(ZqCapture* cap)
+{
+  if (cap->live != 1) return;
+  bvCaptureGraphStop(cap->graph);
+  bvCaptureSettle(kSettleMs);
+}
+
+int zqCaptureRunWhenLive(ZqCapture* cap)
+{
+  if (cap->live != 1) return 1;
+  if (!bvCaptureGraphRun(cap->graph)) {
+    cap->live = 0;
+    return 0;
+  }
+  bvCaptureSettle(kSettleMs);
+  return 1;
+}
+
+int zqCaptureBuildGraph(ZqCapture* cap)
+{
+  // No device of ours has a video-port pin, so no overlay branch is built.
+  if (!bvCaptureGraphConnect(cap->graph)) {
+    zqCaptureReleaseDevice(cap);
+    return 0;
+  }
+  zqCaptureListDialogs(cap);
+  zqCaptureListFormats(cap);
+  int w = 0, h = 0;
+  bvCaptureGraphConnectedSize(cap->graph, &w, &h);
+  cap->callback->SetImageSize(w, h);
+  bvCaptureGraphSetCallback(cap->graph, cap->callback);
+  return 1;
+}
+
+int zqCaptureTakeGraphApart(ZqCapture* cap)
+{
+  bvCaptureGraphSetCallback(cap->graph, nullptr);
+  bvCaptureGraphTakeApart(cap->graph);
+  return 1;
+}
+
+void zqCaptureReleaseDevice(ZqCapture* cap)
+{
+  if (cap->source) {
+    bvCaptureGraphRemoveSource(cap->graph);
+    bvCaptureReleaseDevice(cap->source);
+    cap->source = nullptr;
+  }
+  cap->dialogCount = 0;
+  cap->formatCount = 0;  // nothing is listed without a device
+  cap->currentFormat = -1;
+  cap->live = 0;
+  cap->device = -1;
+}
+
+int zqCaptureConnect(ZqCapture* cap, int device)
+{
+  if (!cap) return device == -1 ? -1 : 0;
+  if (device == -1) return cap->device;
+  if (device < 0) return 0;
+  if (device == cap->device) return 1;
+  if (cap->device != -1) zqCaptureDisconnect(cap);
+  BvCaptureDevice* dev = bvCaptureBindDevice(device);
+  if (!dev) return 0;
+  if (!bvCaptureGraphAddSource(cap->graph, dev)) {
+    bvCaptureReleaseDevice(dev);
+    return 0;
+  }
+  cap->source = dev;
+  cap->device = device;
+  return zqCaptureBuildGraph(cap);
+}
+
+void zqCaptureDisconnect(ZqCapture* cap)
+{
+  if (!cap || cap->device == -1) return;
+  zqCaptureStopWhenLive(cap);
+  cap->live = 0;
+  zqCaptureTakeGraphApart(cap);
+  zqCaptureReleaseDevice(cap);
+}
+
+int zqCaptureLive(ZqCapture* cap, int on)
+{
+  if (!cap) return 0;
+  if (on == -1) return cap->live;
+  on = on ? 1 : 0;
+  if (on == cap->live) return 1;
+  if (on) {
+    if (cap->device == -1) return 0;
+    cap->live = 1;
+    return zqCaptureRunWhenLive(cap);
+  }
+  zqCaptureStopWhenLive(cap);
+  cap->live = 0;
+  return 1;
+}
+
+int zqCaptureFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode, int timeoutMs)
+{
+  if (!cap) return 0;
+  return cap->callback->GetFrame(data, size, colorMode, timeoutMs);
+}
+
+int zqCaptureOneFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode)
+{
+  if (!cap) return 0;
+  zqCaptureStopWhenLive(cap);
+  cap->live = 0;
+  bvCaptureGraphSetOneShot(cap->graph, 1);
+  // A frame left from before, and the event it set, are not this grab's.
+  cap->callback->DiscardPending();
+  cap->live = 1;
+  if (!zqCaptureRunWhenLive(cap)) {
+    bvCaptureGraphSetOneShot(cap->graph, 0);
+    return 0;
+  }
+  const int got = cap->callback->GetFrame(data, size, colorMode, -1);
+  zqCaptureStopWhenLive(cap);
+  bvCaptureGraphSetOneShot(cap->graph, 0);
+  cap->live = 0;
+  return got;
+}
+
+void zqCaptureGetImageSize(ZqCapture* cap, int* width, int* height)
+{
+  int w = 0, h = 0;
+  if (cap) bvCaptureGraphConnectedSize(cap->graph, &w, &h);
+  if (width) *width = w;
+  if (height) *height = h;
+}

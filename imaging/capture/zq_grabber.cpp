@@ -1,0 +1,137 @@
+// The grabber's callback. The streaming thread enters only SampleCB; every
+// field it touches is read and written under the lock, including the check
+// that a buffer exists.
+#include "imaging/capture/zq_grabber.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kColorSpaceMask = 0xFF;
+constexpr int kColorSpaceRgb = 0;
+constexpr int kPacked = 0x200;
+constexpr int kMaxSide = 16384;
+
+// BT.601 luma of a B, G, R pixel, rounded.
+inline BYTE grey(const BYTE* bgr)
+{
+  return static_cast<BYTE>((114u * bgr[0] + 587u * bgr[1] + 299u * bgr[2] + 500u) / 1000u);
+}
+
+}  // namespace
+
+ZqSampleGrabberCB::ZqSampleGrabberCB()
+{
+  InitializeCriticalSection(&lock);
+  event = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+}
+
+ZqSampleGrabberCB::~ZqSampleGrabberCB()
+{
+  EnterCriticalSection(&lock);
+  LeaveCriticalSection(&lock);
+  DeleteCriticalSection(&lock);
+  if (event) CloseHandle(event);
+  std::free(frame);
+}
+
+HRESULT ZqSampleGrabberCB::QueryInterface(REFIID iid, void** out)
+{
+  if (!out) return E_POINTER;
+  if (bvGuidEqual(iid, IID_ISampleGrabberCB) || bvGuidEqual(iid, IID_IUnknown)) {
+    *out = static_cast<ISampleGrabberCB*>(this);
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT ZqSampleGrabberCB::SampleCB(double, IMediaSample* sample)
+{
+  if (!sample) return S_OK;
+  EnterCriticalSection(&lock);
+  BYTE* data = nullptr;
+  const long n = sample->GetActualDataLength();
+  const size_t limit = static_cast<size_t>(width) * static_cast<size_t>(height) * 3u;
+  if (!frame || n < 0 || static_cast<size_t>(n) > limit || sample->GetPointer(&data) != S_OK ||
+      (n > 0 && !data)) {
+    LeaveCriticalSection(&lock);  // dropped; the event is not set
+    return S_OK;
+  }
+  if (n > 0) std::memcpy(frame, data, static_cast<size_t>(n));
+  newFrame = 1;
+  LeaveCriticalSection(&lock);
+  SetEvent(event);
+  return S_OK;
+}
+
+int ZqSampleGrabberCB::SetImageSize(int w, int h)
+{
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return 0;
+  const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h) * 3u;
+  EnterCriticalSection(&lock);
+  if (!frame || need > capacity) {
+    BYTE* grown = static_cast<BYTE*>(std::calloc(need, 1));
+    if (!grown) {
+      LeaveCriticalSection(&lock);
+      return 0;
+    }
+    std::free(frame);
+    frame = grown;
+    capacity = need;
+    newFrame = 0;  // the old bytes went with the old buffer
+  }
+  width = w;
+  height = h;
+  LeaveCriticalSection(&lock);
+  return 1;
+}
+
+int ZqSampleGrabberCB::GetFrame(uint8_t* data, size_t size, int colorMode, int timeoutMs)
+{
+  if (timeoutMs != 0) {
+    const DWORD wait = timeoutMs < 0 || timeoutMs > ZQ_CAPTURE_WAIT_LIMIT_MS
+                           ? static_cast<DWORD>(ZQ_CAPTURE_WAIT_LIMIT_MS)
+                           : static_cast<DWORD>(timeoutMs);
+    if (WaitForSingleObject(event, wait) != WAIT_OBJECT_0) return 0;
+  }
+  if (!TryEnterCriticalSection(&lock)) return 0;
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+  const bool rgb = (colorMode & kColorSpaceMask) == kColorSpaceRgb;
+  const size_t need = rgb ? pixels * 3u : pixels;
+  if (newFrame != 1 || !data || size < need) {
+    LeaveCriticalSection(&lock);
+    return 0;
+  }
+  const BYTE* s = frame;
+  if (!rgb) {
+    for (size_t i = 0; i < pixels; ++i, s += 3) data[i] = grey(s);
+  } else if (colorMode & kPacked) {
+    for (size_t i = 0; i < pixels; ++i, s += 3, data += 3) {
+      data[0] = s[2];
+      data[1] = s[1];
+      data[2] = s[0];
+    }
+  } else {
+    uint8_t* r = data;
+    uint8_t* g = data + pixels;
+    uint8_t* b = data + 2 * pixels;
+    for (size_t i = 0; i < pixels; ++i, s += 3) {
+      r[i] = s[2];
+      g[i] = s[1];
+      b[i] = s[0];
+    }
+  }
+  newFrame = 0;
+  LeaveCriticalSection(&lock);
+  return 1;
+}
+
+void ZqSampleGrabberCB::DiscardPending()
+{
+  EnterCriticalSection(&lock);
+  newFrame = 0;
+  LeaveCriticalSection(&lock);
+  ResetEvent(event);
+}

@@ -1,0 +1,36 @@
+// Pixel converters from what capture devices deliver to the grabber's
+// 24-bit RGB: bytes B, G, R per pixel, rows of width x 3 bytes with no gap,
+// bottom row first. Every converter checks the source size against the frame
+// it describes and writes nothing when it does not hold the frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum BvPixelLayout {
+  BV_PIX_NONE = 0,
+  BV_PIX_BGR24_BOTTOMUP,  // already the grabber's layout (rows may be padded)
+  BV_PIX_BGR24_TOPDOWN,   // B, G, R, top row first
+  BV_PIX_RGB24_TOPDOWN,   // R, G, B, top row first
+  BV_PIX_BGRX32_TOPDOWN,  // B, G, R, unused, top row first
+  BV_PIX_YUYV,            // Y0 U Y1 V per two pixels, top row first
+  BV_PIX_MJPEG,           // one JPEG picture, Huffman tables optional
+};
+
+// Bytes the converted frame takes: width x height x 3, or 0 when the size is
+// not usable (non-positive, or over 16384 on a side).
+size_t bvConvertedSize(int width, int height);
+
+// Smallest row stride of a layout at that width (0 for MJPEG or bad input).
+size_t bvMinimumStride(int layout, int width);
+
+// Converts one frame. stride is the source's bytes per row (0: the minimum);
+// n the bytes the source holds; dst must hold bvConvertedSize bytes (dstSize
+// is checked). Returns 1, or 0 with dst untouched (or, for a JPEG that fails
+// part way, partly written) when the source is short, malformed, or of
+// another size than width x height.
+int bvConvertFrame(int layout, const uint8_t* src, size_t n, int width, int height, size_t stride,
+                   uint8_t* dst, size_t dstSize);
+
+// BT.601 studio-range YCbCr to R, G, B bytes.
+void bvYuvToRgb(int y, int u, int v, uint8_t* r, uint8_t* g, uint8_t* b);

@@ -1,0 +1,367 @@
+// The V4L2 backend: /dev/video* devices that can capture and stream. Their
+// formats are the convertible pixel formats times their frame sizes; frames
+// stream through memory-mapped buffers on a thread of the source's own, which
+// converts each to the grabber's layout. Everything the driver reports (buffer
+// counts, lengths, offsets, indices, byte counts, sizes) is checked before use.
+#include "platform/capture/capture_internal.h"
+#include "platform/capture/v4l2_kernel.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/videodev2.h>
+
+namespace {
+
+constexpr int kMaxDevices = 64;
+constexpr unsigned kMaxEnum = 64;   // formats, and sizes per format
+constexpr size_t kMaxCaps = 128;
+constexpr unsigned kWantBuffers = 4;
+constexpr unsigned kMaxBuffers = 32;
+constexpr size_t kMaxBufferBytes = size_t(64) << 20;
+constexpr int kMaxSide = 16384;
+
+struct PixelKind {
+  uint32_t v4l2;
+  int layout;
+  const GUID* subtype;  // null: fourcc
+  DWORD fourcc;
+};
+
+const PixelKind kKinds[] = {
+    {V4L2_PIX_FMT_YUYV, BV_PIX_YUYV, nullptr, BV_FOURCC('Y', 'U', 'Y', '2')},
+    {V4L2_PIX_FMT_MJPEG, BV_PIX_MJPEG, nullptr, BV_FOURCC('M', 'J', 'P', 'G')},
+    {V4L2_PIX_FMT_JPEG, BV_PIX_MJPEG, nullptr, BV_FOURCC('M', 'J', 'P', 'G')},
+    {V4L2_PIX_FMT_BGR24, BV_PIX_BGR24_TOPDOWN, &MEDIASUBTYPE_RGB24, 0},
+    {V4L2_PIX_FMT_RGB24, BV_PIX_RGB24_TOPDOWN, &MEDIASUBTYPE_RGB24, 0},
+    {V4L2_PIX_FMT_XBGR32, BV_PIX_BGRX32_TOPDOWN, &MEDIASUBTYPE_RGB32, 0},
+    {V4L2_PIX_FMT_BGR32, BV_PIX_BGRX32_TOPDOWN, &MEDIASUBTYPE_RGB32, 0},
+};
+
+const PixelKind* kindOf(uint32_t pixfmt)
+{
+  for (const PixelKind& k : kKinds)
+    if (k.v4l2 == pixfmt) return &k;
+  return nullptr;
+}
+
+bool usableSize(uint32_t w, uint32_t h) { return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide; }
+
+// The kernel's names are UTF-8; ours are Latin-1.
+std::string utf8ToLatin1(const char* s, size_t n)
+{
+  std::string out;
+  for (size_t i = 0; i < n && s[i];) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < n && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+      const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+      out += cp < 0x100 ? static_cast<char>(cp) : '?';
+      i += 2;
+    } else {
+      out += '?';
+      ++i;
+      while (i < n && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  return out;
+}
+
+struct Cap {
+  uint32_t pixfmt;
+  int width, height;
+};
+
+struct Mapped {
+  void* addr = nullptr;
+  size_t length = 0;
+};
+
+class V4l2Source final : public BvCaptureSource {
+ public:
+  V4l2Source(const BvV4l2Kernel& k, int fd) : k_(k), fd_(fd) { listCaps(); readCurrent(); }
+  ~V4l2Source() override
+  {
+    stop();
+    k_.close(fd_);
+  }
+
+  int capabilityCount() override { return static_cast<int>(caps_.size()); }
+
+  int getCaps(int i, BvCaptureMediaType* out) override
+  {
+    if (i < 0 || i >= capabilityCount()) return 0;
+    return describe(caps_[static_cast<size_t>(i)].pixfmt, caps_[static_cast<size_t>(i)].width,
+                    caps_[static_cast<size_t>(i)].height, out);
+  }
+
+  int getFormat(BvCaptureMediaType* out) override
+  {
+    if (!readCurrent()) return 0;
+    return describe(cur_.pixelformat, static_cast<int>(cur_.width), static_cast<int>(cur_.height), out);
+  }
+
+  int setFormat(int i) override
+  {
+    if (i < 0 || i >= capabilityCount() || streaming_) return 0;
+    const Cap& c = caps_[static_cast<size_t>(i)];
+    v4l2_format f{};
+    f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    f.fmt.pix.width = static_cast<uint32_t>(c.width);
+    f.fmt.pix.height = static_cast<uint32_t>(c.height);
+    f.fmt.pix.pixelformat = c.pixfmt;
+    f.fmt.pix.field = V4L2_FIELD_ANY;
+    const int ok = k_.ioctl(fd_, VIDIOC_S_FMT, &f) == 0 && f.fmt.pix.pixelformat == c.pixfmt &&
+                   f.fmt.pix.width == static_cast<uint32_t>(c.width) &&
+                   f.fmt.pix.height == static_cast<uint32_t>(c.height);
+    readCurrent();  // what the driver holds now, whatever it made of the request
+    return ok && cur_.pixelformat == c.pixfmt && cur_.width == f.fmt.pix.width && cur_.height == f.fmt.pix.height;
+  }
+
+  int nativeFormat(BvNativeFormat* out) override
+  {
+    if (!readCurrent()) return 0;
+    const PixelKind* k = kindOf(cur_.pixelformat);
+    if (!k || !usableSize(cur_.width, cur_.height)) return 0;
+    const int w = static_cast<int>(cur_.width), h = static_cast<int>(cur_.height);
+    size_t stride = 0;
+    if (k->layout != BV_PIX_MJPEG) {
+      const size_t minStride = bvMinimumStride(k->layout, w);
+      stride = cur_.bytesperline ? cur_.bytesperline : minStride;
+      if (stride < minStride) return 0;
+    }
+    *out = BvNativeFormat{k->layout, w, h, stride};
+    native_ = *out;
+    return 1;
+  }
+
+  int start(BvCaptureGraph* g) override
+  {
+    if (streaming_) return 1;
+    BvNativeFormat f{};
+    if (!nativeFormat(&f)) return 0;
+    if (!mapBuffers()) {
+      unmapBuffers();
+      return 0;
+    }
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (k_.ioctl(fd_, VIDIOC_STREAMON, &type) != 0) {
+      unmapBuffers();
+      return 0;
+    }
+    graph_ = g;
+    stop_ = false;
+    streaming_ = true;
+    thread_ = std::thread([this] { run(); });
+    return 1;
+  }
+
+  void stop() override
+  {
+    if (!streaming_) return;
+    stop_ = true;
+    thread_.join();
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    k_.ioctl(fd_, VIDIOC_STREAMOFF, &type);
+    unmapBuffers();
+    streaming_ = false;
+    graph_ = nullptr;
+  }
+
+ private:
+  static int describe(uint32_t pixfmt, int w, int h, BvCaptureMediaType* out)
+  {
+    const PixelKind* k = kindOf(pixfmt);
+    out->subtype = k && k->subtype ? *k->subtype : bvFourccSubtype(k ? k->fourcc : pixfmt);
+    out->formatType = BV_FORMAT_VIDEOINFO;
+    out->width = w;
+    out->height = h;
+    return 1;
+  }
+
+  void addCap(uint32_t pixfmt, uint32_t w, uint32_t h)
+  {
+    if (caps_.size() >= kMaxCaps || !usableSize(w, h)) return;
+    for (const Cap& c : caps_)
+      if (c.pixfmt == pixfmt && c.width == static_cast<int>(w) && c.height == static_cast<int>(h)) return;
+    caps_.push_back(Cap{pixfmt, static_cast<int>(w), static_cast<int>(h)});
+  }
+
+  void listCaps()
+  {
+    for (unsigned i = 0; i < kMaxEnum; ++i) {
+      v4l2_fmtdesc d{};
+      d.index = i;
+      d.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+      if (k_.ioctl(fd_, VIDIOC_ENUM_FMT, &d) != 0) break;
+      if (!kindOf(d.pixelformat)) continue;  // no converter for it
+      bool any = false;
+      for (unsigned j = 0; j < kMaxEnum; ++j) {
+        v4l2_frmsizeenum s{};
+        s.index = j;
+        s.pixel_format = d.pixelformat;
+        if (k_.ioctl(fd_, VIDIOC_ENUM_FRAMESIZES, &s) != 0) break;
+        any = true;
+        if (s.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+          addCap(d.pixelformat, s.discrete.width, s.discrete.height);
+          continue;
+        }
+        // Stepwise or continuous: offer the usual sizes the range allows.
+        const v4l2_frmsize_stepwise& r = s.stepwise;
+        const uint32_t stepW = r.step_width ? r.step_width : 1, stepH = r.step_height ? r.step_height : 1;
+        const uint32_t sizes[2][2] = {{320, 240}, {640, 480}};
+        for (const auto& wh : sizes)
+          if (wh[0] >= r.min_width && wh[0] <= r.max_width && wh[1] >= r.min_height && wh[1] <= r.max_height &&
+              (wh[0] - r.min_width) % stepW == 0 && (wh[1] - r.min_height) % stepH == 0)
+            addCap(d.pixelformat, wh[0], wh[1]);
+        break;
+      }
+      if (!any && readCurrent() && cur_.pixelformat == d.pixelformat)
+        addCap(d.pixelformat, cur_.width, cur_.height);  // the driver lists no sizes
+    }
+  }
+
+  bool readCurrent()
+  {
+    v4l2_format f{};
+    f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (k_.ioctl(fd_, VIDIOC_G_FMT, &f) != 0) return false;
+    cur_ = f.fmt.pix;
+    return true;
+  }
+
+  bool mapBuffers()
+  {
+    v4l2_requestbuffers rb{};
+    rb.count = kWantBuffers;
+    rb.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    rb.memory = V4L2_MEMORY_MMAP;
+    if (k_.ioctl(fd_, VIDIOC_REQBUFS, &rb) != 0) return false;
+    requested_ = true;
+    if (rb.count < 1 || rb.count > kMaxBuffers) return false;
+    const size_t need = native_.layout == BV_PIX_MJPEG
+                            ? 1
+                            : native_.stride * static_cast<size_t>(native_.height - 1) +
+                                  bvMinimumStride(native_.layout, native_.width);
+    for (unsigned i = 0; i < rb.count; ++i) {
+      v4l2_buffer b{};
+      b.index = i;
+      b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+      b.memory = V4L2_MEMORY_MMAP;
+      if (k_.ioctl(fd_, VIDIOC_QUERYBUF, &b) != 0) return false;
+      if (b.length < need || b.length > kMaxBufferBytes || b.m.offset > 0x7fffffffu) return false;
+      void* p = k_.mmap(b.length, fd_, static_cast<long>(b.m.offset));
+      if (!p) return false;
+      maps_.push_back(Mapped{p, b.length});
+    }
+    for (unsigned i = 0; i < rb.count; ++i)
+      if (!queue(i)) return false;
+    return true;
+  }
+
+  void unmapBuffers()
+  {
+    for (const Mapped& m : maps_) k_.munmap(m.addr, m.length);
+    maps_.clear();
+    if (requested_) {
+      v4l2_requestbuffers rb{};
+      rb.count = 0;
+      rb.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+      rb.memory = V4L2_MEMORY_MMAP;
+      k_.ioctl(fd_, VIDIOC_REQBUFS, &rb);
+      requested_ = false;
+    }
+  }
+
+  bool queue(unsigned i)
+  {
+    v4l2_buffer b{};
+    b.index = i;
+    b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    b.memory = V4L2_MEMORY_MMAP;
+    return k_.ioctl(fd_, VIDIOC_QBUF, &b) == 0;
+  }
+
+  // Streaming thread: wait, dequeue, check, convert and hand over, queue again.
+  void run()
+  {
+    while (!stop_) {
+      const int r = k_.waitReadable(fd_, 100);
+      if (r < 0) return;  // the device went away; stop() still cleans up
+      if (r == 0) continue;
+      v4l2_buffer b{};
+      b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+      b.memory = V4L2_MEMORY_MMAP;
+      if (k_.ioctl(fd_, VIDIOC_DQBUF, &b) != 0) {
+        if (errno == EAGAIN || errno == EINTR) continue;
+        return;
+      }
+      if (b.index >= maps_.size()) return;  // not a buffer of ours: stop trusting the driver
+      const Mapped& m = maps_[b.index];
+      const bool error = (b.flags & V4L2_BUF_FLAG_ERROR) != 0;
+      if (!error && b.bytesused > 0 && b.bytesused <= m.length) {
+        const double t = static_cast<double>(b.timestamp.tv_sec) + b.timestamp.tv_usec * 1e-6;
+        bvCaptureGraphDeliver(graph_, static_cast<const uint8_t*>(m.addr), b.bytesused, t);
+      }
+      if (!queue(b.index)) return;
+    }
+  }
+
+  const BvV4l2Kernel k_;  // a copy: a test swapping the kernel leaves open devices alone
+  const int fd_;
+  std::vector<Cap> caps_;
+  v4l2_pix_format cur_{};
+  BvNativeFormat native_{};
+  std::vector<Mapped> maps_;
+  bool requested_ = false;
+  bool streaming_ = false;
+  std::atomic<bool> stop_{false};
+  BvCaptureGraph* graph_ = nullptr;
+  std::thread thread_;
+};
+
+bool canStream(const BvV4l2Kernel& k, int fd, std::string* card)
+{
+  v4l2_capability c{};
+  if (k.ioctl(fd, VIDIOC_QUERYCAP, &c) != 0) return false;
+  const uint32_t caps = (c.capabilities & V4L2_CAP_DEVICE_CAPS) ? c.device_caps : c.capabilities;
+  if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) return false;
+  if (card) *card = utf8ToLatin1(reinterpret_cast<const char*>(c.card), sizeof c.card);
+  return true;
+}
+
+}  // namespace
+
+std::vector<BvV4l2Entry> bvV4l2Enumerate()
+{
+  const BvV4l2Kernel k = bvV4l2Kernel();
+  std::vector<BvV4l2Entry> out;
+  for (int i = 0; i < kMaxDevices; ++i) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/dev/video%d", i);
+    const int fd = k.open(path, O_RDWR | O_NONBLOCK);
+    if (fd < 0) continue;
+    std::string card;
+    if (canStream(k, fd, &card)) out.push_back(BvV4l2Entry{path, card.empty() ? std::string(path) : card});
+    k.close(fd);
+  }
+  return out;
+}
+
+BvCaptureSource* bvV4l2Open(const std::string& path)
+{
+  const BvV4l2Kernel k = bvV4l2Kernel();
+  const int fd = k.open(path.c_str(), O_RDWR | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  if (!canStream(k, fd, nullptr)) {
+    k.close(fd);
+    return nullptr;
+  }
+  return new V4l2Source(k, fd);
+}
