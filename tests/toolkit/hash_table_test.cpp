@@ -1,0 +1,234 @@
+// The hash table: hashing, growth through the primes, value ownership,
+// removal inside a bucket, iteration, and a randomised comparison with
+// std::unordered_map.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "toolkit/vok_hash.h"
+
+namespace {
+
+struct TableDeleter {
+  void operator()(VokHashTable* t) const { vokTableFree(t); }
+};
+using Table = std::unique_ptr<VokHashTable, TableDeleter>;
+
+Table stringTable() { return Table(vokTableNew(VOK_TABLE_STRING_KEYS)); }
+
+std::string key(int i) { return "key" + std::to_string(i); }
+
+TEST(HashTable, TextHashIsTimes31PlusSignedByte) {
+  Table t = stringTable();
+  struct Case {
+    const char* key;
+    uint32_t hash;
+  } cases[] = {
+      {"A", 65},
+      {"AB", 65 * 31 + 66},
+      {"", 0},
+      {"\xe9", static_cast<uint32_t>(-23)},  // bytes above 127 count as negative
+      {"Aa", 2112},
+      {"BB", 2112},
+  };
+  for (const Case& c : cases) {
+    uint32_t h = 0;
+    uint32_t bucket = vokTableHash(t.get(), c.key, &h);
+    EXPECT_EQ(h, c.hash) << c.key;
+    EXPECT_EQ(bucket, c.hash % 101) << c.key;
+  }
+}
+
+TEST(HashTable, NewTableHas101Buckets) {
+  Table t = stringTable();
+  EXPECT_EQ(t->bucketCount, 101u);
+  EXPECT_EQ(t->sizeIndex, 1u);
+  EXPECT_EQ(t->entryCount, 0u);
+}
+
+TEST(HashTable, SizedTableClampsIndexToLargestPrime) {
+  Table t(vokTableNewSized(VOK_TABLE_STRING_KEYS, 42));
+  EXPECT_EQ(t->bucketCount, 64007u);
+  Table small(vokTableNewSized(VOK_TABLE_STRING_KEYS, 0));
+  EXPECT_EQ(small->bucketCount, 31u);
+}
+
+TEST(HashTable, GrowsAtThe52ndKeyAndKeepsEveryKey) {
+  Table t = stringTable();
+  static int values[52];
+  for (int i = 0; i < 51; i++) vokTableSet(t.get(), key(i).c_str(), &values[i], 0);
+  EXPECT_EQ(t->bucketCount, 101u);
+  vokTableSet(t.get(), key(51).c_str(), &values[51], 0);
+  EXPECT_EQ(t->bucketCount, 401u);
+  EXPECT_EQ(t->entryCount, 52u);
+  for (int i = 0; i < 52; i++) EXPECT_EQ(vokTableGet(t.get(), key(i).c_str()), &values[i]);
+}
+
+TEST(HashTable, GrowsThroughEveryPrimeAndStopsAtTheLast) {
+  Table t(vokTableNewSized(VOK_TABLE_STRING_KEYS, 0));
+  std::vector<uint32_t> seen{t->bucketCount};
+  static int value;
+  for (int i = 0; i < 70000; i++) {
+    vokTableSet(t.get(), key(i).c_str(), &value, 0);
+    if (t->bucketCount != seen.back()) seen.push_back(t->bucketCount);
+  }
+  std::vector<uint32_t> primes(vokTablePrimes, vokTablePrimes + 9);
+  EXPECT_EQ(seen, primes);
+  EXPECT_EQ(t->entryCount, 70000u);
+  for (int i = 0; i < 70000; i += 997) EXPECT_EQ(vokTableGet(t.get(), key(i).c_str()), &value);
+}
+
+TEST(HashTable, SameTextWithCopyKeepsOneCopy) {
+  Table t = stringTable();
+  vokTableSet(t.get(), "k", "value", 1);
+  const void* first = vokTableGet(t.get(), "k");
+  std::string same = "value";
+  vokTableSet(t.get(), "k", same.c_str(), 1);
+  EXPECT_EQ(vokTableGet(t.get(), "k"), first);
+  EXPECT_EQ(t->entryCount, 1u);
+}
+
+TEST(HashTable, UncopiedValueReplacesOwnedCopy) {
+  Table t = stringTable();
+  vokTableSet(t.get(), "k", "copied", 1);
+  static const char mine[] = "mine";
+  vokTableSet(t.get(), "k", mine, 0);
+  EXPECT_EQ(vokTableGet(t.get(), "k"), mine);
+  EXPECT_EQ(vokTableFind(t.get(), "k")->owned, 0);
+}
+
+TEST(HashTable, SettingThePointerAlreadyHeldKeepsItAlive) {
+  Table t = stringTable();
+  vokTableSet(t.get(), "k", "owned text", 1);
+  void* held = vokTableGet(t.get(), "k");
+  vokTableSet(t.get(), "k", held, 0);
+  vokTableSet(t.get(), "k", held, 1);
+  ASSERT_EQ(vokTableGet(t.get(), "k"), held);
+  EXPECT_STREQ(static_cast<const char*>(vokTableGet(t.get(), "k")), "owned text");
+  EXPECT_EQ(vokTableFind(t.get(), "k")->owned, 1);
+}
+
+TEST(HashTable, CopyOfATextInsideTheOldValueIsTakenBeforeFreeing) {
+  Table t = stringTable();
+  vokTableSet(t.get(), "k", "abcdef", 1);
+  const char* tail = static_cast<const char*>(vokTableGet(t.get(), "k")) + 3;
+  vokTableSet(t.get(), "k", tail, 1);
+  EXPECT_STREQ(static_cast<const char*>(vokTableGet(t.get(), "k")), "def");
+}
+
+TEST(HashTable, NullArgumentsDoNothing) {
+  Table t = stringTable();
+  vokTableSet(t.get(), nullptr, "v", 0);
+  vokTableSet(t.get(), "k", nullptr, 0);
+  vokTableSet(nullptr, "k", "v", 0);
+  vokTableRemove(t.get(), nullptr);
+  vokTableRemove(t.get(), "absent");
+  EXPECT_EQ(t->entryCount, 0u);
+  EXPECT_EQ(vokTableGet(t.get(), nullptr), nullptr);
+  EXPECT_EQ(vokTableGet(nullptr, "k"), nullptr);
+  vokTableFree(nullptr);
+}
+
+TEST(HashTable, CollidingKeysShareABucketAndAreFoundAsThemselves) {
+  Table t = stringTable();
+  static int a, b, c;
+  // "Aa", "BB" and "C#" all hash to 2112.
+  vokTableSet(t.get(), "Aa", &a, 0);
+  vokTableSet(t.get(), "BB", &b, 0);
+  vokTableSet(t.get(), "C#", &c, 0);
+  uint32_t bucket = vokTableHash(t.get(), "Aa", nullptr);
+  ASSERT_EQ(t->buckets[bucket].count, 3u);
+  EXPECT_EQ(vokTableGet(t.get(), "Aa"), &a);
+  EXPECT_EQ(vokTableGet(t.get(), "BB"), &b);
+  EXPECT_EQ(vokTableGet(t.get(), "C#"), &c);
+  vokTableRemove(t.get(), "BB");
+  EXPECT_EQ(t->buckets[bucket].count, 2u);
+  EXPECT_EQ(vokTableGet(t.get(), "BB"), nullptr);
+  EXPECT_EQ(vokTableGet(t.get(), "Aa"), &a);
+  EXPECT_EQ(vokTableGet(t.get(), "C#"), &c);
+  EXPECT_STREQ(static_cast<const char*>(t->buckets[bucket].entries[1].key), "C#");
+}
+
+TEST(HashTable, PointerKeysMatchOnlyTheIdenticalPointer) {
+  Table t(vokTableNew(VOK_TABLE_POINTER_KEYS));
+  char first[] = "same", second[] = "same";
+  vokTableSet(t.get(), first, "one", 1);
+  EXPECT_STREQ(static_cast<const char*>(vokTableGet(t.get(), first)), "one");
+  EXPECT_EQ(vokTableGet(t.get(), second), nullptr);
+}
+
+TEST(HashTable, IterationVisitsEveryKeyInBucketOrder) {
+  Table t = stringTable();
+  std::set<std::string> expected;
+  for (int i = 0; i < 40; i++) {
+    vokTableSet(t.get(), key(i).c_str(), key(i).c_str(), 1);
+    expected.insert(key(i));
+  }
+  std::set<std::string> visited;
+  uint32_t lastBucket = 0;
+  for (const void* k = vokTableFirstKey(t.get()); k; k = vokTableNextKey(t.get())) {
+    const char* text = static_cast<const char*>(k);
+    EXPECT_STREQ(static_cast<const char*>(vokTableCurrentValue(t.get())), text);
+    uint32_t bucket = vokTableHash(t.get(), text, nullptr);
+    EXPECT_GE(bucket, lastBucket);
+    lastBucket = bucket;
+    visited.insert(text);
+  }
+  EXPECT_EQ(visited, expected);
+  // At the end the position stays on the last entry.
+  EXPECT_NE(vokTableCurrentValue(t.get()), nullptr);
+  EXPECT_EQ(vokTableNextKey(t.get()), nullptr);
+}
+
+TEST(HashTable, EmptyTableIteratesNothing) {
+  Table t = stringTable();
+  EXPECT_EQ(vokTableFirstKey(t.get()), nullptr);
+  EXPECT_EQ(vokTableNextKey(t.get()), nullptr);
+  EXPECT_EQ(vokTableCurrentValue(t.get()), nullptr);
+}
+
+TEST(HashTable, RandomOperationsAgreeWithUnorderedMap) {
+  Table t = stringTable();
+  std::unordered_map<std::string, std::string> model;
+  std::mt19937 rng(12345);
+  for (int step = 0; step < 30000; step++) {
+    std::string k = key(static_cast<int>(rng() % 3000));
+    switch (rng() % 4) {
+      case 0:
+      case 1: {
+        std::string v = "v" + std::to_string(rng() % 100);
+        vokTableSet(t.get(), k.c_str(), v.c_str(), 1);
+        model[k] = v;
+        break;
+      }
+      case 2:
+        vokTableRemove(t.get(), k.c_str());
+        model.erase(k);
+        break;
+      default: {
+        auto* got = static_cast<const char*>(vokTableGet(t.get(), k.c_str()));
+        auto it = model.find(k);
+        if (it == model.end()) {
+          ASSERT_EQ(got, nullptr) << k;
+        } else {
+          ASSERT_NE(got, nullptr) << k;
+          ASSERT_EQ(it->second, got) << k;
+        }
+      }
+    }
+    ASSERT_EQ(t->entryCount, model.size());
+  }
+  std::unordered_map<std::string, std::string> listed;
+  for (const void* k = vokTableFirstKey(t.get()); k; k = vokTableNextKey(t.get()))
+    listed[static_cast<const char*>(k)] = static_cast<const char*>(vokTableCurrentValue(t.get()));
+  EXPECT_EQ(listed, model);
+  uint32_t sum = 0;
+  for (uint32_t b = 0; b < t->bucketCount; b++) sum += t->buckets[b].count;
+  EXPECT_EQ(sum, t->entryCount);
+}
+
+}  // namespace
