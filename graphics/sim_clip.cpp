@@ -1,0 +1,179 @@
+// Clipping done by the library: points, segments, boxes and text against the
+// clip rectangle of the current simulation's canvas, and segments against
+// the simulation's clip polygon. All coordinates are device pixels.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/rz.h"
+#include "graphics/simulation.h"
+
+namespace {
+RzCanvasRecord* canvas() {
+  RzSimulation* s = rzsimCurrent();
+  return s ? s->canvas : nullptr;
+}
+int roundHalfUp(double v) {
+  double f = floor(v + 0.5);
+  if (f > INT32_MAX) return INT32_MAX;
+  if (f < INT32_MIN) return INT32_MIN;
+  return (int)f;
+}
+}  // namespace
+
+int rzsimPointInClipRect(int x, int y) {
+  RzCanvasRecord* r = canvas();
+  if (!r) return 0;
+  return x >= r->clipXmin && x <= r->clipXmax && y >= r->clipYmin && y <= r->clipYmax;
+}
+
+int rzsimPointInClipPoly(int x, int y) {
+  RzSimulation* s = rzsimCurrent();
+  if (!s || s->clipCount < 4) return 0;
+  // Even-odd rule with a ray to the left; half-open rows so a vertex on the
+  // ray counts once.
+  bool inside = false;
+  for (int i = 0; i + 1 < s->clipCount; i++) {
+    const double xa = s->clipX[i], ya = s->clipY[i], xb = s->clipX[i + 1], yb = s->clipY[i + 1];
+    if ((ya > y) == (yb > y)) continue;
+    const double cx = xa + (xb - xa) * (y - ya) / (yb - ya);
+    if (roundHalfUp(cx) < x) inside = !inside;
+  }
+  return inside ? 1 : 0;
+}
+
+int rzsimClipLineRect(int* x1, int* y1, int* x2, int* y2) {
+  RzCanvasRecord* r = canvas();
+  if (!r) return 0;
+  const double xmin = r->clipXmin, xmax = r->clipXmax, ymin = r->clipYmin, ymax = r->clipYmax;
+  const double ax = *x1, ay = *y1, dx = (double)*x2 - *x1, dy = (double)*y2 - *y1;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax - xmin, xmax - ax, ay - ymin, ymax - ay};
+  for (int k = 0; k < 4; k++) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return 0;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      if (t > t1) return 0;
+      if (t > t0) t0 = t;
+    } else {
+      if (t < t0) return 0;
+      if (t < t1) t1 = t;
+    }
+  }
+  const int bx = *x2, by = *y2;
+  if (t0 > 0) {
+    *x1 = roundHalfUp(ax + t0 * dx);
+    *y1 = roundHalfUp(ay + t0 * dy);
+  }
+  if (t1 < 1) {
+    *x2 = roundHalfUp(ax + t1 * dx);
+    *y2 = roundHalfUp(ay + t1 * dy);
+  } else {
+    *x2 = bx;
+    *y2 = by;
+  }
+  return 1;
+}
+
+int rzsimClipBoxRect(int* xmin, int* xmax, int* ymin, int* ymax) {
+  RzCanvasRecord* r = canvas();
+  if (!r) return 0;
+  if (*xmin > r->clipXmax || *xmax < r->clipXmin || *ymin > r->clipYmax || *ymax < r->clipYmin)
+    return 0;
+  *xmin = std::max(*xmin, r->clipXmin);
+  *xmax = std::min(*xmax, r->clipXmax);
+  *ymin = std::max(*ymin, r->clipYmin);
+  *ymax = std::min(*ymax, r->clipYmax);
+  return 1;
+}
+
+void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
+  RzSimulation* s = rzsimCurrent();
+  RzCanvasRecord* r = canvas();
+  if (!s || !r || s->clipCount < 4) return;  // no clip polygon: nothing visible
+  const int previous = rzClip(0);
+  // Cut parameters along the segment, then each piece whose middle lies
+  // inside the polygon is drawn.
+  std::vector<double> cuts = {0.0, 1.0};
+  const double dx = (double)x2 - x1, dy = (double)y2 - y1;
+  for (int i = 0; i + 1 < s->clipCount; i++) {
+    const double ex = (double)s->clipX[i + 1] - s->clipX[i];
+    const double ey = (double)s->clipY[i + 1] - s->clipY[i];
+    const double den = dx * ey - dy * ex;
+    if (den == 0) continue;
+    const double wx = (double)s->clipX[i] - x1, wy = (double)s->clipY[i] - y1;
+    const double t = (wx * ey - wy * ex) / den, u = (wx * dy - wy * dx) / den;
+    if (t > 0 && t < 1 && u >= 0 && u <= 1) cuts.push_back(t);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  for (size_t k = 0; k + 1 < cuts.size(); k++) {
+    const double tm = (cuts[k] + cuts[k + 1]) / 2;
+    if (!rzsimPointInClipPoly(roundHalfUp(x1 + tm * dx), roundHalfUp(y1 + tm * dy))) continue;
+    const int ax = roundHalfUp(x1 + cuts[k] * dx), ay = roundHalfUp(y1 + cuts[k] * dy);
+    const int bx = roundHalfUp(x1 + cuts[k + 1] * dx), by = roundHalfUp(y1 + cuts[k + 1] * dy);
+    if (s->filling)
+      rzsimFillSpan(std::min(ax, bx), ay, std::max(ax, bx), by);
+    else
+      r->table.line(ax, ay, bx, by);
+  }
+  rzClip(previous);
+}
+
+int rzsimClipText(int x, int y, const char* text) {
+  RzCanvasRecord* r = canvas();
+  if (!r || !text) return 0;
+  const int alignment = rzTextAlignment(-1);
+  int width = 0, height = 0, ascent = 0, descent = 0, fh = 0;
+  rzTextSize(text, &width, &height);
+  rzFontDim(nullptr, &fh, &ascent, &descent);
+  const int w = width - 1, h = height - 1, cx = x - w / 2, cy = y - h / 2;
+  int d = fh - ascent;
+  if (r->invertY) d = -d;
+  int x0, x1, y0, y1;
+  switch (alignment) {
+    case 0: x0 = cx; x1 = cx + w; y0 = y - h; y1 = y; break;
+    case 1: x0 = cx; x1 = cx + w; y0 = y; y1 = y + h; break;
+    case 2: x0 = x - w; x1 = x; y0 = cy; y1 = cy + h; break;
+    case 3: x0 = x; x1 = x + w; y0 = cy; y1 = cy + h; break;
+    case 4: x0 = x - w; x1 = x; y0 = y - h; y1 = y; break;
+    case 5: x0 = x; x1 = x + w; y0 = y - h; y1 = y; break;
+    case 6: x0 = x - w; x1 = x; y0 = y; y1 = y + h; break;
+    case 7: x0 = x; x1 = x + w; y0 = y; y1 = y + h; break;
+    case 8: x0 = cx; x1 = cx + w; y0 = cy; y1 = cy + h; break;
+    case 10: x0 = x - w / 2; x1 = x + w - w / 2; y0 = y - d; y1 = y + h - d; break;
+    case 11: x0 = x - w; x1 = x; y0 = y - d; y1 = y + h - d; break;
+    default: x0 = x; x1 = x + w; y0 = y - descent; y1 = y - descent + h; break;
+  }
+  if (x1 < r->clipXmin || x0 > r->clipXmax || y0 < r->clipYmin || y1 > r->clipYmax) return 0;
+  if (x0 >= r->clipXmin && x1 <= r->clipXmax) return 1;
+  // Cut at the sides, character by character: keep the characters that
+  // lie wholly inside and draw them from their own start column.
+  const size_t length = strlen(text);
+  std::vector<int> start(length + 1);
+  std::string prefix;
+  for (size_t i = 0; i <= length; i++) {
+    int pw = 0;
+    prefix.assign(text, i);
+    rzTextSize(prefix.c_str(), &pw, nullptr);
+    start[i] = x0 + pw;
+  }
+  size_t first = 0;
+  while (first < length && start[first] < r->clipXmin) first++;
+  size_t last = first;
+  while (last < length && start[last + 1] - 1 <= r->clipXmax) last++;
+  if (last > first) {
+    const int previousClip = rzClip(0);
+    const std::string visible(text + first, last - first);
+    r->table.textAlignment(7);
+    r->table.text(start[first], y0, visible.c_str());
+    r->table.textAlignment(alignment);
+    rzClip(previousClip);
+  }
+  return 0;
+}

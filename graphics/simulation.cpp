@@ -1,0 +1,320 @@
+// The simulation object of each canvas and the simulated slots that draw
+// through the canvas's own slots and span hooks. Coordinates are device
+// pixels; the core has already added the origin and turned y over.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "graphics/rz.h"
+#include "graphics/simulation.h"
+
+namespace {
+RzSimulation* current = nullptr;
+
+const unsigned char kHatch[6][8] = {
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}, {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10},
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},
+    {0x10, 0x10, 0x10, 0xFF, 0x10, 0x10, 0x10, 0x10}, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}};
+const unsigned short kLineStyles[5] = {0xFFFF, 0x0707, 0x1111, 0x0C3F, 0x111F};
+
+RzCanvasRecord* canvas() { return current ? current->canvas : nullptr; }
+
+int nonNegativeMod(int v, int m) {
+  int r = v % m;
+  return r < 0 ? r + m : r;
+}
+
+// Horizontal runs of one value, drawn one pixel through the pixel slot or
+// longer through the solid hook in that colour.
+void drawRun(RzCanvasRecord* r, int x1, int x2, int y, long colour) {
+  if (x1 == x2) {
+    r->table.pixel(x1, y, colour);
+  } else {
+    rzForeground(colour);
+    current->solidHook(x1, y, x2, y);
+  }
+}
+}  // namespace
+
+RzSimulation* rzsimCreate(RzCanvasRecord* record) {
+  RzSimulation* sim = (RzSimulation*)calloc(1, sizeof(RzSimulation));
+  if (!sim) return nullptr;
+  sim->canvas = record;
+  sim->solidHook = rzsimLine;
+  sim->patternHook = rzsimPatternSpan;
+  sim->stippleHook = rzsimStippleSpan;
+  sim->hatchHook = rzsimHatchSpan;
+  return sim;
+}
+
+void rzsimFree(RzSimulation* sim) {
+  if (!sim) return;
+  if (sim == current) current = nullptr;
+  free(sim->clipX);
+  free(sim->clipY);
+  free(sim->workA);
+  free(sim->workB);
+  rzsimGlyphTableFree(sim->glyphs);
+  free(sim);
+}
+
+void rzsimAttachTrueType(RzSimulation* sim) {
+  if (sim && !sim->glyphs) sim->glyphs = rzsimGlyphTableNew();
+}
+
+void rzsimSetCurrent(RzCanvasRecord* record) { current = record ? record->sim : nullptr; }
+RzSimulation* rzsimCurrent() { return current; }
+
+void rzsimRefreshLineHook() {
+  if (current && current->canvas) current->solidHook = current->canvas->table.line;
+}
+
+double rzHypot(double a, double b) { return sqrt(a * a + b * b); }
+
+void rzsimFillSpan(int x1, int y, int x2, int /*y2*/) {
+  RzCanvasRecord* r = canvas();
+  if (!r) return;
+  const bool flipped = r->invertY != 0;
+  switch (r->interiorStyle) {
+    case 0:
+      current->solidHook(x1, y, x2, y);
+      break;
+    case 1: {
+      if (r->hatchStyle < 0 || r->hatchStyle > 5) return;  // only six hatches exist
+      int row = y & 7;
+      if (flipped) row = 7 - row;
+      current->hatchHook(x1, x2, y, kHatch[r->hatchStyle][row]);
+      break;
+    }
+    case 2: {
+      if (!r->stipple || r->stippleWidth <= 0 || r->stippleHeight <= 0) return;
+      int row = nonNegativeMod(y, r->stippleHeight);
+      if (flipped) row = r->stippleHeight - 1 - row;
+      current->stippleHook(x1, x2, y, r->stippleWidth, r->stipple + (size_t)row * r->stippleWidth);
+      break;
+    }
+    case 3: {
+      if (!r->pattern || r->patternWidth <= 0 || r->patternHeight <= 0) return;
+      int row = nonNegativeMod(y, r->patternHeight);
+      if (flipped) row = r->patternHeight - 1 - row;
+      current->patternHook(x1, x2, y, r->patternWidth, r->pattern + (size_t)row * r->patternWidth);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void rzsimPatternSpan(int x1, int x2, int y, int w, const long* colours) {
+  RzCanvasRecord* r = canvas();
+  if (!r || w <= 0) return;
+  const long saved = r->foreground;
+  for (int x = x1; x <= x2;) {
+    const long c = colours[nonNegativeMod(x, w)];
+    int end = x;
+    while (end < x2 && colours[nonNegativeMod(end + 1, w)] == c) end++;
+    drawRun(r, x, end, y, c);
+    if (end == x2) break;
+    x = end + 1;
+  }
+  rzForeground(saved);
+}
+
+void rzsimStippleSpan(int x1, int x2, int y, int w, const unsigned char* bytes) {
+  RzCanvasRecord* r = canvas();
+  if (!r || w <= 0) return;
+  const long saved = r->foreground;
+  for (int pass = 0; pass < (r->backOpacity == 0 ? 2 : 1); pass++) {
+    const bool set = pass == 0;
+    for (int x = x1; x <= x2;) {
+      const bool on = bytes[nonNegativeMod(x, w)] != 0;
+      int end = x;
+      while (end < x2 && (bytes[nonNegativeMod(end + 1, w)] != 0) == on) end++;
+      if (on == set) drawRun(r, x, end, y, set ? saved : r->background);
+      if (end == x2) break;
+      x = end + 1;
+    }
+  }
+  rzForeground(saved);
+}
+
+void rzsimHatchSpan(int x1, int x2, int y, int bits) {
+  RzCanvasRecord* r = canvas();
+  if (!r) return;
+  const long saved = r->foreground;
+  auto bit = [bits](int x) { return ((bits >> (7 - nonNegativeMod(x, 8))) & 1) != 0; };
+  for (int x = x1; x <= x2;) {
+    const bool on = bit(x);
+    int end = x;
+    while (end < x2 && bit(end + 1) == on) end++;
+    if (on)
+      drawRun(r, x, end, y, saved);
+    else if (r->backOpacity == 0)
+      drawRun(r, x, end, y, r->background);
+    if (end == x2) break;
+    x = end + 1;
+  }
+  rzForeground(saved);
+}
+
+void rzsimClippedSpan(int x1, int y, int x2) {
+  RzCanvasRecord* r = canvas();
+  if (!r) return;
+  if (x1 > x2) std::swap(x1, x2);
+  if (r->clipMode == 1) {
+    if (x1 > r->clipXmax || x2 < r->clipXmin || y < r->clipYmin || y > r->clipYmax) return;
+    if (x1 < r->clipXmin) x1 = r->clipXmin;
+    if (x2 > r->clipXmax) x2 = r->clipXmax;
+  } else if (r->clipMode == 2) {
+    rzsimClipLinePoly(x1, y, x2, y);
+    return;
+  }
+  const int previous = rzClip(0);
+  rzsimFillSpan(x1, y, x2, y);
+  rzClip(previous);
+}
+
+void rzsimLine(int x1, int y1, int x2, int y2) {
+  RzCanvasRecord* r = canvas();
+  if (!r) return;
+  if (r->lineWidth >= 2) {
+    // Wide lines are filled quadrilaterals; left to the fill of the
+    // simulation's rasteriser.
+    const double dx = x2 - x1, dy = y2 - y1, length = rzHypot(dx, dy);
+    if (length == 0) return;
+    const double ux = dx / length, uy = dy / length;
+    const int h1 = r->lineWidth / 2, h2 = r->lineWidth - h1;
+    const int a = (int)floor(h1 * uy + 0.5), b = (int)floor(-h1 * ux + 0.5);
+    const int c = (int)floor(-h2 * uy + 0.5), d = (int)floor(h2 * ux + 0.5);
+    int pts[10] = {x1 + a, y1 + b, x1 + c, y1 + d, x1 + c + (int)dx, y1 + d + (int)dy,
+                   x1 + a + (int)dx, y1 + b + (int)dy, 0, 0};
+    const int style = r->interiorStyle, width = r->lineWidth, line = r->lineStyle;
+    r->interiorStyle = 0;
+    r->lineWidth = 1;
+    r->lineStyle = 0;
+    rzsimPoly(0, pts, 4);
+    r->interiorStyle = style;
+    r->lineWidth = width;
+    r->lineStyle = line;
+    return;
+  }
+  const bool known = r->lineStyle >= 0 && r->lineStyle <= 4;
+  unsigned pattern = known ? kLineStyles[r->lineStyle] : 0xFFFF;  // other styles: continuous
+  const long fg = r->foreground, bg = r->background;
+  if (r->clipMode == 1) {
+    if (!rzsimClipLineRect(&x1, &y1, &x2, &y2)) return;
+  } else if (r->clipMode == 2 && (r->simFlags & RZ_SIM_CLIPPOLY)) {
+    rzsimClipLinePoly(x1, y1, x2, y2);
+    return;
+  }
+  const long long dx = llabs((long long)x2 - x1), dy = llabs((long long)y2 - y1);
+  const int sx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0), sy = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
+  int x = x1, y = y1;
+  auto plot = [&](bool first) {
+    if (!first) pattern = ((pattern << 1) | (pattern >> 15)) & 0xFFFF;
+    if (pattern & 1)
+      r->table.pixel(x, y, fg);
+    else if (r->backOpacity == 0)
+      r->table.pixel(x, y, bg);
+  };
+  plot(true);
+  if (dx > dy) {
+    long long e = dx / 2;
+    for (long long i = 0; i < dx; i++) {
+      x += sx;
+      e += dy;
+      if (e > dx) {
+        y += sy;
+        e -= dx;
+      }
+      plot(false);
+    }
+  } else {
+    long long e = (dy + 1) / 2;
+    for (long long i = 0; i < dy; i++) {
+      y += sy;
+      e += dx;
+      if (e > dy) {
+        x += sx;
+        e -= dy;
+      }
+      plot(false);
+    }
+  }
+}
+
+void rzsimBox(int xmin, int xmax, int ymin, int ymax) {
+  RzCanvasRecord* r = canvas();
+  if (!r || ymin > ymax) return;
+  // Rows outside the canvas cannot show; walking them could take forever.
+  if (ymin < 0) ymin = 0;
+  if (ymax > r->height - 1) ymax = r->height - 1;
+  current->filling = 1;
+  const int style = rzLineStyle(0), width = rzLineWidth(1);
+  for (int y = ymin; y <= ymax; y++) rzsimClippedSpan(xmin, y, xmax);
+  rzLineStyle(style);
+  rzLineWidth(width);
+  current->filling = 0;
+}
+
+void rzsimRect(int xmin, int xmax, int ymin, int ymax) {
+  RzCanvasRecord* r = canvas();
+  if (!r) return;
+  r->table.line(xmin, ymin, xmin, ymax);
+  r->table.line(xmin, ymax, xmax, ymax);
+  r->table.line(xmax, ymax, xmax, ymin);
+  r->table.line(xmax, ymin, xmin, ymin);
+}
+
+void rzsimMark(int x, int y) {
+  RzCanvasRecord* r = canvas();
+  if (!r) return;
+  const int type = r->markType, s = r->markSize, half = s / 2;
+  const int xmin = x - half, xmax = x + half, ymin = y - half, ymax = y + half;
+  if (type < 0 || type > 8) return;
+  const bool filled = type == 2 || type == 4 || type == 5;
+  const int style = r->interiorStyle, lineStyle = r->lineStyle, lineWidth = r->lineWidth;
+  if (filled) {
+    if (r->interiorStyle != 0) rzInteriorStyle(0);
+  } else {
+    if (r->lineStyle != 0) rzLineStyle(0);
+    if (r->lineWidth != 1) rzLineWidth(1);
+  }
+  RzDriverTable& t = r->table;
+  switch (type) {
+    case 1:
+      t.line(xmin, ymin, xmax, ymax);
+      t.line(xmin, ymax, xmax, ymin);
+      [[fallthrough]];
+    case 0:
+      t.line(xmin, y, xmax, y);
+      t.line(x, ymin, x, ymax);
+      break;
+    case 2: t.sector(x, y, s, s, 0, 360); break;
+    case 3:
+      t.line(xmin, ymin, xmax, ymax);
+      t.line(xmin, ymax, xmax, ymin);
+      break;
+    case 4: t.box(xmin, xmax, ymin, ymax); break;
+    case 5: {
+      int pts[10] = {xmin, y, x, ymax, xmax, y, x, ymin, 0, 0};
+      t.poly(0, pts, 4);
+      break;
+    }
+    case 6: t.arc(x, y, s, s, 0, 360); break;
+    case 7: t.rect(xmin, xmax, ymin, ymax); break;
+    case 8:
+      t.line(xmin, y, x, ymax);
+      t.line(x, ymax, xmax, y);
+      t.line(xmax, y, x, ymin);
+      t.line(x, ymin, xmin, y);
+      break;
+  }
+  if (filled) {
+    if (r->interiorStyle != style) rzInteriorStyle(style);
+  } else {
+    if (r->lineStyle != lineStyle) rzLineStyle(lineStyle);
+    if (r->lineWidth != lineWidth) rzLineWidth(lineWidth);
+  }
+}

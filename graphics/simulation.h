@@ -1,0 +1,79 @@
+// The simulation layer: draws what a driver lacks through its pixel slot and
+// span hooks, and clips primitives when the library, not the driver, clips.
+// Every canvas owns one RzSimulation; the active canvas's one is current.
+#pragma once
+
+#include "graphics/rz_types.h"
+
+struct RzTtGlyphTable;
+
+struct RzSimulation {
+  int clipCount;  // closed clip polygon (first point repeated), 0 when none
+  int* clipX;
+  int* clipY;
+  int* workA;  // cut points of one segment, for the polygon clipper
+  int* workB;
+  RzTtGlyphTable* glyphs;
+  int filling;
+  RzCanvasRecord* canvas;
+  void (*solidHook)(int x1, int y1, int x2, int y2);
+  void (*patternHook)(int x1, int x2, int y, int w, const long* colours);
+  void (*stippleHook)(int x1, int x2, int y, int w, const unsigned char* bytes);
+  void (*hatchHook)(int x1, int x2, int y, int bits);
+};
+
+RzSimulation* rzsimCreate(RzCanvasRecord* record);
+void rzsimFree(RzSimulation* sim);
+void rzsimAttachTrueType(RzSimulation* sim);
+void rzsimSetCurrent(RzCanvasRecord* record);
+RzSimulation* rzsimCurrent();
+void rzsimRefreshLineHook();
+
+// Simulated slots.
+void rzsimLine(int x1, int y1, int x2, int y2);
+void rzsimPoly(int mode, int* points, int n);
+void rzsimBox(int xmin, int xmax, int ymin, int ymax);
+void rzsimRect(int xmin, int xmax, int ymin, int ymax);
+void rzsimMark(int x, int y);
+void rzsimArc(int xc, int yc, int w, int h, double a1, double a2);
+void rzsimSector(int xc, int yc, int w, int h, double a1, double a2);
+
+// Spans.
+void rzsimFillPolygon(int n, const int* xs, const int* ys);
+void rzsimClippedSpan(int x1, int y, int x2);
+void rzsimFillSpan(int x1, int y, int x2, int y2);
+void rzsimPatternSpan(int x1, int x2, int y, int w, const long* colours);
+void rzsimStippleSpan(int x1, int x2, int y, int w, const unsigned char* bytes);
+void rzsimHatchSpan(int x1, int x2, int y, int bits);
+double rzHypot(double a, double b);
+
+// Clipping against the clip rectangle or the simulation's clip polygon.
+int rzsimPointInClipRect(int x, int y);
+int rzsimPointInClipPoly(int x, int y);
+int rzsimClipLineRect(int* x1, int* y1, int* x2, int* y2);
+int rzsimClipBoxRect(int* xmin, int* xmax, int* ymin, int* ymax);
+void rzsimClipLinePoly(int x1, int y1, int x2, int y2);
+int rzsimClipText(int x, int y, const char* text);
+
+// TrueType text slots.
+void rzsimFont(int* typeface, int* style, int* size);
+void rzsimNativeFont(char* text);
+void rzsimTtFontDim(int* maxWidth, int* height, int* ascent, int* descent);
+void rzsimTtTextSize(const char* text, int* w, int* h);
+void rzsimText(int x, int y, const char* text);
+RzTtGlyphTable* rzsimGlyphTableNew();
+void rzsimGlyphTableFree(RzTtGlyphTable* table);
+
+// Text-size estimator (the default fontDim and textSize slots).
+void rzsimFontDim(int* maxWidth, int* height, int* ascent, int* descent);
+void rzsimTextSize(const char* text, int* w, int* h);
+void rzsimEstimateSetFont(int typeface, int style, int size);
+void rzsimEstimateFontDim(int* maxWidth, int* height, int* ascent, int* descent);
+void rzsimEstimateTextSize(const char* text, int* w, int* h);
+int rzsimEstimateFixedWidth(int c);
+int rzsimEstimateSerifWidth(int c);
+int rzsimEstimateSansWidth(int c);
+
+// Width tables of the estimator: [code][style], percent of the font size.
+extern const unsigned char rzsimSerifWidths[256][4];
+extern const unsigned char rzsimSansWidths[256][4];
