@@ -1,0 +1,44 @@
+// Formats whose modules are not written yet. Each factory below makes an
+// object with the format's registration fields that recognises no file
+// (Open and New answer 3), so the registry's order and extension rules are
+// complete now. A format module that lands defines its own factory and
+// removes its line here.
+#include "imaging/zq_format.h"
+#include "imaging/zq_format_factories.h"
+
+#include <new>
+
+namespace {
+class ZqFormatPending : public ZqFileFormat {
+public:
+  using ZqFileFormat::ZqFileFormat;
+  int Open(const char*) override { return ZQ_ERR_FORMAT; }
+  int New(const char*) override { return ZQ_ERR_FORMAT; }
+  void Close() override {}
+  void* Handle() override { return nullptr; }
+  int ReadImageInfo(int) override { return ZQ_ERR_FORMAT; }
+  int ReadImageData(void*) override { return ZQ_ERR_FORMAT; }
+  int WriteImageInfo() override { return ZQ_ERR_FORMAT; }
+  int WriteImageData(const void*) override { return ZQ_ERR_FORMAT; }
+  int CanWriteImage(const char*, int, int) override { return ZQ_ERR_FORMAT; }
+};
+
+ZqFileFormat* pending(const char* name, const char* description, const char* extensions, int several)
+{
+  return new (std::nothrow) ZqFormatPending(name, description, extensions, nullptr, 0, several);
+}
+}  // namespace
+
+ZqFileFormat* zqFormatAviCreate() { return pending("AVI", "Windows Audio-Video Interleaved RIFF", "*.avi;", 1); }
+ZqFileFormat* zqFormatTiffCreate() { return pending("TIFF", "Tagged Image File Format", "*.tif;*.tiff;", 1); }
+ZqFileFormat* zqFormatPngCreate() { return pending("PNG", "Portable Network Graphic Format", "*.png;", 0); }
+ZqFileFormat* zqFormatGifCreate() { return pending("GIF", "Graphics Interchange Format", "*.gif;", 1); }
+ZqFileFormat* zqFormatBmpCreate() { return pending("BMP", "Windows Device Independent Bitmap", "*.bmp;*.dib;", 0); }
+ZqFileFormat* zqFormatRasCreate() { return pending("RAS", "Sun Raster File", "*.ras;", 0); }
+ZqFileFormat* zqFormatOmlCreate() { return pending("OML", "Vok image in OML special format", "*.oml;", 0); }
+ZqFileFormat* zqFormatSgiCreate() { return pending("SGI", "Silicon Graphics Image File Format", "*.rgb;*.rgba;*.bw;*.sgi;", 0); }
+ZqFileFormat* zqFormatPcxCreate() { return pending("PCX", "ZSoft Picture", "*.pcx;", 0); }
+ZqFileFormat* zqFormatTgaCreate() { return pending("TGA", "Truevision Graphics Adapter File", "*.tga;*.icb;*.vst;*.tpic;", 0); }
+ZqFileFormat* zqFormatPnmCreate() { return pending("PNM", "Netpbm Portable Image Map", "*.pnm;*.pbm;*.ppm;*.pgm;", 1); }
+ZqFileFormat* zqFormatIcoCreate() { return pending("ICO", "Windows Icon", "*.ico;", 1); }
+ZqFileFormat* zqFormatKrnCreate() { return pending("KRN", "ZQ Kernel File Format", "*.krn;", 0); }

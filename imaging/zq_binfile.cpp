@@ -1,0 +1,138 @@
+// Stream handles: choose a module, open it, and move typed values through
+// it with byte swapping when the file's order is not the processor's.
+#include "imaging/zq_binfile.h"
+
+#include "imaging/zq_binfile_modules.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+int g_module_index = ZQ_BIN_SYSTEM;
+
+ZqBinFileBase* makeModule(int module)
+{
+  switch (module) {
+    case ZQ_BIN_SYSTEM: return zqBinFileSystemCreate();
+    case ZQ_BIN_STDIO: return zqBinFileStdioCreate();
+    case ZQ_BIN_MEMORY: return zqBinFileMemoryCreate();
+    case ZQ_BIN_SUB: return zqBinFileSubCreate();
+    case ZQ_BIN_SYSTEM_HANDLE: return zqBinFileSystemHandleCreate();
+    default: return nullptr;
+  }
+}
+
+ZqBinFile* openWith(int module, void* argument, bool create)
+{
+  ZqBinFileBase* m = makeModule(module);
+  if (!m) return nullptr;
+  if (create) m->CreateNew(argument);
+  else m->OpenRead(argument);
+  if (m->Failed()) {
+    m->Close();
+    delete m;
+    return nullptr;
+  }
+  auto* handle = new (std::nothrow) ZqBinFile{m};
+  if (!handle) {
+    m->Close();
+    delete m;
+  }
+  return handle;
+}
+}  // namespace
+
+void ZqBinFileBase::ResetOrder()
+{
+  byte_order = zqBinCPUByteOrder();
+  swap = 0;
+}
+
+ZqBinFile* zqBinFileOpenModule(int module, void* argument) { return openWith(module, argument, false); }
+ZqBinFile* zqBinFileNewModule(int module, void* argument) { return openWith(module, argument, true); }
+
+ZqBinFile* zqBinFileOpen(const char* file_name)
+{
+  return openWith(g_module_index, const_cast<char*>(file_name), false);
+}
+
+ZqBinFile* zqBinFileNew(const char* file_name)
+{
+  return openWith(g_module_index, const_cast<char*>(file_name), true);
+}
+
+int zqBinFileSetModule(int module)
+{
+  int previous = g_module_index;
+  if (module >= ZQ_BIN_SYSTEM && module <= ZQ_BIN_SYSTEM_HANDLE) g_module_index = module;
+  return previous;
+}
+
+void zqBinFileClose(ZqBinFile* bfile)
+{
+  if (!bfile) return;
+  bfile->module->Close();
+  delete bfile->module;
+  delete bfile;
+}
+
+int zqBinFileByteOrder(ZqBinFile* bfile, int order)
+{
+  int previous = bfile->module->byte_order;
+  bfile->module->byte_order = order ? 1 : 0;
+  bfile->module->swap = bfile->module->byte_order != zqBinCPUByteOrder();
+  return previous;
+}
+
+int zqBinFileError(ZqBinFile* bfile) { return bfile->module->Failed(); }
+std::int64_t zqBinFileSize(ZqBinFile* bfile) { return bfile->module->Size(); }
+
+std::size_t zqBinFileRead(ZqBinFile* bfile, void* data, std::size_t count, int value_size)
+{
+  if (value_size <= 0 || count == 0) return 0;
+  std::size_t got = bfile->module->ReadBytes(data, count * std::size_t(value_size));
+  std::size_t values = got / std::size_t(value_size);
+  if (value_size != 1 && bfile->module->swap) zqBinSwapBytes(data, values, value_size);
+  return values;
+}
+
+std::size_t zqBinFileWrite(ZqBinFile* bfile, void* data, std::size_t count, int value_size)
+{
+  if (value_size <= 0 || count == 0) return 0;
+  if (value_size != 1 && bfile->module->swap) zqBinSwapBytes(data, count, value_size);
+  return bfile->module->WriteBytes(data, count * std::size_t(value_size)) / std::size_t(value_size);
+}
+
+void zqBinFileSeekBegin(ZqBinFile* bfile, std::int64_t offset) { bfile->module->SeekBegin(offset); }
+void zqBinFileSeekCurrent(ZqBinFile* bfile, std::int64_t offset) { bfile->module->SeekCurrent(offset); }
+void zqBinFileSeekEnd(ZqBinFile* bfile, std::int64_t offset) { bfile->module->SeekEnd(offset); }
+std::int64_t zqBinFilePosition(ZqBinFile* bfile) { return bfile->module->Position(); }
+int zqBinFileAtEnd(ZqBinFile* bfile) { return bfile->module->AtEnd(); }
+
+std::size_t zqBinFilePrintf(ZqBinFile* bfile, const char* format, ...)
+{
+  char text[4096];
+  va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::size_t written = 0;
+  if (n < 0) {
+    // An encoding error: nothing to write.
+  } else if (std::size_t(n) < sizeof text) {
+    written = bfile->module->WriteBytes(text, std::size_t(n));
+  } else {
+    // Longer than the usual buffer: format once more into one of its size.
+    char* big = static_cast<char*>(std::malloc(std::size_t(n) + 1));
+    if (big) {
+      std::vsnprintf(big, std::size_t(n) + 1, format, again);
+      written = bfile->module->WriteBytes(big, std::size_t(n));
+      std::free(big);
+    }
+  }
+  va_end(again);
+  return written;
+}

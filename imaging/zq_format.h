@@ -1,0 +1,85 @@
+// Format classes and the registry that finds them.
+//
+// Each file format is a class derived from ZqFileFormat (and so from the
+// ZqFile record), made by a factory function without arguments. The
+// registry is a table of up to 50 factories: whatever the application
+// registers first (AVI), then the built-in formats in a fixed order
+// (TIFF, JPEG, PNG, GIF, BMP, RAS, OML, SGI, PCX, TGA, PNM, ICO, KRN).
+//
+// How a format module joins: every factory has a fixed name, declared in
+// imaging/zq_format_factories.h (zqFormatTiffCreate ... zqFormatKrnCreate,
+// zqFormatAviCreate), and the registry calls them by that name. A format
+// whose module is not written yet gets its factory from
+// imaging/formats/pending_formats.cpp, where it makes an object carrying
+// the format's name and extensions that answers every Open with 3 (not
+// recognised) and every New with 3. Adding a format is therefore: write
+// imaging/formats/<name>*.cpp defining the factory, and delete that
+// format's one entry from pending_formats.cpp. Nothing else changes.
+#pragma once
+
+#include "imaging/zq.h"
+
+struct ZqBinFile;
+
+class ZqFileFormat : public ZqFile {
+public:
+  ZqFileFormat(const char* name, const char* description, const char* extensions,
+               const char* const* compressions, int compression_count, int several_images);
+  virtual ~ZqFileFormat();
+
+  virtual int Open(const char* file_name) = 0;
+  virtual int New(const char* file_name) = 0;
+  virtual void Close() = 0;
+  virtual void* Handle() = 0;
+  virtual int ReadImageInfo(int index) = 0;
+  virtual int ReadImageData(void* data) = 0;
+  virtual int WriteImageInfo() = 0;
+  virtual int WriteImageData(const void* data) = 0;
+  virtual int CanWriteImage(const char* compression, int color_mode, int data_type) = 0;
+
+  const char* format_name;
+  const char* description;
+  const char* extensions;
+  const char* const* compressions;
+  int compression_count;
+  int several_images;
+};
+
+// A format whose first own field is its binary file, with the shared
+// Close (zqFormatCloseBinFile) and Handle (zqFormatHandle) defaults.
+class ZqBinFileFormat : public ZqFileFormat {
+public:
+  using ZqFileFormat::ZqFileFormat;
+  void Close() override;
+  void* Handle() override;
+
+  ZqBinFile* bin_file = nullptr;
+};
+
+// Shared defaults, called from the formats' own operations.
+void zqFormatCloseBinFile(ZqBinFileFormat* format);
+// Creates the binary file, little endian; 0, or 1 when it cannot be created.
+int zqFormatNewLittleEndian(ZqBinFileFormat* format, const char* file_name);
+int zqFormatCanWriteByteRle(const char* compression, int color_mode, int data_type);
+int zqFormatCanWriteByteNone(const char* compression, int color_mode, int data_type);
+
+inline ZqFileFormat* zqFormatOf(ZqFile* file) { return static_cast<ZqFileFormat*>(file); }
+
+typedef ZqFileFormat* (*ZqFormatFactory)();
+
+constexpr int ZQ_MAX_FORMATS = 50;
+
+// Appends a factory; 0, or 4 when the table is full (the factory is ignored).
+int zqFormatRegister(ZqFormatFactory factory);
+void zqFormatRegisterInternal();
+ZqFileFormat* zqFormatFind(const char* format_name);
+ZqFileFormat* zqFormatOpen(const char* file_name, int* error);
+ZqFileFormat* zqFormatNew(const char* file_name, const char* format_name, int* error);
+// Number of factories and the n-th of them (null beyond the count).
+int zqFormatCount();
+ZqFormatFactory zqFormatFactoryAt(int index);
+
+// Heap copy of the lower-case extension (free() it), or null.
+char* zqFileNameExtension(const char* file_name);
+int zqStrEqual(const char* a, const char* b);
+int zqStrNLen(const char* text, int max);

@@ -1,0 +1,25 @@
+// The fixed names of the format factories the registry calls. Each is
+// defined by its format's module in imaging/formats/, or, until that
+// module exists, by imaging/formats/pending_formats.cpp.
+#pragma once
+
+class ZqFileFormat;
+
+ZqFileFormat* zqFormatAviCreate();
+ZqFileFormat* zqFormatTiffCreate();
+ZqFileFormat* zqFormatJpegCreate();
+ZqFileFormat* zqFormatPngCreate();
+ZqFileFormat* zqFormatGifCreate();
+ZqFileFormat* zqFormatBmpCreate();
+ZqFileFormat* zqFormatRasCreate();
+ZqFileFormat* zqFormatOmlCreate();
+ZqFileFormat* zqFormatSgiCreate();
+ZqFileFormat* zqFormatPcxCreate();
+ZqFileFormat* zqFormatTgaCreate();
+ZqFileFormat* zqFormatPnmCreate();
+ZqFileFormat* zqFormatIcoCreate();
+ZqFileFormat* zqFormatKrnCreate();
+
+// The application registers AVI once at start-up, before opening any file,
+// so that it stands first in the trial order.
+void zqFormatAviRegister();
