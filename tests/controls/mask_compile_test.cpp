@@ -1,5 +1,7 @@
 #include "tests/controls/mask_fixture.h"
 
+#include "controls/mask/internal.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
