@@ -1,0 +1,51 @@
+// The test API of the platform layer: reset, a fake clock, injected input,
+// pixels of windows and of the screen, PNG snapshots and live-handle
+// counts. Tests of every library use it; the product never does.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/handles.h"
+#include "platform/wintypes.h"
+
+// Destroys every window (without messages), class, timer, hook and queue,
+// releases the pointer and keys, and starts the fake clock at `start` ms.
+void bvTestReset(DWORD start = 1000);
+// The fake clock: set it, move it on (waking waiting threads), or go back
+// to real time.
+void bvTestSetClock(DWORD ms);
+void bvTestAdvanceClock(DWORD ms);
+void bvTestUseRealClock();
+
+// Input at a screen position or by virtual key; buttons 0 left, 1 right,
+// 2 middle. Events join the queues; the caller pumps to deliver them.
+void bvTestMouseMove(int x, int y);
+void bvTestMouseButton(int button, bool down);
+void bvTestMouseClick(int x, int y, int button = 0);
+void bvTestMouseWheel(int delta);
+void bvTestKey(int vk, bool down);
+void bvTestKeyPress(int vk);  // down then up
+// Keyboard layout language reported by GetKeyboardLayout (0x0409 by default).
+void bvTestSetKeyboardLayout(DWORD language);
+
+// Dispatches every message waiting in the calling thread's queue (through
+// TranslateMessage and DispatchMessage); returns how many. Stops at WM_QUIT,
+// which it leaves in the queue.
+int bvTestPump();
+
+// Pixels as 0x00RRGGBB. A window's whole rectangle (client = false) or its
+// client area, as drawn on its top-level's surface; false when it has none.
+bool bvTestWindowPixels(HWND hwnd, bool client, std::vector<std::uint32_t>* pixels, int* width,
+                        int* height);
+std::uint32_t bvTestWindowPixel(HWND hwnd, int x, int y);  // client coordinates
+// The composed screen, and one of its pixels.
+void bvTestScreenPixels(std::vector<std::uint32_t>* pixels, int* width, int* height);
+std::uint32_t bvTestScreenPixel(int x, int y);
+// Writes the screen as a 24-bit RGB PNG file; false on failure.
+bool bvTestSaveScreenPng(const char* path);
+
+// Live handles of one kind, or of every kind with 0.
+std::size_t bvTestCountHandles(BvHandleKind kind);
+// Registered window classes.
+std::size_t bvTestCountClasses();

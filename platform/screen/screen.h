@@ -1,0 +1,33 @@
+// Where top-level windows are shown. A backend receives the window changes
+// and the drawn rectangles; the headless one keeps a virtual screen that it
+// composes from the shown windows in z-order on demand. Another backend
+// (a real display) plugs in through the same table.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+struct BvScreenBackend {
+  const char* name;
+  int width;
+  int height;
+  int bitsPerPixel;
+  int dpi;
+  // A top-level window was shown, hidden, moved, sized or restacked.
+  void (*windowChanged)(HWND hwnd);
+  // A top-level window is going away.
+  void (*windowDestroyed)(HWND hwnd);
+  // Pixels of a top-level window's surface changed (surface coordinates).
+  void (*surfaceChanged)(HWND hwnd, const RECT& changed);
+};
+
+// The backend in use (headless unless another was chosen).
+const BvScreenBackend& bvScreen();
+int bvScreenWidth();
+int bvScreenHeight();
+
+// The screen as the shown windows make it, 0x00RRGGBB, rows top-down,
+// width x height words. The desktop shows COLOR_BACKGROUND.
+void bvScreenCompose(std::vector<std::uint32_t>* out);

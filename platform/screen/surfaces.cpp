@@ -1,0 +1,253 @@
+// Window surfaces: every shown top-level window owns one 32-bit surface the
+// size of its window rectangle; its children draw into it through an origin
+// and the list of rectangles they may touch (their area, cut by their
+// ancestors' client areas, less clipped children and siblings).
+#include <algorithm>
+
+#include "platform/screen/screen.h"
+#include "platform/surface.h"
+#include "platform/user/wm_state.h"
+
+namespace {
+
+using bvwm::Window;
+
+// Removes r from every rectangle of the list, splitting where needed.
+void subtract(std::vector<RECT>& list, const RECT& r)
+{
+  std::vector<RECT> out;
+  out.reserve(list.size() + 4);
+  for (const RECT& a : list) {
+    RECT i;
+    if (!IntersectRect(&i, &a, &r)) {
+      out.push_back(a);
+      continue;
+    }
+    if (a.top < i.top) out.push_back(RECT{a.left, a.top, a.right, i.top});
+    if (i.bottom < a.bottom) out.push_back(RECT{a.left, i.bottom, a.right, a.bottom});
+    if (a.left < i.left) out.push_back(RECT{a.left, i.top, i.left, i.bottom});
+    if (i.right < a.right) out.push_back(RECT{i.right, i.top, a.right, i.bottom});
+  }
+  list.swap(out);
+}
+
+void clipTo(std::vector<RECT>& list, const RECT& r)
+{
+  std::vector<RECT> out;
+  for (const RECT& a : list) {
+    RECT i;
+    if (IntersectRect(&i, &a, &r)) out.push_back(i);
+  }
+  list.swap(out);
+}
+
+// Window rectangle of w in its top-level's window coordinates.
+RECT inTop(const Window* w)
+{
+  if (!w->parent) return RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  const Window* p = bvwm::find(w->parent);
+  if (!p) return RECT{0, 0, 0, 0};
+  RECT pr = inTop(p);
+  RECT r = w->rect;
+  OffsetRect(&r, pr.left + p->client.left, pr.top + p->client.top);
+  return r;
+}
+
+RECT clientInTop(const Window* w)
+{
+  RECT r = inTop(w);
+  RECT c = w->client;
+  OffsetRect(&c, r.left, r.top);
+  return c;
+}
+
+// Shown siblings above w in z-order.
+void cutSiblingsAbove(std::vector<RECT>& vis, const Window* w)
+{
+  const Window* p = bvwm::find(w->parent);
+  if (!p) return;
+  for (HWND h : p->children) {
+    if (h == w->hwnd) break;
+    const Window* s = bvwm::find(h);
+    if (s && (s->style & WS_VISIBLE)) subtract(vis, inTop(s));
+  }
+}
+
+std::uint32_t toPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+void fill(BvSurface& s, RECT r, std::uint32_t px, const std::vector<RECT>& clip)
+{
+  for (const RECT& c : clip) {
+    RECT i;
+    if (!IntersectRect(&i, &r, &c)) continue;
+    i.left = std::max<LONG>(i.left, 0);
+    i.top = std::max<LONG>(i.top, 0);
+    i.right = std::min<LONG>(i.right, s.width);
+    i.bottom = std::min<LONG>(i.bottom, s.height);
+    for (LONG y = i.top; y < i.bottom; ++y)
+      std::fill(s.pixels + static_cast<std::size_t>(y) * s.stride + i.left,
+                s.pixels + static_cast<std::size_t>(y) * s.stride + i.right, px);
+  }
+}
+
+bool targetOf(Window* w, bool client, BvWindowTarget* out)
+{
+  Window* top = bvwm::topOf(w);
+  if (!top || !top->surface) return false;
+  RECT area = client ? clientInTop(w) : inTop(w);
+  out->surface = top->surface.get();
+  out->origin_x = area.left;
+  out->origin_y = area.top;
+  out->visible.clear();
+  if (!bvwm::reallyVisible(w) || IsRectEmpty(&area)) return true;
+  out->visible.push_back(area);
+  clipTo(out->visible, RECT{0, 0, top->surface->width, top->surface->height});
+  for (const Window* x = w; x && x->parent; x = bvwm::find(x->parent)) {
+    const Window* p = bvwm::find(x->parent);
+    if (p) clipTo(out->visible, clientInTop(p));
+    if (x->style & WS_CLIPSIBLINGS) cutSiblingsAbove(out->visible, x);
+  }
+  if (w->style & WS_CLIPCHILDREN)
+    for (HWND h : w->children) {
+      const Window* c = bvwm::find(h);
+      if (c && (c->style & WS_VISIBLE)) subtract(out->visible, inTop(c));
+    }
+  return true;
+}
+
+}  // namespace
+
+bool bvWindowTarget(HWND hwnd, bool client, BvWindowTarget* out)
+{
+  if (!out) return false;
+  bvwm::Lock g(bvwm::state().lock);
+  Window* w = bvwm::find(hwnd);
+  if (!w) return false;
+  return targetOf(w, client, out);
+}
+
+void bvSurfaceChanged(HWND hwnd, const RECT& changed)
+{
+  HWND top = nullptr;
+  {
+    bvwm::Lock g(bvwm::state().lock);
+    Window* w = bvwm::topOf(bvwm::find(hwnd));
+    if (!w || !w->surface) return;
+    top = w->hwnd;
+  }
+  bvScreen().surfaceChanged(top, changed);
+}
+
+namespace bvwm {
+
+void ensureSurface(Window* top)
+{
+  if (!top || top->parent) return;
+  int w = std::max<LONG>(0, top->rect.right - top->rect.left);
+  int h = std::max<LONG>(0, top->rect.bottom - top->rect.top);
+  if (w == 0 || h == 0) {
+    top->surface.reset();
+    top->pixels.clear();
+    return;
+  }
+  if (top->surface && top->surface->width == w && top->surface->height == h) return;
+  // Keep what was drawn where it still fits; new parts start white until
+  // their WM_PAINT comes.
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h, 0xFFFFFFu);
+  if (top->surface) {
+    int cw = std::min(w, top->surface->width), ch = std::min(h, top->surface->height);
+    for (int y = 0; y < ch; ++y)
+      std::copy(top->surface->pixels + static_cast<std::size_t>(y) * top->surface->stride,
+                top->surface->pixels + static_cast<std::size_t>(y) * top->surface->stride + cw,
+                px.data() + static_cast<std::size_t>(y) * w);
+  } else {
+    top->surface = std::make_unique<BvSurface>();
+  }
+  top->pixels.swap(px);
+  top->surface->pixels = top->pixels.data();
+  top->surface->width = w;
+  top->surface->height = h;
+  top->surface->stride = w;
+}
+
+// The classic frame: a border ring, the caption bar with a close box when
+// the window has a system menu, the client edge and scroll-bar areas.
+void drawNonClient(Window* w)
+{
+  BvWindowTarget t;
+  if (!targetOf(w, false, &t) || t.visible.empty()) return;
+  BvSurface& s = *t.surface;
+  RECT r = inTop(w);
+  RECT c = clientInTop(w);
+  // Everything outside the client area is frame.
+  std::vector<RECT> frame = t.visible;
+  subtract(frame, c);
+  if (frame.empty()) return;
+  bool active = !w->parent && state().active == w->hwnd;
+  fill(s, r, toPixel(GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)), frame);
+  if ((w->style & WS_CAPTION) == WS_CAPTION || (w->style & WS_BORDER)) {
+    // Outer line.
+    std::uint32_t line = toPixel(GetSysColor(COLOR_WINDOWFRAME));
+    fill(s, RECT{r.left, r.top, r.right, r.top + 1}, line, frame);
+    fill(s, RECT{r.left, r.bottom - 1, r.right, r.bottom}, line, frame);
+    fill(s, RECT{r.left, r.top, r.left + 1, r.bottom}, line, frame);
+    fill(s, RECT{r.right - 1, r.top, r.right, r.bottom}, line, frame);
+  }
+  RECT in = frameInsets(w->style, w->exStyle, false);
+  if ((w->style & WS_CAPTION) == WS_CAPTION) {
+    int ch = GetSystemMetrics((w->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+    int fx = in.left - ((w->style & WS_VSCROLL) ? 0 : 0);
+    RECT bar{r.left + fx, r.top + (in.top - ch), r.right - fx, r.top + in.top - 1};
+    if (w->exStyle & WS_EX_CLIENTEDGE) OffsetRect(&bar, 0, -GetSystemMetrics(SM_CYEDGE));
+    fill(s, bar, toPixel(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)), frame);
+    if (w->style & WS_SYSMENU) {
+      int bs = bar.bottom - bar.top - 4;
+      RECT box{bar.right - 2 - bs - 2, bar.top + 2, bar.right - 2, bar.top + 2 + bs};
+      fill(s, box, toPixel(GetSysColor(COLOR_BTNFACE)), frame);
+      std::uint32_t ink = toPixel(GetSysColor(COLOR_BTNTEXT));
+      int n = std::min<LONG>(box.right - box.left, box.bottom - box.top);
+      for (int i = 3; i < n - 3; ++i) {
+        fill(s, RECT{box.left + i + 1, box.top + i, box.left + i + 2, box.top + i + 1}, ink, frame);
+        fill(s, RECT{box.left + n - i, box.top + i, box.left + n - i + 1, box.top + i + 1}, ink, frame);
+      }
+    }
+  }
+  if (w->exStyle & WS_EX_CLIENTEDGE) {
+    RECT e = c;
+    if (w->style & WS_VSCROLL) e.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (w->style & WS_HSCROLL) e.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    InflateRect(&e, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
+    fill(s, RECT{e.left, e.top, e.right, e.top + 1}, toPixel(GetSysColor(COLOR_BTNSHADOW)), frame);
+    fill(s, RECT{e.left, e.top, e.left + 1, e.bottom}, toPixel(GetSysColor(COLOR_BTNSHADOW)), frame);
+    fill(s, RECT{e.left, e.bottom - 1, e.right, e.bottom}, toPixel(GetSysColor(COLOR_BTNHIGHLIGHT)), frame);
+    fill(s, RECT{e.right - 1, e.top, e.right, e.bottom}, toPixel(GetSysColor(COLOR_BTNHIGHLIGHT)), frame);
+  }
+  if (w->style & (WS_VSCROLL | WS_HSCROLL)) {
+    std::uint32_t sb = toPixel(GetSysColor(COLOR_SCROLLBAR));
+    if (w->style & WS_VSCROLL)
+      fill(s, RECT{c.right, c.top, c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom}, sb, frame);
+    if (w->style & WS_HSCROLL)
+      fill(s, RECT{c.left, c.bottom, c.right + ((w->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
+                   c.bottom + GetSystemMetrics(SM_CYHSCROLL)},
+           sb, frame);
+  }
+  HWND top = topOf(w)->hwnd;
+  bvScreen().surfaceChanged(top, r);
+}
+
+// Fills part of the client area with a colour (erasing with a system
+// colour brush). rect is in client coordinates.
+void fillClient(Window* w, const RECT& rect, COLORREF colour)
+{
+  BvWindowTarget t;
+  if (!targetOf(w, true, &t) || t.visible.empty()) return;
+  RECT r = rect;
+  OffsetRect(&r, t.origin_x, t.origin_y);
+  fill(*t.surface, r, toPixel(colour), t.visible);
+  bvScreen().surfaceChanged(topOf(w)->hwnd, r);
+}
+
+void screenWindowChanged(HWND hwnd) { bvScreen().windowChanged(hwnd); }
+void screenWindowDestroyed(HWND hwnd) { bvScreen().windowDestroyed(hwnd); }
+
+}  // namespace bvwm

@@ -1,0 +1,262 @@
+// The default window procedure: what a window does with a message its own
+// procedure passes on. Frames and captions, text, hit testing, closing,
+// erasing with the class brush, painting nothing, turning
+// WM_WINDOWPOSCHANGED into WM_SIZE and WM_MOVE, cursors and activation.
+#include <cstring>
+
+#include "platform/kernel.h"
+#include "platform/user/wm_state.h"
+
+using namespace bvwm;
+
+namespace {
+
+LRESULT hitTest(HWND hwnd, POINT pt)
+{
+  Lock g(state().lock);
+  Window* w = find(hwnd);
+  if (!w) return HTNOWHERE;
+  RECT wr = screenRect(w);
+  if (!PtInRect(&wr, pt)) return HTNOWHERE;
+  RECT cr = screenClient(w);
+  if (PtInRect(&cr, pt)) return HTCLIENT;
+  RECT in = frameInsets(w->style, w->exStyle, w->menu != nullptr && !(w->style & WS_CHILD));
+  int fx = 0, fy = 0;
+  if (w->style & WS_THICKFRAME) {
+    fx = GetSystemMetrics(SM_CXFRAME);
+    fy = GetSystemMetrics(SM_CYFRAME);
+  } else if ((w->style & WS_CAPTION) == WS_CAPTION || (w->style & WS_DLGFRAME)) {
+    fx = GetSystemMetrics(SM_CXDLGFRAME);
+    fy = GetSystemMetrics(SM_CYDLGFRAME);
+  } else if (w->style & WS_BORDER) {
+    fx = GetSystemMetrics(SM_CXBORDER);
+    fy = GetSystemMetrics(SM_CYBORDER);
+  }
+  bool thick = (w->style & WS_THICKFRAME) != 0;
+  if (pt.x < wr.left + fx || pt.x >= wr.right - fx || pt.y < wr.top + fy || pt.y >= wr.bottom - fy) {
+    if (!thick) return HTBORDER;
+    bool l = pt.x < wr.left + fx, r = pt.x >= wr.right - fx, t = pt.y < wr.top + fy, b = pt.y >= wr.bottom - fy;
+    if (t) return l ? HTTOPLEFT : r ? HTTOPRIGHT : HTTOP;
+    if (b) return l ? HTBOTTOMLEFT : r ? HTBOTTOMRIGHT : HTBOTTOM;
+    return l ? HTLEFT : HTRIGHT;
+  }
+  if ((w->style & WS_CAPTION) == WS_CAPTION) {
+    int ch = GetSystemMetrics((w->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+    RECT bar{wr.left + fx, wr.top + fy, wr.right - fx, wr.top + fy + ch - 1};
+    if (PtInRect(&bar, pt)) {
+      if (w->style & WS_SYSMENU) {
+        int bs = bar.bottom - bar.top - 4;
+        RECT box{bar.right - 2 - bs - 2, bar.top + 2, bar.right - 2, bar.top + 2 + bs};
+        if (PtInRect(&box, pt)) return HTCLOSE;
+      }
+      return HTCAPTION;
+    }
+  }
+  if (w->menu && !(w->style & WS_CHILD)) {
+    int top = wr.top + in.top - GetSystemMetrics(SM_CYMENU);
+    if (pt.y >= top && pt.y < wr.top + in.top) return HTMENU;
+  }
+  if ((w->style & WS_VSCROLL) && pt.x >= cr.right && pt.y >= cr.top && pt.y < cr.bottom) return HTVSCROLL;
+  if ((w->style & WS_HSCROLL) && pt.y >= cr.bottom && pt.x >= cr.left && pt.x < cr.right) return HTHSCROLL;
+  return HTBORDER;
+}
+
+LRESULT erase(HWND hwnd, HDC hdc)
+{
+  HBRUSH brush;
+  std::vector<RECT> rects = updateRects(hwnd);
+  {
+    Lock g(state().lock);
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    brush = w->cls->background;
+    if (rects.empty()) rects.push_back(clientBox(w));
+  }
+  if (!brush) return 0;
+  ULONG_PTR v = reinterpret_cast<ULONG_PTR>(brush);
+  if (v <= COLOR_GRADIENTINACTIVECAPTION + 1) {
+    // A system colour index + 1 stands for that colour's brush.
+    Lock g(state().lock);
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    for (const RECT& r : rects) fillClient(w, r, GetSysColor(static_cast<int>(v) - 1));
+    return 1;
+  }
+  bool done = false;
+  for (const RECT& r : rects) done = fillWithBrush(hdc, r, brush) || done;
+  return done ? 1 : 0;
+}
+
+}  // namespace
+
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+  State& s = state();
+  switch (msg) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_NCCALCSIZE: {
+      auto* r = reinterpret_cast<RECT*>(lp);
+      if (!r) return 0;
+      Lock g(s.lock);
+      Window* w = find(hwnd);
+      if (!w) return 0;
+      RECT in = frameInsets(w->style, w->exStyle, w->menu != nullptr);
+      if (w->style & WS_MINIMIZE) in = RECT{r->right - r->left, r->bottom - r->top, 0, 0};
+      r->left += in.left;
+      r->top += in.top;
+      r->right -= in.right;
+      r->bottom -= in.bottom;
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return hitTest(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    case WM_SETTEXT: {
+      Lock g(s.lock);
+      Window* w = find(hwnd);
+      if (!w) return FALSE;
+      const char* t = reinterpret_cast<const char*>(lp);
+      w->text = t ? t : "";
+      if ((w->style & WS_CAPTION) == WS_CAPTION) drawNonClient(w);
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      char* buf = reinterpret_cast<char*>(lp);
+      if (!buf || wp == 0) return 0;
+      Lock g(s.lock);
+      Window* w = find(hwnd);
+      if (!w) return 0;
+      std::size_t n = w->text.size();
+      if (n > wp - 1) n = wp - 1;
+      std::memcpy(buf, w->text.data(), n);
+      buf[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: {
+      Lock g(s.lock);
+      Window* w = find(hwnd);
+      return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wp & 0xFFF0) {
+        case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        default: break;
+      }
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wp == HTCLOSE) SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
+      return 0;
+    case WM_NCLBUTTONDBLCLK:
+      if (wp == HTCAPTION) {
+        bool zoomable, zoomed;
+        {
+          Lock g(s.lock);
+          Window* w = find(hwnd);
+          if (!w) return 0;
+          zoomable = !(w->style & WS_CHILD) && (w->style & WS_MAXIMIZEBOX);
+          zoomed = (w->style & WS_MAXIMIZE) != 0;
+        }
+        if (zoomable) SendMessageA(hwnd, WM_SYSCOMMAND, zoomed ? SC_RESTORE : SC_MAXIMIZE, lp);
+      }
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wp == VK_F4 && (lp & (1L << 29))) {
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (top) SendMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return 0;
+    case WM_ERASEBKGND:
+      return erase(hwnd, reinterpret_cast<HDC>(wp));
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+      if (!pos) return 0;
+      RECT c{}, r{};
+      DWORD style = 0;
+      {
+        Lock g(s.lock);
+        Window* w = find(hwnd);
+        if (!w) return 0;
+        c = w->client;
+        r = w->rect;
+        style = w->style;
+      }
+      if (!(pos->flags & 0x1000))
+        SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(r.left + c.left, r.top + c.top));
+      if (!(pos->flags & 0x0800) || (pos->flags & SWP_FRAMECHANGED && (style & (WS_MINIMIZE | WS_MAXIMIZE)))) {
+        WPARAM code = (style & WS_MINIMIZE) ? SIZE_MINIMIZED : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        SendMessageA(hwnd, WM_SIZE, code, MAKELPARAM(c.right - c.left, c.bottom - c.top));
+      }
+      return 0;
+    }
+    case WM_SETCURSOR: {
+      HWND parent = nullptr;
+      HCURSOR cur = nullptr;
+      {
+        Lock g(s.lock);
+        Window* w = find(hwnd);
+        if (!w) return FALSE;
+        if (w->style & WS_CHILD) parent = w->parent;
+        cur = w->cls->cursor;
+      }
+      if (parent && SendMessageA(parent, WM_SETCURSOR, wp, lp)) return TRUE;
+      short ht = static_cast<short>(LOWORD(lp));
+      if (ht == HTCLIENT) {
+        if (cur) SetCursor(cur);
+        return cur ? TRUE : FALSE;
+      }
+      SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+      return FALSE;
+    }
+    case WM_MOUSEACTIVATE: {
+      HWND parent = nullptr;
+      {
+        Lock g(s.lock);
+        Window* w = find(hwnd);
+        if (w && (w->style & WS_CHILD)) parent = w->parent;
+      }
+      if (parent) {
+        LRESULT r = SendMessageA(parent, WM_MOUSEACTIVATE, wp, lp);
+        if (r) return r;
+      }
+      return MA_ACTIVATE;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) SetFocus(hwnd);
+      return 0;
+    case WM_NCACTIVATE: {
+      Lock g(s.lock);
+      if (Window* w = find(hwnd)) drawNonClient(w);
+      return TRUE;
+    }
+    case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU: {
+      // Passed up to the parent, as Windows does.
+      HWND parent = nullptr;
+      {
+        Lock g(s.lock);
+        Window* w = find(hwnd);
+        if (w && (w->style & WS_CHILD)) parent = w->parent;
+      }
+      return parent ? SendMessageA(parent, msg, wp, lp) : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+  return proc ? proc(hwnd, msg, wp, lp) : 0;
+}

@@ -1,0 +1,339 @@
+// Mouse and keyboard input. Injected events are hit-tested at once (with
+// WM_NCHITTEST, where HTTRANSPARENT passes the point on to the window
+// below), get their WM_SETCURSOR and, on a press in an inactive window,
+// WM_MOUSEACTIVATE, and then wait in the input queue of the window's
+// thread. Key state (GetKeyState) follows the messages as they are
+// retrieved; GetAsyncKeyState follows the events as they happen.
+#include <cstdlib>
+
+#include "platform/kernel.h"
+#include "platform/user/input.h"
+#include "platform/user/wm_state.h"
+
+using namespace bvwm;
+
+namespace {
+
+// Answer of WM_NCHITTEST; windows of other threads are answered by the
+// default procedure so that injection never waits for another thread.
+LRESULT askHit(Window* w, POINT pt, Lock& g)
+{
+  HWND h = w->hwnd;
+  bool mine = w->thread == GetCurrentThreadId();
+  g.unlock();
+  LRESULT r = mine ? SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y))
+                   : DefWindowProcA(h, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+  g.lock();
+  return r;
+}
+
+bool contains(const Window* w, POINT pt)
+{
+  RECT r = screenRect(w);
+  return PtInRect(&r, pt) != 0;
+}
+
+// Deepest window under pt among a list of siblings, z-order first.
+bool hitIn(const std::vector<HWND>& list, POINT pt, Lock& g, HWND* out, LRESULT* ht)
+{
+  std::vector<HWND> copy = list;
+  for (HWND h : copy) {
+    Window* w = find(h);
+    if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || !contains(w, pt)) continue;
+    if (w->parent && (w->style & WS_DISABLED)) continue;  // the parent gets it
+    LRESULT r = askHit(w, pt, g);
+    if (r == HTTRANSPARENT) continue;
+    w = find(h);
+    if (!w) continue;
+    if (r == HTCLIENT) {
+      HWND deeper;
+      LRESULT dht;
+      if (hitIn(w->children, pt, g, &deeper, &dht)) {
+        *out = deeper;
+        *ht = dht;
+        return true;
+      }
+    }
+    *out = h;
+    *ht = r;
+    return true;
+  }
+  return false;
+}
+
+DWORD mouseKeys()
+{
+  const BYTE* k = state().asyncKeys;
+  DWORD mk = 0;
+  if (k[VK_LBUTTON] & 0x80) mk |= MK_LBUTTON;
+  if (k[VK_RBUTTON] & 0x80) mk |= MK_RBUTTON;
+  if (k[VK_MBUTTON] & 0x80) mk |= MK_MBUTTON;
+  if (k[VK_SHIFT] & 0x80) mk |= MK_SHIFT;
+  if (k[VK_CONTROL] & 0x80) mk |= MK_CONTROL;
+  return mk;
+}
+
+void queueInput(Window* w, UINT msg, WPARAM wp, LPARAM lp)
+{
+  State& s = state();
+  Queue* q = queueOf(w->thread);
+  if (!q) return;
+  q->input.push_back(MSG{w->hwnd, msg, wp, lp, now(), s.cursor});
+  wakeQueue(q);
+}
+
+// The leave notice for the tracked window, before anything goes elsewhere.
+void leaveIfElsewhere(HWND target, bool client)
+{
+  State& s = state();
+  if (!s.tracking || (s.tracking == target && client)) return;
+  if (Window* t = find(s.tracking))
+    if (Queue* q = queueOf(t->thread)) {
+      q->posted.push_back(MSG{t->hwnd, WM_MOUSELEAVE, 0, 0, now(), s.cursor});
+      wakeQueue(q);
+    }
+  s.tracking = nullptr;
+}
+
+// Where a mouse event at the cursor goes: the capture window, else the
+// window under the cursor. False when nothing (or a disabled window) is hit.
+bool target(Lock& g, HWND* out, LRESULT* ht)
+{
+  State& s = state();
+  if (s.capture && find(s.capture)) {
+    *out = s.capture;
+    *ht = HTCLIENT;
+    return true;
+  }
+  if (!hitIn(s.topLevels, s.cursor, g, out, ht)) return false;
+  Window* w = find(*out);
+  if (!w) return false;
+  Window* top = topOf(w);
+  return top && !(top->style & WS_DISABLED) && *ht != HTNOWHERE && *ht != HTERROR;
+}
+
+void sendSetCursor(HWND hwnd, LRESULT ht, UINT msg, Lock& g)
+{
+  Window* w = find(hwnd);
+  if (!w || w->thread != GetCurrentThreadId()) return;
+  g.unlock();
+  SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(static_cast<WORD>(ht), msg));
+  g.lock();
+}
+
+LPARAM clientPoint(Window* w)
+{
+  RECT c = screenClient(w);
+  POINT p = state().cursor;
+  return MAKELPARAM(p.x - c.left, p.y - c.top);
+}
+
+}  // namespace
+
+namespace bvwm {
+
+void injectMouseMove(int x, int y)
+{
+  State& s = state();
+  Lock g(s.lock);
+  s.cursor = POINT{x, y};
+  HWND h;
+  LRESULT ht;
+  if (!target(g, &h, &ht)) {
+    leaveIfElsewhere(nullptr, false);
+    s.lastMouse = nullptr;
+    return;
+  }
+  bool client = ht == HTCLIENT;
+  leaveIfElsewhere(h, client);
+  if (!s.capture) sendSetCursor(h, ht, WM_MOUSEMOVE, g);
+  Window* w = find(h);
+  if (!w) return;
+  s.lastMouse = h;
+  if (client)
+    queueInput(w, WM_MOUSEMOVE, mouseKeys(), clientPoint(w));
+  else
+    queueInput(w, WM_NCMOUSEMOVE, static_cast<WPARAM>(ht), MAKELPARAM(x, y));
+}
+
+void injectMouseButton(int button, bool down)
+{
+  State& s = state();
+  Lock g(s.lock);
+  static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+  static const UINT downs[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  if (button < 0 || button > 2) return;
+  s.asyncKeys[vks[button]] = down ? 0x80 : 0;
+  HWND h;
+  LRESULT ht;
+  if (!target(g, &h, &ht)) return;
+  bool client = ht == HTCLIENT;
+  UINT msg = downs[button] + (down ? 0 : 1);
+  if (down) {
+    // A press in an inactive window asks it whether to activate.
+    Window* w = find(h);
+    Window* top = topOf(w);
+    if (top && s.active != top->hwnd && top->thread == GetCurrentThreadId()) {
+      HWND th = top->hwnd;
+      g.unlock();
+      LRESULT ma = SendMessageA(h, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(th), MAKELPARAM(static_cast<WORD>(ht), msg));
+      if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) activateWindow(th, WA_CLICKACTIVE);
+      g.lock();
+      if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
+    }
+    if (!s.capture) sendSetCursor(h, ht, msg, g);
+    w = find(h);
+    if (!w) return;
+    // Double clicks: same button, window and place within the time.
+    bool dbl = false;
+    bool wants = !client || (w->cls->style & CS_DBLCLKS);
+    if (wants && s.lastClickMsg == msg && s.lastClickWnd == h &&
+        now() - s.lastClickTime <= GetDoubleClickTime() &&
+        std::abs(s.cursor.x - s.lastClickPt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+        std::abs(s.cursor.y - s.lastClickPt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
+      dbl = true;
+      s.lastClickMsg = 0;
+    } else {
+      s.lastClickMsg = msg;
+      s.lastClickWnd = h;
+      s.lastClickTime = now();
+      s.lastClickPt = s.cursor;
+    }
+    if (dbl) msg += 2;
+  }
+  Window* w = find(h);
+  if (!w) return;
+  s.lastMouse = h;
+  if (client)
+    queueInput(w, msg, mouseKeys(), clientPoint(w));
+  else
+    queueInput(w, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(ht), MAKELPARAM(s.cursor.x, s.cursor.y));
+}
+
+void injectWheel(int delta)
+{
+  State& s = state();
+  Lock g(s.lock);
+  // The wheel goes to the focus window, with the point on the screen.
+  Window* w = find(s.focus);
+  if (!w) w = find(s.active);
+  if (!w) return;
+  queueInput(w, WM_MOUSEWHEEL, MAKEWPARAM(mouseKeys(), static_cast<WORD>(static_cast<short>(delta))),
+             MAKELPARAM(s.cursor.x, s.cursor.y));
+}
+
+void injectKey(int vk, bool down)
+{
+  State& s = state();
+  Lock g(s.lock);
+  if (vk <= 0 || vk > 254) return;
+  bool wasDown = (s.asyncKeys[vk] & 0x80) != 0;
+  if (down) {
+    if (!wasDown && vk == VK_CAPITAL) s.asyncKeys[vk] ^= 0x01;
+    s.asyncKeys[vk] |= 0x80;
+  } else {
+    s.asyncKeys[vk] &= 0x01;
+  }
+  bool alt = (s.asyncKeys[VK_MENU] & 0x80) != 0 || (vk == VK_MENU && !down && wasDown);
+  bool ctrl = (s.asyncKeys[VK_CONTROL] & 0x80) != 0;
+  // Alt (without Control) and F10 make system keys.
+  bool sys = (alt && !ctrl) || vk == VK_F10;
+  UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  DWORD lp = 1u | (static_cast<DWORD>(scanCode(vk)) << 16);
+  if (alt && !ctrl) lp |= 1u << 29;
+  if (wasDown) lp |= 1u << 30;
+  if (!down) lp |= 1u << 31;
+  Window* w = find(s.focus);
+  if (!w) {
+    // No focus: the active window gets the keys as system keys.
+    w = find(s.active);
+    if (!w) return;
+    msg = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+  }
+  queueInput(w, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp));
+}
+
+void setCursorPos(int x, int y) { injectMouseMove(x, y); }
+
+bool inputRetrieved(MSG* msg)
+{
+  State& s = state();
+  Lock g(s.lock);
+  BYTE* k = s.keys;
+  switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (msg->wParam < 256) {
+        if (msg->wParam == VK_CAPITAL && !(k[VK_CAPITAL] & 0x80)) k[VK_CAPITAL] ^= 0x01;
+        k[msg->wParam] |= 0x80;
+      }
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (msg->wParam < 256) k[msg->wParam] &= 0x01;
+      break;
+    default:
+      if (msg->message >= WM_LBUTTONDOWN && msg->message <= WM_MBUTTONDBLCLK) {
+        k[VK_LBUTTON] = (msg->wParam & MK_LBUTTON) ? 0x80 : 0;
+        k[VK_RBUTTON] = (msg->wParam & MK_RBUTTON) ? 0x80 : 0;
+        k[VK_MBUTTON] = (msg->wParam & MK_MBUTTON) ? 0x80 : 0;
+      }
+      break;
+  }
+  return find(msg->hwnd) != nullptr;
+}
+
+}  // namespace bvwm
+
+SHORT GetKeyState(int vk)
+{
+  if (vk < 0 || vk > 255) return 0;
+  Lock g(state().lock);
+  BYTE b = state().keys[vk];
+  return static_cast<SHORT>(((b & 0x80) ? 0xFF80 : 0) | (b & 0x01));
+}
+
+SHORT GetAsyncKeyState(int vk)
+{
+  if (vk < 0 || vk > 255) return 0;
+  Lock g(state().lock);
+  return (state().asyncKeys[vk] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
+}
+
+BOOL GetKeyboardState(BYTE* out)
+{
+  if (!out) return FALSE;
+  Lock g(state().lock);
+  for (int i = 0; i < 256; ++i) out[i] = state().keys[i];
+  return TRUE;
+}
+
+HKL GetKeyboardLayout(DWORD)
+{
+  Lock g(state().lock);
+  DWORD lang = state().layout;
+  // Language in the low word, the device (same) in the high word.
+  return reinterpret_cast<HKL>(static_cast<ULONG_PTR>(MAKELONG(lang, lang)));
+}
+
+UINT GetDoubleClickTime() { return 500; }
+
+BOOL SetCursorPos(int x, int y)
+{
+  bvwm::setCursorPos(x, y);
+  return TRUE;
+}
+
+BOOL TranslateMessage(const MSG* msg)
+{
+  if (!msg) return FALSE;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) {
+    return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
+  }
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  int ch = bvwm::usCharOf(static_cast<int>(msg->wParam), keys);
+  if (ch >= 0)
+    PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(ch), msg->lParam);
+  return TRUE;
+}

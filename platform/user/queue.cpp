@@ -1,0 +1,446 @@
+// Sent and posted messages and the per-thread queue. Retrieval takes, in
+// Windows' order: messages sent from other threads (answered inside the
+// call), posted messages, input, the quit request (several PostQuitMessage
+// calls make one WM_QUIT), WM_PAINT, then WM_TIMER. The WH_GETMESSAGE hooks
+// see every retrieved message and may change it.
+#include <chrono>
+
+#include "platform/kernel.h"
+#include "platform/kernel/clock.h"
+#include "platform/user/wm_state.h"
+
+using namespace bvwm;
+
+namespace bvwm {
+
+// Answers one message sent by another thread; lock held on entry and exit.
+bool answerOneSent(Queue& q, Lock& g)
+{
+  if (q.sent.empty()) return false;
+  SentMessage* m = q.sent.front();
+  q.sent.pop_front();
+  Window* w = find(m->hwnd);
+  WNDPROC proc = w ? w->proc : nullptr;
+  ++q.inSend;
+  g.unlock();
+  LRESULT r = proc ? callProc(proc, m->hwnd, m->msg, m->wp, m->lp) : 0;
+  g.lock();
+  --q.inSend;
+  m->result = r;
+  m->done = true;
+  if (m->sender) wakeQueue(m->sender);
+  return true;
+}
+
+bool matches(const MSG& m, HWND hwnd, UINT first, UINT last)
+{
+  if (hwnd == reinterpret_cast<HWND>(-1)) {
+    if (m.hwnd) return false;
+  } else if (hwnd && m.hwnd != hwnd) {
+    return false;
+  }
+  if (first == 0 && last == 0) return true;
+  return m.message >= first && m.message <= last;
+}
+
+bool inRange(UINT msg, UINT first, UINT last) { return (first == 0 && last == 0) || (msg >= first && msg <= last); }
+
+// Signed comparison of wrapping millisecond times.
+bool reached(DWORD t, DWORD due) { return static_cast<std::int32_t>(t - due) >= 0; }
+
+}  // namespace bvwm
+
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+  State& s = state();
+  Lock g(s.lock);
+  Window* w = find(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  DWORD me = GetCurrentThreadId();
+  if (w->thread == me) {
+    WNDPROC proc = w->proc;
+    g.unlock();
+    return callProc(proc, hwnd, msg, wp, lp);
+  }
+  // Another thread's window: the message waits in its queue and is
+  // answered there; meanwhile this thread answers what is sent to it.
+  Queue* target = queueOf(w->thread);
+  if (!target) return 0;
+  Queue& mine = myQueue();
+  SentMessage m{hwnd, msg, wp, lp};
+  m.sender = &mine;
+  target->sent.push_back(&m);
+  wakeQueue(target);
+  while (!m.done) {
+    if (answerOneSent(mine, g)) continue;
+    mine.wake.wait(g);
+  }
+  return m.result;
+}
+
+BOOL InSendMessage()
+{
+  Lock g(state().lock);
+  return myQueue().inSend > 0 ? TRUE : FALSE;
+}
+
+BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+  State& s = state();
+  Lock g(s.lock);
+  Queue* q;
+  if (!hwnd) {
+    q = &myQueue();
+  } else {
+    Window* w = find(hwnd);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    q = queueOf(w->thread);
+    if (!q) return FALSE;
+  }
+  q->posted.push_back(MSG{hwnd, msg, wp, lp, now(), s.cursor});
+  wakeQueue(q);
+  return TRUE;
+}
+
+BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wp, LPARAM lp)
+{
+  State& s = state();
+  Lock g(s.lock);
+  Queue* q = queueOf(threadId);
+  if (!q) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  q->posted.push_back(MSG{nullptr, msg, wp, lp, now(), s.cursor});
+  wakeQueue(q);
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+  Lock g(state().lock);
+  Queue& q = myQueue();
+  q.quit = true;
+  q.quitCode = exitCode;
+  wakeQueue(&q);
+}
+
+namespace {
+
+bool takePosted(std::deque<MSG>& list, MSG* out, HWND hwnd, UINT first, UINT last, bool remove)
+{
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (!matches(*it, hwnd, first, last)) continue;
+    *out = *it;
+    if (remove) list.erase(it);
+    return true;
+  }
+  return false;
+}
+
+// A window of this thread with something to paint, parents first.
+HWND paintCandidate(Window* w, DWORD thread)
+{
+  if (!w || !(w->style & WS_VISIBLE)) return nullptr;
+  if (w->thread == thread && (!w->update.empty() || w->internalPaint)) return w->hwnd;
+  for (HWND h : w->children)
+    if (HWND c = paintCandidate(find(h), thread)) return c;
+  return nullptr;
+}
+
+bool takePaint(Queue& q, MSG* out, HWND hwnd, UINT first, UINT last)
+{
+  if (!inRange(WM_PAINT, first, last) || hwnd == reinterpret_cast<HWND>(-1)) return false;
+  State& s = state();
+  HWND found = nullptr;
+  if (hwnd) {
+    Window* w = find(hwnd);
+    if (w && w->thread == q.thread && reallyVisible(w) && (!w->update.empty() || w->internalPaint)) found = hwnd;
+  } else {
+    for (HWND h : s.topLevels)
+      if ((found = paintCandidate(find(h), q.thread))) break;
+  }
+  if (!found) return false;
+  *out = MSG{found, WM_PAINT, 0, 0, now(), s.cursor};
+  return true;
+}
+
+bool takeTimer(Queue& q, MSG* out, HWND hwnd, UINT first, UINT last, bool remove)
+{
+  if (!inRange(WM_TIMER, first, last)) return false;
+  DWORD t = now();
+  for (Timer& tm : q.timers) {
+    if (!reached(t, tm.due)) continue;
+    if (hwnd == reinterpret_cast<HWND>(-1) ? tm.hwnd != nullptr : (hwnd && tm.hwnd != hwnd)) continue;
+    *out = MSG{tm.hwnd, WM_TIMER, tm.id, reinterpret_cast<LPARAM>(tm.proc), t, state().cursor};
+    if (remove) tm.due = t + tm.elapse;
+    return true;
+  }
+  return false;
+}
+
+// Milliseconds until the next timer of the queue is due, or -1 for none.
+long long nextTimerIn(const Queue& q)
+{
+  long long best = -1;
+  DWORD t = now();
+  for (const Timer& tm : q.timers) {
+    long long d = static_cast<std::int32_t>(tm.due - t);
+    if (d < 0) d = 0;
+    if (best < 0 || d < best) best = d;
+  }
+  return best;
+}
+
+// The hooks of this thread (newest first) see the message.
+void runHooks(MSG* msg, UINT remove)
+{
+  HOOKPROC first = nullptr;
+  {
+    Lock g(state().lock);
+    DWORD me = GetCurrentThreadId();
+    for (const Hook& h : state().hooks)
+      if (h.thread == me || h.thread == 0) {
+        first = h.proc;
+        break;
+      }
+  }
+  if (first) first(HC_ACTION, remove & PM_REMOVE, reinterpret_cast<LPARAM>(msg));
+}
+
+}  // namespace
+
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
+{
+  if (!msg) return FALSE;
+  State& s = state();
+  Lock g(s.lock);
+  Queue& q = myQueue();
+  while (answerOneSent(q, g)) {
+  }
+  bool rm = (remove & PM_REMOVE) != 0;
+  MSG m{};
+  bool got = takePosted(q.posted, &m, hwnd, first, last, rm);
+  if (!got) {
+    got = takePosted(q.input, &m, hwnd, first, last, rm);
+    if (got && rm) {
+      q.lastTime = m.time;
+      q.lastPos = MAKELONG(static_cast<WORD>(m.pt.x), static_cast<WORD>(m.pt.y));
+      g.unlock();
+      bool keep = inputRetrieved(&m);
+      g.lock();
+      if (!keep) {
+        // Eaten (mouse activation) or its window is gone: look again.
+        g.unlock();
+        return PeekMessageA(msg, hwnd, first, last, remove);
+      }
+    }
+  }
+  if (!got && q.quit && inRange(WM_QUIT, first, last)) {
+    m = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, now(), s.cursor};
+    if (rm) q.quit = false;
+    got = true;
+  }
+  if (!got) got = takePaint(q, &m, hwnd, first, last);
+  if (!got) got = takeTimer(q, &m, hwnd, first, last, rm);
+  if (!got) return FALSE;
+  q.lastTime = m.time;
+  q.lastPos = MAKELONG(static_cast<WORD>(m.pt.x), static_cast<WORD>(m.pt.y));
+  g.unlock();
+  runHooks(&m, remove);
+  *msg = m;
+  return TRUE;
+}
+
+namespace {
+
+bool anythingFor(Queue& q)
+{
+  if (!q.sent.empty() || !q.posted.empty() || !q.input.empty() || q.quit) return true;
+  MSG m;
+  if (takePaint(q, &m, nullptr, 0, 0)) return true;
+  return takeTimer(q, &m, nullptr, 0, 0, false);
+}
+
+void waitForWork(Queue& q, Lock& g)
+{
+  long long ms = bvClockIsFake() ? -1 : nextTimerIn(q);
+  if (ms < 0)
+    q.wake.wait(g);
+  else
+    q.wake.wait_for(g, std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
+{
+  if (!msg) return -1;
+  if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return -1;
+  }
+  for (;;) {
+    if (PeekMessageA(msg, hwnd, first, last, PM_REMOVE)) return msg->message != WM_QUIT;
+    Lock g(state().lock);
+    Queue& q = myQueue();
+    if (!q.sent.empty()) continue;
+    if (anythingFor(q)) {
+      // Something waits but not within the filter, or a timer is due: let
+      // the clock move on before looking again.
+      waitForWork(q, g);
+      continue;
+    }
+    waitForWork(q, g);
+  }
+}
+
+BOOL WaitMessage()
+{
+  Lock g(state().lock);
+  Queue& q = myQueue();
+  while (!anythingFor(q)) waitForWork(q, g);
+  while (answerOneSent(q, g)) {
+  }
+  return TRUE;
+}
+
+DWORD GetMessageTime()
+{
+  Lock g(state().lock);
+  return myQueue().lastTime;
+}
+
+DWORD GetMessagePos()
+{
+  Lock g(state().lock);
+  return myQueue().lastPos;
+}
+
+DWORD GetQueueStatus(UINT flags)
+{
+  Lock g(state().lock);
+  Queue& q = myQueue();
+  DWORD st = 0;
+  if (!q.posted.empty() || q.quit) st |= QS_POSTMESSAGE;
+  for (const MSG& m : q.input) st |= (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ? QS_KEY : (m.message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
+  MSG m;
+  if (takePaint(q, &m, nullptr, 0, 0)) st |= QS_PAINT;
+  if (takeTimer(q, &m, nullptr, 0, 0, false)) st |= QS_TIMER;
+  if (!q.sent.empty()) st |= QS_SENDMESSAGE;
+  st &= flags;
+  return MAKELONG(st, st);
+}
+
+LRESULT DispatchMessageA(const MSG* msg)
+{
+  if (!msg) return 0;
+  State& s = state();
+  if (msg->message == WM_TIMER && msg->lParam) {
+    // Only a procedure this thread set for that timer is called.
+    TIMERPROC proc = nullptr;
+    {
+      Lock g(s.lock);
+      for (const Timer& t : myQueue().timers)
+        if (t.hwnd == msg->hwnd && t.id == msg->wParam && reinterpret_cast<LPARAM>(t.proc) == msg->lParam)
+          proc = t.proc;
+    }
+    if (!proc) return 0;
+    proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
+  Lock g(s.lock);
+  Window* w = find(msg->hwnd);
+  if (!w) {
+    if (msg->hwnd) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (w->thread != GetCurrentThreadId()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  WNDPROC proc = w->proc;
+  g.unlock();
+  LRESULT r = callProc(proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  if (msg->message == WM_PAINT) {
+    // A procedure that painted nothing still must not be asked forever for
+    // an internal paint.
+    Lock g2(s.lock);
+    if (Window* x = find(msg->hwnd)) x->internalPaint = false;
+  }
+  return r;
+}
+
+// ---- Timers ----
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
+  State& s = state();
+  Lock g(s.lock);
+  Queue* q;
+  if (hwnd) {
+    Window* w = find(hwnd);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    // Allowed from any thread: the ticks come on the window's thread.
+    q = queueOf(w->thread);
+    if (!q) return 0;
+  } else {
+    q = &myQueue();
+  }
+  if (elapse < USER_TIMER_MINIMUM) elapse = USER_TIMER_MINIMUM;
+  if (elapse > 0x7FFFFFFF) elapse = 0x7FFFFFFF;
+  if (!hwnd) {
+    // Thread timers get an id of their own unless an existing one is named.
+    bool exists = false;
+    for (const Timer& t : q->timers)
+      if (!t.hwnd && t.id == id) exists = true;
+    if (!exists) {
+      static UINT_PTR nextId = 0x7FFF;
+      id = ++nextId;
+    }
+  }
+  for (Timer& t : q->timers)
+    if (t.hwnd == hwnd && t.id == id) {
+      t.elapse = elapse;
+      t.proc = proc;
+      t.due = now() + elapse;
+      wakeQueue(q);
+      return hwnd ? (id ? id : 1) : id;
+    }
+  q->timers.push_back(Timer{hwnd, id, elapse, proc, now() + elapse, false});
+  wakeQueue(q);
+  return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id)
+{
+  State& s = state();
+  Lock g(s.lock);
+  Queue* q;
+  if (hwnd) {
+    Window* w = find(hwnd);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    q = queueOf(w->thread);
+  } else {
+    q = &myQueue();
+  }
+  if (!q) return FALSE;
+  for (auto it = q->timers.begin(); it != q->timers.end(); ++it)
+    if (it->hwnd == hwnd && it->id == id) {
+      q->timers.erase(it);
+      return TRUE;
+    }
+  return FALSE;
+}

@@ -1,0 +1,160 @@
+// The window manager's shared tables and the small helpers every user call
+// needs: lookup by handle, the calling thread's queue, coordinates, the
+// non-client insets and calling a procedure with the lock released.
+#include "platform/user/wm_state.h"
+
+#include "platform/handles.h"
+#include "platform/kernel.h"
+#include "platform/kernel/clock.h"
+
+namespace bvwm {
+
+State& state()
+{
+  static State* s = new State;  // never destroyed: threads may outlive exit
+  return *s;
+}
+
+Window* find(HWND hwnd)
+{
+  if (!hwnd) return nullptr;
+  return static_cast<Window*>(bvHandleGet(hwnd, BvHandleKind::Window));
+}
+
+Queue* queueOf(DWORD thread)
+{
+  State& s = state();
+  for (auto& q : s.queues)
+    if (q->thread == thread) return q.get();
+  return nullptr;
+}
+
+Queue& myQueue()
+{
+  State& s = state();
+  Lock g(s.lock);
+  DWORD me = GetCurrentThreadId();
+  if (Queue* q = queueOf(me)) return *q;
+  s.queues.push_back(std::make_unique<Queue>());
+  s.queues.back()->thread = me;
+  return *s.queues.back();
+}
+
+Window* topOf(Window* w)
+{
+  while (w && w->parent) w = find(w->parent);
+  return w;
+}
+
+RECT screenRect(const Window* w)
+{
+  RECT r = w->rect;
+  const Window* p = w->parent ? find(w->parent) : nullptr;
+  while (p) {
+    OffsetRect(&r, p->rect.left + p->client.left, p->rect.top + p->client.top);
+    p = p->parent ? find(p->parent) : nullptr;
+  }
+  return r;
+}
+
+RECT screenClient(const Window* w)
+{
+  RECT r = screenRect(w);
+  RECT c = w->client;
+  OffsetRect(&c, r.left, r.top);
+  return c;
+}
+
+bool reallyVisible(const Window* w)
+{
+  while (w) {
+    if (!(w->style & WS_VISIBLE)) return false;
+    w = w->parent ? find(w->parent) : nullptr;
+  }
+  return true;
+}
+
+LRESULT callProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+  if (!proc) return 0;
+  return proc(hwnd, msg, wp, lp);
+}
+
+RECT frameInsets(DWORD style, DWORD exStyle, bool menu)
+{
+  RECT in{0, 0, 0, 0};
+  int fx = 0, fy = 0;
+  bool caption = (style & WS_CAPTION) == WS_CAPTION;
+  if (style & WS_THICKFRAME) {
+    fx = GetSystemMetrics(SM_CXFRAME);
+    fy = GetSystemMetrics(SM_CYFRAME);
+  } else if (caption || (style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
+    fx = GetSystemMetrics(SM_CXDLGFRAME);
+    fy = GetSystemMetrics(SM_CYDLGFRAME);
+  } else if (style & WS_BORDER) {
+    fx = GetSystemMetrics(SM_CXBORDER);
+    fy = GetSystemMetrics(SM_CYBORDER);
+  }
+  in.left = in.right = fx;
+  in.top = in.bottom = fy;
+  if (caption)
+    in.top += GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  if (menu && !(style & WS_CHILD)) in.top += GetSystemMetrics(SM_CYMENU);
+  if (exStyle & WS_EX_CLIENTEDGE) {
+    in.left += GetSystemMetrics(SM_CXEDGE);
+    in.right += GetSystemMetrics(SM_CXEDGE);
+    in.top += GetSystemMetrics(SM_CYEDGE);
+    in.bottom += GetSystemMetrics(SM_CYEDGE);
+  } else if (exStyle & WS_EX_STATICEDGE) {
+    in.left += GetSystemMetrics(SM_CXBORDER);
+    in.right += GetSystemMetrics(SM_CXBORDER);
+    in.top += GetSystemMetrics(SM_CYBORDER);
+    in.bottom += GetSystemMetrics(SM_CYBORDER);
+  }
+  if (style & WS_VSCROLL) in.right += GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) in.bottom += GetSystemMetrics(SM_CYHSCROLL);
+  return in;
+}
+
+void recalcClient(HWND hwnd)
+{
+  LRESULT dummy = 0;
+  (void)dummy;
+  WNDPROC proc = nullptr;
+  RECT r{};
+  {
+    Lock g(state().lock);
+    Window* w = find(hwnd);
+    if (!w) return;
+    proc = w->proc;
+    r = w->rect;
+  }
+  // The procedure turns the window rectangle (parent coordinates) into the
+  // client rectangle, as WM_NCCALCSIZE does.
+  RECT calc = r;
+  callProc(proc, hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));
+  Lock g(state().lock);
+  Window* w = find(hwnd);
+  if (!w) return;
+  if (calc.right < calc.left) calc.right = calc.left;
+  if (calc.bottom < calc.top) calc.bottom = calc.top;
+  // Keep the client area inside the window.
+  RECT c{calc.left - r.left, calc.top - r.top, calc.right - r.left, calc.bottom - r.top};
+  LONG wdt = r.right - r.left, hgt = r.bottom - r.top;
+  if (c.left < 0) c.left = 0;
+  if (c.top < 0) c.top = 0;
+  if (c.right > wdt) c.right = wdt;
+  if (c.bottom > hgt) c.bottom = hgt;
+  if (c.right < c.left) c.right = c.left;
+  if (c.bottom < c.top) c.bottom = c.top;
+  w->client = c;
+}
+
+void wakeQueue(Queue* q)
+{
+  if (q) q->wake.notify_all();
+}
+
+DWORD now() { return bvClockNow(); }
+
+}  // namespace bvwm

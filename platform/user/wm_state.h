@@ -1,0 +1,217 @@
+// The window manager's tables, shared by the user and screen components.
+// One recursive lock guards every table here; it is never held while a
+// window procedure, hook or timer procedure runs, so procedures may call
+// back into the layer and other threads may post meanwhile. Window records
+// are found again by handle after every call out, because the procedure
+// may have destroyed the window.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+#include "platform/user.h"
+
+namespace bvwm {
+
+struct WindowClass {
+  std::string name;  // compared without case, as Windows does
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int cbClsExtra = 0;
+  int cbWndExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::string menuName;
+  int windows = 0;  // live windows of the class; it cannot go while any exist
+};
+
+struct Window {
+  HWND hwnd = nullptr;
+  WindowClass* cls = nullptr;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;  // null for top-level windows
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // z-order, topmost first
+  RECT rect{};                 // parent's client coordinates (screen for top-level)
+  RECT client{};               // client area in window coordinates
+  std::string text;
+  LONG_PTR id = 0;  // child id, or the menu of a top-level window
+  HMENU menu = nullptr;
+  HINSTANCE instance = nullptr;
+  LONG_PTR userData = 0;
+  std::vector<unsigned char> extra;
+  DWORD thread = 0;
+  bool destroying = false;
+  bool created = false;        // WM_CREATE answered
+  int showState = SW_SHOWNORMAL;  // normal, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+  RECT normalRect{};           // the restored rectangle while minimised or maximised
+  std::vector<RECT> update;    // invalid parts, client coordinates
+  bool updateErase = false;
+  bool internalPaint = false;
+  std::unique_ptr<BvSurface> surface;  // top-level windows only, once shown
+  std::vector<std::uint32_t> pixels;   // storage of the surface
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT elapse = 0;
+  TIMERPROC proc = nullptr;
+  DWORD due = 0;
+  bool fired = false;  // a WM_TIMER is out and not yet retrieved
+};
+
+struct SentMessage {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+  LRESULT result = 0;
+  bool done = false;
+  struct Queue* sender = nullptr;
+};
+
+struct Hook {
+  HHOOK handle = nullptr;
+  HOOKPROC proc = nullptr;
+  DWORD thread = 0;
+};
+
+// One per thread that has touched the user services.
+struct Queue {
+  DWORD thread = 0;
+  std::deque<MSG> posted;
+  std::deque<MSG> input;
+  std::deque<SentMessage*> sent;  // from other threads, answered in Peek/Get
+  bool quit = false;
+  int quitCode = 0;
+  std::vector<Timer> timers;
+  std::condition_variable_any wake;
+  DWORD lastTime = 0;
+  DWORD lastPos = 0;
+  int inSend = 0;
+};
+
+struct State {
+  std::recursive_mutex lock;
+  std::vector<std::unique_ptr<WindowClass>> classes;
+  ATOM nextAtom = 0xC000;
+  std::vector<HWND> topLevels;  // z-order, topmost first
+  std::vector<std::unique_ptr<Queue>> queues;
+  std::vector<Hook> hooks;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  HWND tracking = nullptr;  // TME_LEAVE window
+  HWND lastMouse = nullptr; // window that got the last mouse message
+  POINT cursor{0, 0};
+  HCURSOR currentCursor = nullptr;
+  BYTE keys[256] = {};       // state as of the messages retrieved
+  BYTE asyncKeys[256] = {};  // state as of the input injected
+  DWORD layout = 0x0409;
+  // Double-click detection.
+  UINT lastClickMsg = 0;
+  HWND lastClickWnd = nullptr;
+  DWORD lastClickTime = 0;
+  POINT lastClickPt{0, 0};
+};
+
+State& state();
+using Lock = std::unique_lock<std::recursive_mutex>;
+
+// Live window record, or null; call with the lock held.
+Window* find(HWND hwnd);
+// The calling thread's queue (made on first use) and another thread's.
+Queue& myQueue();
+Queue* queueOf(DWORD thread);
+// Top-level ancestor (itself for a top-level window).
+Window* topOf(Window* w);
+// Window rectangle in screen coordinates.
+RECT screenRect(const Window* w);
+// Client rectangle in screen coordinates.
+RECT screenClient(const Window* w);
+// True when the window and all its ancestors are visible.
+bool reallyVisible(const Window* w);
+// Calls a window procedure through its exact type, lock released.
+LRESULT callProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// Client area from the styles and the non-client metrics (WM_NCCALCSIZE).
+void recalcClient(HWND hwnd);
+// The non-client insets of a style, as DefWindowProc computes them.
+RECT frameInsets(DWORD style, DWORD exStyle, bool menu);
+// Makes the window's WM_PAINT due over rect (client coordinates; null: all).
+void invalidate(Window* w, const RECT* rect, bool erase, bool children);
+// Drops everything (test reset): windows, classes, queues, timers, hooks.
+void resetAll();
+// Wakes the thread that owns a queue.
+void wakeQueue(Queue* q);
+// Current time of the layer's clock (real or fake), in milliseconds.
+DWORD now();
+
+// Screen side, provided by the screen component.
+void screenWindowChanged(HWND hwnd);     // shown, hidden, moved, sized
+void screenWindowDestroyed(HWND hwnd);
+void ensureSurface(Window* top);         // allocate or resize a top-level's surface
+void drawNonClient(Window* w);           // frame and caption pixels
+void fillClient(Window* w, const RECT& rect, COLORREF colour);  // client coordinates
+
+}  // namespace bvwm
+
+namespace bvwm {
+// Class by name (any case) or atom; lock held.
+WindowClass* findClass(LPCSTR name);
+}  // namespace bvwm
+
+// Deletes a background brush its class owned, through the drawing side.
+void bvDeleteClassBrush(HBRUSH brush);
+
+namespace bvwm {
+void unlink(Window* w);
+void forgetWindow(HWND hwnd);
+void destroyNow(HWND hwnd);
+// Before destruction: focus inside the window moves out (to the parent of a
+// child, else nowhere), an active window hands activation on.
+void releaseFocusFrom(HWND hwnd);
+}  // namespace bvwm
+
+#include "platform/screen/screen.h"
+// Default size of an overlapped window created with CW_USEDEFAULT.
+int bvScreenDefaultWidth();
+int bvScreenDefaultHeight();
+
+namespace bvwm {
+// Makes a top-level window the active one (WM_NCACTIVATE, WM_ACTIVATE to the
+// old and new, focus to the new), how says WA_ACTIVE or WA_CLICKACTIVE.
+void activateWindow(HWND hwnd, int how);
+// A window that was hidden or minimised passes activation on.
+void handOnActivation(HWND hwnd);
+}  // namespace bvwm
+
+namespace bvwm {
+// Answers one message another thread sent to this one; lock held.
+bool answerOneSent(Queue& q, Lock& g);
+// An input message leaves the queue: key state, mouse activation and the
+// cursor follow. False when the message is eaten or its window is gone.
+bool inputRetrieved(MSG* msg);
+}  // namespace bvwm
+
+namespace bvwm {
+HDC windowDC(HWND hwnd, bool client);
+void releaseWindowDC(HDC hdc);
+bool fillWithBrush(HDC hdc, const RECT& r, HBRUSH brush);
+}  // namespace bvwm
+
+namespace bvwm {
+std::vector<RECT> updateRects(HWND hwnd);
+RECT clientBox(const Window* w);
+}  // namespace bvwm
