@@ -2,8 +2,8 @@
 // device context of a window (GetDC, BeginPaint), filling with a class
 // brush (WM_ERASEBKGND) and deleting a class's brush. They are weak
 // references so that the window manager links (and works without
-// drawing) in programs that carry no drawing code.
-#include "platform/gdi.h"
+// drawing) in programs that carry no drawing code. The declarations are
+// the drawing side's own.
 #include "platform/surface.h"
 #include "platform/user/wm_state.h"
 
