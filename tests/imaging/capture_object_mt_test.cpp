@@ -347,14 +347,16 @@ TEST_F(Capture, OneFrameGrabsANewFrameAndLeavesCaptureOff)
   EXPECT_EQ(0, closestPatternFrame(0, bvVirtualCameraDelivered(0), 320, 240, buf, &k));
 }
 
-TEST_F(Capture, OneFrameDeliversExactlyOneSample)
+TEST_F(Capture, OneFrameHandsOverOnlyOneSample)
 {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
+  bvCaptureSetSettleMs(150);  // the camera makes several frames while the grab runs
   std::vector<uint8_t> buf(320 * 240 * 3);
   const long before = bvVirtualCameraDelivered(0);
   ASSERT_EQ(1, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
-  EXPECT_EQ(before + 1, bvVirtualCameraDelivered(0));
+  EXPECT_GE(bvVirtualCameraDelivered(0), before + 2);
+  EXPECT_EQ(0, zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 0));  // the later ones never reached it
 }
 
 TEST_F(Capture, OneFrameWithoutDeviceFails)
