@@ -1,0 +1,325 @@
+// Block transfers: BitBlt and PatBlt with any ternary raster operation
+// (bitwise on the colour bits of pattern, source and destination), MaskBlt
+// choosing between two operations by a monochrome mask, PlgBlt onto a
+// parallelogram, and ScrollDC. Between a monochrome and a colour bitmap the
+// colours convert as on Windows: to colour, 0 bits take the destination's
+// text colour and 1 bits its background colour; to monochrome, the source
+// DC's background colour becomes white and every other colour black.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gdi/gdi_internal.h"
+
+namespace bvgdi {
+
+PatPixels brushPixels(const Canvas& c, const Brush* brush)
+{
+  PatPixels p;
+  if (!brush || brush->style == BS_NULL) return p;
+  p.none = false;
+  auto px = [&](COLORREF color) {
+    Pixel v = pixelOf(resolveColor(c.dc, color));
+    return c.mono ? monoOf(v) : v;
+  };
+  if (brush->style == BS_SOLID) {
+    p.cells.assign(1, px(brush->color));
+    return p;
+  }
+  // Hatched and pattern brushes: build the pattern cells through an ink of
+  // plain copy, which already knows the colour rules.
+  Ink ink = brushInk(c, brush, R2_COPYPEN);
+  p.pw = ink.pw;
+  p.ph = ink.ph;
+  p.cells.resize(ink.pxor.size());
+  Pixel bk = px(c.dc->bk);
+  for (std::size_t i = 0; i < ink.pxor.size(); ++i) p.cells[i] = ink.pskip[i] ? bk : ink.pxor[i];
+  return p;
+}
+
+}  // namespace bvgdi
+
+using namespace bvgdi;
+
+namespace {
+
+// The source pixels of a blit, converted to the destination's format.
+struct SourceReader {
+  Source s;
+  Dc* srcDc = nullptr;
+  bool toMono = false, toColour = false;
+  Pixel fg = 0, bg = 0, srcBk = 0;
+
+  void setup(const Canvas& dst, Dc* src)
+  {
+    srcDc = src;
+    toMono = dst.mono && !s.mono;
+    toColour = !dst.mono && s.mono;
+    fg = pixelOf(resolveColor(dst.dc, dst.dc->text));
+    bg = pixelOf(resolveColor(dst.dc, dst.dc->bk));
+    srcBk = pixelOf(resolveColor(src, src->bk));
+  }
+  bool inside(int x, int y) const { return x >= s.area.left && x < s.area.right && y >= s.area.top && y < s.area.bottom; }
+  Pixel raw(int x, int y) const { return s.px[static_cast<std::ptrdiff_t>(y + s.oy) * s.stride + x + s.ox]; }
+  Pixel convert(Pixel v) const
+  {
+    if (toColour) return v ? bg : fg;
+    if (toMono) return v == srcBk ? kWhite : 0;
+    return v;
+  }
+};
+
+struct Rect {
+  int x, y, w, h;
+};
+
+// Normalises a rectangle given by origin and signed size.
+Rect normal(int x, int y, int w, int h)
+{
+  if (w < 0) {
+    x += w;
+    w = -w;
+  }
+  if (h < 0) {
+    y += h;
+    h = -h;
+  }
+  return Rect{x, y, w, h};
+}
+
+// Runs `fn(row, y, x0, x1)` over the destination pixels of a rectangle that
+// the clip lets through.
+template <class F>
+void forEachSpan(Canvas& c, const Rect& r, F fn)
+{
+  for (const Band& b : c.clip.bands) {
+    int y0 = std::max(b.y0, r.y), y1 = std::min(b.y1, r.y + r.h);
+    for (int y = y0; y < y1; ++y) {
+      Pixel* row = c.row(y);
+      for (std::size_t k = 0; k + 1 < b.xs.size(); k += 2) {
+        int x0 = std::max(b.xs[k], r.x), x1 = std::min(b.xs[k + 1], r.x + r.w);
+        if (x0 >= x1) continue;
+        c.mark(y, x0, x1);
+        fn(row, y, x0, x1);
+      }
+    }
+  }
+}
+
+bool sameMemory(const Canvas& c, const Source& s)
+{
+  return c.px == s.px;
+}
+
+// The general transfer: rop per pixel, chosen by the mask when one is given.
+BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, const Bitmap* mask, int xm, int ym,
+              std::uint8_t fore, std::uint8_t back)
+{
+  Dc* dst = dcOf(hdst);
+  if (!dst) return FALSE;
+  bool useSrc = ropUsesSource(fore) || ropUsesSource(back);
+  Dc* src = useSrc ? dcOf(hsrc) : nullptr;
+  if (useSrc && !src) return FALSE;
+  Canvas c;
+  if (!openCanvas(dst, &c)) return TRUE;
+  SourceReader rd;
+  if (useSrc) {
+    if (!openSource(src, &rd.s)) return FALSE;
+    rd.setup(c, src);
+  }
+  PatPixels pat;
+  if (ropUsesPattern(fore) || ropUsesPattern(back)) {
+    pat = brushPixels(c, dst->brush);
+    if (pat.none) pat.cells.assign(1, 0), pat.none = false;  // no brush: a black pattern
+  }
+  Rect r{x, y, w, h};
+  int dx = xs - x, dy = ys - y;
+  // A source that is also the destination is read from a copy.
+  std::vector<Pixel> copy;
+  if (useSrc && sameMemory(c, rd.s)) {
+    copy.assign(rd.s.px, rd.s.px + static_cast<std::size_t>(rd.s.stride) * rd.s.h);
+    rd.s.px = copy.data();
+  }
+  bool plainCopy = !mask && fore == 0xCC && !rd.toMono && !rd.toColour;
+  forEachSpan(c, r, [&](Pixel* row, int py, int x0, int x1) {
+    int sy = py + dy;
+    if (useSrc) {
+      if (sy < rd.s.area.top || sy >= rd.s.area.bottom) return;
+      x0 = std::max<int>(x0, rd.s.area.left - dx);
+      x1 = std::min<int>(x1, rd.s.area.right - dx);
+      if (x0 >= x1) return;
+    }
+    if (plainCopy) {
+      std::memmove(row + x0, &rd.s.px[static_cast<std::ptrdiff_t>(sy + rd.s.oy) * rd.s.stride + x0 + dx + rd.s.ox],
+                   sizeof(Pixel) * static_cast<std::size_t>(x1 - x0));
+      return;
+    }
+    for (int px = x0; px < x1; ++px) {
+      std::uint8_t code = fore;
+      if (mask) {
+        int mx = px - x + xm, my = py - y + ym;
+        code = mask->px[static_cast<std::size_t>(my) * mask->width + mx] ? fore : back;
+      }
+      Pixel s = useSrc ? rd.convert(rd.raw(px + dx, sy)) : 0;
+      Pixel p = pat.none ? 0 : pat.at(px, py);
+      Pixel& d = row[px];
+      switch (code) {
+        case 0xCC: d = s; break;
+        case 0xAA: break;
+        case 0x66: d ^= s; break;
+        case 0x88: d &= s; break;
+        case 0xEE: d |= s; break;
+        case 0xF0: d = p; break;
+        default: d = rop3Apply(code, p, s, d); break;
+      }
+    }
+  });
+  closeCanvas(c);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop)
+{
+  BV_GDI_LOCK;
+  if (width < 0 || height < 0) {
+    // A negative size shifts both rectangles alike.
+    Rect r = normal(x, y, width, height);
+    xSrc += r.x - x;
+    ySrc += r.y - y;
+    x = r.x;
+    y = r.y;
+    width = r.w;
+    height = r.h;
+  }
+  std::uint8_t code = static_cast<std::uint8_t>(rop >> 16);
+  return transfer(dst, x, y, width, height, src, xSrc, ySrc, nullptr, 0, 0, code, code);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
+{
+  BV_GDI_LOCK;
+  std::uint8_t code = static_cast<std::uint8_t>(rop >> 16);
+  if (ropUsesSource(code)) return FALSE;
+  Rect r = normal(x, y, width, height);
+  return transfer(hdc, r.x, r.y, r.w, r.h, nullptr, 0, 0, nullptr, 0, 0, code, code);
+}
+
+BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, HBITMAP mask, int xMask,
+             int yMask, DWORD rop4)
+{
+  BV_GDI_LOCK;
+  std::uint8_t fore = static_cast<std::uint8_t>(rop4 >> 16), back = static_cast<std::uint8_t>(rop4 >> 24);
+  if (width < 0 || height < 0) return FALSE;
+  if (!mask) return transfer(dst, x, y, width, height, src, xSrc, ySrc, nullptr, 0, 0, fore, fore);
+  auto* bm = lookup<Bitmap>(mask, BvHandleKind::Bitmap);
+  // The mask must be monochrome and cover the whole rectangle.
+  if (!bm || !bm->mono || xMask < 0 || yMask < 0 || std::int64_t(xMask) + width > bm->width ||
+      std::int64_t(yMask) + height > bm->height)
+    return FALSE;
+  return transfer(dst, x, y, width, height, src, xSrc, ySrc, bm, xMask, yMask, fore, back);
+}
+
+BOOL PlgBlt(HDC hdst, const POINT* points, HDC hsrc, int xSrc, int ySrc, int width, int height, HBITMAP mask,
+            int xMask, int yMask)
+{
+  BV_GDI_LOCK;
+  Dc* dst = dcOf(hdst);
+  Dc* src = dcOf(hsrc);
+  if (!dst || !src || !points || width == 0 || height == 0) return FALSE;
+  const Bitmap* bm = nullptr;
+  if (mask) {
+    bm = lookup<Bitmap>(mask, BvHandleKind::Bitmap);
+    if (!bm || !bm->mono) return FALSE;
+  }
+  // Destination = P0 + u (P1 - P0) + v (P2 - P0), u and v in [0, 1) over
+  // the source rectangle; solved back for each destination pixel centre.
+  double ax = points[1].x - points[0].x, ay = points[1].y - points[0].y;
+  double bx = points[2].x - points[0].x, by = points[2].y - points[0].y;
+  double det = ax * by - ay * bx;
+  if (std::fabs(det) < 1e-9) return FALSE;
+  Canvas c;
+  if (!openCanvas(dst, &c)) return TRUE;
+  SourceReader rd;
+  if (!openSource(src, &rd.s)) return FALSE;
+  rd.setup(c, src);
+  std::vector<Pixel> copy;
+  if (sameMemory(c, rd.s)) {
+    copy.assign(rd.s.px, rd.s.px + static_cast<std::size_t>(rd.s.stride) * rd.s.h);
+    rd.s.px = copy.data();
+  }
+  double xs[4] = {double(points[0].x), double(points[1].x), double(points[2].x), double(points[1].x + bx)};
+  double ys[4] = {double(points[0].y), double(points[1].y), double(points[2].y), double(points[1].y + by)};
+  int left = static_cast<int>(std::floor(*std::min_element(xs, xs + 4)));
+  int right = static_cast<int>(std::ceil(*std::max_element(xs, xs + 4)));
+  int top = static_cast<int>(std::floor(*std::min_element(ys, ys + 4)));
+  int bottom = static_cast<int>(std::ceil(*std::max_element(ys, ys + 4)));
+  RECT box = c.clip.box();
+  left = std::max<int>(left, box.left);
+  right = std::min<int>(right, box.right);
+  top = std::max<int>(top, box.top);
+  bottom = std::min<int>(bottom, box.bottom);
+  if (left >= right || top >= bottom) {
+    closeCanvas(c);
+    return TRUE;
+  }
+  forEachSpan(c, Rect{left, top, right - left, bottom - top}, [&](Pixel* row, int py, int x0, int x1) {
+    for (int px = x0; px < x1; ++px) {
+      double qx = px + 0.5 - points[0].x, qy = py + 0.5 - points[0].y;
+      double u = (qx * by - qy * bx) / det, v = (ax * qy - ay * qx) / det;
+      if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+      int su = static_cast<int>(std::floor(u * std::abs(width))), sv = static_cast<int>(std::floor(v * std::abs(height)));
+      int sx = width > 0 ? xSrc + su : xSrc - 1 - su;
+      int sy = height > 0 ? ySrc + sv : ySrc - 1 - sv;
+      if (!rd.inside(sx, sy)) continue;
+      if (bm) {
+        int mx = xMask + su, my = yMask + sv;
+        if (mx < 0 || my < 0 || mx >= bm->width || my >= bm->height) continue;
+        if (!bm->px[static_cast<std::size_t>(my) * bm->width + mx]) continue;
+      }
+      row[px] = rd.convert(rd.raw(sx, sy));
+    }
+  });
+  closeCanvas(c);
+  return TRUE;
+}
+
+BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect)
+{
+  BV_GDI_LOCK;
+  Dc* dc = dcOf(hdc);
+  if (!dc) return FALSE;
+  Region* upd = update ? lookup<Region>(update, BvHandleKind::Region) : nullptr;
+  if (update && !upd) return FALSE;
+  Canvas c;
+  if (!openCanvas(dc, &c)) return FALSE;
+  // Only pixels inside both the scroll and the clip rectangle take part:
+  // they are read there and written there.
+  RegionData area = c.clip;
+  if (scroll) area = combine(area, RegionData::rect(scroll->left, scroll->top, scroll->right, scroll->bottom), RGN_AND);
+  if (clip) area = combine(area, RegionData::rect(clip->left, clip->top, clip->right, clip->bottom), RGN_AND);
+  RegionData moved = area;
+  moved.offset(dx, dy);
+  moved = combine(moved, area, RGN_AND);  // destination pixels that receive a source pixel
+  if (!moved.empty()) {
+    RECT box = area.box();
+    int bw = box.right - box.left, bh = box.bottom - box.top;
+    std::vector<Pixel> copy(static_cast<std::size_t>(bw) * bh);
+    for (int y = 0; y < bh; ++y) std::memcpy(&copy[static_cast<std::size_t>(y) * bw], c.row(box.top + y) + box.left, sizeof(Pixel) * bw);
+    for (const Band& b : moved.bands)
+      for (int y = b.y0; y < b.y1; ++y) {
+        Pixel* row = c.row(y);
+        for (std::size_t k = 0; k + 1 < b.xs.size(); k += 2) {
+          c.mark(y, b.xs[k], b.xs[k + 1]);
+          for (int x = b.xs[k]; x < b.xs[k + 1]; ++x)
+            row[x] = copy[static_cast<std::size_t>(y - dy - box.top) * bw + (x - dx - box.left)];
+        }
+      }
+  }
+  RegionData uncovered = combine(area, moved, RGN_DIFF);
+  if (upd) upd->data = uncovered;
+  if (updateRect) *updateRect = uncovered.box();
+  closeCanvas(c);
+  return TRUE;
+}

@@ -1,0 +1,419 @@
+// Primitives with GDI's pixel rules: LineTo and Polyline leave out the last
+// point; Rectangle excludes its right and bottom edges, and without a pen
+// its fill shrinks by one more pixel on those sides (so do Pie's); Arc and
+// Pie run counter-clockwise from the start ray to the end ray; SetPixel and
+// FillRect ignore the mix mode. Outline and fill never share a pixel.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/gdi_internal.h"
+
+using namespace bvgdi;
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// One drawing operation on a DC: the canvas is opened for it and the screen
+// told about the changed pixels at the end.
+struct Draw {
+  Dc* dc = nullptr;
+  Canvas c;
+  bool ok = false;
+  int yLo = 0, yHi = 0;
+
+  explicit Draw(HDC hdc) : dc(dcOf(hdc))
+  {
+    ok = dc && openCanvas(dc, &c);
+    if (ok) {
+      RECT b = c.clip.box();
+      yLo = b.top;
+      yHi = b.bottom;
+    }
+  }
+  ~Draw()
+  {
+    if (ok) closeCanvas(c);
+  }
+};
+
+void fillRows(Canvas& c, int l, int t, int r, int b, const Ink& ink)
+{
+  RECT box = c.clip.box();
+  int top = std::max<int>(t, box.top), bottom = std::min<int>(b, box.bottom);
+  for (int y = top; y < bottom; ++y) paintSpan(c, y, l, r, ink);
+}
+
+void rectSet(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out)
+{
+  for (int y = std::max(t, yLo); y < std::min(b, yHi); ++y) out.add(y, l, r);
+}
+
+// Paints fill, gaps and outline of a closed shape, each pixel once.
+void paintShape(Canvas& c, SpanSet& fill, SpanSet& on, SpanSet& gap, const Ink& fillInk, const PenInk& pen)
+{
+  on.normalize();
+  gap.normalize();
+  gap.subtract(on);
+  if (!fillInk.none) {
+    fill.normalize();
+    fill.subtract(on);
+    fill.subtract(gap);
+    fill.paint(c, fillInk);
+  }
+  if (!pen.gap.none) gap.paint(c, pen.gap);
+  on.paint(c, pen.on);
+}
+
+void outlinePolygon(Draw& d, const PenInk& pen, const std::vector<POINT>& pts, bool closed, SpanSet& on,
+                    SpanSet& gap)
+{
+  if (pen.none || pts.empty()) return;
+  if (pen.wide) {
+    std::vector<PointD> path;
+    for (const POINT& p : pts) path.push_back(penPoint(pen.width, p.x, p.y));
+    widePath(pen, path, closed, d.yLo, d.yHi, on);
+    return;
+  }
+  std::size_t n = pts.size();
+  std::size_t segs = closed ? n : n - 1;
+  for (std::size_t i = 0; i < segs; ++i) {
+    const POINT& a = pts[i];
+    const POINT& b = pts[(i + 1) % n];
+    cosmeticLine(d.c, pen, a.x, a.y, b.x, b.y, false, d.dc->stylePos, &on, &gap);
+  }
+}
+
+double angleOf(double x, double y, double cx, double cy)
+{
+  double a = std::atan2(-(y - cy), x - cx);
+  return a < 0 ? a + kTwoPi : a;
+}
+
+// The counter-clockwise sweep from the start ray to the end ray.
+struct Sweep {
+  double start = 0, span = kTwoPi;
+  void set(double cx, double cy, int xs, int ys, int xe, int ye)
+  {
+    start = angleOf(xs + 0.5, ys + 0.5, cx, cy);
+    double end = angleOf(xe + 0.5, ye + 0.5, cx, cy);
+    span = std::fmod(end - start + 2 * kTwoPi, kTwoPi);
+    if (span < 1e-12) span = kTwoPi;  // equal rays: the whole ellipse
+  }
+  // Distance along the sweep, or -1 outside it.
+  double along(double a) const
+  {
+    double d = std::fmod(a - start + 2 * kTwoPi, kTwoPi);
+    if (d <= span + 1e-9) return d;
+    if (d >= kTwoPi - 1e-9) return 0;
+    return -1;
+  }
+};
+
+// The outline pixels of the ellipse in [l, r) x [t, b) within the sweep,
+// in sweep order so a dash pattern runs along the arc.
+void arcOutline(Draw& d, const PenInk& pen, int l, int t, int r, int b, const Sweep& sw, SpanSet& on, SpanSet& gap)
+{
+  SpanSet f;
+  fillEllipse(l, t, r, b, d.yLo - 1, d.yHi + 1, f);
+  f.normalize();
+  double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2;
+  std::vector<std::pair<double, POINT>> pix;
+  auto spanOf = [&](int y, int* x0, int* x1) {
+    auto it = f.rows.find(y);
+    if (it == f.rows.end() || it->second.size() < 2) return false;
+    *x0 = it->second[0];
+    *x1 = it->second[1];
+    return true;
+  };
+  for (const auto& [y, xs] : f.rows) {
+    if (y < d.yLo || y >= d.yHi) continue;
+    int x0 = xs[0], x1 = xs[1], ax0, ax1, bx0, bx1;
+    int i0 = x0 + 1, i1 = x1 - 1;  // interior: every 4-neighbour inside
+    if (!spanOf(y - 1, &ax0, &ax1) || !spanOf(y + 1, &bx0, &bx1)) {
+      i0 = i1 = 0;
+    } else {
+      i0 = std::max({i0, ax0, bx0});
+      i1 = std::min({i1, ax1, bx1});
+    }
+    for (int x = x0; x < x1; ++x) {
+      if (x >= i0 && x < i1) continue;
+      double a = sw.along(angleOf(x + 0.5, y + 0.5, cx, cy));
+      if (a >= 0) pix.push_back({a, POINT{x, y}});
+    }
+  }
+  std::sort(pix.begin(), pix.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+  if (pen.pattern.empty()) {
+    for (const auto& p : pix) on.add(p.second.y, p.second.x, p.second.x + 1);
+    return;
+  }
+  for (const auto& p : pix) {
+    // One pixel of the pattern per outline pixel.
+    int pos = d.dc->stylePos, k = 0;
+    bool isOn = true;
+    for (int run : pen.pattern) {
+      if (pos < run) break;
+      pos -= run;
+      ++k;
+    }
+    isOn = k % 2 == 0;
+    if (isOn)
+      on.add(p.second.y, p.second.x, p.second.x + 1);
+    else
+      gap.add(p.second.y, p.second.x, p.second.x + 1);
+    d.dc->stylePos = (d.dc->stylePos + 1) % pen.period;
+  }
+}
+
+// Where the ray at angle a meets the outline ellipse of [l, r) x [t, b).
+PointD rayPoint(int l, int t, int r, int b, double a)
+{
+  double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2;
+  double A = std::max(0.0, (double(r) - l) / 2 - 0.5), B = std::max(0.0, (double(b) - t) / 2 - 0.5);
+  double ux = std::cos(a), uy = -std::sin(a);
+  if (A <= 0 || B <= 0) return PointD{cx + ux * A, cy + uy * B};
+  double s = 1 / std::sqrt((ux / A) * (ux / A) + (uy / B) * (uy / B));
+  return PointD{cx + ux * s, cy + uy * s};
+}
+
+// Centre line of a wide arc, sampled finely along the sweep.
+std::vector<PointD> arcPath(int width, int l, int t, int r, int b, const Sweep& sw)
+{
+  double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2;
+  double A = std::max(0.0, (double(r) - l) / 2 - 0.5), B = std::max(0.0, (double(b) - t) / 2 - 0.5);
+  double shift = (width % 2 == 0) ? -0.5 : 0;
+  int n = std::max(16, static_cast<int>((A + B) * sw.span));
+  if (n > 4096) n = 4096;
+  std::vector<PointD> path;
+  for (int i = 0; i <= n; ++i) {
+    double a = sw.start + sw.span * i / n;
+    double ux = std::cos(a), uy = -std::sin(a);
+    double s = (A > 0 && B > 0) ? 1 / std::sqrt((ux / A) * (ux / A) + (uy / B) * (uy / B)) : 0;
+    path.push_back(PointD{cx + ux * s + shift, cy + uy * s + shift});
+  }
+  return path;
+}
+
+void normalizeBox(int& l, int& t, int& r, int& b)
+{
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+}
+
+BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye, bool pie)
+{
+  BV_GDI_LOCK;
+  Draw d(hdc);
+  if (!d.ok) return d.dc ? TRUE : FALSE;
+  normalizeBox(l, t, r, b);
+  if (r - l < 1 || b - t < 1) return TRUE;
+  d.dc->stylePos = 0;
+  PenInk pen = penInk(d.c);
+  Sweep sw;
+  sw.set((double(l) + r) / 2, (double(t) + b) / 2, xs, ys, xe, ye);
+  SpanSet on, gap, fill;
+  PointD ps = rayPoint(l, t, r, b, sw.start), pe = rayPoint(l, t, r, b, sw.start + sw.span);
+  int cxp = static_cast<int>(std::floor((double(l) + r) / 2)), cyp = static_cast<int>(std::floor((double(t) + b) / 2));
+  if (pen.wide) {
+    std::vector<PointD> path = arcPath(pen.width, l, t, r, b, sw);
+    if (pie) {
+      PointD centre = penPoint(pen.width, cxp, cyp);
+      path.insert(path.begin(), centre);
+    }
+    widePath(pen, path, pie, d.yLo, d.yHi, on);
+  } else if (!pen.none) {
+    arcOutline(d, pen, l, t, r, b, sw, on, gap);
+    if (pie) {
+      int sx = static_cast<int>(std::floor(ps.x)), sy = static_cast<int>(std::floor(ps.y));
+      int ex = static_cast<int>(std::floor(pe.x)), ey = static_cast<int>(std::floor(pe.y));
+      cosmeticLine(d.c, pen, cxp, cyp, sx, sy, true, d.dc->stylePos, &on, &gap);
+      cosmeticLine(d.c, pen, cxp, cyp, ex, ey, true, d.dc->stylePos, &on, &gap);
+    }
+  }
+  Ink fillInk;
+  if (pie) {
+    fillInk = brushInk(d.c, d.dc->brush, d.dc->rop2);
+    int fr = pen.none ? r - 1 : r, fb = pen.none ? b - 1 : b;
+    SpanSet e;
+    fillEllipse(l, t, fr, fb, d.yLo, d.yHi, e);
+    e.normalize();
+    double cx = (double(l) + fr) / 2, cy = (double(t) + fb) / 2;
+    for (const auto& [y, xs2] : e.rows)
+      for (std::size_t k = 0; k + 1 < xs2.size(); k += 2)
+        for (int x = xs2[k]; x < xs2[k + 1]; ++x) {
+          bool centre = std::fabs(x + 0.5 - cx) < 1e-9 && std::fabs(y + 0.5 - cy) < 1e-9;
+          if (centre || sw.along(angleOf(x + 0.5, y + 0.5, cx, cy)) >= 0) fill.add(y, x, x + 1);
+        }
+  }
+  paintShape(d.c, fill, on, gap, fillInk, pen);
+  return TRUE;
+}
+
+}  // namespace
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
+{
+  BV_GDI_LOCK;
+  Draw d(hdc);
+  if (!d.ok || !d.c.clip.contains(x, y)) return CLR_INVALID;
+  Ink ink = solidInk(d.c, color, R2_COPYPEN);
+  paintSpan(d.c, y, x, x + 1, ink);
+  return colorOf(d.c.row(y)[x]);
+}
+
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color)
+{
+  return SetPixel(hdc, x, y, color) != CLR_INVALID ? TRUE : FALSE;
+}
+
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous)
+{
+  BV_GDI_LOCK;
+  Dc* dc = dcOf(hdc);
+  if (!dc) return FALSE;
+  if (previous) *previous = dc->cur;
+  dc->cur = POINT{x, y};
+  dc->stylePos = 0;
+  return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y)
+{
+  BV_GDI_LOCK;
+  Draw d(hdc);
+  if (!d.dc) return FALSE;
+  POINT from = d.dc->cur;
+  d.dc->cur = POINT{x, y};
+  if (!d.ok) return TRUE;
+  PenInk pen = penInk(d.c);
+  if (pen.wide) {
+    SpanSet s;
+    widePath(pen, {penPoint(pen.width, from.x, from.y), penPoint(pen.width, x, y)}, false, d.yLo, d.yHi, s);
+    s.paint(d.c, pen.on);
+  } else {
+    cosmeticLine(d.c, pen, from.x, from.y, x, y, false, d.dc->stylePos);
+  }
+  return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* points, int count)
+{
+  BV_GDI_LOCK;
+  if (!points || count < 2) return FALSE;
+  Draw d(hdc);
+  if (!d.dc) return FALSE;
+  if (!d.ok) return TRUE;
+  d.dc->stylePos = 0;
+  PenInk pen = penInk(d.c);
+  if (pen.wide) {
+    SpanSet s, g;
+    outlinePolygon(d, pen, std::vector<POINT>(points, points + count), false, s, g);
+    s.paint(d.c, pen.on);
+    return TRUE;
+  }
+  for (int i = 0; i + 1 < count; ++i)
+    cosmeticLine(d.c, pen, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, false, d.dc->stylePos);
+  return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* points, int count)
+{
+  BV_GDI_LOCK;
+  if (!points || count < 2) return FALSE;
+  Draw d(hdc);
+  if (!d.dc) return FALSE;
+  if (!d.ok) return TRUE;
+  d.dc->stylePos = 0;
+  std::vector<POINT> pts(points, points + count);
+  PenInk pen = penInk(d.c);
+  Ink fillInk = brushInk(d.c, d.dc->brush, d.dc->rop2);
+  SpanSet fill, on, gap;
+  if (!fillInk.none) {
+    std::vector<PointD> poly;
+    for (const POINT& p : pts) poly.push_back(PointD{double(p.x), double(p.y)});
+    fillPolygon(poly, false, d.yLo, d.yHi, fill);
+  }
+  outlinePolygon(d, pen, pts, true, on, gap);
+  paintShape(d.c, fill, on, gap, fillInk, pen);
+  return TRUE;
+}
+
+BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
+{
+  BV_GDI_LOCK;
+  Draw d(hdc);
+  if (!d.dc) return FALSE;
+  if (!d.ok) return TRUE;
+  normalizeBox(l, t, r, b);
+  d.dc->stylePos = 0;
+  PenInk pen = penInk(d.c);
+  Ink fillInk = brushInk(d.c, d.dc->brush, d.dc->rop2);
+  if (pen.none) {
+    if (!fillInk.none) fillRows(d.c, l, t, r - 1, b - 1, fillInk);
+    return TRUE;
+  }
+  if (r - l < 1 || b - t < 1) return TRUE;
+  SpanSet fill, on, gap;
+  if (!pen.wide && (r - l == 1 || b - t == 1)) {
+    cosmeticLine(d.c, pen, l, t, r - 1, b - 1, true, d.dc->stylePos, &on, &gap);
+  } else {
+    std::vector<POINT> corners{{l, t}, {r - 1, t}, {r - 1, b - 1}, {l, b - 1}};
+    outlinePolygon(d, pen, corners, true, on, gap);
+  }
+  if (!fillInk.none) rectSet(l + 1, t + 1, r - 1, b - 1, d.yLo, d.yHi, fill);
+  paintShape(d.c, fill, on, gap, fillInk, pen);
+  return TRUE;
+}
+
+BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+  return arcOrPie(hdc, l, t, r, b, xs, ys, xe, ye, false);
+}
+
+BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+  return arcOrPie(hdc, l, t, r, b, xs, ys, xe, ye, true);
+}
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
+{
+  BV_GDI_LOCK;
+  auto* br = lookup<Brush>(brush, BvHandleKind::Brush);
+  if (!rect || !br) return 0;
+  Draw d(hdc);
+  if (!d.dc) return 0;
+  if (!d.ok) return 1;
+  Ink ink = brushInk(d.c, br, R2_COPYPEN);
+  if (!ink.none) fillRows(d.c, rect->left, rect->top, rect->right, rect->bottom, ink);
+  return 1;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rect)
+{
+  BV_GDI_LOCK;
+  if (!rect) return FALSE;
+  Draw d(hdc);
+  if (!d.dc) return FALSE;
+  if (!d.ok) return TRUE;
+  int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
+  if (l >= r || t >= b) return TRUE;
+  // Every other pixel of the frame inverted, on a checkerboard fixed to the
+  // DC origin, so drawing it twice restores the pixels.
+  SpanSet frame;
+  frame.add(t, l, r);
+  frame.add(b - 1, l, r);
+  for (int y = t + 1; y < b - 1; ++y) {
+    frame.add(y, l, l + 1);
+    frame.add(y, r - 1, r);
+  }
+  frame.normalize();
+  Ink ink;
+  ink.none = false;
+  ink.patterned = true;
+  ink.pw = ink.ph = 2;
+  ink.pand.assign(4, 0xFFFFFF);
+  ink.pxor = {0xFFFFFF, 0, 0, 0xFFFFFF};
+  ink.pskip = {0, 1, 1, 0};
+  frame.paint(d.c, ink);
+  return TRUE;
+}
