@@ -1,0 +1,9 @@
+// Grey and edge pictures: the inverted grey conversion and the thresholded
+// Laplacian of a binomially smoothed grey picture.
+#pragma once
+
+#include <cstdint>
+
+void rgbToInvertedGray(int rows, int columns, const uint8_t* rgb, uint8_t* grey);
+// Writes tracker.smoothedImage and the edge picture; the size is the tracker's.
+void laplacianEdges(const uint8_t* grey, int threshold, uint8_t* edges);

@@ -1,0 +1,216 @@
+// The vision call interface and the stage machine: how far each left frame
+// is processed, what the processed picture shows, and the status text.
+// Frames of any size but the pipeline's are refused, and nothing runs
+// without a model, since every pass after the edges needs it.
+#include <GL/gl.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "vision/camera.h"
+#include "vision/console.h"
+#include "vision/edges.h"
+#include "vision/homography.h"
+#include "vision/search.h"
+#include "vision/segments.h"
+#include "vision/state.h"
+#include "vision/tracking.h"
+#include "vision/tsai.h"
+
+VisionState vision;
+
+const char* const stageNames[9] = {
+    "FI: -----",
+    "FII: Edge Detection",
+    "FIII: Interpretation",
+    "FIV: Homog & Tsai Points",
+    "FV: 3D model",
+    "FA: Inv of Gray Img",
+    "FB: Log of Gaussian",
+    "FB: Ideal Interpretation",
+    "FB: 3D Model with GLU",
+};
+
+namespace {
+
+bool frameAccepted(int width, int height, const uint8_t* raw, const char* side) {
+  if (!vision.ready) {
+    visionPrint("vision: no line model loaded; %s frame not processed\n", side);
+    return false;
+  }
+  if (width != vision.frameWidth || height != vision.frameHeight || !raw) {
+    visionPrint("vision: %s frame of %d x %d refused; the pipeline works on %d x %d\n", side, width, height,
+                vision.frameWidth, vision.frameHeight);
+    return false;
+  }
+  return true;
+}
+
+float sliderValue(const float* sliders, int i) {
+  const float v = sliders ? sliders[i] : 0.0f;
+  return std::isfinite(v) ? 49 * v + 1 : 1.0f;
+}
+
+// trunc(49 s0 + 1), kept within int range whatever the slider holds.
+int edgeThreshold(float v) { return v > 1e6f ? 1000000 : (v < -1e6f ? -1000000 : int(v)); }
+
+void copyToFrame(const uint8_t* picture, uint8_t* processed) {
+  const size_t n = size_t(vision.frameWidth) * size_t(vision.frameHeight);
+  for (size_t p = 0; p < n; ++p) processed[3 * p] = processed[3 * p + 1] = processed[3 * p + 2] = picture[p];
+}
+
+void selectStageAndView(const int b[7]) {
+  for (int i = 0; i < 5; ++i)
+    if (b[i]) {
+      vision.stage = i;
+      break;
+    }
+  if (b[5])
+    vision.view = 5;
+  else if (b[6])
+    vision.view = 6;
+}
+
+void search() {
+  float best = FLT_MAX;
+  interpretationSearch(&best, vision.leftSegmentCount, vision.leftSegments, 1.0f, 1.0f, interpretationLeaf);
+  if (searchBestLineCount() > 0) {
+    visionPrint("%f\t", double(best));
+  } else {
+    // Nothing scored: no interpretation stands, old lines included.
+    for (Segment& s : vision.interpretedLines) s.flag = 0;
+  }
+  visionPrint("\nINTERPRETACAO\t");
+  vision.tracking = 1;
+}
+
+void calibrate() {
+  LineModel* m = vision.lineModel;
+  if (!fitHomography(&vision.planeHomography, vision.pairCount, vision.modelPoints, vision.imagePoints)) return;
+  vision.projectedPointCount = projectModelPoints(&vision.planeHomography, m, vision.projectedPoints);
+  calibrationGrid(m->minX, m->minY, m->maxX, m->maxY, &vision.planeHomography, 7, 9, vision.gridWorld,
+                  vision.gridImage);
+  float xw[VISION_GRID_POINTS], yw[VISION_GRID_POINTS], Xd[VISION_GRID_POINTS], Yd[VISION_GRID_POINTS];
+  makeTsaiInput(VISION_GRID_POINTS, vision.gridWorld, vision.gridImage, xw, yw, Xd, Yd, float(vision.frameWidth),
+                float(vision.frameHeight));
+  float f = vision.focal, T[3], R[9];
+  std::memcpy(T, vision.T, sizeof T);
+  std::memcpy(R, vision.R, sizeof R);
+  // A failed calibration keeps the last camera rather than a half-made one.
+  if (!tsaiCalibrate(VISION_GRID_POINTS, xw, yw, Xd, Yd, &f, T, R)) return;
+  vision.focal = f;
+  std::memcpy(vision.T, T, sizeof T);
+  std::memcpy(vision.R, R, sizeof R);
+  cameraPosition(&vision.cameraX, &vision.cameraY, &vision.cameraZ, T, R);
+  const float dist = std::sqrt(vision.cameraX * vision.cameraX + vision.cameraY * vision.cameraY +
+                               vision.cameraZ * vision.cameraZ);
+  toGlProjection(f, 100.0f, 2 * dist, vision.frameWidth, vision.frameHeight, &vision.glProjection);
+  toGlModelview(T, R, &vision.glModelview);
+}
+
+}  // namespace
+
+void visionInit(int width, int height, const char* modelPath) {
+  if (width != VISION_FRAME_WIDTH || height != VISION_FRAME_HEIGHT) {
+    visionPrint("vision: frames of %d x %d are not supported; the pipeline works on %d x %d\n", width, height,
+                VISION_FRAME_WIDTH, VISION_FRAME_HEIGHT);
+    vision.ready = 0;
+    return;
+  }
+  const size_t pixels = size_t(width) * size_t(height);
+  if (!vision.greyImage) vision.greyImage = static_cast<uint8_t*>(std::calloc(pixels, 1));
+  if (!vision.edgeImage) vision.edgeImage = static_cast<uint8_t*>(std::calloc(pixels, 1));
+  vision.frameWidth = width;
+  vision.frameHeight = height;
+  ModelReadError why = MODEL_OK;
+  const int trackerOk = readModelLines(width, height, 10, 10, modelPath, &why);
+  glEnable(GL_POINT_SMOOTH);
+  glEnable(GL_COLOR_MATERIAL);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  freeLineModel(&vision.lineModel);
+  if (trackerOk) vision.lineModel = readLineModel(modelPath, &why);
+  vision.ready = trackerOk && vision.lineModel && vision.greyImage && vision.edgeImage;
+  if (!vision.ready) {
+    visionPrint("vision: line model \"%s\" %s; frames will not be processed\n", modelPath ? modelPath : "(none)",
+                modelReadErrorText(why));
+    freeTrackerBuffers();
+    freeLineModel(&vision.lineModel);
+    return;
+  }
+  modelToCanvas(vision.lineModel, vision.modelCanvasLines, float(width), float(height));
+}
+
+void visionFree() {
+  std::free(vision.greyImage);
+  std::free(vision.edgeImage);
+  freeTrackerBuffers();
+  freeLineModel(&vision.lineModel);
+  std::memset(&vision, 0, sizeof vision);
+}
+
+void processLeft(int width, int height, const uint8_t* raw, const int buttons[7], const float sliders[2],
+                 uint8_t* processed, char* status) {
+  static const int none[7] = {0, 0, 0, 0, 0, 0, 0};
+  const int* b = buttons ? buttons : none;
+  selectStageAndView(b);
+  const float v0 = sliderValue(sliders, 0), v1 = sliderValue(sliders, 1);
+  if (frameAccepted(width, height, raw, "left")) {
+    const int N = vision.lineModel->lineCount;
+    rgbToInvertedGray(height, width, raw, vision.greyImage);
+    if (vision.stage == 0)
+      vision.tracking = 0;
+    else
+      laplacianEdges(vision.greyImage, edgeThreshold(v0), vision.edgeImage);
+    if (vision.stage == 1 || (vision.stage >= 2 && vision.tracking == 0)) {
+      vision.leftSegmentCount = extractSegments(vision.edgeImage, v1, vision.leftSegments, 1.0f);
+      vision.tracking = 0;
+    }
+    if (vision.stage >= 2) {
+      if (vision.tracking == 0) {
+        search();
+      } else {
+        refineTracking(vision.edgeImage, N, vision.interpretedLines, 4);
+        visionPrint("ajustando\t");
+      }
+      int lines = 0;
+      for (int i = 0; i < N; ++i) lines += vision.interpretedLines[i].flag == 1;
+      vision.pairCount = pairPoints(vision.interpretedLines, vision.lineModel, vision.imagePoints, vision.modelPoints);
+      if (vision.pairCount < 6) {
+        vision.tracking = 0;
+        visionPrint("fudeu pq: pares = %d", vision.pairCount);
+      }
+      visionPrint("linhas: %d\tpares de pontos: %d\n", lines, vision.pairCount);
+      if (b[6]) vision.view = 7;
+    }
+    if (vision.stage >= 3 && vision.tracking == 1) {
+      calibrate();
+      if (b[6]) vision.view = 6;
+    }
+    if (b[4] && b[6]) vision.view = 8;
+    if (processed) {
+      if (b[5]) copyToFrame(vision.greyImage, processed);
+      if (b[6] && !b[0]) copyToFrame(vision.edgeImage, processed);
+    }
+  }
+  if (status)
+    std::snprintf(status, 128, "%s , %s   - Values:  %4.2f   %4.2f", stageNames[vision.stage], stageNames[vision.view],
+                  double(v0), double(v1));
+}
+
+void processRight(int width, int height, const uint8_t* raw, const int buttons[7], const float[2],
+                  uint8_t* processed) {
+  vision.rightSegmentCount = 0;
+  if (!frameAccepted(width, height, raw, "right")) return;
+  rgbToInvertedGray(height, width, raw, vision.greyImage);
+  const uint8_t* source = vision.greyImage;
+  if (buttons && buttons[0]) {
+    laplacianEdges(vision.greyImage, 230, vision.edgeImage);
+    vision.rightSegmentCount = extractSegments(vision.edgeImage, 20.0f, vision.rightSegments, 1.0f);
+    source = vision.edgeImage;
+  }
+  if (processed) copyToFrame(source, processed);
+}

@@ -1,0 +1,456 @@
+// The interpretation tree. Consistency is tested at every level, so a branch
+// dies as soon as its newest label contradicts the earlier ones; besides the
+// rules of uniqueness, parallelism and side order, a labelling whose
+// intersections no single homography explains (within searchPairTolerance)
+// is inconsistent. Pairwise tests are computed once per search.
+#include "vision/search.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "vision/homography.h"
+#include "vision/state.h"
+#include "vision/tracking.h"
+
+const float searchPairTolerance = 3.0f;
+const float searchLineTolerance[2] = {8.0f, 4.0f};
+
+namespace {
+
+struct Search {
+  float* best;
+  int n;
+  Segment* segments;
+  InterpretationLeaf leaf;
+  float parallelStretch = 2.0f;
+  float parallelCos2 = 0.65f;
+  SearchMode mode = SEARCH_PRUNED;
+  int bestCount;              // lines labelled by the best labelling so far
+  uint8_t bestKey[SEARCH_MAX_SEGMENTS];  // its labels, for the tie rule
+  const uint8_t* leafLabels;  // labels of the leaf being scored
+  SearchStats stats;
+  // Pairwise caches over the current segments and the tracker's lines.
+  int8_t iside[SEARCH_MAX_SEGMENTS][SEARCH_MAX_SEGMENTS];  // imageSide(seg a, seg b)
+  uint8_t ipar[SEARCH_MAX_SEGMENTS][SEARCH_MAX_SEGMENTS];
+  int8_t mside[MODEL_MAX_LINES][MODEL_MAX_LINES];
+  uint8_t mpar[MODEL_MAX_LINES][MODEL_MAX_LINES];
+  int cachedN;
+  // The branch's kept homographies (see Geometry below): the level that
+  // fitted each (-1: none yet) and which segment may take which line.
+  int keptDepth[2] = {-1, -1};
+  uint8_t near[2][SEARCH_MAX_SEGMENTS][MODEL_MAX_LINES];
+};
+Search S;
+
+int sideOf(Segment a, Segment b, float onLine2Scale, float onLineAbs) {
+  const float dx = b.x2 - b.x1, dy = b.y2 - b.y1;
+  const float e1 = dx * (a.y1 - b.y1) - dy * (a.x1 - b.x1);
+  const float e2 = dx * (a.y2 - b.y1) - dy * (a.x2 - b.x1);
+  const float limit = onLine2Scale > 0 ? onLine2Scale * (dx * dx + dy * dy) : onLineAbs;
+  const bool on1 = e1 * e1 < limit, on2 = e2 * e2 < limit;
+  if (on1 && on2) return 0;
+  const float f1 = on1 ? 0 : e1, f2 = on2 ? 0 : e2;
+  if (f1 * f2 < 0) return 0;
+  if (f1 >= 0 && f2 >= 0) return 1;
+  return -1;
+}
+
+bool modelParallel(const Segment& a, const Segment& b) {
+  return (std::fabs(a.x2 - a.x1) < 1e-5f && std::fabs(b.x2 - b.x1) < 1e-5f) ||
+         (std::fabs(a.y2 - a.y1) < 1e-5f && std::fabs(b.y2 - b.y1) < 1e-5f);
+}
+
+void prepareCaches(const Segment* segs, int n) {
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b < n; ++b) {
+      S.iside[a][b] = int8_t(a == b ? 0 : imageSide(segs[a], segs[b]));
+      S.ipar[a][b] = uint8_t(a == b ? 0 : nearlyParallel(segs[a], segs[b]));
+    }
+  const int N = tracker.trackerLineCount;
+  for (int a = 0; a < N; ++a)
+    for (int b = 0; b < N; ++b) {
+      S.mside[a][b] = int8_t(a == b ? 0 : modelSide(tracker.trackerLines[a], tracker.trackerLines[b]));
+      S.mpar[a][b] = uint8_t(modelParallel(tracker.trackerLines[a], tracker.trackerLines[b]));
+    }
+  S.cachedN = n;
+}
+
+// Side order over labelled positions 0..k. When `newestOnly`, only the
+// triples that involve k are tested: the others passed at earlier levels.
+bool sideOrderHolds(int k, const uint8_t* labels, bool newestOnly) {
+  int pos[SEARCH_MAX_SEGMENTS], np = 0;
+  for (int p = 0; p <= k; ++p)
+    if (labels[p] != NO_LINE) pos[np++] = p;
+  for (int a = 0; a < np; ++a) {
+    const int i = pos[a];
+    for (int b = 0; b < np; ++b) {
+      const int j = pos[b];
+      if (j == i) continue;
+      const int smj = S.mside[labels[j]][labels[i]];
+      if (smj == 0) continue;
+      const bool pairHasK = i == k || j == k;
+      const int sij = S.iside[j][i];
+      if (sij == 0) {
+        if (!newestOnly || pairHasK) return false;
+        continue;
+      }
+      for (int c = 0; c < np; ++c) {
+        const int m = pos[c];
+        if (m == i || m == j) continue;
+        if (newestOnly && !pairHasK && m != k) continue;
+        const int smm = S.mside[labels[m]][labels[i]];
+        const int sim = S.iside[m][i];
+        if (sim == 0) {
+          if (smm != 0) return false;
+        } else if (smm != 0 && smm * smj != sim * sij) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Geometry. (1) Once the labelled lines give five or more pairs, the
+// homography fitted to them must bring every model intersection within
+// searchPairTolerance of its measured point. (2) Two homographies are kept
+// on a branch: the first one fitted at all, and the first one fitted to
+// eight or more pairs that span half the model's box both ways. Every
+// segment labelled below a kept homography must lie, both ends, along its
+// model line's projection through it (searchLineTolerance[tier]). Rule 2
+// depends only on the segment and the label, which makes the bound on the
+// lines a branch can still label exact.
+struct Geometry {
+  int pairs;
+  bool fitted;
+  bool wide;  // the pairs span half the model's box both ways
+  Homography H;
+};
+
+Geometry fitLabelled(const Segment* segs, int k, const uint8_t* labels, bool needFit) {
+  Geometry g{0, false, false, {}};
+  const LineModel* model = vision.lineModel;
+  if (!model) return g;
+  Segment byModel[MODEL_MAX_LINES];
+  std::memset(byModel, 0, sizeof byModel);
+  for (int p = 0; p <= k; ++p)
+    if (labels[p] != NO_LINE && labels[p] < model->lineCount) {
+      byModel[labels[p]] = segs[p];
+      byModel[labels[p]].flag = 1;
+    }
+  Point img[VISION_MAX_POINTS], mdl[VISION_MAX_POINTS], proj[VISION_MAX_POINTS];
+  g.pairs = pairPoints(byModel, model, img, mdl);
+  if (g.pairs < 4 || !needFit) return g;
+  if (!fitHomography(&g.H, g.pairs, mdl, img)) return g;  // not determined yet
+  g.fitted = true;
+  float x0 = mdl[0].x, x1 = x0, y0 = mdl[0].y, y1 = y0;
+  for (int p = 1; p < g.pairs; ++p) {
+    x0 = std::fmin(x0, mdl[p].x), x1 = std::fmax(x1, mdl[p].x);
+    y0 = std::fmin(y0, mdl[p].y), y1 = std::fmax(y1, mdl[p].y);
+  }
+  g.wide = x1 - x0 >= 0.5f * (model->maxX - model->minX) && y1 - y0 >= 0.5f * (model->maxY - model->minY);
+  if (g.pairs < 5) return g;
+  projectPoints(&g.H, g.pairs, mdl, proj);
+  const float tol2 = searchPairTolerance * searchPairTolerance;
+  for (int p = 0; p < g.pairs; ++p) {
+    const float dx = proj[p].x - img[p].x, dy = proj[p].y - img[p].y;
+    if (!(dx * dx + dy * dy <= tol2)) {
+      g.pairs = -1;  // inconsistent
+      return g;
+    }
+  }
+  return g;
+}
+
+bool alongProjection(const Homography& H, const Segment& s, int L, float tolerance) {
+  const LineModel* model = vision.lineModel;
+  if (!model || L >= model->lineCount) return false;
+  const Segment& m = model->lines[L];
+  const float* h = H.h;
+  const float w1 = h[6] * m.x1 + h[7] * m.y1 + h[8], w2 = h[6] * m.x2 + h[7] * m.y2 + h[8];
+  const Segment line{(h[0] * m.x1 + h[1] * m.y1 + h[2]) / w1, (h[3] * m.x1 + h[4] * m.y1 + h[5]) / w1,
+                     (h[0] * m.x2 + h[1] * m.y2 + h[2]) / w2, (h[3] * m.x2 + h[4] * m.y2 + h[5]) / w2, 1};
+  const float d1 = pointLineDistance(line, s.x1, s.y1), d2 = pointLineDistance(line, s.x2, s.y2);
+  return std::fabs(d1) <= tolerance && std::fabs(d2) <= tolerance;
+}
+
+bool keepsFirst(const Geometry& g) { return g.fitted; }
+bool keepsSecond(const Geometry& g) { return g.fitted && g.wide && g.pairs >= 8; }
+
+// The kept homographies of the branch 0..k-1, recomputed from the labels
+// (for callers outside a running search).
+int keptHomographies(const Segment* segs, int k, const uint8_t* labels, Homography H[2]) {
+  bool have[2] = {false, false};
+  for (int p = 0; p < k && !have[1]; ++p) {
+    if (labels[p] == NO_LINE) continue;
+    Geometry g = fitLabelled(segs, p, labels, true);
+    if (!have[0] && keepsFirst(g)) have[0] = true, H[0] = g.H;
+    if (have[0] && !have[1] && keepsSecond(g)) have[1] = true, H[1] = g.H;
+  }
+  return int(have[0]) + int(have[1]);
+}
+
+void keep(const Segment* segs, int tier, int k, const Homography& H) {
+  S.keptDepth[tier] = k;
+  for (int p = k + 1; p < S.n; ++p)
+    for (int L = 0; L < tracker.trackerLineCount; ++L)
+      S.near[tier][p][L] = alongProjection(H, segs[p], L, searchLineTolerance[tier]) ? 1 : 0;
+}
+
+// Label k against labels 0..k-1. Inside a running pruned search only what
+// label k adds is tested (the rest passed on the way down) and the kept
+// homographies come from the walk; otherwise everything is recomputed.
+bool consistent(const Segment* segs, int k, const uint8_t* labels, bool newestOnly) {
+  const uint8_t L = labels[k];
+  if (L == NO_LINE) return true;
+  if (L >= tracker.trackerLineCount) return false;
+  for (int i = 0; i < k; ++i) {
+    if (labels[i] == NO_LINE) continue;
+    if (labels[i] == L) return false;
+    if (S.ipar[i][k] != S.mpar[labels[i]][L]) return false;
+  }
+  if (!sideOrderHolds(k, labels, newestOnly)) return false;
+  if (newestOnly) {
+    for (int t = 0; t < 2; ++t)
+      if (S.keptDepth[t] >= 0 && S.keptDepth[t] < k && !S.near[t][k][L]) return false;
+  } else {
+    Homography kept[2];
+    const int nk = keptHomographies(segs, k, labels, kept);
+    for (int t = 0; t < nk; ++t)
+      if (!alongProjection(kept[t], segs[k], L, searchLineTolerance[t])) return false;
+  }
+  Geometry g = fitLabelled(segs, k, labels, true);
+  if (g.pairs < 0) return false;
+  if (newestOnly) {
+    if (S.keptDepth[0] < 0 && keepsFirst(g)) keep(segs, 0, k, g.H);
+    if (S.keptDepth[0] >= 0 && S.keptDepth[1] < 0 && keepsSecond(g)) keep(segs, 1, k, g.H);
+  }
+  return true;
+}
+
+// Smaller key: reached earlier by the walk that tries NO_LINE first.
+bool earlierInTreeOrder(const uint8_t* a, const uint8_t* b, int n) {
+  for (int p = 0; p < n; ++p) {
+    const int ka = a[p] == NO_LINE ? 0 : a[p] + 1, kb = b[p] == NO_LINE ? 0 : b[p] + 1;
+    if (ka != kb) return ka < kb;
+  }
+  return false;
+}
+
+int labelledCount(const uint8_t* labels, int upto) {
+  int c = 0;
+  for (int p = 0; p < upto; ++p) c += labels[p] != NO_LINE;
+  return c;
+}
+
+// The choices of one level in walk order.
+int choices(uint8_t* out) {
+  const int N = tracker.trackerLineCount;
+  int c = 0;
+  if (S.mode == SEARCH_EXHAUSTIVE) out[c++] = NO_LINE;
+  for (int L = 0; L < N; ++L) out[c++] = uint8_t(L);
+  if (S.mode == SEARCH_PRUNED) out[c++] = NO_LINE;
+  return c;
+}
+
+// Whether the branch can still label as many lines as the best so far:
+// each further line needs its own segment and a line not yet used, and
+// under a kept homography only the pairs that lie along it qualify.
+bool boundAllows(int decided, const uint8_t* labels) {
+  if (S.mode != SEARCH_PRUNED) return true;
+  const int N = tracker.trackerLineCount;
+  const int k = labelledCount(labels, decided);
+  int rest = S.n - decided, free = N - k;
+  if (S.keptDepth[0] >= 0) {
+    const bool second = S.keptDepth[1] >= 0;
+    bool used[MODEL_MAX_LINES] = {}, reachable[MODEL_MAX_LINES] = {};
+    for (int p = 0; p < decided; ++p)
+      if (labels[p] != NO_LINE) used[labels[p]] = true;
+    int segs = 0;
+    for (int p = decided; p < S.n; ++p) {
+      bool any = false;
+      for (int L = 0; L < N; ++L)
+        if (!used[L] && S.near[0][p][L] && (!second || S.near[1][p][L])) any = reachable[L] = true;
+      segs += any;
+    }
+    int lines = 0;
+    for (int L = 0; L < N; ++L) lines += reachable[L];
+    rest = segs;
+    free = lines;
+  }
+  return k + (rest < free ? rest : free) >= S.bestCount;
+}
+
+}  // namespace
+
+int imageSide(Segment a, Segment b) { return sideOf(a, b, 5.0f, 0); }
+int modelSide(Segment a, Segment b) { return sideOf(a, b, 0, 1e-7f); }
+
+int nearlyParallel(Segment a, Segment b) {
+  const float s = S.parallelStretch;
+  const float ux = a.x2 - a.x1, uy = s * (a.y2 - a.y1), vx = b.x2 - b.x1, vy = s * (b.y2 - b.y1);
+  const float dot = ux * vx + uy * vy;
+  return (ux * ux + uy * uy) * (vx * vx + vy * vy) * S.parallelCos2 < dot * dot ? 1 : 0;
+}
+
+int interpretationConsistent(Segment segments[], int k, uint8_t labels[]) {
+  if (k < 0 || k >= SEARCH_MAX_SEGMENTS) return 0;
+  if (S.segments != segments || S.cachedN <= k) prepareCaches(segments, k + 1);
+  return consistent(segments, k, labels, false) ? 1 : 0;
+}
+
+int interpretationDescend(int depth, uint8_t labels[]) {
+  if (depth == S.n) {
+    ++S.stats.leaves;
+    S.leafLabels = labels;
+    return S.leaf(S.best, S.n, S.segments, tracker.trackerLineCount, tracker.trackerLines, labels);
+  }
+  uint8_t order[MODEL_MAX_LINES + 1];
+  const int nc = choices(order);
+  for (int c = 0; c < nc; ++c) {
+    labels[depth] = order[c];
+    ++S.stats.nodes;
+    const int kept0 = S.keptDepth[0], kept1 = S.keptDepth[1];
+    if (consistent(S.segments, depth, labels, S.mode == SEARCH_PRUNED) && boundAllows(depth + 1, labels) &&
+        interpretationDescend(depth + 1, labels))
+      return 1;
+    S.keptDepth[0] = kept0;
+    S.keptDepth[1] = kept1;
+  }
+  labels[depth] = NO_LINE;
+  return 0;
+}
+
+void interpretationSearch(float* best, int n, Segment segments[], float stretch, float cosFactor,
+                          InterpretationLeaf leaf) {
+  S.stats = SearchStats{};
+  S.bestCount = 0;
+  S.keptDepth[0] = S.keptDepth[1] = -1;
+  if (n <= 0 || !best || !segments || !leaf || !tracker.trackerLines) return;
+  if (n > SEARCH_MAX_SEGMENTS) n = SEARCH_MAX_SEGMENTS;
+  S.parallelStretch = 2 * stretch;
+  S.parallelCos2 = 0.65f * cosFactor;
+  S.best = best;
+  S.n = n;
+  // Levels go from the longest segment to the shortest: the pattern's long
+  // lines come first, so their homography is known early and prunes the
+  // short clutter below. Both walks use this order.
+  static Segment ordered[SEARCH_MAX_SEGMENTS];
+  int idx[SEARCH_MAX_SEGMENTS];
+  float len2[SEARCH_MAX_SEGMENTS];
+  for (int i = 0; i < n; ++i) {
+    idx[i] = i;
+    const Segment& g = segments[i];
+    len2[i] = (g.x2 - g.x1) * (g.x2 - g.x1) + (g.y2 - g.y1) * (g.y2 - g.y1);
+  }
+  for (int i = 1; i < n; ++i)  // stable insertion sort, longest first
+    for (int j = i; j > 0 && len2[idx[j]] > len2[idx[j - 1]]; --j) {
+      int t = idx[j];
+      idx[j] = idx[j - 1];
+      idx[j - 1] = t;
+    }
+  for (int i = 0; i < n; ++i) ordered[i] = segments[idx[i]];
+  segments = ordered;
+  S.segments = segments;
+  S.leaf = leaf;
+  prepareCaches(segments, n);
+  uint8_t labels[SEARCH_MAX_SEGMENTS];
+  std::memset(labels, NO_LINE, sizeof labels);
+  // The first level needs no test: nothing precedes it.
+  uint8_t order[MODEL_MAX_LINES + 1];
+  const int nc = choices(order);
+  for (int c = 0; c < nc; ++c) {
+    labels[0] = order[c];
+    ++S.stats.nodes;
+    if (!boundAllows(1, labels)) continue;
+    if (interpretationDescend(1, labels)) break;
+  }
+  S.segments = nullptr;
+  S.cachedN = 0;
+}
+
+int interpretationLeaf(float* best, int n, Segment segments[], int N, Segment[], uint8_t labels[]) {
+  Segment byModel[MODEL_MAX_LINES];
+  std::memset(byModel, 0, sizeof byModel);
+  int labelled = 0;
+  for (int p = 0; p < n; ++p) {
+    if (labels[p] == NO_LINE || labels[p] >= N || labels[p] >= MODEL_MAX_LINES) continue;
+    byModel[labels[p]] = segments[p];
+    byModel[labels[p]].flag = 1;
+    ++labelled;
+  }
+  // A labelling of fewer lines than the best cannot win.
+  if (labelled > 4 && labelled >= S.bestCount) scoreInterpretation(best, byModel);
+  return 0;
+}
+
+namespace {
+
+// The centre of the quadrilateral with corners p, q (one diagonal) and r, s.
+bool centre(const float p[2], const float q[2], const float r[2], const float s[2], float out[2]) {
+  const Segment d1{p[0], p[1], q[0], q[1], 1}, d2{r[0], r[1], s[0], s[1], 1};
+  return lineIntersection(d1, d2, &out[0], &out[1]) == 1;
+}
+
+// |X1 - X4| + T2 + T3: where the diagonals' centres of the quadrilaterals
+// between lines 1 and 5 fall against lines 2 and 4. 0 when a corner or a
+// centre does not exist.
+float centreTerms(const Segment* byModel, const Segment* projected) {
+  const int a[4] = {0, 2, 4, 6};
+  float P[4][2][2];  // P[line a][0: with 5, 1: with 1]
+  for (int i = 0; i < 4; ++i) {
+    if (!lineIntersection(projected[a[i]], projected[5], &P[i][0][0], &P[i][0][1])) return 0;
+    if (!lineIntersection(projected[a[i]], projected[1], &P[i][1][0], &P[i][1][1])) return 0;
+  }
+  float X1[2], X2[2], X3[2], X4[2];
+  // Diagonals P(a)5-P(b)1 and P(a)1-P(b)5 of the quadrilateral between lines a and b.
+  if (!centre(P[0][0], P[3][1], P[0][1], P[3][0], X1)) return 0;
+  if (!centre(P[0][0], P[2][1], P[0][1], P[2][0], X2)) return 0;
+  if (!centre(P[1][0], P[3][1], P[1][1], P[3][0], X3)) return 0;
+  if (!centre(P[1][0], P[2][1], P[1][1], P[2][0], X4)) return 0;
+  const Segment& l2 = byModel[2].flag == 1 ? byModel[2] : projected[2];
+  const Segment& l4 = byModel[4].flag == 1 ? byModel[4] : projected[4];
+  const float d14 = std::sqrt((X1[0] - X4[0]) * (X1[0] - X4[0]) + (X1[1] - X4[1]) * (X1[1] - X4[1]));
+  const float t2 = std::fabs(pointLineDistance(l2, X2[0], X2[1]));
+  const float t3 = std::fabs(pointLineDistance(l4, X3[0], X3[1]));
+  const float sum = d14 + t2 + t3;
+  return std::isfinite(sum) ? sum : 0;
+}
+
+}  // namespace
+
+int scoreInterpretation(float* best, Segment byModel[16]) {
+  const LineModel* model = vision.lineModel;
+  if (!model || model->lineCount < MODEL_MIN_LINES) return 0;
+  Point img[VISION_MAX_POINTS], mdl[VISION_MAX_POINTS], proj[VISION_MAX_POINTS];
+  const int n = pairPoints(byModel, model, img, mdl);
+  if (n < 8) return 0;
+  Homography H;
+  if (!fitHomography(&H, n, mdl, img)) return 0;
+  Segment projected[MODEL_MAX_LINES];
+  projectModelLines(&H, model, projected);
+  projectPoints(&H, n, mdl, proj);
+  float err = 0;
+  for (int p = 0; p < n; ++p)
+    err += (img[p].x - proj[p].x) * (img[p].x - proj[p].x) + (img[p].y - proj[p].y) * (img[p].y - proj[p].y);
+  const float score = err / float(n) + centreTerms(byModel, projected);
+  if (!std::isfinite(score)) return 0;
+  ++S.stats.scored;
+  int count = 0;
+  for (int i = 0; i < model->lineCount; ++i) count += byModel[i].flag == 1;
+  // More lines explained wins; then the lower score; then the labelling
+  // the NO_LINE-first walk meets first, whichever walk is running.
+  bool better = count > S.bestCount || (count == S.bestCount && score < *best);
+  if (!better && count == S.bestCount && score == *best && S.leafLabels)
+    better = earlierInTreeOrder(S.leafLabels, S.bestKey, S.n);
+  if (!better) return 0;
+  *best = score;
+  S.bestCount = count;
+  if (S.leafLabels) std::memcpy(S.bestKey, S.leafLabels, size_t(S.n));
+  for (int i = 0; i < model->lineCount; ++i) vision.interpretedLines[i] = byModel[i];
+  return 0;
+}
+
+void searchSetMode(SearchMode mode) { S.mode = mode; }
+SearchStats searchLastStats() { return S.stats; }
+int searchBestLineCount() { return S.bestCount; }

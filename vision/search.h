@@ -1,0 +1,46 @@
+// Interpretation search: labels every segment with a model line or none,
+// depth first, keeping only labellings that are consistent in uniqueness,
+// parallelism, side order and geometry, and scores complete labellings.
+#pragma once
+
+#include <cstdint>
+
+#include "vision/model.h"
+
+enum { NO_LINE = 255, SEARCH_MAX_SEGMENTS = 256 };
+
+typedef int (*InterpretationLeaf)(float* best, int n, Segment segments[], int N, Segment modelLines[],
+                                  uint8_t labels[]);
+
+// How the tree is walked. Both find the same best labelling; the pruned walk
+// tries model lines before NO_LINE and cuts subtrees that cannot label more
+// lines than the best so far.
+enum SearchMode { SEARCH_PRUNED = 0, SEARCH_EXHAUSTIVE = 1 };
+
+struct SearchStats {
+  long nodes;   // consistency tests made
+  long leaves;  // complete labellings reached
+  long scored;  // labellings that got a score
+};
+
+void interpretationSearch(float* best, int n, Segment segments[], float stretch, float cosFactor,
+                          InterpretationLeaf leaf);
+int interpretationDescend(int depth, uint8_t labels[]);
+int interpretationConsistent(Segment segments[], int k, uint8_t labels[]);
+int imageSide(Segment a, Segment b);
+int modelSide(Segment a, Segment b);
+int nearlyParallel(Segment a, Segment b);
+
+int interpretationLeaf(float* best, int n, Segment segments[], int N, Segment modelLines[], uint8_t labels[]);
+int scoreInterpretation(float* best, Segment byModel[16]);
+
+void searchSetMode(SearchMode mode);
+SearchStats searchLastStats();
+// Lines labelled by the best labelling of the last search (0: none scored).
+int searchBestLineCount();
+// The largest distance in pixels, between a measured and a fitted
+// intersection, that a labelling may show and still be consistent.
+extern const float searchPairTolerance;
+// The largest distance in pixels of a segment's ends from its model line as
+// the branch's first and second kept homography project it.
+extern const float searchLineTolerance[2];

@@ -1,0 +1,40 @@
+// The pipeline's process-wide state, made by visionInit and read by the
+// per-frame passes and the overlays.
+#pragma once
+
+#include <cstdint>
+
+#include "vision/model.h"
+
+enum { VISION_MAX_SEGMENTS = 256, VISION_MAX_POINTS = 256, VISION_GRID_POINTS = 63 };
+
+struct VisionState {
+  int frameWidth, frameHeight;
+  uint8_t* greyImage;
+  uint8_t* edgeImage;
+  int stage;     // 0..4
+  int view;      // index into stageNames
+  int tracking;  // 1 while an interpretation is followed
+  Segment leftSegments[VISION_MAX_SEGMENTS];
+  int leftSegmentCount;
+  Segment rightSegments[VISION_MAX_SEGMENTS];
+  int rightSegmentCount;
+  Segment interpretedLines[MODEL_MAX_LINES];
+  Point imagePoints[VISION_MAX_POINTS], modelPoints[VISION_MAX_POINTS];
+  int pairCount;
+  Homography planeHomography;
+  Point projectedPoints[VISION_MAX_POINTS];
+  int projectedPointCount;
+  Point gridWorld[VISION_MAX_POINTS], gridImage[VISION_MAX_POINTS];
+  float cameraX, cameraY, cameraZ;
+  GlMatrix glModelview, glProjection;
+  LineModel* lineModel;
+  Segment modelCanvasLines[MODEL_MAX_LINES];
+  // The last calibration that succeeded.
+  float focal;
+  float T[3], R[9];
+  int ready;  // 1 when the model was read and the buffers exist
+};
+
+extern VisionState vision;
+extern const char* const stageNames[9];
