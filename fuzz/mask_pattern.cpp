@@ -1,0 +1,60 @@
+// Fuzz target: the mask pattern compiler, both matchers and the search.
+// Input: one option byte, then the pattern up to the first zero byte, then
+// the text.
+#include "controls/mask/mask.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int ignoreGroup(signed char, int first, int last, const char* text, void*)
+{
+  // Positions handed to a group callback lie inside the text.
+  size_t len = std::strlen(text);
+  if (first < 0 || last < first || static_cast<size_t>(last) >= len)
+    std::abort();
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  if (size < 1)
+    return 0;
+  uint8_t options = data[0];
+  std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  size_t zero = rest.find('\0');
+  std::string pattern = rest.substr(0, zero);
+  std::string text = zero == std::string::npos ? "" : rest.substr(zero + 1);
+  text = text.substr(0, text.find('\0'));
+  int casei = options & 1;
+  int start = (options >> 1) & 7;
+
+  VokMaskNode* nodes = nullptr;
+  int r = vokmaskCompile(pattern.c_str(), &nodes);
+  if (r == 0) {
+    char completion[VOKMASK_COMPLETION_SIZE];
+    int m = vokmaskMatch(text.c_str(), nodes, start, ignoreGroup, nullptr, completion, casei);
+    if (m > static_cast<int>(text.size()) || std::strlen(completion) >= VOKMASK_COMPLETION_SIZE)
+      std::abort();
+    std::free(nodes);
+  } else if (r != -3) {
+    std::abort();
+  }
+
+  static const char kModes[] = {'\0', '%', '@'};
+  char mode = kModes[(options >> 4) % 3];
+  std::string searched = mode ? std::string(1, mode) + pattern : pattern;
+  int found = 0;
+  char completion[VOKMASK_COMPLETION_SIZE];
+  vokmaskSearch(&found, text.c_str(), searched.c_str(), start, ignoreGroup, nullptr, completion, casei);
+  while (vokmaskNextMatch(nullptr, nullptr, nullptr)) {
+  }
+  if (options & 0x80)
+    vokmaskResetState();  // keeps the list of matches from growing across inputs
+  return 0;
+}
