@@ -133,7 +133,10 @@ void putImageRectMap(int iw, int ih, const unsigned char* index, const long* col
   im.iw = iw;
   im.ih = ih;
   keep(im.index, index, (size_t)iw * (size_t)ih);
-  im.colours.assign(colours, colours + 256);
+  // The table is as long as the largest index used needs.
+  int top = -1;
+  for (unsigned char i : im.index) top = i > top ? i : top;
+  im.colours.assign(colours, colours + top + 1);
 }
 void scrollArea(int a, int b, int c, int d, int dx, int dy) {
   LOG("scrollArea(%d,%d,%d,%d,%d,%d)", a, b, c, d, dx, dy);
