@@ -64,10 +64,17 @@ int VokCompareNoCase(const char* a, const char* b) {
 
 int vokIsInheritable(const char* name) {
   if (!name) return 1;
-  static const char* const never[7] = {"SIZE", "RASTERSIZE", "X", "Y", "VALUE", "TITLE",
-                                       "ALIGNMENT"};
-  for (const char* n : never)
-    if (VokCompareNoCase(name, n) == 0) return 0;
+  // Read on every inherited look-up: sort by length before comparing texts.
+  static const char* const byLength[11] = {
+      nullptr, nullptr, nullptr, nullptr, "SIZE", nullptr, nullptr, nullptr, nullptr,
+      "ALIGNMENT", "RASTERSIZE"};
+  size_t n = strlen(name);
+  if (n == 1) {
+    char c = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
+    return c == 'X' || c == 'Y' ? 0 : 1;
+  }
+  if (n == 5) return VokCompareNoCase(name, "VALUE") == 0 || VokCompareNoCase(name, "TITLE") == 0 ? 0 : 1;
+  if (n < 11 && byLength[n]) return VokCompareNoCase(name, byLength[n]) == 0 ? 0 : 1;
   return 1;
 }
 
