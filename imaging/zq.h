@@ -8,25 +8,22 @@
 
 struct ZqAttribTable;
 
-// Error codes of every operation (6 is never produced).
-enum {
-  ZQ_ERR_NONE = 0,
-  ZQ_ERR_OPEN = 1,         // the file could not be opened or created
-  ZQ_ERR_ACCESS = 2,       // a read or write failed, or a library reported an error
-  ZQ_ERR_FORMAT = 3,       // not recognised, or no format of that name
-  ZQ_ERR_DATA = 4,         // invalid or unsupported data
-  ZQ_ERR_COMPRESSION = 5,  // compression not supported by the format
-  ZQ_ERR_STOPPED = 7       // stopped by the progress callback
-};
+// Error codes of every operation (6 is never produced). Plain constants,
+// so that colour spaces and flags combine without enum conversions.
+constexpr int ZQ_ERR_NONE = 0;
+constexpr int ZQ_ERR_OPEN = 1;         // the file could not be opened or created
+constexpr int ZQ_ERR_ACCESS = 2;       // a read or write failed, or a library reported an error
+constexpr int ZQ_ERR_FORMAT = 3;       // not recognised, or no format of that name
+constexpr int ZQ_ERR_DATA = 4;         // invalid or unsupported data
+constexpr int ZQ_ERR_COMPRESSION = 5;  // compression not supported by the format
+constexpr int ZQ_ERR_STOPPED = 7;      // stopped by the progress callback
 
 // Colour spaces (low byte of a colour mode) and flags.
-enum {
-  ZQ_RGB = 0, ZQ_MAP = 1, ZQ_GRAY = 2, ZQ_BINARY = 3, ZQ_CMYK = 4,
-  ZQ_YCBCR = 5, ZQ_LAB = 6, ZQ_LUV = 7, ZQ_XYZ = 8
-};
-enum { ZQ_ALPHA = 0x100, ZQ_PACKED = 0x200, ZQ_TOPDOWN = 0x400 };
+constexpr int ZQ_RGB = 0, ZQ_MAP = 1, ZQ_GRAY = 2, ZQ_BINARY = 3, ZQ_CMYK = 4;
+constexpr int ZQ_YCBCR = 5, ZQ_LAB = 6, ZQ_LUV = 7, ZQ_XYZ = 8;
+constexpr int ZQ_ALPHA = 0x100, ZQ_PACKED = 0x200, ZQ_TOPDOWN = 0x400;
 
-enum { ZQ_BYTE = 0, ZQ_USHORT = 1, ZQ_INT = 2, ZQ_FLOAT = 3, ZQ_CFLOAT = 4 };
+constexpr int ZQ_BYTE = 0, ZQ_USHORT = 1, ZQ_INT = 2, ZQ_FLOAT = 3, ZQ_CFLOAT = 4;
 
 // Largest image the library accepts, in bytes of the caller's or the
 // file's layout; a file claiming more is invalid data.

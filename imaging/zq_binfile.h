@@ -46,13 +46,11 @@ struct ZqBinMemoryInfo {
   float growth;
 };
 
-enum {
-  ZQ_BIN_SYSTEM = 0,
-  ZQ_BIN_STDIO = 1,
-  ZQ_BIN_MEMORY = 2,
-  ZQ_BIN_SUB = 3,
-  ZQ_BIN_SYSTEM_HANDLE = 4
-};
+constexpr int ZQ_BIN_SYSTEM = 0;
+constexpr int ZQ_BIN_STDIO = 1;
+constexpr int ZQ_BIN_MEMORY = 2;
+constexpr int ZQ_BIN_SUB = 3;
+constexpr int ZQ_BIN_SYSTEM_HANDLE = 4;
 
 // Open or create through the current module (the system file by default).
 ZqBinFile* zqBinFileOpen(const char* file_name);
