@@ -1,0 +1,242 @@
+// Capture costs per 320 x 240 frame: conversions from what cameras deliver
+// to the grabber's bottom-up B, G, R, and the hand-over from the streaming
+// thread to a reader, each beside OpenCV doing the same job; then the frame
+// rate two virtual cameras keep on one core.
+#include "imaging/capture/zq_capture.h"
+#include "imaging/capture/zq_grabber.h"
+#include "platform/capture/convert.h"
+#include "platform/capture_testing.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <sched.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int W = 320, H = 240;
+constexpr size_t kOut = size_t(W) * H * 3;
+
+std::vector<uint8_t> testYuyv()
+{
+  std::vector<uint8_t> f(size_t(W) * H * 2);
+  for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<uint8_t>((i * 37) ^ (i >> 7));
+  return f;
+}
+
+std::vector<uint8_t> testRgb()
+{
+  std::vector<uint8_t> f(kOut);
+  for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<uint8_t>((i * 13) ^ (i >> 9));
+  return f;
+}
+
+std::vector<uint8_t> testJpeg()
+{
+  cv::Mat img(H, W, CV_8UC3);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x), uchar(y), uchar((x ^ y) & 255));
+  std::vector<uint8_t> jpg;
+  cv::imencode(".jpg", img, jpg, {cv::IMWRITE_JPEG_QUALITY, 85});
+  return jpg;
+}
+
+void BM_Yuyv_Ours(benchmark::State& st)
+{
+  const auto src = testYuyv();
+  std::vector<uint8_t> out(kOut);
+  for (auto _ : st) {
+    bvConvertFrame(BV_PIX_YUYV, src.data(), src.size(), W, H, 0, out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_Yuyv_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_Yuyv_OpenCV(benchmark::State& st)
+{
+  auto src = testYuyv();
+  cv::Mat in(H, W, CV_8UC2, src.data()), bgr, out;
+  for (auto _ : st) {
+    cv::cvtColor(in, bgr, cv::COLOR_YUV2BGR_YUYV);
+    cv::flip(bgr, out, 0);
+    benchmark::DoNotOptimize(out.data);
+  }
+}
+BENCHMARK(BM_Yuyv_OpenCV)->Unit(benchmark::kMicrosecond);
+
+void BM_Rgb24_Ours(benchmark::State& st)
+{
+  const auto src = testRgb();
+  std::vector<uint8_t> out(kOut);
+  for (auto _ : st) {
+    bvConvertFrame(BV_PIX_RGB24_TOPDOWN, src.data(), src.size(), W, H, 0, out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_Rgb24_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_Rgb24_OpenCV(benchmark::State& st)
+{
+  auto src = testRgb();
+  cv::Mat in(H, W, CV_8UC3, src.data()), bgr, out;
+  for (auto _ : st) {
+    cv::cvtColor(in, bgr, cv::COLOR_RGB2BGR);
+    cv::flip(bgr, out, 0);
+    benchmark::DoNotOptimize(out.data);
+  }
+}
+BENCHMARK(BM_Rgb24_OpenCV)->Unit(benchmark::kMicrosecond);
+
+void BM_Bgr24Flip_Ours(benchmark::State& st)
+{
+  const auto src = testRgb();
+  std::vector<uint8_t> out(kOut);
+  for (auto _ : st) {
+    bvConvertFrame(BV_PIX_BGR24_TOPDOWN, src.data(), src.size(), W, H, 0, out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_Bgr24Flip_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_Bgr24Flip_OpenCV(benchmark::State& st)
+{
+  auto src = testRgb();
+  cv::Mat in(H, W, CV_8UC3, src.data()), out;
+  for (auto _ : st) {
+    cv::flip(in, out, 0);
+    benchmark::DoNotOptimize(out.data);
+  }
+}
+BENCHMARK(BM_Bgr24Flip_OpenCV)->Unit(benchmark::kMicrosecond);
+
+void BM_Mjpeg_Ours(benchmark::State& st)
+{
+  const auto jpg = testJpeg();
+  std::vector<uint8_t> out(kOut);
+  for (auto _ : st) {
+    bvConvertFrame(BV_PIX_MJPEG, jpg.data(), jpg.size(), W, H, 0, out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_Mjpeg_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_Mjpeg_OpenCV(benchmark::State& st)
+{
+  const auto jpg = testJpeg();
+  cv::Mat out;
+  for (auto _ : st) {
+    cv::Mat bgr = cv::imdecode(jpg, cv::IMREAD_COLOR);
+    cv::flip(bgr, out, 0);
+    benchmark::DoNotOptimize(out.data);
+  }
+}
+BENCHMARK(BM_Mjpeg_OpenCV)->Unit(benchmark::kMicrosecond);
+
+class BenchSample final : public IMediaSample {
+ public:
+  explicit BenchSample(std::vector<uint8_t>& b) : b_(b) {}
+  HRESULT GetPointer(BYTE** out) override
+  {
+    *out = b_.data();
+    return S_OK;
+  }
+  long GetActualDataLength() override { return static_cast<long>(b_.size()); }
+
+ private:
+  std::vector<uint8_t>& b_;
+};
+
+// One frame stored by the streaming side and taken as packed RGB by the reader.
+void BM_HandOver_Ours(benchmark::State& st)
+{
+  auto frame = testRgb();
+  BenchSample sample(frame);
+  ZqSampleGrabberCB cb;
+  cb.SetImageSize(W, H);
+  std::vector<uint8_t> out(kOut);
+  for (auto _ : st) {
+    cb.SampleCB(0.0, &sample);
+    cb.GetFrame(out.data(), out.size(), 0x200, 0);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_HandOver_Ours)->Unit(benchmark::kMicrosecond);
+
+// The same hand-over built from a mutex, a copy and OpenCV's channel swap.
+void BM_HandOver_OpenCV(benchmark::State& st)
+{
+  auto frame = testRgb();
+  std::mutex m;
+  std::vector<uint8_t> stored(kOut);
+  cv::Mat storedMat(H, W, CV_8UC3, stored.data()), out;
+  for (auto _ : st) {
+    {
+      std::lock_guard<std::mutex> lk(m);
+      std::memcpy(stored.data(), frame.data(), kOut);
+    }
+    {
+      std::lock_guard<std::mutex> lk(m);
+      cv::cvtColor(storedMat, out, cv::COLOR_BGR2RGB);
+    }
+    benchmark::DoNotOptimize(out.data);
+  }
+}
+BENCHMARK(BM_HandOver_OpenCV)->Unit(benchmark::kMicrosecond);
+
+// Two virtual cameras streaming 320 x 240 at once, the whole process pinned
+// to one core, a reader taking both cameras' frames; counters give the frames
+// a second each camera delivered (the target is 30).
+void BM_VirtualCameras_TwoOnOneCore(benchmark::State& st)
+{
+  cpu_set_t old, one;
+  sched_getaffinity(0, sizeof old, &old);
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &old)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  sched_setaffinity(0, sizeof one, &one);
+  bvCaptureTestReset();
+  zqCaptureCloseAll();
+  bvVirtualCameraSetCount(2);
+  bvCaptureSetSettleMs(0);
+  ZqCapture* cams[2] = {zqCaptureCreate(), zqCaptureCreate()};
+  std::vector<uint8_t> buf(kOut);
+  double seconds = 0;
+  long before[2] = {0, 0}, after[2] = {0, 0};
+  long taken = 0;
+  for (int i = 0; i < 2; ++i) {
+    zqCaptureConnect(cams[i], i);
+    zqCaptureSetFormat(cams[i], 4);  // the last 320 x 240 RGB format
+    zqCaptureLive(cams[i], 1);
+  }
+  for (auto _ : st) {
+    for (int i = 0; i < 2; ++i) before[i] = bvVirtualCameraDelivered(i);
+    const auto t0 = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3))
+      for (ZqCapture* c : cams) taken += zqCaptureFrame(c, buf.data(), buf.size(), 0x200, 5);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    for (int i = 0; i < 2; ++i) after[i] += bvVirtualCameraDelivered(i) - before[i];
+  }
+  for (ZqCapture* c : cams) zqCaptureDestroy(c);
+  zqCaptureCloseAll();
+  bvCaptureTestReset();
+  sched_setaffinity(0, sizeof old, &old);
+  st.counters["fps_cam1"] = after[0] / seconds;
+  st.counters["fps_cam2"] = after[1] / seconds;
+  st.counters["taken_per_s"] = taken / seconds;
+}
+BENCHMARK(BM_VirtualCameras_TwoOnOneCore)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
