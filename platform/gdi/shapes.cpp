@@ -237,12 +237,15 @@ BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
     SpanSet e;
     fillEllipse(l, t, fr, fb, d.yLo, d.yHi, e);
     e.normalize();
+    // The radials start at the centre of the ellipse that is filled.
     double cx = (double(l) + fr) / 2, cy = (double(t) + fb) / 2;
+    Sweep fs;
+    fs.set(cx, cy, xs, ys, xe, ye);
     for (const auto& [y, xs2] : e.rows)
       for (std::size_t k = 0; k + 1 < xs2.size(); k += 2)
         for (int x = xs2[k]; x < xs2[k + 1]; ++x) {
           bool centre = std::fabs(x + 0.5 - cx) < 1e-9 && std::fabs(y + 0.5 - cy) < 1e-9;
-          if (centre || sw.along(angleOf(x + 0.5, y + 0.5, cx, cy)) >= 0) fill.add(y, x, x + 1);
+          if (centre || fs.along(angleOf(x + 0.5, y + 0.5, cx, cy)) >= 0) fill.add(y, x, x + 1);
         }
   }
   paintShape(d.c, fill, on, gap, fillInk, pen);
