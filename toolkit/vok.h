@@ -100,3 +100,29 @@ VokElement* VokCreateZboxArray(VokElement** children);
 VokElement* VokCreateByClassArray(const char* name, void** parameters);
 VokElement* VokCreateByClass(const char* name);
 VokElement* VokCreateByClassArgs(const char* name, void* first, ...);
+
+// ---- Services for element classes (the extra controls) ----
+// Declared again, with their method types, in toolkit/vok_class.h,
+// toolkit/vok_element.h and toolkit/vok_driver.h.
+VokClass* vokClassNew(const char* name, const char* parameterFormat);
+int vokClassSetMethod(VokClass* cls, const char* method, VokFunction function);
+int vokCallSetNaturalSize(VokElement* element);
+void vokCallSetCurrentSize(VokElement* element, int width, int height);
+void vokCallSetPosition(VokElement* element, int x, int y);
+VokElement* vokCallMap(VokElement* element, VokElement* parent);
+const char* vokCallGetAttr(VokElement* element, const char* name);
+VokElement* vokDefaultMap(VokElement* element, VokElement* parent);
+void vokDefaultSetAttr(VokElement* element, const char* name, const char* value);
+const char* vokDefaultGetAttr(VokElement* element, const char* name);
+const char* vokDefaultGetDefaultAttr(VokElement* element, const char* name);
+void* vokElementData(VokElement* element);
+int vokElementX(VokElement* element);
+void vokElementSetX(VokElement* element, int value);
+int vokElementY(VokElement* element);
+void vokElementSetY(VokElement* element, int value);
+void vokElementSetCurrentWidth(VokElement* element, int value);
+void vokElementSetCurrentHeight(VokElement* element, int value);
+int vokElementNaturalWidth(VokElement* element);
+void vokElementSetNaturalWidth(VokElement* element, int value);
+int vokElementNaturalHeight(VokElement* element);
+void vokElementSetNaturalHeight(VokElement* element, int value);

@@ -219,6 +219,29 @@ TEST_F(Classes, FreeingAClassRemovesItsKeyword) {
   EXPECT_EQ(vokOmlTokenClass(), nullptr);
 }
 
+TEST_F(Classes, DefaultNamesReachTheDriversBuiltIns) {
+  VokElement* e = VokCreateCanvas(nullptr);
+  VokElement* parent = VokCreateCanvas(nullptr);
+  VokAppendChild(parent, e);
+  VokSetName("e", e);
+  recorder().live["e/VALUE"] = "live";
+  recorder().defaults["e/CURSOR"] = "ARROW";
+  calls().clear();
+  EXPECT_EQ(vokDefaultMap(e, parent), e);
+  vokDefaultSetAttr(e, "BGCOLOR", "0 0 0");
+  EXPECT_STREQ(vokDefaultGetAttr(e, "VALUE"), "live");
+  EXPECT_STREQ(vokDefaultGetDefaultAttr(e, "CURSOR"), "ARROW");
+  EXPECT_EQ(vokDefaultGetAttr(nullptr, "VALUE"), nullptr);
+  EXPECT_EQ(vokDefaultMap(nullptr, parent), nullptr);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"mapBuiltin e", "set e BGCOLOR=0 0 0"}));
+  // Mapping keeps a parent the element already has.
+  VokElement* other = VokCreateCanvas(nullptr);
+  vokCallMap(e, other);
+  EXPECT_EQ(VokParentOf(e), parent);
+  VokDestroy(parent);
+  VokDestroy(other);
+}
+
 TEST(ClassLifecycle, CloseFreesManyClassesAndOpenStartsEmpty) {
   ASSERT_EQ(VokOpen(), 0);
   for (int i = 0; i < 200; i++)
