@@ -8,6 +8,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <thread>
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -88,7 +89,7 @@ void bvCaptureGraphDeliverRaw(BvCaptureGraph* g, const uint8_t* data, size_t n, 
 // ---- enumeration and binding ---------------------------------------------------
 
 int bvCaptureEnumDevices(BvCaptureDeviceName* names, int max)
-{
+try {
   std::vector<std::string> all;
   for (const BvV4l2Entry& e : bvV4l2Enumerate()) all.push_back(e.card);
   const int nv = bvVirtualCameraCount();
@@ -98,10 +99,12 @@ int bvCaptureEnumDevices(BvCaptureDeviceName* names, int max)
     names[i].friendlyName[BV_CAPTURE_NAME_MAX - 1] = '\0';
   }
   return static_cast<int>(all.size());
+} catch (...) {  // out of memory: nothing listed
+  return 0;
 }
 
 BvCaptureDevice* bvCaptureBindDevice(int index)
-{
+try {
   if (index < 0) return nullptr;
   const std::vector<BvV4l2Entry> v4l2 = bvV4l2Enumerate();
   BvCaptureSource* src = nullptr;
@@ -113,6 +116,8 @@ BvCaptureDevice* bvCaptureBindDevice(int index)
   }
   if (!src) return nullptr;
   return new BvCaptureDevice{src, nullptr};
+} catch (...) {
+  return nullptr;
 }
 
 void bvCaptureReleaseDevice(BvCaptureDevice* dev)
@@ -182,7 +187,7 @@ int bvCaptureHasPin(BvCaptureDevice* dev, int category) { return dev ? dev->sour
 
 // ---- the graph -----------------------------------------------------------------
 
-BvCaptureGraph* bvCaptureGraphCreate() { return new BvCaptureGraph; }
+BvCaptureGraph* bvCaptureGraphCreate() { return new (std::nothrow) BvCaptureGraph; }
 
 void bvCaptureGraphDestroy(BvCaptureGraph* g)
 {
@@ -215,10 +220,12 @@ int bvCaptureGraphConnect(BvCaptureGraph* g)
   if (!g->dev->source->nativeFormat(&f) || f.layout == BV_PIX_NONE) return 0;
   const size_t out = bvConvertedSize(f.width, f.height);
   if (out == 0) return 0;
-  {
+  try {
     std::lock_guard<std::mutex> lk(g->deliverLock);
     g->native = f;
     g->converted.assign(out, 0);
+  } catch (...) {
+    return 0;
   }
   g->connected = 1;
   return 1;

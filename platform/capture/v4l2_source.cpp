@@ -157,8 +157,15 @@ class V4l2Source final : public BvCaptureSource {
     }
     graph_ = g;
     stop_ = false;
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (...) {  // no thread to be had
+      k_.ioctl(fd_, VIDIOC_STREAMOFF, &type);
+      unmapBuffers();
+      graph_ = nullptr;
+      return 0;
+    }
     streaming_ = true;
-    thread_ = std::thread([this] { run(); });
     return 1;
   }
 
@@ -339,7 +346,7 @@ bool canStream(const BvV4l2Kernel& k, int fd, std::string* card)
 }  // namespace
 
 std::vector<BvV4l2Entry> bvV4l2Enumerate()
-{
+try {
   const BvV4l2Kernel k = bvV4l2Kernel();
   std::vector<BvV4l2Entry> out;
   for (int i = 0; i < kMaxDevices; ++i) {
@@ -352,10 +359,12 @@ std::vector<BvV4l2Entry> bvV4l2Enumerate()
     k.close(fd);
   }
   return out;
+} catch (...) {
+  return {};
 }
 
 BvCaptureSource* bvV4l2Open(const std::string& path)
-{
+try {
   const BvV4l2Kernel k = bvV4l2Kernel();
   const int fd = k.open(path.c_str(), O_RDWR | O_NONBLOCK);
   if (fd < 0) return nullptr;
@@ -364,4 +373,6 @@ BvCaptureSource* bvV4l2Open(const std::string& path)
     return nullptr;
   }
   return new V4l2Source(k, fd);
+} catch (...) {
+  return nullptr;
 }

@@ -102,8 +102,13 @@ class VirtualSource final : public BvCaptureSource {
     if (running_) return 1;
     stopping_ = false;
     graph_ = g;
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (...) {  // no thread to be had
+      graph_ = nullptr;
+      return 0;
+    }
     running_ = true;
-    thread_ = std::thread([this] { run(); });
     return 1;
   }
 
@@ -175,7 +180,10 @@ class VirtualSource final : public BvCaptureSource {
       const auto now = clock::now();
       if (next < now - period) next = now;  // fell behind: start afresh rather than burst
       if (!waitUntil(next)) return;
-      deliverOne(cap, std::chrono::duration<double>(clock::now() - t0).count());
+      try {
+        deliverOne(cap, std::chrono::duration<double>(clock::now() - t0).count());
+      } catch (...) {  // out of memory for this frame: skip it
+      }
     }
   }
 

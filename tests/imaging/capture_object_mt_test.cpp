@@ -25,11 +25,21 @@ long msSince(Clock::time_point t)
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
 
+// No camera of the machine takes part: every device node is absent.
+int noDevice(const char*, int) { return -1; }
+int noClose(int) { return -1; }
+int noIoctl(int, unsigned long, void*) { return -1; }
+void* noMmap(size_t, int, long) { return nullptr; }
+int noMunmap(void*, size_t) { return -1; }
+int noWait(int, int) { return -1; }
+const BvV4l2Kernel kNoDevices = {noDevice, noClose, noIoctl, noMmap, noMunmap, noWait};
+
 class Capture : public ::testing::Test {
  protected:
   void SetUp() override
   {
     bvCaptureTestReset();
+    bvV4l2SetKernel(&kNoDevices);
     zqCaptureCloseAll();
     bvVirtualCameraSetCount(2);
     bvCaptureSetSettleMs(0);
