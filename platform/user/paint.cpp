@@ -86,9 +86,9 @@ bool childrenByDefault(const Window* w) { return !(w->style & WS_CLIPCHILDREN); 
 // Erases the update region now; the lock is released around the message.
 bool eraseNow(HWND hwnd, HDC given)
 {
-  HDC dc = given ? given : windowDC(hwnd, true);
+  HDC dc = given ? given : clientDC(hwnd);
   LRESULT r = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  if (!given) releaseWindowDC(dc);
+  if (!given) releaseClientDC(hwnd, dc);
   Lock g(state().lock);
   if (Window* w = find(hwnd)) w->updateErase = false;
   return r != 0;
@@ -231,7 +231,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     bounds(w, &ps->rcPaint);
     needErase = w->updateErase;
   }
-  HDC dc = windowDC(hwnd, true);
+  HDC dc = clientDC(hwnd);
   ps->hdc = dc;
   ps->fErase = needErase ? (eraseNow(hwnd, dc) ? FALSE : TRUE) : FALSE;
   Lock g(state().lock);
@@ -242,28 +242,86 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 {
   if (!ps) return FALSE;
-  (void)hwnd;
-  releaseWindowDC(ps->hdc);
+  releaseClientDC(hwnd, ps->hdc);
   return TRUE;
+}
+
+namespace {
+
+bool isDesktop(HWND hwnd) { return !hwnd || hwnd == GetDesktopWindow(); }
+
+// A window of a CS_OWNDC class keeps one client DC for its whole life:
+// releasing it does nothing, destroying the window frees it.
+HDC ownDC(HWND hwnd)
+{
+  {
+    Lock g(state().lock);
+    Window* w = find(hwnd);
+    if (!w || !(w->cls->style & CS_OWNDC)) return nullptr;
+    if (w->ownDC) return w->ownDC;
+  }
+  HDC dc = windowDC(hwnd, true);
+  Lock g(state().lock);
+  Window* w = find(hwnd);
+  if (!w) {
+    g.unlock();
+    releaseWindowDC(dc);
+    return nullptr;
+  }
+  if (w->ownDC) {  // made meanwhile by another call
+    HDC keep = w->ownDC;
+    g.unlock();
+    releaseWindowDC(dc);
+    return keep;
+  }
+  w->ownDC = dc;
+  return dc;
+}
+
+bool isOwnDC(HWND hwnd, HDC hdc)
+{
+  Lock g(state().lock);
+  Window* w = find(hwnd);
+  return w && hdc && w->ownDC == hdc;
+}
+
+}  // namespace
+
+HDC bvwm::clientDC(HWND hwnd)
+{
+  if (HDC dc = ownDC(hwnd)) return dc;
+  return windowDC(hwnd, true);
+}
+
+void bvwm::releaseClientDC(HWND hwnd, HDC hdc)
+{
+  if (!isOwnDC(hwnd, hdc)) releaseWindowDC(hdc);
 }
 
 HDC GetDC(HWND hwnd)
 {
-  if (!hwnd) hwnd = GetDesktopWindow();
-  if (!IsWindow(hwnd)) return nullptr;
-  return windowDC(hwnd, true);
+  // No window (or the desktop) means the screen.
+  if (isDesktop(hwnd)) return windowDC(nullptr, true);
+  if (!IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return clientDC(hwnd);
 }
 
 HDC GetWindowDC(HWND hwnd)
 {
-  if (!hwnd) hwnd = GetDesktopWindow();
-  if (!IsWindow(hwnd)) return nullptr;
+  if (isDesktop(hwnd)) return windowDC(nullptr, false);
+  if (!IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
   return windowDC(hwnd, false);
 }
 
-int ReleaseDC(HWND, HDC hdc)
+int ReleaseDC(HWND hwnd, HDC hdc)
 {
   if (!hdc) return 0;
-  releaseWindowDC(hdc);
+  releaseClientDC(hwnd, hdc);
   return 1;
 }

@@ -301,6 +301,8 @@ HWND GetDesktopWindow()
     Lock g(state().lock);
     auto& t = state().topLevels;
     t.erase(std::remove(t.begin(), t.end(), h), t.end());
+    // It belongs to no thread: any thread may ask it, nothing is posted to it.
+    if (Window* w = find(h)) w->thread = 0;
     return h;
   }();
   return desk;

@@ -60,7 +60,7 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return 0;
   }
   DWORD me = GetCurrentThreadId();
-  if (w->thread == me) {
+  if (w->thread == me || w->thread == 0) {
     WNDPROC proc = w->proc;
     g.unlock();
     return callProc(proc, hwnd, msg, wp, lp);

@@ -48,7 +48,11 @@ void resetAll()
     }
     for (Window* x : all) {
       bvHandleFree(x->hwnd);
+      HDC own = x->ownDC;
       delete x;
+      g.unlock();
+      releaseWindowDC(own);
+      g.lock();
     }
   }
   Lock g(s.lock);

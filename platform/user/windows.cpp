@@ -101,8 +101,10 @@ void finalDestroy(HWND hwnd)
   forgetWindow(hwnd);
   if (w->cls) --w->cls->windows;
   bool top = !w->parent;
+  HDC own = w->ownDC;
   bvHandleFree(hwnd);
   g.unlock();
+  releaseWindowDC(own);
   if (top) screenWindowDestroyed(hwnd);
   delete w;
 }

@@ -61,6 +61,7 @@ struct Window {
   bool internalPaint = false;
   std::unique_ptr<BvSurface> surface;  // top-level windows only, once shown
   std::vector<std::uint32_t> pixels;   // storage of the surface
+  HDC ownDC = nullptr;                 // CS_OWNDC classes: the one client DC
 };
 
 struct Timer {
@@ -213,5 +214,8 @@ bool fillWithBrush(HDC hdc, const RECT& r, HBRUSH brush);
 
 namespace bvwm {
 std::vector<RECT> updateRects(HWND hwnd);
+// Client DC of a window (its own one for CS_OWNDC classes) and its release.
+HDC clientDC(HWND hwnd);
+void releaseClientDC(HWND hwnd, HDC hdc);
 RECT clientBox(const Window* w);
 }  // namespace bvwm
