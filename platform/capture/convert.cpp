@@ -29,19 +29,31 @@ size_t bytesPerPixel(int layout)
   }
 }
 
+// Clamping by table: the shifted sums below lie in [-277, 534], inside its
+// range of [-384, 640).
+struct ClampTable {
+  uint8_t v[1024];
+  ClampTable()
+  {
+    for (int i = 0; i < 1024; ++i) v[i] = clip(i - 384);
+  }
+};
+const ClampTable kClamp;
+
 void yuyvRow(const uint8_t* s, int width, uint8_t* d)
 {
+  const uint8_t* c = kClamp.v + 384;
   int x = 0;
   for (; x + 1 < width; x += 2, s += 4, d += 6) {
     const int u = s[1] - 128, v = s[3] - 128;
     const int ru = 409 * v + 128, gu = -100 * u - 208 * v + 128, bu = 516 * u + 128;
     const int c0 = 298 * (s[0] - 16), c1 = 298 * (s[2] - 16);
-    d[0] = clip((c0 + bu) >> 8);
-    d[1] = clip((c0 + gu) >> 8);
-    d[2] = clip((c0 + ru) >> 8);
-    d[3] = clip((c1 + bu) >> 8);
-    d[4] = clip((c1 + gu) >> 8);
-    d[5] = clip((c1 + ru) >> 8);
+    d[0] = c[(c0 + bu) >> 8];
+    d[1] = c[(c0 + gu) >> 8];
+    d[2] = c[(c0 + ru) >> 8];
+    d[3] = c[(c1 + bu) >> 8];
+    d[4] = c[(c1 + gu) >> 8];
+    d[5] = c[(c1 + ru) >> 8];
   }
   if (x < width) {  // odd width: the last pair carries one pixel
     uint8_t r, g, b;
