@@ -57,10 +57,17 @@ void resetAll()
   }
   Lock g(s.lock);
   s.topLevels.clear();
-  // Classes stay when their names are the layer's own (the desktop's).
+  // Classes go, with the brushes they own, except the layer's own (the
+  // desktop's).
+  std::vector<HBRUSH> brushes;
+  for (auto& c : s.classes)
+    if (c->name != "#32769" && reinterpret_cast<ULONG_PTR>(c->background) > 0xFFFF) brushes.push_back(c->background);
   s.classes.erase(std::remove_if(s.classes.begin(), s.classes.end(),
                                  [](const std::unique_ptr<WindowClass>& c) { return c->name != "#32769"; }),
                   s.classes.end());
+  g.unlock();
+  for (HBRUSH b : brushes) bvDeleteClassBrush(b);
+  g.lock();
   for (auto& c : s.classes) c->windows = 0;
   for (const Hook& h : s.hooks) bvHandleFree(h.handle);
   s.hooks.clear();
