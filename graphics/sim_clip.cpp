@@ -132,30 +132,31 @@ int rzsimClipText(int x, int y, const char* text) {
   int width = 0, height = 0, ascent = 0, descent = 0, fh = 0;
   rzTextSize(text, &width, &height);
   rzFontDim(nullptr, &fh, &ascent, &descent);
-  const int w = width - 1, h = height - 1, cx = x - w / 2, cy = y - h / 2;
-  int d = fh - ascent;
+  // In 64 bits: positions near the int limits plus text sizes must not wrap.
+  const long long X = x, Y = y, w = width - 1LL, h = height - 1LL, cx = X - w / 2, cy = Y - h / 2;
+  long long d = (long long)fh - ascent;
   if (r->invertY) d = -d;
-  int x0, x1, y0, y1;
+  long long x0, x1, y0, y1;
   switch (alignment) {
-    case 0: x0 = cx; x1 = cx + w; y0 = y - h; y1 = y; break;
-    case 1: x0 = cx; x1 = cx + w; y0 = y; y1 = y + h; break;
-    case 2: x0 = x - w; x1 = x; y0 = cy; y1 = cy + h; break;
-    case 3: x0 = x; x1 = x + w; y0 = cy; y1 = cy + h; break;
-    case 4: x0 = x - w; x1 = x; y0 = y - h; y1 = y; break;
-    case 5: x0 = x; x1 = x + w; y0 = y - h; y1 = y; break;
-    case 6: x0 = x - w; x1 = x; y0 = y; y1 = y + h; break;
-    case 7: x0 = x; x1 = x + w; y0 = y; y1 = y + h; break;
+    case 0: x0 = cx; x1 = cx + w; y0 = Y - h; y1 = Y; break;
+    case 1: x0 = cx; x1 = cx + w; y0 = Y; y1 = Y + h; break;
+    case 2: x0 = X - w; x1 = X; y0 = cy; y1 = cy + h; break;
+    case 3: x0 = X; x1 = X + w; y0 = cy; y1 = cy + h; break;
+    case 4: x0 = X - w; x1 = X; y0 = Y - h; y1 = Y; break;
+    case 5: x0 = X; x1 = X + w; y0 = Y - h; y1 = Y; break;
+    case 6: x0 = X - w; x1 = X; y0 = Y; y1 = Y + h; break;
+    case 7: x0 = X; x1 = X + w; y0 = Y; y1 = Y + h; break;
     case 8: x0 = cx; x1 = cx + w; y0 = cy; y1 = cy + h; break;
-    case 10: x0 = x - w / 2; x1 = x + w - w / 2; y0 = y - d; y1 = y + h - d; break;
-    case 11: x0 = x - w; x1 = x; y0 = y - d; y1 = y + h - d; break;
-    default: x0 = x; x1 = x + w; y0 = y - descent; y1 = y - descent + h; break;
+    case 10: x0 = X - w / 2; x1 = X + w - w / 2; y0 = Y - d; y1 = Y + h - d; break;
+    case 11: x0 = X - w; x1 = X; y0 = Y - d; y1 = Y + h - d; break;
+    default: x0 = X; x1 = X + w; y0 = Y - descent; y1 = Y - descent + h; break;
   }
   if (x1 < r->clipXmin || x0 > r->clipXmax || y0 < r->clipYmin || y1 > r->clipYmax) return 0;
   if (x0 >= r->clipXmin && x1 <= r->clipXmax) return 1;
   // Cut at the sides, character by character: keep the characters that
   // lie wholly inside and draw them from their own start column.
   const size_t length = strlen(text);
-  std::vector<int> start(length + 1);
+  std::vector<long long> start(length + 1);
   std::string prefix;
   for (size_t i = 0; i <= length; i++) {
     int pw = 0;
@@ -171,7 +172,7 @@ int rzsimClipText(int x, int y, const char* text) {
     const int previousClip = rzClip(0);
     const std::string visible(text + first, last - first);
     r->table.textAlignment(7);
-    r->table.text(start[first], y0, visible.c_str());
+    r->table.text((int)start[first], (int)y0, visible.c_str());
     r->table.textAlignment(alignment);
     rzClip(previousClip);
   }

@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <utility>
 
+#include "graphics/core_internal.h"
 #include "graphics/rz.h"
 #include "graphics/simulation.h"
+
+using rzcore::addSat;
 
 namespace {
 RzSimulation* current = nullptr;
@@ -170,6 +174,11 @@ void rzsimClippedSpan(int x1, int y, int x2) {
     rzsimClipLinePoly(x1, y, x2, y);
     return;
   }
+  // Columns outside the canvas cannot show; a span over them all would take
+  // one step per column.
+  if (x2 < 0 || x1 > r->width - 1) return;
+  if (x1 < 0) x1 = 0;
+  if (x2 > r->width - 1) x2 = r->width - 1;
   const int previous = rzClip(0);
   rzsimFillSpan(x1, y, x2, y);
   rzClip(previous);
@@ -185,10 +194,12 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
     if (length == 0) return;
     const double ux = dx / length, uy = dy / length;
     const int h1 = r->lineWidth / 2, h2 = r->lineWidth - h1;
-    const int a = (int)floor(h1 * uy + 0.5), b = (int)floor(-h1 * ux + 0.5);
-    const int c = (int)floor(-h2 * uy + 0.5), d = (int)floor(h2 * ux + 0.5);
-    int pts[10] = {x1 + a, y1 + b, x1 + c, y1 + d, x1 + c + (int)dx, y1 + d + (int)dy,
-                   x1 + a + (int)dx, y1 + b + (int)dy, 0, 0};
+    const long long a = (long long)floor(h1 * uy + 0.5), b = (long long)floor(-h1 * ux + 0.5);
+    const long long c = (long long)floor(-h2 * uy + 0.5), d = (long long)floor(h2 * ux + 0.5);
+    const long long ix = (long long)x2 - x1, iy = (long long)y2 - y1;
+    int pts[10] = {addSat(x1, a),      addSat(y1, b),      addSat(x1, c),
+                   addSat(y1, d),      addSat(x1 + (long long)c, ix), addSat(y1 + (long long)d, iy),
+                   addSat(x1 + (long long)a, ix), addSat(y1 + (long long)b, iy), 0, 0};
     const int style = r->interiorStyle, width = r->lineWidth, line = r->lineStyle;
     r->interiorStyle = 0;
     r->lineWidth = 1;
@@ -210,37 +221,38 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
   }
   const long long dx = llabs((long long)x2 - x1), dy = llabs((long long)y2 - y1);
   const int sx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0), sy = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
-  int x = x1, y = y1;
-  auto plot = [&](bool first) {
-    if (!first) pattern = ((pattern << 1) | (pattern >> 15)) & 0xFFFF;
-    if (pattern & 1)
-      r->table.pixel(x, y, fg);
-    else if (r->backOpacity == 0)
-      r->table.pixel(x, y, bg);
+  const bool xMajor = dx > dy;
+  const long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  const long long e0 = xMajor ? dx / 2 : (dy + 1) / 2;
+  // Only the steps whose major coordinate lies on the canvas are walked;
+  // the error term and the style phase are advanced to the first of them.
+  const long long start = xMajor ? x1 : y1, step = xMajor ? sx : sy;
+  const long long last = xMajor ? (long long)r->width - 1 : (long long)r->height - 1;
+  long long first = 0, final = major;
+  if (step > 0) {
+    first = std::max(0LL, -start);
+    final = std::min(major, last - start);
+  } else if (step < 0) {
+    first = std::max(0LL, start - last);
+    final = std::min(major, start);
+  } else if (start < 0 || start > last) {
+    return;
+  }
+  if (first > final) return;
+  auto minorSteps = [&](long long i) {  // minor steps taken after i major steps
+    const long long over = e0 + i * minor - major;
+    return major == 0 || over <= 0 ? 0 : (over + major - 1) / major;
   };
-  plot(true);
-  if (dx > dy) {
-    long long e = dx / 2;
-    for (long long i = 0; i < dx; i++) {
-      x += sx;
-      e += dy;
-      if (e > dx) {
-        y += sy;
-        e -= dx;
-      }
-      plot(false);
-    }
-  } else {
-    long long e = (dy + 1) / 2;
-    for (long long i = 0; i < dy; i++) {
-      y += sy;
-      e += dx;
-      if (e > dy) {
-        x += sx;
-        e -= dy;
-      }
-      plot(false);
-    }
+  for (long long i = first; i <= final; i++) {
+    const long long k = minorSteps(i);
+    const long long px = xMajor ? x1 + i * sx : x1 + k * sx;
+    const long long py = xMajor ? y1 + k * sy : y1 + i * sy;
+    const unsigned phase = (unsigned)(i % 16);
+    const unsigned bits = ((pattern << phase) | (pattern >> ((16 - phase) % 16))) & 0xFFFF;
+    if (bits & 1)
+      r->table.pixel((int)px, (int)py, fg);
+    else if (r->backOpacity == 0)
+      r->table.pixel((int)px, (int)py, bg);
   }
 }
 
@@ -271,7 +283,8 @@ void rzsimMark(int x, int y) {
   RzCanvasRecord* r = canvas();
   if (!r) return;
   const int type = r->markType, s = r->markSize, half = s / 2;
-  const int xmin = x - half, xmax = x + half, ymin = y - half, ymax = y + half;
+  const int xmin = addSat(x, -(long long)half), xmax = addSat(x, half);
+  const int ymin = addSat(y, -(long long)half), ymax = addSat(y, half);
   if (type < 0 || type > 8) return;
   const bool filled = type == 2 || type == 4 || type == 5;
   const int style = r->interiorStyle, lineStyle = r->lineStyle, lineWidth = r->lineWidth;

@@ -1,14 +1,21 @@
 // Text bounding boxes at the current alignment and orientation, and the
 // canvas colour encoding (red, green, blue in the low bytes; 255 minus the
 // alpha value in the top byte, so a plain 0x00RRGGBB colour is opaque).
+#include <climits>
 #include <cmath>
 
 #include "graphics/rz.h"
 
 namespace {
-int trunc0(double v) { return (int)v; }
+// Truncation toward zero, saturated to the int range.
+long long trunc0(double v) {
+  if (v >= 2147483647.0) return INT_MAX;
+  if (v <= -2147483648.0) return INT_MIN;
+  return (long long)v;
+}
 
-void centreUnrotated(int a, int x, int y, int w, int h, int d, int* cx, int* cy) {
+void centreUnrotated(int a, long long x, long long y, long long w, long long h, long long d,
+                     long long* cx, long long* cy) {
   switch (a) {
     case 0: case 1: case 8: case 10: *cx = x; break;
     case 3: case 5: case 7: case 9: *cx = x + w / 2; break;
@@ -22,8 +29,8 @@ void centreUnrotated(int a, int x, int y, int w, int h, int d, int* cx, int* cy)
   }
 }
 
-void centreRotated(int a, int x, int y, int w, int h, int d, double c, double s, int* cx,
-                   int* cy) {
+void centreRotated(int a, long long x, long long y, long long w, long long h, long long d, double c,
+                   double s, long long* cx, long long* cy) {
   const double hw = w / 2, hh = h / 2, m = h / 2 - d;
   switch (a) {
     case 0: *cx = x + trunc0(hh * s); *cy = y - trunc0(hh * c); break;
@@ -51,7 +58,7 @@ void rzTextBox(int x, int y, const char* text, int* xmin, int* xmax, int* ymin, 
   const int d = fh - fa;
   int a = r->textAlignment;
   if (a < 0 || a > 11) a = 9;  // the box is defined for 0..11 only
-  int cx, cy;
+  long long cx, cy;
   if (r->textOrientation == 0.0) {
     centreUnrotated(a, x, y, w, h, d, &cx, &cy);
   } else {
@@ -61,15 +68,16 @@ void rzTextBox(int x, int y, const char* text, int* xmin, int* xmax, int* ymin, 
     // The extents of the turned box use the magnitudes, so angles beyond a
     // quarter turn still give the whole box.
     const double ac = fabs(c), as = fabs(s);
-    const int W = trunc0(w * ac + h * as), H = trunc0(h * ac + w * as);
-    w = W;
-    h = H;
+    const long long W = trunc0(w * ac + h * as), H = trunc0(h * ac + w * as);
+    w = (int)W;
+    h = (int)H;
   }
-  const int x0 = cx - w / 2, y0 = cy - h / 2;
-  if (xmin) *xmin = x0;
-  if (ymin) *ymin = y0;
-  if (xmax) *xmax = x0 + w - 1;
-  if (ymax) *ymax = y0 + h - 1;
+  const long long x0 = (long long)cx - w / 2, y0 = (long long)cy - h / 2;
+  auto fit = [](long long v) { return (int)(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v); };
+  if (xmin) *xmin = fit(x0);
+  if (ymin) *ymin = fit(y0);
+  if (xmax) *xmax = fit(x0 + w - 1);
+  if (ymax) *ymax = fit(y0 + h - 1);
 }
 
 long rzEncodeColor(int r, int g, int b) {

@@ -1,0 +1,187 @@
+// The simulation entry points the core relies on: the thin line walk with
+// its style pattern, library clipping of segments and boxes, the clip
+// polygon, spans and marks, and bounded work for lines far off the canvas.
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graphics/simulation.h"
+#include "recording_canvas.h"
+
+using Log = std::vector<std::string>;
+using Points = std::vector<std::pair<int, int>>;
+
+namespace {
+Points pixels(const RzRecorder& rec, long colour = -1) {
+  Points out;
+  for (const std::string& e : rec.calls("pixel")) {
+    int x, y;
+    long c;
+    if (sscanf(e.c_str(), "pixel(%d,%d,%lx)", &x, &y, &c) == 3 && (colour < 0 || c == colour))
+      out.emplace_back(x, y);
+  }
+  return out;
+}
+}  // namespace
+
+class SimCanvas : public RecordingCanvas {
+ protected:
+  void SetUp() override { rec.config.width = 64, rec.config.height = 48; }
+};
+
+TEST_F(SimCanvas, ThinLinesVisitTheBresenhamPoints) {
+  open();
+  rzSimulate(RZ_SIM_LINE);
+  rec.clear();
+  rzLine(0, 0, 4, 2);
+  EXPECT_EQ(pixels(rec), Points({{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}));
+  rec.clear();
+  rzLine(0, 0, 2, 4);
+  EXPECT_EQ(pixels(rec), Points({{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}}));
+  rec.clear();
+  rzLine(4, 2, 0, 0);
+  EXPECT_EQ(pixels(rec).size(), 5u);
+}
+
+TEST_F(SimCanvas, DashedLinesFollowTheStylePattern) {
+  open();
+  rzSimulate(RZ_SIM_LINE);
+  rzLineStyle(1);
+  rzBackground(0x00FF00);
+  rec.clear();
+  rzLine(0, 0, 20, 0);
+  Points dashes;
+  for (int x : {0, 6, 7, 8, 14, 15, 16}) dashes.emplace_back(x, 0);
+  EXPECT_EQ(pixels(rec), dashes);
+  rzBackOpacity(0);
+  rec.clear();
+  rzLine(0, 0, 20, 0);
+  EXPECT_EQ(pixels(rec, 0x00FF00).size(), 21u - 7u);  // the gaps in the background
+}
+
+TEST_F(SimCanvas, LinesFarOffTheCanvasTakeBoundedWork) {
+  open();
+  rzSimulate(RZ_SIM_LINE);
+  rzLineStyle(1);
+  rec.clear();
+  // Two billion steps long; only the columns of the canvas are walked, and
+  // the style phase there is the one of the whole line.
+  rzLine(-2000000000, 0, 2000000000, 0);
+  const Points drawn = pixels(rec);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_LE(drawn.size(), 64u);
+  for (const auto& p : drawn) {
+    const long long i = (long long)p.first + 2000000000LL;
+    EXPECT_TRUE((0x0707 >> ((16 - i % 16) % 16)) & 1) << p.first;
+  }
+  rec.clear();
+  rzLine(-5, 1000, 5, 900000);  // wholly above the canvas
+  EXPECT_TRUE(pixels(rec).empty());
+}
+
+TEST_F(SimCanvas, ClipRectangleOfSegmentsAndBoxes) {
+  open();
+  rzClipArea(0, 99, 0, 99);
+  rzSimulate(RZ_SIM_CLIPAREA);
+  rzClip(1);
+  struct Case { int x1, y1, x2, y2; bool kept; std::vector<int> result; };
+  record()->clipXmax = 99;
+  record()->clipYmax = 99;
+  const Case cases[] = {
+      {-10, 50, 200, 50, true, {0, 50, 99, 50}},
+      {-10, -10, -5, 200, false, {}},
+      {10, 10, 20, 20, true, {10, 10, 20, 20}},
+      {50, -50, 50, 150, true, {50, 0, 50, 99}},
+      {-50, -50, 150, 150, true, {0, 0, 99, 99}},
+  };
+  for (const Case& c : cases) {
+    int a = c.x1, b = c.y1, d = c.x2, e = c.y2;
+    EXPECT_EQ(rzsimClipLineRect(&a, &b, &d, &e), c.kept ? 1 : 0);
+    if (c.kept) {
+      EXPECT_EQ(std::vector<int>({a, b, d, e}), c.result);
+    }
+  }
+  record()->clipXmax = 100;
+  int x0 = 100, x1 = 150, y0 = 0, y1 = 10;
+  EXPECT_EQ(rzsimClipBoxRect(&x0, &x1, &y0, &y1), 1);
+  EXPECT_EQ(std::vector<int>({x0, x1, y0, y1}), std::vector<int>({100, 100, 0, 10}));
+  x0 = 101;
+  x1 = 150;
+  EXPECT_EQ(rzsimClipBoxRect(&x0, &x1, &y0, &y1), 0);
+}
+
+TEST_F(SimCanvas, ClipPolygonStoredClosedAndTested) {
+  open();
+  int square[10] = {0, 0, 10, 0, 10, 10, 0, 10, 0, 0};
+  rzsimPoly(3, square, 4);
+  EXPECT_EQ(record()->sim->clipCount, 5);
+  EXPECT_EQ(rzsimPointInClipPoly(5, 5), 1);
+  EXPECT_EQ(rzsimPointInClipPoly(15, 5), 0);
+  EXPECT_EQ(rzsimPointInClipPoly(5, 15), 0);
+}
+
+TEST_F(SimCanvas, FillSpansAgainstTheClipPolygon) {
+  open();
+  rzBegin(3);
+  rzVertex(0, 0);
+  rzVertex(10, 0);
+  rzVertex(10, 10);
+  rzVertex(0, 10);
+  rzEnd();
+  rzSimulate(RZ_SIM_CLIPPOLY);
+  rzClip(2);
+  rec.clear();
+  rzBox(-5, 20, 5, 5);
+  EXPECT_EQ(rec.calls("line"), Log({"line(0,5,10,5)"}));
+}
+
+TEST_F(SimCanvas, HatchedSpansOnATransparentCanvas) {
+  open();
+  rzSimulate(RZ_SIM_BOX);
+  rzHatch(1);
+  rec.clear();
+  rzBox(0, 20, 2, 2);
+  // Vertical hatch: x mod 8 = 3, each a single pixel through the pixel slot.
+  EXPECT_EQ(pixels(rec), Points({{3, 2}, {11, 2}, {19, 2}}));
+}
+
+TEST_F(SimCanvas, MarksThroughTheCanvasSlots) {
+  rec.config.keepDefault.set(3);  // the library's mark
+  open();
+  rzHatch(1);
+  rzMarkType(4);
+  rec.clear();
+  rzMark(50, 20);
+  EXPECT_EQ(rec.log, Log({"interiorStyle(0)", "box(45,55,15,25)", "interiorStyle(1)"}));
+  EXPECT_EQ(rzInteriorStyle(-1), 1);
+  rzMarkType(1);
+  rzLineWidth(3);
+  rec.clear();
+  rzMark(10, 10);
+  EXPECT_EQ(rec.log, Log({"lineWidth(1)", "line(5,5,15,15)", "line(5,15,15,5)", "line(5,10,15,10)",
+                          "line(10,5,10,15)", "lineWidth(3)"}));
+  rzMarkType(5);
+  rec.clear();
+  rzMark(10, 10);
+  EXPECT_EQ(rec.calls("poly"), Log({"poly(0,4:5,10 10,15 15,10 10,5)"}));
+}
+
+TEST_F(SimCanvas, WideSimulatedLinesAreFilledBands) {
+  open();
+  rzSimulate(RZ_SIM_LINE);
+  rzLineWidth(2);
+  rec.clear();
+  rzLine(0, 10, 20, 10);
+  // Spans go through the simulated line again, so they arrive as pixels.
+  std::set<int> rows, columns;
+  for (const auto& p : pixels(rec)) {
+    rows.insert(p.second);
+    columns.insert(p.first);
+  }
+  EXPECT_EQ(rows, std::set<int>({9, 10, 11}));
+  EXPECT_EQ(*columns.begin(), 0);
+  EXPECT_EQ(*columns.rbegin(), 20);
+  EXPECT_EQ(rzLineWidth(-1), 2);
+}
