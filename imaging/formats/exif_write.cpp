@@ -90,7 +90,11 @@ bool fillEntry(ExifMem* mem, ExifEntry* e, ExifByteOrder order, int type, int co
         std::memcpy(&v, bytes + 4 * i, 4);
         std::int64_t num;
         std::uint32_t den;
-        zqJpegFloatToRational(v, &num, &den);
+        // Signed entries keep negative fractions: the magnitude is converted
+        // and the sign put back.
+        bool negative = e->format == EXIF_FORMAT_SRATIONAL && v < 0;
+        zqJpegFloatToRational(negative ? -v : v, &num, &den);
+        if (negative) num = -num;
         if (e->format == EXIF_FORMAT_RATIONAL) {
           ExifRational r = {ExifLong(num < 0 ? 0 : num), den};
           exif_set_rational(e->data + 8 * i, order, r);
