@@ -494,8 +494,8 @@ TEST_F(V4l2, PaddedRgbRowsAndOneShot)
   bvCaptureGraphSetOneShot(graph, 1);
   ASSERT_EQ(1, bvCaptureGraphRun(graph));
   ASSERT_TRUE(sink.waitFor(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  EXPECT_GT(dequeued(), 1);
+  for (int i = 0; i < 200 && dequeued() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(dequeued(), 4);  // the driver went on delivering
   bvCaptureGraphStop(graph);
   ASSERT_EQ(1u, sink.count());
   EXPECT_EQ((std::vector<uint8_t>{9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}), sink.samples[0]);
