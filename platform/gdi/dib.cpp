@@ -44,7 +44,9 @@ bool setMask(DibView& v, int i, std::uint32_t m)
 bool parseDib(const Dc* dc, const BITMAPINFO* info, UINT usage, const void* bits, DibView* v)
 {
   if (!info) return false;
-  const BITMAPINFOHEADER& h = info->bmiHeader;
+  // Copied out: a header inside a file image in memory need not be aligned.
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, info, sizeof h);
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 4096) return false;
   if (h.biWidth <= 0 || h.biWidth > kMaxSide || h.biHeight == 0 || h.biHeight < -kMaxSide ||
       h.biHeight > kMaxSide || h.biPlanes != 1)
