@@ -48,16 +48,40 @@ inline signed char vokmaskLower(signed char c)
   return (c >= 'A' && c <= 'Z') ? static_cast<signed char>(c - 'A' + 'a') : c;
 }
 
+// Steps of the parallel matcher remembered for one pattern and one casei:
+// a state is a sorted set of waiting nodes and the kind of the character
+// before it (start or newline, word, other); its row maps a character to
+// the next state. Fixed working memory; a search shares one over its
+// attempts.
+enum { VOKMASK_STEP_STATES = 32, VOKMASK_STEP_POOL = 2048 };
+struct VokMaskSteps {
+  short rows[VOKMASK_STEP_STATES][256];
+  int setStart[VOKMASK_STEP_STATES];
+  int setSize[VOKMASK_STEP_STATES];
+  unsigned char before[VOKMASK_STEP_STATES];
+  int states;
+  int pool[VOKMASK_STEP_POOL];
+  int poolUsed;
+  short start[3];  // the first state for each kind of character before
+};
+void vokmaskStepsInit(VokMaskSteps* steps);
+
 // The matchers behind vokmaskMatch; len is the text's length, start <= len.
+// steps may be null (the parallel matcher then uses its own on long texts).
 int vokmaskMatchParallel(const char* text, int len, const VokMaskNode* nodes, int start,
-                         char* completion, int casei);
+                         char* completion, int casei, VokMaskSteps* steps);
 int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, int start,
                            VokMaskGroupCb cb, void* data);
 int vokmaskMatchKnownLength(const char* text, int len, const VokMaskNode* nodes, int start,
-                            VokMaskGroupCb cb, void* data, char* completion, int casei);
+                            VokMaskGroupCb cb, void* data, char* completion, int casei,
+                            VokMaskSteps* steps);
 
 // Empties the list of matches (the reading position starts again).
 void vokmaskClearMatches();
+
+// The parallel matcher remembers its steps on long texts; tests turn this
+// off to compare with the plain step-by-step run.
+extern bool vokmaskRememberSteps;
 
 // Allocator used for the node array and the list of matches (realloc shape).
 typedef void* (*VokMaskRealloc)(void* old, size_t size);

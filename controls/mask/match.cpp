@@ -7,7 +7,8 @@
 #include <cstring>
 
 int vokmaskMatchKnownLength(const char* text, int len, const VokMaskNode* nodes, int start,
-                            VokMaskGroupCb cb, void* data, char* completion, int casei)
+                            VokMaskGroupCb cb, void* data, char* completion, int casei,
+                            VokMaskSteps* steps)
 {
   bool parallel = nodes[0].value == 'e';
   if (parallel && completion)
@@ -15,7 +16,7 @@ int vokmaskMatchKnownLength(const char* text, int len, const VokMaskNode* nodes,
   if (start < 0 || start > len)
     return VOKMASK_NOMATCH;
   if (parallel)
-    return vokmaskMatchParallel(text, len, nodes, start, completion, casei);
+    return vokmaskMatchParallel(text, len, nodes, start, completion, casei, steps);
   if (nodes[0].value == 'd')
     return vokmaskMatchSequential(text, len, nodes, start, cb, data);
   return VOKMASK_NOMATCH;
@@ -36,5 +37,6 @@ int vokmaskMatch(const char* text, const VokMaskNode* nodes, int start, VokMaskG
   size_t len = strnlen(text, static_cast<size_t>(INT_MAX));
   if (len >= static_cast<size_t>(INT_MAX))
     return VOKMASK_NOMATCH;
-  return vokmaskMatchKnownLength(text, static_cast<int>(len), nodes, start, cb, data, completion, casei);
+  return vokmaskMatchKnownLength(text, static_cast<int>(len), nodes, start, cb, data, completion, casei,
+                                 nullptr);
 }

@@ -2,8 +2,15 @@
 // node indexes (this position's, the next position's). Each list holds a
 // node at most once, so a list never needs more room than the pattern has
 // nodes; small patterns use fixed working memory and nothing is allocated.
+//
+// On long texts the steps are remembered: what one step does depends only
+// on the set of nodes waiting, the kind of the character before (start or
+// newline, word, other) and the character itself, so a step seen once is
+// looked up afterwards (a small automaton built lazily in fixed working memory).
+// When that memory is full the matcher goes on step by step.
 #include "controls/mask/internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,13 +24,12 @@ struct StateList {
   unsigned stamp;
   int count;
 
-  bool add(int n)
+  void add(int n)
   {
     if (marks[n] == stamp)
-      return false;
+      return;
     marks[n] = stamp;
     entries[count++] = n;
-    return true;
   }
   void clear()
   {
@@ -31,6 +37,64 @@ struct StateList {
     ++stamp;
   }
 };
+
+// One position: expands cur in place (zero-width steps) and fills nxt with
+// what consumes the character there. Returns true when the pattern matched
+// at this position.
+bool step(const VokMaskNode* nodes, const char* text, int pos, bool end, int casei, StateList& cur,
+          StateList& nxt)
+{
+  bool matched = false;
+  signed char c = static_cast<signed char>(text[pos]);
+  if (casei)
+    c = vokmaskLower(c);
+  for (int i = 0; i < cur.count; ++i) {
+    int n = cur.entries[i];
+    if (n == 0) {
+      matched = true;
+      continue;
+    }
+    const VokMaskNode& node = nodes[n];
+    switch (node.kind) {
+    case VOKMASK_JUMP:
+      cur.add(node.alt);
+      if (node.next != node.alt)
+        cur.add(node.next);
+      break;
+    case VOKMASK_CHAR:
+      if (!end && (casei ? vokmaskLower(node.value) : node.value) == c)
+        nxt.add(node.next);
+      break;
+    case VOKMASK_ANY:
+      if (!end && c != '\n')
+        nxt.add(node.next);
+      break;
+    case VOKMASK_CLASS: {
+      int r = vokmaskClassTest(node.value, text, pos);
+      if (r == 1)
+        cur.add(node.next);
+      else if (r == 0 && !end)
+        nxt.add(node.next);
+      break;
+    }
+    case VOKMASK_SET:
+      if (!end && vokmaskSetMatches(nodes, n, c, casei))
+        nxt.add(node.next);
+      break;
+    case VOKMASK_BOL:
+      if (pos == 0 || text[pos - 1] == '\n')
+        cur.add(node.next);
+      break;
+    case VOKMASK_EOL:
+      if (end || c == '\n')
+        cur.add(node.next);
+      break;
+    default:
+      break;  // no transition through negations, groups or stray members
+    }
+  }
+  return matched;
+}
 
 // Adds the literal characters that must follow node n: the chain of nodes
 // without a choice, up to the first node that is not a literal or a jump.
@@ -72,62 +136,132 @@ void complete(const VokMaskNode* nodes, int total, const StateList& cur, char* c
     followLiterals(nodes, total, literal, completion);
 }
 
-int run(const char* text, int len, const VokMaskNode* nodes, int total, int start,
-        char* completion, int casei, StateList& cur, StateList& nxt)
+enum { kUnknown = -1, kDead = 0x3fff, kMatched = 0x4000, kLongText = 64 };
+
+int kindBefore(const char* text, int pos)
 {
-  int pos = start;
-  int best = -1;
-  cur.add(nodes[0].next);
+  if (pos == 0 || text[pos - 1] == '\n')
+    return 0;
+  return vokmaskClassTest(0, text, pos - 1) == 0 ? 1 : 2;
+}
+
+// The state for a sorted set, made when new; -1 when memory is full.
+int stateOf(VokMaskSteps& a, const int* set, int size, int before)
+{
+  for (int s = 0; s < a.states; ++s)
+    if (a.before[s] == before && a.setSize[s] == size &&
+        std::equal(set, set + size, a.pool + a.setStart[s]))
+      return s;
+  if (a.states == VOKMASK_STEP_STATES || a.poolUsed + size > VOKMASK_STEP_POOL)
+    return -1;
+  int s = a.states++;
+  a.setStart[s] = a.poolUsed;
+  a.setSize[s] = size;
+  a.before[s] = static_cast<unsigned char>(before);
+  std::copy(set, set + size, a.pool + a.poolUsed);
+  a.poolUsed += size;
+  std::fill(a.rows[s], a.rows[s] + 256, static_cast<short>(kUnknown));
+  return s;
+}
+
+void load(const VokMaskSteps& a, int s, StateList& list)
+{
+  list.clear();
+  for (int i = 0; i < a.setSize[s]; ++i)
+    list.add(a.pool[a.setStart[s] + i]);
+}
+
+// Follows the remembered steps from state *s at *pos while they are known.
+// false when the match is over (*best is then final); else *pos and *s
+// tell where it stopped: at the end of the text or at an unknown step.
+bool walkKnown(const VokMaskSteps& a, const char* text, int len, int start, int* pos, int* best, int* s)
+{
+  while (*pos < len) {
+    short t = a.rows[*s][static_cast<unsigned char>(text[*pos])];
+    if (t == kUnknown)
+      return true;
+    if (t & kMatched)
+      *best = *pos - start;
+    ++*pos;
+    int next = t & ~kMatched;
+    if (next == kDead)
+      return false;
+    *s = next;
+  }
+  return true;
+}
+
+// Runs from state s at *pos, learning the steps it meets. On return cur
+// holds the waiting nodes at *pos (not yet expanded); false when the match
+// is over, with *best final.
+bool runCached(VokMaskSteps* a, const char* text, int len, const VokMaskNode* nodes, int start, int casei,
+               int s, int* pos, int* best, StateList& cur, StateList& nxt)
+{
   for (;;) {
-    signed char c = static_cast<signed char>(text[pos]);
-    bool end = pos >= len;
-    if (casei)
-      c = vokmaskLower(c);
-    for (int i = 0; i < cur.count; ++i) {
-      int n = cur.entries[i];
-      if (n == 0) {
-        best = pos - start;
-        continue;
-      }
-      const VokMaskNode& node = nodes[n];
-      switch (node.kind) {
-      case VOKMASK_JUMP:
-        cur.add(node.alt);
-        if (node.next != node.alt)
-          cur.add(node.next);
-        break;
-      case VOKMASK_CHAR:
-        if (!end && (casei ? vokmaskLower(node.value) : node.value) == c)
-          nxt.add(node.next);
-        break;
-      case VOKMASK_ANY:
-        if (!end && c != '\n')
-          nxt.add(node.next);
-        break;
-      case VOKMASK_CLASS: {
-        int r = vokmaskClassTest(node.value, text, pos);
-        if (r == 1)
-          cur.add(node.next);
-        else if (r == 0 && !end)
-          nxt.add(node.next);
-        break;
-      }
-      case VOKMASK_SET:
-        if (!end && vokmaskSetMatches(nodes, n, c, casei))
-          nxt.add(node.next);
-        break;
-      case VOKMASK_BOL:
-        if (pos == 0 || text[pos - 1] == '\n')
-          cur.add(node.next);
-        break;
-      case VOKMASK_EOL:
-        if (end || c == '\n')
-          cur.add(node.next);
-        break;
-      default:
-        break;  // no transition through negations, groups or stray members
+    if (!walkKnown(*a, text, len, start, pos, best, &s))
+      return false;
+    if (*pos >= len)
+      break;
+    unsigned char c = static_cast<unsigned char>(text[*pos]);
+    load(*a, s, cur);
+    nxt.clear();
+    bool matched = step(nodes, text, *pos, false, casei, cur, nxt);
+    int next = kDead;
+    if (nxt.count > 0) {
+      std::sort(nxt.entries, nxt.entries + nxt.count);
+      int before = c == '\n' ? 0 : (vokmaskClassTest(0, text, *pos) == 0 ? 1 : 2);
+      next = stateOf(*a, nxt.entries, nxt.count, before);
+      if (next < 0) {
+        // Memory is full: go on step by step with the lists as they are.
+        if (matched)
+          *best = *pos - start;
+        ++*pos;
+        StateList tmp = cur;
+        cur = nxt;
+        nxt = tmp;
+        return true;
       }
     }
+    a->rows[s][c] = static_cast<short>(next | (matched ? kMatched : 0));
+  }
+  load(*a, s, cur);
+  return true;
+}
+
+// The whole match from *pos; s is a remembered state to resume from, or -1
+// to start from the pattern's first node.
+int run(const char* text, int len, const VokMaskNode* nodes, int total, int start, char* completion,
+        int casei, bool remember, VokMaskSteps* shared, int s, int pos, int best, StateList& cur,
+        StateList& nxt)
+{
+  if (s >= 0)
+    load(*shared, s, cur);
+  else
+    cur.add(nodes[0].next);
+  if (remember) {
+    VokMaskSteps local;
+    VokMaskSteps* a = shared;
+    if (!a) {
+      vokmaskStepsInit(&local);
+      a = &local;
+    }
+    if (s < 0) {
+      int before = kindBefore(text, pos);
+      std::sort(cur.entries, cur.entries + cur.count);
+      s = stateOf(*a, cur.entries, cur.count, before);
+      if (s >= 0)
+        a->start[before] = static_cast<short>(s);
+    }
+    if (s >= 0) {
+      if (!runCached(a, text, len, nodes, start, casei, s, &pos, &best, cur, nxt))
+        return best;
+      nxt.clear();
+    }
+  }
+  for (;;) {
+    bool end = pos >= len;
+    if (step(nodes, text, pos, end, casei, cur, nxt))
+      best = pos - start;
     if (end)
       break;
     ++pos;
@@ -147,8 +281,18 @@ int run(const char* text, int len, const VokMaskNode* nodes, int total, int star
 
 }  // namespace
 
+bool vokmaskRememberSteps = true;
+
+void vokmaskStepsInit(VokMaskSteps* steps)
+{
+  steps->states = 0;
+  steps->poolUsed = 0;
+  for (short& s : steps->start)
+    s = -1;
+}
+
 int vokmaskMatchParallel(const char* text, int len, const VokMaskNode* nodes, int start,
-                         char* completion, int casei)
+                         char* completion, int casei, VokMaskSteps* steps)
 {
   if (completion)
     completion[0] = '\0';
@@ -156,12 +300,20 @@ int vokmaskMatchParallel(const char* text, int len, const VokMaskNode* nodes, in
   if (total < 2)
     return VOKMASK_NOMATCH;
   if (total <= kFixedEntries) {
+    bool remember = vokmaskRememberSteps && (steps || len - start >= kLongText);
+    int pos = start, best = -1, s = -1;
+    if (remember && steps) {
+      // Known steps need no lists at all: most attempts of a search end here.
+      s = steps->start[kindBefore(text, start)];
+      if (s >= 0 && !walkKnown(*steps, text, len, start, &pos, &best, &s))
+        return best;
+    }
     int e1[kFixedEntries], e2[kFixedEntries];
     unsigned m1[kFixedEntries], m2[kFixedEntries];
     std::memset(m1, 0, static_cast<size_t>(total) * sizeof(unsigned));
     std::memset(m2, 0, static_cast<size_t>(total) * sizeof(unsigned));
     StateList a{e1, m1, 1, 0}, b{e2, m2, 1, 0};
-    return run(text, len, nodes, total, start, completion, casei, a, b);
+    return run(text, len, nodes, total, start, completion, casei, remember, steps, s, pos, best, a, b);
   }
   // A pattern larger than the fixed lists: lists sized from its node count.
   size_t n = static_cast<size_t>(total);
@@ -170,7 +322,7 @@ int vokmaskMatchParallel(const char* text, int len, const VokMaskNode* nodes, in
   int r = VOKMASK_NOMATCH;
   if (e && m) {
     StateList a{e, m, 1, 0}, b{e + n, m + n, 1, 0};
-    r = run(text, len, nodes, total, start, completion, casei, a, b);
+    r = run(text, len, nodes, total, start, completion, casei, false, nullptr, -1, start, -1, a, b);
   }
   std::free(e);
   std::free(m);

@@ -37,10 +37,10 @@ SearchCache gCache;
 // The first match at or after pos. The first attempt is made even at the
 // end of the text; later ones only at positions inside it.
 int firstMatch(const char* text, int len, const VokMaskNode* nodes, int pos, int* where,
-               VokMaskGroupCb cb, void* data, char* completion, int casei)
+               VokMaskGroupCb cb, void* data, char* completion, int casei, VokMaskSteps* steps)
 {
   for (;;) {
-    int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei);
+    int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, steps);
     if (r >= 0) {
       *where = pos;
       return r;
@@ -131,12 +131,15 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
   if (text && tlen < static_cast<size_t>(INT_MAX) && start >= 0) {
     int len = static_cast<int>(tlen);
     bool groups = nodes[0].value == 'd';
+    // The attempts of one search share the parallel matcher's remembered steps.
+    VokMaskSteps steps;
+    vokmaskStepsInit(&steps);
     if (mode == '@') {
-      result = vokmaskMatchKnownLength(text, len, nodes, start, cb, data, completion, casei);
+      result = vokmaskMatchKnownLength(text, len, nodes, start, cb, data, completion, casei, &steps);
     } else if (mode == '%') {
       bool any = false;
       for (int pos = start;;) {
-        int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei);
+        int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, &steps);
         if (r >= 0) {
           if (!groups)
             vokmaskAddMatch(0, pos, pos + r - 1, text, nullptr);
@@ -154,7 +157,7 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
       }
     } else {
       int where = start;
-      result = firstMatch(text, len, nodes, start, &where, cb, data, completion, casei);
+      result = firstMatch(text, len, nodes, start, &where, cb, data, completion, casei, &steps);
       if (result >= 0) {
         if (!groups)
           vokmaskAddMatch(0, where, where + result - 1, text, nullptr);
