@@ -1,0 +1,166 @@
+// Tracking: band ownership, losing lines, the point pairs, and following
+// the pattern over a slow sequence of poses.
+#include "vision/tracking.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "rendered_frames.h"
+#include "vision/edges.h"
+
+namespace {
+
+class Tracking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(1, readModelLines(320, 240, 10, 10, frames::modelPath().c_str()));
+    model = readLineModel(frames::modelPath().c_str());
+    ASSERT_NE(nullptr, model);
+  }
+  void TearDown() override {
+    freeTrackerBuffers();
+    freeLineModel(&model);
+  }
+  std::vector<uint8_t> edgesOf(const frames::Frame& f) {
+    std::vector<uint8_t> grey(320 * 240), e(320 * 240);
+    rgbToInvertedGray(240, 320, f.rgb.data(), grey.data());
+    laplacianEdges(grey.data(), 15, e.data());
+    return e;
+  }
+  LineModel* model = nullptr;
+  Segment lines[16] = {};
+};
+
+TEST_F(Tracking, PixelsNearTwoLinesBelongToNeither) {
+  std::vector<uint8_t> e(320 * 240, 0);
+  for (int x = 50; x <= 250; ++x) e[100 * 320 + x] = 100;  // along line 0
+  for (int y = 40; y <= 200; ++y) e[y * 320 + 150] = 100;  // along line 1, crossing at (150, 100)
+  lines[0] = {50, 100.5f, 250, 100.5f, 1};
+  lines[1] = {149, 40, 149, 200, 1};
+  refineTracking(e.data(), 13, lines, 4);
+  ASSERT_EQ(1, lines[0].flag);
+  ASSERT_EQ(1, lines[1].flag);
+  // Slot 0 holds no pixel strictly inside line 1's box (columns 146..152),
+  // slot 1 none inside line 0's (rows 97..104).
+  ASSERT_GT(tracker.labelPointCounts[0], 150);
+  for (int k = 0; k < tracker.labelPointCounts[0]; ++k)
+    EXPECT_GE(std::fabs(tracker.labelPoints[0][k][0] - 149), 4) << k;
+  for (int k = 0; k < tracker.labelPointCounts[1]; ++k)
+    EXPECT_GE(std::fabs(tracker.labelPoints[1][k][1] - 100.5f), 4) << k;
+  EXPECT_FLOAT_EQ(100, lines[0].y1);
+  EXPECT_FLOAT_EQ(150, lines[1].x1);
+  EXPECT_FLOAT_EQ(50, lines[0].x1);
+  EXPECT_FLOAT_EQ(250, lines[0].x2);
+  // A pixel 5 rows off the line is outside its band.
+  std::fill(e.begin(), e.end(), 0);
+  e[95 * 320 + 60] = e[95 * 320 + 70] = 100;
+  lines[0] = {50, 100, 250, 100, 1};
+  refineTracking(e.data(), 13, lines, 4);
+  EXPECT_EQ(0, lines[0].flag);
+}
+
+TEST_F(Tracking, LinesWithFewPixelsOrNoLengthAreLost) {
+  std::vector<uint8_t> e(320 * 240, 0);
+  e[60 * 320 + 100] = 50;                        // one pixel near line 2
+  e[150 * 320 + 200] = e[150 * 320 + 201] = 50;  // two side by side near line 3
+  for (int x = 120; x <= 122; ++x) e[30 * 320 + x] = 50;  // three near line 7
+  lines[2] = {60, 60, 140, 60, 1};
+  lines[3] = {190, 150, 210, 150, 1};
+  lines[4] = {20, 220, 300, 220, 1};  // nothing near it
+  lines[5] = {1, 1, 2, 2, 0};         // absent: untouched
+  lines[7] = {100, 30, 140, 30, 1};
+  refineTracking(e.data(), 13, lines, 4);
+  EXPECT_EQ(0, lines[2].flag);
+  // Two adjacent pixels fit to a segment of no length: lost, so that no
+  // later intersection divides by it.
+  EXPECT_EQ(0, lines[3].flag);
+  EXPECT_EQ(0, lines[4].flag);
+  EXPECT_EQ(0, lines[5].flag);
+  EXPECT_FLOAT_EQ(1, lines[5].x1);
+  ASSERT_EQ(1, lines[7].flag);
+  EXPECT_FLOAT_EQ(120, lines[7].x1);
+  EXPECT_FLOAT_EQ(122, lines[7].x2);
+}
+
+TEST_F(Tracking, PairsOfARectangleAndOfTheWholePattern) {
+  // Lines 0 and 2 (horizontal) with 1 and 5 (vertical): four corners.
+  SynthTruth t = frames::render({420, 35, 10, 3, 520}).truth;
+  for (int i : {0, 1, 2, 5}) lines[i] = {float(t.image[i].x1), float(t.image[i].y1), float(t.image[i].x2),
+                                         float(t.image[i].y2), 1};
+  Point img[256], mdl[256];
+  ASSERT_EQ(4, pairPoints(lines, model, img, mdl));
+  EXPECT_FLOAT_EQ(20, mdl[0].x);  // lines 0 and 1 meet at (20, 20)
+  EXPECT_FLOAT_EQ(20, mdl[0].y);
+  EXPECT_NEAR(t.crossX[0][1], img[0].x, 0.01);
+  EXPECT_NEAR(t.crossY[0][1], img[0].y, 0.01);
+  for (int i = 0; i < 13; ++i)
+    lines[i] = {float(t.image[i].x1), float(t.image[i].y1), float(t.image[i].x2), float(t.image[i].y2), 1};
+  int meeting = 0;
+  for (int i = 0; i < 13; ++i)
+    for (int j = i + 1; j < 13; ++j) meeting += model->relations[i][j] != 0;
+  EXPECT_EQ(42, meeting);
+  EXPECT_EQ(meeting, pairPoints(lines, model, img, mdl));
+}
+
+TEST_F(Tracking, ImageLinesWithoutAPointGiveNoPair) {
+  // Model lines 0 and 1 meet, but their image lines are parallel or one is
+  // a point: the pair is left out instead of carrying an undefined point.
+  Point img[256], mdl[256];
+  lines[0] = {10, 10, 100, 10, 1};
+  lines[1] = {10, 50, 100, 50, 1};
+  EXPECT_EQ(0, pairPoints(lines, model, img, mdl));
+  lines[1] = {40, 40, 40, 40, 1};
+  EXPECT_EQ(0, pairPoints(lines, model, img, mdl));
+  lines[1] = {40, 0, 40, 100, 1};
+  EXPECT_EQ(1, pairPoints(lines, model, img, mdl));
+  EXPECT_FLOAT_EQ(40, img[0].x);
+  EXPECT_FLOAT_EQ(10, img[0].y);
+}
+
+TEST_F(Tracking, FollowsASlowSequenceOfPoses) {
+  frames::Pose p{420, 35, 0, 2, 520};
+  frames::Frame f = frames::render(p);
+  for (int i = 0; i < 13; ++i) {
+    const SynthLine& l = f.truth.image[i];
+    lines[i] = {float(l.x1), float(l.y1), float(l.x2), float(l.y2), 1};
+  }
+  for (int step = 1; step <= 30; ++step) {
+    p.turnDeg += 0.6;
+    p.tiltDeg += 0.2;
+    p.distance -= 1.5;
+    f = frames::render(p, 3, 1.5, 0, uint32_t(step));
+    refineTracking(edgesOf(f).data(), 13, lines, 4);
+    for (int i = 0; i < 13; ++i) {
+      ASSERT_EQ(1, lines[i].flag) << "line " << i << " step " << step;
+      const SynthLine& l = f.truth.image[i];
+      EXPECT_LT(frames::distanceToLine(l, lines[i].x1, lines[i].y1), 1.0) << i << " step " << step;
+      EXPECT_LT(frames::distanceToLine(l, lines[i].x2, lines[i].y2), 1.0) << i << " step " << step;
+    }
+  }
+}
+
+TEST_F(Tracking, ALineOutOfViewIsLostAndStaysLost) {
+  frames::Frame f = frames::render({420, 35, 0, 0, 520});
+  for (int i = 0; i < 13; ++i) {
+    const SynthLine& l = f.truth.image[i];
+    lines[i] = {float(l.x1), float(l.y1), float(l.x2), float(l.y2), 1};
+  }
+  // The frame shows only the pattern's lower part: rows above 120 blanked.
+  std::vector<uint8_t> e = edgesOf(f);
+  std::fill(e.begin() + 130 * 320, e.end(), 0);
+  refineTracking(e.data(), 13, lines, 4);
+  for (int i = 0; i < 13; ++i) {
+    const bool above = std::fmin(f.truth.image[i].y1, f.truth.image[i].y2) > 135;
+    if (above) {
+      EXPECT_EQ(0, lines[i].flag) << i;
+    }
+  }
+  EXPECT_EQ(0, lines[6].flag);
+  refineTracking(edgesOf(f).data(), 13, lines, 4);
+  EXPECT_EQ(0, lines[6].flag);  // not found again by tracking
+  EXPECT_EQ(1, lines[0].flag);
+}
+
+}  // namespace
