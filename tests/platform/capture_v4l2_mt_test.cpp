@@ -12,7 +12,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include <linux/videodev2.h>
+#include <unistd.h>
 
 namespace {
 
@@ -499,6 +503,34 @@ TEST_F(V4l2, PaddedRgbRowsAndOneShot)
   bvCaptureGraphStop(graph);
   ASSERT_EQ(1u, sink.count());
   EXPECT_EQ((std::vector<uint8_t>{9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}), sink.samples[0]);
+}
+
+TEST_F(V4l2, MotionJpegFramesAreDecoded)
+{
+  ASSERT_EQ(0, access("/usr/bin/ffmpeg", X_OK)) << "ffmpeg makes the camera's JPEG frames";
+  char dir[] = "/tmp/bv_v4l2_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  const std::string jpgPath = std::string(dir) + "/f.jpg";
+  ASSERT_EQ(0, std::system(("/usr/bin/ffmpeg -y -v error -f lavfi -i testsrc=size=32x16:rate=1 -frames:v 1 "
+                            "-c:v mjpeg -pix_fmt yuvj422p " + jpgPath + " >/dev/null 2>&1").c_str()));
+  std::ifstream f(jpgPath, std::ios::binary);
+  std::vector<uint8_t> jpg((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+  ASSERT_GT(jpg.size(), 100u);
+  FakeDevice& d = add("/dev/video0");
+  d.formats = {V4L2_PIX_FMT_MJPEG};
+  d.sizes = {{V4L2_PIX_FMT_MJPEG, {{32, 16}}}};
+  setCurrent(d, V4L2_PIX_FMT_MJPEG, 32, 16);
+  d.cur.sizeimage = 32 * 16 * 3;
+  d.frame = jpg;
+  ASSERT_TRUE(connect());
+  ASSERT_EQ(1, bvCaptureGraphRun(graph));
+  ASSERT_TRUE(sink.waitFor(2));
+  bvCaptureGraphStop(graph);
+  std::vector<uint8_t> want(32 * 16 * 3);
+  ASSERT_EQ(1, bvConvertFrame(BV_PIX_MJPEG, jpg.data(), jpg.size(), 32, 16, 0, want.data(), want.size()));
+  EXPECT_EQ(want, sink.samples[0]);
+  EXPECT_EQ(want, sink.samples[1]);
 }
 
 TEST_F(V4l2, RunFailsCleanlyOnBadBufferAnswers)
