@@ -1,0 +1,50 @@
+// Opens any bytes as an image file through the registry (every registered
+// format is tried) and reads each described image, in the file's layout and
+// as packed RGB bytes.
+#include "imaging/zq.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// Pictures beyond this are described but not decoded, to keep runs short.
+constexpr std::int64_t kMaxPixels = 1 << 22;
+
+void readAll(ZqFile* f)
+{
+  for (int index = 0; index < 4; ++index) {
+    int w = 0, h = 0, mode = 0, type = 0;
+    if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
+    if (std::int64_t(w) * h > kMaxPixels) return;
+    std::vector<unsigned char> own(std::size_t(zqImageDataSize(w, h, mode, type)));
+    zqFileReadImageData(f, own.data(), 0, -1);
+    if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
+    std::vector<unsigned char> rgb(std::size_t(zqImageDataSize(w, h, ZQ_RGB | ZQ_PACKED, ZQ_BYTE)));
+    zqFileReadImageDataAs(f, rgb.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE);
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  int fd = memfd_create("zq-fuzz", MFD_CLOEXEC);
+  if (fd < 0) return 0;
+  if (size && write(fd, data, size) != ssize_t(size)) {
+    close(fd);
+    return 0;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+  int error = 0;
+  ZqFile* f = zqFileOpen(name, &error);
+  if (f) {
+    readAll(f);
+    zqFileClose(f);
+  }
+  close(fd);
+  return 0;
+}
