@@ -57,6 +57,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
       }
       old = reinterpret_cast<LONG_PTR>(w->proc);
       w->proc = reinterpret_cast<WNDPROC>(value);
+      windowsChanged();
       return old;
     case GWL_STYLE: {
       old = static_cast<LONG>(w->style);

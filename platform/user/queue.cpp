@@ -52,6 +52,11 @@ bool reached(DWORD t, DWORD due) { return static_cast<std::int32_t>(t - due) >= 
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
+  DWORD me = GetCurrentThreadId();
+  WNDPROC cached;
+  DWORD owner;
+  Queue* cq;
+  if (cachedWindow(hwnd, &cached, &owner, &cq) && owner == me) return callProc(cached, hwnd, msg, wp, lp);
   State& s = state();
   Lock g(s.lock);
   Window* w = find(hwnd);
@@ -59,7 +64,7 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  DWORD me = GetCurrentThreadId();
+  rememberWindow(w);
   if (w->thread == me || w->thread == 0) {
     WNDPROC proc = w->proc;
     g.unlock();
@@ -92,14 +97,17 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   State& s = state();
   Lock g(s.lock);
   Queue* q;
+  WNDPROC proc;
+  DWORD owner;
   if (!hwnd) {
     q = &myQueue();
-  } else {
+  } else if (!cachedWindow(hwnd, &proc, &owner, &q) || !q) {
     Window* w = find(hwnd);
     if (!w) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
+    rememberWindow(w);
     q = queueOf(w->thread);
     if (!q) return FALSE;
   }
@@ -198,20 +206,13 @@ long long nextTimerIn(const Queue& q)
   return best;
 }
 
-// The hooks of this thread (newest first) see the message.
-void runHooks(MSG* msg, UINT remove)
+// The newest hook of this thread, which sees retrieved messages first;
+// lock held.
+HOOKPROC firstHook(DWORD thread)
 {
-  HOOKPROC first = nullptr;
-  {
-    Lock g(state().lock);
-    DWORD me = GetCurrentThreadId();
-    for (const Hook& h : state().hooks)
-      if (h.thread == me || h.thread == 0) {
-        first = h.proc;
-        break;
-      }
-  }
-  if (first) first(HC_ACTION, remove & PM_REMOVE, reinterpret_cast<LPARAM>(msg));
+  for (const Hook& h : state().hooks)
+    if (h.thread == thread || h.thread == 0) return h.proc;
+  return nullptr;
 }
 
 }  // namespace
@@ -252,8 +253,9 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
   if (!got) return FALSE;
   q.lastTime = m.time;
   q.lastPos = MAKELONG(static_cast<WORD>(m.pt.x), static_cast<WORD>(m.pt.y));
+  HOOKPROC hook = s.hooks.empty() ? nullptr : firstHook(q.thread);
   g.unlock();
-  runHooks(&m, remove);
+  if (hook) hook(HC_ACTION, remove & PM_REMOVE, reinterpret_cast<LPARAM>(&m));
   *msg = m;
   return TRUE;
 }
@@ -355,18 +357,24 @@ LRESULT DispatchMessageA(const MSG* msg)
     proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
     return 0;
   }
-  Lock g(s.lock);
-  Window* w = find(msg->hwnd);
-  if (!w) {
-    if (msg->hwnd) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+  WNDPROC proc;
+  DWORD owner;
+  Queue* cq;
+  DWORD me = GetCurrentThreadId();
+  if (!cachedWindow(msg->hwnd, &proc, &owner, &cq) || owner != me) {
+    Lock g(s.lock);
+    Window* w = find(msg->hwnd);
+    if (!w) {
+      if (msg->hwnd) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    if (w->thread != me) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return 0;
+    }
+    rememberWindow(w);
+    proc = w->proc;
   }
-  if (w->thread != GetCurrentThreadId()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return 0;
-  }
-  WNDPROC proc = w->proc;
-  g.unlock();
   LRESULT r = callProc(proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
   if (msg->message == WM_PAINT) {
     // A procedure that painted nothing still must not be asked forever for

@@ -26,6 +26,7 @@ namespace bvwm {
 void resetAll()
 {
   State& s = state();
+  windowsChanged();
   std::vector<HWND> tops;
   {
     Lock g(s.lock);

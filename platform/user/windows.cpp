@@ -102,6 +102,7 @@ void finalDestroy(HWND hwnd)
   if (w->cls) --w->cls->windows;
   bool top = !w->parent;
   HDC own = w->ownDC;
+  windowsChanged();
   bvHandleFree(hwnd);
   g.unlock();
   releaseWindowDC(own);

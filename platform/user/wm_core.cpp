@@ -31,13 +31,17 @@ Queue* queueOf(DWORD thread)
 
 Queue& myQueue()
 {
+  // Queues are never freed (a reset only empties them), so each thread
+  // keeps its own at hand.
+  thread_local Queue* mine = nullptr;
+  if (mine) return *mine;
   State& s = state();
   Lock g(s.lock);
   DWORD me = GetCurrentThreadId();
-  if (Queue* q = queueOf(me)) return *q;
+  if (Queue* q = queueOf(me)) return *(mine = q);
   s.queues.push_back(std::make_unique<Queue>());
   s.queues.back()->thread = me;
-  return *s.queues.back();
+  return *(mine = s.queues.back().get());
 }
 
 Window* topOf(Window* w)

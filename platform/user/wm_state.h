@@ -219,3 +219,10 @@ HDC clientDC(HWND hwnd);
 void releaseClientDC(HWND hwnd, HDC hdc);
 RECT clientBox(const Window* w);
 }  // namespace bvwm
+
+namespace bvwm {
+// The per-thread cache of the last window used (window_cache.cpp).
+void windowsChanged();
+bool cachedWindow(HWND hwnd, WNDPROC* proc, DWORD* thread, Queue** queue);
+void rememberWindow(const Window* w);  // lock held
+}  // namespace bvwm
