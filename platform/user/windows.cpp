@@ -182,10 +182,19 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   ++cls->windows;
   // A new child goes below its siblings, so z-order (and with it the Tab
   // order) follows creation; a new top-level window goes on top.
-  if (w->parent)
+  if (w->parent) {
     pw->children.push_back(hwnd);
-  else
-    s.topLevels.insert(s.topLevels.begin(), hwnd);
+  } else {
+    // Topmost windows stay above every other one.
+    auto pos = s.topLevels.begin();
+    if (!(exStyle & WS_EX_TOPMOST))
+      while (pos != s.topLevels.end()) {
+        Window* o = find(*pos);
+        if (!o || !(o->exStyle & WS_EX_TOPMOST)) break;
+        ++pos;
+      }
+    s.topLevels.insert(pos, hwnd);
+  }
   (void)myQueue();
   g.unlock();
 

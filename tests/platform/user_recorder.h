@@ -2,6 +2,7 @@
 // answers a test can set per message, for checking message order.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
