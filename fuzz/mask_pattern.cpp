@@ -51,10 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::string searched = mode ? std::string(1, mode) + pattern : pattern;
   int found = 0;
   char completion[VOKMASK_COMPLETION_SIZE];
-  vokmaskSearch(&found, text.c_str(), searched.c_str(), start, ignoreGroup, nullptr, completion, casei);
-  while (vokmaskNextMatch(nullptr, nullptr, nullptr)) {
+  VokMaskGroupCb cb = (options & 0x80) ? vokmaskAddMatch : ignoreGroup;
+  // The second search finds the pattern in the cache.
+  for (int i = 0; i < 2; ++i) {
+    int s = vokmaskSearch(&found, text.c_str(), searched.c_str(), start, cb, nullptr, completion, casei);
+    if (s > static_cast<int>(text.size()) || (s >= 0 && found + s > static_cast<int>(text.size())))
+      std::abort();
   }
-  if (options & 0x80)
-    vokmaskResetState();  // keeps the list of matches from growing across inputs
+  signed char group;
+  int first, length;
+  while (vokmaskNextMatch(&group, &first, &length))
+    if (first < 0 || length < 0 || first + length > static_cast<int>(text.size()))
+      std::abort();
+  vokmaskResetState();  // keeps the list of matches from growing across inputs
   return 0;
 }

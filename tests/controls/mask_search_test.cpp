@@ -164,6 +164,15 @@ TEST_F(MaskSearch, EmptyingTheListStartsReadingAgain)
   EXPECT_EQ(readMatches(), (std::vector<Record>{{0, 0, 1}}));
 }
 
+TEST_F(MaskSearch, AddMatchCollectsTheGroupsOfASearch)
+{
+  int found;
+  vokmaskAddMatch(9, 0, 0, "", nullptr);  // emptied by the group report
+  EXPECT_EQ(vokmaskSearch(&found, "x12-345y", "{/d+}-{/d+}", 0, vokmaskAddMatch, nullptr, nullptr, 0), 6);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(readMatches(), (std::vector<Record>{{0, 1, 2}, {1, 4, 3}}));
+}
+
 TEST_F(MaskSearch, ResetClearsListAndCache)
 {
   int found;
