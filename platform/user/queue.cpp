@@ -270,13 +270,16 @@ bool anythingFor(Queue& q)
   return takeTimer(q, &m, nullptr, 0, 0, false);
 }
 
-void waitForWork(Queue& q, Lock& g)
+// Sleeps until something new happens to the queue (the count of events
+// moves past `seen`) or, on the real clock, until the next timer is due.
+void waitForWork(Queue& q, Lock& g, std::uint64_t seen)
 {
+  auto changed = [&] { return q.events != seen; };
   long long ms = bvClockIsFake() ? -1 : nextTimerIn(q);
   if (ms < 0)
-    q.wake.wait(g);
+    q.wake.wait(g, changed);
   else
-    q.wake.wait_for(g, std::chrono::milliseconds(ms));
+    q.wake.wait_for(g, std::chrono::milliseconds(ms), changed);
 }
 
 }  // namespace
@@ -289,17 +292,17 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
     return -1;
   }
   for (;;) {
+    std::uint64_t seen;
+    {
+      Lock g(state().lock);
+      seen = myQueue().events;
+    }
     if (PeekMessageA(msg, hwnd, first, last, PM_REMOVE)) return msg->message != WM_QUIT;
     Lock g(state().lock);
     Queue& q = myQueue();
-    if (!q.sent.empty()) continue;
-    if (anythingFor(q)) {
-      // Something waits but not within the filter, or a timer is due: let
-      // the clock move on before looking again.
-      waitForWork(q, g);
-      continue;
-    }
-    waitForWork(q, g);
+    // Whatever came while looking is looked at again before sleeping.
+    if (q.events != seen || !q.sent.empty()) continue;
+    waitForWork(q, g, seen);
   }
 }
 
@@ -307,7 +310,7 @@ BOOL WaitMessage()
 {
   Lock g(state().lock);
   Queue& q = myQueue();
-  while (!anythingFor(q)) waitForWork(q, g);
+  while (!anythingFor(q)) waitForWork(q, g, q.events);
   while (answerOneSent(q, g)) {
   }
   return TRUE;

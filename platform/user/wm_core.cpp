@@ -156,7 +156,9 @@ void recalcClient(HWND hwnd)
 
 void wakeQueue(Queue* q)
 {
-  if (q) q->wake.notify_all();
+  if (!q) return;
+  ++q->events;
+  q->wake.notify_all();
 }
 
 DWORD now() { return bvClockNow(); }

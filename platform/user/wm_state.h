@@ -99,6 +99,7 @@ struct Queue {
   int quitCode = 0;
   std::vector<Timer> timers;
   std::condition_variable_any wake;
+  std::uint64_t events = 0;  // moves on with everything that may wake the thread
   DWORD lastTime = 0;
   DWORD lastPos = 0;
   int inSend = 0;
