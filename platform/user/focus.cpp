@@ -291,6 +291,17 @@ HICON LoadIconA(HINSTANCE inst, LPCSTR name)
   return g_appIcon;
 }
 
+std::size_t bvwm::sharedHandles(BvHandleKind kind)
+{
+  Lock g(state().lock);
+  std::size_t n = 0;
+  bool all = static_cast<int>(kind) == 0;
+  if (all || kind == BvHandleKind::Cursor)
+    for (const StandardCursor& c : g_cursors) n += c.handle ? 1 : 0;
+  if ((all || kind == BvHandleKind::Icon) && g_appIcon) ++n;
+  return n;
+}
+
 HCURSOR SetCursor(HCURSOR cursor)
 {
   Lock g(state().lock);

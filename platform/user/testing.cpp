@@ -220,7 +220,16 @@ bool bvTestSaveScreenPng(const char* path)
   return bvWritePng(path, px.data(), bvScreenWidth(), bvScreenHeight());
 }
 
-std::size_t bvTestCountHandles(BvHandleKind kind) { return bvHandleCountLive(kind); }
+std::size_t bvTestCountHandles(BvHandleKind kind)
+{
+  // The desktop window and the shared cursors and icons live as long as
+  // the process; they are not counted.
+  GetDesktopWindow();
+  std::size_t n = bvHandleCountLive(kind), own = sharedHandles(kind);
+  bool all = static_cast<int>(kind) == 0;
+  if (all || kind == BvHandleKind::Window) ++own;
+  return n >= own ? n - own : 0;
+}
 
 std::size_t bvTestCountClasses()
 {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles.h"
 #include "platform/surface.h"
 #include "platform/user.h"
 
@@ -226,4 +227,10 @@ namespace bvwm {
 void windowsChanged();
 bool cachedWindow(HWND hwnd, WNDPROC* proc, DWORD* thread, Queue** queue);
 void rememberWindow(const Window* w);  // lock held
+}  // namespace bvwm
+
+namespace bvwm {
+// Handles the layer keeps for the whole process (shared cursors and icons),
+// left out of the test counts.
+std::size_t sharedHandles(BvHandleKind kind);
 }  // namespace bvwm

@@ -268,4 +268,31 @@ TEST_F(InputTest, CloseBoxClosesTheWindow)
   EXPECT_EQ(rec.of(nullptr, {WM_SYSCOMMAND, WM_CLOSE}), (Msgs{WM_SYSCOMMAND, WM_CLOSE}));
 }
 
+TEST_F(InputTest, ClassCursorIsSetOverTheClientArea)
+{
+  HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
+  SetClassLongPtrA(frame, GCL_HCURSOR, reinterpret_cast<LONG_PTR>(cross));
+  SetCursor(nullptr);
+  bvTestMouseMove(30, 30);
+  EXPECT_EQ(GetCursor(), cross);
+  EXPECT_EQ(rec.of(frame, {WM_SETCURSOR}).size(), 1u);
+  auto it = std::find_if(rec.log.begin(), rec.log.end(), [](const Recorded& x) { return x.msg == WM_SETCURSOR; });
+  EXPECT_EQ(LOWORD(it->lp), HTCLIENT);
+  EXPECT_EQ(HIWORD(it->lp), WM_MOUSEMOVE);
+  // Shared cursors are not counted as live objects of a test.
+  EXPECT_EQ(bvTestCountHandles(BvHandleKind::Cursor), 0u);
+}
+
+TEST_F(InputTest, AltF4ClosesTheTopLevelWindow)
+{
+  HWND c = child(frame, 1, 0, 0, 10, 10);
+  SetFocus(c);
+  bvTestKey(VK_MENU, true);
+  bvTestKeyPress(VK_F4);
+  bvTestKey(VK_MENU, false);
+  pump();
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_FALSE(IsWindow(c));
+}
+
 }  // namespace

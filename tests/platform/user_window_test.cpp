@@ -57,7 +57,7 @@ TEST_F(WindowTest, CreationArgumentsAreChecked)
 
 TEST_F(WindowTest, DestructionCascadesInOrder)
 {
-  std::size_t base = bvTestCountHandles(BvHandleKind::Window);
+  EXPECT_EQ(bvTestCountHandles(BvHandleKind::Window), 0u);
   HWND h = top();
   HWND a = child(h, 1, 0, 0, 20, 20);
   HWND a1 = child(a, 2, 0, 0, 5, 5);
@@ -83,7 +83,7 @@ TEST_F(WindowTest, DestructionCascadesInOrder)
   EXPECT_FALSE(PostMessageA(a, WM_USER, 0, 0));
   EXPECT_EQ(GetWindowLongPtrA(a, GWL_STYLE), 0);
   EXPECT_FALSE(ShowWindow(h, SW_SHOW));
-  EXPECT_EQ(bvTestCountHandles(BvHandleKind::Window), base);
+  EXPECT_EQ(bvTestCountHandles(BvHandleKind::Window), 0u);
 }
 
 TEST_F(WindowTest, HandlesAreTaggedAndNeverReused)

@@ -45,7 +45,8 @@ std::uint32_t bvTestScreenPixel(int x, int y);
 // Writes the screen as a 24-bit RGB PNG file; false on failure.
 bool bvTestSaveScreenPng(const char* path);
 
-// Live handles of one kind, or of every kind with 0.
+// Live handles of one kind, or of every kind with 0, leaving out the ones
+// the layer keeps for the process (the desktop window, shared cursors).
 std::size_t bvTestCountHandles(BvHandleKind kind);
 // Registered window classes.
 std::size_t bvTestCountClasses();
