@@ -1,0 +1,9 @@
+// Everything of the platform layer that code written against Windows
+// includes at once: types, kernel, messages, windows and drawing.
+#pragma once
+
+#include "platform/wintypes.h"
+#include "platform/kernel.h"
+#include "platform/messages.h"
+#include "platform/user.h"
+#include "platform/gdi.h"
