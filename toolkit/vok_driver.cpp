@@ -31,7 +31,6 @@ constexpr VokDriver kNullDriver = {
     nullIdleChanged,  nullLanguageChanged,
 };
 
-VokDriver installed = kNullDriver;
 
 template <typename T>
 void fill(T& slot, T given, T fallback) {
@@ -40,49 +39,49 @@ void fill(T& slot, T given, T fallback) {
 
 }  // namespace
 
+VokDriver vokInstalledDriver = kNullDriver;
+
 void vokDriverInstall(const VokDriver* driver) {
   if (!driver) {
-    installed = kNullDriver;
+    vokInstalledDriver = kNullDriver;
     return;
   }
   const VokDriver& d = *driver;
   const VokDriver& n = kNullDriver;
-  fill(installed.open, d.open, n.open);
-  fill(installed.start, d.start, n.start);
-  fill(installed.stop, d.stop, n.stop);
-  fill(installed.close, d.close, n.close);
-  fill(installed.setAttr, d.setAttr, n.setAttr);
-  fill(installed.getAttr, d.getAttr, n.getAttr);
-  fill(installed.getDefaultAttr, d.getDefaultAttr, n.getDefaultAttr);
-  fill(installed.mapBuiltin, d.mapBuiltin, n.mapBuiltin);
-  fill(installed.mapWithParent, d.mapWithParent, n.mapWithParent);
-  fill(installed.unmap, d.unmap, n.unmap);
-  fill(installed.naturalSize, d.naturalSize, n.naturalSize);
-  fill(installed.currentSize, d.currentSize, n.currentSize);
-  fill(installed.position, d.position, n.position);
-  fill(installed.naturalSizeCanvas, d.naturalSizeCanvas, n.naturalSizeCanvas);
-  fill(installed.getGlobal, d.getGlobal, n.getGlobal);
-  fill(installed.setGlobal, d.setGlobal, n.setGlobal);
-  fill(installed.idleChanged, d.idleChanged, n.idleChanged);
-  fill(installed.languageChanged, d.languageChanged, n.languageChanged);
+  fill(vokInstalledDriver.open, d.open, n.open);
+  fill(vokInstalledDriver.start, d.start, n.start);
+  fill(vokInstalledDriver.stop, d.stop, n.stop);
+  fill(vokInstalledDriver.close, d.close, n.close);
+  fill(vokInstalledDriver.setAttr, d.setAttr, n.setAttr);
+  fill(vokInstalledDriver.getAttr, d.getAttr, n.getAttr);
+  fill(vokInstalledDriver.getDefaultAttr, d.getDefaultAttr, n.getDefaultAttr);
+  fill(vokInstalledDriver.mapBuiltin, d.mapBuiltin, n.mapBuiltin);
+  fill(vokInstalledDriver.mapWithParent, d.mapWithParent, n.mapWithParent);
+  fill(vokInstalledDriver.unmap, d.unmap, n.unmap);
+  fill(vokInstalledDriver.naturalSize, d.naturalSize, n.naturalSize);
+  fill(vokInstalledDriver.currentSize, d.currentSize, n.currentSize);
+  fill(vokInstalledDriver.position, d.position, n.position);
+  fill(vokInstalledDriver.naturalSizeCanvas, d.naturalSizeCanvas, n.naturalSizeCanvas);
+  fill(vokInstalledDriver.getGlobal, d.getGlobal, n.getGlobal);
+  fill(vokInstalledDriver.setGlobal, d.setGlobal, n.setGlobal);
+  fill(vokInstalledDriver.idleChanged, d.idleChanged, n.idleChanged);
+  fill(vokInstalledDriver.languageChanged, d.languageChanged, n.languageChanged);
 }
-
-const VokDriver* vokDriver(void) { return &installed; }
 
 VokElement* vokDefaultMap(VokElement* element, VokElement*) {
   if (!element) return nullptr;
-  installed.mapBuiltin(element);
+  vokInstalledDriver.mapBuiltin(element);
   return element;
 }
 
 void vokDefaultSetAttr(VokElement* element, const char* name, const char* value) {
-  if (element && name) installed.setAttr(element, name, value);
+  if (element && name) vokInstalledDriver.setAttr(element, name, value);
 }
 
 const char* vokDefaultGetAttr(VokElement* element, const char* name) {
-  return element && name ? installed.getAttr(element, name) : nullptr;
+  return element && name ? vokInstalledDriver.getAttr(element, name) : nullptr;
 }
 
 const char* vokDefaultGetDefaultAttr(VokElement* element, const char* name) {
-  return element && name ? installed.getDefaultAttr(element, name) : nullptr;
+  return element && name ? vokInstalledDriver.getDefaultAttr(element, name) : nullptr;
 }

@@ -52,8 +52,9 @@ struct VokDriver {
 // Installs a driver; NULL slots behave as the null driver's and NULL restores
 // the null driver. Install before VokOpen; the table is copied.
 void vokDriverInstall(const VokDriver* driver);
-// The installed table, every slot filled.
-const VokDriver* vokDriver(void);
+// The installed table, every slot filled; read on every attribute access.
+extern VokDriver vokInstalledDriver;
+inline const VokDriver* vokDriver(void) { return &vokInstalledDriver; }
 
 // The driver's built-ins under the names the extra controls call.
 VokElement* vokDefaultMap(VokElement* element, VokElement* parent);

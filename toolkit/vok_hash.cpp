@@ -10,6 +10,18 @@ const uint32_t vokTablePrimes[9] = {31, 101, 401, 1601, 4001, 8009, 16001, 32003
 
 namespace {
 
+// Bucket index without a division: h mod d through a precomputed
+// 64-bit reciprocal, exact for every 32-bit h and d.
+constexpr uint64_t reciprocal(uint32_t d) { return UINT64_C(0xFFFFFFFFFFFFFFFF) / d + 1; }
+constexpr uint64_t kReciprocals[9] = {
+    reciprocal(31),   reciprocal(101),   reciprocal(401),   reciprocal(1601), reciprocal(4001),
+    reciprocal(8009), reciprocal(16001), reciprocal(32003), reciprocal(64007)};
+
+inline uint32_t bucketOf(uint32_t h, uint32_t sizeIndex, uint32_t bucketCount) {
+  uint64_t low = kReciprocals[sizeIndex] * h;
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * bucketCount) >> 64);
+}
+
 char* copyText(const void* text) {
   size_t n = strlen(static_cast<const char*>(text)) + 1;
   char* copy = static_cast<char*>(malloc(n));
@@ -55,7 +67,7 @@ void rehash(VokHashTable* table) {
   for (uint32_t b = 0; b < table->bucketCount; b++) {
     const VokHashBucket& old = table->buckets[b];
     for (uint32_t i = 0; i < old.count; i++) {
-      VokHashBucket* target = &buckets[old.entries[i].hash % count];
+      VokHashBucket* target = &buckets[bucketOf(old.entries[i].hash, index, count)];
       if (!bucketGrow(target)) {
         freeBuckets(buckets, count);
         return;
@@ -117,11 +129,20 @@ uint32_t vokTableHash(const VokHashTable* table, const void* key, uint32_t* hash
   if (table->keyKind == VOK_TABLE_POINTER_KEYS) {
     h = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
   } else {
-    for (const char* p = static_cast<const char*>(key); *p; p++)
-      h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
+    // h = h * 31 + c for each byte c taken as signed, four bytes a step so
+    // the multiplications do not wait on each other.
+    const char* p = static_cast<const char*>(key);
+    size_t n = strlen(p);
+    auto c = [p](size_t i) {
+      return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(p[i])));
+    };
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+      h = h * 923521u + c(i) * 29791u + c(i + 1) * 961u + c(i + 2) * 31u + c(i + 3);
+    for (; i < n; i++) h = h * 31u + c(i);
   }
   if (hash) *hash = h;
-  return h % table->bucketCount;
+  return bucketOf(h, table->sizeIndex, table->bucketCount);
 }
 
 VokHashEntry* vokTableFind(const VokHashTable* table, const void* key) {

@@ -43,6 +43,20 @@ TEST(HashTable, TextHashIsTimes31PlusSignedByte) {
   }
 }
 
+TEST(HashTable, HashOfLongKeysIsTheSameRecurrence) {
+  Table t = stringTable();
+  std::mt19937 rng(7);
+  for (int round = 0; round < 200; round++) {
+    std::string k;
+    for (size_t n = rng() % 40; n > 0; n--) k.push_back(static_cast<char>(1 + rng() % 255));
+    uint32_t expected = 0;
+    for (char c : k) expected = expected * 31u + static_cast<uint32_t>(static_cast<signed char>(c));
+    uint32_t h = 0;
+    vokTableHash(t.get(), k.c_str(), &h);
+    ASSERT_EQ(h, expected) << k.size();
+  }
+}
+
 TEST(HashTable, NewTableHas101Buckets) {
   Table t = stringTable();
   EXPECT_EQ(t->bucketCount, 101u);
