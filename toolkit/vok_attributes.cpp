@@ -4,6 +4,8 @@
 #include "toolkit/vok_attributes.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +48,38 @@ const char* inheritedFrom(VokElement* element, const char* name) {
   return nullptr;
 }
 
-bool startsWithNumber(const char* text, int* value) { return sscanf(text, "%d", value) == 1; }
+bool startsWithNumber(const char* text, int* value) { return vokParseInt(text, value, nullptr); }
 
 }  // namespace
+
+// strtol rather than sscanf: out-of-range numbers in outside text are
+// clamped instead of being undefined.
+bool vokParseInt(const char* text, int* value, const char** end) {
+  char* stop = nullptr;
+  errno = 0;
+  long n = strtol(text, &stop, 10);
+  if (stop == text) return false;
+  if (n > INT_MAX) n = INT_MAX;
+  if (n < INT_MIN) n = INT_MIN;
+  *value = static_cast<int>(n);
+  if (end) *end = stop;
+  return true;
+}
+
+bool vokParseUnsigned(const char* text, unsigned* value, const char** end) {
+  char* stop = nullptr;
+  errno = 0;
+  unsigned long n = strtoul(text, &stop, 10);
+  if (stop == text) return false;
+  // strtoul has already wrapped a negative number; beyond 32 bits, clamp.
+  bool negative = false;
+  for (const char* p = text; p < stop; p++)
+    if (*p == '-') negative = true;
+  if (!negative && (errno == ERANGE || n > UINT_MAX)) n = UINT_MAX;
+  *value = static_cast<unsigned>(n);
+  if (end) *end = stop;
+  return true;
+}
 
 int VokCompareNoCase(const char* a, const char* b) {
   if (a == b) return 0;
@@ -173,14 +204,17 @@ float VokGetAttributeFloat(VokElement* element, const char* name) {
 int VokGetAttributeSecondInt(VokElement* element, const char* name) {
   const char* value = VokGetAttribute(element, name);
   int first, second;
-  if (!value || sscanf(value, "%dx%d", &first, &second) != 2) return 0;
-  return second;
+  const char* rest = nullptr;
+  if (!value || !vokParseInt(value, &first, &rest) || *rest != 'x') return 0;
+  return vokParseInt(rest + 1, &second, nullptr) ? second : 0;
 }
 
 int VokParseColor(const char* text, unsigned* r, unsigned* g, unsigned* b) {
   if (!text) return 0;
   unsigned red, green, blue;
-  if (sscanf(text, "%u %u %u", &red, &green, &blue) == 3) {
+  const char* p = text;
+  if (vokParseUnsigned(p, &red, &p) && vokParseUnsigned(p, &green, &p) &&
+      vokParseUnsigned(p, &blue, &p)) {
     if (r) *r = red;
     if (g) *g = green;
     if (b) *b = blue;

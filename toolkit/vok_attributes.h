@@ -14,5 +14,11 @@ int vokImageWidth(VokHashTable* table);
 int vokImageHeight(VokHashTable* table);
 // Parses "NAME=value, NAME=value" into the element (behind VokSetAttributes).
 void vokParseAttributeList(VokElement* element, const char* text);
+// Reads a leading decimal integer as "%d" does (blanks, sign, digits),
+// clamped to the int range; false when the text does not start with one.
+// *end, when given, receives the first character after the number.
+bool vokParseInt(const char* text, int* value, const char** end);
+// Reads a leading unsigned decimal as "%u" does (a minus sign wraps around).
+bool vokParseUnsigned(const char* text, unsigned* value, const char** end);
 // Frees the shared formatting and listing buffers (at close).
 void vokAttributeBuffersFree(void);

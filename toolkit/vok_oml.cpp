@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/vok_class.h"
 #include "toolkit/vok_element.h"
 #include "toolkit/vok_hash.h"
@@ -293,7 +294,7 @@ char* vokOmlTokenCopy(void) { return strdup(lexer.text); }
 
 int vokOmlTokenInt(void) {
   int value;
-  return sscanf(lexer.text, "%d", &value) == 1 ? value : 0;
+  return vokParseInt(lexer.text, &value, nullptr) ? value : 0;
 }
 
 double vokOmlTokenNumber(void) { return lexer.number; }

@@ -165,6 +165,9 @@ TEST_F(Attributes, TypedReaders) {
       {"maybe", -1, 0, 0, 0.0f}, {"320x240", -1, 320, 240, 320.0f},
       {"50x", -1, 50, 0, 50.0f}, {" 7", -1, 7, 0, 7.0f},      {"-3.5", -1, -3, 0, -3.5f},
       {"", -1, 0, 0, 0.0f},      {"x12", -1, 0, 0, 0.0f},
+      {"10x 20", -1, 10, 20, 10.0f}, {"10 x20", -1, 10, 0, 10.0f},
+      // Numbers beyond the int range are clamped.
+      {"99999999999x-99999999999", -1, 2147483647, -2147483647 - 1, 99999999999.0f},
   };
   for (const Case& c : cases) {
     VokSetAttribute(leaf, "V1", c.value);
@@ -191,6 +194,9 @@ TEST_F(Attributes, ParseColorTakesThreeNumbersOrAColourElementName) {
       {"  10   20 30 ", 1, 10, 20, 30}, {"10 20", 0, 7, 7, 7},
       {"red", 0, 7, 7, 7},           {"", 0, 7, 7, 7},
       {"leaf", 0, 7, 7, 7},  // an element that is no colour
+      {"-1 0 0", 1, 4294967295u, 0, 0},  // as "%u" reads it
+      {"99999999999 1 2", 1, 4294967295u, 1, 2},
+      {"1 2 x", 0, 7, 7, 7},
   };
   for (const Case& c : cases) {
     unsigned r = 7, g = 7, b = 7;
