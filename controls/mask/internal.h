@@ -6,6 +6,7 @@
 #include "controls/mask/mask.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // Metacharacter table indexes.
 enum {
@@ -66,15 +67,29 @@ struct VokMaskSteps {
 };
 void vokmaskStepsInit(VokMaskSteps* steps);
 
+// What the attempts of one search share: the parallel matcher's remembered
+// steps (may be null), a budget of work (below 0 every further attempt
+// reports no match, so a hostile pattern cannot hang a search), and the
+// sequential matcher's record of the states that failed right after a
+// consumed character (they fail again whatever the path before them).
+struct VokMaskWork {
+  VokMaskSteps* steps;
+  long budget;
+  uint64_t* failed;
+  int failedTried;
+};
+void vokmaskWorkInit(VokMaskWork* work, VokMaskSteps* steps, long budget);
+void vokmaskWorkFree(VokMaskWork* work);
+
 // The matchers behind vokmaskMatch; len is the text's length, start <= len.
-// steps may be null (the parallel matcher then uses its own on long texts).
+// work may be null for a single match.
 int vokmaskMatchParallel(const char* text, int len, const VokMaskNode* nodes, int start,
-                         char* completion, int casei, VokMaskSteps* steps);
+                         char* completion, int casei, VokMaskWork* work);
 int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, int start,
-                           VokMaskGroupCb cb, void* data);
+                           VokMaskGroupCb cb, void* data, VokMaskWork* work);
 int vokmaskMatchKnownLength(const char* text, int len, const VokMaskNode* nodes, int start,
                             VokMaskGroupCb cb, void* data, char* completion, int casei,
-                            VokMaskSteps* steps);
+                            VokMaskWork* work);
 
 // Empties the list of matches (the reading position starts again).
 void vokmaskClearMatches();
@@ -89,6 +104,6 @@ extern VokMaskRealloc vokmaskRealloc;
 // Ends the process with status 1, as the language says for a failed growth.
 [[noreturn]] void vokmaskOutOfMemory();
 
-// Step budget of the sequential matcher: a path longer than this (or a
-// search tree this large) is reported as no match instead of running on.
-enum { VOKMASK_SEQUENTIAL_STEPS = 1 << 24 };
+// Work budgets: one sequential match, and one search (plus an allowance per
+// character of the text). Beyond them the answer is no match.
+enum { VOKMASK_SEQUENTIAL_STEPS = 1 << 24, VOKMASK_SEARCH_STEPS = 1 << 24, VOKMASK_SEARCH_STEPS_PER_CHAR = 256 };

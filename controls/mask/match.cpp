@@ -4,11 +4,12 @@
 #include "controls/mask/internal.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 int vokmaskMatchKnownLength(const char* text, int len, const VokMaskNode* nodes, int start,
                             VokMaskGroupCb cb, void* data, char* completion, int casei,
-                            VokMaskSteps* steps)
+                            VokMaskWork* work)
 {
   bool parallel = nodes[0].value == 'e';
   if (parallel && completion)
@@ -16,10 +17,30 @@ int vokmaskMatchKnownLength(const char* text, int len, const VokMaskNode* nodes,
   if (start < 0 || start > len)
     return VOKMASK_NOMATCH;
   if (parallel)
-    return vokmaskMatchParallel(text, len, nodes, start, completion, casei, steps);
-  if (nodes[0].value == 'd')
-    return vokmaskMatchSequential(text, len, nodes, start, cb, data);
-  return VOKMASK_NOMATCH;
+    return vokmaskMatchParallel(text, len, nodes, start, completion, casei, work);
+  if (nodes[0].value != 'd')
+    return VOKMASK_NOMATCH;
+  if (work)
+    return vokmaskMatchSequential(text, len, nodes, start, cb, data, work);
+  VokMaskWork local;
+  vokmaskWorkInit(&local, nullptr, VOKMASK_SEQUENTIAL_STEPS);
+  int r = vokmaskMatchSequential(text, len, nodes, start, cb, data, &local);
+  vokmaskWorkFree(&local);
+  return r;
+}
+
+void vokmaskWorkInit(VokMaskWork* work, VokMaskSteps* steps, long budget)
+{
+  work->steps = steps;
+  work->budget = budget;
+  work->failed = nullptr;
+  work->failedTried = 0;
+}
+
+void vokmaskWorkFree(VokMaskWork* work)
+{
+  std::free(work->failed);
+  work->failed = nullptr;
 }
 
 int vokmaskMatch(const char* text, const VokMaskNode* nodes, int start, VokMaskGroupCb cb,

@@ -11,6 +11,7 @@
 #include "controls/mask/internal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -174,9 +175,14 @@ void load(const VokMaskSteps& a, int s, StateList& list)
 // Follows the remembered steps from state *s at *pos while they are known.
 // false when the match is over (*best is then final); else *pos and *s
 // tell where it stopped: at the end of the text or at an unknown step.
-bool walkKnown(const VokMaskSteps& a, const char* text, int len, int start, int* pos, int* best, int* s)
+bool walkKnown(const VokMaskSteps& a, const char* text, int len, int start, int* pos, int* best, int* s,
+               long* budget)
 {
   while (*pos < len) {
+    if (--*budget < 0) {
+      *best = VOKMASK_NOMATCH;
+      return false;
+    }
     short t = a.rows[*s][static_cast<unsigned char>(text[*pos])];
     if (t == kUnknown)
       return true;
@@ -195,10 +201,10 @@ bool walkKnown(const VokMaskSteps& a, const char* text, int len, int start, int*
 // holds the waiting nodes at *pos (not yet expanded); false when the match
 // is over, with *best final.
 bool runCached(VokMaskSteps* a, const char* text, int len, const VokMaskNode* nodes, int start, int casei,
-               int s, int* pos, int* best, StateList& cur, StateList& nxt)
+               int s, int* pos, int* best, long* budget, StateList& cur, StateList& nxt)
 {
   for (;;) {
-    if (!walkKnown(*a, text, len, start, pos, best, &s))
+    if (!walkKnown(*a, text, len, start, pos, best, &s, budget))
       return false;
     if (*pos >= len)
       break;
@@ -231,8 +237,8 @@ bool runCached(VokMaskSteps* a, const char* text, int len, const VokMaskNode* no
 // The whole match from *pos; s is a remembered state to resume from, or -1
 // to start from the pattern's first node.
 int run(const char* text, int len, const VokMaskNode* nodes, int total, int start, char* completion,
-        int casei, bool remember, VokMaskSteps* shared, int s, int pos, int best, StateList& cur,
-        StateList& nxt)
+        int casei, bool remember, VokMaskSteps* shared, int s, int pos, int best, long* budget,
+        StateList& cur, StateList& nxt)
 {
   if (s >= 0)
     load(*shared, s, cur);
@@ -253,13 +259,16 @@ int run(const char* text, int len, const VokMaskNode* nodes, int total, int star
         a->start[before] = static_cast<short>(s);
     }
     if (s >= 0) {
-      if (!runCached(a, text, len, nodes, start, casei, s, &pos, &best, cur, nxt))
+      if (!runCached(a, text, len, nodes, start, casei, s, &pos, &best, budget, cur, nxt))
         return best;
       nxt.clear();
     }
   }
   for (;;) {
     bool end = pos >= len;
+    *budget -= cur.count;
+    if (*budget < 0)
+      return VOKMASK_NOMATCH;
     if (step(nodes, text, pos, end, casei, cur, nxt))
       best = pos - start;
     if (end)
@@ -292,12 +301,18 @@ void vokmaskStepsInit(VokMaskSteps* steps)
 }
 
 int vokmaskMatchParallel(const char* text, int len, const VokMaskNode* nodes, int start,
-                         char* completion, int casei, VokMaskSteps* steps)
+                         char* completion, int casei, VokMaskWork* work)
 {
   if (completion)
     completion[0] = '\0';
   int total = nodes[0].alt;
   if (total < 2)
+    return VOKMASK_NOMATCH;
+  // A single match is linear in the text and needs no budget.
+  long unlimited = LONG_MAX;
+  long* budget = work ? &work->budget : &unlimited;
+  VokMaskSteps* steps = work ? work->steps : nullptr;
+  if (*budget < 0)
     return VOKMASK_NOMATCH;
   if (total <= kFixedEntries) {
     bool remember = vokmaskRememberSteps && (steps || len - start >= kLongText);
@@ -305,7 +320,7 @@ int vokmaskMatchParallel(const char* text, int len, const VokMaskNode* nodes, in
     if (remember && steps) {
       // Known steps need no lists at all: most attempts of a search end here.
       s = steps->start[kindBefore(text, start)];
-      if (s >= 0 && !walkKnown(*steps, text, len, start, &pos, &best, &s))
+      if (s >= 0 && !walkKnown(*steps, text, len, start, &pos, &best, &s, budget))
         return best;
     }
     int e1[kFixedEntries], e2[kFixedEntries];
@@ -313,7 +328,8 @@ int vokmaskMatchParallel(const char* text, int len, const VokMaskNode* nodes, in
     std::memset(m1, 0, static_cast<size_t>(total) * sizeof(unsigned));
     std::memset(m2, 0, static_cast<size_t>(total) * sizeof(unsigned));
     StateList a{e1, m1, 1, 0}, b{e2, m2, 1, 0};
-    return run(text, len, nodes, total, start, completion, casei, remember, steps, s, pos, best, a, b);
+    return run(text, len, nodes, total, start, completion, casei, remember, steps, s, pos, best, budget, a,
+               b);
   }
   // A pattern larger than the fixed lists: lists sized from its node count.
   size_t n = static_cast<size_t>(total);
@@ -322,7 +338,7 @@ int vokmaskMatchParallel(const char* text, int len, const VokMaskNode* nodes, in
   int r = VOKMASK_NOMATCH;
   if (e && m) {
     StateList a{e, m, 1, 0}, b{e + n, m + n, 1, 0};
-    r = run(text, len, nodes, total, start, completion, casei, false, nullptr, -1, start, -1, a, b);
+    r = run(text, len, nodes, total, start, completion, casei, false, nullptr, -1, start, -1, budget, a, b);
   }
   std::free(e);
   std::free(m);

@@ -37,15 +37,15 @@ SearchCache gCache;
 // The first match at or after pos. The first attempt is made even at the
 // end of the text; later ones only at positions inside it.
 int firstMatch(const char* text, int len, const VokMaskNode* nodes, int pos, int* where,
-               VokMaskGroupCb cb, void* data, char* completion, int casei, VokMaskSteps* steps)
+               VokMaskGroupCb cb, void* data, char* completion, int casei, VokMaskWork* work)
 {
   for (;;) {
-    int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, steps);
+    int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, work);
     if (r >= 0) {
       *where = pos;
       return r;
     }
-    if (++pos >= len)
+    if (++pos >= len || work->budget < 0)
       return VOKMASK_NOMATCH;
   }
 }
@@ -131,15 +131,17 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
   if (text && tlen < static_cast<size_t>(INT_MAX) && start >= 0) {
     int len = static_cast<int>(tlen);
     bool groups = nodes[0].value == 'd';
-    // The attempts of one search share the parallel matcher's remembered steps.
+    // The attempts of one search share their remembered steps and one budget.
     VokMaskSteps steps;
     vokmaskStepsInit(&steps);
+    VokMaskWork work;
+    vokmaskWorkInit(&work, &steps, VOKMASK_SEARCH_STEPS + static_cast<long>(VOKMASK_SEARCH_STEPS_PER_CHAR) * len);
     if (mode == '@') {
-      result = vokmaskMatchKnownLength(text, len, nodes, start, cb, data, completion, casei, &steps);
+      result = vokmaskMatchKnownLength(text, len, nodes, start, cb, data, completion, casei, &work);
     } else if (mode == '%') {
       bool any = false;
       for (int pos = start;;) {
-        int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, &steps);
+        int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, &work);
         if (r >= 0) {
           if (!groups)
             vokmaskAddMatch(0, pos, pos + r - 1, text, nullptr);
@@ -152,12 +154,12 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
         } else {
           ++pos;
         }
-        if (pos >= len)
+        if (pos >= len || work.budget < 0)
           break;
       }
     } else {
       int where = start;
-      result = firstMatch(text, len, nodes, start, &where, cb, data, completion, casei, &steps);
+      result = firstMatch(text, len, nodes, start, &where, cb, data, completion, casei, &work);
       if (result >= 0) {
         if (!groups)
           vokmaskAddMatch(0, where, where + result - 1, text, nullptr);
@@ -165,6 +167,7 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
           *found = where;
       }
     }
+    vokmaskWorkFree(&work);
   }
 
   std::free(own);

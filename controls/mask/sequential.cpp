@@ -2,7 +2,8 @@
 // first success. Choice points, the split nodes passed since the last
 // consumed character and the group records of the current path live on
 // explicit stacks, so a long text cannot exhaust the call stack; a search
-// larger than the step budget reports no match.
+// larger than the work budget reports no match. States that failed right
+// after a consumed character are remembered, so the search stays polynomial.
 #include "controls/mask/internal.h"
 
 #include <cstdlib>
@@ -81,16 +82,38 @@ bool passedBefore(const Search& s, int node)
   return false;
 }
 
+// The record of failed states: one bit per node and position, made when
+// the match first needs it and small enough.
+bool failedBefore(VokMaskWork* work, const VokMaskNode* nodes, int len, int node, int pos)
+{
+  if (!work->failedTried) {
+    work->failedTried = 1;
+    uint64_t bits = static_cast<uint64_t>(nodes[0].alt) * static_cast<uint64_t>(len + 1);
+    if (bits <= (uint64_t{1} << 26))
+      work->failed = static_cast<uint64_t*>(std::calloc(static_cast<size_t>(bits / 64 + 1), sizeof(uint64_t)));
+  }
+  if (!work->failed)
+    return false;
+  uint64_t bit = static_cast<uint64_t>(node) * static_cast<uint64_t>(len + 1) + static_cast<uint64_t>(pos);
+  uint64_t& word = work->failed[bit / 64];
+  uint64_t mask = uint64_t{1} << (bit % 64);
+  if (word & mask)
+    return true;
+  // Marked on arrival: the search below it ends before it can be reached again.
+  word |= mask;
+  return false;
+}
+
 }  // namespace
 
 int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, int start,
-                           VokMaskGroupCb cb, void* data)
+                           VokMaskGroupCb cb, void* data, VokMaskWork* work)
 {
   Search s;
   int node = nodes[0].next;
   int pos = start;
-  for (long steps = 0;; ++steps) {
-    bool ok = steps < VOKMASK_SEQUENTIAL_STEPS;
+  for (;;) {
+    bool ok = --work->budget >= 0;
     if (ok) {
       const VokMaskNode& n = nodes[node];
       bool end = pos >= len;
@@ -150,11 +173,12 @@ int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, 
         ++pos;
         s.passedBase = s.passed.count;
         node = n.next;
+        ok = !failedBefore(work, nodes, len, node, pos);
       }
       if (ok)
         continue;
     }
-    if (!ok && steps >= VOKMASK_SEQUENTIAL_STEPS)
+    if (work->budget < 0)
       return VOKMASK_NOMATCH;
     if (s.choices.count == 0)
       return VOKMASK_NOMATCH;

@@ -173,6 +173,25 @@ TEST_F(MaskSearch, AddMatchCollectsTheGroupsOfASearch)
   EXPECT_EQ(readMatches(), (std::vector<Record>{{0, 1, 2}, {1, 4, 3}}));
 }
 
+TEST_F(MaskSearch, SearchBeyondItsWorkBudgetReportsNoMatch)
+{
+  // Every attempt runs to the end of the text through more states than the
+  // remembered steps hold, and fails there: quadratic work, cut off by the
+  // search's budget before the one match at the last position.
+  std::string text;
+  for (int i = 0; i < 20000; ++i)
+    text += "ab"[(i * 7 + i / 3) % 2];
+  text += "x";
+  const char* pattern = "(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)c|x";
+  int found = -9;
+  EXPECT_EQ(vokmaskSearch(&found, text.c_str(), pattern, 0, nullptr, nullptr, nullptr, 0), -1);
+  EXPECT_EQ(found, 0);
+  // Within the budget the same search finds it.
+  std::string shortText = text.substr(text.size() - 300);
+  EXPECT_EQ(vokmaskSearch(&found, shortText.c_str(), pattern, 0, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(found, 299);
+}
+
 TEST_F(MaskSearch, ResetClearsListAndCache)
 {
   int found;

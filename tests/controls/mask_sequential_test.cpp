@@ -111,13 +111,18 @@ TEST_F(MaskSequential, LongTextsDoNotExhaustTheStack)
   EXPECT_EQ(got, (std::vector<Group>{{0, 0, 99999}}));
 }
 
-TEST_F(MaskSequential, ExponentialSearchEndsAsNoMatch)
+TEST_F(MaskSequential, ExponentialPatternsAreAnsweredInFull)
 {
-  // Each 'a' may be taken by either loop: the tree of paths is 2^n.
-  std::string text(60, 'a');
+  // Each 'a' may be taken by either branch: the tree of paths is 2^n, but a
+  // state that failed once is not searched again.
+  std::string text(2000, 'a');
   Compiled c("{(a|a)*}b");
   ASSERT_EQ(c.result, 0);
   EXPECT_EQ(vokmaskMatch(text.c_str(), c.nodes, 0, nullptr, nullptr, nullptr, 0), VOKMASK_NOMATCH);
+  std::vector<Group> got;
+  std::string withB = text + "b";
+  EXPECT_EQ(vokmaskMatch(withB.c_str(), c.nodes, 0, record, &got, nullptr, 0), 2001);
+  EXPECT_EQ(got, (std::vector<Group>{{0, 0, 1999}}));
 }
 
 }  // namespace

@@ -198,23 +198,31 @@ TEST(TextMask, LongForcedTextsAreCutToThePlace)
   EXPECT_EQ(std::string(place), std::string(20, 'x'));
 }
 
-TEST(TextMask, HostilePatternsEndWithoutHanging)
+TEST(TextMask, ManyChoicesAndLongChainsAreCheckedInFull)
 {
-  // Many nested choices over a long text.
+  // 40 optional runs of up to nine digits: 10^40 ways to split a text.
   std::string p;
   for (int i = 0; i < 40; ++i)
     p += "\\9#";
   p += "x";
   Mask m(p.c_str());
   ASSERT_NE(m.head, nullptr);
-  std::string text(300, '1');
-  EXPECT_EQ(check(m, text.c_str()).state, 0);
-  // A very long chain.
+  std::string digits(300, '1');
+  // More digits may follow, or the 'x': nothing is forced.
+  EXPECT_EQ(check(m, digits.c_str()).state, 2);
+  EXPECT_EQ(check(m, digits.c_str()).forced, "");
+  EXPECT_EQ(check(m, std::string(360, '1').c_str()).forced, "x");
+  EXPECT_EQ(check(m, (digits + "x").c_str()).state, 1);
+  EXPECT_EQ(check(m, std::string(360, '1').c_str()).state, 1);
+  EXPECT_EQ(check(m, std::string(361, '1').c_str()).state, 0);
+  EXPECT_EQ(check(m, (digits + "y").c_str()).state, 0);
+  // A very long fixed chain.
   std::string chain(50000, 'a');
   Mask c(chain.c_str());
   ASSERT_NE(c.head, nullptr);
-  EXPECT_EQ(check(c, chain.c_str()).state, 0);
+  EXPECT_EQ(check(c, chain.c_str()).state, 1);
   EXPECT_EQ(check(c, "aaa").state, 2);
+  EXPECT_EQ(check(c, (chain + "a").c_str()).state, 0);
 }
 
 TEST(TextMask, ParseCount)

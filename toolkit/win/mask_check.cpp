@@ -12,7 +12,7 @@ namespace {
 
 // Work bounds of one check: recursion depth (one level per node) and node
 // visits. Beyond them the text is judged as not matching.
-enum { kMaxDepth = 10000, kMaxSteps = 1 << 22 };
+enum { kMaxDepth = 10000, kMaxSteps = 1 << 22, kMaxKnown = 1 << 24 };
 
 }  // namespace
 
@@ -85,33 +85,66 @@ void vokTextMaskForcedChars(VokTextMaskForced* st, const VokTextMaskNode* node, 
   st->follow = node;
 }
 
-int vokTextMaskMatch(VokTextMaskForced* st, const VokTextMaskNode* node, const char* text, int pos)
+namespace {
+
+int matchNode(VokTextMaskForced* st, const VokTextMaskNode* node, int index, const char* text, int pos);
+
+}  // namespace
+
+int vokTextMaskMatch(VokTextMaskForced* st, const VokTextMaskNode* node, int index, const char* text, int pos)
 {
   if (++st->steps > kMaxSteps || st->depth >= kMaxDepth)
     return VOKTEXTMASK_NO;
-  bool end = text[pos] == '\0';
   if (!node)
-    return end ? VOKTEXTMASK_COMPLETE : VOKTEXTMASK_NO;
-  if (end) {
-    if (st->collecting)
-      vokTextMaskForcedChars(st, node, 0);
-    return vokTextMaskNeedsMore(node) ? VOKTEXTMASK_BEGINNING : VOKTEXTMASK_COMPLETE;
+    return text[pos] == '\0' ? VOKTEXTMASK_COMPLETE : VOKTEXTMASK_NO;
+  size_t slot = 0;
+  if (st->known) {
+    slot = static_cast<size_t>(index) * static_cast<size_t>(st->textLength + 1) + static_cast<size_t>(pos);
+    if (st->known[slot])
+      return st->known[slot] - 1;
   }
-  for (int i = 0; i < node->minimum; ++i) {
+  int r = matchNode(st, node, index, text, pos);
+  if (st->known && st->steps <= kMaxSteps && st->depth < kMaxDepth)
+    st->known[slot] = static_cast<unsigned char>(r + 1);
+  return r;
+}
+
+namespace {
+
+int matchNode(VokTextMaskForced* st, const VokTextMaskNode* node, int index, const char* text, int pos)
+{
+  // Nodes with a fixed count offer no choice: they are walked in a loop, so
+  // a long fixed chain does not deepen the recursion.
+  for (;;) {
+    if (!node)
+      return text[pos] == '\0' ? VOKTEXTMASK_COMPLETE : VOKTEXTMASK_NO;
+    if (++st->steps > kMaxSteps)
+      return VOKTEXTMASK_NO;
     if (text[pos] == '\0') {
       if (st->collecting)
-        vokTextMaskForcedChars(st, node, i);
-      return VOKTEXTMASK_BEGINNING;
+        vokTextMaskForcedChars(st, node, 0);
+      return vokTextMaskNeedsMore(node) ? VOKTEXTMASK_BEGINNING : VOKTEXTMASK_COMPLETE;
     }
-    if (!vokTextMaskCharInClass(text[pos], node->kind, node->data))
-      return VOKTEXTMASK_NO;
-    ++pos;
+    for (int i = 0; i < node->minimum; ++i) {
+      if (text[pos] == '\0') {
+        if (st->collecting)
+          vokTextMaskForcedChars(st, node, i);
+        return VOKTEXTMASK_BEGINNING;
+      }
+      if (!vokTextMaskCharInClass(text[pos], node->kind, node->data))
+        return VOKTEXTMASK_NO;
+      ++pos;
+    }
+    if (node->minimum < node->maximum)
+      break;
+    node = node->next;
+    ++index;
   }
   // A beginning found on any path is kept, whatever later paths give.
   int best = VOKTEXTMASK_NO;
   ++st->depth;
   for (int count = node->minimum; count < node->maximum; ++count) {
-    int r = vokTextMaskMatch(st, node->next, text, pos);
+    int r = vokTextMaskMatch(st, node->next, index + 1, text, pos);
     if (r == VOKTEXTMASK_COMPLETE) {
       --st->depth;
       return r;
@@ -124,12 +157,14 @@ int vokTextMaskMatch(VokTextMaskForced* st, const VokTextMaskNode* node, const c
     }
     ++pos;
   }
-  int r = vokTextMaskMatch(st, node->next, text, pos);
+  int r = vokTextMaskMatch(st, node->next, index + 1, text, pos);
   --st->depth;
   if (r != VOKTEXTMASK_NO)
     return r;
   return best;
 }
+
+}  // namespace
 
 int vokTextMaskCheck(const VokTextMaskNode* head, const char* text, char* forced, int forcedSize)
 {
@@ -146,7 +181,18 @@ int vokTextMaskCheck(const VokTextMaskNode* head, const char* text, char* forced
     st.work = static_cast<char*>(std::malloc(static_cast<size_t>(forcedSize)));
     st.collecting = st.last && st.work;
   }
-  int r = vokTextMaskMatch(&st, head->next, text, 0);
+  // One byte per node and position, when that stays small.
+  size_t nodes = 0;
+  for (const VokTextMaskNode* n = head->next; n; n = n->next)
+    ++nodes;
+  size_t textLength = std::strlen(text);
+  if (textLength < static_cast<size_t>(kMaxKnown) && nodes < static_cast<size_t>(kMaxKnown) &&
+      nodes * (textLength + 1) <= static_cast<size_t>(kMaxKnown)) {
+    st.known = static_cast<unsigned char*>(std::calloc(nodes * (textLength + 1) + 1, 1));
+    st.textLength = static_cast<int>(textLength);
+  }
+  int r = vokTextMaskMatch(&st, head->next, 0, text, 0);
+  std::free(st.known);
   if (st.collecting && st.distinct == 1 && st.lastLength > 0) {
     std::memcpy(forced, st.last, static_cast<size_t>(st.lastLength) + 1);
     r = (st.lastCut || vokTextMaskNeedsMore(st.follow)) ? VOKTEXTMASK_BEGINNING : VOKTEXTMASK_COMPLETE;

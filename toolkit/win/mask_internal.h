@@ -37,10 +37,16 @@ struct VokTextMaskForced {
   const VokTextMaskNode* follow;  // the node after the last forced text
   long steps;         // work done, bounded so a hostile pattern cannot hang a check
   int depth;
+  // Results already known, one byte per node and position (0 unknown, else
+  // result + 1); a node's result at a position never changes, and a place
+  // met again forces again what it forced the first time.
+  unsigned char* known;
+  int textLength;
 };
 
-// Matches text from pos against the chain from node: 0, 1 or 2.
-int vokTextMaskMatch(VokTextMaskForced* st, const VokTextMaskNode* node, const char* text, int pos);
+// Matches text from pos against the chain from node, the index-th node
+// after the head (counting from 0): 0, 1 or 2.
+int vokTextMaskMatch(VokTextMaskForced* st, const VokTextMaskNode* node, int index, const char* text, int pos);
 
 // Collects the forced characters from node on; done repetitions of node's
 // own count were typed already.
