@@ -34,6 +34,7 @@ struct Search {
   uint8_t ipar[SEARCH_MAX_SEGMENTS][SEARCH_MAX_SEGMENTS];
   int8_t mside[MODEL_MAX_LINES][MODEL_MAX_LINES];
   uint8_t mpar[MODEL_MAX_LINES][MODEL_MAX_LINES];
+  int lineClass[MODEL_MAX_LINES];
   int cachedN;
   // The branch's kept homographies (see Geometry below): the level that
   // fitted each (-1: none yet) and which segment may take which line.
@@ -60,6 +61,14 @@ bool modelParallel(const Segment& a, const Segment& b) {
          (std::fabs(a.y2 - a.y1) < 1e-5f && std::fabs(b.y2 - b.y1) < 1e-5f);
 }
 
+// The direction class of a model line: 0 along x, 1 along y, 2 neither
+// (only lines of class 0 or 1 are ever parallel).
+int directionClass(const Segment& m) {
+  if (std::fabs(m.y2 - m.y1) < 1e-5f) return 0;
+  if (std::fabs(m.x2 - m.x1) < 1e-5f) return 1;
+  return 2;
+}
+
 void prepareCaches(const Segment* segs, int n) {
   for (int a = 0; a < n; ++a)
     for (int b = 0; b < n; ++b) {
@@ -72,6 +81,7 @@ void prepareCaches(const Segment* segs, int n) {
       S.mside[a][b] = int8_t(a == b ? 0 : modelSide(tracker.trackerLines[a], tracker.trackerLines[b]));
       S.mpar[a][b] = uint8_t(modelParallel(tracker.trackerLines[a], tracker.trackerLines[b]));
     }
+  for (int a = 0; a < N; ++a) S.lineClass[a] = directionClass(tracker.trackerLines[a]);
   S.cachedN = n;
 }
 
@@ -127,6 +137,109 @@ struct Geometry {
   Homography H;
 };
 
+// Whether positions u (image) follow one projective map of positions t
+// (model) within searchPairTolerance; fewer than four always do.
+bool projectiveMapHolds(const double* t, const double* u, int n) {
+  if (n < 4) return true;
+  double tm = 0, um = 0, ts = 0, us = 0;
+  for (int i = 0; i < n; ++i) tm += t[i], um += u[i];
+  tm /= n, um /= n;
+  for (int i = 0; i < n; ++i) ts = std::fmax(ts, std::fabs(t[i] - tm)), us = std::fmax(us, std::fabs(u[i] - um));
+  if (!(ts > 0)) return true;
+  if (!(us > 0)) return false;  // distinct model positions on one image point
+  // u = (a t + b) / (c t + 1) on centred, scaled values, by least squares.
+  double A[3][3] = {}, r[3] = {};
+  for (int i = 0; i < n; ++i) {
+    const double a = (t[i] - tm) / ts, b = (u[i] - um) / us, row[3] = {a, 1, -a * b};
+    for (int p = 0; p < 3; ++p) {
+      r[p] += row[p] * b;
+      for (int q = 0; q < 3; ++q) A[p][q] += row[p] * row[q];
+    }
+  }
+  auto det3 = [](const double M[3][3]) {
+    return M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) - M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
+           M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
+  };
+  const double D = det3(A);
+  if (!(std::fabs(D) > 1e-12)) return true;  // not determined: nothing to test
+  double x[3];
+  for (int c = 0; c < 3; ++c) {
+    double M[3][3];
+    for (int p = 0; p < 3; ++p)
+      for (int q = 0; q < 3; ++q) M[p][q] = q == c ? r[p] : A[p][q];
+    x[c] = det3(M) / D;
+  }
+  for (int i = 0; i < n; ++i) {
+    const double a = (t[i] - tm) / ts, w = x[2] * a + 1;
+    if (!(std::fabs(w) > 1e-9)) return false;
+    const double pred = (x[0] * a + x[1]) / w * us + um;
+    if (!(std::fabs(pred - u[i]) <= searchPairTolerance)) return false;
+  }
+  return true;
+}
+
+// Rule 3, for branches whose pairs do not yet fix a homography: (a) the
+// points on each labelled line, and (b) the places where each family of
+// parallel model lines cuts a transversal, must follow one projective map
+// of the line (the cross-ratio is kept), once there are four of them.
+bool projectiveLinesHold(const Segment* byModel, const LineModel* model) {
+  const int N = model->lineCount;
+  double t[MODEL_MAX_LINES], u[MODEL_MAX_LINES];
+  for (int L = 0; L < N; ++L) {
+    if (byModel[L].flag != 1) continue;
+    const Segment& m = model->lines[L];
+    const Segment& g = byModel[L];
+    const double mdx = m.x2 - m.x1, mdy = m.y2 - m.y1, gdx = g.x2 - g.x1, gdy = g.y2 - g.y1;
+    const double ml = std::sqrt(mdx * mdx + mdy * mdy), gl = std::sqrt(gdx * gdx + gdy * gdy);
+    if (!(ml > 0) || !(gl > 0)) continue;
+    int n = 0;
+    for (int j = 0; j < N; ++j) {
+      if (j == L || byModel[j].flag != 1 || model->relations[L][j] == 0) continue;
+      float x, y;
+      if (!lineIntersection(byModel[L], byModel[j], &x, &y)) continue;
+      const ModelIntersection& c = model->intersections[L][j];
+      t[n] = ((c.x - m.x1) * mdx + (c.y - m.y1) * mdy) / ml;
+      u[n] = ((x - g.x1) * gdx + (y - g.y1) * gdy) / gl;
+      ++n;
+    }
+    if (!projectiveMapHolds(t, u, n)) return false;
+  }
+  for (int axis = 0; axis < 2; ++axis) {  // lines along x, then along y
+    int members[MODEL_MAX_LINES], n = 0;
+    for (int L = 0; L < N; ++L) {
+      const Segment& m = model->lines[L];
+      const bool along = axis == 0 ? std::fabs(m.y2 - m.y1) < 1e-5f : std::fabs(m.x2 - m.x1) < 1e-5f;
+      if (along && byModel[L].flag == 1) members[n++] = L;
+    }
+    if (n < 4) continue;
+    // The transversal: through the mean of the image midpoints, across the
+    // mean image direction.
+    double mx = 0, my = 0, dx = 0, dy = 0;
+    for (int i = 0; i < n; ++i) {
+      const Segment& g = byModel[members[i]];
+      mx += (g.x1 + g.x2) * 0.5, my += (g.y1 + g.y2) * 0.5;
+      double ex = g.x2 - g.x1, ey = g.y2 - g.y1;
+      if (ex * dx + ey * dy < 0) ex = -ex, ey = -ey;
+      dx += ex, dy += ey;
+    }
+    mx /= n, my /= n;
+    const Segment across{float(mx), float(my), float(mx - dy), float(my + dx), 1};
+    const double al = std::sqrt(dx * dx + dy * dy);
+    if (!(al > 0)) continue;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+      float x, y;
+      if (!lineIntersection(byModel[members[i]], across, &x, &y)) continue;
+      const Segment& m = model->lines[members[i]];
+      t[k] = axis == 0 ? m.y1 : m.x1;
+      u[k] = ((x - mx) * -dy + (y - my) * dx) / al;
+      ++k;
+    }
+    if (!projectiveMapHolds(t, u, k)) return false;
+  }
+  return true;
+}
+
 Geometry fitLabelled(const Segment* segs, int k, const uint8_t* labels, bool needFit) {
   Geometry g{0, false, false, {}};
   const LineModel* model = vision.lineModel;
@@ -140,8 +253,15 @@ Geometry fitLabelled(const Segment* segs, int k, const uint8_t* labels, bool nee
     }
   Point img[VISION_MAX_POINTS], mdl[VISION_MAX_POINTS], proj[VISION_MAX_POINTS];
   g.pairs = pairPoints(byModel, model, img, mdl);
-  if (g.pairs < 4 || !needFit) return g;
-  if (!fitHomography(&g.H, g.pairs, mdl, img)) return g;  // not determined yet
+  if (!needFit) return g;
+  if (g.pairs < 4) {
+    if (!projectiveLinesHold(byModel, model)) g.pairs = -1;
+    return g;
+  }
+  if (!fitHomography(&g.H, g.pairs, mdl, img)) {  // not determined yet
+    if (!projectiveLinesHold(byModel, model)) g.pairs = -1;
+    return g;
+  }
   g.fitted = true;
   float x0 = mdl[0].x, x1 = x0, y0 = mdl[0].y, y1 = y0;
   for (int p = 1; p < g.pairs; ++p) {
@@ -237,12 +357,6 @@ bool earlierInTreeOrder(const uint8_t* a, const uint8_t* b, int n) {
   return false;
 }
 
-int labelledCount(const uint8_t* labels, int upto) {
-  int c = 0;
-  for (int p = 0; p < upto; ++p) c += labels[p] != NO_LINE;
-  return c;
-}
-
 // The choices of one level in walk order.
 int choices(uint8_t* out) {
   const int N = tracker.trackerLineCount;
@@ -253,32 +367,38 @@ int choices(uint8_t* out) {
   return c;
 }
 
-// Whether the branch can still label as many lines as the best so far:
-// each further line needs its own segment and a line not yet used, and
-// under a kept homography only the pairs that lie along it qualify.
+// Whether the branch can still label as many lines as the best so far.
+// Each further line needs a segment of its own that can take it: one that
+// agrees in parallelism with every labelled segment and, under a kept
+// homography, lies along the line. Grouped by direction class, each class
+// adds at most min(segments that can take one of its free lines, those
+// lines).
 bool boundAllows(int decided, const uint8_t* labels) {
   if (S.mode != SEARCH_PRUNED) return true;
   const int N = tracker.trackerLineCount;
-  const int k = labelledCount(labels, decided);
-  int rest = S.n - decided, free = N - k;
-  if (S.keptDepth[0] >= 0) {
-    const bool second = S.keptDepth[1] >= 0;
-    bool used[MODEL_MAX_LINES] = {}, reachable[MODEL_MAX_LINES] = {};
-    for (int p = 0; p < decided; ++p)
-      if (labels[p] != NO_LINE) used[labels[p]] = true;
-    int segs = 0;
-    for (int p = decided; p < S.n; ++p) {
-      bool any = false;
-      for (int L = 0; L < N; ++L)
-        if (!used[L] && S.near[0][p][L] && (!second || S.near[1][p][L])) any = reachable[L] = true;
-      segs += any;
+  bool used[MODEL_MAX_LINES] = {};
+  int lab[SEARCH_MAX_SEGMENTS], nl = 0;
+  for (int p = 0; p < decided; ++p)
+    if (labels[p] != NO_LINE) used[labels[p]] = true, lab[nl++] = p;
+  const bool kept = S.keptDepth[0] >= 0, second = S.keptDepth[1] >= 0;
+  int segs[3] = {0, 0, 0};
+  bool reachable[MODEL_MAX_LINES] = {};
+  for (int p = decided; p < S.n; ++p) {
+    bool inClass[3] = {false, false, false};
+    for (int L = 0; L < N; ++L) {
+      if (used[L] || inClass[S.lineClass[L]] & reachable[L]) continue;
+      if (kept && (!S.near[0][p][L] || (second && !S.near[1][p][L]))) continue;
+      bool agrees = true;
+      for (int q = 0; q < nl && agrees; ++q) agrees = S.ipar[lab[q]][p] == S.mpar[labels[lab[q]]][L];
+      if (agrees) reachable[L] = inClass[S.lineClass[L]] = true;
     }
-    int lines = 0;
-    for (int L = 0; L < N; ++L) lines += reachable[L];
-    rest = segs;
-    free = lines;
+    for (int c = 0; c < 3; ++c) segs[c] += inClass[c];
   }
-  return k + (rest < free ? rest : free) >= S.bestCount;
+  int lines[3] = {0, 0, 0};
+  for (int L = 0; L < N; ++L) lines[S.lineClass[L]] += reachable[L];
+  int most = nl;
+  for (int c = 0; c < 3; ++c) most += segs[c] < lines[c] ? segs[c] : lines[c];
+  return most >= S.bestCount;
 }
 
 }  // namespace
@@ -332,9 +452,11 @@ void interpretationSearch(float* best, int n, Segment segments[], float stretch,
   S.parallelCos2 = 0.65f * cosFactor;
   S.best = best;
   S.n = n;
-  // Levels go from the longest segment to the shortest: the pattern's long
-  // lines come first, so their homography is known early and prunes the
-  // short clutter below. Both walks use this order.
+  // Level order: the longest segment, then alternately the longest left of
+  // those not parallel to it and of those parallel to it. The pattern's
+  // long lines come first and both directions early, so a homography is
+  // known after a few levels and prunes the short clutter below. Both
+  // walks use this order.
   static Segment ordered[SEARCH_MAX_SEGMENTS];
   int idx[SEARCH_MAX_SEGMENTS];
   float len2[SEARCH_MAX_SEGMENTS];
@@ -349,6 +471,20 @@ void interpretationSearch(float* best, int n, Segment segments[], float stretch,
       idx[j] = idx[j - 1];
       idx[j - 1] = t;
     }
+  {
+    int along[SEARCH_MAX_SEGMENTS], across[SEARCH_MAX_SEGMENTS], na = 0, nb = 0;
+    for (int i = 0; i < n; ++i) {
+      if (i == 0 || nearlyParallel(segments[idx[0]], segments[idx[i]]))
+        along[na++] = idx[i];
+      else
+        across[nb++] = idx[i];
+    }
+    int k = 0, a = 0, b = 0;
+    while (a < na || b < nb) {
+      if (a < na) idx[k++] = along[a++];
+      if (b < nb) idx[k++] = across[b++];
+    }
+  }
   for (int i = 0; i < n; ++i) ordered[i] = segments[idx[i]];
   segments = ordered;
   S.segments = segments;
