@@ -247,6 +247,29 @@ void fillClient(Window* w, const RECT& rect, COLORREF colour)
   bvScreen().surfaceChanged(topOf(w)->hwnd, r);
 }
 
+RECT captionBar(const Window* w)
+{
+  RECT r = inTop(w);
+  OffsetRect(&r, -r.left, -r.top);
+  RECT in = frameInsets(w->style, w->exStyle, false);
+  int ch = GetSystemMetrics((w->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  RECT bar{r.left + in.left, r.top + (in.top - ch), r.right - in.left, r.top + in.top - 1};
+  if (w->exStyle & WS_EX_CLIENTEDGE) OffsetRect(&bar, 0, -GetSystemMetrics(SM_CYEDGE));
+  if (w->style & WS_SYSMENU) bar.right -= (bar.bottom - bar.top - 4) + 4;
+  return bar;
+}
+
+void refreshFrame(HWND hwnd)
+{
+  {
+    Lock g(state().lock);
+    Window* w = find(hwnd);
+    if (!w) return;
+    drawNonClient(w);
+  }
+  captionText(hwnd);
+}
+
 void screenWindowChanged(HWND hwnd) { bvScreen().windowChanged(hwnd); }
 void screenWindowDestroyed(HWND hwnd) { bvScreen().windowDestroyed(hwnd); }
 

@@ -112,12 +112,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NCHITTEST:
       return hitTest(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case WM_SETTEXT: {
-      Lock g(s.lock);
-      Window* w = find(hwnd);
-      if (!w) return FALSE;
-      const char* t = reinterpret_cast<const char*>(lp);
-      w->text = t ? t : "";
-      if ((w->style & WS_CAPTION) == WS_CAPTION) drawNonClient(w);
+      bool caption;
+      {
+        Lock g(s.lock);
+        Window* w = find(hwnd);
+        if (!w) return FALSE;
+        const char* t = reinterpret_cast<const char*>(lp);
+        w->text = t ? t : "";
+        caption = (w->style & WS_CAPTION) == WS_CAPTION;
+      }
+      if (caption) refreshFrame(hwnd);
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -235,11 +239,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) SetFocus(hwnd);
       return 0;
-    case WM_NCACTIVATE: {
-      Lock g(s.lock);
-      if (Window* w = find(hwnd)) drawNonClient(w);
+    case WM_NCACTIVATE:
+      refreshFrame(hwnd);
       return TRUE;
-    }
     case WM_MOUSEWHEEL:
     case WM_CONTEXTMENU: {
       // Passed up to the parent, as Windows does.

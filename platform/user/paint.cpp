@@ -40,6 +40,7 @@ void invalidate(Window* w, const RECT* rect, bool erase, bool children)
     RECT cr = c->rect, hit;
     if (!IntersectRect(&hit, &cr, &r)) continue;
     OffsetRect(&hit, -cr.left - c->client.left, -cr.top - c->client.top);
+    c->frameDirty = true;
     invalidate(c, &hit, erase, true);
   }
 }
@@ -127,11 +128,11 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
   State& s = state();
   Lock g(s.lock);
   if (!hwnd) {
-    for (HWND h : s.topLevels)
-      if (Window* w = find(h)) {
-        invalidate(w, nullptr, erase != FALSE, true);
-        drawNonClient(w);
-      }
+    std::vector<HWND> tops = s.topLevels;
+    for (HWND h : tops)
+      if (Window* w = find(h)) invalidate(w, nullptr, erase != FALSE, true);
+    g.unlock();
+    for (HWND h : tops) refreshFrame(h);
     return TRUE;
   }
   Window* w = find(hwnd);
@@ -200,8 +201,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
     if (flags & RDW_VALIDATE) validate(w, rect, children);
     if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
     if (flags & RDW_NOERASE) w->updateErase = false;
-    if (flags & RDW_FRAME) drawNonClient(w);
   }
+  if (flags & RDW_FRAME) refreshFrame(hwnd);
   if (flags & RDW_UPDATENOW)
     updateTree(hwnd, children);
   else if (flags & RDW_ERASENOW) {
@@ -220,7 +221,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
 {
   if (!ps) return nullptr;
   *ps = PAINTSTRUCT{};
-  bool needErase;
+  bool needErase, frame;
   {
     Lock g(state().lock);
     Window* w = find(hwnd);
@@ -230,7 +231,10 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     }
     bounds(w, &ps->rcPaint);
     needErase = w->updateErase;
+    frame = w->frameDirty;
+    w->frameDirty = false;
   }
+  if (frame) refreshFrame(hwnd);
   HDC dc = clientDC(hwnd);
   ps->hdc = dc;
   ps->fErase = needErase ? (eraseNow(hwnd, dc) ? FALSE : TRUE) : FALSE;

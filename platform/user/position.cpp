@@ -90,7 +90,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (!w->parent && (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE)) ensureSurface(w);
   }
   if (resized || (flags & SWP_FRAMECHANGED)) recalcClient(hwnd);
-  bool nowVisible = false;
+  bool nowVisible = false, frame = false;
   {
     Lock g(s.lock);
     Window* w = find(hwnd);
@@ -108,10 +108,13 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
       }
       if (nowVisible) {
         invalidate(w, nullptr, true, true);
-        drawNonClient(w);
+        // Drawn now, and again at its paint, after a parent painting first.
+        w->frameDirty = true;
+        frame = true;
       }
     }
   }
+  if (frame) refreshFrame(hwnd);
   if (!(flags & SWP_NOACTIVATE) && nowVisible) {
     Lock g(s.lock);
     Window* w = find(hwnd);

@@ -191,10 +191,11 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
 
 BOOL DrawMenuBar(HWND hwnd)
 {
-  Lock g(state().lock);
-  Window* w = live(hwnd);
-  if (!w) return FALSE;
-  drawNonClient(w);
+  {
+    Lock g(state().lock);
+    if (!live(hwnd)) return FALSE;
+  }
+  refreshFrame(hwnd);
   return TRUE;
 }
 

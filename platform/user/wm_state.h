@@ -60,6 +60,7 @@ struct Window {
   std::vector<RECT> update;    // invalid parts, client coordinates
   bool updateErase = false;
   bool internalPaint = false;
+  bool frameDirty = false;     // the parent painted over the frame: redraw it at BeginPaint
   std::unique_ptr<BvSurface> surface;  // top-level windows only, once shown
   std::vector<std::uint32_t> pixels;   // storage of the surface
   HDC ownDC = nullptr;                 // CS_OWNDC classes: the one client DC
@@ -233,4 +234,13 @@ namespace bvwm {
 // Handles the layer keeps for the whole process (shared cursors and icons),
 // left out of the test counts.
 std::size_t sharedHandles(BvHandleKind kind);
+}  // namespace bvwm
+
+namespace bvwm {
+// The caption bar in window coordinates, less the close box (lock held).
+RECT captionBar(const Window* w);
+// Draws the title on the caption; lock not held.
+void captionText(HWND hwnd);
+// The whole frame: drawNonClient and then the title; lock not held.
+void refreshFrame(HWND hwnd);
 }  // namespace bvwm

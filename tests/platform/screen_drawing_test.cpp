@@ -88,6 +88,35 @@ TEST_F(DrawingTest, ChildDrawingIsClippedBySiblingsAndParent)
   (void)front;
 }
 
+TEST_F(DrawingTest, CaptionShowsItsTitleAndChildFramesSurviveTheParentsPaint)
+{
+  HWND h = top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND c = CreateWindowExA(WS_EX_CLIENTEDGE, "rec", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60, h, nullptr, nullptr, nullptr);
+  pump();
+  std::vector<std::uint32_t> px;
+  int w = 0, ht = 0;
+  ASSERT_TRUE(bvTestWindowPixels(h, false, &px, &w, &ht));
+  const int f = GetSystemMetrics(SM_CXFRAME), cap = GetSystemMetrics(SM_CYCAPTION);
+  auto count = [&](std::uint32_t colour, int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += px[static_cast<std::size_t>(y) * w + x] == colour;
+    return n;
+  };
+  // Caption text pixels in the caption colour of an active window, only
+  // where the title is (the left part of the bar).
+  std::uint32_t ink = (GetRValue(GetSysColor(COLOR_CAPTIONTEXT)) << 16) | (GetGValue(GetSysColor(COLOR_CAPTIONTEXT)) << 8) |
+                      GetBValue(GetSysColor(COLOR_CAPTIONTEXT));
+  EXPECT_GT(count(ink, f, f + 40, f, f + cap - 1), 10);
+  EXPECT_EQ(count(ink, f + 120, f + 240, f, f + cap - 1), 0);
+  // The child's sunken edge: shadow on top, highlight at the bottom.
+  POINT o{0, 0};
+  MapWindowPoints(c, h, &o, 1);
+  int e = GetSystemMetrics(SM_CXEDGE);
+  EXPECT_EQ(bvTestWindowPixel(h, o.x - e + 5, o.y - e), 0x808080u);
+  EXPECT_EQ(bvTestWindowPixel(h, o.x + 5, o.y + 60 - 2 * e + e - 1), 0xFFFFFFu);
+}
+
 TEST_F(DrawingTest, ScreenDcExists)
 {
   HDC s = GetDC(nullptr);
