@@ -122,11 +122,13 @@ RzCanvas* rzCreateCanvas(RzContext** context, void* data) {
 }
 
 RzCanvas* rzCreateCanvasf(RzContext** context, const char* format, ...) {
-  char text[1024];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format ? format : "", ap);
-  va_end(ap);
+  char text[1024] = "";
+  if (format) {
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+  }
   return rzCreateCanvas(context, text);
 }
 

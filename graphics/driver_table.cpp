@@ -112,11 +112,13 @@ void rzSetAttribute(const char* name, const char* value) {
 }
 
 void rzSetAttributef(const char* name, const char* format, ...) {
-  char text[1024];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format ? format : "", ap);
-  va_end(ap);
+  char text[1024] = "";
+  if (format) {
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+  }
   rzSetAttribute(name, text);
 }
 

@@ -18,7 +18,13 @@ struct Estimate {
 };
 Estimate state;
 
-int roundHalf(double v) { return (int)(v + 0.5); }
+// Truncation of v + 0.5 toward zero; huge font sizes saturate.
+int roundHalf(double v) {
+  v += 0.5;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return (int)v;
+}
 int styleColumn(int style) { return style >= 0 && style <= 3 ? style : 0; }
 
 void fromActiveCanvas() {
@@ -29,12 +35,8 @@ void fromActiveCanvas() {
 
 void rzsimEstimateSetFont(int typeface, int style, int size) {
   double mmX = 0, mmY = 0;
-  if (size < 0) {
-    double mm = 0;
-    rzPixel2MM(-size, 0, &mm, nullptr);
-    size = roundHalf(mm * 2.84);
-  }
   rzPixel2MM(1, 1, &mmX, &mmY);
+  if (size < 0) size = roundHalf(-(double)size * mmX * 2.84);  // pixels to points
   const double sy = mmY > 0 ? 0.35277777777777775 / mmY * size : 0;
   const double sx = mmX > 0 ? 0.35277777777777775 / mmX * size : 0;
   state.typeface = typeface;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "graphics/rz.h"
@@ -17,6 +18,14 @@ struct Edge {
 Edge* edges = nullptr;
 int* crossings = nullptr;
 int bufferSize = 0;
+
+// floor(x + 0.5), kept inside the int range.
+int column(float x) {
+  const double v = floor((double)x + 0.5);
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return (int)v;
+}
 
 bool reserve(int n) {
   if (n + 1 <= bufferSize) return true;
@@ -76,7 +85,7 @@ void rzsimFillPolygon(int n, const int* xs, const int* ys) {
     e.ymax = std::max(ya, yb);
     e.ymin = std::min(ya, yb);
     e.x = (float)(ya > yb ? xa : xb);
-    e.dxdy = (float)(xb - xa) / (float)(yb - ya);
+    e.dxdy = (float)(((double)xb - xa) / ((double)yb - ya));
     top = std::max(top, e.ymax);
     bottom = std::min(bottom, e.ymin);
   }
@@ -99,14 +108,14 @@ void rzsimFillPolygon(int n, const int* xs, const int* ys) {
       Edge& e = edges[k];
       if (e.ymin <= j && j < e.ymax) {
         e.x -= e.dxdy;
-        crossings[c++] = (int)floor(e.x + 0.5f);
+        crossings[c++] = column(e.x);
       } else if (j == top && e.ymax == top) {
-        crossings[c++] = (int)floor(e.x + 0.5f);
+        crossings[c++] = column(e.x);
       }
     }
     std::sort(crossings, crossings + c);
     for (int k = 0; k + 1 < c; k += 2)
-      if (crossings[k + 1] >= crossings[k] + 1) rzsimClippedSpan(crossings[k], j, crossings[k + 1]);
+      if ((long long)crossings[k + 1] >= crossings[k] + 1LL) rzsimClippedSpan(crossings[k], j, crossings[k + 1]);
   }
   sim->filling = 0;
 }

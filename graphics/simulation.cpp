@@ -79,6 +79,12 @@ double rzHypot(double a, double b) { return sqrt(a * a + b * b); }
 void rzsimFillSpan(int x1, int y, int x2, int /*y2*/) {
   RzCanvasRecord* r = canvas();
   if (!r) return;
+  // Columns outside the canvas cannot show; a span over them all would take
+  // one step per column.
+  if (x1 > x2) std::swap(x1, x2);
+  if (x2 < 0 || x1 > r->width - 1) return;
+  if (x1 < 0) x1 = 0;
+  if (x2 > r->width - 1) x2 = r->width - 1;
   const bool flipped = r->invertY != 0;
   switch (r->interiorStyle) {
     case 0:
@@ -174,11 +180,6 @@ void rzsimClippedSpan(int x1, int y, int x2) {
     rzsimClipLinePoly(x1, y, x2, y);
     return;
   }
-  // Columns outside the canvas cannot show; a span over them all would take
-  // one step per column.
-  if (x2 < 0 || x1 > r->width - 1) return;
-  if (x1 < 0) x1 = 0;
-  if (x2 > r->width - 1) x2 = r->width - 1;
   const int previous = rzClip(0);
   rzsimFillSpan(x1, y, x2, y);
   rzClip(previous);
@@ -188,9 +189,8 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
   RzCanvasRecord* r = canvas();
   if (!r) return;
   if (r->lineWidth >= 2) {
-    // Wide lines are filled quadrilaterals; left to the fill of the
-    // simulation's rasteriser.
-    const double dx = x2 - x1, dy = y2 - y1, length = rzHypot(dx, dy);
+    // Wide lines are filled quadrilaterals.
+    const double dx = (double)x2 - x1, dy = (double)y2 - y1, length = rzHypot(dx, dy);
     if (length == 0) return;
     const double ux = dx / length, uy = dy / length;
     const int h1 = r->lineWidth / 2, h2 = r->lineWidth - h1;
