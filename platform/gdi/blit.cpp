@@ -73,8 +73,9 @@ struct Rect {
   int x, y, w, h;
 };
 
-// Normalises a rectangle given by origin and signed size.
-Rect normal(int x, int y, int w, int h)
+// Normalises a rectangle given by origin and signed size, within the
+// coordinate limit.
+Rect normal(long long x, long long y, long long w, long long h)
 {
   if (w < 0) {
     x += w;
@@ -84,7 +85,8 @@ Rect normal(int x, int y, int w, int h)
     y += h;
     h = -h;
   }
-  return Rect{x, y, w, h};
+  int cx = clampCoord(x), cy = clampCoord(y);
+  return Rect{cx, cy, clampCoord(w), clampCoord(h)};
 }
 
 // Runs `fn(row, y, x0, x1)` over the destination pixels of a rectangle that
@@ -132,8 +134,8 @@ BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, co
     pat = brushPixels(c, dst->brush);
     if (pat.none) pat.cells.assign(1, 0), pat.none = false;  // no brush: a black pattern
   }
-  Rect r{x, y, w, h};
-  int dx = xs - x, dy = ys - y;
+  Rect r = normal(x, y, w, h);
+  int dx = clampCoord(xs) - r.x, dy = clampCoord(ys) - r.y;
   // A source that is also the destination is read from a copy.
   std::vector<Pixel> copy;
   if (useSrc && sameMemory(c, rd.s)) {
@@ -157,7 +159,7 @@ BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, co
     for (int px = x0; px < x1; ++px) {
       std::uint8_t code = fore;
       if (mask) {
-        int mx = px - x + xm, my = py - y + ym;
+        int mx = px - r.x + xm, my = py - r.y + ym;
         code = mask->px[static_cast<std::size_t>(my) * mask->width + mx] ? fore : back;
       }
       Pixel s = useSrc ? rd.convert(rd.raw(px + dx, sy)) : 0;
@@ -186,8 +188,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int
   if (width < 0 || height < 0) {
     // A negative size shifts both rectangles alike.
     Rect r = normal(x, y, width, height);
-    xSrc += r.x - x;
-    ySrc += r.y - y;
+    xSrc = clampCoord(static_cast<long long>(xSrc) + r.x - x);
+    ySrc = clampCoord(static_cast<long long>(ySrc) + r.y - y);
     x = r.x;
     y = r.y;
     width = r.w;
@@ -235,8 +237,8 @@ BOOL PlgBlt(HDC hdst, const POINT* points, HDC hsrc, int xSrc, int ySrc, int wid
   }
   // Destination = P0 + u (P1 - P0) + v (P2 - P0), u and v in [0, 1) over
   // the source rectangle; solved back for each destination pixel centre.
-  double ax = points[1].x - points[0].x, ay = points[1].y - points[0].y;
-  double bx = points[2].x - points[0].x, by = points[2].y - points[0].y;
+  double ax = double(points[1].x) - points[0].x, ay = double(points[1].y) - points[0].y;
+  double bx = double(points[2].x) - points[0].x, by = double(points[2].y) - points[0].y;
   double det = ax * by - ay * bx;
   if (std::fabs(det) < 1e-9) return FALSE;
   Canvas c;
@@ -251,15 +253,12 @@ BOOL PlgBlt(HDC hdst, const POINT* points, HDC hsrc, int xSrc, int ySrc, int wid
   }
   double xs[4] = {double(points[0].x), double(points[1].x), double(points[2].x), double(points[1].x + bx)};
   double ys[4] = {double(points[0].y), double(points[1].y), double(points[2].y), double(points[1].y + by)};
-  int left = static_cast<int>(std::floor(*std::min_element(xs, xs + 4)));
-  int right = static_cast<int>(std::ceil(*std::max_element(xs, xs + 4)));
-  int top = static_cast<int>(std::floor(*std::min_element(ys, ys + 4)));
-  int bottom = static_cast<int>(std::ceil(*std::max_element(ys, ys + 4)));
   RECT box = c.clip.box();
-  left = std::max<int>(left, box.left);
-  right = std::min<int>(right, box.right);
-  top = std::max<int>(top, box.top);
-  bottom = std::min<int>(bottom, box.bottom);
+  auto within = [](double v, LONG lo, LONG hi) { return static_cast<int>(std::clamp<double>(v, lo, hi)); };
+  int left = within(std::floor(*std::min_element(xs, xs + 4)), box.left, box.right);
+  int right = within(std::ceil(*std::max_element(xs, xs + 4)), box.left, box.right);
+  int top = within(std::floor(*std::min_element(ys, ys + 4)), box.top, box.bottom);
+  int bottom = within(std::ceil(*std::max_element(ys, ys + 4)), box.top, box.bottom);
   if (left >= right || top >= bottom) {
     closeCanvas(c);
     return TRUE;
@@ -269,12 +268,13 @@ BOOL PlgBlt(HDC hdst, const POINT* points, HDC hsrc, int xSrc, int ySrc, int wid
       double qx = px + 0.5 - points[0].x, qy = py + 0.5 - points[0].y;
       double u = (qx * by - qy * bx) / det, v = (ax * qy - ay * qx) / det;
       if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
-      int su = static_cast<int>(std::floor(u * std::abs(width))), sv = static_cast<int>(std::floor(v * std::abs(height)));
-      int sx = width > 0 ? xSrc + su : xSrc - 1 - su;
-      int sy = height > 0 ? ySrc + sv : ySrc - 1 - sv;
+      long long su = static_cast<long long>(std::floor(u * std::abs(static_cast<double>(width))));
+      long long sv = static_cast<long long>(std::floor(v * std::abs(static_cast<double>(height))));
+      int sx = clampCoord(width > 0 ? xSrc + su : xSrc - 1 - su);
+      int sy = clampCoord(height > 0 ? ySrc + sv : ySrc - 1 - sv);
       if (!rd.inside(sx, sy)) continue;
       if (bm) {
-        int mx = xMask + su, my = yMask + sv;
+        long long mx = xMask + su, my = yMask + sv;
         if (mx < 0 || my < 0 || mx >= bm->width || my >= bm->height) continue;
         if (!bm->px[static_cast<std::size_t>(my) * bm->width + mx]) continue;
       }
@@ -296,9 +296,14 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
   if (!openCanvas(dc, &c)) return FALSE;
   // Only pixels inside both the scroll and the clip rectangle take part:
   // they are read there and written there.
+  auto rectOf = [](const RECT* r) {
+    return RegionData::rect(clampCoord(r->left), clampCoord(r->top), clampCoord(r->right), clampCoord(r->bottom));
+  };
+  dx = clampCoord(dx);
+  dy = clampCoord(dy);
   RegionData area = c.clip;
-  if (scroll) area = combine(area, RegionData::rect(scroll->left, scroll->top, scroll->right, scroll->bottom), RGN_AND);
-  if (clip) area = combine(area, RegionData::rect(clip->left, clip->top, clip->right, clip->bottom), RGN_AND);
+  if (scroll) area = combine(area, rectOf(scroll), RGN_AND);
+  if (clip) area = combine(area, rectOf(clip), RGN_AND);
   RegionData moved = area;
   moved.offset(dx, dy);
   moved = combine(moved, area, RGN_AND);  // destination pixels that receive a source pixel

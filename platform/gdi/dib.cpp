@@ -229,6 +229,14 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
   DibView v;
   if (!dc || !bits || !parseDib(dc, info, usage, bits, &v)) return 0;
   if (destWidth == 0 || destHeight == 0 || srcWidth == 0 || srcHeight == 0) return 0;
+  xDest = clampCoord(xDest);
+  yDest = clampCoord(yDest);
+  destWidth = clampCoord(destWidth);
+  destHeight = clampCoord(destHeight);
+  xSrc = clampCoord(xSrc);
+  ySrc = clampCoord(ySrc);
+  srcWidth = clampCoord(srcWidth);
+  srcHeight = clampCoord(srcHeight);
   // Negative sizes mirror; bring both to positive runs and remember.
   bool flipX = false, flipY = false;
   if (destWidth < 0) {

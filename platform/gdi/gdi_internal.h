@@ -34,6 +34,14 @@ inline Pixel monoOf(Pixel p)
   return sum >= 384 ? kWhite : 0;
 }
 
+// Device coordinates are limited to 27 bits, as on Windows; a caller's
+// larger values are brought to the limit so no sum of two overflows.
+constexpr int kCoordLimit = 1 << 27;
+inline int clampCoord(long long v)
+{
+  return v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : static_cast<int>(v);
+}
+
 // One lock for the whole component: objects and DCs may be used from any
 // thread, and drawing on a shared surface must not interleave.
 std::recursive_mutex& gdiLock();

@@ -301,19 +301,21 @@ void fillEllipse(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out)
   if (r <= l || b <= t) return;
   double cx = (static_cast<double>(l) + r) / 2, cy = (static_cast<double>(t) + b) / 2;
   double a = (static_cast<double>(r) - l) / 2, bb = (static_cast<double>(b) - t) / 2;
-  // Rows of the top half; the bottom half mirrors them so the shape is
-  // symmetric whatever the rounding.
-  for (int y = t; y < t + (b - t + 1) / 2; ++y) {
-    double dy = (y + 0.5 - cy) / bb;
+  std::int64_t sum = std::int64_t(t) + b;           // row y mirrors to sum - 1 - y
+  std::int64_t half = t + (std::int64_t(b) - t + 1) / 2;  // first row of the lower half
+  int top = std::max(t, yLo), bottom = std::min(b, yHi);
+  for (int y = top; y < bottom; ++y) {
+    // Spans come from the upper half, so the shape is symmetric whatever
+    // the rounding.
+    double yu = y < half ? y : static_cast<double>(sum - 1 - y);
+    double dy = (yu + 0.5 - cy) / bb;
     double q = 1 - dy * dy;
     if (q <= 0) continue;
     double h = a * std::sqrt(q);
     int x0 = firstAt(cx - h);
-    int x1 = l + r - x0;  // mirror of x0 around the centre
-    if (x0 >= x1) continue;
-    int ym = t + b - 1 - y;
-    if (y >= yLo && y < yHi) out.add(y, x0, x1);
-    if (ym != y && ym >= yLo && ym < yHi) out.add(ym, x0, x1);
+    std::int64_t x1 = std::int64_t(l) + r - x0;  // mirror of x0 around the centre
+    if (x1 > 1000000000) x1 = 1000000000;
+    if (x0 < x1) out.add(y, x0, static_cast<int>(x1));
   }
 }
 

@@ -185,7 +185,7 @@ HRGN adoptRegion(RegionData&& data)
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
   BV_GDI_LOCK;
-  return adoptRegion(RegionData::rect(left, top, right, bottom));
+  return adoptRegion(RegionData::rect(clampCoord(left), clampCoord(top), clampCoord(right), clampCoord(bottom)));
 }
 
 HRGN CreateRectRgnIndirect(const RECT* rect)
@@ -208,6 +208,10 @@ HRGN CreatePolygonRgn(const POINT* points, int count, int mode)
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
 {
+  left = clampCoord(left);
+  top = clampCoord(top);
+  right = clampCoord(right);
+  bottom = clampCoord(bottom);
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   SpanSet s;

@@ -126,6 +126,7 @@ void arcOutline(Draw& d, const PenInk& pen, int l, int t, int r, int b, const Sw
     *x1 = it->second[1];
     return true;
   };
+  RECT box = d.c.clip.box();
   for (const auto& [y, xs] : f.rows) {
     if (y < d.yLo || y >= d.yHi) continue;
     int x0 = xs[0], x1 = xs[1], ax0, ax1, bx0, bx1;
@@ -136,7 +137,8 @@ void arcOutline(Draw& d, const PenInk& pen, int l, int t, int r, int b, const Sw
       i0 = std::max({i0, ax0, bx0});
       i1 = std::min({i1, ax1, bx1});
     }
-    for (int x = x0; x < x1; ++x) {
+    // Only pixels the clip can let through are looked at.
+    for (int x = std::max<int>(x0, box.left); x < std::min<int>(x1, box.right); ++x) {
       if (x >= i0 && x < i1) continue;
       double a = sw.along(angleOf(x + 0.5, y + 0.5, cx, cy));
       if (a >= 0) pix.push_back({a, POINT{x, y}});
@@ -196,6 +198,10 @@ std::vector<PointD> arcPath(int width, int l, int t, int r, int b, const Sweep& 
 
 void normalizeBox(int& l, int& t, int& r, int& b)
 {
+  l = clampCoord(l);
+  t = clampCoord(t);
+  r = clampCoord(r);
+  b = clampCoord(b);
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
 }
@@ -207,6 +213,10 @@ BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
   if (!d.ok) return d.dc ? TRUE : FALSE;
   normalizeBox(l, t, r, b);
   if (r - l < 1 || b - t < 1) return TRUE;
+  xs = clampCoord(xs);
+  ys = clampCoord(ys);
+  xe = clampCoord(xe);
+  ye = clampCoord(ye);
   d.dc->stylePos = 0;
   PenInk pen = penInk(d.c);
   Sweep sw;
@@ -241,9 +251,10 @@ BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
     double cx = (double(l) + fr) / 2, cy = (double(t) + fb) / 2;
     Sweep fs;
     fs.set(cx, cy, xs, ys, xe, ye);
+    RECT box = d.c.clip.box();
     for (const auto& [y, xs2] : e.rows)
       for (std::size_t k = 0; k + 1 < xs2.size(); k += 2)
-        for (int x = xs2[k]; x < xs2[k + 1]; ++x) {
+        for (int x = std::max<int>(xs2[k], box.left); x < std::min<int>(xs2[k + 1], box.right); ++x) {
           bool centre = std::fabs(x + 0.5 - cx) < 1e-9 && std::fabs(y + 0.5 - cy) < 1e-9;
           if (centre || fs.along(angleOf(x + 0.5, y + 0.5, cx, cy)) >= 0) fill.add(y, x, x + 1);
         }
@@ -387,7 +398,8 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
   if (!d.dc) return 0;
   if (!d.ok) return 1;
   Ink ink = brushInk(d.c, br, R2_COPYPEN);
-  if (!ink.none) fillRows(d.c, rect->left, rect->top, rect->right, rect->bottom, ink);
+  if (!ink.none)
+    fillRows(d.c, clampCoord(rect->left), clampCoord(rect->top), clampCoord(rect->right), clampCoord(rect->bottom), ink);
   return 1;
 }
 
@@ -398,14 +410,15 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect)
   Draw d(hdc);
   if (!d.dc) return FALSE;
   if (!d.ok) return TRUE;
-  int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
+  int l = clampCoord(rect->left), t = clampCoord(rect->top), r = clampCoord(rect->right), b = clampCoord(rect->bottom);
   if (l >= r || t >= b) return TRUE;
   // Every other pixel of the frame inverted, on a checkerboard fixed to the
   // DC origin, so drawing it twice restores the pixels.
   SpanSet frame;
   frame.add(t, l, r);
   frame.add(b - 1, l, r);
-  for (int y = t + 1; y < b - 1; ++y) {
+  RECT box = d.c.clip.box();
+  for (int y = std::max<int>(t + 1, box.top); y < std::min<int>(b - 1, box.bottom); ++y) {
     frame.add(y, l, l + 1);
     frame.add(y, r - 1, r);
   }

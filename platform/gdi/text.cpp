@@ -33,8 +33,8 @@ void fillBox(Canvas& c, const TextFrame& fr, bool rotated, double s0, double s1,
              const Ink& ink)
 {
   if (!rotated) {
-    int x0 = static_cast<int>(std::lround(fr.ox + s0)), x1 = static_cast<int>(std::lround(fr.ox + s1));
-    int y0 = static_cast<int>(std::lround(fr.oy + t0)), y1 = static_cast<int>(std::lround(fr.oy + t1));
+    int x0 = clampCoord(std::llround(fr.ox + s0)), x1 = clampCoord(std::llround(fr.ox + s1));
+    int y0 = clampCoord(std::llround(fr.oy + t0)), y1 = clampCoord(std::llround(fr.oy + t1));
     RECT box = c.clip.box();
     for (int y = std::max<int>(y0, box.top); y < std::min<int>(y1, box.bottom); ++y) paintSpan(c, y, x0, x1, ink);
     return;
@@ -82,6 +82,8 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length)
     x = dc->cur.x;
     y = dc->cur.y;
   }
+  x = clampCoord(x);
+  y = clampCoord(y);
   long cx = extentOf(f, text, length);
   const TEXTMETRICA& tm = f->tm;
   double a = f->lf.lfEscapement * 3.14159265358979323846 / 1800.0;
@@ -107,6 +109,10 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length)
     unsigned char ch = static_cast<unsigned char>(text[i]);
     const Glyph& g = glyphOf(f, ch);
     PointD o = fr.at(static_cast<double>(pen), 0);
+    if (std::fabs(o.x) > kCoordLimit || std::fabs(o.y) > kCoordLimit) {
+      pen += f->advance[ch];  // beyond any surface
+      continue;
+    }
     int gx = static_cast<int>(std::lround(o.x)) + g.left, gy = static_cast<int>(std::lround(o.y)) - g.top;
     for (int r = 0; r < g.h; ++r) {
       const std::uint8_t* row = &g.on[static_cast<std::size_t>(r) * g.w];

@@ -253,4 +253,55 @@ TEST(GdiShapes, BrushesSelectedIntoADcSurviveDeleteObjectUntilDeselected)
   SelectObject(m.dc, old);
 }
 
+TEST(GdiShapes, HugeCoordinatesCostOnlyWhatTheBitmapShows)
+{
+  // Each call spans billions of pixels; only the 16 x 16 visible ones may
+  // be walked, so the whole table runs in moments.
+  const int B = 2000000000;
+  struct Case {
+    const char* what;
+    void (*draw)(HDC);
+  };
+  const Case cases[] = {
+      {"rectangle", [](HDC dc) { Rectangle(dc, -B, -B, B, B); }},
+      {"arc", [](HDC dc) { Arc(dc, -B, -B, B, B, 0, 0, 0, 0); }},
+      {"pie", [](HDC dc) { Pie(dc, -B, -B, B, B, B, 0, 0, -B); }},
+      {"wide arc", [](HDC dc) {
+         HPEN p = CreatePen(PS_SOLID, 9, 0);
+         HGDIOBJ o = SelectObject(dc, p);
+         Arc(dc, -B, -B, B, B, 0, 0, 0, 0);
+         SelectObject(dc, o);
+         DeleteObject(p);
+       }},
+      {"polygon", [](HDC dc) {
+         const POINT pts[] = {{-B, -B}, {B, 0}, {0, B}};
+         Polygon(dc, pts, 3);
+       }},
+      {"wide polyline", [](HDC dc) {
+         HPEN p = CreatePen(PS_SOLID, 30000, 0);
+         HGDIOBJ o = SelectObject(dc, p);
+         const POINT pts[] = {{-B, -B}, {B, B}, {-B, B}};
+         Polyline(dc, pts, 3);
+         SelectObject(dc, o);
+         DeleteObject(p);
+       }},
+      {"focus rectangle", [](HDC dc) {
+         RECT r{-B, -B, B, B};
+         DrawFocusRect(dc, &r);
+       }},
+      {"fill", [](HDC dc) {
+         RECT r{-B, -B, B, B};
+         FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+       }},
+  };
+  for (const Case& c : cases) {
+    MemDc m(16, 16);
+    c.draw(m.dc);
+    EXPECT_EQ(m.pixels().size(), 256u) << c.what;
+  }
+  HRGN e = CreateEllipticRgn(-B, -B, B, B);
+  EXPECT_TRUE(PtInRegion(e, 0, 0));
+  DeleteObject(e);
+}
+
 }  // namespace
