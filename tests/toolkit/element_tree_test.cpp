@@ -124,6 +124,20 @@ TEST_F(ElementTree, DialogListKeepsDialogsNewestFirst) {
   VokDestroy(first);
 }
 
+TEST_F(ElementTree, DialogOfLeavesTheSharedCursorAlone) {
+  VokElement* menu = VokCreateMenu(VokCreateItem("x", nullptr), nullptr);
+  VokSetName("m", menu);
+  VokElement* first = VokCreateDialog(nullptr);
+  VokElement* second = VokCreateDialog(nullptr);
+  VokSetAttribute(first, "MENU", "m");
+  EXPECT_EQ(vokDialogListFirst(), second);
+  EXPECT_EQ(VokDialogOf(menu->firstChild), first);
+  EXPECT_EQ(vokDialogListNext(), first);
+  VokDestroy(first);
+  VokDestroy(second);
+  VokDestroy(menu);
+}
+
 std::vector<std::string>* destroyLog = nullptr;
 
 void recordDestroy(VokElement* e) {
