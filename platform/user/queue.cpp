@@ -81,7 +81,9 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   wakeQueue(target);
   while (!m.done) {
     if (answerOneSent(mine, g)) continue;
+    ++mine.sleepers;
     mine.wake.wait(g);
+    --mine.sleepers;
   }
   return m.result;
 }
@@ -276,10 +278,12 @@ void waitForWork(Queue& q, Lock& g, std::uint64_t seen)
 {
   auto changed = [&] { return q.events != seen; };
   long long ms = bvClockIsFake() ? -1 : nextTimerIn(q);
+  ++q.sleepers;
   if (ms < 0)
     q.wake.wait(g, changed);
   else
     q.wake.wait_for(g, std::chrono::milliseconds(ms), changed);
+  --q.sleepers;
 }
 
 }  // namespace

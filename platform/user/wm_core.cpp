@@ -158,7 +158,8 @@ void wakeQueue(Queue* q)
 {
   if (!q) return;
   ++q->events;
-  q->wake.notify_all();
+  // Waking costs a lock of its own; nobody asleep, nothing to do.
+  if (q->sleepers > 0) q->wake.notify_all();
 }
 
 DWORD now() { return bvClockNow(); }

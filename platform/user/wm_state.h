@@ -102,6 +102,7 @@ struct Queue {
   std::vector<Timer> timers;
   std::condition_variable_any wake;
   std::uint64_t events = 0;  // moves on with everything that may wake the thread
+  int sleepers = 0;          // threads waiting on `wake`
   DWORD lastTime = 0;
   DWORD lastPos = 0;
   int inSend = 0;
