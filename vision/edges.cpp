@@ -9,11 +9,25 @@
 
 #include "vision/model.h"
 
+namespace {
+
+// The three weighted components as float products, looked up: the same
+// float values as multiplying per pixel, so the same bytes.
+struct WeightTables {
+  float r[256], g[256], b[256];
+  WeightTables() {
+    for (int v = 0; v < 256; ++v) r[v] = 0.2126f * float(v), g[v] = 0.7152f * float(v), b[v] = 0.0722f * float(v);
+  }
+};
+const WeightTables weights;
+
+}  // namespace
+
 void rgbToInvertedGray(int rows, int columns, const uint8_t* rgb, uint8_t* grey) {
   if (rows <= 0 || columns <= 0) return;
   const long n = long(rows) * long(columns);
   for (long p = 0; p < n; ++p) {
-    float v = 0.2126f * rgb[3 * p] + 0.7152f * rgb[3 * p + 1] + 0.0722f * rgb[3 * p + 2];
+    const float v = weights.r[rgb[3 * p]] + weights.g[rgb[3 * p + 1]] + weights.b[rgb[3 * p + 2]];
     grey[p] = uint8_t(255 - int(v));
   }
 }

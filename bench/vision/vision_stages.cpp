@@ -1,0 +1,471 @@
+// Per-stage times of the vision pipeline beside OpenCV's counterparts, on
+// the same rendered frames, one thread. Each benchmark also reports its
+// accuracy against the renderer's ground truth, so speed is never read
+// without it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "synth/pattern.h"
+#include "vision/console.h"
+#include "vision/edges.h"
+#include "vision/homography.h"
+#include "vision/search.h"
+#include "vision/segments.h"
+#include "vision/state.h"
+#include "vision/tsai.h"
+
+namespace {
+
+struct Frame {
+  std::vector<uint8_t> rgb;
+  SynthTruth truth;
+  SynthCamera cam;
+};
+
+SynthCamera poseCamera(double f, double tilt, double turn, double roll, double dist) {
+  const double t = tilt * M_PI / 180, a = turn * M_PI / 180, h = dist * std::sin(t);
+  double eye[3] = {170 + h * std::sin(a), 125 - h * std::cos(a), -dist * std::cos(t)};
+  SynthCamera c{};
+  synthLookAt(f, eye, 170, 125, roll, 160, 120, &c);
+  return c;
+}
+
+// Oblique views (30 to 50 degrees) with noise; `clutter` extra strokes.
+std::vector<Frame> makeFrames(int count, int clutter) {
+  SynthModel m;
+  synthBuiltinModel(&m);
+  std::vector<Frame> out;
+  for (int i = 0; i < count; ++i) {
+    Frame f;
+    f.cam = poseCamera(420 + 10 * (i % 5), 30 + (i * 7) % 21, -30 + (i * 13) % 61, -5 + i % 11, 500 + 10 * (i % 6));
+    SynthRenderOptions o;
+    synthDefaultOptions(&o);
+    o.noiseSigma = 2.0;
+    o.clutterCount = clutter;
+    o.seed = uint32_t(100 + i);
+    f.rgb.assign(320 * 240 * 3, 0);
+    synthRender(&m, &f.cam, &o, 320, 240, f.rgb.data(), f.rgb.size());
+    synthTruth(&m, &f.cam, 320, 240, 10, &f.truth);
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+const std::vector<Frame>& frames() {
+  static const std::vector<Frame> f = makeFrames(16, 0);
+  return f;
+}
+
+std::string modelPath() { return std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl"; }
+
+struct Pipeline {
+  Pipeline() {
+    static FILE* sink = std::fopen("/dev/null", "w");
+    visionSetConsole(sink);
+    visionInit(320, 240, modelPath().c_str());
+    cv::setNumThreads(1);
+  }
+  ~Pipeline() { visionFree(); }
+};
+
+double lineDistance(const SynthLine& l, double x, double y) {
+  const double dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+  return std::fabs(dy * (x - l.x1) - dx * (y - l.y1)) / std::hypot(dx, dy);
+}
+
+// Fraction of visible lines with a segment along them (both ends within
+// 2.5 px of the line's centre: LSD finds the two sides of a 3 px line, we
+// find its centre), and the mean end distance of those segments.
+void segmentAccuracy(const Frame& f, const std::vector<std::array<float, 4>>& segs, double* recall, double* err) {
+  int visible = 0, found = 0, used = 0;
+  double sum = 0;
+  for (int i = 0; i < f.truth.lineCount; ++i) {
+    if (!f.truth.visible[i]) continue;
+    ++visible;
+    bool hit = false;
+    for (const auto& s : segs) {
+      const double a = lineDistance(f.truth.image[i], s[0], s[1]), b = lineDistance(f.truth.image[i], s[2], s[3]);
+      if (a < 2.5 && b < 2.5 && std::hypot(s[2] - s[0], s[3] - s[1]) > 15) {
+        hit = true;
+        sum += a + b;
+        used += 2;
+      }
+    }
+    found += hit;
+  }
+  *recall = visible ? double(found) / visible : 0;
+  *err = used ? sum / used : 0;
+}
+
+void BM_Grey_Ours(benchmark::State& st) {
+  Pipeline p;
+  std::vector<uint8_t> grey(320 * 240);
+  size_t i = 0;
+  for (auto _ : st) {
+    rgbToInvertedGray(240, 320, frames()[i++ % frames().size()].rgb.data(), grey.data());
+    benchmark::DoNotOptimize(grey.data());
+  }
+}
+BENCHMARK(BM_Grey_Ours);
+
+void BM_Grey_OpenCV(benchmark::State& st) {
+  Pipeline p;
+  const cv::Matx13f w(0.2126f, 0.7152f, 0.0722f);
+  cv::Mat grey, inv;
+  size_t i = 0;
+  for (auto _ : st) {
+    const Frame& f = frames()[i++ % frames().size()];
+    cv::Mat rgb(240, 320, CV_8UC3, const_cast<uint8_t*>(f.rgb.data()));
+    cv::transform(rgb, grey, w);
+    cv::bitwise_not(grey, inv);
+    benchmark::DoNotOptimize(inv.data);
+  }
+}
+BENCHMARK(BM_Grey_OpenCV);
+
+// Edge pictures of every frame for the later stages.
+struct Edges {
+  std::vector<std::vector<uint8_t>> grey, edges;
+  Edges() {
+    for (const Frame& f : frames()) {
+      std::vector<uint8_t> g(320 * 240), e(320 * 240);
+      rgbToInvertedGray(240, 320, f.rgb.data(), g.data());
+      laplacianEdges(g.data(), 15, e.data());
+      grey.push_back(g);
+      edges.push_back(e);
+    }
+  }
+};
+
+void BM_Edges_Ours(benchmark::State& st) {
+  Pipeline p;
+  Edges in;
+  std::vector<uint8_t> e(320 * 240);
+  size_t i = 0;
+  for (auto _ : st) {
+    laplacianEdges(in.grey[i++ % in.grey.size()].data(), 15, e.data());
+    benchmark::DoNotOptimize(e.data());
+  }
+}
+BENCHMARK(BM_Edges_Ours);
+
+void BM_Edges_OpenCV(benchmark::State& st) {
+  Pipeline p;
+  Edges in;
+  const cv::Mat k = (cv::Mat_<float>(3, 1) << 1, 2, 1);
+  uint8_t root[4081];
+  for (int L = 0; L <= 4080; ++L) root[L] = uint8_t(16 * int(std::sqrt(L / 16.0f)));
+  cv::Mat smooth, lap, out(240, 320, CV_8U);
+  size_t i = 0, mismatches = 0, frames = 0;
+  for (auto _ : st) {
+    const size_t n = i++ % in.grey.size();
+    cv::Mat g(240, 320, CV_8U, in.grey[n].data());
+    cv::sepFilter2D(g, smooth, CV_16S, k, k, cv::Point(-1, -1), 0, cv::BORDER_REFLECT_101);
+    cv::Laplacian(smooth, lap, CV_16S, 1, 1, 0, cv::BORDER_REFLECT_101);
+    for (int y = 0; y < 240; ++y) {
+      const int16_t* l = lap.ptr<int16_t>(y);
+      uint8_t* o = out.ptr<uint8_t>(y);
+      for (int x = 0; x < 320; ++x) {
+        const int L = -l[x];  // OpenCV's Laplacian has the opposite sign
+        o[x] = (y == 0 || x == 0 || y == 239 || x == 319 || L < 16 * 15) ? 0 : root[L > 4080 ? 4080 : L];
+      }
+    }
+    benchmark::DoNotOptimize(out.data);
+    if (frames < in.grey.size()) {
+      ++frames;
+      mismatches += size_t(std::memcmp(out.data, in.edges[n].data(), 320 * 240) != 0);
+    }
+  }
+  st.counters["frames_differing_from_ours"] = double(mismatches);
+}
+BENCHMARK(BM_Edges_OpenCV);
+
+void BM_Segments_Ours(benchmark::State& st) {
+  Pipeline p;
+  Edges in;
+  Segment out[256];
+  size_t i = 0;
+  double recall = 0, err = 0;
+  int measured = 0;
+  for (auto _ : st) {
+    const size_t n = i++ % in.edges.size();
+    const int count = extractSegments(in.edges[n].data(), 5.0f, out, 1.0f);
+    benchmark::DoNotOptimize(out);
+    if (measured < int(in.edges.size())) {
+      std::vector<std::array<float, 4>> s;
+      for (int k = 0; k < count; ++k) s.push_back({out[k].x1, out[k].y1, out[k].x2, out[k].y2});
+      double r, e;
+      segmentAccuracy(frames()[n], s, &r, &e);
+      recall += r, err += e, ++measured;
+    }
+  }
+  st.counters["line_recall"] = recall / measured;
+  st.counters["end_error_px"] = err / measured;
+}
+BENCHMARK(BM_Segments_Ours);
+
+void BM_Segments_OpenCV_LSD(benchmark::State& st) {
+  Pipeline p;
+  Edges in;
+  cv::Ptr<cv::LineSegmentDetector> lsd = cv::createLineSegmentDetector(cv::LSD_REFINE_STD);
+  std::vector<cv::Vec4f> lines;
+  size_t i = 0;
+  double recall = 0, err = 0;
+  int measured = 0;
+  for (auto _ : st) {
+    const size_t n = i++ % in.grey.size();
+    // LSD works on intensity; the frame's own grey (the inverted one flipped back).
+    cv::Mat g(240, 320, CV_8U, in.grey[n].data()), plain;
+    cv::bitwise_not(g, plain);
+    lsd->detect(plain, lines);
+    benchmark::DoNotOptimize(lines.data());
+    if (measured < int(in.grey.size())) {
+      std::vector<std::array<float, 4>> s;
+      for (const cv::Vec4f& v : lines) s.push_back({v[0], v[1], v[2], v[3]});
+      double r, e;
+      segmentAccuracy(frames()[n], s, &r, &e);
+      recall += r, err += e, ++measured;
+    }
+  }
+  st.counters["line_recall"] = recall / measured;
+  st.counters["end_error_px"] = err / measured;
+}
+BENCHMARK(BM_Segments_OpenCV_LSD);
+
+// Truth pairs of every frame, measured with 0.3 px noise.
+struct Pairs {
+  std::vector<std::vector<Point>> model, image;
+  Pairs() {
+    std::mt19937 rng(4);
+    std::normal_distribution<double> noise(0, 0.3);
+    for (const Frame& f : frames()) {
+      std::vector<Point> m, im;
+      for (int i = 0; i < f.truth.lineCount; ++i)
+        for (int j = i + 1; j < f.truth.lineCount; ++j) {
+          if (!f.truth.meets[i][j]) continue;
+          m.push_back({float(f.truth.modelX[i][j]), float(f.truth.modelY[i][j]), 0});
+          im.push_back({float(f.truth.crossX[i][j] + noise(rng)), float(f.truth.crossY[i][j] + noise(rng)), 0});
+        }
+      model.push_back(m);
+      image.push_back(im);
+    }
+  }
+};
+
+// RMS distance of the model points through H from their true image points.
+double reprojection(const Frame& f, const double H[9]) {
+  double sum = 0;
+  int n = 0;
+  for (int i = 0; i < f.truth.lineCount; ++i)
+    for (int j = i + 1; j < f.truth.lineCount; ++j) {
+      if (!f.truth.meets[i][j]) continue;
+      const double x = f.truth.modelX[i][j], y = f.truth.modelY[i][j], w = H[6] * x + H[7] * y + H[8];
+      const double u = (H[0] * x + H[1] * y + H[2]) / w, v = (H[3] * x + H[4] * y + H[5]) / w;
+      sum += (u - f.truth.crossX[i][j]) * (u - f.truth.crossX[i][j]) + (v - f.truth.crossY[i][j]) * (v - f.truth.crossY[i][j]);
+      ++n;
+    }
+  return std::sqrt(sum / n);
+}
+
+void BM_Homography_Ours(benchmark::State& st) {
+  Pairs in;
+  Homography H;
+  size_t i = 0;
+  double err = 0;
+  int measured = 0;
+  for (auto _ : st) {
+    const size_t n = i++ % in.model.size();
+    fitHomography(&H, int(in.model[n].size()), in.model[n].data(), in.image[n].data());
+    benchmark::DoNotOptimize(H.h);
+    if (measured < int(in.model.size())) {
+      double h[9];
+      for (int k = 0; k < 9; ++k) h[k] = H.h[k];
+      err += reprojection(frames()[n], h), ++measured;
+    }
+  }
+  st.counters["reprojection_rms_px"] = err / measured;
+}
+BENCHMARK(BM_Homography_Ours);
+
+void BM_Homography_OpenCV(benchmark::State& st) {
+  Pairs in;
+  std::vector<std::vector<cv::Point2f>> src, dst;
+  for (size_t n = 0; n < in.model.size(); ++n) {
+    std::vector<cv::Point2f> a, b;
+    for (size_t k = 0; k < in.model[n].size(); ++k) {
+      a.emplace_back(in.model[n][k].x, in.model[n][k].y);
+      b.emplace_back(in.image[n][k].x, in.image[n][k].y);
+    }
+    src.push_back(a);
+    dst.push_back(b);
+  }
+  cv::setNumThreads(1);
+  size_t i = 0;
+  double err = 0;
+  int measured = 0;
+  for (auto _ : st) {
+    const size_t n = i++ % src.size();
+    cv::Mat H = cv::findHomography(src[n], dst[n], 0);
+    benchmark::DoNotOptimize(H.data);
+    if (measured < int(src.size())) {
+      double h[9];
+      for (int k = 0; k < 9; ++k) h[k] = H.at<double>(k / 3, k % 3);
+      err += reprojection(frames()[n], h), ++measured;
+    }
+  }
+  st.counters["reprojection_rms_px"] = err / measured;
+}
+BENCHMARK(BM_Homography_OpenCV);
+
+// The 63 grid correspondences of every frame, as the pipeline makes them
+// from its fitted homography.
+struct Grids {
+  std::vector<std::vector<Point>> world, image;
+  Grids() {
+    Pairs in;
+    for (size_t n = 0; n < in.model.size(); ++n) {
+      Homography H;
+      fitHomography(&H, int(in.model[n].size()), in.model[n].data(), in.image[n].data());
+      std::vector<Point> w(63), im(63);
+      calibrationGrid(20, 20, 320, 230, &H, 7, 9, w.data(), im.data());
+      world.push_back(w);
+      image.push_back(im);
+    }
+  }
+};
+
+void BM_Calibration_OursTsai(benchmark::State& st) {
+  Grids g;
+  size_t i = 0;
+  double errF = 0;
+  int measured = 0;
+  for (auto _ : st) {
+    const size_t n = i++ % g.world.size();
+    float xw[63], yw[63], Xd[63], Yd[63], f = 0, T[3], R[9];
+    makeTsaiInput(63, g.world[n].data(), g.image[n].data(), xw, yw, Xd, Yd, 320, 240);
+    tsaiCalibrate(63, xw, yw, Xd, Yd, &f, T, R);
+    benchmark::DoNotOptimize(f);
+    if (measured < int(g.world.size())) errF += std::fabs(f - frames()[n].cam.f) / frames()[n].cam.f, ++measured;
+  }
+  st.counters["focal_error_pct"] = 100 * errF / measured;
+}
+BENCHMARK(BM_Calibration_OursTsai);
+
+void BM_Calibration_OpenCV(benchmark::State& st) {
+  Grids g;
+  cv::setNumThreads(1);
+  size_t i = 0;
+  double errF = 0;
+  int measured = 0;
+  for (auto _ : st) {
+    const size_t n = i++ % g.world.size();
+    std::vector<std::vector<cv::Point3f>> obj(1);
+    std::vector<std::vector<cv::Point2f>> img(1);
+    for (int k = 0; k < 63; ++k) {
+      obj[0].emplace_back(g.world[n][k].x, g.world[n][k].y, 0.0f);
+      img[0].emplace_back(g.image[n][k].x, g.image[n][k].y);
+    }
+    cv::Mat K = (cv::Mat_<double>(3, 3) << 400, 0, 160, 0, 400, 120, 0, 0, 1), dist = cv::Mat::zeros(5, 1, CV_64F);
+    std::vector<cv::Mat> rv, tv;
+    const int flags = cv::CALIB_USE_INTRINSIC_GUESS | cv::CALIB_FIX_PRINCIPAL_POINT | cv::CALIB_FIX_ASPECT_RATIO |
+                      cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K1 | cv::CALIB_FIX_K2 | cv::CALIB_FIX_K3;
+    cv::calibrateCamera(obj, img, cv::Size(320, 240), K, dist, rv, tv, flags);
+    benchmark::DoNotOptimize(K.data);
+    if (measured < int(g.world.size())) {
+      errF += std::fabs(K.at<double>(0, 0) - frames()[n].cam.f) / frames()[n].cam.f;
+      ++measured;
+    }
+  }
+  st.counters["focal_error_pct"] = 100 * errF / measured;
+}
+BENCHMARK(BM_Calibration_OpenCV);
+
+// The search on extracted segments of cluttered frames (13 to 20 segments).
+void BM_Search_Ours(benchmark::State& st) {
+  Pipeline p;
+  static const std::vector<Frame> cluttered = makeFrames(24, 3);
+  std::vector<std::vector<Segment>> inputs;
+  for (const Frame& f : cluttered) {
+    std::vector<uint8_t> g(320 * 240), e(320 * 240);
+    rgbToInvertedGray(240, 320, f.rgb.data(), g.data());
+    laplacianEdges(g.data(), 15, e.data());
+    Segment out[256];
+    const int n = extractSegments(e.data(), 5.0f, out, 1.0f);
+    if (n >= 13 && n <= 20) inputs.emplace_back(out, out + n);
+  }
+  size_t i = 0;
+  long nodes = 0, runs = 0, right = 0;
+  std::vector<double> ms;
+  for (auto _ : st) {
+    std::vector<Segment>& s = inputs[i++ % inputs.size()];
+    float best = FLT_MAX;
+    const auto t0 = std::chrono::steady_clock::now();
+    interpretationSearch(&best, int(s.size()), s.data(), 1.0f, 1.0f, interpretationLeaf);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    nodes += searchLastStats().nodes;
+    ++runs;
+    right += searchBestLineCount() >= 10;
+  }
+  std::sort(ms.begin(), ms.end());
+  st.counters["median_ms"] = ms[ms.size() / 2];
+  st.counters["p90_ms"] = ms[ms.size() * 9 / 10];
+  st.counters["frames"] = double(inputs.size());
+  st.counters["nodes_per_search"] = double(nodes) / double(runs);
+  st.counters["found_10_lines_pct"] = 100.0 * double(right) / double(runs);
+}
+BENCHMARK(BM_Search_Ours)->Unit(benchmark::kMillisecond)->Iterations(48);
+
+// One whole left frame at stage 3 while tracking holds: grey, edges, band
+// refinement, pairs, homography, grid, Tsai and the matrices.
+void BM_Stage3Tracking_Ours(benchmark::State& st) {
+  Pipeline p;
+  std::vector<uint8_t> processed(320 * 240 * 3);
+  char status[128];
+  const int buttons[7] = {0, 0, 0, 1, 0, 0, 1};
+  const float sliders[2] = {0.3f, 0.1f};
+  // A slow sequence so that tracking holds from frame to frame.
+  SynthModel m;
+  synthBuiltinModel(&m);
+  std::vector<std::vector<uint8_t>> seq;
+  for (int k = 0; k < 32; ++k) {
+    SynthCamera c = poseCamera(420, 35 + 0.2 * (k < 16 ? k : 32 - k), 0.6 * (k < 16 ? k : 32 - k), 2, 520);
+    SynthRenderOptions o;
+    synthDefaultOptions(&o);
+    o.noiseSigma = 1.5;
+    o.seed = uint32_t(k);
+    std::vector<uint8_t> rgb(320 * 240 * 3);
+    synthRender(&m, &c, &o, 320, 240, rgb.data(), rgb.size());
+    seq.push_back(rgb);
+  }
+  processLeft(320, 240, seq[0].data(), buttons, sliders, processed.data(), status);  // search once
+  size_t i = 1;
+  long lost = 0;
+  for (auto _ : st) {
+    processLeft(320, 240, seq[i++ % seq.size()].data(), buttons, sliders, processed.data(), status);
+    if (!vision.tracking) {
+      ++lost;
+      st.PauseTiming();
+      processLeft(320, 240, seq[i % seq.size()].data(), buttons, sliders, processed.data(), status);
+      st.ResumeTiming();
+    }
+  }
+  st.counters["focal_px"] = vision.focal;
+  st.counters["tracking_lost"] = double(lost);
+}
+BENCHMARK(BM_Stage3Tracking_Ours);
+
+}  // namespace
+
+BENCHMARK_MAIN();
