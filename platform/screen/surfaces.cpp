@@ -193,16 +193,12 @@ void drawNonClient(Window* w)
     fill(s, RECT{r.left, r.top, r.left + 1, r.bottom}, line, frame);
     fill(s, RECT{r.right - 1, r.top, r.right, r.bottom}, line, frame);
   }
-  RECT in = frameInsets(w->style, w->exStyle, false);
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
-    int ch = GetSystemMetrics((w->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-    int fx = in.left - ((w->style & WS_VSCROLL) ? 0 : 0);
-    RECT bar{r.left + fx, r.top + (in.top - ch), r.right - fx, r.top + in.top - 1};
-    if (w->exStyle & WS_EX_CLIENTEDGE) OffsetRect(&bar, 0, -GetSystemMetrics(SM_CYEDGE));
+    RECT bar = captionRect(w->style, w->exStyle, r.right - r.left);
+    OffsetRect(&bar, r.left, r.top);
     fill(s, bar, toPixel(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)), frame);
     if (w->style & WS_SYSMENU) {
-      int bs = bar.bottom - bar.top - 4;
-      RECT box{bar.right - 2 - bs - 2, bar.top + 2, bar.right - 2, bar.top + 2 + bs};
+      RECT box = closeBox(bar);
       fill(s, box, toPixel(GetSysColor(COLOR_BTNFACE)), frame);
       std::uint32_t ink = toPixel(GetSysColor(COLOR_BTNTEXT));
       int n = std::min<LONG>(box.right - box.left, box.bottom - box.top);
@@ -249,13 +245,8 @@ void fillClient(Window* w, const RECT& rect, COLORREF colour)
 
 RECT captionBar(const Window* w)
 {
-  RECT r = inTop(w);
-  OffsetRect(&r, -r.left, -r.top);
-  RECT in = frameInsets(w->style, w->exStyle, false);
-  int ch = GetSystemMetrics((w->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-  RECT bar{r.left + in.left, r.top + (in.top - ch), r.right - in.left, r.top + in.top - 1};
-  if (w->exStyle & WS_EX_CLIENTEDGE) OffsetRect(&bar, 0, -GetSystemMetrics(SM_CYEDGE));
-  if (w->style & WS_SYSMENU) bar.right -= (bar.bottom - bar.top - 4) + 4;
+  RECT bar = captionRect(w->style, w->exStyle, w->rect.right - w->rect.left);
+  if (w->style & WS_SYSMENU) bar.right = closeBox(bar).left - 2;
   return bar;
 }
 

@@ -20,18 +20,8 @@ LRESULT hitTest(HWND hwnd, POINT pt)
   if (!PtInRect(&wr, pt)) return HTNOWHERE;
   RECT cr = screenClient(w);
   if (PtInRect(&cr, pt)) return HTCLIENT;
-  RECT in = frameInsets(w->style, w->exStyle, w->menu != nullptr && !(w->style & WS_CHILD));
-  int fx = 0, fy = 0;
-  if (w->style & WS_THICKFRAME) {
-    fx = GetSystemMetrics(SM_CXFRAME);
-    fy = GetSystemMetrics(SM_CYFRAME);
-  } else if ((w->style & WS_CAPTION) == WS_CAPTION || (w->style & WS_DLGFRAME)) {
-    fx = GetSystemMetrics(SM_CXDLGFRAME);
-    fy = GetSystemMetrics(SM_CYDLGFRAME);
-  } else if (w->style & WS_BORDER) {
-    fx = GetSystemMetrics(SM_CXBORDER);
-    fy = GetSystemMetrics(SM_CYBORDER);
-  }
+  int fx, fy;
+  frameSize(w->style, w->exStyle, &fx, &fy);
   bool thick = (w->style & WS_THICKFRAME) != 0;
   if (pt.x < wr.left + fx || pt.x >= wr.right - fx || pt.y < wr.top + fy || pt.y >= wr.bottom - fy) {
     if (!thick) return HTBORDER;
@@ -40,21 +30,17 @@ LRESULT hitTest(HWND hwnd, POINT pt)
     if (b) return l ? HTBOTTOMLEFT : r ? HTBOTTOMRIGHT : HTBOTTOM;
     return l ? HTLEFT : HTRIGHT;
   }
-  if ((w->style & WS_CAPTION) == WS_CAPTION) {
-    int ch = GetSystemMetrics((w->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-    RECT bar{wr.left + fx, wr.top + fy, wr.right - fx, wr.top + fy + ch - 1};
-    if (PtInRect(&bar, pt)) {
-      if (w->style & WS_SYSMENU) {
-        int bs = bar.bottom - bar.top - 4;
-        RECT box{bar.right - 2 - bs - 2, bar.top + 2, bar.right - 2, bar.top + 2 + bs};
-        if (PtInRect(&box, pt)) return HTCLOSE;
-      }
-      return HTCAPTION;
-    }
+  RECT bar = captionRect(w->style, w->exStyle, wr.right - wr.left);
+  OffsetRect(&bar, wr.left, wr.top);
+  if (PtInRect(&bar, pt)) {
+    RECT box = closeBox(bar);
+    if ((w->style & WS_SYSMENU) && PtInRect(&box, pt)) return HTCLOSE;
+    return HTCAPTION;
   }
   if (w->menu && !(w->style & WS_CHILD)) {
-    int top = wr.top + in.top - GetSystemMetrics(SM_CYMENU);
-    if (pt.y >= top && pt.y < wr.top + in.top) return HTMENU;
+    // The menu bar's row comes right below the caption.
+    int top = wr.top + fy + (IsRectEmpty(&bar) ? 0 : bar.bottom - bar.top + 1);
+    if (pt.y >= top && pt.y < top + GetSystemMetrics(SM_CYMENU)) return HTMENU;
   }
   if ((w->style & WS_VSCROLL) && pt.x >= cr.right && pt.y >= cr.top && pt.y < cr.bottom) return HTVSCROLL;
   if ((w->style & WS_HSCROLL) && pt.y >= cr.bottom && pt.x >= cr.left && pt.x < cr.right) return HTHSCROLL;

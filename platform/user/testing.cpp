@@ -93,16 +93,10 @@ void resetAll()
 
 void bvTestReset(DWORD start)
 {
-  // The desktop window is made before the reset so that it survives it.
-  HWND desk = GetDesktopWindow();
+  // The desktop window (kept out of the lists the reset walks) is made
+  // first so that it survives.
+  GetDesktopWindow();
   bvClockSetFake(true, start);
-  {
-    Lock g(state().lock);
-    Window* d = find(desk);
-    if (d) {
-      // Kept out of the lists; the reset only walks listed windows.
-    }
-  }
   resetAll();
 }
 

@@ -160,7 +160,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     w->owner = o ? o->hwnd : nullptr;
     w->menu = menuOrId;
   }
-  if (!(style & WS_CHILD) && (exStyle & WS_EX_TOPMOST) == 0 && (style & WS_CAPTION) == WS_CAPTION)
+  // Framed windows carry the raised outer edge, as Windows marks them.
+  if ((style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
     w->exStyle |= WS_EX_WINDOWEDGE;
   // Default placement for overlapped windows.
   if (!(style & (WS_CHILD | WS_POPUP))) {

@@ -84,21 +84,44 @@ LRESULT callProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   return proc(hwnd, msg, wp, lp);
 }
 
+void frameSize(DWORD style, DWORD exStyle, int* fx, int* fy)
+{
+  *fx = *fy = 0;
+  bool caption = (style & WS_CAPTION) == WS_CAPTION;
+  if (style & WS_THICKFRAME) {
+    *fx = GetSystemMetrics(SM_CXFRAME);
+    *fy = GetSystemMetrics(SM_CYFRAME);
+  } else if (caption || (style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
+    *fx = GetSystemMetrics(SM_CXDLGFRAME);
+    *fy = GetSystemMetrics(SM_CYDLGFRAME);
+  } else if (style & WS_BORDER) {
+    *fx = GetSystemMetrics(SM_CXBORDER);
+    *fy = GetSystemMetrics(SM_CYBORDER);
+  }
+}
+
+RECT captionRect(DWORD style, DWORD exStyle, int width)
+{
+  if ((style & WS_CAPTION) != WS_CAPTION) return RECT{0, 0, 0, 0};
+  int fx, fy;
+  frameSize(style, exStyle, &fx, &fy);
+  int ch = GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  // The caption's last row is the line between it and what lies below.
+  return RECT{fx, fy, width - fx, fy + ch - 1};
+}
+
+RECT closeBox(const RECT& bar)
+{
+  int bs = bar.bottom - bar.top - 4;
+  return RECT{bar.right - 2 - bs - 2, bar.top + 2, bar.right - 2, bar.top + 2 + bs};
+}
+
 RECT frameInsets(DWORD style, DWORD exStyle, bool menu)
 {
   RECT in{0, 0, 0, 0};
-  int fx = 0, fy = 0;
+  int fx, fy;
   bool caption = (style & WS_CAPTION) == WS_CAPTION;
-  if (style & WS_THICKFRAME) {
-    fx = GetSystemMetrics(SM_CXFRAME);
-    fy = GetSystemMetrics(SM_CYFRAME);
-  } else if (caption || (style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
-    fx = GetSystemMetrics(SM_CXDLGFRAME);
-    fy = GetSystemMetrics(SM_CYDLGFRAME);
-  } else if (style & WS_BORDER) {
-    fx = GetSystemMetrics(SM_CXBORDER);
-    fy = GetSystemMetrics(SM_CYBORDER);
-  }
+  frameSize(style, exStyle, &fx, &fy);
   in.left = in.right = fx;
   in.top = in.bottom = fy;
   if (caption)
@@ -122,8 +145,6 @@ RECT frameInsets(DWORD style, DWORD exStyle, bool menu)
 
 void recalcClient(HWND hwnd)
 {
-  LRESULT dummy = 0;
-  (void)dummy;
   WNDPROC proc = nullptr;
   RECT r{};
   {

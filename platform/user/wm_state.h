@@ -152,6 +152,12 @@ bool reallyVisible(const Window* w);
 LRESULT callProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // Client area from the styles and the non-client metrics (WM_NCCALCSIZE).
 void recalcClient(HWND hwnd);
+// Width and height of the frame a style gives (thick, dialog or border).
+void frameSize(DWORD style, DWORD exStyle, int* fx, int* fy);
+// The caption bar of a window of that width, in window coordinates (empty
+// without a caption), and the close box on it.
+RECT captionRect(DWORD style, DWORD exStyle, int width);
+RECT closeBox(const RECT& bar);
 // The non-client insets of a style, as DefWindowProc computes them.
 RECT frameInsets(DWORD style, DWORD exStyle, bool menu);
 // Makes the window's WM_PAINT due over rect (client coordinates; null: all).

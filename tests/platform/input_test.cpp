@@ -283,6 +283,41 @@ TEST_F(InputTest, ClassCursorIsSetOverTheClientArea)
   EXPECT_EQ(bvTestCountHandles(BvHandleKind::Cursor), 0u);
 }
 
+TEST_F(InputTest, HitTestTableOfTheNonClientArea)
+{
+  int marker = 0;
+  HMENU menu = static_cast<HMENU>(bvHandleNew(BvHandleKind::Menu, &marker));
+  HWND h = CreateWindowExA(WS_EX_CLIENTEDGE, "rec", "t", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 100,
+                           100, 300, 200, nullptr, menu, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  const int f = GetSystemMetrics(SM_CXFRAME), cap = GetSystemMetrics(SM_CYCAPTION), mb = GetSystemMetrics(SM_CYMENU);
+  const int e = GetSystemMetrics(SM_CXEDGE), sb = GetSystemMetrics(SM_CXVSCROLL);
+  RECT cr;
+  GetClientRect(h, &cr);
+  EXPECT_EQ(cr.right, 300 - 2 * f - 2 * e - sb);
+  EXPECT_EQ(cr.bottom, 200 - 2 * f - cap - mb - 2 * e - sb);
+  struct Row {
+    int x, y;
+    LRESULT ht;
+  };
+  const Row rows[] = {
+      {100, 100, HTTOPLEFT},
+      {250, 100, HTTOP},
+      {399, 299, HTBOTTOMRIGHT},
+      {100, 200, HTLEFT},
+      {150, 100 + f + 5, HTCAPTION},
+      {150, 100 + f + cap + 2, HTMENU},
+      {150, 100 + f + cap + mb + e + 5, HTCLIENT},
+      {400 - f - e - 3, 200, HTVSCROLL},
+      {200, 300 - f - e - 3, HTHSCROLL},
+      {50, 50, HTNOWHERE},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(r.x, r.y)), r.ht) << r.x << "," << r.y;
+  DestroyWindow(h);
+  bvHandleFree(menu);
+}
+
 TEST_F(InputTest, AltF4ClosesTheTopLevelWindow)
 {
   HWND c = child(frame, 1, 0, 0, 10, 10);
