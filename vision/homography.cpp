@@ -16,9 +16,12 @@ bool eliminate(int n, float (*A)[L], float* b) {
     float bestRatio = -1;
     for (int i = k; i < n; ++i) {
       float s = 0;
-      for (int j = k; j < n; ++j) s = std::fmax(s, std::fabs(A[i][j]));
+      for (int j = k; j < n; ++j) {
+        const float v = A[i][j] < 0 ? -A[i][j] : A[i][j];
+        if (v > s) s = v;
+      }
       if (s < 1e-10f) return false;
-      float a = std::fabs(A[i][k]);
+      const float a = A[i][k] < 0 ? -A[i][k] : A[i][k];
       if (a < 1e-10f) continue;
       if (a / s > bestRatio) {
         bestRatio = a / s;
@@ -67,23 +70,35 @@ int fitHomography(Homography* H, int n, const Point model[], const Point image[]
   if (n <= 0) return 0;
   if (n > 256) n = 256;
   // A^T A accumulated row pair by row pair; the rows never need storing.
-  // Sums in double: the products reach 1e10 and float sums would lose
-  // the small terms.
-  double acc[9][9];
-  std::memset(acc, 0, sizeof acc);
+  // A^T A has the block form [[S, 0, -Su], [0, S, -Sv], [-Su, -Sv, Sw]]
+  // with S = sum a a^T over a = (X, Y, 1), Su and Sv the same weighted by u
+  // and v, Sw by u^2 + v^2. Sums in double: the products reach 1e10 and
+  // float sums would lose the small terms.
+  double S[6] = {}, Su[6] = {}, Sv[6] = {}, Sw[6] = {};  // xx, xy, x1, yy, y1, 11
   double sX = 0, sY = 0;
   for (int p = 0; p < n; ++p) {
-    const double X = model[p].x, Y = model[p].y, u = image[p].x, v = image[p].y;
-    const double r1[9] = {X, Y, 1, 0, 0, 0, -X * u, -Y * u, -u};
-    const double r2[9] = {0, 0, 0, X, Y, 1, -X * v, -Y * v, -v};
-    for (int i = 0; i < 9; ++i)
-      for (int j = 0; j < 9; ++j) acc[i][j] += r1[i] * r1[j] + r2[i] * r2[j];
+    const double X = model[p].x, Y = model[p].y, u = image[p].x, v = image[p].y, w = u * u + v * v;
+    const double aa[6] = {X * X, X * Y, X, Y * Y, Y, 1};
+    for (int k = 0; k < 6; ++k) {
+      S[k] += aa[k];
+      Su[k] += u * aa[k];
+      Sv[k] += v * aa[k];
+      Sw[k] += w * aa[k];
+    }
     sX += X;
     sY += Y;
   }
+  static const int idx[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
   float M[10][10];
-  for (int i = 0; i < 9; ++i)
-    for (int j = 0; j < 9; ++j) M[i][j] = float(acc[i][j]);
+  std::memset(M, 0, sizeof M);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int k = idx[i][j];
+      M[i][j] = M[3 + i][3 + j] = float(S[k]);
+      M[i][6 + j] = M[6 + j][i] = float(-Su[k]);
+      M[3 + i][6 + j] = M[6 + j][3 + i] = float(-Sv[k]);
+      M[6 + i][6 + j] = float(Sw[k]);
+    }
   const float mX = float(sX / n), mY = float(sY / n);
   const float c[9] = {0, 0, 0, 0, 0, 0, mX, mY, 1};
   for (int i = 0; i < 9; ++i) M[i][9] = M[9][i] = c[i];

@@ -35,6 +35,8 @@ struct Search {
   int8_t mside[MODEL_MAX_LINES][MODEL_MAX_LINES];
   uint8_t mpar[MODEL_MAX_LINES][MODEL_MAX_LINES];
   int lineClass[MODEL_MAX_LINES];
+  bool classesExact;  // parallelism of model lines follows their classes
+  int classLine[3];   // a line of each class (any, when the class is empty)
   int cachedN;
   // The branch's kept homographies (see Geometry below): the level that
   // fitted each (-1: none yet) and which segment may take which line.
@@ -82,6 +84,17 @@ void prepareCaches(const Segment* segs, int n) {
       S.mpar[a][b] = uint8_t(modelParallel(tracker.trackerLines[a], tracker.trackerLines[b]));
     }
   for (int a = 0; a < N; ++a) S.lineClass[a] = directionClass(tracker.trackerLines[a]);
+  // Classes stand for lines in the bound only when, for every pair, being
+  // parallel is being of one class 0 or 1 (no line of zero length), and
+  // class 2 lines are parallel to nothing.
+  S.classesExact = true;
+  S.classLine[0] = S.classLine[1] = S.classLine[2] = 0;
+  for (int a = 0; a < N; ++a) S.classLine[S.lineClass[a]] = a;
+  for (int a = 0; a < N; ++a)
+    for (int b = 0; b < N; ++b) {
+      const int ca = S.lineClass[a], cb = S.lineClass[b];
+      if (S.mpar[a][b] != uint8_t(ca == cb && ca != 2)) S.classesExact = false;
+    }
   S.cachedN = n;
 }
 
@@ -282,16 +295,27 @@ Geometry fitLabelled(const Segment* segs, int k, const uint8_t* labels, bool nee
   return g;
 }
 
+// Model line L through H.
+Segment projectedLine(const Homography& H, int L) {
+  const Segment& m = vision.lineModel->lines[L];
+  const float* h = H.h;
+  const float w1 = h[6] * m.x1 + h[7] * m.y1 + h[8], w2 = h[6] * m.x2 + h[7] * m.y2 + h[8];
+  return Segment{(h[0] * m.x1 + h[1] * m.y1 + h[2]) / w1, (h[3] * m.x1 + h[4] * m.y1 + h[5]) / w1,
+                 (h[0] * m.x2 + h[1] * m.y2 + h[2]) / w2, (h[3] * m.x2 + h[4] * m.y2 + h[5]) / w2, 1};
+}
+
+// Both ends of s within tolerance of the line (one root per test).
+bool nearLine(const Segment& line, const Segment& s, float tolerance) {
+  const float A = line.y2 - line.y1, B = -(line.x2 - line.x1), D = (line.x2 - line.x1) * line.y1 - A * line.x1;
+  const float limit = tolerance * std::sqrt(A * A + B * B);
+  if (!(limit > 0)) return false;
+  return std::fabs(A * s.x1 + B * s.y1 + D) <= limit && std::fabs(A * s.x2 + B * s.y2 + D) <= limit;
+}
+
 bool alongProjection(const Homography& H, const Segment& s, int L, float tolerance) {
   const LineModel* model = vision.lineModel;
   if (!model || L >= model->lineCount) return false;
-  const Segment& m = model->lines[L];
-  const float* h = H.h;
-  const float w1 = h[6] * m.x1 + h[7] * m.y1 + h[8], w2 = h[6] * m.x2 + h[7] * m.y2 + h[8];
-  const Segment line{(h[0] * m.x1 + h[1] * m.y1 + h[2]) / w1, (h[3] * m.x1 + h[4] * m.y1 + h[5]) / w1,
-                     (h[0] * m.x2 + h[1] * m.y2 + h[2]) / w2, (h[3] * m.x2 + h[4] * m.y2 + h[5]) / w2, 1};
-  const float d1 = pointLineDistance(line, s.x1, s.y1), d2 = pointLineDistance(line, s.x2, s.y2);
-  return std::fabs(d1) <= tolerance && std::fabs(d2) <= tolerance;
+  return nearLine(projectedLine(H, L), s, tolerance);
 }
 
 bool keepsFirst(const Geometry& g) { return g.fitted; }
@@ -312,9 +336,13 @@ int keptHomographies(const Segment* segs, int k, const uint8_t* labels, Homograp
 
 void keep(const Segment* segs, int tier, int k, const Homography& H) {
   S.keptDepth[tier] = k;
-  for (int p = k + 1; p < S.n; ++p)
-    for (int L = 0; L < tracker.trackerLineCount; ++L)
-      S.near[tier][p][L] = alongProjection(H, segs[p], L, searchLineTolerance[tier]) ? 1 : 0;
+  const int N = tracker.trackerLineCount;
+  for (int L = 0; L < N; ++L) {
+    const bool known = vision.lineModel && L < vision.lineModel->lineCount;
+    const Segment line = known ? projectedLine(H, L) : Segment{};
+    for (int p = k + 1; p < S.n; ++p)
+      S.near[tier][p][L] = known && nearLine(line, segs[p], searchLineTolerance[tier]) ? 1 : 0;
+  }
 }
 
 // Label k against labels 0..k-1. Inside a running pruned search only what
@@ -374,30 +402,45 @@ int choices(uint8_t* out) {
 // adds at most min(segments that can take one of its free lines, those
 // lines).
 bool boundAllows(int decided, const uint8_t* labels) {
-  if (S.mode != SEARCH_PRUNED) return true;
+  if (S.mode != SEARCH_PRUNED || S.bestCount == 0) return true;
   const int N = tracker.trackerLineCount;
   bool used[MODEL_MAX_LINES] = {};
   int lab[SEARCH_MAX_SEGMENTS], nl = 0;
   for (int p = 0; p < decided; ++p)
     if (labels[p] != NO_LINE) used[labels[p]] = true, lab[nl++] = p;
   const bool kept = S.keptDepth[0] >= 0, second = S.keptDepth[1] >= 0;
-  int segs[3] = {0, 0, 0};
+  int segs[3] = {0, 0, 0}, reach[3] = {0, 0, 0};
   bool reachable[MODEL_MAX_LINES] = {};
   for (int p = decided; p < S.n; ++p) {
     bool inClass[3] = {false, false, false};
+    // Parallelism with the labelled segments depends only on a line's
+    // class when every model line has a length.
+    bool classAgrees[3] = {true, true, true};
+    if (S.classesExact)
+      for (int c = 0; c < 3; ++c)
+        for (int q = 0; q < nl && classAgrees[c]; ++q)
+          classAgrees[c] = S.ipar[lab[q]][p] == S.mpar[labels[lab[q]]][S.classLine[c]];
     for (int L = 0; L < N; ++L) {
       if (used[L] || inClass[S.lineClass[L]] & reachable[L]) continue;
       if (kept && (!S.near[0][p][L] || (second && !S.near[1][p][L]))) continue;
       bool agrees = true;
-      for (int q = 0; q < nl && agrees; ++q) agrees = S.ipar[lab[q]][p] == S.mpar[labels[lab[q]]][L];
-      if (agrees) reachable[L] = inClass[S.lineClass[L]] = true;
+      if (S.classesExact)
+        agrees = classAgrees[S.lineClass[L]];
+      else
+        for (int q = 0; q < nl && agrees; ++q) agrees = S.ipar[lab[q]][p] == S.mpar[labels[lab[q]]][L];
+      if (!agrees) continue;
+      if (!reachable[L]) ++reach[S.lineClass[L]];
+      reachable[L] = inClass[S.lineClass[L]] = true;
     }
     for (int c = 0; c < 3; ++c) segs[c] += inClass[c];
+    // Both counts only grow: once they reach the best, the rest cannot
+    // take it back.
+    int sofar = nl;
+    for (int c = 0; c < 3; ++c) sofar += segs[c] < reach[c] ? segs[c] : reach[c];
+    if (sofar >= S.bestCount) return true;
   }
-  int lines[3] = {0, 0, 0};
-  for (int L = 0; L < N; ++L) lines[S.lineClass[L]] += reachable[L];
   int most = nl;
-  for (int c = 0; c < 3; ++c) most += segs[c] < lines[c] ? segs[c] : lines[c];
+  for (int c = 0; c < 3; ++c) most += segs[c] < reach[c] ? segs[c] : reach[c];
   return most >= S.bestCount;
 }
 
