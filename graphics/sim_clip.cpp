@@ -32,16 +32,35 @@ int rzsimPointInClipRect(int x, int y) {
 int rzsimPointInClipPoly(int x, int y) {
   RzSimulation* s = rzsimCurrent();
   if (!s || s->clipCount < 4) return 0;
-  // Even-odd rule with a ray to the left; half-open rows so a vertex on the
-  // ray counts once.
-  bool inside = false;
-  for (int i = 0; i + 1 < s->clipCount; i++) {
-    const double xa = s->clipX[i], ya = s->clipY[i], xb = s->clipX[i + 1], yb = s->clipY[i + 1];
-    if ((ya > y) == (yb > y)) continue;
-    const double cx = xa + (xb - xa) * (y - ya) / (yb - ya);
-    if (roundHalfUp(cx) < x) inside = !inside;
+  // Even-odd rule with a ray running left from the point; vertices and
+  // edges lying on the ray's row count by the sides of their neighbours.
+  const int m = s->clipCount - 1;  // distinct points; the last repeats the first
+  auto px = [&](int i) { return (long long)s->clipX[((i % m) + m) % m]; };
+  auto py = [&](int i) { return (long long)s->clipY[((i % m) + m) % m]; };
+  auto sign = [](long long v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
+  auto above = [&](long long yy) { return yy >= y; };
+  int crossings = 0;
+  for (int i = 0; i < m; i++) {
+    const long long xi = px(i), yi = py(i), xj = px(i + 1), yj = py(i + 1);
+    const int a = sign(y - yi), b = sign(y - yj);
+    if (a != 0 && b != 0) {
+      if (a == b) continue;
+      const double cx = xi + (double)(xj - xi) * (double)(y - yi) / (double)(yj - yi);
+      if (floor(cx + 0.5) < x) crossings++;
+    } else if (a == 0 && b != 0) {
+      const bool previousAlong = py(i - 1) == y;
+      if (!previousAlong && xi < x && above(py(i - 1)) != above(yj)) crossings++;
+    } else if (a == 0 && b == 0) {
+      const bool differ = above(py(i - 1)) != above(py(i + 2));
+      const long long lo = xi < xj ? xi : xj, hi = xi < xj ? xj : xi;
+      if (hi < x) {
+        if (differ) crossings++;
+      } else if (lo < x && x < hi) {
+        if (!differ) crossings++;
+      }
+    }
   }
-  return inside ? 1 : 0;
+  return crossings % 2 == 1 ? 1 : 0;
 }
 
 int rzsimClipLineRect(int* x1, int* y1, int* x2, int* y2) {

@@ -1,6 +1,8 @@
 // The simulation entry points the core relies on: the thin line walk with
 // its style pattern, library clipping of segments and boxes, the clip
 // polygon, spans and marks, and bounded work for lines far off the canvas.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -184,4 +186,67 @@ TEST_F(SimCanvas, WideSimulatedLinesAreFilledBands) {
   EXPECT_EQ(*columns.begin(), 0);
   EXPECT_EQ(*columns.rbegin(), 20);
   EXPECT_EQ(rzLineWidth(-1), 2);
+}
+
+// Off the polygon's boundary the rule is the plain even-odd one; compare with
+// an exact rational test over small random polygons.
+TEST_F(SimCanvas, PointInClipPolygonAgreesWithEvenOddOffTheBoundary) {
+  open();
+  unsigned seed = 99;
+  auto next = [&seed](int m) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 16) % m);
+  };
+  for (int round = 0; round < 200; round++) {
+    const int n = 3 + next(6);
+    std::vector<int> pts(2 * n + 2);
+    for (int i = 0; i < n; i++) {
+      pts[2 * i] = next(21);
+      pts[2 * i + 1] = next(21);
+    }
+    rzsimPoly(3, pts.data(), n);
+    for (int y = -1; y <= 21; y++)
+      for (int x = -1; x <= 21; x++) {
+        // Exact even-odd with half-open rows; skip points on an edge.
+        bool onEdge = false, inside = false;
+        for (int i = 0; i < n; i++) {
+          const long long x1 = pts[2 * i], y1 = pts[2 * i + 1];
+          const long long x2 = pts[2 * ((i + 1) % n)], y2 = pts[2 * ((i + 1) % n) + 1];
+          const long long cross = (x2 - x1) * (y - y1) - (y2 - y1) * (x - x1);
+          if (cross == 0 && std::min(x1, x2) <= x && x <= std::max(x1, x2) && std::min(y1, y2) <= y &&
+              y <= std::max(y1, y2))
+            onEdge = true;
+          if ((y1 > y) != (y2 > y)) {
+            // x of the crossing compared with x exactly: x1 + (y-y1)(x2-x1)/(y2-y1) < x
+            const long long num = (y - y1) * (x2 - x1), den = y2 - y1;
+            const bool left = den > 0 ? x1 * den + num < x * den : x1 * den + num > x * den;
+            if (left) inside = !inside;
+          }
+        }
+        if (onEdge) continue;
+        // Crossings that round onto the point's own column are boundary cases too.
+        bool nearEdge = false;
+        for (int i = 0; i < n; i++) {
+          const double x1 = pts[2 * i], y1 = pts[2 * i + 1];
+          const double x2 = pts[2 * ((i + 1) % n)], y2 = pts[2 * ((i + 1) % n) + 1];
+          if (y1 != y2 && std::min(y1, y2) <= y && y <= std::max(y1, y2)) {
+            const double cx = x1 + (x2 - x1) * (y - y1) / (y2 - y1);
+            if (std::fabs(cx - x) <= 0.5) nearEdge = true;
+          }
+        }
+        if (nearEdge) continue;
+        ASSERT_EQ(rzsimPointInClipPoly(x, y), inside ? 1 : 0)
+            << "round " << round << " point " << x << "," << y;
+      }
+  }
+}
+
+TEST_F(SimCanvas, PointInClipPolygonOnVerticesAndFlatEdges) {
+  open();
+  // A polygon with a flat bottom edge on row 0 and a vertex touching row 5.
+  int pts[12] = {0, 0, 10, 0, 10, 10, 5, 5, 0, 10, 0, 0};
+  rzsimPoly(3, pts, 5);
+  struct Case { int x, y, inside; };
+  const Case cases[] = {{5, 1, 1}, {5, 8, 0}, {1, 8, 1}, {9, 8, 1}, {12, 5, 0}, {-1, 5, 0}, {3, 5, 1}, {7, 5, 1}, {5, 0, 1}, {12, 0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(rzsimPointInClipPoly(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
