@@ -146,3 +146,15 @@ LSTATUS RegCloseKey(HKEY key)
   bvHandleFree(key);
   return ERROR_SUCCESS;
 }
+
+HMODULE GetModuleHandleA(LPCSTR name)
+{
+  if (name) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  // One handle for the life of the process.
+  static int program;
+  static HMODULE module = static_cast<HMODULE>(bvHandleNew(BvHandleKind::Module, &program));
+  return module;
+}

@@ -261,6 +261,26 @@ void refreshFrame(HWND hwnd)
   captionText(hwnd);
 }
 
+void invertClient(Window* w, const RECT& rect)
+{
+  BvWindowTarget t;
+  if (!targetOf(w, true, &t) || t.visible.empty()) return;
+  RECT r = rect;
+  OffsetRect(&r, t.origin_x, t.origin_y);
+  BvSurface& s = *t.surface;
+  for (const RECT& c : t.visible) {
+    RECT i;
+    if (!IntersectRect(&i, &r, &c)) continue;
+    i.left = std::max<LONG>(i.left, 0);
+    i.top = std::max<LONG>(i.top, 0);
+    i.right = std::min<LONG>(i.right, s.width);
+    i.bottom = std::min<LONG>(i.bottom, s.height);
+    for (LONG y = i.top; y < i.bottom; ++y)
+      for (LONG x = i.left; x < i.right; ++x) s.pixels[static_cast<std::size_t>(y) * s.stride + x] ^= 0xFFFFFFu;
+  }
+  bvScreen().surfaceChanged(topOf(w)->hwnd, r);
+}
+
 void screenWindowChanged(HWND hwnd) { bvScreen().windowChanged(hwnd); }
 void screenWindowDestroyed(HWND hwnd) { bvScreen().windowDestroyed(hwnd); }
 

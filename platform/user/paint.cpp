@@ -235,6 +235,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     w->frameDirty = false;
   }
   if (frame) refreshFrame(hwnd);
+  bool caretWasOn;
+  caretOff(hwnd, &caretWasOn);
   HDC dc = clientDC(hwnd);
   ps->hdc = dc;
   ps->fErase = needErase ? (eraseNow(hwnd, dc) ? FALSE : TRUE) : FALSE;
@@ -247,6 +249,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 {
   if (!ps) return FALSE;
   releaseClientDC(hwnd, ps->hdc);
+  caretBack(hwnd);
   return TRUE;
 }
 

@@ -48,6 +48,7 @@ void resetAll()
         if (Window* cw = find(c)) stack.push_back(cw);
     }
     for (Window* x : all) {
+      caretForget(x->hwnd);
       bvHandleFree(x->hwnd);
       HDC own = x->ownDC;
       delete x;
@@ -216,12 +217,14 @@ bool bvTestSaveScreenPng(const char* path)
 
 std::size_t bvTestCountHandles(BvHandleKind kind)
 {
-  // The desktop window and the shared cursors and icons live as long as
-  // the process; they are not counted.
+  // The desktop window, the program's module and the shared cursors and
+  // icons live as long as the process; they are not counted.
   GetDesktopWindow();
+  GetModuleHandleA(nullptr);
   std::size_t n = bvHandleCountLive(kind), own = sharedHandles(kind);
   bool all = static_cast<int>(kind) == 0;
   if (all || kind == BvHandleKind::Window) ++own;
+  if (all || kind == BvHandleKind::Module) ++own;
   return n >= own ? n - own : 0;
 }
 

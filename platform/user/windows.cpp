@@ -99,6 +99,7 @@ void finalDestroy(HWND hwnd)
   if (!w) return;
   unlink(w);
   forgetWindow(hwnd);
+  caretForget(hwnd);
   if (w->cls) --w->cls->windows;
   bool top = !w->parent;
   HDC own = w->ownDC;

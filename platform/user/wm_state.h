@@ -251,3 +251,13 @@ void captionText(HWND hwnd);
 // The whole frame: drawNonClient and then the title; lock not held.
 void refreshFrame(HWND hwnd);
 }  // namespace bvwm
+
+namespace bvwm {
+// Inverts part of the client area (client coordinates); lock held.
+void invertClient(Window* w, const RECT& rect);
+// The caret around painting: taken off before BeginPaint's drawing, put back
+// at EndPaint; forgotten with its window (lock held).
+void caretOff(HWND hwnd, bool* wasOn);
+void caretBack(HWND hwnd);
+void caretForget(HWND hwnd);
+}  // namespace bvwm

@@ -177,6 +177,15 @@ TEST(KernelSystem, NamesVersionAndTheFontFolder)
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
+TEST(KernelSystem, TheProgramsModuleOnly)
+{
+  HMODULE m = GetModuleHandleA(nullptr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(GetModuleHandleA(nullptr), m);
+  EXPECT_EQ(GetModuleHandleA("comctl32.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
 TEST(KernelSystem, MulDivRoundsAndReportsOverflow)
 {
   struct Row {

@@ -146,6 +146,47 @@ TEST_F(WindowTest, ChildTargetsAreClippedAsTheirStylesSay)
   EXPECT_FALSE(bvWindowTarget(hidden, true, &t));
 }
 
+TEST_F(WindowTest, CaretInvertsItsPixelsAndSurvivesPainting)
+{
+  HWND h = top(WS_POPUP | WS_VISIBLE, 0, 0, 100, 50);
+  pump();
+  ASSERT_TRUE(CreateCaret(h, nullptr, 2, 10));
+  ASSERT_TRUE(SetCaretPos(5, 5));
+  EXPECT_EQ(bvTestWindowPixel(h, 5, 5), kWindow);  // a new caret is hidden
+  EXPECT_TRUE(ShowCaret(h));
+  EXPECT_EQ(bvTestWindowPixel(h, 5, 5), 0u);
+  EXPECT_EQ(bvTestWindowPixel(h, 6, 14), 0u);
+  EXPECT_EQ(bvTestWindowPixel(h, 7, 5), kWindow);
+  EXPECT_FALSE(ShowCaret(h));  // already shown
+  // Hides count: two hides need two shows.
+  HideCaret(h);
+  HideCaret(h);
+  EXPECT_EQ(bvTestWindowPixel(h, 5, 5), kWindow);
+  ShowCaret(h);
+  EXPECT_EQ(bvTestWindowPixel(h, 5, 5), kWindow);
+  ShowCaret(h);
+  EXPECT_EQ(bvTestWindowPixel(h, 5, 5), 0u);
+  // A repaint that erases the window keeps one caret, not none or two.
+  InvalidateRect(h, nullptr, TRUE);
+  pump();
+  EXPECT_EQ(bvTestWindowPixel(h, 5, 5), 0u);
+  SetCaretPos(20, 20);
+  POINT p;
+  ASSERT_TRUE(GetCaretPos(&p));
+  EXPECT_EQ(p.x, 20);
+  EXPECT_EQ(bvTestWindowPixel(h, 5, 5), kWindow);
+  EXPECT_EQ(bvTestWindowPixel(h, 20, 20), 0u);
+  EXPECT_TRUE(DestroyCaret());
+  EXPECT_EQ(bvTestWindowPixel(h, 20, 20), kWindow);
+  EXPECT_FALSE(GetCaretPos(&p));
+  EXPECT_FALSE(DestroyCaret());
+  HWND other = top(WS_POPUP, 0, 0, 10, 10);
+  CreateCaret(h, nullptr, 1, 1);
+  EXPECT_FALSE(ShowCaret(other));  // not the caret's window
+  DestroyWindow(h);
+  EXPECT_FALSE(ShowCaret(nullptr));  // went with its window
+}
+
 TEST_F(WindowTest, ScreenIsVirtualAndSavedAsPng)
 {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);

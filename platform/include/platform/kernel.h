@@ -163,6 +163,11 @@ BOOL GetVersionExA(OSVERSIONINFOA* info);
 
 int MulDiv(int number, int numerator, int denominator);
 
+// The program's own module (name NULL); no other module is loaded.
+#define ERROR_MOD_NOT_FOUND 126L
+HMODULE GetModuleHandleA(LPCSTR name);
+#define GetModuleHandle GetModuleHandleA
+
 // The registry: only the current user's shell folder of the fonts exists.
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)((LONG)0x80000000))
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))

@@ -46,7 +46,8 @@ std::uint32_t bvTestScreenPixel(int x, int y);
 bool bvTestSaveScreenPng(const char* path);
 
 // Live handles of one kind, or of every kind with 0, leaving out the ones
-// the layer keeps for the process (the desktop window, shared cursors).
+// the layer keeps for the process (the desktop window, the program's module,
+// shared cursors).
 std::size_t bvTestCountHandles(BvHandleKind kind);
 // Registered window classes.
 std::size_t bvTestCountClasses();

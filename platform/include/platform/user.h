@@ -472,6 +472,14 @@ HICON LoadIconA(HINSTANCE inst, LPCSTR name);
 #define VK_OEM_7 0xDE
 #define VK_OEM_102 0xE2
 
+// The caret.
+BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
+BOOL DestroyCaret();
+BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(LPPOINT pt);
+BOOL ShowCaret(HWND hwnd);
+BOOL HideCaret(HWND hwnd);
+
 // The dialog manager.
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
