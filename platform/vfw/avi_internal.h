@@ -1,0 +1,121 @@
+// The records behind PAVIFILE, PAVISTREAM and PGETFRAME, and the helpers
+// the AVI files' reading, writing and decoding share. A file owns its
+// streams; every stream and decoder holds a reference on what it came
+// from, so the release order of callers never matters.
+#pragma once
+
+#include "platform/vfw.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// Where one frame chunk lies: the offset of its 8-byte header, its id and
+// the data size, all checked against the file when the file was opened.
+struct AviChunkRef {
+  std::uint64_t header;
+  DWORD id;
+  DWORD size;
+  DWORD flags;
+};
+
+struct AviFile;
+
+struct AviStream {
+  AviFile* file = nullptr;
+  int refs = 0;
+  int number = 0;  // the stream's position in the header list
+  AVISTREAMINFOA info{};
+  std::vector<unsigned char> format;
+  std::vector<AviChunkRef> frames;  // reading
+};
+
+// Index entry of a written frame (the idx1 record).
+struct AviIndexRecord {
+  DWORD id, flags, offset, size;
+};
+
+struct AviFile {
+  int refs = 1;
+  bool writing = false;
+  std::FILE* fp = nullptr;
+  std::uint64_t file_size = 0;
+  std::vector<AviStream*> streams;
+  // Writing.
+  bool header_written = false;
+  bool failed = false;
+  std::uint64_t end = 0;           // where the next chunk goes
+  std::uint64_t movi_list = 0;     // offset of the movi LIST header
+  std::uint64_t strh_at = 0;       // offset of the strh data
+  std::uint64_t avih_at = 0;       // offset of the avih data
+  std::uint64_t strf_at = 0;       // offset of the strf data
+  DWORD largest_chunk = 0;
+  std::vector<AviIndexRecord> index;
+};
+
+struct AviGetFrame {
+  AviStream* stream = nullptr;
+  bool mjpeg = false;
+  int width = 0, height = 0, bits = 0;  // output layout (height signed)
+  std::uint64_t line_bytes = 0, image_bytes = 0;
+  int colors = 0;                       // palette entries or 3 masks
+  std::vector<unsigned char> chunk;     // the frame's raw bytes
+  std::vector<unsigned char> output;    // header, colours, bits
+  bool have_output = false;
+};
+
+constexpr DWORD aviFourcc(char a, char b, char c, char d)
+{
+  return DWORD(BYTE(a)) | DWORD(BYTE(b)) << 8 | DWORD(BYTE(c)) << 16 | DWORD(BYTE(d)) << 24;
+}
+
+inline DWORD aviGet32(const unsigned char* p)
+{
+  return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
+}
+inline WORD aviGet16(const unsigned char* p) { return WORD(p[0] | p[1] << 8); }
+inline void aviPut32(unsigned char* p, DWORD v)
+{
+  p[0] = BYTE(v);
+  p[1] = BYTE(v >> 8);
+  p[2] = BYTE(v >> 16);
+  p[3] = BYTE(v >> 24);
+}
+inline void aviPut16(unsigned char* p, WORD v)
+{
+  p[0] = BYTE(v);
+  p[1] = BYTE(v >> 8);
+}
+
+// Positioned file access in 64 bits; false on any short transfer.
+bool aviReadAt(std::FILE* fp, std::uint64_t offset, void* buffer, std::size_t size);
+bool aviWriteAt(std::FILE* fp, std::uint64_t offset, const void* buffer, std::size_t size);
+
+// Reads the header list and the frame index of a file opened for reading.
+HRESULT aviParseFile(AviFile* file);
+// Writing side: the headers (once the format is known), a frame, and the
+// completion when the file is released.
+HRESULT aviWriteHeaders(AviFile* file);
+HRESULT aviAppendFrame(AviFile* file, AviStream* stream, const void* data, DWORD size, DWORD flags);
+void aviFinishFile(AviFile* file);
+// The largest file the writer makes (below 2 GiB).
+std::uint64_t aviFileLimit();
+
+// Frame id of a stream: "NNdb" for DIB frames, "NNdc" for compressed ones.
+DWORD aviFrameId(int stream_number, bool compressed);
+// The stream number of a frame id ("NNdb" or "NNdc"), or -1.
+int aviFrameStream(DWORD id);
+
+// A video format the decoders accept: checked header, known layout.
+bool aviFormatIsDib(const BITMAPINFOHEADER& h);
+bool aviIsMjpeg(DWORD compression);
+
+// Motion JPEG through libjpeg-turbo. The decoder writes BGR rows into a
+// DIB of the given signed height; false when the picture is not exactly
+// width x |height| or the data is broken.
+bool aviMjpegDecode(const unsigned char* data, std::size_t size, int width, int height,
+                    unsigned char* bits, std::uint64_t line_bytes);
+// Encodes a DIB of 24 or 32 bits (signed height) at quality 1..100 into
+// *out; false on failure.
+bool aviMjpegEncode(const unsigned char* bits, int width, int height, int bit_count, int quality,
+                    std::vector<unsigned char>* out);

@@ -1,0 +1,129 @@
+// Motion JPEG frames through libjpeg-turbo: one baseline JPEG picture per
+// frame, BGR rows of a DIB in and out. libjpeg's error exit jumps back to
+// the frame that set it; no object with a destructor lives in those frames.
+#include "platform/vfw/avi_internal.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <jpeglib.h>
+
+namespace {
+struct JpegError {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+void errorExit(j_common_ptr cinfo)
+{
+  std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+void quiet(j_common_ptr) {}
+
+void setupError(JpegError* e)
+{
+  jpeg_std_error(&e->pub);
+  e->pub.error_exit = errorExit;
+  e->pub.output_message = quiet;
+}
+
+std::size_t memoryRow(int r, int height)
+{
+  int rows = height < 0 ? -height : height;
+  return std::size_t(height < 0 ? r : rows - 1 - r);
+}
+// Moves libjpeg's output into the caller's vector and frees it.
+bool takeBuffer(unsigned char* buffer, unsigned long size, std::vector<unsigned char>* out)
+{
+  try {
+    out->assign(buffer, buffer + size);
+  } catch (...) {
+    std::free(buffer);
+    return false;
+  }
+  std::free(buffer);
+  return true;
+}
+}  // namespace
+
+bool aviMjpegDecode(const unsigned char* data, std::size_t size, int width, int height, unsigned char* bits,
+                    std::uint64_t line_bytes)
+{
+  if (!data || size < 4 || size > 0xFFFFFFFFu) return false;
+  jpeg_decompress_struct d;
+  JpegError err;
+  std::memset(&d, 0, sizeof d);
+  setupError(&err);
+  d.err = &err.pub;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&d);
+    return false;
+  }
+  jpeg_create_decompress(&d);
+  d.mem->max_memory_to_use = 64L * 1024 * 1024;
+  jpeg_mem_src(&d, data, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&d, TRUE) != JPEG_HEADER_OK || d.progressive_mode ||
+      d.image_width != JDIMENSION(width) || d.image_height != JDIMENSION(height < 0 ? -height : height) ||
+      (d.jpeg_color_space != JCS_YCbCr && d.jpeg_color_space != JCS_RGB &&
+       d.jpeg_color_space != JCS_GRAYSCALE)) {
+    jpeg_destroy_decompress(&d);
+    return false;
+  }
+  d.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&d);
+  if (d.output_components != 3 || d.output_width != JDIMENSION(width)) {
+    jpeg_destroy_decompress(&d);
+    return false;
+  }
+  while (d.output_scanline < d.output_height) {
+    int r = int(d.output_scanline);
+    JSAMPROW row = bits + memoryRow(r, height) * line_bytes;
+    if (jpeg_read_scanlines(&d, &row, 1) != 1) {
+      jpeg_destroy_decompress(&d);
+      return false;
+    }
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return true;
+}
+
+bool aviMjpegEncode(const unsigned char* bits, int width, int height, int bit_count, int quality,
+                    std::vector<unsigned char>* out)
+{
+  if (!bits || width <= 0 || height == 0 || (bit_count != 24 && bit_count != 32)) return false;
+  int rows = height < 0 ? -height : height;
+  std::size_t line = (std::size_t(width) * std::size_t(bit_count) + 31) / 32 * 4;
+  jpeg_compress_struct c;
+  JpegError err;
+  unsigned char* buffer = nullptr;
+  unsigned long buffer_size = 0;
+  std::memset(&c, 0, sizeof c);
+  setupError(&err);
+  c.err = &err.pub;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&c);
+    std::free(buffer);
+    return false;
+  }
+  jpeg_create_compress(&c);
+  jpeg_mem_dest(&c, &buffer, &buffer_size);
+  c.image_width = JDIMENSION(width);
+  c.image_height = JDIMENSION(rows);
+  c.input_components = bit_count / 8;
+  c.in_color_space = bit_count == 24 ? JCS_EXT_BGR : JCS_EXT_BGRX;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+  // Tables fitted to each picture: smaller frames, and every reader ends
+  // the scan exactly where the encoder did.
+  c.optimize_coding = TRUE;
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    int r = int(c.next_scanline);
+    JSAMPROW row = const_cast<unsigned char*>(bits) + memoryRow(r, height) * line;
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  return takeBuffer(buffer, buffer_size, out);
+}
