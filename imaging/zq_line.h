@@ -16,6 +16,12 @@ void zqFileLineBufferInc(const ZqFile* file, int* line, int* plane);
 void zqFileLineBufferRead(ZqFile* file, void* data, int line, int plane);
 void zqFileLineBufferWrite(ZqFile* file, const void* data, int line, int plane);
 
+// Where the file's line `line` can be decoded straight into the caller's
+// buffer, when the transfer would be a plain copy (same layout up to line
+// order, nothing to unpack, switch or map); null otherwise. A format that
+// uses it skips zqFileLineBufferRead for that line.
+unsigned char* zqFileLineBufferDirect(ZqFile* file, void* data, int line, int plane);
+
 // The steps of a transfer, on the line buffer.
 void zqFileLineBufferUnpackBits(ZqFile* file);
 void zqFileLineBufferPackBits(ZqFile* file);

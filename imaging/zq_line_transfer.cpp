@@ -242,3 +242,14 @@ void zqFileLineBufferWrite(ZqFile* f, const void* data, int line, int plane)
   if (f->packed_bits) zqFileLineBufferPackBits(f);
   if (f->type_switch) zqFileLineSwitchWrite(f);
 }
+
+unsigned char* zqFileLineBufferDirect(ZqFile* f, void* data, int line, int plane)
+{
+  if (line < 0 || line >= f->height || f->packed_bits || f->type_switch) return nullptr;
+  int fs = f->file_color_mode & 0xFF;
+  if (f->file_data_type == ZQ_BYTE && ((fs == ZQ_GRAY && f->gray_map_active) || fs == ZQ_BINARY)) return nullptr;
+  if (f->user_data_type != f->file_data_type || (f->user_color_mode & 0x3FF) != (f->file_color_mode & 0x3FF))
+    return nullptr;
+  std::size_t size = std::size_t(f->line_size);
+  return static_cast<unsigned char*>(data) + (targetLine(f, line) + std::size_t(plane) * std::size_t(f->height)) * size;
+}

@@ -176,10 +176,14 @@ int ZqFormatJpeg::ReadImageData(void* data)
   int line = 0, plane = 0;
   std::size_t invert_bytes = std::size_t(width) * 4;
   while (decompress.output_scanline < decompress.output_height) {
-    JSAMPROW row = line_buffer;
+    // A line that needs no conversion is decoded straight into place.
+    unsigned char* direct = invert ? nullptr : zqFileLineBufferDirect(this, data, line, plane);
+    JSAMPROW row = direct ? direct : line_buffer;
     if (jpeg_read_scanlines(&decompress, &row, 1) == 0) return ZQ_ERR_ACCESS;
-    if (invert) invertBytes(line_buffer, invert_bytes);
-    zqFileLineBufferRead(this, data, line, plane);
+    if (!direct) {
+      if (invert) invertBytes(line_buffer, invert_bytes);
+      zqFileLineBufferRead(this, data, line, plane);
+    }
     if (!zqCounterInc(counter)) {
       jpeg_abort_decompress(&decompress);
       return ZQ_ERR_STOPPED;
@@ -250,11 +254,16 @@ int ZqFormatJpeg::WriteImageData(const void* data)
   int line = 0, plane = 0;
   bool cmyk = (file_color_mode & 0xFF) == ZQ_CMYK;
   while (compress.next_scanline < compress.image_height) {
-    zqFileLineBufferWrite(this, data, line, plane);
-    // Stored inverted, with the Adobe marker libjpeg writes for CMYK, as
-    // other readers expect.
-    if (cmyk) invertBytes(line_buffer, std::size_t(width) * 4);
-    JSAMPROW row = line_buffer;
+    // A line already in the file's layout is handed over as it is (libjpeg
+    // only reads it).
+    JSAMPROW row = cmyk ? nullptr : zqFileLineBufferDirect(this, const_cast<void*>(data), line, plane);
+    if (!row) {
+      zqFileLineBufferWrite(this, data, line, plane);
+      // Stored inverted, with the Adobe marker libjpeg writes for CMYK, as
+      // other readers expect.
+      if (cmyk) invertBytes(line_buffer, std::size_t(width) * 4);
+      row = line_buffer;
+    }
     if (jpeg_write_scanlines(&compress, &row, 1) == 0) return ZQ_ERR_ACCESS;
     if (!zqCounterInc(counter)) {
       jpeg_abort_compress(&compress);

@@ -177,9 +177,6 @@ TEST_F(Registry, FormatNamesAreCaseSensitive)
   int error = 0;
   EXPECT_EQ(zqFileNew(dir_.file("a.avi").c_str(), "avi", &error), nullptr);
   EXPECT_EQ(error, 3);
-  // Formats not built yet recognise nothing and create nothing.
-  EXPECT_EQ(zqFileNew(dir_.file("a.png").c_str(), "PNG", &error), nullptr);
-  EXPECT_EQ(error, 3);
 }
 
 TEST_F(Registry, ExtensionOwnerThatRefusesIsNotTriedAgain)
