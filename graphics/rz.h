@@ -131,6 +131,9 @@ void* rzBitmapGetData(RzBitmap* bitmap, int plane);
 void rzBitmapSetRect(RzBitmap* bitmap, int xmin, int xmax, int ymin, int ymax);
 void rzPutBitmap(RzBitmap* bitmap, int x, int y, int w, int h);
 
+// Square root of a * a + b * b (also used by the metafile player).
+double rzHypot(double a, double b);
+
 // RGB to palette reduction.
 void rzRGB2Map(int width, int height, const unsigned char* red, const unsigned char* green,
                const unsigned char* blue, unsigned char* index, int n, long* colours);
