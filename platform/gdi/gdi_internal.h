@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -220,14 +221,22 @@ Ink solidInk(const Canvas& c, COLORREF color, int rop2);
 Ink brushInk(const Canvas& c, const Brush* brush, int rop2);
 void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink);
 
-// ---- Sets of pixels, painted once each.
+// ---- Sets of pixels, painted once each: rows y0, y0 + 1, ... each a list
+// of pairs [x0, x1); a row may be empty.
 struct SpanSet {
-  std::map<int, std::vector<int>> rows;  // per row, pairs [x0, x1)
+  int y0 = 0;
+  std::deque<std::vector<int>> rows;
   void add(int y, int x0, int x1);
   void normalize();
   void subtract(const SpanSet& other);
   void paint(Canvas& c, const Ink& ink) const;
   bool has(int x, int y) const;
+  const std::vector<int>* row(int y) const
+  {
+    if (y < y0 || y - static_cast<long long>(y0) >= static_cast<long long>(rows.size())) return nullptr;
+    const std::vector<int>& r = rows[static_cast<std::size_t>(y - y0)];
+    return r.empty() ? nullptr : &r;
+  }
 };
 
 struct PointD {

@@ -190,11 +190,13 @@ void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, 
   std::int64_t t = static_cast<std::int64_t>(mq * q - v);
   std::int64_t a = a0 + iStart * stepMajor;
   for (std::int64_t i = iStart; i < iEnd; ++i) {
-    int px = static_cast<int>(xmajor ? a : m), py = static_cast<int>(xmajor ? m : a);
-    if (style.on())
-      out.put(px, py, 1);
-    else if (!pen.gap.none)
-      out.put(px, py, 0);
+    std::int64_t px = xmajor ? a : m, py = xmajor ? m : a;
+    // Pixels off the canvas are counted for the dash pattern but never kept.
+    bool seen = px >= box.left && px < box.right && py >= box.top && py < box.bottom;
+    if (seen && style.on())
+      out.put(static_cast<int>(px), static_cast<int>(py), 1);
+    else if (seen && !pen.gap.none)
+      out.put(static_cast<int>(px), static_cast<int>(py), 0);
     style.step();
     if (pen.period > 0 && ++stylePos == pen.period) stylePos = 0;
     a += stepMajor;

@@ -146,7 +146,16 @@ void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink)
 void SpanSet::add(int y, int x0, int x1)
 {
   if (x0 >= x1) return;
-  std::vector<int>& r = rows[y];
+  if (rows.empty()) {
+    y0 = y;
+    rows.emplace_back();
+  }
+  while (y < y0) {
+    rows.emplace_front();
+    --y0;
+  }
+  while (static_cast<long long>(y) - y0 >= static_cast<long long>(rows.size())) rows.emplace_back();
+  std::vector<int>& r = rows[static_cast<std::size_t>(y - y0)];
   r.push_back(x0);
   r.push_back(x1);
 }
@@ -155,6 +164,7 @@ namespace {
 
 void normalizeRow(std::vector<int>& r)
 {
+  if (r.size() <= 2) return;
   std::vector<std::pair<int, int>> s;
   for (std::size_t k = 0; k + 1 < r.size(); k += 2) s.emplace_back(r[k], r[k + 1]);
   std::sort(s.begin(), s.end());
@@ -173,22 +183,17 @@ void normalizeRow(std::vector<int>& r)
 
 void SpanSet::normalize()
 {
-  for (auto it = rows.begin(); it != rows.end();) {
-    normalizeRow(it->second);
-    if (it->second.empty())
-      it = rows.erase(it);
-    else
-      ++it;
-  }
+  for (std::vector<int>& r : rows) normalizeRow(r);
 }
 
 void SpanSet::subtract(const SpanSet& other)
 {
-  for (auto& [y, r] : rows) {
-    auto o = other.rows.find(y);
-    if (o == other.rows.end()) continue;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::vector<int>& r = rows[i];
+    const std::vector<int>* o = other.row(y0 + static_cast<int>(i));
+    if (r.empty() || !o) continue;
     std::vector<int> out;
-    const std::vector<int>& b = o->second;
+    const std::vector<int>& b = *o;
     for (std::size_t k = 0; k + 1 < r.size(); k += 2) {
       int a = r[k], e = r[k + 1];
       for (std::size_t j = 0; j + 1 < b.size() && a < e; j += 2) {
@@ -210,16 +215,18 @@ void SpanSet::subtract(const SpanSet& other)
 
 void SpanSet::paint(Canvas& c, const Ink& ink) const
 {
-  for (const auto& [y, r] : rows)
-    for (std::size_t k = 0; k + 1 < r.size(); k += 2) paintSpan(c, y, r[k], r[k + 1], ink);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::vector<int>& r = rows[i];
+    for (std::size_t k = 0; k + 1 < r.size(); k += 2) paintSpan(c, y0 + static_cast<int>(i), r[k], r[k + 1], ink);
+  }
 }
 
 bool SpanSet::has(int x, int y) const
 {
-  auto it = rows.find(y);
-  if (it == rows.end()) return false;
-  for (std::size_t k = 0; k + 1 < it->second.size(); k += 2)
-    if (x >= it->second[k] && x < it->second[k + 1]) return true;
+  const std::vector<int>* r = row(y);
+  if (!r) return false;
+  for (std::size_t k = 0; k + 1 < r->size(); k += 2)
+    if (x >= (*r)[k] && x < (*r)[k + 1]) return true;
   return false;
 }
 

@@ -132,9 +132,39 @@ RegionData RegionData::fromRows(int y0, const std::vector<std::vector<int>>& row
   return r;
 }
 
+namespace {
+
+// a AND one rectangle, without the general sweep: every drawing call clips
+// the DC's region to its target this way.
+RegionData clipToRect(const RegionData& a, const Band& r)
+{
+  RegionData out;
+  int left = r.xs[0], right = r.xs[1];
+  for (const Band& b : a.bands) {
+    if (b.y1 <= r.y0) continue;
+    if (b.y0 >= r.y1) break;
+    std::vector<int> xs;
+    for (std::size_t k = 0; k + 1 < b.xs.size(); k += 2) {
+      int x0 = std::max(b.xs[k], left), x1 = std::min(b.xs[k + 1], right);
+      if (x0 >= x1) continue;
+      xs.push_back(x0);
+      xs.push_back(x1);
+    }
+    appendBand(out.bands, std::max(b.y0, r.y0), std::min(b.y1, r.y1), std::move(xs));
+  }
+  return out;
+}
+
+}  // namespace
+
 RegionData combine(const RegionData& a, const RegionData& b, int mode)
 {
   if (mode == RGN_COPY) return a;
+  if (mode == RGN_AND) {
+    if (a.empty() || b.empty()) return RegionData();
+    if (b.complexity() == SIMPLEREGION) return clipToRect(a, b.bands[0]);
+    if (a.complexity() == SIMPLEREGION) return clipToRect(b, a.bands[0]);
+  }
   std::vector<int> ys;
   for (const Band& x : a.bands) {
     ys.push_back(x.y0);
@@ -160,8 +190,9 @@ RegionData combine(const RegionData& a, const RegionData& b, int mode)
 RegionData fromSpans(const SpanSet& s)
 {
   RegionData r;
-  for (const auto& [y, xs] : s.rows) {
-    std::vector<int> row = xs;
+  for (std::size_t i = 0; i < s.rows.size(); ++i) {
+    std::vector<int> row = s.rows[i];
+    int y = s.y0 + static_cast<int>(i);
     appendBand(r.bands, y, y + 1, std::move(row));
   }
   return r;

@@ -120,15 +120,17 @@ void arcOutline(Draw& d, const PenInk& pen, int l, int t, int r, int b, const Sw
   double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2;
   std::vector<std::pair<double, POINT>> pix;
   auto spanOf = [&](int y, int* x0, int* x1) {
-    auto it = f.rows.find(y);
-    if (it == f.rows.end() || it->second.size() < 2) return false;
-    *x0 = it->second[0];
-    *x1 = it->second[1];
+    const std::vector<int>* r = f.row(y);
+    if (!r || r->size() < 2) return false;
+    *x0 = (*r)[0];
+    *x1 = (*r)[1];
     return true;
   };
   RECT box = d.c.clip.box();
-  for (const auto& [y, xs] : f.rows) {
-    if (y < d.yLo || y >= d.yHi) continue;
+  for (std::size_t row = 0; row < f.rows.size(); ++row) {
+    int y = f.y0 + static_cast<int>(row);
+    const std::vector<int>& xs = f.rows[row];
+    if (xs.size() < 2 || y < d.yLo || y >= d.yHi) continue;
     int x0 = xs[0], x1 = xs[1], ax0, ax1, bx0, bx1;
     int i0 = x0 + 1, i1 = x1 - 1;  // interior: every 4-neighbour inside
     if (!spanOf(y - 1, &ax0, &ax1) || !spanOf(y + 1, &bx0, &bx1)) {
@@ -252,12 +254,15 @@ BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
     Sweep fs;
     fs.set(cx, cy, xs, ys, xe, ye);
     RECT box = d.c.clip.box();
-    for (const auto& [y, xs2] : e.rows)
+    for (std::size_t row = 0; row < e.rows.size(); ++row) {
+      int y = e.y0 + static_cast<int>(row);
+      const std::vector<int>& xs2 = e.rows[row];
       for (std::size_t k = 0; k + 1 < xs2.size(); k += 2)
         for (int x = std::max<int>(xs2[k], box.left); x < std::min<int>(xs2[k + 1], box.right); ++x) {
           bool centre = std::fabs(x + 0.5 - cx) < 1e-9 && std::fabs(y + 0.5 - cy) < 1e-9;
           if (centre || fs.along(angleOf(x + 0.5, y + 0.5, cx, cy)) >= 0) fill.add(y, x, x + 1);
         }
+    }
   }
   paintShape(d.c, fill, on, gap, fillInk, pen);
   return TRUE;
@@ -415,9 +420,11 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect)
   // Every other pixel of the frame inverted, on a checkerboard fixed to the
   // DC origin, so drawing it twice restores the pixels.
   SpanSet frame;
-  frame.add(t, l, r);
-  frame.add(b - 1, l, r);
   RECT box = d.c.clip.box();
+  l = std::max<int>(l, box.left - 1);
+  r = std::min<int>(r, box.right + 1);
+  if (t >= box.top && t < box.bottom) frame.add(t, l, r);
+  if (b - 1 >= box.top && b - 1 < box.bottom) frame.add(b - 1, l, r);
   for (int y = std::max<int>(t + 1, box.top); y < std::min<int>(b - 1, box.bottom); ++y) {
     frame.add(y, l, l + 1);
     frame.add(y, r - 1, r);
