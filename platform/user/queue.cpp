@@ -73,7 +73,7 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   // Another thread's window: the message waits in its queue and is
   // answered there; meanwhile this thread answers what is sent to it.
   Queue* target = queueOf(w->thread);
-  if (!target) return 0;
+  if (!target || target->ended) return 0;
   Queue& mine = myQueue();
   SentMessage m{hwnd, msg, wp, lp};
   m.sender = &mine;

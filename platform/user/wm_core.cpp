@@ -29,19 +29,41 @@ Queue* queueOf(DWORD thread)
   return nullptr;
 }
 
+namespace {
+
+// When a thread ends, its queue stops answering: messages other threads
+// sent it and are waiting on come back with 0, and later sends to its
+// windows return 0 at once instead of waiting for ever.
+struct QueueOwner {
+  Queue* queue = nullptr;
+  ~QueueOwner()
+  {
+    if (!queue) return;
+    Lock g(state().lock);
+    queue->ended = true;
+    for (SentMessage* m : queue->sent) {
+      m->done = true;
+      if (m->sender) wakeQueue(m->sender);
+    }
+    queue->sent.clear();
+  }
+};
+
+}  // namespace
+
 Queue& myQueue()
 {
   // Queues are never freed (a reset only empties them), so each thread
   // keeps its own at hand.
-  thread_local Queue* mine = nullptr;
-  if (mine) return *mine;
+  thread_local QueueOwner mine;
+  if (mine.queue) return *mine.queue;
   State& s = state();
   Lock g(s.lock);
   DWORD me = GetCurrentThreadId();
-  if (Queue* q = queueOf(me)) return *(mine = q);
+  if (Queue* q = queueOf(me)) return *(mine.queue = q);
   s.queues.push_back(std::make_unique<Queue>());
   s.queues.back()->thread = me;
-  return *(mine = s.queues.back().get());
+  return *(mine.queue = s.queues.back().get());
 }
 
 Window* topOf(Window* w)

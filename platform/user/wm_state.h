@@ -103,6 +103,7 @@ struct Queue {
   std::condition_variable_any wake;
   std::uint64_t events = 0;  // moves on with everything that may wake the thread
   int sleepers = 0;          // threads waiting on `wake`
+  bool ended = false;        // its thread is gone: nothing is answered any more
   DWORD lastTime = 0;
   DWORD lastPos = 0;
   int inSend = 0;

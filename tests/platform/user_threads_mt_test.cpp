@@ -122,4 +122,22 @@ TEST_F(ThreadsTest, ThreadMessagesReachTheThreadsQueue)
   EXPECT_FALSE(PostThreadMessageA(0xFFFFFF, WM_APP, 0, 0));
 }
 
+DWORD WINAPI makesWindowAndEnds(LPVOID p)
+{
+  *static_cast<HWND*>(p) = CreateWindowExA(0, "mt", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  return 0;
+}
+
+TEST_F(ThreadsTest, WindowsOfAnEndedThreadNoLongerKeepSendersWaiting)
+{
+  HWND h = nullptr;
+  HANDLE t = CreateThread(nullptr, 0, makesWindowAndEnds, &h, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  CloseHandle(t);
+  ASSERT_NE(h, nullptr);
+  g_answeredOn = 0;
+  EXPECT_EQ(SendMessageA(h, WM_USER, 1, 0), 0);
+  EXPECT_EQ(g_answeredOn.load(), 0u);
+}
+
 }  // namespace
