@@ -149,6 +149,7 @@ void visionFree() {
   std::free(vision.edgeImage);
   freeTrackerBuffers();
   freeLineModel(&vision.lineModel);
+  searchReset();
   std::memset(&vision, 0, sizeof vision);
 }
 

@@ -25,6 +25,7 @@ struct Search {
   float parallelStretch = 2.0f;
   float parallelCos2 = 0.65f;
   SearchMode mode = SEARCH_PRUNED;
+  long nodeBudget = searchDefaultNodeBudget;
   int bestCount;              // lines labelled by the best labelling so far
   uint8_t bestKey[SEARCH_MAX_SEGMENTS];  // its labels, for the tie rule
   const uint8_t* leafLabels;  // labels of the leaf being scored
@@ -472,7 +473,10 @@ int interpretationDescend(int depth, uint8_t labels[]) {
   const int nc = choices(order);
   for (int c = 0; c < nc; ++c) {
     labels[depth] = order[c];
-    ++S.stats.nodes;
+    if (++S.stats.nodes > S.nodeBudget) {
+      S.stats.truncated = 1;
+      return 1;
+    }
     const int kept0 = S.keptDepth[0], kept1 = S.keptDepth[1];
     if (consistent(S.segments, depth, labels, S.mode == SEARCH_PRUNED) && boundAllows(depth + 1, labels) &&
         interpretationDescend(depth + 1, labels))
@@ -631,5 +635,12 @@ int scoreInterpretation(float* best, Segment byModel[16]) {
 }
 
 void searchSetMode(SearchMode mode) { S.mode = mode; }
+void searchReset() {
+  S.mode = SEARCH_PRUNED;
+  S.nodeBudget = searchDefaultNodeBudget;
+  S.stats = SearchStats{};
+  S.bestCount = 0;
+}
+void searchSetNodeBudget(long nodes) { S.nodeBudget = nodes > 0 ? nodes : long(searchDefaultNodeBudget); }
 SearchStats searchLastStats() { return S.stats; }
 int searchBestLineCount() { return S.bestCount; }

@@ -18,10 +18,20 @@ typedef int (*InterpretationLeaf)(float* best, int n, Segment segments[], int N,
 enum SearchMode { SEARCH_PRUNED = 0, SEARCH_EXHAUSTIVE = 1 };
 
 struct SearchStats {
-  long nodes;   // consistency tests made
-  long leaves;  // complete labellings reached
-  long scored;  // labellings that got a score
+  long nodes;     // consistency tests made
+  long leaves;    // complete labellings reached
+  long scored;    // labellings that got a score
+  int truncated;  // 1 when the node budget ended the walk early
 };
+
+// The walk stops after this many nodes (default searchDefaultNodeBudget)
+// and keeps the best labelling found so far: a frame full of texture gives
+// a hundred segments, whose tree no walk finishes within a frame, and the
+// application must not freeze on it.
+enum { searchDefaultNodeBudget = 3000000 };
+void searchSetNodeBudget(long nodes);
+// Back to the pruned walk and the default budget (the library's close).
+void searchReset();
 
 void interpretationSearch(float* best, int n, Segment segments[], float stretch, float cosFactor,
                           InterpretationLeaf leaf);

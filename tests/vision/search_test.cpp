@@ -12,6 +12,8 @@
 
 #include "rendered_frames.h"
 #include "vision/console.h"
+#include "vision/edges.h"
+#include "vision/segments.h"
 #include "vision/state.h"
 
 namespace {
@@ -216,6 +218,31 @@ TEST_F(Search, FindsTheTrueLabellingAmongClutter) {
     }
     EXPECT_LT(r.best, 0.01f);
   }
+}
+
+TEST_F(Search, ABudgetEndsTheWalkOnAFrameFullOfClutter) {
+  // Dozens of clutter strokes on the pattern: the walk stops at its budget
+  // and keeps what it found, instead of running for minutes.
+  frames::Frame f = frames::render({420, 35, 10, 3, 520}, 3, 3.0, 120, 8);
+  std::vector<uint8_t> grey(320 * 240), e(320 * 240);
+  rgbToInvertedGray(240, 320, f.rgb.data(), grey.data());
+  laplacianEdges(grey.data(), 15, e.data());
+  Segment segs[256];
+  const int n = extractSegments(e.data(), 5.0f, segs, 1.0f);
+  ASSERT_GT(n, 40);
+  searchSetNodeBudget(20000);
+  Result r = run(std::vector<Segment>(segs, segs + n), SEARCH_PRUNED);
+  const SearchStats st = searchLastStats();
+  EXPECT_EQ(1, st.truncated);
+  EXPECT_LE(st.nodes, 20001);
+  int flagged = 0;
+  for (int i = 0; i < 13; ++i) flagged += r.lines[i].flag;
+  EXPECT_EQ(r.count, flagged);  // what it keeps is the best labelling it reached
+  // Small cases never reach the default budget.
+  searchReset();
+  std::vector<Segment> few(segs, segs + 6);
+  run(few, SEARCH_PRUNED);
+  EXPECT_EQ(0, searchLastStats().truncated);
 }
 
 }  // namespace
