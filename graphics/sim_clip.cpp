@@ -3,9 +3,9 @@
 // the simulation's clip polygon. All coordinates are device pixels.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "graphics/rz.h"
 #include "graphics/simulation.h"
@@ -116,10 +116,14 @@ void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
   RzSimulation* s = rzsimCurrent();
   RzCanvasRecord* r = canvas();
   if (!s || !r || s->clipCount < 4) return;  // no clip polygon: nothing visible
-  const int previous = rzClip(0);
   // Cut parameters along the segment, then each piece whose middle lies
-  // inside the polygon is drawn.
-  std::vector<double> cuts = {0.0, 1.0};
+  // inside the polygon is drawn. Plain buffers: nothing here may throw.
+  double* cuts = (double*)malloc(((size_t)s->clipCount + 2) * sizeof(double));
+  if (!cuts) return;
+  const int previous = rzClip(0);
+  int count = 0;
+  cuts[count++] = 0.0;
+  cuts[count++] = 1.0;
   const double dx = (double)x2 - x1, dy = (double)y2 - y1;
   for (int i = 0; i + 1 < s->clipCount; i++) {
     const double ex = (double)s->clipX[i + 1] - s->clipX[i];
@@ -128,10 +132,10 @@ void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
     if (den == 0) continue;
     const double wx = (double)s->clipX[i] - x1, wy = (double)s->clipY[i] - y1;
     const double t = (wx * ey - wy * ex) / den, u = (wx * dy - wy * dx) / den;
-    if (t > 0 && t < 1 && u >= 0 && u <= 1) cuts.push_back(t);
+    if (t > 0 && t < 1 && u >= 0 && u <= 1) cuts[count++] = t;
   }
-  std::sort(cuts.begin(), cuts.end());
-  for (size_t k = 0; k + 1 < cuts.size(); k++) {
+  std::sort(cuts, cuts + count);
+  for (int k = 0; k + 1 < count; k++) {
     const double tm = (cuts[k] + cuts[k + 1]) / 2;
     if (!rzsimPointInClipPoly(roundHalfUp(x1 + tm * dx), roundHalfUp(y1 + tm * dy))) continue;
     const int ax = roundHalfUp(x1 + cuts[k] * dx), ay = roundHalfUp(y1 + cuts[k] * dy);
@@ -141,6 +145,7 @@ void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
     else
       r->table.line(ax, ay, bx, by);
   }
+  free(cuts);
   rzClip(previous);
 }
 
@@ -175,12 +180,18 @@ int rzsimClipText(int x, int y, const char* text) {
   // Cut at the sides, character by character: keep the characters that
   // lie wholly inside and draw them from their own start column.
   const size_t length = strlen(text);
-  std::vector<long long> start(length + 1);
-  std::string prefix;
+  long long* start = (long long*)malloc((length + 1) * sizeof(long long));
+  char* prefix = (char*)malloc(length + 1);
+  if (!start || !prefix) {
+    free(start);
+    free(prefix);
+    return 0;
+  }
   for (size_t i = 0; i <= length; i++) {
     int pw = 0;
-    prefix.assign(text, i);
-    rzTextSize(prefix.c_str(), &pw, nullptr);
+    memcpy(prefix, text, i);
+    prefix[i] = '\0';
+    rzTextSize(prefix, &pw, nullptr);
     start[i] = x0 + pw;
   }
   size_t first = 0;
@@ -189,11 +200,14 @@ int rzsimClipText(int x, int y, const char* text) {
   while (last < length && start[last + 1] - 1 <= r->clipXmax) last++;
   if (last > first) {
     const int previousClip = rzClip(0);
-    const std::string visible(text + first, last - first);
+    memcpy(prefix, text + first, last - first);
+    prefix[last - first] = '\0';
     r->table.textAlignment(7);
-    r->table.text((int)start[first], (int)y0, visible.c_str());
+    r->table.text((int)start[first], (int)y0, prefix);
     r->table.textAlignment(alignment);
     rzClip(previousClip);
   }
+  free(start);
+  free(prefix);
   return 0;
 }
