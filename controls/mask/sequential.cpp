@@ -52,6 +52,10 @@ struct Search {
   Stack<int> passed;
   int passedBase = 0;
   Stack<GroupRecord> groups;
+  // where[n] - 1: the place of node n in passed when it was pushed, so a
+  // test of membership needs no scan (the entry there tells if it still holds).
+  int* where = nullptr;
+  ~Search() { std::free(where); }
 };
 
 void reportGroups(const Search& s, const char* text, VokMaskGroupCb cb, void* data)
@@ -76,10 +80,21 @@ void reportGroups(const Search& s, const char* text, VokMaskGroupCb cb, void* da
 
 bool passedBefore(const Search& s, int node)
 {
-  for (int i = s.passedBase; i < s.passed.count; ++i)
-    if (s.passed.items[i] == node)
-      return true;
-  return false;
+  if (!s.where) {
+    for (int i = s.passedBase; i < s.passed.count; ++i)
+      if (s.passed.items[i] == node)
+        return true;
+    return false;
+  }
+  int i = s.where[node] - 1;
+  return i >= s.passedBase && i < s.passed.count && s.passed.items[i] == node;
+}
+
+bool pass(Search& s, int node)
+{
+  if (s.where)
+    s.where[node] = s.passed.count + 1;
+  return s.passed.push(node);
 }
 
 // The record of failed states: one bit per node and position, made when
@@ -110,6 +125,7 @@ int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, 
                            VokMaskGroupCb cb, void* data, VokMaskWork* work)
 {
   Search s;
+  s.where = static_cast<int*>(std::calloc(static_cast<size_t>(nodes[0].alt), sizeof(int)));
   int node = nodes[0].next;
   int pos = start;
   for (;;) {
@@ -126,7 +142,7 @@ int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, 
             reportGroups(s, text, cb, data);
           return pos - start;
         }
-        if (passedBefore(s, node) || !s.passed.push(node)) {
+        if (passedBefore(s, node) || !pass(s, node)) {
           ok = false;
         } else if (n.next == n.alt) {
           node = n.next;

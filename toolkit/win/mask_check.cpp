@@ -55,11 +55,27 @@ int vokTextMaskNeedsMore(const VokTextMaskNode* node)
   return 0;
 }
 
+namespace {
+
+// vokTextMaskNeedsMore, with the nodes it walks counted as work.
+int needsMoreCounted(VokTextMaskForced* st, const VokTextMaskNode* node)
+{
+  for (; node; node = node->next) {
+    ++st->steps;
+    if (node->minimum > 0)
+      return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void vokTextMaskForcedChars(VokTextMaskForced* st, const VokTextMaskNode* node, int done)
 {
   int len = 0;
   bool cut = false;
   for (; node && node->minimum == node->maximum && node->kind == VOKTEXTMASK_CHAR; node = node->next) {
+    ++st->steps;
     char c = *static_cast<const char*>(node->data);
     if (c == '\0')
       break;  // "any character" cannot be filled in
@@ -123,7 +139,7 @@ int matchNode(VokTextMaskForced* st, const VokTextMaskNode* node, int index, con
     if (text[pos] == '\0') {
       if (st->collecting)
         vokTextMaskForcedChars(st, node, 0);
-      return vokTextMaskNeedsMore(node) ? VOKTEXTMASK_BEGINNING : VOKTEXTMASK_COMPLETE;
+      return needsMoreCounted(st, node) ? VOKTEXTMASK_BEGINNING : VOKTEXTMASK_COMPLETE;
     }
     for (int i = 0; i < node->minimum; ++i) {
       if (text[pos] == '\0') {
