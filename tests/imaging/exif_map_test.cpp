@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 struct TableDeleter {
@@ -180,4 +181,38 @@ TEST(ExifMap, NonExifBlocksAddNothing)
   zqJpegReadExif(junk, sizeof junk, t.get());
   zqJpegReadExif(nullptr, 0, t.get());
   EXPECT_EQ(t->data.entry_count, 0);
+}
+
+class ExifResolutionUnit : public ::testing::TestWithParam<std::pair<int, const char*>> {};
+
+TEST_P(ExifResolutionUnit, OnlyInchesAndCentimetresSetTheUnit)
+{
+  // IFD 0 holding ResolutionUnit alone, little endian.
+  unsigned char block[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                           0x28, 0x01, 3, 0, 1, 0, 0, 0, (unsigned char)GetParam().first, 0, 0, 0, 0, 0, 0, 0};
+  Table t(zqAttribTableCreate(0));
+  setText(t.get(), "ResolutionUnit", "JFIF");
+  zqJpegReadExif(block, sizeof block, t.get());
+  EXPECT_STREQ(zqAttribTableGetText(t.get(), "ResolutionUnit"), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExifResolutionUnit,
+                         ::testing::Values(std::make_pair(1, "JFIF"), std::make_pair(2, "DPI"),
+                                           std::make_pair(3, "DPC"), std::make_pair(7, "JFIF")));
+
+TEST(ExifMap, MotorolaBlocksAreReadInTheirOwnOrder)
+{
+  // Big-endian IFD 0: ImageWidth LONG 4000 and XResolution RATIONAL 300/2.
+  const unsigned char block[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 2,
+                                 0x01, 0x00, 0, 4, 0, 0, 0, 1, 0, 0, 0x0F, 0xA0,
+                                 0x01, 0x1A, 0, 5, 0, 0, 0, 1, 0, 0, 0, 38,
+                                 0, 0, 0, 0, 0, 0, 1, 0x2C, 0, 0, 0, 2};
+  Table t(zqAttribTableCreate(0));
+  zqJpegReadExif(block, sizeof block, t.get());
+  int width = 0;
+  ASSERT_TRUE(zqAttribTableGetInt(t.get(), "ImageWidth", &width));
+  EXPECT_EQ(width, 4000);
+  float x = 0;
+  ASSERT_TRUE(zqAttribTableGetFloat(t.get(), "XResolution", &x));
+  EXPECT_EQ(x, 150.0f);
 }

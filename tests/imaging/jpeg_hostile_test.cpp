@@ -164,3 +164,54 @@ TEST(JpegHostileExif, UnterminatedExifTextGainsItsZero)
   EXPECT_EQ(im.error, 0);
   EXPECT_EQ(make, "ABC");
 }
+
+// A bounded, repeatable mutation pass over a small file: single bytes
+// changed and the file cut short; every outcome is an error code.
+TEST(JpegMutations, EveryMutantGivesACode)
+{
+  TempDir dir;
+  for (bool progressive : {false, true}) {
+    Bytes base = makeJpeg(dir, progressive, 20, 12);
+    ASSERT_GT(base.size(), 100u);
+    std::uint32_t seed = 2026;
+    std::string name = dir.file("mutant.jpg");
+    for (int round = 0; round < 300; ++round) {
+      Bytes b = base;
+      seed = seed * 1664525u + 1013904223u;
+      std::size_t at = seed % b.size();
+      if (round % 10 == 9) {
+        b.resize(at);
+      } else {
+        b[at] = (unsigned char)(seed >> 24);
+      }
+      imaging_test::writeAll(name, b);
+      int error = -1;
+      ZqFile* f = zqFileOpen(name.c_str(), &error);
+      if (!f) {
+        EXPECT_TRUE(error == 2 || error == 3) << round;
+        continue;
+      }
+      int w = 0, h = 0, mode = 0;
+      int info = zqFileReadImageInfo(f, 0, &w, &h, &mode, nullptr);
+      EXPECT_TRUE(info == 0 || info == 2 || info == 4) << round;
+      if (info == 0 && std::int64_t(w) * h <= 1 << 20) {
+        std::vector<unsigned char> data(std::size_t(zqImageDataSize(w, h, ZQ_RGB | ZQ_PACKED, ZQ_BYTE)));
+        int read = zqFileReadImageDataAs(f, data.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE);
+        EXPECT_TRUE(read == 0 || read == 2 || read == 4) << round;
+      }
+      zqFileClose(f);
+    }
+  }
+}
+
+TEST(JpegHostileWrite, OverlongCommentIsAnErrorNotACorruptFile)
+{
+  TempDir dir;
+  std::string name = dir.file("long.jpg");
+  ZqFile* f = zqFileNew(name.c_str(), "JPEG", nullptr);
+  ASSERT_NE(f, nullptr);
+  std::string text(70000, 'c');
+  zqFileSetAttribute(f, "Description", ZQ_BYTE, int(text.size() + 1), text.c_str());
+  EXPECT_EQ(zqFileWriteImageInfo(f, 8, 8, ZQ_GRAY, ZQ_BYTE), 2);
+  zqFileClose(f);
+}

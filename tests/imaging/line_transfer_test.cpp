@@ -473,3 +473,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"too_many_components", 20000, 20000, ZQ_CMYK | ZQ_ALPHA, ZQ_BYTE, 4},
                       SizeCase{"unknown_type", 4, 4, ZQ_GRAY, 9, 4}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST(LineDirect, OnlyPlainCopiesAreDecodedInPlace)
+{
+  Record r(4, 3, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE, ZQ_RGB | ZQ_PACKED, ZQ_BYTE, false);
+  r.init();
+  std::vector<unsigned char> data(36);
+  EXPECT_EQ(zqFileLineBufferDirect(&r.f, data.data(), 0, 0), data.data() + 24);  // flipped: last line
+  EXPECT_EQ(zqFileLineBufferDirect(&r.f, data.data(), 3, 0), nullptr);
+  r.f.packed_bits = 1;
+  EXPECT_EQ(zqFileLineBufferDirect(&r.f, data.data(), 0, 0), nullptr);
+  r.f.packed_bits = 0;
+  r.f.user_color_mode = ZQ_RGB;  // planar caller: a layout copy
+  EXPECT_EQ(zqFileLineBufferDirect(&r.f, data.data(), 0, 0), nullptr);
+  Record b(4, 1, ZQ_BINARY, ZQ_BYTE, ZQ_BINARY, ZQ_BYTE, false);
+  EXPECT_EQ(zqFileLineBufferDirect(&b.f, data.data(), 0, 0), nullptr);  // values are normalised
+}
