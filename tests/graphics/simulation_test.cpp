@@ -250,3 +250,27 @@ TEST_F(SimCanvas, PointInClipPolygonOnVerticesAndFlatEdges) {
   const Case cases[] = {{5, 1, 1}, {5, 8, 0}, {1, 8, 1}, {9, 8, 1}, {12, 5, 0}, {-1, 5, 0}, {3, 5, 1}, {7, 5, 1}, {5, 0, 1}, {12, 0, 0}};
   for (const Case& c : cases) EXPECT_EQ(rzsimPointInClipPoly(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
+
+TEST_F(RecordingCanvas, TextCutAtTheClipRectangle) {
+  rec.config.width = 200;
+  rec.config.height = 100;
+  open();
+  rzClipArea(50, 150, 0, 40);
+  rzSimulate(RZ_SIM_CLIPAREA);
+  rzClip(1);
+  rzTextAlignment(7);
+  rec.clear();
+  // 7 pixels a character: "ab" starts left of 50, "c" at 54.
+  rzText(40, 10, "abcdef");
+  EXPECT_EQ(rec.calls("text"), Log({"text(54,10,\"cdef\")"}));
+  EXPECT_EQ(rzTextAlignment(-1), 7);
+  rec.clear();
+  rzText(60, 10, "abc");  // wholly inside: drawn as given
+  EXPECT_EQ(rec.calls("text"), Log({"text(60,10,\"abc\")"}));
+  rec.clear();
+  rzText(60, 28, "abc");  // rows 28..41 reach one row above the clip
+  EXPECT_TRUE(rec.calls("text").empty());
+  rec.clear();
+  rzText(140, 10, "abcdef");  // cut at the right: 140, 147 fit; 154 does not
+  EXPECT_EQ(rec.calls("text"), Log({"text(140,10,\"a\")"}));
+}
