@@ -177,7 +177,12 @@ void rzsimClippedSpan(int x1, int y, int x2) {
     if (x1 < r->clipXmin) x1 = r->clipXmin;
     if (x2 > r->clipXmax) x2 = r->clipXmax;
   } else if (r->clipMode == 2) {
-    rzsimClipLinePoly(x1, y, x2, y);
+    if (r->simFlags & RZ_SIM_CLIPPOLY) {
+      rzsimClipLinePoly(x1, y, x2, y);
+      return;
+    }
+    // The device holds the clip polygon and clips the span itself.
+    rzsimFillSpan(x1, y, x2, y);
     return;
   }
   const int previous = rzClip(0);

@@ -274,3 +274,19 @@ TEST_F(RecordingCanvas, TextCutAtTheClipRectangle) {
   rzText(140, 10, "abcdef");  // cut at the right: 140, 147 fit; 154 does not
   EXPECT_EQ(rec.calls("text"), Log({"text(140,10,\"a\")"}));
 }
+
+TEST_F(SimCanvas, SimulatedFillsUnderTheDevicesClipPolygon) {
+  open();
+  rzBegin(3);  // the device keeps this polygon; the library has none
+  rzVertex(0, 0);
+  rzVertex(10, 0);
+  rzVertex(10, 10);
+  rzEnd();
+  rzSimulate(RZ_SIM_BOX);
+  rzClip(2);
+  rec.clear();
+  rzBox(2, 6, 3, 4);
+  // The spans reach the driver, which clips them; the clip stays on.
+  EXPECT_EQ(rec.log, Log({"line(2,3,6,3)", "line(2,4,6,4)"}));
+  EXPECT_EQ(rzClip(-1), 2);
+}
