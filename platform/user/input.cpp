@@ -337,3 +337,31 @@ BOOL TranslateMessage(const MSG* msg)
     PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(ch), msg->lParam);
   return TRUE;
 }
+
+HWND WindowFromPoint(POINT pt)
+{
+  State& s = state();
+  Lock g(s.lock);
+  HWND h = nullptr;
+  LRESULT ht;
+  if (!hitIn(s.topLevels, pt, g, &h, &ht)) return nullptr;
+  return h;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT pt)
+{
+  Lock g(state().lock);
+  Window* p = find(parent);
+  if (!p) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  // Client coordinates of the parent; only its own children, shown or not.
+  RECT box = clientBox(p);
+  if (!PtInRect(&box, pt)) return nullptr;
+  for (HWND c : p->children) {
+    Window* w = find(c);
+    if (w && PtInRect(&w->rect, pt)) return c;
+  }
+  return parent;
+}

@@ -43,6 +43,19 @@ TEST_F(InputTest, ClicksGoToTheDeepestChildInClientCoordinates)
   EXPECT_EQ(it->wp & MK_LBUTTON, static_cast<WPARAM>(MK_LBUTTON));
 }
 
+TEST_F(InputTest, WindowFromPointFindsWhatAClickWouldReach)
+{
+  HWND a = child(frame, 1, 50, 50, 100, 100);
+  HWND hidden = child(frame, 2, 200, 50, 50, 50, WS_CHILD);
+  EXPECT_EQ(WindowFromPoint(POINT{60, 60}), a);
+  EXPECT_EQ(WindowFromPoint(POINT{210, 60}), frame);  // hidden children are passed over
+  EXPECT_EQ(WindowFromPoint(POINT{1000, 900}), nullptr);
+  // ChildWindowFromPoint looks at the direct children only, hidden ones too.
+  EXPECT_EQ(ChildWindowFromPoint(frame, POINT{210, 60}), hidden);
+  EXPECT_EQ(ChildWindowFromPoint(frame, POINT{10, 10}), frame);
+  EXPECT_EQ(ChildWindowFromPoint(frame, POINT{-5, 10}), nullptr);
+}
+
 TEST_F(InputTest, TransparentHitTestPassesToTheWindowBelow)
 {
   HWND below = child(frame, 1, 0, 0, 200, 200);
