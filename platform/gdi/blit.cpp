@@ -143,6 +143,23 @@ BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, co
     rd.s.px = copy.data();
   }
   bool plainCopy = !mask && fore == 0xCC && !rd.toMono && !rd.toColour;
+  if (plainCopy && c.clip.bands.size() == 1 && c.clip.bands[0].xs.size() == 2 && copy.empty()) {
+    // Whole rows of both bitmaps inside the clip: one copy of the block.
+    const Band& b = c.clip.bands[0];
+    int y0 = std::max({b.y0, r.y, static_cast<int>(rd.s.area.top - dy)});
+    int y1 = std::min({b.y1, r.y + r.h, static_cast<int>(rd.s.area.bottom - dy)});
+    if (r.x == -c.ox && r.w == c.stride && b.xs[0] <= r.x && b.xs[1] >= r.x + r.w && dx == 0 &&
+        rd.s.stride == c.stride && rd.s.ox == c.ox && rd.s.area.left <= r.x && rd.s.area.right >= r.x + r.w) {
+      if (y0 < y1) {
+        c.mark(y0, r.x, r.x + r.w);
+        c.mark(y1 - 1, r.x, r.x + r.w);
+        std::memcpy(c.row(y0) + r.x, &rd.s.px[static_cast<std::ptrdiff_t>(y0 + dy + rd.s.oy) * rd.s.stride + r.x + rd.s.ox],
+                    sizeof(Pixel) * static_cast<std::size_t>(y1 - y0) * c.stride);
+      }
+      closeCanvas(c);
+      return TRUE;
+    }
+  }
   forEachSpan(c, r, [&](Pixel* row, int py, int x0, int x1) {
     int sy = py + dy;
     if (useSrc) {

@@ -220,6 +220,8 @@ std::uint32_t rop2Apply(int rop2, std::uint32_t p, std::uint32_t d);
 Ink solidInk(const Canvas& c, COLORREF color, int rop2);
 Ink brushInk(const Canvas& c, const Brush* brush, int rop2);
 void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink);
+// [l, r) x [t, b) band by band: the fast path of fills.
+void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink);
 
 // ---- Sets of pixels, painted once each: rows y0, y0 + 1, ... each a list
 // of pairs [x0, x1); a row may be empty.

@@ -141,6 +141,40 @@ void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink)
   }
 }
 
+void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink)
+{
+  if (ink.none || l >= r || t >= b) return;
+  if (ink.patterned || ink.andMask != 0) {
+    for (const Band& band : c.clip.bands) {
+      if (band.y1 <= t) continue;
+      if (band.y0 >= b) break;
+      for (int y = std::max(band.y0, t); y < std::min(band.y1, b); ++y) paintSpan(c, y, l, r, ink);
+    }
+    return;
+  }
+  for (const Band& band : c.clip.bands) {
+    if (band.y1 <= t) continue;
+    if (band.y0 >= b) break;
+    int y0 = std::max(band.y0, t), y1 = std::min(band.y1, b);
+    for (std::size_t k = 0; k + 1 < band.xs.size(); k += 2) {
+      if (band.xs[k] >= r) break;
+      int a = std::max(l, band.xs[k]), e = std::min(r, band.xs[k + 1]);
+      if (a >= e) continue;
+      c.mark(y0, a, e);
+      c.mark(y1 - 1, a, e);
+      if (a == -c.ox && e - a == c.stride) {
+        // Whole rows of the pixels: one run over the block.
+        std::fill_n(c.row(y0) + a, static_cast<std::size_t>(y1 - y0) * c.stride, ink.xorMask);
+        continue;
+      }
+      for (int y = y0; y < y1; ++y) {
+        Pixel* row = c.row(y);
+        std::fill(row + a, row + e, ink.xorMask);
+      }
+    }
+  }
+}
+
 // ---- Pixel sets ------------------------------------------------------------
 
 void SpanSet::add(int y, int x0, int x1)

@@ -39,9 +39,7 @@ struct Draw {
 
 void fillRows(Canvas& c, int l, int t, int r, int b, const Ink& ink)
 {
-  RECT box = c.clip.box();
-  int top = std::max<int>(t, box.top), bottom = std::min<int>(b, box.bottom);
-  for (int y = top; y < bottom; ++y) paintSpan(c, y, l, r, ink);
+  paintRect(c, l, t, r, b, ink);
 }
 
 void rectSet(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out)

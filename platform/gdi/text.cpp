@@ -35,8 +35,7 @@ void fillBox(Canvas& c, const TextFrame& fr, bool rotated, double s0, double s1,
   if (!rotated) {
     int x0 = clampCoord(std::llround(fr.ox + s0)), x1 = clampCoord(std::llround(fr.ox + s1));
     int y0 = clampCoord(std::llround(fr.oy + t0)), y1 = clampCoord(std::llround(fr.oy + t1));
-    RECT box = c.clip.box();
-    for (int y = std::max<int>(y0, box.top); y < std::min<int>(y1, box.bottom); ++y) paintSpan(c, y, x0, x1, ink);
+    paintRect(c, x0, y0, x1, y1, ink);
     return;
   }
   RECT box = c.clip.box();
