@@ -50,6 +50,23 @@ TEST_F(WindowTest, QuitCoalescesWithTheLastCode)
   EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
 }
 
+TEST_F(WindowTest, TestPumpDispatchesUpToTheQuit)
+{
+  HWND h = top();
+  drain();
+  PostMessageA(h, WM_USER, 0, 0);
+  PostMessageA(h, WM_USER + 1, 0, 0);
+  PostQuitMessage(4);
+  rec.log.clear();
+  EXPECT_EQ(bvTestPump(), 2);
+  EXPECT_EQ(rec.of(h), (Msgs{WM_USER, WM_USER + 1}));
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // the quit is left for the loop
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(bvTestPump(), 0);
+  EXPECT_EQ(bvTestCountClasses(), 2u);
+}
+
 TEST_F(WindowTest, PeekFiltersAndLeavesOthers)
 {
   HWND a = top(), b = top();
