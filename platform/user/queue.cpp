@@ -195,12 +195,15 @@ bool takeTimer(Queue& q, MSG* out, HWND hwnd, UINT first, UINT last, bool remove
   return false;
 }
 
-// Milliseconds until the next timer of the queue is due, or -1 for none.
-long long nextTimerIn(const Queue& q)
+// Milliseconds until the next timer a retrieval with this filter would take
+// is due, or -1 for none.
+long long nextTimerIn(const Queue& q, HWND hwnd = nullptr, UINT first = 0, UINT last = 0)
 {
+  if (!inRange(WM_TIMER, first, last)) return -1;
   long long best = -1;
   DWORD t = now();
   for (const Timer& tm : q.timers) {
+    if (hwnd == reinterpret_cast<HWND>(-1) ? tm.hwnd != nullptr : (hwnd && tm.hwnd != hwnd)) continue;
     long long d = static_cast<std::int32_t>(tm.due - t);
     if (d < 0) d = 0;
     if (best < 0 || d < best) best = d;
@@ -274,10 +277,10 @@ bool anythingFor(Queue& q)
 
 // Sleeps until something new happens to the queue (the count of events
 // moves past `seen`) or, on the real clock, until the next timer is due.
-void waitForWork(Queue& q, Lock& g, std::uint64_t seen)
+void waitForWork(Queue& q, Lock& g, std::uint64_t seen, HWND hwnd = nullptr, UINT first = 0, UINT last = 0)
 {
   auto changed = [&] { return q.events != seen; };
-  long long ms = bvClockIsFake() ? -1 : nextTimerIn(q);
+  long long ms = bvClockIsFake() ? -1 : nextTimerIn(q, hwnd, first, last);
   ++q.sleepers;
   if (ms < 0)
     q.wake.wait(g, changed);
@@ -306,7 +309,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
     Queue& q = myQueue();
     // Whatever came while looking is looked at again before sleeping.
     if (q.events != seen || !q.sent.empty()) continue;
-    waitForWork(q, g, seen);
+    waitForWork(q, g, seen, hwnd, first, last);
   }
 }
 
