@@ -392,10 +392,21 @@ BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
   return arcOrPie(hdc, l, t, r, b, xs, ys, xe, ye, true);
 }
 
+// The window side's colours, for FillRect's COLOR_xxx + 1 form; a weak
+// reference, so drawing links without the window manager.
+DWORD GetSysColor(int index) __attribute__((weak));
+
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
 {
   BV_GDI_LOCK;
   auto* br = lookup<Brush>(brush, BvHandleKind::Brush);
+  // A small value instead of a handle names a system colour plus one.
+  Brush sysColour;
+  auto value = reinterpret_cast<std::uintptr_t>(brush);
+  if (!br && value >= 1 && value <= 31 && GetSysColor) {
+    sysColour.color = GetSysColor(static_cast<int>(value - 1));
+    br = &sysColour;
+  }
   if (!rect || !br) return 0;
   Draw d(hdc);
   if (!d.dc) return 0;

@@ -51,6 +51,12 @@ void bvSurfaceChanged(HWND hwnd, const RECT& changed)
   if (g_window && hwnd == g_window->hwnd) g_window->changed.push_back(changed);
 }
 
+// The window side's system colours: colour i is grey level i.
+DWORD GetSysColor(int index)
+{
+  return RGB(index, index, index);
+}
+
 namespace {
 
 class GdiWindowDc : public ::testing::Test {
@@ -122,6 +128,18 @@ TEST_F(GdiWindowDc, BlitsReadTheWindowsPixels)
   BitBlt(dc, 4, 2, 3, 1, m.dc, 0, 0, NOTSRCCOPY);
   EXPECT_EQ(w.at(7, 3), '#');
   EXPECT_EQ(w.at(8, 3), '.');
+  bvGdiReleaseWindowDC(dc);
+}
+
+TEST_F(GdiWindowDc, FillRectTakesASystemColourPlusOneForABrush)
+{
+  HDC dc = bvGdiCreateWindowDC(w.hwnd, true);
+  RECT r{0, 0, 2, 1};
+  EXPECT_EQ(FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(15 + 1))), 1);
+  EXPECT_EQ(w.pixels[1 * 12 + 3], 0x0F0F0Fu);
+  EXPECT_EQ(w.pixels[1 * 12 + 4], 0x0F0F0Fu);
+  EXPECT_EQ(w.pixels[1 * 12 + 5], 0xFFFFFFu);
+  EXPECT_EQ(FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(40))), 0);
   bvGdiReleaseWindowDC(dc);
 }
 
