@@ -33,37 +33,58 @@ bool singleComponent(int space) { return space == ZQ_MAP || space == ZQ_GRAY || 
 
 template <int N> struct Value { unsigned char b[N]; };
 
-// Same colour space and data type: only packing or alpha differ.
+// Copies count values between two strided runs; strides of one to five
+// values (every colour mode's depth) are compiled as constants.
+template <int N, int DS, int SS> void copyFixed(Value<N>* d, const Value<N>* s, std::size_t count)
+{
+  for (std::size_t i = 0; i < count; ++i) d[i * DS] = s[i * SS];
+}
+
+template <int N, int DS> void copyFromStride(Value<N>* d, const Value<N>* s, std::size_t ss, std::size_t count)
+{
+  switch (ss) {
+    case 1: copyFixed<N, DS, 1>(d, s, count); return;
+    case 2: copyFixed<N, DS, 2>(d, s, count); return;
+    case 3: copyFixed<N, DS, 3>(d, s, count); return;
+    case 4: copyFixed<N, DS, 4>(d, s, count); return;
+    case 5: copyFixed<N, DS, 5>(d, s, count); return;
+    default:
+      for (std::size_t i = 0; i < count; ++i) d[i * DS] = s[i * ss];
+  }
+}
+
+template <int N> void copyStrided(Value<N>* d, std::size_t ds, const Value<N>* s, std::size_t ss, std::size_t count)
+{
+  switch (ds) {
+    case 1: copyFromStride<N, 1>(d, s, ss, count); return;
+    case 2: copyFromStride<N, 2>(d, s, ss, count); return;
+    case 3: copyFromStride<N, 3>(d, s, ss, count); return;
+    case 4: copyFromStride<N, 4>(d, s, ss, count); return;
+    case 5: copyFromStride<N, 5>(d, s, ss, count); return;
+    default:
+      for (std::size_t i = 0; i < count; ++i) d[i * ds] = s[i * ss];
+  }
+}
+
+// Same colour space and data type: only packing or alpha differ. The line
+// is moved one component at a time between the two layouts.
 template <int N> void layoutCopy(const ZqFile* f, const Layout& u, std::size_t line, int plane, bool read)
 {
   auto* lb = reinterpret_cast<Value<N>*>(f->line_buffer);
   std::size_t fd = std::size_t(zqColorModeDepth(f->file_color_mode));
+  std::size_t us = u.packed ? u.depth : 1;  // stride of one component in the caller's line
   std::size_t w = u.width;
+  auto move = [&](std::size_t c_file, std::size_t file_stride, std::size_t c_user) {
+    auto* up = reinterpret_cast<Value<N>*>(u.at(line, 0, c_user));
+    if (read) copyStrided<N>(up, us, lb + c_file, file_stride, w);
+    else copyStrided<N>(lb + c_file, file_stride, up, us, w);
+  };
   if (f->file_color_mode & ZQ_PACKED) {
     std::size_t n = fd < u.depth ? fd : u.depth;
-    if (u.packed) {
-      auto* ul = reinterpret_cast<Value<N>*>(u.at(line, 0, 0));
-      for (std::size_t x = 0; x < w; ++x)
-        for (std::size_t c = 0; c < n; ++c) {
-          if (read) ul[x * u.depth + c] = lb[x * fd + c];
-          else lb[x * fd + c] = ul[x * u.depth + c];
-        }
-    } else {
-      for (std::size_t c = 0; c < n; ++c) {
-        auto* up = reinterpret_cast<Value<N>*>(u.at(line, 0, c));
-        for (std::size_t x = 0; x < w; ++x) {
-          if (read) up[x] = lb[x * fd + c];
-          else lb[x * fd + c] = up[x];
-        }
-      }
-    }
+    for (std::size_t c = 0; c < n; ++c) move(c, fd, c);
   } else {
     if (plane < 0 || std::size_t(plane) >= u.depth) return;
-    for (std::size_t x = 0; x < w; ++x) {
-      auto* uv = reinterpret_cast<Value<N>*>(u.at(line, x, std::size_t(plane)));
-      if (read) *uv = lb[x];
-      else lb[x] = *uv;
-    }
+    move(0, 1, std::size_t(plane));
   }
 }
 
