@@ -276,7 +276,13 @@ int nearlyParallel(Segment a, Segment b) {
 
 int interpretationConsistent(Segment segments[], int k, uint8_t labels[]) {
   if (k < 0 || k >= SEARCH_MAX_SEGMENTS) return 0;
-  if (S.segments != segments || S.cachedN <= k) prepareCaches(segments, k + 1);
+  // Outside a search the pairwise tests are made afresh for these segments;
+  // inside one (a leaf asking) the search's own are used.
+  const bool inSearch = S.segments != nullptr && S.segments == segments && S.cachedN > k;
+  if (!inSearch) {
+    if (S.segments != nullptr) return 0;  // other segments while a search runs: no answer
+    prepareCaches(segments, k + 1);
+  }
   return consistent(segments, k, labels, false) ? 1 : 0;
 }
 
