@@ -29,7 +29,6 @@ ZqFileFormat* pending(const char* name, const char* description, const char* ext
 }
 }  // namespace
 
-ZqFileFormat* zqFormatTiffCreate() { return pending("TIFF", "Tagged Image File Format", "*.tif;*.tiff;", 1); }
 ZqFileFormat* zqFormatGifCreate() { return pending("GIF", "Graphics Interchange Format", "*.gif;", 1); }
 ZqFileFormat* zqFormatBmpCreate() { return pending("BMP", "Windows Device Independent Bitmap", "*.bmp;*.dib;", 0); }
 ZqFileFormat* zqFormatRasCreate() { return pending("RAS", "Sun Raster File", "*.ras;", 0); }
