@@ -158,6 +158,19 @@ TEST_F(Pipeline, StageThreeCalibratesFromAnObliqueView) {
   }
 }
 
+TEST_F(Pipeline, TheRightLabellingAtAnyTurnOfTheCamera) {
+  // The pattern seen sideways and upside down: every line labelled is its
+  // own, and most are labelled.
+  for (double roll : {80.0, 180.0, -100.0, 30.0}) {
+    frames::Frame f = frames::render({420, 35, 10, roll, 560}, 3, 2.0, 0, 3);
+    left(f, stageView(2, 1, 0));
+    SCOPED_TRACE(roll);
+    EXPECT_EQ(1, vision.tracking);
+    expectTrueLabelling(f, 10);
+    left(f, stageView(1, 1, 0));  // drop tracking for the next turn
+  }
+}
+
 TEST_F(Pipeline, TrackingFollowsASlowSequenceUntilPairsRunOut) {
   frames::Pose pose{420, 35, 0, 2, 520};
   left(frames::render(pose), stageView(3, 0, 1));
