@@ -291,6 +291,19 @@ TEST_F(Pipeline, FramesOfAnotherSizeAreRefused) {
   EXPECT_STREQ("FIV: Homog & Tsai Points , FA: Inv of Gray Img   - Values:  1.00   1.00", status_);
 }
 
+TEST_F(Pipeline, SlidersThatAreNoNumberCountAsTheirLeftEnd) {
+  frames::Frame f = frames::render({420, 35, 10, 3, 520});
+  left(f, stageView(1, 1, 0), NAN, INFINITY);
+  EXPECT_STREQ("FII: Edge Detection , FA: Inv of Gray Img   - Values:  1.00   1.00", status_);
+  left(f, stageView(1, 1, 0), 0.0f, 0.0f);
+  const std::vector<uint8_t> atZero(vision.edgeImage, vision.edgeImage + 320 * 240);
+  left(f, stageView(1, 1, 0), -NAN, 0.0f);
+  EXPECT_EQ(atZero, std::vector<uint8_t>(vision.edgeImage, vision.edgeImage + 320 * 240));
+  // No buttons and no sliders at all: stage and view kept, nothing read.
+  processLeft(320, 240, f.rgb.data(), nullptr, nullptr, processed_.data(), status_);
+  EXPECT_STREQ("FII: Edge Detection , FA: Inv of Gray Img   - Values:  1.00   1.00", status_);
+}
+
 TEST(PipelineModel, BadOrMissingModelIsReportedAndFramesStaySafe) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("vision_pipeline_" + std::to_string(::getpid()));
