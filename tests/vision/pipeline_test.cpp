@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "rendered_frames.h"
 #include "vision/console.h"
+#include "vision/search.h"
 #include "vision/state.h"
 #include "vision/vision.h"
 
@@ -302,6 +304,27 @@ TEST_F(Pipeline, SlidersThatAreNoNumberCountAsTheirLeftEnd) {
   // No buttons and no sliders at all: stage and view kept, nothing read.
   processLeft(320, 240, f.rgb.data(), nullptr, nullptr, processed_.data(), status_);
   EXPECT_STREQ("FII: Edge Detection , FA: Inv of Gray Img   - Values:  1.00   1.00", status_);
+}
+
+TEST_F(Pipeline, RandomPosesStagesAndNoiseStaySafe) {
+  // Any pose, line width, noise and clutter, any toggles and sliders, and
+  // pure noise now and then: the sanitizers watch every buffer.
+  searchSetNodeBudget(50000);
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<double> U(0, 1);
+  for (int it = 0; it < 30; ++it) {
+    const frames::Pose p{300 + 400 * U(rng), 80 * U(rng), 360 * U(rng), 360 * U(rng), 250 + 700 * U(rng)};
+    frames::Frame f = frames::render(p, 1 + 4 * U(rng), 10 * U(rng), int(30 * U(rng)), uint32_t(it));
+    if (it % 5 == 4)
+      for (auto& v : f.rgb) v = uint8_t(rng());
+    Buttons b = stageView(int(rng() % 5), int(rng() % 2), int(rng() % 2));
+    for (int k = 0; k < 3; ++k) left(f, b, float(U(rng)), float(U(rng)));
+    const float sliders[2] = {0, 0};
+    processRight(320, 240, f.rgb.data(), b.b, sliders, processed_.data());
+    ASSERT_LE(vision.leftSegmentCount, VISION_MAX_SEGMENTS);
+    ASSERT_LE(vision.pairCount, VISION_MAX_POINTS);
+    ASSERT_TRUE(std::isfinite(vision.focal));
+  }
 }
 
 TEST(PipelineModel, BadOrMissingModelIsReportedAndFramesStaySafe) {
