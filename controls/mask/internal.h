@@ -104,6 +104,6 @@ extern VokMaskRealloc vokmaskRealloc;
 // Ends the process with status 1, as the language says for a failed growth.
 [[noreturn]] void vokmaskOutOfMemory();
 
-// Work budgets: one sequential match, and one search (plus an allowance per
-// character of the text). Beyond them the answer is no match.
-enum { VOKMASK_SEQUENTIAL_STEPS = 1 << 24, VOKMASK_SEARCH_STEPS = 1 << 24, VOKMASK_SEARCH_STEPS_PER_CHAR = 256 };
+// Work budgets of one sequential match and of one search, each plus an
+// allowance per character of the text. Beyond them the answer is no match.
+enum { VOKMASK_SEQUENTIAL_STEPS = 1 << 20, VOKMASK_SEARCH_STEPS = 1 << 20, VOKMASK_STEPS_PER_CHAR = 256 };

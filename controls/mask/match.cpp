@@ -23,7 +23,7 @@ int vokmaskMatchKnownLength(const char* text, int len, const VokMaskNode* nodes,
   if (work)
     return vokmaskMatchSequential(text, len, nodes, start, cb, data, work);
   VokMaskWork local;
-  vokmaskWorkInit(&local, nullptr, VOKMASK_SEQUENTIAL_STEPS);
+  vokmaskWorkInit(&local, nullptr, VOKMASK_SEQUENTIAL_STEPS + static_cast<long>(VOKMASK_STEPS_PER_CHAR) * len);
   int r = vokmaskMatchSequential(text, len, nodes, start, cb, data, &local);
   vokmaskWorkFree(&local);
   return r;

@@ -135,7 +135,7 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
     VokMaskSteps steps;
     vokmaskStepsInit(&steps);
     VokMaskWork work;
-    vokmaskWorkInit(&work, &steps, VOKMASK_SEARCH_STEPS + static_cast<long>(VOKMASK_SEARCH_STEPS_PER_CHAR) * len);
+    vokmaskWorkInit(&work, &steps, VOKMASK_SEARCH_STEPS + static_cast<long>(VOKMASK_STEPS_PER_CHAR) * len);
     if (mode == '@') {
       result = vokmaskMatchKnownLength(text, len, nodes, start, cb, data, completion, casei, &work);
     } else if (mode == '%') {

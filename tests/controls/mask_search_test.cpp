@@ -187,9 +187,9 @@ TEST_F(MaskSearch, SearchBeyondItsWorkBudgetReportsNoMatch)
   EXPECT_EQ(vokmaskSearch(&found, text.c_str(), pattern, 0, nullptr, nullptr, nullptr, 0), -1);
   EXPECT_EQ(found, 0);
   // Within the budget the same search finds it.
-  std::string shortText = text.substr(text.size() - 300);
+  std::string shortText = text.substr(text.size() - 200);
   EXPECT_EQ(vokmaskSearch(&found, shortText.c_str(), pattern, 0, nullptr, nullptr, nullptr, 0), 1);
-  EXPECT_EQ(found, 299);
+  EXPECT_EQ(found, 199);
 }
 
 TEST_F(MaskSearch, ResetClearsListAndCache)
