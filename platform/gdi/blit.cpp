@@ -94,7 +94,7 @@ Rect normal(long long x, long long y, long long w, long long h)
 template <class F>
 void forEachSpan(Canvas& c, const Rect& r, F fn)
 {
-  for (const Band& b : c.clip.bands) {
+  for (const Band& b : c.clip().bands) {
     int y0 = std::max(b.y0, r.y), y1 = std::min(b.y1, r.y + r.h);
     for (int y = y0; y < y1; ++y) {
       Pixel* row = c.row(y);
@@ -143,9 +143,9 @@ BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, co
     rd.s.px = copy.data();
   }
   bool plainCopy = !mask && fore == 0xCC && !rd.toMono && !rd.toColour;
-  if (plainCopy && c.clip.bands.size() == 1 && c.clip.bands[0].xs.size() == 2 && copy.empty()) {
+  if (plainCopy && c.clip().bands.size() == 1 && c.clip().bands[0].xs.size() == 2 && copy.empty()) {
     // Whole rows of both bitmaps inside the clip: one copy of the block.
-    const Band& b = c.clip.bands[0];
+    const Band& b = c.clip().bands[0];
     int y0 = std::max({b.y0, r.y, static_cast<int>(rd.s.area.top - dy)});
     int y1 = std::min({b.y1, r.y + r.h, static_cast<int>(rd.s.area.bottom - dy)});
     if (r.x == -c.ox && r.w == c.stride && b.xs[0] <= r.x && b.xs[1] >= r.x + r.w && dx == 0 &&
@@ -270,7 +270,7 @@ BOOL PlgBlt(HDC hdst, const POINT* points, HDC hsrc, int xSrc, int ySrc, int wid
   }
   double xs[4] = {double(points[0].x), double(points[1].x), double(points[2].x), double(points[1].x + bx)};
   double ys[4] = {double(points[0].y), double(points[1].y), double(points[2].y), double(points[1].y + by)};
-  RECT box = c.clip.box();
+  RECT box = c.clip().box();
   auto within = [](double v, LONG lo, LONG hi) { return static_cast<int>(std::clamp<double>(v, lo, hi)); };
   int left = within(std::floor(*std::min_element(xs, xs + 4)), box.left, box.right);
   int right = within(std::ceil(*std::max_element(xs, xs + 4)), box.left, box.right);
@@ -318,7 +318,7 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
   };
   dx = clampCoord(dx);
   dy = clampCoord(dy);
-  RegionData area = c.clip;
+  RegionData area = c.clip();
   if (scroll) area = combine(area, rectOf(scroll), RGN_AND);
   if (clip) area = combine(area, rectOf(clip), RGN_AND);
   RegionData moved = area;

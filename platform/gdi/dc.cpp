@@ -147,7 +147,17 @@ bool openCanvas(Dc* dc, Canvas* out)
     out->stride = bm->width;
     out->mono = bm->mono;
     out->ox = out->oy = 0;
-    out->clip = RegionData::rect(0, 0, bm->width, bm->height);
+    if (dc->cacheBitmap != bm || dc->cacheW != bm->width || dc->cacheH != bm->height ||
+        dc->cacheSerial != dc->clipSerial) {
+      dc->cache = RegionData::rect(0, 0, bm->width, bm->height);
+      if (dc->hasClip) dc->cache = combine(dc->cache, dc->clip, RGN_AND);
+      dc->cacheBitmap = bm;
+      dc->cacheW = bm->width;
+      dc->cacheH = bm->height;
+      dc->cacheSerial = dc->clipSerial;
+    }
+    out->clipRef = &dc->cache;
+    return true;
   } else {
     BvWindowTarget t;
     if (!windowTarget(dc, &t)) return false;
@@ -158,9 +168,10 @@ bool openCanvas(Dc* dc, Canvas* out)
     out->mono = false;
     out->ox = t.origin_x;
     out->oy = t.origin_y;
-    out->clip = visibleRegion(t);
+    out->own = visibleRegion(t);
   }
-  if (dc->hasClip) out->clip = combine(out->clip, dc->clip, RGN_AND);
+  if (dc->hasClip) out->own = combine(out->own, dc->clip, RGN_AND);
+  out->clipRef = &out->own;
   return true;
 }
 

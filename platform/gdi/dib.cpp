@@ -266,7 +266,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
   if (ropUsesPattern(code)) pat = brushPixels(c, dc->brush);
   // A bottom-up picture measures the source rectangle from its last row.
   int srcTop = v.topDown ? ySrc : v.h - ySrc - srcHeight;
-  for (const Band& b : c.clip.bands) {
+  for (const Band& b : c.clip().bands) {
     int y0 = b.y0 > yDest ? b.y0 : yDest, y1 = b.y1 < yDest + destHeight ? b.y1 : yDest + destHeight;
     for (int y = y0; y < y1; ++y) {
       int j = y - yDest;

@@ -169,6 +169,13 @@ struct Dc {
   int stylePos = 0;  // position in the pen's dash pattern, kept across LineTo
   bool hasClip = false;
   RegionData clip;  // in DC coordinates
+  // A memory DC's drawing clip (bitmap area and clip region), kept while
+  // neither changes: most calls then build no region at all.
+  unsigned clipSerial = 0;
+  RegionData cache;
+  const Bitmap* cacheBitmap = nullptr;
+  int cacheW = -1, cacheH = -1;
+  unsigned cacheSerial = ~0u;
 };
 Dc* dcOf(HDC hdc);
 void resetDcs();
@@ -185,11 +192,17 @@ struct Canvas {
   int w = 0, h = 0, stride = 0;
   bool mono = false;
   int ox = 0, oy = 0;  // pixel (x + ox, y + oy) is DC point (x, y)
-  RegionData clip;     // in DC coordinates, inside the pixels
+  RegionData own;      // the clip when it is not the DC's cached one
+  const RegionData* clipRef = &own;
   RECT dirty{0, 0, 0, 0};
   bool touched = false;
   mutable std::size_t band = 0;  // last band used, rows come in order
 
+  Canvas() = default;
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+  // In DC coordinates, inside the pixels.
+  const RegionData& clip() const { return *clipRef; }
   Pixel* row(int y) const { return px + static_cast<std::ptrdiff_t>(y + oy) * stride + ox; }
   void mark(int y, int x0, int x1);
 };

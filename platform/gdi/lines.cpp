@@ -161,7 +161,7 @@ void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, 
   std::int64_t a0 = xmajor ? x0 : y0, m0 = xmajor ? y0 : x0;
   // Only the steps whose major coordinate can reach the canvas are walked,
   // so huge coordinates from a caller cost nothing.
-  RECT box = c.clip.box();
+  RECT box = c.clip().box();
   std::int64_t lo = xmajor ? box.left : box.top, hi = xmajor ? box.right : box.bottom;
   std::int64_t iStart = 0, iEnd = count;
   if (stepMajor > 0) {

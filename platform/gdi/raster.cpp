@@ -4,6 +4,7 @@
 // top-left rule) of polygons, ellipses and discs.
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "platform/gdi/gdi_internal.h"
 
@@ -48,6 +49,14 @@ const std::uint8_t kHatch[6][8] = {
     {0x10, 0x10, 0x10, 0xFF, 0x10, 0x10, 0x10, 0x10},  // cross
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
 };
+
+// Solid runs go through the C library's 32-bit fill, which picks the
+// widest stores the processor has.
+static_assert(sizeof(wchar_t) == sizeof(Pixel), "wide characters are 32 bits here");
+inline void fillRun(Pixel* p, std::size_t n, Pixel v)
+{
+  std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), n);
+}
 
 inline int wrap(int v, int n)
 {
@@ -107,7 +116,7 @@ Ink brushInk(const Canvas& c, const Brush* brush, int rop2)
 void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink)
 {
   if (ink.none || x0 >= x1) return;
-  const std::vector<Band>& bands = c.clip.bands;
+  const std::vector<Band>& bands = c.clip().bands;
   if (bands.empty()) return;
   std::size_t i = c.band < bands.size() ? c.band : 0;
   if (y < bands[i].y0 || y >= bands[i].y1) {
@@ -125,7 +134,7 @@ void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink)
     c.mark(y, a, e);
     if (!ink.patterned) {
       if (ink.andMask == 0) {
-        std::fill(row + a, row + e, ink.xorMask);
+        fillRun(row + a, static_cast<std::size_t>(e - a), ink.xorMask);
       } else {
         for (int x = a; x < e; ++x) row[x] = (row[x] & ink.andMask) ^ ink.xorMask;
       }
@@ -145,14 +154,14 @@ void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink)
 {
   if (ink.none || l >= r || t >= b) return;
   if (ink.patterned || ink.andMask != 0) {
-    for (const Band& band : c.clip.bands) {
+    for (const Band& band : c.clip().bands) {
       if (band.y1 <= t) continue;
       if (band.y0 >= b) break;
       for (int y = std::max(band.y0, t); y < std::min(band.y1, b); ++y) paintSpan(c, y, l, r, ink);
     }
     return;
   }
-  for (const Band& band : c.clip.bands) {
+  for (const Band& band : c.clip().bands) {
     if (band.y1 <= t) continue;
     if (band.y0 >= b) break;
     int y0 = std::max(band.y0, t), y1 = std::min(band.y1, b);
@@ -164,12 +173,11 @@ void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink)
       c.mark(y1 - 1, a, e);
       if (a == -c.ox && e - a == c.stride) {
         // Whole rows of the pixels: one run over the block.
-        std::fill_n(c.row(y0) + a, static_cast<std::size_t>(y1 - y0) * c.stride, ink.xorMask);
+        fillRun(c.row(y0) + a, static_cast<std::size_t>(y1 - y0) * c.stride, ink.xorMask);
         continue;
       }
       for (int y = y0; y < y1; ++y) {
-        Pixel* row = c.row(y);
-        std::fill(row + a, row + e, ink.xorMask);
+        fillRun(c.row(y) + a, static_cast<std::size_t>(e - a), ink.xorMask);
       }
     }
   }

@@ -291,6 +291,7 @@ int SelectClipRgn(HDC hdc, HRGN rgn)
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   if (!dc) return ERROR;
+  ++dc->clipSerial;
   if (!rgn) {
     dc->hasClip = false;
     dc->clip = RegionData();
@@ -302,7 +303,7 @@ int SelectClipRgn(HDC hdc, HRGN rgn)
   }
   Canvas c;
   if (!openCanvas(dc, &c)) return dc->hasClip ? dc->clip.complexity() : SIMPLEREGION;
-  return c.clip.complexity();
+  return c.clip().complexity();
 }
 
 int GetClipBox(HDC hdc, LPRECT box)
@@ -311,6 +312,6 @@ int GetClipBox(HDC hdc, LPRECT box)
   Dc* dc = dcOf(hdc);
   Canvas c;
   if (!box || !openCanvas(dc, &c)) return ERROR;
-  *box = c.clip.box();
-  return c.clip.complexity();
+  *box = c.clip().box();
+  return c.clip().complexity();
 }

@@ -26,7 +26,7 @@ struct Draw {
   {
     ok = dc && openCanvas(dc, &c);
     if (ok) {
-      RECT b = c.clip.box();
+      RECT b = c.clip().box();
       yLo = b.top;
       yHi = b.bottom;
     }
@@ -124,7 +124,7 @@ void arcOutline(Draw& d, const PenInk& pen, int l, int t, int r, int b, const Sw
     *x1 = (*r)[1];
     return true;
   };
-  RECT box = d.c.clip.box();
+  RECT box = d.c.clip().box();
   for (std::size_t row = 0; row < f.rows.size(); ++row) {
     int y = f.y0 + static_cast<int>(row);
     const std::vector<int>& xs = f.rows[row];
@@ -251,7 +251,7 @@ BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
     double cx = (double(l) + fr) / 2, cy = (double(t) + fb) / 2;
     Sweep fs;
     fs.set(cx, cy, xs, ys, xe, ye);
-    RECT box = d.c.clip.box();
+    RECT box = d.c.clip().box();
     for (std::size_t row = 0; row < e.rows.size(); ++row) {
       int y = e.y0 + static_cast<int>(row);
       const std::vector<int>& xs2 = e.rows[row];
@@ -272,7 +272,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 {
   BV_GDI_LOCK;
   Draw d(hdc);
-  if (!d.ok || !d.c.clip.contains(x, y)) return CLR_INVALID;
+  if (!d.ok || !d.c.clip().contains(x, y)) return CLR_INVALID;
   Ink ink = solidInk(d.c, color, R2_COPYPEN);
   paintSpan(d.c, y, x, x + 1, ink);
   return colorOf(d.c.row(y)[x]);
@@ -429,7 +429,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect)
   // Every other pixel of the frame inverted, on a checkerboard fixed to the
   // DC origin, so drawing it twice restores the pixels.
   SpanSet frame;
-  RECT box = d.c.clip.box();
+  RECT box = d.c.clip().box();
   l = std::max<int>(l, box.left - 1);
   r = std::min<int>(r, box.right + 1);
   if (t >= box.top && t < box.bottom) frame.add(t, l, r);

@@ -38,7 +38,7 @@ void fillBox(Canvas& c, const TextFrame& fr, bool rotated, double s0, double s1,
     paintRect(c, x0, y0, x1, y1, ink);
     return;
   }
-  RECT box = c.clip.box();
+  RECT box = c.clip().box();
   SpanSet s;
   fillPolygon({fr.at(s0, t0), fr.at(s1, t0), fr.at(s1, t1), fr.at(s0, t1)}, false, box.top, box.bottom, s);
   s.normalize();
