@@ -311,24 +311,27 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
   if (update && !upd) return FALSE;
   Canvas c;
   if (!openCanvas(dc, &c)) return FALSE;
-  // Only pixels inside both the scroll and the clip rectangle take part:
-  // they are read there and written there.
+  // Pixels are read from the scroll rectangle and written only where it
+  // meets the clip rectangle: bits scrolled in from outside the clip
+  // rectangle are painted, bits scrolled out of it are not.
   auto rectOf = [](const RECT* r) {
     return RegionData::rect(clampCoord(r->left), clampCoord(r->top), clampCoord(r->right), clampCoord(r->bottom));
   };
   dx = clampCoord(dx);
   dy = clampCoord(dy);
-  RegionData area = c.clip();
-  if (scroll) area = combine(area, rectOf(scroll), RGN_AND);
+  RegionData source = c.clip();
+  if (scroll) source = combine(source, rectOf(scroll), RGN_AND);
+  RegionData area = source;
   if (clip) area = combine(area, rectOf(clip), RGN_AND);
-  RegionData moved = area;
+  RegionData moved = source;
   moved.offset(dx, dy);
   moved = combine(moved, area, RGN_AND);  // destination pixels that receive a source pixel
   if (!moved.empty()) {
-    RECT box = area.box();
+    RECT box = source.box();
     int bw = box.right - box.left, bh = box.bottom - box.top;
     std::vector<Pixel> copy(static_cast<std::size_t>(bw) * bh);
-    for (int y = 0; y < bh; ++y) std::memcpy(&copy[static_cast<std::size_t>(y) * bw], c.row(box.top + y) + box.left, sizeof(Pixel) * bw);
+    for (int y = 0; y < bh; ++y)
+      std::memcpy(&copy[static_cast<std::size_t>(y) * bw], c.row(box.top + y) + box.left, sizeof(Pixel) * bw);
     for (const Band& b : moved.bands)
       for (int y = b.y0; y < b.y1; ++y) {
         Pixel* row = c.row(y);

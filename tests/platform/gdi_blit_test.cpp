@@ -162,4 +162,15 @@ TEST(GdiBlit, ScrollDcMovesPixelsInsideTheRectangleAndReportsWhatIsUncovered)
   DeleteObject(update);
 }
 
+TEST(GdiBlit, ScrollDcWritesOnlyInsideTheClipRectangle)
+{
+  MemDc m(6, 1);
+  for (int x = 0; x < 6; ++x) SetPixel(m.dc, x, 0, x % 2 ? kRed : kBlue);
+  RECT scroll{0, 0, 6, 1}, clip{2, 0, 4, 1};
+  EXPECT_TRUE(ScrollDC(m.dc, -1, 0, &scroll, &clip, nullptr, nullptr));
+  // Only pixels 2 and 3 are written; each takes its right neighbour, also
+  // pixel 3, whose neighbour lies outside the clip but inside the scroll.
+  EXPECT_EQ(m.grid(kNames), rows({"brrbbr"}));
+}
+
 }  // namespace

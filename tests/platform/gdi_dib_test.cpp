@@ -174,6 +174,19 @@ TEST(GdiDib, SetDibitsFillsABitmapAndGetDibitsDescribesIt)
   DeleteDC(dc);
 }
 
+TEST(GdiDib, PartialReadsCountScanLinesFromTheBottom)
+{
+  MemDc src(2, 3);
+  SetPixel(src.dc, 0, 0, kRed);    // top row
+  SetPixel(src.dc, 0, 2, kGreen);  // bottom row
+  Info info = header(2, 3, 32);
+  std::uint32_t rows2[4] = {};
+  EXPECT_EQ(GetDIBits(src.dc, src.bm, 1, 5, rows2, info.get(), DIB_RGB_COLORS), 2);  // lines 1 and 2 exist
+  EXPECT_EQ(rows2[0], 0xFFFFFFu);  // line 1: the middle row
+  EXPECT_EQ(rows2[2], 0xFF0000u);  // line 2: the top row
+  EXPECT_EQ(GetDIBits(src.dc, src.bm, 3, 1, rows2, info.get(), DIB_RGB_COLORS), 0);
+}
+
 TEST(GdiDib, MonochromeBitmapsReadBackAsOneBitRows)
 {
   const BYTE bits[] = {0xB0, 0};  // 1011

@@ -140,6 +140,28 @@ TEST(GdiRegions, TheDcKeepsACopyOfItsClipRegion)
   DeleteObject(other);
 }
 
+TEST(GdiRegions, TheClipFollowsANewBitmapAndANewRegion)
+{
+  MemDc m(4, 1);
+  m.clear(RGB(0, 0, 0));
+  HBITMAP wide = CreateBitmap(6, 2, 1, 32, nullptr);
+  HGDIOBJ small = SelectObject(m.dc, wide);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{0, 0, 10, 10};
+  FillRect(m.dc, &all, red);
+  HRGN left = CreateRectRgn(0, 0, 1, 2);
+  SelectClipRgn(m.dc, left);
+  FillRect(m.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  MemDc out(6, 2);
+  BitBlt(out.dc, 0, 0, 6, 2, m.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(out.grid({{RGB(255, 0, 0), 'r'}}), rows({"#rrrrr", "#rrrrr"}));
+  SelectObject(m.dc, small);
+  SelectClipRgn(m.dc, nullptr);
+  DeleteObject(left);
+  DeleteObject(red);
+  DeleteObject(wide);
+}
+
 TEST(GdiRegions, EveryKindOfDrawingObeysTheClip)
 {
   MemDc src(8, 8, RGB(0, 0, 0));
