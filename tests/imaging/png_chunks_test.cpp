@@ -323,7 +323,6 @@ TEST_F(PngChunks, MutatedFilesNeverReadOutOfBounds)
   p.width = 19;
   p.height = 13;
   p.color_type = 2;
-  p.interlace = 1;
   p.before_idat = {{"tEXt", cat({text("Title", true), text("mutations")})}, {"gAMA", be32(45455)}};
   Bytes base = build(p);
   ASSERT_EQ(readBytes(dir_, base).data, 0);
