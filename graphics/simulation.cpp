@@ -24,6 +24,12 @@ const unsigned short kLineStyles[5] = {0xFFFF, 0x0707, 0x1111, 0x0C3F, 0x111F};
 
 RzCanvasRecord* canvas() { return current ? current->canvas : nullptr; }
 
+// The library holds the clip polygon when it clips polygons itself or when
+// the canvas's poly slot is the simulation's (mode 3 stored it here).
+bool holdsClipPoly(const RzCanvasRecord* r) {
+  return (r->simFlags & RZ_SIM_CLIPPOLY) || r->table.poly == rzsimPoly;
+}
+
 int nonNegativeMod(int v, int m) {
   int r = v % m;
   return r < 0 ? r + m : r;
@@ -177,7 +183,7 @@ void rzsimClippedSpan(int x1, int y, int x2) {
     if (x1 < r->clipXmin) x1 = r->clipXmin;
     if (x2 > r->clipXmax) x2 = r->clipXmax;
   } else if (r->clipMode == 2) {
-    if (r->simFlags & RZ_SIM_CLIPPOLY) {
+    if (holdsClipPoly(r)) {
       rzsimClipLinePoly(x1, y, x2, y);
       return;
     }
@@ -220,7 +226,7 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
   const long fg = r->foreground, bg = r->background;
   if (r->clipMode == 1) {
     if (!rzsimClipLineRect(&x1, &y1, &x2, &y2)) return;
-  } else if (r->clipMode == 2 && (r->simFlags & RZ_SIM_CLIPPOLY)) {
+  } else if (r->clipMode == 2 && holdsClipPoly(r)) {
     rzsimClipLinePoly(x1, y1, x2, y2);
     return;
   }

@@ -1,0 +1,243 @@
+// Memory RGB drawing: pixels, clearing, the four span hooks the simulation
+// fills with, the driver's clip rectangle, glyph blits and the text slot.
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/imagergb.h"
+#include "graphics/rz.h"
+#include "graphics/simulation.h"
+
+using rzirgb::put;
+
+namespace {
+RzImageRGBCanvas* cur() { return rzirgb::current(); }
+
+void channels(long colour, unsigned char* r, unsigned char* g, unsigned char* b) {
+  *r = (unsigned char)((colour >> 16) & 0xFF);
+  *g = (unsigned char)((colour >> 8) & 0xFF);
+  *b = (unsigned char)(colour & 0xFF);
+}
+
+// Clamps a run to the driver's clip rectangle; false when nothing is left.
+bool clampRun(const RzImageRGBCanvas* c, int* x1, int y, int* x2) {
+  if (y < c->clipYmin || y > c->clipYmax) return false;
+  if (*x1 < c->clipXmin) *x1 = c->clipXmin;
+  if (*x2 > c->clipXmax) *x2 = c->clipXmax;
+  return *x1 <= *x2;
+}
+
+void writeRun(RzImageRGBCanvas* c, int x1, int x2, int y, long colour) {
+  unsigned char cr, cg, cb;
+  channels(colour, &cr, &cg, &cb);
+  const int mode = c->canvas->writeMode;
+  const size_t at = (size_t)y * c->canvas->width + x1, n = (size_t)(x2 - x1) + 1;
+  unsigned char *r = c->red + at, *g = c->green + at, *b = c->blue + at;
+  if (mode == 0) {
+    memset(r, cr, n);
+    memset(g, cg, n);
+    memset(b, cb, n);
+    return;
+  }
+  for (size_t i = 0; i < n; i++) {
+    put(r + i, cr, mode);
+    put(g + i, cg, mode);
+    put(b + i, cb, mode);
+  }
+}
+
+void writePixel(RzImageRGBCanvas* c, int x, int y, long colour) {
+  const size_t at = (size_t)y * c->canvas->width + x;
+  unsigned char cr, cg, cb;
+  channels(colour, &cr, &cg, &cb);
+  const int mode = c->canvas->writeMode;
+  put(c->red + at, cr, mode);
+  put(c->green + at, cg, mode);
+  put(c->blue + at, cb, mode);
+}
+
+void clear() {
+  RzImageRGBCanvas* c = cur();
+  if (!c) return;
+  unsigned char cr, cg, cb;
+  channels(c->canvas->background, &cr, &cg, &cb);
+  const size_t n = (size_t)c->canvas->width * c->canvas->height;
+  memset(c->red, cr, n);
+  memset(c->green, cg, n);
+  memset(c->blue, cb, n);
+}
+
+void pixel(int x, int y, long colour) {
+  RzImageRGBCanvas* c = cur();
+  if (!c) return;
+  if (x < c->clipXmin || x > c->clipXmax || y < c->clipYmin || y > c->clipYmax) return;
+  if (!rzirgb::polygonAllows(c, x, y)) return;
+  writePixel(c, x, y, colour);
+}
+
+// Pixel runs of spans under a polygon clip are cut by the simulation before
+// they arrive (it switches clipping off around them), so spans test only
+// the rectangle.
+void solidSpan(int x1, int y, int x2, int /*y2*/) {
+  RzImageRGBCanvas* c = cur();
+  if (!c) return;
+  if (x1 > x2) std::swap(x1, x2);
+  if (!clampRun(c, &x1, y, &x2)) return;
+  writeRun(c, x1, x2, y, c->canvas->foreground);
+}
+
+int nonNegativeMod(int v, int m) {
+  int r = v % m;
+  return r < 0 ? r + m : r;
+}
+
+void patternSpan(int x1, int x2, int y, int w, const long* row) {
+  RzImageRGBCanvas* c = cur();
+  if (!c || w <= 0 || !row || !clampRun(c, &x1, y, &x2)) return;
+  for (int x = x1, k = nonNegativeMod(x1, w); x <= x2; x++) {
+    writePixel(c, x, y, row[k]);
+    if (++k == w) k = 0;
+  }
+}
+
+void stippleSpan(int x1, int x2, int y, int w, const unsigned char* row) {
+  RzImageRGBCanvas* c = cur();
+  if (!c || w <= 0 || !row || !clampRun(c, &x1, y, &x2)) return;
+  const long fg = c->canvas->foreground, bg = c->canvas->background;
+  const bool opaque = c->canvas->backOpacity == 0;
+  for (int x = x1, k = nonNegativeMod(x1, w); x <= x2; x++) {
+    if (row[k])
+      writePixel(c, x, y, fg);
+    else if (opaque)
+      writePixel(c, x, y, bg);
+    if (++k == w) k = 0;
+  }
+}
+
+void hatchSpan(int x1, int x2, int y, int bits) {
+  RzImageRGBCanvas* c = cur();
+  if (!c || !clampRun(c, &x1, y, &x2)) return;
+  const long fg = c->canvas->foreground, bg = c->canvas->background;
+  const bool opaque = c->canvas->backOpacity == 0;
+  for (int x = x1; x <= x2; x++) {
+    if ((bits >> (7 - nonNegativeMod(x, 8))) & 1)
+      writePixel(c, x, y, fg);
+    else if (opaque)
+      writePixel(c, x, y, bg);
+  }
+}
+
+int clip(int mode) {
+  RzImageRGBCanvas* c = cur();
+  if (!c) return mode;
+  RzCanvasRecord* r = c->canvas;
+  if (mode == 1) {
+    c->clipXmin = r->clipXmin;
+    c->clipYmin = r->clipYmin;
+    c->clipXmax = r->clipXmax;
+    c->clipYmax = r->clipYmax;
+  } else {
+    c->clipXmin = 0;
+    c->clipYmin = 0;
+    c->clipXmax = r->width - 1;
+    c->clipYmax = r->height - 1;
+  }
+  return mode;
+}
+
+void clipArea(int* xmin, int* xmax, int* ymin, int* ymax) {
+  RzImageRGBCanvas* c = cur();
+  if (!c || !xmin || !xmax || !ymin || !ymax) return;
+  RzCanvasRecord* r = c->canvas;
+  auto clamp = [](int* v, int last) { *v = std::min(std::max(*v, 0), last); };
+  clamp(xmin, r->width - 1);
+  clamp(xmax, r->width - 1);
+  clamp(ymin, r->height - 1);
+  clamp(ymax, r->height - 1);
+  if (r->clipMode == 1) {
+    c->clipXmin = *xmin;
+    c->clipXmax = *xmax;
+    c->clipYmin = *ymin;
+    c->clipYmax = *ymax;
+  }
+}
+
+// Text needs a font in the simulation's glyph table; a table without one
+// (no rasteriser has filled it) draws nothing. The box, its opaque
+// background and the glyph blits follow the table's metrics once a font
+// can be loaded.
+void text(int x, int y, const char* s) {
+  RzImageRGBCanvas* c = cur();
+  if (!c || !s) return;
+  RzCanvasRecord* r = c->canvas;
+  int w = 0, h = 0;
+  rzsimTtTextSize(s, &w, &h);
+  if (h <= 0) return;
+  if ((r->simFlags & RZ_SIM_CLIPAREA) && r->clipMode == 1 && !rzsimClipText(x, y, s)) return;
+}
+}  // namespace
+
+namespace rzirgb {
+bool polygonActive(const RzImageRGBCanvas* c) {
+  RzSimulation* sim = c->canvas->sim;
+  return c->canvas->clipMode == 2 && sim && sim->clipCount >= 4;
+}
+bool polygonAllows(const RzImageRGBCanvas* c, int x, int y) {
+  return !polygonActive(c) || rzsimPointInClipPoly(x, y);
+}
+
+void initTableImages(RzCanvasRecord* record);
+
+void initTable(RzCanvasRecord* record) {
+  RzDriverTable& t = record->table;
+  t.clear = clear;
+  t.pixel = pixel;
+  t.line = rzsimLine;
+  t.poly = rzsimPoly;
+  t.box = rzsimBox;
+  t.arc = rzsimArc;
+  t.sector = rzsimSector;
+  t.text = text;
+  t.fontDim = rzsimTtFontDim;
+  t.textSize = rzsimTtTextSize;
+  t.clip = clip;
+  t.clipArea = clipArea;
+  t.font = rzsimFont;
+  t.nativeFont = rzsimNativeFont;
+  initTableImages(record);
+  if (RzSimulation* sim = record->sim) {
+    sim->solidHook = solidSpan;
+    sim->patternHook = patternSpan;
+    sim->stippleHook = stippleSpan;
+    sim->hatchHook = hatchSpan;
+  }
+}
+}  // namespace rzirgb
+
+void rzirgbGlyphRow(unsigned char* r, unsigned char* g, unsigned char* b,
+                    const unsigned char* glyphRow, int count) {
+  RzImageRGBCanvas* c = cur();
+  if (!c || !r || !g || !b || !glyphRow) return;
+  unsigned char cr, cg, cb;
+  channels(c->canvas->foreground, &cr, &cg, &cb);
+  const int mode = c->canvas->writeMode;
+  for (int i = 0; i < count; i++) {
+    if (!glyphRow[i]) continue;
+    put(r + i, cr, mode);
+    put(g + i, cg, mode);
+    put(b + i, cb, mode);
+  }
+}
+
+void rzirgbBlitGlyph(int gw, int gh, const unsigned char* bytes, int x, int y, int W, int H,
+                     unsigned char* r, unsigned char* g, unsigned char* b) {
+  if (gw <= 0 || gh <= 0 || W <= 0 || H <= 0 || !bytes || !r || !g || !b) return;
+  // 64-bit bounds: a glyph placed near the int limits must not wrap.
+  const long long x0 = std::max<long long>(x, 0), x1 = std::min<long long>((long long)x + gw, W);
+  const long long y0 = std::max<long long>(y, 0), y1 = std::min<long long>((long long)y + gh, H);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (long long yy = y0; yy < y1; yy++) {
+    const size_t at = (size_t)yy * W + (size_t)x0;
+    rzirgbGlyphRow(r + at, g + at, b + at, bytes + (size_t)(yy - y) * gw + (size_t)(x0 - x),
+                   (int)(x1 - x0));
+  }
+}
