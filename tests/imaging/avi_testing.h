@@ -88,7 +88,7 @@ inline Probe probe(const std::string& file)
 {
   Probe p;
   std::string err = file + ".probe.err";
-  auto r = run(std::string(kFfprobe) + " -v warning -count_frames -select_streams v:0 -show_entries "
+  auto r = run(std::string("timeout 120 ") + kFfprobe + " -v warning -count_frames -select_streams v:0 -show_entries "
                "stream=codec_name,width,height,r_frame_rate,nb_read_frames,pix_fmt,codec_tag_string "
                "-of default=noprint_wrappers=1 '" + file + "' 2>'" + err + "'");
   p.status = r.status;
@@ -107,7 +107,7 @@ inline Probe probe(const std::string& file)
 inline std::vector<unsigned char> ffmpegFrames(const std::string& file, std::string* warnings = nullptr)
 {
   std::string out = file + ".rgb", err = file + ".ffmpeg.err";
-  auto r = run(std::string(kFfmpeg) + " -nostdin -v warning -y -i '" + file +
+  auto r = run(std::string("timeout 120 ") + kFfmpeg + " -nostdin -v warning -y -i '" + file +
                "' -map 0:v:0 -f rawvideo -pix_fmt rgb24 '" + out + "' 2>'" + err + "'");
   if (warnings) {
     auto e = imaging_test::readAll(err);
