@@ -37,13 +37,7 @@ void writeTag(TIFF* tiff, const ZqAttribTable* table, const ZqTiffTag& row)
     case 3: {
       const auto* v = static_cast<const std::uint16_t*>(zqAttribTableGetTyped(table, row.name, ZQ_USHORT, 2, &count));
       if (!v) return;
-      // DotRange is an array of two; the others are pairs of values.
-      if (row.tag == TIFFTAG_DOTRANGE) {
-        std::uint16_t pair[2] = {v[0], v[1]};
-        TIFFSetField(tiff, row.tag, pair);
-      } else {
-        TIFFSetField(tiff, row.tag, int(v[0]), int(v[1]));
-      }
+      TIFFSetField(tiff, row.tag, int(v[0]), int(v[1]));
       return;
     }
     case 4: {

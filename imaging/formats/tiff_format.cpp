@@ -1,6 +1,7 @@
 // TIFF format: opening, creating, closing and the write check.
 #include "imaging/formats/tiff_format.h"
 
+#include "imaging/formats/tiff_tags.h"
 #include "imaging/zq_format_factories.h"
 
 #include <cstdlib>
@@ -48,6 +49,7 @@ int ZqFormatTiff::New(const char* file_name)
 {
   tiff = zqTiffOpen(file_name, "w");
   if (!tiff) return ZQ_ERR_OPEN;
+  zqTiffRegisterTags(tiff);
   return ZQ_ERR_NONE;
 }
 
@@ -105,8 +107,9 @@ int ZqFormatTiff::CanWriteImage(const char* comp, int color_mode, int data_type)
       if (data_type != ZQ_BYTE || space == ZQ_MAP || space == ZQ_BINARY) return ZQ_ERR_COMPRESSION;
       break;
     case COMPRESSION_PIXARLOG:
-      if (data_type != ZQ_BYTE && data_type != ZQ_USHORT && data_type != ZQ_FLOAT) return ZQ_ERR_COMPRESSION;
-      break;
+      // Lines written this way come back altered from the second one on,
+      // so the compression is refused rather than storing wrong pixels.
+      return ZQ_ERR_COMPRESSION;
     case COMPRESSION_SGILOG:
     case COMPRESSION_SGILOG24:
       if (space != ZQ_XYZ || data_type != ZQ_FLOAT) return ZQ_ERR_COMPRESSION;
