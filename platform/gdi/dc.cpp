@@ -83,6 +83,23 @@ void resetDcs()
   g_default_bitmap = nullptr;
 }
 
+void forgetDeadDcs()
+{
+  if (g_default_bitmap && bvHandleGet(g_default_bitmap->handle, BvHandleKind::Bitmap) != g_default_bitmap)
+    g_default_bitmap = nullptr;
+  std::vector<Dc*> all(dcs().begin(), dcs().end());
+  for (Dc* dc : all) {
+    if (bvHandleGet(dc->handle, BvHandleKind::DeviceContext) == dc) continue;
+    letGoObject(dc->pen);
+    letGoObject(dc->brush);
+    letGoObject(dc->font);
+    letGoObject(dc->palette);
+    if (dc->bitmap) letGoObject(dc->bitmap);
+    dcs().erase(dc);
+    delete dc;
+  }
+}
+
 COLORREF resolveColor(const Dc* dc, COLORREF c)
 {
   if ((c >> 24) == 0x01) {

@@ -181,6 +181,9 @@ Dc* dcOf(HDC hdc);
 void resetDcs();
 Object* stockObject(int index);
 void resetStock();
+// After the handle table was emptied elsewhere: frees what lost its handle.
+void forgetDeadDcs();
+void forgetDeadObjects();
 
 // Plain RGB of a colour as this DC resolves it (palette index, palette RGB).
 COLORREF resolveColor(const Dc* dc, COLORREF c);

@@ -136,6 +136,13 @@ void letGoObject(Object* obj)
 Object* stockObject(int index)
 {
   if (index < 0 || index > DEFAULT_GUI_FONT) return nullptr;
+  Object* known = g_stock[index];
+  if (known && bvHandleGet(known->handle, known->kind) != known) {
+    // The handle table was emptied under us (a test reset): the objects
+    // whose handles died can never be reached again.
+    forgetDeadDcs();
+    forgetDeadObjects();
+  }
   if (!g_stock[index]) {
     Object* obj = makeStock(index);
     if (!obj) return nullptr;
@@ -144,6 +151,18 @@ Object* stockObject(int index)
     g_stock[index] = obj;
   }
   return g_stock[index];
+}
+
+void forgetDeadObjects()
+{
+  for (auto& st : g_stock)
+    if (st && bvHandleGet(st->handle, st->kind) != st) st = nullptr;
+  std::vector<Object*> all(registry().begin(), registry().end());
+  for (Object* obj : all) {
+    if (obj->deleted || bvHandleGet(obj->handle, obj->kind) == obj) continue;
+    registry().erase(obj);
+    delete obj;
+  }
 }
 
 void resetStock()

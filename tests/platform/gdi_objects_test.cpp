@@ -199,4 +199,18 @@ TEST(GdiObjects, TheResetFreesEveryObjectAndHandle)
   EXPECT_EQ(after.grid(), rows({"#."}));
 }
 
+TEST(GdiObjects, AnEmptiedHandleTableIsNoticedAndDrawingStillWorks)
+{
+  MemDc before(1, 1);
+  bvHandleResetAll();  // a reset of the handle table alone
+  HBRUSH made = CreateSolidBrush(RGB(0, 0, 0));  // made before the reset is noticed
+  MemDc after(3, 1);
+  RECT r{0, 0, 1, 1};
+  EXPECT_EQ(FillRect(after.dc, &r, made), 1);
+  DeleteObject(made);
+  SetPixel(after.dc, 1, 0, RGB(0, 0, 0));
+  EXPECT_EQ(after.grid(), rows({"##."}));
+  EXPECT_NE(GetStockObject(BLACK_PEN), nullptr);
+}
+
 }  // namespace
