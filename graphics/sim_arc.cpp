@@ -65,6 +65,7 @@ struct Walk {
   }
   // First region: the row the walk holds at column u.
   long long g(long long u) const {
+    if (u == 0) return B;  // the walk's start
     const double t = A > 0 ? 1.0 - (double)u * u / ((double)A * A) : 0.0;
     long long v = (long long)std::ceil(B * std::sqrt(std::max(0.0, t)) - 0.5);
     v = std::min(std::max(v, 0LL), B);
@@ -320,7 +321,19 @@ void rzsimSector(int xc, int yc, int w, int h, double angle1, double angle2) {
   auto fillRow = [&](long long dy) {
     const long long e = ext.at(dy < 0 ? -dy : dy);
     long long runs[4];
-    const int n = rowRuns(g, dy, e, runs);
+    int n = 0;
+    if (dy == 0) {
+      // The centre row: the centre, and each side whose direction belongs
+      // to the range (a boundary ray along the row counts for its side).
+      const double eps = 1e-6;
+      runs[2 * n] = 0;
+      runs[2 * n + 1] = 0;
+      n++;
+      if (e > 0 && (g.belongs(-1, eps) || g.belongs(-1, -eps))) runs[0] = -e;
+      if (e > 0 && (g.belongs(1, eps) || g.belongs(1, -eps))) runs[1] = e;
+    } else {
+      n = rowRuns(g, dy, e, runs);
+    }
     const bool apex = (dy == b || dy == -b) && dy != 0;
     for (int k = 0; k < n; k++) {
       if (apex && runs[2 * k] <= 0 && 0 <= runs[2 * k + 1]) {
@@ -331,11 +344,6 @@ void rzsimSector(int xc, int yc, int w, int h, double angle1, double angle2) {
       }
     }
     if (apex && g.belongs(0, (double)dy)) plot(t, t.xc, t.yc + dy, colour);
-    if (dy == 0) {  // the centre belongs to every range
-      bool covered = false;
-      for (int k = 0; k < n; k++) covered = covered || (runs[2 * k] <= 0 && 0 <= runs[2 * k + 1]);
-      if (!covered) span(0, 0, 0);
-    }
   };
   if (t.cx0 <= t.cx1 && t.cy0 <= t.cy1) {
     long long iv[4];
