@@ -1,4 +1,5 @@
 // The test API over the window manager, the clock and the screen.
+#include "platform/capture_testing.h"
 #include <algorithm>
 
 #include "platform/kernel.h"
@@ -99,6 +100,7 @@ void bvTestReset(DWORD start)
   GetDesktopWindow();
   bvClockSetFake(true, start);
   resetAll();
+  bvCaptureTestReset();
 }
 
 void bvTestSetClock(DWORD ms)
