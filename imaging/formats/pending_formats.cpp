@@ -29,6 +29,7 @@ ZqFileFormat* pending(const char* name, const char* description, const char* ext
 }
 }  // namespace
 
+ZqFileFormat* zqFormatGifCreate() { return pending("GIF", "Graphics Interchange Format", "*.gif;", 1); }
 ZqFileFormat* zqFormatBmpCreate() { return pending("BMP", "Windows Device Independent Bitmap", "*.bmp;*.dib;", 0); }
 ZqFileFormat* zqFormatOmlCreate() { return pending("OML", "Vok image in OML special format", "*.oml;", 0); }
 ZqFileFormat* zqFormatSgiCreate() { return pending("SGI", "Silicon Graphics Image File Format", "*.rgb;*.rgba;*.bw;*.sgi;", 0); }
