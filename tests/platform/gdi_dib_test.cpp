@@ -104,6 +104,30 @@ TEST(GdiDib, EightFourAndOneBitPicturesWithColourTables)
   EXPECT_EQ(m.grid(kNames), rows({"rr####rr#r"}));
 }
 
+TEST(GdiDib, PaletteIndexTablesTakeTheColoursOfTheSelectedPalette)
+{
+  struct {
+    LOGPALETTE head;
+    PALETTEENTRY more[1];
+  } lp{};
+  lp.head.palVersion = 0x300;
+  lp.head.palNumEntries = 2;
+  lp.head.palPalEntry[0] = PALETTEENTRY{0, 0, 255, 0};
+  lp.more[0] = PALETTEENTRY{255, 0, 0, 0};
+  HPALETTE pal = CreatePalette(&lp.head);
+  MemDc m(2, 1);
+  HPALETTE old = SelectPalette(m.dc, pal, FALSE);
+  Info info = header(2, -1, 8);
+  info.h.biClrUsed = 2;
+  const WORD indices[2] = {1, 0};  // the table holds palette indices, reversed
+  std::memcpy(info.table, indices, sizeof indices);
+  const BYTE px[4] = {0, 1, 0, 0};
+  StretchDIBits(m.dc, 0, 0, 2, 1, 0, 0, 2, 1, px, info.get(), DIB_PAL_COLORS, SRCCOPY);
+  EXPECT_EQ(m.grid(kNames), rows({"rb"}));
+  SelectPalette(m.dc, old, FALSE);
+  DeleteObject(pal);
+}
+
 TEST(GdiDib, SixteenAndThirtyTwoBitsWithAndWithoutBitFields)
 {
   MemDc m(2, 3);
