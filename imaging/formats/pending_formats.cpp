@@ -31,8 +31,4 @@ ZqFileFormat* pending(const char* name, const char* description, const char* ext
 
 ZqFileFormat* zqFormatGifCreate() { return pending("GIF", "Graphics Interchange Format", "*.gif;", 1); }
 ZqFileFormat* zqFormatBmpCreate() { return pending("BMP", "Windows Device Independent Bitmap", "*.bmp;*.dib;", 0); }
-ZqFileFormat* zqFormatOmlCreate() { return pending("OML", "Vok image in OML special format", "*.oml;", 0); }
-ZqFileFormat* zqFormatSgiCreate() { return pending("SGI", "Silicon Graphics Image File Format", "*.rgb;*.rgba;*.bw;*.sgi;", 0); }
-ZqFileFormat* zqFormatPcxCreate() { return pending("PCX", "ZSoft Picture", "*.pcx;", 0); }
-ZqFileFormat* zqFormatTgaCreate() { return pending("TGA", "Truevision Graphics Adapter File", "*.tga;*.icb;*.vst;*.tpic;", 0); }
 ZqFileFormat* zqFormatIcoCreate() { return pending("ICO", "Windows Icon", "*.ico;", 1); }
