@@ -11,7 +11,13 @@ std::atomic<int> g_init_count{0};
 
 void fileDestroy(AviFile* f)
 {
-  if (f->writing) aviFinishFile(f);
+  if (f->writing) {
+    try {
+      aviFinishFile(f);
+    } catch (...) {
+      // Out of memory for the index: the file keeps its frames unindexed.
+    }
+  }
   if (f->fp) std::fclose(f->fp);
   for (AviStream* s : f->streams) delete s;
   delete f;
