@@ -29,6 +29,5 @@ ZqFileFormat* pending(const char* name, const char* description, const char* ext
 }
 }  // namespace
 
-ZqFileFormat* zqFormatGifCreate() { return pending("GIF", "Graphics Interchange Format", "*.gif;", 1); }
 ZqFileFormat* zqFormatBmpCreate() { return pending("BMP", "Windows Device Independent Bitmap", "*.bmp;*.dib;", 0); }
 ZqFileFormat* zqFormatIcoCreate() { return pending("ICO", "Windows Icon", "*.ico;", 1); }
