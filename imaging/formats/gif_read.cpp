@@ -42,8 +42,9 @@ int readSubBlock(ZqBinFile* f, unsigned char* buf, int* size)
 
 int tableEntries(unsigned char flags) { return 1 << ((flags & 7) + 1); }
 
-// Scans past the next image; 0 with *found set, 0 at the end, or an error.
-int scanImage(ZqBinFile* f, int* found)
+// Scans past the next image; 0 with *found set, 0 at the end, or an error
+// (3 when the file ends before its first image).
+int scanImage(ZqBinFile* f, int counted, int* found)
 {
   *found = 0;
   for (;;) {
@@ -62,6 +63,7 @@ int scanImage(ZqBinFile* f, int* found)
       *found = 1;
       return ZQ_ERR_NONE;
     } else {
+      if (counted == 0) return ZQ_ERR_FORMAT;
       return zqBinFileError(f) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
     }
   }
@@ -108,14 +110,10 @@ int ZqFormatGif::Open(const char* file_name)
   while (!err && image_count < ZQ_GIF_MAX_OFFSETS - 1) {
     image_offsets[image_count] = zqBinFilePosition(bin_file);
     int found = 0;
-    err = scanImage(bin_file, &found);
-    if (!found) {
-      if (image_count == 0) err = ZQ_ERR_FORMAT;
-      break;
-    }
+    err = scanImage(bin_file, image_count, &found);
+    if (!found) break;
     image_count++;
   }
-  if (!err && image_count == 0) err = ZQ_ERR_FORMAT;
   if (err) {
     zqFormatCloseBinFile(this);
     return err;
