@@ -146,11 +146,17 @@ int ZqFormatPnm::ReadLine(int line)
   if (magic <= '3') {
     for (int i = 0; i < count; ++i) {
       std::int64_t v;
-      if (!readInt(bin_file, &v)) return ZQ_ERR_ACCESS;
       if (magic == '1') {
-        buf[i] = v < 2 ? (unsigned char)(1 - v) : 1;
+        // Bitmap samples are single digits, with or without blanks between
+        // them (netpbm writes "100" for three pixels).
+        unsigned char c;
+        do {
+          if (!readChar(bin_file, &c)) return ZQ_ERR_ACCESS;
+        } while (c < '0' || c > '9');
+        buf[i] = c == '0' ? 1 : 0;
         continue;
       }
+      if (!readInt(bin_file, &v)) return ZQ_ERR_ACCESS;
       if (v > max_value) v = max_value;
       if (max_value != full) v = (v * full + max_value / 2) / max_value;
       if (wide) wbuf[i] = std::uint16_t(v);
