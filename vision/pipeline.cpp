@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vision/mesh.h"
 #include "vision/camera.h"
 #include "vision/console.h"
 #include "vision/edges.h"
@@ -150,6 +151,7 @@ void visionFree() {
   freeTrackerBuffers();
   freeLineModel(&vision.lineModel);
   searchReset();
+  meshReset();
   std::memset(&vision, 0, sizeof vision);
 }
 
