@@ -1,7 +1,8 @@
 // The test API over the window manager, the clock and the screen.
-#include "platform/capture_testing.h"
 #include <algorithm>
 
+#include "platform/capture_testing.h"
+#include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/kernel/clock.h"
 #include "platform/screen/png_writer.h"
@@ -100,6 +101,7 @@ void bvTestReset(DWORD start)
   GetDesktopWindow();
   bvClockSetFake(true, start);
   resetAll();
+  bvGdiReset();
   bvCaptureTestReset();
 }
 
