@@ -53,6 +53,31 @@ unsigned char* directRow(ZqFile* f, void* data, int line)
   return static_cast<unsigned char*>(data) + target * std::size_t(f->line_size);
 }
 
+// Whether every chunk before the image data lies within the file. libpng
+// allocates a chunk's declared length before reading it, so a length far
+// beyond the end would cost that much memory for a file of a few bytes.
+bool chunksFitFile(ZqBinFile* bin)
+{
+  std::int64_t size = zqBinFileSize(bin);
+  std::int64_t at = 8;
+  bool fits = true;
+  for (int n = 0; n < 100000; ++n) {
+    unsigned char header[8];
+    zqBinFileSeekBegin(bin, at);
+    if (zqBinFileRead(bin, header, 8, 1) != 8) break;  // libpng reports the cut
+    std::uint32_t length = std::uint32_t(header[0]) << 24 | std::uint32_t(header[1]) << 16 |
+                           std::uint32_t(header[2]) << 8 | header[3];
+    if (at + 12 + std::int64_t(length) > size) {
+      fits = false;
+      break;
+    }
+    if (std::memcmp(header + 4, "IDAT", 4) == 0 || std::memcmp(header + 4, "IEND", 4) == 0) break;
+    at += 12 + std::int64_t(length);
+  }
+  zqBinFileSeekBegin(bin, 0);
+  return fits;
+}
+
 // Earlier passes can be merged in the caller's buffer only when copying its
 // line back gives the file's samples again.
 bool canMergeInCaller(const ZqFile* f)
@@ -97,6 +122,8 @@ int ZqFormatPng::Open(const char* file_name)
   if (err == ZQ_ERR_NONE) {
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, zqPngErrorProc, zqPngWarningProc);
     if (!png) err = ZQ_ERR_FORMAT;
+    // A chunk's declared length is believed only up to this much memory.
+    else png_set_chunk_malloc_max(png, ZQ_PNG_MAX_CHUNK);
   }
   if (err) {
     zqBinFileClose(bin_file);
@@ -158,6 +185,7 @@ int ZqFormatPng::ReadImageInfo(int)
   // the stream past it.
   if (info_read || !png) return ZQ_ERR_ACCESS;
   info_read = 1;
+  if (!chunksFitFile(bin_file)) return ZQ_ERR_ACCESS;
   info = png_create_info_struct(png);
   if (!info) return ZQ_ERR_ACCESS;
   if (setjmp(png_jmpbuf(png))) return ZQ_ERR_ACCESS;

@@ -39,6 +39,9 @@ public:
   void FreeScratch();
 };
 
+// Largest ancillary chunk (text, profile) libpng may allocate when reading.
+constexpr png_alloc_size_t ZQ_PNG_MAX_CHUNK = 16u << 20;
+
 // Chunk attributes, called inside the operations' jump frames.
 void zqPngReadChunks(ZqFormatPng* format);
 void zqPngWriteChunks(ZqFormatPng* format);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -235,6 +236,10 @@ struct HostileCase {
   int open, info, data;  // -1: the step is not reached
 };
 
+// Not opened: no format of the trial recognises the file (the code is the
+// last format's).
+constexpr int kRefused = -2;
+
 Bytes withCorruptCrc()
 {
   Bytes b = build(Picture{});
@@ -285,8 +290,15 @@ TEST_F(PngChunks, HostileFilesGiveTheirErrors)
   put32(huge_chunk, 0xFFFFFFF0u);
   huge_chunk.insert(huge_chunk.end(), {'I', 'H', 'D', 'R'});
 
+  // A text chunk that claims 2 GB in a file of a few dozen bytes.
+  Bytes huge_text = build(Picture{});
+  Bytes claim = be32(0x7FFFFF00u);
+  std::copy(claim.begin(), claim.end(), huge_text.begin() + 33);
+  std::copy_n("tEXt", 4, huge_text.begin() + 37);
+
   const HostileCase cases[] = {
-      {"signature cut short", truncated_signature, ZQ_ERR_FORMAT, -1, -1},
+      {"text chunk longer than the file", huge_text, 0, ZQ_ERR_ACCESS, -1},
+      {"signature cut short", truncated_signature, kRefused, -1, -1},
       {"signature only", signature_only, 0, ZQ_ERR_ACCESS, -1},
       {"corrupt header CRC", withCorruptCrc(), 0, ZQ_ERR_ACCESS, -1},
       {"zero width", build(zero_width), 0, ZQ_ERR_ACCESS, -1},
@@ -307,7 +319,11 @@ TEST_F(PngChunks, HostileFilesGiveTheirErrors)
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);
     Outcome o = readBytes(dir_, c.bytes);
-    EXPECT_EQ(o.open, c.open);
+    if (c.open == kRefused) {
+      EXPECT_NE(o.open, 0);
+    } else {
+      EXPECT_EQ(o.open, c.open);
+    }
     if (c.open == 0) {
       EXPECT_EQ(o.info, c.info);
     }
