@@ -30,6 +30,8 @@ public:
   int type = 0;
   int map_type = 0;
   int stored_line = 0;
+  int invert = 0;
+  std::int64_t encoded_length = 0;
   std::int64_t data_start = 0;
   // A run of the byte encoding that continues into the next line.
   int run_left = 0;
@@ -102,6 +104,7 @@ int ZqFormatRas::ReadImageInfo(int)
   if (zqBinFileRead(bin_file, skip, 2, 4) != 2 || !readU32(bin_file, &mt) || !readU32(bin_file, &ml))
     return ZQ_ERR_ACCESS;
   type = int(skip[1]);
+  invert = 0;
   map_type = int(mt);
   // The colour map of a true-colour file is skipped, not used.
   data_start = 32 + std::int64_t(ml);
@@ -118,6 +121,7 @@ int ZqFormatRas::ReadImageInfo(int)
     palette_count = n;
   } else {
     file_color_mode = (depth == 1 ? ZQ_BINARY : ZQ_GRAY) | ZQ_TOPDOWN;
+    invert = depth == 1;
     palette_count = depth == 1 ? 2 : 256;
   }
   return ZQ_ERR_NONE;
@@ -183,6 +187,9 @@ int ZqFormatRas::ReadImageData(void* data)
       return ZQ_ERR_ACCESS;
     }
     reorder(line_buffer, width, depth);
+    // Without a colour map a set bit is black, as in every Sun reader.
+    if (invert)
+      for (int i = 0; i < stored_line; ++i) line_buffer[i] = (unsigned char)~line_buffer[i];
     zqFileLineBufferRead(this, data, line, 0);
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
   }
@@ -256,6 +263,7 @@ int encode(const unsigned char* in, int n, unsigned char* out)
 int ZqFormatRas::WriteImageData(const void* data)
 {
   zqCounterTotal(counter, height, "Writing RAS...");
+  encoded_length = 0;
   for (int line = 0; line < height; ++line) {
     zqFileLineBufferWrite(this, data, line, 0);
     std::memset(line_buffer + zqFileLineSizeAligned(width, depth, 1), 0,
@@ -269,10 +277,20 @@ int ZqFormatRas::WriteImageData(const void* data)
       out = room;
     }
     if (zqBinFileWrite(bin_file, const_cast<unsigned char*>(out), n, 1) != n) return ZQ_ERR_ACCESS;
+    encoded_length += std::int64_t(n);
     if (zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
   }
-  return ZQ_ERR_NONE;
+  // Readers take the length field as the bytes of data that follow, so a
+  // byte-encoded file holds its encoded length there.
+  if (type == 2) {
+    if (encoded_length > 0xFFFFFFFFLL) return ZQ_ERR_DATA;
+    std::uint32_t length = std::uint32_t(encoded_length);
+    zqBinFileSeekBegin(bin_file, 16);
+    if (zqBinFileWrite(bin_file, &length, 1, 4) != 1) return ZQ_ERR_ACCESS;
+    zqBinFileSeekEnd(bin_file, 0);
+  }
+  return zqBinFileError(bin_file) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
 }
 
 int ZqFormatRas::CanWriteImage(const char* compression, int color_mode, int data_type)

@@ -8,6 +8,7 @@
 #include "imaging/zq.h"
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -154,6 +155,144 @@ inline std::vector<unsigned char> paletteToRgb(const std::vector<unsigned char>&
     v.insert(v.end(), {r, g, b});
   }
   return v;
+}
+
+// An outside pipeline's decoding of a file as 8-bit RGB (any netpbm
+// output is promoted to a P6 of maximum 255).
+inline ::testing::AssertionResult netpbmRgb(const std::string& file, const std::string& pipeline, Netpbm* out)
+{
+  return judgeNetpbm("cat '" + file + "' | " + pipeline + " | ppmtoppm | pamdepth 255", out);
+}
+
+// Our reading of a file as packed, top-down RGB bytes.
+inline Picture readRgb(const std::string& path) { return readPicture(path, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE); }
+
+// Files made from a random source image by an outside pipeline
+// ("cat src | make > file"), read by us as RGB and by the judge pipeline.
+struct MadeCase {
+  const char* name;
+  int channels;  // 1 gray, 3 RGB
+  int levels;    // distinct values per sample in the source
+  const char* make;
+  const char* judge;
+  int expect_space;  // colour space we report for the file
+};
+
+inline void checkMadeFiles(const MadeCase* cases, std::size_t count, const char* ext, int width = 13, int height = 7)
+{
+  TempDir dir;
+  for (std::size_t i = 0; i < count; ++i) {
+    const MadeCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    auto src = randomBytes(std::size_t(width) * height * c.channels, unsigned(17 + i), c.levels);
+    if (c.levels < 256)
+      for (auto& v : src) v = (unsigned char)(v * 255 / (c.levels - 1));
+    auto t = netpbmText(width, height, c.channels, 255, src);
+    writeAll(dir.file("src.pnm"), std::vector<unsigned char>(t.begin(), t.end()));
+    std::string file = dir.file(std::string("made.") + ext);
+    ASSERT_EQ(run("cat " + dir.file("src.pnm") + " | " + c.make + " > " + file).status, 0);
+    Netpbm judged;
+    ASSERT_TRUE(netpbmRgb(file, c.judge, &judged));
+    int w, h, mode, type;
+    {
+      int err;
+      ZqFile* f = zqFileOpen(file.c_str(), &err);
+      ASSERT_NE(f, nullptr) << "open error " << err;
+      ASSERT_EQ(zqFileReadImageInfo(f, 0, &w, &h, &mode, &type), 0);
+      zqFileClose(f);
+    }
+    EXPECT_EQ(mode & 0xFF, c.expect_space);
+    Picture p = readRgb(file);
+    ASSERT_EQ(p.error, 0);
+    EXPECT_EQ(p.width, judged.width);
+    EXPECT_EQ(p.height, judged.height);
+    EXPECT_EQ(p.bytes, judged.bytes);
+  }
+}
+
+// Our files of each colour space read back by a judge pipeline.
+struct OurCase {
+  const char* compression;
+  int color_mode;
+};
+
+inline void checkOurFiles(const char* format, const char* ext, const std::string& judge, const OurCase* cases,
+                          std::size_t count, int width = 13, int height = 7)
+{
+  TempDir dir;
+  for (std::size_t i = 0; i < count; ++i) {
+    const OurCase& c = cases[i];
+    SCOPED_TRACE(std::string(c.compression ? c.compression : "(none)") + " mode " + std::to_string(c.color_mode));
+    int space = c.color_mode & 0xFF;
+    std::size_t pixels = std::size_t(width) * height;
+    std::vector<unsigned char> data, rgb;
+    std::vector<unsigned int> palette;
+    if (space == ZQ_RGB) {
+      int depth = (c.color_mode & ZQ_ALPHA) ? 4 : 3;
+      data = randomBytes(pixels * depth, unsigned(5 + i));
+      for (std::size_t p = 0; p < pixels; ++p) rgb.insert(rgb.end(), data.begin() + std::ptrdiff_t(p * depth), data.begin() + std::ptrdiff_t(p * depth + 3));
+    } else if (space == ZQ_MAP) {
+      data = randomBytes(pixels, unsigned(5 + i), 16);
+      std::mt19937 rng{unsigned(i)};
+      for (int k = 0; k < 16; ++k) palette.push_back(zqColorEncode(int(rng() % 256), int(rng() % 256), int(rng() % 256)));
+      rgb = paletteToRgb(data, palette);
+    } else if (space == ZQ_GRAY) {
+      data = randomBytes(pixels, unsigned(5 + i));
+      rgb = grayToRgb(data);
+    } else {
+      data = randomBytes(pixels, unsigned(5 + i), 2);
+      std::vector<unsigned char> g(data);
+      for (auto& v : g) v = v ? 255 : 0;
+      rgb = grayToRgb(g);
+    }
+    // The caller's buffer is bottom-up unless it says otherwise; the
+    // expected picture is top-down.
+    if (!(c.color_mode & ZQ_TOPDOWN)) {
+      std::vector<unsigned char> flipped(rgb.size());
+      std::size_t line = std::size_t(width) * 3;
+      for (int y = 0; y < height; ++y)
+        std::memcpy(&flipped[std::size_t(y) * line], &rgb[std::size_t(height - 1 - y) * line], line);
+      rgb = flipped;
+    }
+    std::string file = dir.file(std::string("ours.") + ext);
+    ASSERT_EQ(writePicture(file, {format, c.compression, c.color_mode, ZQ_BYTE}, width, height, data.data(), palette), 0);
+    Netpbm judged;
+    ASSERT_TRUE(netpbmRgb(file, judge, &judged));
+    EXPECT_EQ(judged.width, width);
+    EXPECT_EQ(judged.height, height);
+    EXPECT_EQ(judged.bytes, rgb);
+    // And we read our own file back to the same picture.
+    Picture back = readRgb(file);
+    ASSERT_EQ(back.error, 0);
+    EXPECT_EQ(back.bytes, rgb);
+  }
+}
+
+// Hostile files: each a byte string and the error it must give (100 + code
+// when the open itself fails).
+struct HostileCase {
+  const char* name;
+  std::vector<unsigned char> bytes;
+  int error;
+};
+
+inline void checkHostile(const HostileCase* cases, std::size_t count, const char* ext)
+{
+  TempDir dir;
+  for (std::size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    std::string file = dir.file(std::string("hostile.") + ext);
+    writeAll(file, cases[i].bytes);
+    EXPECT_EQ(readPicture(file).error, cases[i].error);
+  }
+}
+
+// Little helpers to lay out headers.
+inline void put16le(std::vector<unsigned char>& v, unsigned x) { v.insert(v.end(), {(unsigned char)(x & 0xFF), (unsigned char)(x >> 8)}); }
+inline void put16be(std::vector<unsigned char>& v, unsigned x) { v.insert(v.end(), {(unsigned char)(x >> 8), (unsigned char)(x & 0xFF)}); }
+inline void put32be(std::vector<unsigned char>& v, std::uint32_t x)
+{
+  v.insert(v.end(), {(unsigned char)(x >> 24), (unsigned char)(x >> 16), (unsigned char)(x >> 8), (unsigned char)x});
 }
 
 }  // namespace imaging_test
