@@ -21,7 +21,23 @@ int roundHalfUp(double v) {
   if (f < INT32_MIN) return INT32_MIN;
   return (int)f;
 }
+// True when (x, y) lies on an edge of the simulation's clip polygon: such
+// points bound the pieces of a clipped segment and are drawn with them.
+bool onClipBoundary(const RzSimulation* s, int x, int y) {
+  for (int i = 0; i + 1 < s->clipCount; i++) {
+    const long long ax = s->clipX[i], ay = s->clipY[i], bx = s->clipX[i + 1], by = s->clipY[i + 1];
+    if (x < std::min(ax, bx) || x > std::max(ax, bx) || y < std::min(ay, by) || y > std::max(ay, by))
+      continue;
+    if ((bx - ax) * (y - ay) - (by - ay) * (x - ax) == 0) return true;
+  }
+  return false;
+}
 }  // namespace
+
+int rzsimOnClipBoundary(int x, int y) {
+  RzSimulation* s = rzsimCurrent();
+  return s && s->clipCount >= 4 && onClipBoundary(s, x, y) ? 1 : 0;
+}
 
 int rzsimPointInClipRect(int x, int y) {
   RzCanvasRecord* r = canvas();
@@ -116,6 +132,30 @@ void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
   RzSimulation* s = rzsimCurrent();
   RzCanvasRecord* r = canvas();
   if (!s || !r || s->clipCount < 4) return;  // no clip polygon: nothing visible
+  if (y1 == y2) {
+    // A row: the runs of pixels the even-odd test puts inside, over the
+    // canvas columns only, so a span's pieces are exactly its inside pixels.
+    if (x1 > x2) std::swap(x1, x2);
+    const int lo = std::max(x1, 0), hi = std::min(x2, r->width - 1);
+    if (lo > hi) return;
+    auto inside = [&](int x) { return rzsimPointInClipPoly(x, y1) || onClipBoundary(s, x, y1); };
+    const int previous = rzClip(0);
+    for (int x = lo; x <= hi;) {
+      if (!inside(x)) {
+        x++;
+        continue;
+      }
+      int end = x;
+      while (end < hi && inside(end + 1)) end++;
+      if (s->filling)
+        rzsimFillSpan(x, y1, end, y1);
+      else
+        r->table.line(x, y1, end, y1);
+      x = end + 1;
+    }
+    rzClip(previous);
+    return;
+  }
   // Cut parameters along the segment, then each piece whose middle lies
   // inside the polygon is drawn. Plain buffers: nothing here may throw.
   double* cuts = (double*)malloc(((size_t)s->clipCount + 2) * sizeof(double));

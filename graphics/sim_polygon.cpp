@@ -42,7 +42,9 @@ bool reserve(int n) {
 void polyline(RzCanvasRecord* r, const int* xs, const int* ys, int count) {
   for (int i = 0; i + 1 < count; i++) {
     int x1 = xs[i], y1 = ys[i], x2 = xs[i + 1], y2 = ys[i + 1];
-    if (r->clipMode == 1) {
+    if (r->clipMode == 1 && r->table.line == rzsimLine) {
+      r->table.line(x1, y1, x2, y2);  // clips exactly by itself
+    } else if (r->clipMode == 1) {
       if (rzsimClipLineRect(&x1, &y1, &x2, &y2)) r->table.line(x1, y1, x2, y2);
     } else if (r->clipMode == 2) {
       rzsimClipLinePoly(x1, y1, x2, y2);

@@ -224,12 +224,20 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
   const bool known = r->lineStyle >= 0 && r->lineStyle <= 4;
   unsigned pattern = known ? kLineStyles[r->lineStyle] : 0xFFFF;  // other styles: continuous
   const long fg = r->foreground, bg = r->background;
+  // Under a clip rectangle the whole line is walked over the clip's extent
+  // only, so the visible pixels are exactly those of the unclipped line.
+  long long lo0 = 0, hi0 = (long long)r->width - 1, lo1 = 0, hi1 = (long long)r->height - 1;
   if (r->clipMode == 1) {
-    if (!rzsimClipLineRect(&x1, &y1, &x2, &y2)) return;
-  } else if (r->clipMode == 2 && holdsClipPoly(r)) {
-    rzsimClipLinePoly(x1, y1, x2, y2);
-    return;
+    lo0 = std::max<long long>(lo0, r->clipXmin);
+    hi0 = std::min<long long>(hi0, r->clipXmax);
+    lo1 = std::max<long long>(lo1, r->clipYmin);
+    hi1 = std::min<long long>(hi1, r->clipYmax);
+    if (lo0 > hi0 || lo1 > hi1) return;
   }
+  // Under a clip polygon the library holds, each point of the line is
+  // tested, so the visible pixels are again those of the unclipped line.
+  const bool polygon = r->clipMode == 2 && holdsClipPoly(r);
+  if (polygon && (!current->clipX || current->clipCount < 4)) return;
   const long long dx = llabs((long long)x2 - x1), dy = llabs((long long)y2 - y1);
   const int sx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0), sy = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
   const bool xMajor = dx > dy;
@@ -238,15 +246,16 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
   // Only the steps whose major coordinate lies on the canvas are walked;
   // the error term and the style phase are advanced to the first of them.
   const long long start = xMajor ? x1 : y1, step = xMajor ? sx : sy;
-  const long long last = xMajor ? (long long)r->width - 1 : (long long)r->height - 1;
+  const long long lowest = xMajor ? lo0 : lo1, last = xMajor ? hi0 : hi1;
+  const long long minorLo = xMajor ? lo1 : lo0, minorHi = xMajor ? hi1 : hi0;
   long long first = 0, final = major;
   if (step > 0) {
-    first = std::max(0LL, -start);
+    first = std::max(0LL, lowest - start);
     final = std::min(major, last - start);
   } else if (step < 0) {
     first = std::max(0LL, start - last);
-    final = std::min(major, start);
-  } else if (start < 0 || start > last) {
+    final = std::min(major, start - lowest);
+  } else if (start < lowest || start > last) {
     return;
   }
   if (first > final) return;
@@ -258,6 +267,10 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
     const long long k = minorSteps(i);
     const long long px = xMajor ? x1 + i * sx : x1 + k * sx;
     const long long py = xMajor ? y1 + k * sy : y1 + i * sy;
+    const long long m = xMajor ? py : px;
+    if (m < minorLo || m > minorHi) continue;
+    if (polygon && !rzsimPointInClipPoly((int)px, (int)py) && !rzsimOnClipBoundary((int)px, (int)py))
+      continue;
     const unsigned phase = (unsigned)(i % 16);
     const unsigned bits = ((pattern << phase) | (pattern >> ((16 - phase) % 16))) & 0xFFFF;
     if (bits & 1)

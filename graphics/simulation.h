@@ -50,6 +50,7 @@ double rzHypot(double a, double b);
 // Clipping against the clip rectangle or the simulation's clip polygon.
 int rzsimPointInClipRect(int x, int y);
 int rzsimPointInClipPoly(int x, int y);
+int rzsimOnClipBoundary(int x, int y);  // on an edge of the clip polygon
 int rzsimClipLineRect(int* x1, int* y1, int* x2, int* y2);
 int rzsimClipBoxRect(int* xmin, int* xmax, int* ymin, int* ymax);
 void rzsimClipLinePoly(int x1, int y1, int x2, int y2);

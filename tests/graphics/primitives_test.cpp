@@ -244,7 +244,8 @@ TEST_F(RecordingCanvas, ClipDecisions) {
       {RZ_SIM_CLIPAREA, 1, [] { rzBox(10, 15, 0, 4); }, {}},
       {RZ_SIM_CLIPAREA, 1, [] { rzRect(5, 15, 5, 15); }, {"line(5,5,5,9)", "line(9,5,5,5)"}},
       {RZ_SIM_CLIPAREA, 1, [] { rzText(1, 5, "ab"); }, {}},  // sticks out at the top
-      {RZ_SIM_CLIPAREA, 1, [] { rzArc(5, 5, 4, 4, 0, 90); }, {}},  // to the simulated arc
+      // To the simulated arc: the quarter's points off the axes, one by one.
+      {RZ_SIM_CLIPAREA, 1, [] { rzArc(5, 5, 4, 4, 0, 90); }, {"pixel(7,6,000000)", "pixel(6,7,000000)"}},
       {RZ_SIM_CLIPAREA, 0, [] { rzArc(5, 5, 4, 4, 0, 90); }, {"arc(5,5,4,4,0,90)"}},
       {RZ_SIM_CLIPAREA, 0, [] { rzLine(-5, 5, 20, 5); }, {"line(-5,5,20,5)"}},
       // A simulated line clips itself; the core passes it on whole.
