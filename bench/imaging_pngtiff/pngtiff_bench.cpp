@@ -1,0 +1,180 @@
+// PNG and TIFF (LZW) decode and encode of 1024x768 and 4096x4096 RGB
+// pictures: through the imaging library, through a plain libpng or libtiff
+// loop with the same settings, and through Pillow (timed inside Python,
+// reported as manual time).
+#include "pngtiff_peers.h"
+
+#include "imaging/zq.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+const int kSizes[][2] = {{1024, 768}, {4096, 4096}};
+const char* const kFormats[] = {"PNG", "TIFF"};
+const char* const kSuffixes[] = {".png", ".tif"};
+
+std::string g_dir;
+
+void removeBenchDir()
+{
+  std::error_code ec;
+  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
+}
+
+std::string benchDir()
+{
+  if (g_dir.empty()) {
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/bivista-pngtiff-bench-XXXXXX"
+                                                        : "/tmp/bivista-pngtiff-bench-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
+    g_dir = made ? made : "";
+    std::atexit(removeBenchDir);
+  }
+  return g_dir;
+}
+
+// Smooth gradients with a little noise: compresses like a photograph would.
+std::vector<unsigned char> picture(int w, int h)
+{
+  std::vector<unsigned char> p(std::size_t(w) * h * 3);
+  unsigned seed = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      unsigned char noise = (unsigned char)((seed >> 16) & 7);
+      unsigned char* px = &p[(std::size_t(y) * w + x) * 3];
+      px[0] = (unsigned char)((x * 255 / w) + noise);
+      px[1] = (unsigned char)((y * 255 / h) + noise);
+      px[2] = (unsigned char)(((x + y) / 4) & 0xFF);
+    }
+  return p;
+}
+
+std::string sourceFile(int format, int w, int h)
+{
+  std::string name = benchDir() + "/src_" + std::to_string(w) + "x" + std::to_string(h) + kSuffixes[format];
+  if (access(name.c_str(), R_OK) != 0) {
+    if (format == 0) rawPngEncode(name, picture(w, h), w, h);
+    else rawTiffEncode(name, picture(w, h), w, h);
+  }
+  return name;
+}
+
+int zqDecode(const std::string& name, std::vector<unsigned char>& rgb)
+{
+  int error = 0, w = 0, h = 0, mode = 0;
+  ZqFile* f = zqFileOpen(name.c_str(), &error);
+  if (!f) return error;
+  error = zqFileReadImageInfo(f, 0, &w, &h, &mode, nullptr);
+  rgb.resize(std::size_t(zqImageDataSize(w, h, mode, ZQ_BYTE)));
+  if (!error) error = zqFileReadImageData(f, rgb.data(), 0, -1);
+  zqFileClose(f);
+  return error;
+}
+
+int zqEncode(int format, const std::string& name, const std::vector<unsigned char>& rgb, int w, int h)
+{
+  int error = 0;
+  ZqFile* f = zqFileNew(name.c_str(), kFormats[format], &error);
+  if (!f) return error;
+  if (format == 1) zqFileSetCompression(f, "LZW");
+  error = zqFileWriteImageInfo(f, w, h, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE);
+  if (!error) error = zqFileWriteImageData(f, rgb.data());
+  zqFileClose(f);
+  return error;
+}
+
+// range(0): format (0 PNG, 1 TIFF); range(1): size.
+void BM_DecodeZq(benchmark::State& state)
+{
+  int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
+  std::string name = sourceFile(format, w, h);
+  std::vector<unsigned char> rgb;
+  for (auto _ : state)
+    if (zqDecode(name, rgb)) state.SkipWithError("decode failed");
+  state.SetLabel(kFormats[format]);
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+void BM_DecodeRaw(benchmark::State& state)
+{
+  int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
+  std::string name = sourceFile(format, w, h);
+  std::vector<unsigned char> rgb;
+  for (auto _ : state) {
+    if (format == 0) rawPngDecode(name, rgb);
+    else rawTiffDecode(name, rgb);
+  }
+  state.SetLabel(format == 0 ? "libpng" : "libtiff");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+void BM_DecodePillow(benchmark::State& state)
+{
+  int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
+  std::string name = sourceFile(format, w, h);
+  int n = w * h > 4000000 ? 2 : 20;
+  double t = pillowSeconds("def f():\n  im = Image.open('" + name + "'); im.load(); im.tobytes()", "f()", n);
+  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+  for (auto _ : state) state.SetIterationTime(t);
+  state.SetLabel(std::string("Pillow ") + kFormats[format]);
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+void BM_EncodeZq(benchmark::State& state)
+{
+  int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
+  auto rgb = picture(w, h);
+  std::string name = benchDir() + "/zq_out" + kSuffixes[format];
+  for (auto _ : state)
+    if (zqEncode(format, name, rgb, w, h)) state.SkipWithError("encode failed");
+  state.SetLabel(kFormats[format]);
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+void BM_EncodeRaw(benchmark::State& state)
+{
+  int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
+  auto rgb = picture(w, h);
+  std::string name = benchDir() + "/raw_out" + kSuffixes[format];
+  for (auto _ : state) {
+    if (format == 0) rawPngEncode(name, rgb, w, h);
+    else rawTiffEncode(name, rgb, w, h);
+  }
+  state.SetLabel(format == 0 ? "libpng" : "libtiff");
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+void BM_EncodePillow(benchmark::State& state)
+{
+  int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
+  std::string src = sourceFile(format, w, h), out = benchDir() + "/pil_out" + kSuffixes[format];
+  int n = w * h > 4000000 ? 2 : 20;
+  std::string save = format == 0 ? "im.save('" + out + "', compress_level=6)" : "im.save('" + out + "', compression='tiff_lzw')";
+  double t = pillowSeconds("im = Image.open('" + src + "'); im.load()", save, n);
+  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+  for (auto _ : state) state.SetIterationTime(t);
+  state.SetLabel(std::string("Pillow ") + kFormats[format]);
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+}  // namespace
+
+#define ZQ_BENCH(fn) BENCHMARK(fn)->ArgsProduct({{0, 1}, {0, 1}})->ComputeStatistics("min", fastest)
+
+ZQ_BENCH(BM_DecodeZq)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_DecodeRaw)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_DecodePillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_EncodeZq)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_EncodeRaw)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_EncodePillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
