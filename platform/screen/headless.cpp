@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/screen/screen.h"
+#include "platform/screen/x11_display.h"
 #include "platform/user/wm_state.h"
 
 namespace {
@@ -18,7 +19,13 @@ const BvScreenBackend kHeadless = {
 
 }  // namespace
 
-const BvScreenBackend& bvScreen() { return kHeadless; }
+const BvScreenBackend& bvHeadlessScreen() { return kHeadless; }
+
+const BvScreenBackend& bvScreen()
+{
+  static const BvScreenBackend& chosen = bvChooseScreen();
+  return chosen;
+}
 int bvScreenWidth() { return bvScreen().width; }
 int bvScreenHeight() { return bvScreen().height; }
 

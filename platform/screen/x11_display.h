@@ -1,0 +1,19 @@
+// The real display: each shown top-level window is an X window showing its
+// surface, and X input becomes the layer's input.
+#pragma once
+
+#include "platform/screen/screen.h"
+
+// The screen chosen from BIVISTA_DISPLAY ("headless" or "x11") and DISPLAY:
+// x11 when asked for, or when DISPLAY is set and nothing is asked; headless
+// when the X display cannot be opened or has no usable visual.
+const BvScreenBackend& bvChooseScreen();
+const BvScreenBackend& bvHeadlessScreen();
+
+// Opens the X connection and starts reading its events; null on failure.
+const BvScreenBackend* bvX11Open();
+// Stops the event reader, destroys the X windows and closes the connection
+// (before the X server goes away; a later open starts again).
+void bvX11Close();
+// The X window showing a top-level window, or 0.
+unsigned long bvX11WindowOf(HWND hwnd);
