@@ -470,3 +470,43 @@ TEST_F(Overlay, ViewEightStraightAboveTheOriginStillShowsTheMesh) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts in the state outside their buffers (a corrupted or half-made
+// state) are held to the buffers: nothing is read outside them.
+TEST_F(Overlay, CountsOutsideTheirBuffersAreHeldToThem) {
+  struct Row {
+    int segments, lines, pairs, projected, right;
+  };
+  const Row rows[] = {{-1, -1, -1, -1, -1},
+                      {VISION_MAX_SEGMENTS + 1, MODEL_MAX_LINES + 1, VISION_MAX_POINTS + 1, VISION_MAX_POINTS + 1,
+                       VISION_MAX_SEGMENTS + 1},
+                      {1 << 30, 1 << 30, 1 << 30, 1 << 30, 1 << 30}};
+  for (const Row& r : rows) {
+    vision.leftSegmentCount = r.segments;
+    model_.lineCount = r.lines;
+    vision.pairCount = r.pairs;
+    vision.projectedPointCount = r.projected;
+    vision.rightSegmentCount = r.right;
+    vision.tracking = 1;
+    for (int stage = 0; stage <= 4; ++stage) {
+      vision.stage = stage;
+      repaint();
+      overlayUpperLeft(W, H);
+    }
+    vision.view = 7;
+    overlayLowerLeft(W, H);
+    overlayUpperRight(W, H);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+  }
+  // Without a model no labelled line is drawn.
+  vision.lineModel = nullptr;
+  horizontal(&vision.interpretedLines[0], 50);
+  vision.stage = 2;
+  repaint();
+  overlayUpperLeft(W, H);
+  EXPECT_EQ(0, gl_.boxNot(kPicture).count);
+}
+
+}  // namespace
