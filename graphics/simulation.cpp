@@ -260,8 +260,9 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
   }
   if (first > final) return;
   auto minorSteps = [&](long long i) {  // minor steps taken after i major steps
-    const long long over = e0 + i * minor - major;
-    return major == 0 || over <= 0 ? 0 : (over + major - 1) / major;
+    // 128 bits: both factors reach 2^32 for lines across the int range.
+    const __int128 over = (__int128)e0 + (__int128)i * minor - major;
+    return major == 0 || over <= 0 ? 0LL : (long long)((over + major - 1) / major);
   };
   for (long long i = first; i <= final; i++) {
     const long long k = minorSteps(i);

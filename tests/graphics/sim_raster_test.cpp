@@ -383,6 +383,11 @@ TEST_F(SimRaster, CoordinatesNearTheIntLimitsCostOnlyTheCanvas) {
   EXPECT_TRUE(painted(31, 31));
   EXPECT_EQ(count(), 32);
   reset();
+  // Error terms past 2^63 for lines across the whole int range.
+  rzLine(-2147483647, -2147483647, 2147483647, 2147483640);
+  rzLine(-2147483647, 2147483647, 2147483640, -2147483647);
+  EXPECT_GT(count(), 0);
+  reset();
   rzLineStyle(1);
   rzLine(-big, 5, big, 5);
   rzLineStyle(0);
