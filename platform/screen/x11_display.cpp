@@ -365,3 +365,10 @@ const BvScreenBackend& bvChooseScreen()
   }
   return bvHeadlessScreen();
 }
+
+void bvX11Sync()
+{
+  X11& x = x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  if (x.display) XSync(x.display, False);
+}

@@ -17,3 +17,5 @@ const BvScreenBackend* bvX11Open();
 void bvX11Close();
 // The X window showing a top-level window, or 0.
 unsigned long bvX11WindowOf(HWND hwnd);
+// Waits until the X server has done every request sent so far.
+void bvX11Sync();
