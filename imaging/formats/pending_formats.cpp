@@ -29,5 +29,3 @@ ZqFileFormat* pending(const char* name, const char* description, const char* ext
 }
 }  // namespace
 
-ZqFileFormat* zqFormatBmpCreate() { return pending("BMP", "Windows Device Independent Bitmap", "*.bmp;*.dib;", 0); }
-ZqFileFormat* zqFormatIcoCreate() { return pending("ICO", "Windows Icon", "*.ico;", 1); }

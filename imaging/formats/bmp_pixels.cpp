@@ -1,0 +1,78 @@
+// Pixel conversions of 16-, 24- and 32-bit BMP lines, and the palette
+// writer BMP shares with ICO.
+#include "imaging/formats/bmp_format.h"
+#include "imaging/zq.h"
+#include "imaging/zq_binfile.h"
+
+#include <utility>
+
+int zqBmpMaskShift(std::uint32_t mask)
+{
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (!(mask & 1u)) mask >>= 1, shift++;
+  return shift;
+}
+
+namespace {
+// The component of value v under mask, scaled to 0..255 (a zero mask gives 0).
+unsigned char component(std::uint32_t v, std::uint32_t mask, int shift)
+{
+  std::uint32_t top = mask >> shift;
+  if (top == 0) return 0;
+  std::uint32_t c = (v & mask) >> shift;
+  if (top == 255) return static_cast<unsigned char>(c);
+  return static_cast<unsigned char>(std::uint64_t(c) * 255 / top);
+}
+}  // namespace
+
+void zqBmpPixelsToRgb(unsigned char* p, int width, int bits, const std::uint32_t* masks, const int* shifts)
+{
+  if (bits == 24) {
+    for (int x = 0; x < width; ++x) std::swap(p[3 * x], p[3 * x + 2]);
+  } else if (bits == 16) {
+    // From the last pixel back: each grows from 2 to 3 bytes in place.
+    for (int x = width - 1; x >= 0; --x) {
+      std::uint32_t v = std::uint32_t(p[2 * x]) | std::uint32_t(p[2 * x + 1]) << 8;
+      p[3 * x] = component(v, masks[0], shifts[0]);
+      p[3 * x + 1] = component(v, masks[1], shifts[1]);
+      p[3 * x + 2] = component(v, masks[2], shifts[2]);
+    }
+  } else if (bits == 32) {
+    for (int x = 0; x < width; ++x) {
+      unsigned char* q = p + 4 * x;
+      std::uint32_t v = std::uint32_t(q[0]) | std::uint32_t(q[1]) << 8 | std::uint32_t(q[2]) << 16 | std::uint32_t(q[3]) << 24;
+      q[0] = component(v, masks[0], shifts[0]);
+      q[1] = component(v, masks[1], shifts[1]);
+      q[2] = component(v, masks[2], shifts[2]);
+      q[3] = static_cast<unsigned char>(v >> 24);
+    }
+  }
+}
+
+void zqBmpPixelsFromRgb(unsigned char* p, int width, int bits, const std::uint32_t*, const int* shifts)
+{
+  if (bits == 24) {
+    for (int x = 0; x < width; ++x) std::swap(p[3 * x], p[3 * x + 2]);
+  } else if (bits == 32) {
+    for (int x = 0; x < width; ++x) {
+      unsigned char* q = p + 4 * x;
+      std::uint32_t v = std::uint32_t(q[0]) << shifts[0] | std::uint32_t(q[1]) << shifts[1] |
+                        std::uint32_t(q[2]) << shifts[2] | std::uint32_t(q[3]) << 24;
+      q[0] = static_cast<unsigned char>(v), q[1] = static_cast<unsigned char>(v >> 8);
+      q[2] = static_cast<unsigned char>(v >> 16), q[3] = static_cast<unsigned char>(v >> 24);
+    }
+  }
+}
+
+int zqFormatWritePaletteBGRA(ZqBinFile* f, const unsigned int* palette, int count)
+{
+  unsigned char entries[1024];
+  if (count < 0 || count > 256) return ZQ_ERR_DATA;
+  for (int i = 0; i < count; ++i) {
+    zqColorDecode(&entries[4 * i + 2], &entries[4 * i + 1], &entries[4 * i], palette[i]);
+    entries[4 * i + 3] = 0;
+  }
+  std::size_t n = std::size_t(count) * 4;
+  return zqBinFileWrite(f, entries, n, 1) == n && !zqBinFileError(f) ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
+}

@@ -1,0 +1,183 @@
+// Reading BMP files: the file and bitmap headers, bit fields, the palette,
+// and the lines, stored or run-length coded.
+#include "imaging/formats/bmp_format.h"
+#include "imaging/zq_binfile.h"
+#include "imaging/zq_counter.h"
+#include "imaging/zq_format_factories.h"
+#include "imaging/zq_line.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace {
+const char* const kBmpCompressions[] = {"NONE", "RLE"};
+
+int readU16(ZqBinFile* f, unsigned* v)
+{
+  std::uint16_t x = 0;
+  if (zqBinFileRead(f, &x, 1, 2) != 1 || zqBinFileError(f)) return ZQ_ERR_ACCESS;
+  *v = x;
+  return ZQ_ERR_NONE;
+}
+
+int readU32(ZqBinFile* f, std::uint32_t* v)
+{
+  if (zqBinFileRead(f, v, 1, 4) != 1 || zqBinFileError(f)) return ZQ_ERR_ACCESS;
+  return ZQ_ERR_NONE;
+}
+}  // namespace
+
+ZqFileFormat* zqFormatBmpCreate() { return new (std::nothrow) ZqFormatBmp; }
+
+ZqFormatBmp::ZqFormatBmp()
+    : ZqBinFileFormat("BMP", "Windows Device Independent Bitmap", "*.bmp;*.dib;", kBmpCompressions, 2, 0)
+{
+}
+
+int ZqFormatBmp::Open(const char* file_name)
+{
+  bin_file = zqBinFileOpen(file_name);
+  if (!bin_file) return ZQ_ERR_OPEN;
+  zqBinFileByteOrder(bin_file, 0);
+  unsigned signature = 0;
+  if (readU16(bin_file, &signature)) {
+    zqFormatCloseBinFile(this);
+    return ZQ_ERR_ACCESS;
+  }
+  if (signature != 0x4D42) {
+    zqFormatCloseBinFile(this);
+    return ZQ_ERR_FORMAT;
+  }
+  zqBinFileSeekCurrent(bin_file, 8);
+  std::uint32_t compression = 0;
+  if (readU32(bin_file, &data_offset) || readU32(bin_file, &header_size)) {
+    zqFormatCloseBinFile(this);
+    return ZQ_ERR_ACCESS;
+  }
+  if (header_size != 40 && header_size != 12) {
+    zqFormatCloseBinFile(this);
+    return ZQ_ERR_FORMAT;
+  }
+  core_header = header_size == 12;
+  image_count = 1;
+  bmp_compression = ZQ_BMP_NONE;
+  zqFileSetCompression(this, "NONE");
+  if (core_header) return ZQ_ERR_NONE;
+  zqBinFileSeekCurrent(bin_file, 12);
+  if (readU32(bin_file, &compression)) {
+    zqFormatCloseBinFile(this);
+    return ZQ_ERR_ACCESS;
+  }
+  // Bit fields are uncompressed pixels with their own masks.
+  if (compression == ZQ_BMP_RLE8 || compression == ZQ_BMP_RLE4) zqFileSetCompression(this, "RLE");
+  else if (compression != ZQ_BMP_NONE && compression != ZQ_BMP_BITFIELDS) {
+    zqFormatCloseBinFile(this);
+    return ZQ_ERR_COMPRESSION;
+  }
+  bmp_compression = int(compression);
+  zqBinFileSeekCurrent(bin_file, -16);
+  return ZQ_ERR_NONE;
+}
+
+int ZqFormatBmp::ReadImageInfo(int)
+{
+  ZqBinFile* f = bin_file;
+  file_data_type = ZQ_BYTE;
+  zqBinFileSeekBegin(f, 18);
+  std::int64_t w = 0, h = 0;
+  if (core_header) {
+    unsigned a, b;
+    if (readU16(f, &a) || readU16(f, &b)) return ZQ_ERR_ACCESS;
+    w = a, h = b;
+  } else {
+    std::uint32_t a, b;
+    if (readU32(f, &a) || readU32(f, &b)) return ZQ_ERR_ACCESS;
+    w = std::int32_t(a), h = std::int32_t(b);
+  }
+  int top_down = h < 0;
+  if (top_down) h = -h;
+  // Zero, negative and INT_MIN sizes are refused here, before any product.
+  if (w <= 0 || h <= 0 || w > INT_MAX || h > INT_MAX) return ZQ_ERR_DATA;
+  width = int(w), height = int(h);
+  unsigned planes, bits;
+  if (readU16(f, &planes) || readU16(f, &bits)) return ZQ_ERR_ACCESS;
+  bit_count = int(bits);
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return ZQ_ERR_DATA;
+  if (bmp_compression == ZQ_BMP_BITFIELDS && bits != 16 && bits != 32) return ZQ_ERR_DATA;
+  if ((bmp_compression == ZQ_BMP_RLE8 && bits != 8) || (bmp_compression == ZQ_BMP_RLE4 && bits != 4)) return ZQ_ERR_DATA;
+  // A top-down bitmap cannot be run-length coded.
+  if (top_down && (bmp_compression == ZQ_BMP_RLE8 || bmp_compression == ZQ_BMP_RLE4)) return ZQ_ERR_DATA;
+  packed_bits = 0;
+  if (bits <= 8) {
+    file_color_mode = ZQ_MAP;
+    palette_count = 1 << bits;
+    if (bits < 8 && bmp_compression != ZQ_BMP_RLE4) packed_bits = int(bits);
+  } else {
+    palette_count = 0;
+    file_color_mode = ZQ_RGB | ZQ_PACKED | (bits == 32 ? ZQ_ALPHA : 0);
+  }
+  if (top_down) file_color_mode |= ZQ_TOPDOWN;
+  std::int64_t stored = zqFileLineSizeAligned(width, bit_count, 4);
+  if (stored > INT_MAX / 4) return ZQ_ERR_DATA;
+  line_bytes = int(stored);
+  // Run-length lines may fill the stored line's padding: up to 7 pixels.
+  line_extra = 8;
+  if (bits == 16) masks[0] = 0x7C00, masks[1] = 0x3E0, masks[2] = 0x1F;
+  if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+  if (!core_header) {
+    zqBinFileSeekCurrent(f, 8);
+    std::uint32_t ppm_x, ppm_y, used, important;
+    if (readU32(f, &ppm_x) || readU32(f, &ppm_y) || readU32(f, &used) || readU32(f, &important)) return ZQ_ERR_ACCESS;
+    if (ppm_x && ppm_y) {
+      float x = float(double(std::int32_t(ppm_x)) * 0.01), y = float(double(std::int32_t(ppm_y)) * 0.01);
+      zqFileSetAttribute(this, "XResolution", ZQ_FLOAT, 1, &x);
+      zqFileSetAttribute(this, "YResolution", ZQ_FLOAT, 1, &y);
+      zqFileSetAttribute(this, "ResolutionUnit", ZQ_BYTE, 4, "DPC");
+    }
+    if (used > 256) return ZQ_ERR_DATA;
+    if (bits <= 8 && used && int(used) < palette_count) palette_count = int(used);
+    if (bmp_compression == ZQ_BMP_BITFIELDS) {
+      for (std::uint32_t& m : masks)
+        if (readU32(f, &m)) return ZQ_ERR_ACCESS;
+      if (!masks[0] || !masks[1] || !masks[2]) return ZQ_ERR_DATA;
+    }
+  }
+  for (int i = 0; i < 3; ++i) shifts[i] = zqBmpMaskShift(masks[i]);
+  if (bits <= 8) {
+    zqBinFileSeekBegin(f, 14 + std::int64_t(header_size));
+    int entry = core_header ? 3 : 4;
+    unsigned char table[1024];
+    std::size_t n = std::size_t(palette_count) * std::size_t(entry);
+    if (zqBinFileRead(f, table, n, 1) != n || zqBinFileError(f)) return ZQ_ERR_ACCESS;
+    for (int i = 0; i < palette_count; ++i)
+      palette[i] = zqColorEncode(table[i * entry + 2], table[i * entry + 1], table[i * entry]);
+  }
+  return ZQ_ERR_NONE;
+}
+
+int ZqFormatBmp::ReadImageData(void* data)
+{
+  // The stored line may be longer than the file layout's line.
+  if (line_bytes > line_size + line_extra) return ZQ_ERR_DATA;
+  zqCounterTotal(counter, height, "Reading BMP...");
+  zqBinFileSeekBegin(bin_file, data_offset);
+  ZqBmpRleState rle = {0, 0, 0};
+  int coded = bmp_compression == ZQ_BMP_RLE8 || bmp_compression == ZQ_BMP_RLE4;
+  for (int i = 0; i < height; ++i) {
+    if (coded) {
+      int four = bmp_compression == ZQ_BMP_RLE4;
+      int room = four ? 2 * line_bytes : line_bytes;
+      if (zqBmpRleDecodeLine(bin_file, &rle, line_buffer, width, room, i, height, four))
+        return ZQ_ERR_ACCESS;
+    } else {
+      std::size_t n = std::size_t(line_bytes);
+      if (zqBinFileRead(bin_file, line_buffer, n, 1) != n || zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
+      zqBmpPixelsToRgb(line_buffer, width, bit_count, masks, shifts);
+    }
+    zqFileLineBufferRead(this, data, i, 0);
+    if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
+  }
+  return ZQ_ERR_NONE;
+}
