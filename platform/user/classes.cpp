@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "platform/kernel.h"
+#include "platform/controls.h"
 #include "platform/user/wm_state.h"
 
 namespace bvwm {
@@ -100,6 +101,7 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR name, WNDCLASSA* out)
   State& s = state();
   Lock g(s.lock);
   WindowClass* c = findClass(name);
+  if (!c && bvRegisterStandardClass(name)) c = findClass(name);
   if (!c || !out) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return FALSE;

@@ -9,6 +9,7 @@
 
 #include "platform/handles.h"
 #include "platform/kernel.h"
+#include "platform/controls.h"
 #include "platform/user/wm_state.h"
 
 namespace bvwm {
@@ -126,6 +127,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   State& s = state();
   Lock g(s.lock);
   WindowClass* cls = findClass(className);
+  // The standard control classes are registered when first asked for.
+  if (!cls && bvRegisterStandardClass(className)) cls = findClass(className);
   if (!cls) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return nullptr;
