@@ -233,6 +233,8 @@ int ZqFormatPcx::WriteImageInfo()
   put16(12, hdpi);
   put16(14, vdpi);
   std::memcpy(h + 16, kPcxColors16, 48);
+  // Readers take a 1-bit file's colours from the header: black, white.
+  if (bits == 1) h[19] = h[20] = h[21] = 255;
   h[65] = (unsigned char)planes;
   put16(66, plane_bytes);
   if (zqBinFileWrite(bin_file, h, 128, 1) != 128 || zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;

@@ -162,7 +162,9 @@ int ZqFormatSgi::ReadImageInfo(int)
     std::size_t n = std::size_t(height) * std::size_t(channels);
     if (zqBinFileRead(bin_file, starts, n, 4) != n || zqBinFileRead(bin_file, lengths, n, 4) != n)
       return ZQ_ERR_ACCESS;
-    line_extra = 2 * int(zqImageLineSize(width, file_color_mode, file_data_type));
+    // Room for the coded line: twice the line, and the few units a very
+    // narrow line needs beyond that (a 1-value line takes 3 units).
+    line_extra = 2 * int(zqImageLineSize(width, file_color_mode, file_data_type)) + 4 * bytes_per_channel;
   }
   return ZQ_ERR_NONE;
 }
@@ -271,7 +273,7 @@ int ZqFormatSgi::WriteImageInfo()
     std::size_t n = std::size_t(height) * std::size_t(channels);
     if (zqBinFileWrite(bin_file, starts, n, 4) != n || zqBinFileWrite(bin_file, lengths, n, 4) != n)
       return ZQ_ERR_ACCESS;
-    line_extra = 2 * int(zqImageLineSize(width, file_color_mode, file_data_type)) + 2 * bytes_per_channel;
+    line_extra = 2 * int(zqImageLineSize(width, file_color_mode, file_data_type)) + 4 * bytes_per_channel;
   }
   return zqBinFileError(bin_file) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
 }

@@ -164,6 +164,12 @@ inline ::testing::AssertionResult netpbmRgb(const std::string& file, const std::
   return judgeNetpbm("cat '" + file + "' | " + pipeline + " | ppmtoppm | pamdepth 255", out);
 }
 
+// A pipeline stage: Pillow's decoding of its input, printed as a P6.
+constexpr const char* kPillowToPpm =
+    "/usr/bin/python3 -c 'import io, sys; from PIL import Image; "
+    "im = Image.open(io.BytesIO(sys.stdin.buffer.read())).convert(\"RGB\"); "
+    "sys.stdout.buffer.write(b\"P6 %d %d 255\\n\" % im.size + im.tobytes())'";
+
 // Our reading of a file as packed, top-down RGB bytes.
 inline Picture readRgb(const std::string& path) { return readPicture(path, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE); }
 
@@ -228,9 +234,12 @@ inline void checkOurFiles(const char* format, const char* ext, const std::string
     std::vector<unsigned char> data, rgb;
     std::vector<unsigned int> palette;
     if (space == ZQ_RGB) {
-      int depth = (c.color_mode & ZQ_ALPHA) ? 4 : 3;
+      std::size_t depth = (c.color_mode & ZQ_ALPHA) ? 4 : 3;
       data = randomBytes(pixels * depth, unsigned(5 + i));
-      for (std::size_t p = 0; p < pixels; ++p) rgb.insert(rgb.end(), data.begin() + std::ptrdiff_t(p * depth), data.begin() + std::ptrdiff_t(p * depth + 3));
+      // Packed pixels, or one plane after the other.
+      bool packed = c.color_mode & ZQ_PACKED;
+      for (std::size_t p = 0; p < pixels; ++p)
+        for (std::size_t k = 0; k < 3; ++k) rgb.push_back(data[packed ? p * depth + k : k * pixels + p]);
     } else if (space == ZQ_MAP) {
       data = randomBytes(pixels, unsigned(5 + i), 16);
       std::mt19937 rng{unsigned(i)};
