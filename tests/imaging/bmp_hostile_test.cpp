@@ -1,0 +1,83 @@
+// Hostile BMP files: one row per check of the reader with its code, the
+// format alone judging opening, under the sanitizers.
+#include "imaging/zq.h"
+#include "imaging/zq_format.h"
+#include "imaging/zq_format_factories.h"
+
+#include "bmp_testing.h"
+
+#include <gtest/gtest.h>
+
+using namespace imaging_test;
+
+namespace {
+
+TEST(BmpHostile, EachCheckGivesItsCode)
+{
+  TempDir dir;
+  BmpSpec plain{4, 2, 8, 0, 4, 4};
+  std::vector<unsigned char> pixels8(8, 1);
+  std::vector<unsigned char> good = bmpFile(plain, pixels8);
+  auto patched = [&](std::size_t at, std::vector<unsigned char> bytes) {
+    std::vector<unsigned char> b = good;
+    for (std::size_t i = 0; i < bytes.size(); ++i) b[at + i] = bytes[i];
+    return b;
+  };
+  auto rle = [](int w, int h, std::vector<unsigned char> data) { return bmpFile({w, h, 8, 1, 4, 4}, data); };
+  BmpSpec zero_mask{2, 1, 16, 3, 0, 0};
+  zero_mask.masks = {0xF800, 0, 0x1F};
+  BmpSpec fields24{2, 1, 24, 3, 0, 0};
+  fields24.masks = {0xFF, 0xFF00, 0xFF0000};
+  struct Row {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    int open, info, data;
+  } rows[] = {
+      {"a good file", good, 0, 0, 0},
+      {"empty", {}, ZQ_ERR_ACCESS, -1, -1},
+      {"wrong signature", patched(0, {'B', 'N'}), ZQ_ERR_FORMAT, -1, -1},
+      {"header size 64", patched(14, {64}), ZQ_ERR_FORMAT, -1, -1},
+      {"compression 4 (JPEG)", patched(30, {4}), ZQ_ERR_COMPRESSION, -1, -1},
+      {"zero width", patched(18, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, -1},
+      {"negative width", patched(18, {0xFC, 0xFF, 0xFF, 0xFF}), 0, ZQ_ERR_DATA, -1},
+      {"zero height", patched(22, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, -1},
+      {"INT_MIN height", patched(22, {0, 0, 0, 0x80}), 0, ZQ_ERR_DATA, -1},
+      {"overflowing size", patched(18, {0xFF, 0xFF, 0xFF, 0x7F}), 0, ZQ_ERR_DATA, -1},
+      {"bit count 7", patched(28, {7}), 0, ZQ_ERR_DATA, -1},
+      {"colours used beyond 256", patched(46, {0x01, 0x01}), 0, ZQ_ERR_DATA, -1},
+      {"zero bit-field mask", bmpFile(zero_mask, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, -1},
+      {"bit fields on 24 bits", bmpFile(fields24, std::vector<unsigned char>(8, 0)), 0, ZQ_ERR_DATA, -1},
+      {"RLE8 on 24 bits", bmpFile({2, 1, 24, 1, 0, 0}, {0, 0}), 0, ZQ_ERR_DATA, -1},
+      {"palette cut short", std::vector<unsigned char>(good.begin(), good.begin() + 60), 0, ZQ_ERR_ACCESS, -1},
+      {"pixels cut short", std::vector<unsigned char>(good.begin(), good.end() - 2), 0, 0, ZQ_ERR_ACCESS},
+      {"data offset past the end", patched(10, {0xFF, 0xFF, 0xFF, 0x0F}), 0, 0, ZQ_ERR_ACCESS},
+      {"RLE8 run past the stored line", rle(4, 1, {5, 1, 0, 1}), 0, 0, ZQ_ERR_ACCESS},
+      {"RLE8 literal past the stored line", rle(4, 1, {0, 6, 1, 2, 3, 4, 5, 6, 0, 1}), 0, 0, ZQ_ERR_ACCESS},
+      {"RLE8 delta past the line", rle(4, 2, {0, 2, 9, 0, 0, 1}), 0, 0, ZQ_ERR_ACCESS},
+      {"RLE8 delta past the picture", rle(4, 2, {0, 2, 0, 2, 0, 1}), 0, 0, ZQ_ERR_ACCESS},
+      {"RLE8 data cut", rle(4, 2, {2, 1, 0}), 0, 0, ZQ_ERR_ACCESS},
+      {"RLE8 good, ends with end of bitmap", rle(4, 2, {4, 1, 0, 1}), 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    std::string path = dir.file("h.bmp");
+    writeAll(path, r.bytes);
+    ZqFileFormat* bmp = zqFormatBmpCreate();
+    int open = bmp->Open(path.c_str());
+    if (!open) bmp->Close();
+    delete bmp;
+    EXPECT_EQ(open, r.open) << r.what;
+    if (open) continue;
+    ZqFile* f = zqFileOpen(path.c_str(), nullptr);
+    ASSERT_NE(f, nullptr) << r.what;
+    int w = 0, h = 0;
+    int info = zqFileReadImageInfo(f, 0, &w, &h, nullptr, nullptr);
+    EXPECT_EQ(info, r.info) << r.what;
+    if (!info) {
+      std::vector<unsigned char> buf(std::size_t(w) * std::size_t(h) * 4);
+      EXPECT_EQ(zqFileReadImageDataAs(f, buf.data(), ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, ZQ_BYTE), r.data) << r.what;
+    }
+    zqFileClose(f);
+  }
+}
+
+}  // namespace
