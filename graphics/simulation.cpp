@@ -289,7 +289,26 @@ void rzsimBox(int xmin, int xmax, int ymin, int ymax) {
   if (ymax > r->height - 1) ymax = r->height - 1;
   current->filling = 1;
   const int style = rzLineStyle(0), width = rzLineWidth(1);
-  for (int y = ymin; y <= ymax; y++) rzsimClippedSpan(xmin, y, xmax);
+  if (r->interiorStyle == 0 && r->clipMode != 2) {
+    // Solid and not under a polygon: the rows are cut once, and clipping
+    // is switched off once for the whole box rather than once per row.
+    if (xmin > xmax) std::swap(xmin, xmax);
+    if (r->clipMode == 1) {
+      xmin = std::max(xmin, r->clipXmin);
+      xmax = std::min(xmax, r->clipXmax);
+      ymin = std::max(ymin, r->clipYmin);
+      ymax = std::min(ymax, r->clipYmax);
+    }
+    xmin = std::max(xmin, 0);
+    xmax = std::min(xmax, r->width - 1);
+    if (xmin <= xmax && ymin <= ymax) {
+      const int previous = rzClip(0);
+      for (int y = ymin; y <= ymax; y++) current->solidHook(xmin, y, xmax, y);
+      rzClip(previous);
+    }
+  } else {
+    for (int y = ymin; y <= ymax; y++) rzsimClippedSpan(xmin, y, xmax);
+  }
   rzLineStyle(style);
   rzLineWidth(width);
   current->filling = 0;
