@@ -89,8 +89,25 @@ bool canMergeInCaller(const ZqFile* f)
 
 void zqPngReadProc(png_structp png, png_bytep buffer, png_size_t length)
 {
-  auto* bin = static_cast<ZqBinFile*>(png_get_io_ptr(png));
-  if (zqBinFileRead(bin, buffer, length, 1) != length || zqBinFileError(bin)) png_error(png, "Read Error");
+  auto* f = static_cast<ZqFormatPng*>(png_get_io_ptr(png));
+  while (length > 0) {
+    if (f->read_at == f->read_end) {
+      if (length >= ZQ_PNG_READ_BUFFER) {
+        // Large requests go straight to the caller's memory.
+        if (zqBinFileRead(f->bin_file, buffer, length, 1) != length) png_error(png, "Read Error");
+        return;
+      }
+      f->read_at = 0;
+      f->read_end = zqBinFileRead(f->bin_file, f->read_buffer, ZQ_PNG_READ_BUFFER, 1);
+      if (f->read_end == 0) png_error(png, "Read Error");
+    }
+    std::size_t n = f->read_end - f->read_at;
+    if (n > length) n = length;
+    std::memcpy(buffer, f->read_buffer + f->read_at, n);
+    f->read_at += n;
+    buffer += n;
+    length -= n;
+  }
 }
 
 void zqPngWriteProc(png_structp png, png_bytep buffer, png_size_t length)
@@ -173,6 +190,8 @@ void ZqFormatPng::Close()
   png = nullptr;
   info = nullptr;
   FreeScratch();
+  std::free(read_buffer);
+  read_buffer = nullptr;
   if (bin_file) zqBinFileClose(bin_file);
   bin_file = nullptr;
 }
@@ -186,10 +205,12 @@ int ZqFormatPng::ReadImageInfo(int)
   if (info_read || !png) return ZQ_ERR_ACCESS;
   info_read = 1;
   if (!chunksFitFile(bin_file)) return ZQ_ERR_ACCESS;
+  read_buffer = static_cast<unsigned char*>(std::malloc(ZQ_PNG_READ_BUFFER));
   info = png_create_info_struct(png);
-  if (!info) return ZQ_ERR_ACCESS;
+  if (!info || !read_buffer) return ZQ_ERR_ACCESS;
+  read_at = read_end = 0;
   if (setjmp(png_jmpbuf(png))) return ZQ_ERR_ACCESS;
-  png_set_read_fn(png, bin_file, zqPngReadProc);
+  png_set_read_fn(png, this, zqPngReadProc);
   png_read_info(png, info);
   png_uint_32 w = 0, h = 0;
   int bit_depth = 0, color_type = 0, interlace = 0;

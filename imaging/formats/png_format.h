@@ -35,12 +35,19 @@ public:
   int text_count = 0;
   char** params = nullptr;
   int param_count = 0;
+  // Reading goes through this buffer: libpng asks for a few bytes at a
+  // time (chunk headers, CRCs), and the stream adds no buffering itself.
+  unsigned char* read_buffer = nullptr;
+  std::size_t read_at = 0;
+  std::size_t read_end = 0;
 
   void FreeScratch();
 };
 
 // Largest ancillary chunk (text, profile) libpng may allocate when reading.
 constexpr png_alloc_size_t ZQ_PNG_MAX_CHUNK = 16u << 20;
+
+constexpr std::size_t ZQ_PNG_READ_BUFFER = 64 * 1024;
 
 // Chunk attributes, called inside the operations' jump frames.
 void zqPngReadChunks(ZqFormatPng* format);
