@@ -16,7 +16,7 @@ void putCounted(CgmWriter* w, unsigned char byte, int top) {
     if (w->partCount[level] == 32766 - 2 * level) flushPartition(w, level);
     w->partCount[level] += 1;
   }
-  std::fputc(byte, w->file);
+  putc_unlocked(byte, w->file);
 }
 
 void flushPartition(CgmWriter* w, int level) {
@@ -24,8 +24,8 @@ void flushPartition(CgmWriter* w, int level) {
   const long here = std::ftell(f);
   std::fseek(f, w->partPos[level], SEEK_SET);
   const unsigned word = static_cast<unsigned>(w->partCount[level]) | 0x8000u;
-  std::fputc((word >> 8) & 0xFF, f);
-  std::fputc(word & 0xFF, f);
+  putc_unlocked((word >> 8) & 0xFF, f);
+  putc_unlocked(word & 0xFF, f);
   std::fseek(f, here, SEEK_SET);
   // The new placeholder counts in the enclosing levels only.
   putCounted(w, 0, level - 1);
@@ -35,7 +35,16 @@ void flushPartition(CgmWriter* w, int level) {
 }
 
 void putBits(CgmWriter* w, uint64_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) cgmBinaryByte(w, static_cast<unsigned char>(value >> (8 * i)));
+  // When no open partition fills up within these bytes, count them at once.
+  bool room = true;
+  for (int level = w->depth; level >= 0 && room; --level)
+    room = w->partCount[level] + bytes <= 32766 - 2 * level;
+  if (!room) {
+    for (int i = bytes - 1; i >= 0; --i) cgmBinaryByte(w, static_cast<unsigned char>(value >> (8 * i)));
+    return;
+  }
+  for (int level = w->depth; level >= 0; --level) w->partCount[level] += bytes;
+  for (int i = bytes - 1; i >= 0; --i) putc_unlocked(static_cast<unsigned char>(value >> (8 * i)), w->file);
 }
 
 int bytesOfCode(int code) { return code < 0 ? 1 : (code > 3 ? 4 : code + 1); }
@@ -67,8 +76,8 @@ void endElement(CgmWriter* w) {
     FILE* f = w->file;
     const long here = std::ftell(f);
     std::fseek(f, w->partPos[level], SEEK_SET);
-    std::fputc((w->partCount[level] >> 8) & 0x7F, f);
-    std::fputc(w->partCount[level] & 0xFF, f);
+    putc_unlocked((w->partCount[level] >> 8) & 0x7F, f);
+    putc_unlocked(w->partCount[level] & 0xFF, f);
     std::fseek(f, here, SEEK_SET);
   }
   w->depth = level - 1;
@@ -148,7 +157,8 @@ void vdc(CgmWriter* w, double x) {
   }
   const int bytes = bytesOfCode(w->vdcIntegerPrec);
   // Clamped at every width: a coordinate never wraps to the other side.
-  const double hi = std::ldexp(1.0, 8 * bytes - 1) - 1.0, lo = -hi - 1.0;
+  static const double highest[5] = {0, 127.0, 32767.0, 8388607.0, 2147483647.0};
+  const double hi = highest[bytes], lo = -hi - 1.0;
   double t = std::trunc(x);
   if (std::isnan(t)) t = 0;
   if (t > hi) t = hi;

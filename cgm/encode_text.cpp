@@ -9,7 +9,7 @@ namespace {
 
 void put(CgmWriter* w, const char* text) {
   const size_t n = std::strlen(text);
-  std::fwrite(text, 1, n, w->file);
+  fwrite_unlocked(text, 1, n, w->file);
   w->column += static_cast<int>(n);
 }
 
@@ -72,7 +72,7 @@ void string(CgmWriter* w, const char* text) {
   const char* start = text;
   for (const char* p = text; *p; ++p) {
     if (*p == '"') {
-      std::fwrite(start, 1, static_cast<size_t>(p - start + 1), w->file);
+      fwrite_unlocked(start, 1, static_cast<size_t>(p - start + 1), w->file);
       w->column += static_cast<int>(p - start + 1);
       start = p;  // the quote is written once more
     }
@@ -116,18 +116,18 @@ int getColumn(CgmWriter* w) { return w->column; }
 
 void padToColumn(CgmWriter* w, int column) {
   while (w->column < column) {
-    std::fputc(' ', w->file);
+    putc_unlocked(' ', w->file);
     w->column += 1;
   }
 }
 
 void newLine(CgmWriter* w) {
-  std::fputc('\n', w->file);
+  putc_unlocked('\n', w->file);
   w->column = 1;
 }
 
 void endElement(CgmWriter* w) {
-  std::fputc(';', w->file);
+  putc_unlocked(';', w->file);
   newLine(w);
 }
 

@@ -168,6 +168,8 @@ CgmWriter* cgmWriterOpen(const char* path, int encodingIndex, const char* name) 
     std::free(w);
     return nullptr;
   }
+  // A large buffer: elements are many and small.
+  std::setvbuf(w->file, nullptr, _IOFBF, 1 << 16);
   w->encoderSet = set;
   w->encodingIndex = encodingIndex;
   w->integerPrec = 1;
