@@ -1,0 +1,178 @@
+// Read and write of a 4096 x 4096 RGB picture as PNM, TGA, PCX, SGI and
+// Sun raster through the imaging library, and the same files through
+// Pillow (timed inside Python, start-up excluded, reported as manual time).
+// KRN and OML have no counterpart in Pillow.
+#include "imaging/zq.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr int kSide = 4096;
+
+struct Format {
+  const char* label;
+  const char* format;
+  const char* compression;
+  const char* ext;
+  const char* pillow_save;  // arguments of Image.save, or null when Pillow cannot write it
+};
+
+const Format kFormats[] = {
+    {"PNM", "PNM", "NONE", "ppm", "format='PPM'"},
+    {"TGA", "TGA", "NONE", "tga", "format='TGA'"},
+    {"TGA_RLE", "TGA", "RLE", "tga", "format='TGA', compression='tga_rle'"},
+    {"PCX_RLE", "PCX", "RLE", "pcx", "format='PCX'"},
+    {"SGI", "SGI", "NONE", "sgi", "format='SGI'"},
+    {"RAS", "RAS", "NONE", "ras", nullptr},
+};
+
+std::string g_dir;
+
+void removeDir()
+{
+  std::error_code ec;
+  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
+}
+
+std::string dir()
+{
+  if (g_dir.empty()) {
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/bivista-simple-bench-XXXXXX"
+                                                        : "/tmp/bivista-simple-bench-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
+    g_dir = made ? made : "";
+    std::atexit(removeDir);
+  }
+  return g_dir;
+}
+
+// A photo-like picture: gradients with a little noise, so that run-length
+// coders meet both runs and changes.
+const std::vector<unsigned char>& picture()
+{
+  static std::vector<unsigned char> p;
+  if (p.empty()) {
+    p.resize(std::size_t(kSide) * kSide * 3);
+    unsigned seed = 12345;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        unsigned char noise = (seed >> 16) % 8 == 0 ? (unsigned char)((seed >> 20) & 3) : 0;
+        unsigned char* px = &p[(std::size_t(y) * kSide + x) * 3];
+        px[0] = (unsigned char)((x / 16) + noise);
+        px[1] = (unsigned char)((y / 16));
+        px[2] = (unsigned char)(((x + y) / 32) & 0xFF);
+      }
+  }
+  return p;
+}
+
+int writeOurs(const Format& f, const std::string& name)
+{
+  int err = 0;
+  ZqFile* file = zqFileNew(name.c_str(), f.format, &err);
+  if (!file) return err ? err : 1;
+  zqFileSetCompression(file, f.compression);
+  err = zqFileWriteImageInfo(file, kSide, kSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE);
+  if (!err) err = zqFileWriteImageData(file, picture().data());
+  zqFileClose(file);
+  return err;
+}
+
+std::string fileOf(const Format& f) { return dir() + "/ours_" + f.label + "." + f.ext; }
+
+void BM_WriteOurs(benchmark::State& state, const Format* f)
+{
+  std::string name = dir() + "/w_" + f->label + "." + f->ext;
+  picture();
+  for (auto _ : state)
+    if (writeOurs(*f, name)) state.SkipWithError("write failed");
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void BM_ReadOurs(benchmark::State& state, const Format* f)
+{
+  std::string name = fileOf(*f);
+  if (writeOurs(*f, name)) {
+    state.SkipWithError("write failed");
+    return;
+  }
+  std::vector<unsigned char> out(picture().size());
+  for (auto _ : state) {
+    int err = 0;
+    ZqFile* file = zqFileOpen(name.c_str(), &err);
+    if (!file || zqFileReadImageInfo(file, 0, nullptr, nullptr, nullptr, nullptr) ||
+        zqFileReadImageDataAs(file, out.data(), ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE))
+      state.SkipWithError("read failed");
+    zqFileClose(file);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+double pillowSeconds(const std::string& code)
+{
+  std::string command = "/usr/bin/python3 -c \"import timeit\nfrom PIL import Image\n" + code + "\"";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  double seconds = -1;
+  if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+  pclose(p);
+  return seconds;
+}
+
+void BM_ReadPillow(benchmark::State& state, const Format* f)
+{
+  std::string name = fileOf(*f);
+  if (writeOurs(*f, name)) {
+    state.SkipWithError("write failed");
+    return;
+  }
+  double t = pillowSeconds("def f():\n  im = Image.open('" + name + "'); im.load(); im.convert('RGB')\n"
+                           "print(min(timeit.repeat(f, number=1, repeat=5)))");
+  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+  for (auto _ : state) state.SetIterationTime(t);
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void BM_WritePillow(benchmark::State& state, const Format* f)
+{
+  std::string src = fileOf(*f) + ".src.ppm";
+  Format pnm = kFormats[0];
+  if (writeOurs(pnm, src)) {
+    state.SkipWithError("write failed");
+    return;
+  }
+  std::string out = dir() + "/pillow_" + f->label + "." + f->ext;
+  double t = pillowSeconds("im = Image.open('" + src + "'); im.load()\nf = lambda: im.save('" + out + "', " +
+                           f->pillow_save + ")\nprint(min(timeit.repeat(f, number=1, repeat=5)))");
+  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+  for (auto _ : state) state.SetIterationTime(t);
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+int registerAll()
+{
+  for (const Format& f : kFormats) {
+    std::string l = f.label;
+    benchmark::RegisterBenchmark(("Read/" + l + "/ours").c_str(), BM_ReadOurs, &f)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark(("Read/" + l + "/Pillow").c_str(), BM_ReadPillow, &f)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Write/" + l + "/ours").c_str(), BM_WriteOurs, &f)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    if (f.pillow_save)
+      benchmark::RegisterBenchmark(("Write/" + l + "/Pillow").c_str(), BM_WritePillow, &f)
+          ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  }
+  return 0;
+}
+const int g_registered = registerAll();
+}  // namespace
+
+BENCHMARK_MAIN();
