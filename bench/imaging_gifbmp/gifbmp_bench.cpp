@@ -1,0 +1,217 @@
+// GIF encode and decode of 1024 x 768 palette pictures and BMP write and read
+// of 4096 x 4096 RGB pictures, through the library and through Pillow
+// (timed inside Python, so its start-up is excluded). The GIF cases also
+// report the file size each writer produces for the same picture and palette.
+#include "imaging/zq.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string benchDir()
+{
+  static std::string dir = [] {
+    std::string d = access("/dev/shm", W_OK) == 0 ? "/dev/shm/bivista-gifbmp-bench" : "/tmp/bivista-gifbmp-bench";
+    mkdir(d.c_str(), 0700);
+    return d;
+  }();
+  return dir;
+}
+
+constexpr int kGifW = 1024, kGifH = 768, kBmpSide = 4096;
+
+// A picture with flat areas, gradients and some noise, as 8-bit indices.
+std::vector<unsigned char> gifPicture()
+{
+  std::vector<unsigned char> px(std::size_t(kGifW) * kGifH);
+  unsigned seed = 12345;
+  for (int y = 0; y < kGifH; ++y)
+    for (int x = 0; x < kGifW; ++x) {
+      seed = seed * 1103515245 + 12345;
+      int v = ((x / 16) ^ (y / 16)) * 7 + (x * y) / 4096;
+      if ((seed >> 16) % 8 == 0) v += int((seed >> 8) % 5);
+      px[std::size_t(y) * kGifW + std::size_t(x)] = static_cast<unsigned char>(v & 255);
+    }
+  return px;
+}
+
+std::vector<unsigned int> gifPalette()
+{
+  std::vector<unsigned int> p(256);
+  for (int i = 0; i < 256; ++i) p[std::size_t(i)] = zqColorEncode(i, (i * 3) & 255, 255 - i);
+  return p;
+}
+
+std::vector<unsigned char> bmpPicture()
+{
+  std::vector<unsigned char> px(std::size_t(kBmpSide) * kBmpSide * 3);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>((i * 31) ^ (i >> 13));
+  return px;
+}
+
+void writeRaw(const std::string& name, const std::vector<unsigned char>& bytes)
+{
+  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+long fileSize(const std::string& name)
+{
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+int zqWrite(const std::string& name, const char* format, const std::vector<unsigned char>& px, int w, int h, int mode,
+            const std::vector<unsigned int>* palette)
+{
+  int err = 0;
+  ZqFile* f = zqFileNew(name.c_str(), format, &err);
+  if (!f) return err;
+  if (palette) zqFileSetPalette(f, palette->data(), int(palette->size()));
+  err = zqFileWriteImageInfo(f, w, h, mode, ZQ_BYTE);
+  if (!err) err = zqFileWriteImageData(f, px.data());
+  zqFileClose(f);
+  return err;
+}
+
+int zqRead(const std::string& name, std::vector<unsigned char>& out, int mode)
+{
+  int err = 0;
+  ZqFile* f = zqFileOpen(name.c_str(), &err);
+  if (!f) return err;
+  int w, h;
+  err = zqFileReadImageInfo(f, 0, &w, &h, nullptr, nullptr);
+  if (!err) {
+    out.resize(std::size_t(zqImageDataSize(w, h, mode, ZQ_BYTE)));
+    err = zqFileReadImageDataAs(f, out.data(), mode, ZQ_BYTE);
+  }
+  zqFileClose(f);
+  return err;
+}
+
+// Seconds per operation measured by Pillow inside one Python process.
+double pillowSeconds(const std::string& setup, const std::string& op, int n)
+{
+  std::string script = benchDir() + "/pil.py";
+  std::ofstream(script) << "import timeit\nfrom PIL import Image\n" << setup << "\nf = lambda: " << op
+                        << "\nprint(min(timeit.repeat(f, number=" << n << ", repeat=3)) / " << n << ")\n";
+  FILE* p = popen(("/usr/bin/python3 " + script).c_str(), "r");
+  if (!p) return -1;
+  double seconds = -1;
+  if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+  pclose(p);
+  return seconds;
+}
+
+std::string pillowGifSetup()
+{
+  std::string raw = benchDir() + "/gif.raw", pal = benchDir() + "/gif.pal";
+  writeRaw(raw, gifPicture());
+  std::vector<unsigned char> palette;
+  for (unsigned int c : gifPalette()) {
+    unsigned char r, g, b;
+    zqColorDecode(&r, &g, &b, c);
+    palette.push_back(r), palette.push_back(g), palette.push_back(b);
+  }
+  writeRaw(pal, palette);
+  return "im = Image.frombytes('P', (1024, 768), open('" + raw + "', 'rb').read())\nim.putpalette(open('" + pal +
+         "', 'rb').read())";
+}
+
+void BM_GifEncodeZq(benchmark::State& state)
+{
+  auto px = gifPicture();
+  auto pal = gifPalette();
+  std::string name = benchDir() + "/zq.gif";
+  for (auto _ : state)
+    if (zqWrite(name, "GIF", px, kGifW, kGifH, ZQ_MAP | ZQ_TOPDOWN, &pal)) state.SkipWithError("encode failed");
+  state.counters["bytes"] = double(fileSize(name));
+}
+
+void BM_GifEncodePillow(benchmark::State& state)
+{
+  std::string name = benchDir() + "/pil.gif";
+  double t = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 20);
+  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+  for (auto _ : state) state.SetIterationTime(t);
+  state.counters["bytes"] = double(fileSize(name));
+}
+
+void BM_GifDecodeZq(benchmark::State& state)
+{
+  std::string name = benchDir() + "/zq.gif";
+  auto pal = gifPalette();
+  zqWrite(name, "GIF", gifPicture(), kGifW, kGifH, ZQ_MAP | ZQ_TOPDOWN, &pal);
+  std::vector<unsigned char> out;
+  for (auto _ : state)
+    if (zqRead(name, out, ZQ_MAP | ZQ_TOPDOWN)) state.SkipWithError("decode failed");
+}
+
+void BM_GifDecodePillow(benchmark::State& state)
+{
+  std::string name = benchDir() + "/pil_src.gif";
+  double made = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 1);
+  double t = made > 0 ? pillowSeconds("", "Image.open('" + name + "').tobytes()", 20) : -1;
+  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+  for (auto _ : state) state.SetIterationTime(t);
+}
+
+void BM_BmpWriteZq(benchmark::State& state)
+{
+  auto px = bmpPicture();
+  std::string name = benchDir() + "/zq.bmp";
+  for (auto _ : state)
+    if (zqWrite(name, "BMP", px, kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr))
+      state.SkipWithError("write failed");
+}
+
+void BM_BmpWritePillow(benchmark::State& state)
+{
+  std::string raw = benchDir() + "/bmp.raw", name = benchDir() + "/pil.bmp";
+  writeRaw(raw, bmpPicture());
+  double t = pillowSeconds("im = Image.frombytes('RGB', (4096, 4096), open('" + raw + "', 'rb').read())",
+                           "im.save('" + name + "')", 3);
+  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+  for (auto _ : state) state.SetIterationTime(t);
+}
+
+void BM_BmpReadZq(benchmark::State& state)
+{
+  std::string name = benchDir() + "/zq_src.bmp";
+  zqWrite(name, "BMP", bmpPicture(), kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr);
+  std::vector<unsigned char> out;
+  for (auto _ : state)
+    if (zqRead(name, out, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN)) state.SkipWithError("read failed");
+}
+
+void BM_BmpReadPillow(benchmark::State& state)
+{
+  std::string name = benchDir() + "/zq_src.bmp";
+  zqWrite(name, "BMP", bmpPicture(), kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr);
+  double t = pillowSeconds("", "Image.open('" + name + "').tobytes()", 3);
+  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+  for (auto _ : state) state.SetIterationTime(t);
+}
+
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+}  // namespace
+
+#define ZQ_BENCH(fn) BENCHMARK(fn)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond)
+
+ZQ_BENCH(BM_GifEncodeZq);
+ZQ_BENCH(BM_GifEncodePillow)->UseManualTime()->Iterations(1);
+ZQ_BENCH(BM_GifDecodeZq);
+ZQ_BENCH(BM_GifDecodePillow)->UseManualTime()->Iterations(1);
+ZQ_BENCH(BM_BmpWriteZq);
+ZQ_BENCH(BM_BmpWritePillow)->UseManualTime()->Iterations(1);
+ZQ_BENCH(BM_BmpReadZq);
+ZQ_BENCH(BM_BmpReadPillow)->UseManualTime()->Iterations(1);
+
+BENCHMARK_MAIN();
