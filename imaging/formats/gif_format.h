@@ -29,6 +29,9 @@ public:
   int screen_width = 0, screen_height = 0;
   std::int64_t image_offsets[ZQ_GIF_MAX_OFFSETS] = {};
   ZqLzwState lzw = {};
+  // Where the current image's LZW data starts, so that it can be read again.
+  std::int64_t data_at = 0;
+  int code_size = 0;
 
 private:
   int readExtension();

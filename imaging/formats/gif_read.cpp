@@ -234,6 +234,8 @@ int ZqFormatGif::ReadImageInfo(int index)
       unsigned char code_size;
       if (readByte(bin_file, &code_size)) return ZQ_ERR_ACCESS;
       interlace_pass = 0;
+      this->code_size = code_size;
+      data_at = zqBinFilePosition(bin_file);
       return zqLzwDecodeStart(&lzw, code_size);
     } else {
       return ZQ_ERR_ACCESS;
@@ -245,6 +247,7 @@ int zqGifNextLine(int line, int height, int interlaced, int* pass)
 {
   if (!interlaced) return line + 1 < height ? line + 1 : -1;
   static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+  if (*pass < 0 || *pass > 3) return -1;
   int next = line + kStep[*pass];
   while (next >= height) {
     if (++*pass > 3) return -1;
@@ -256,6 +259,9 @@ int zqGifNextLine(int line, int height, int interlaced, int* pass)
 int ZqFormatGif::ReadImageData(void* data)
 {
   zqCounterTotal(counter, height, "Reading GIF...");
+  zqBinFileSeekBegin(bin_file, data_at);
+  interlace_pass = 0;
+  if (zqLzwDecodeStart(&lzw, code_size)) return ZQ_ERR_ACCESS;
   int line = 0;
   for (int n = 0; n < height; ++n) {
     if (zqLzwDecodeLine(&lzw, bin_file, line_buffer, width)) return ZQ_ERR_ACCESS;
