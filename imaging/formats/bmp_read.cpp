@@ -42,9 +42,11 @@ int ZqFormatBmp::Open(const char* file_name)
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 0);
   unsigned signature = 0;
+  // A file too short for the signature is simply not this format, so
+  // the trial of the other formats goes on.
   if (readU16(bin_file, &signature)) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_ACCESS;
+    return ZQ_ERR_FORMAT;
   }
   if (signature != 0x4D42) {
     zqFormatCloseBinFile(this);

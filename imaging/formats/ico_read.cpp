@@ -39,9 +39,11 @@ int ZqFormatIco::Open(const char* file_name)
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 0);
   std::uint16_t reserved = 0, type = 0, count = 0;
+  // A file too short for the signature is simply not this format, so
+  // the trial of the other formats goes on.
   if (readValue(bin_file, &reserved)) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_ACCESS;
+    return ZQ_ERR_FORMAT;
   }
   if (readValue(bin_file, &type) || reserved != 0 || type != 1) {
     zqFormatCloseBinFile(this);

@@ -110,9 +110,11 @@ int ZqFormatKrn::Open(const char* file_name)
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   char head[8];
+  // A file too short for the signature is simply not this format, so
+  // the trial of the other formats goes on.
   if (zqBinFileRead(bin_file, head, 8, 1) != 8) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_ACCESS;
+    return ZQ_ERR_FORMAT;
   }
   if (std::memcmp(head, "ZQKERNEL", 8) != 0) {
     zqFormatCloseBinFile(this);

@@ -59,9 +59,11 @@ int ZqFormatOml::Open(const char* file_name)
   image_count = 1;
   zqFileSetCompression(this, "NONE");
   char head[3];
+  // A file too short for the signature is simply not this format, so
+  // the trial of the other formats goes on.
   if (zqBinFileRead(bin_file, head, 3, 1) != 3) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_ACCESS;
+    return ZQ_ERR_FORMAT;
   }
   if (head[0] != 'O' || head[1] != 'M' || head[2] != 'L') {
     zqFormatCloseBinFile(this);

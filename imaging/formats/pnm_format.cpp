@@ -78,9 +78,11 @@ int ZqFormatPnm::Open(const char* file_name)
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 1);
   unsigned char head[2];
+  // A file too short for the signature is simply not this format, so
+  // the trial of the other formats goes on.
   if (zqBinFileRead(bin_file, head, 2, 1) != 2) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_ACCESS;
+    return ZQ_ERR_FORMAT;
   }
   if (head[0] != 'P' || head[1] < '1' || head[1] > '6') {
     zqFormatCloseBinFile(this);

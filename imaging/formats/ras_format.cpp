@@ -49,9 +49,11 @@ int ZqFormatRas::Open(const char* file_name)
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 1);
   std::uint32_t magic, t;
+  // A file too short for the signature is simply not this format, so
+  // the trial of the other formats goes on.
   if (!readU32(bin_file, &magic)) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_ACCESS;
+    return ZQ_ERR_FORMAT;
   }
   if (magic != kRasMagic) {
     zqFormatCloseBinFile(this);

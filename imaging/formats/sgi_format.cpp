@@ -72,9 +72,11 @@ int ZqFormatSgi::Open(const char* file_name)
   zqBinFileByteOrder(bin_file, 1);
   std::uint16_t magic;
   unsigned char s;
+  // A file too short for the signature is simply not this format, so
+  // the trial of the other formats goes on.
   if (zqBinFileRead(bin_file, &magic, 1, 2) != 1) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_ACCESS;
+    return ZQ_ERR_FORMAT;
   }
   if (magic != 474) {
     zqFormatCloseBinFile(this);

@@ -50,9 +50,11 @@ int ZqFormatTga::Open(const char* file_name)
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 0);
   unsigned char head[3];
+  // A file too short for the signature is simply not this format, so
+  // the trial of the other formats goes on.
   if (zqBinFileRead(bin_file, head, 3, 1) != 3) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_ACCESS;
+    return ZQ_ERR_FORMAT;
   }
   id_length = head[0];
   map_type = head[1];

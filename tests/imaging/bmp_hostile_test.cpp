@@ -34,7 +34,7 @@ TEST(BmpHostile, EachCheckGivesItsCode)
     int open, info, data;
   } rows[] = {
       {"a good file", good, 0, 0, 0},
-      {"empty", {}, ZQ_ERR_ACCESS, -1, -1},
+      {"empty", {}, ZQ_ERR_FORMAT, -1, -1},
       {"wrong signature", patched(0, {'B', 'N'}), ZQ_ERR_FORMAT, -1, -1},
       {"header size 64", patched(14, {64}), ZQ_ERR_FORMAT, -1, -1},
       {"compression 4 (JPEG)", patched(30, {4}), ZQ_ERR_COMPRESSION, -1, -1},

@@ -89,7 +89,7 @@ TEST(KrnWrite, RefusesOtherSpacesAndTypes)
 TEST(KrnHostile, EachBadTextGivesItsError)
 {
   const HostileCase cases[] = {
-      {"short signature", bytesOf("ZQKERN"), 102},
+      {"short signature", bytesOf("ZQKERN"), 103},
       {"wrong signature", bytesOf("ZQKERNEX\n"), 103},
       {"no description line", bytesOf("ZQKERNEL\nabc"), 2},
       {"eleven digits", bytesOf("ZQKERNEL\n\n12345678901\n1\n0\n"), 2},

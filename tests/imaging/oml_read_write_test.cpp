@@ -89,7 +89,7 @@ std::string manyColours(int n)
 TEST(OmlHostile, EachBadTextGivesItsError)
 {
   const HostileCase cases[] = {
-      {"two bytes", bytesOf("OM"), 102},
+      {"two bytes", bytesOf("OM"), 103},
       {"wrong start", bytesOf("XMLImage = IMAGE[\n]\n(1, 1\n,0\n)"), 103},
       {"no size", bytesOf("OMLImage = IMAGE[\n0 = \"1 2 3\"\n]\n"), 102},
       {"index 256", bytesOf("OMLImage = IMAGE[\n256 = \"1 2 3\"\n]\n(1, 1\n,0\n)"), 4},

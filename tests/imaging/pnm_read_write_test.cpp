@@ -237,7 +237,7 @@ struct Hostile {
 TEST(PnmHostile, EachBadFileGivesItsError)
 {
   const Hostile cases[] = {
-      {"one byte", "P", 100 + 2},
+      {"one byte", "P", 100 + 3},
       {"unknown digit", "P7\n1 1\n255\n", 100 + 3},
       {"header on the magic line", "P5 2 1 255\nAB", 2},
       {"zero width", "P5\n0 5\n255\n", 4},

@@ -129,7 +129,7 @@ TEST(SgiHostile, EachBadFileGivesItsError)
 {
   const HostileCase cases[] = {
       {"wrong magic", {0x01, 0xDB, 0, 1, 0, 0, 0, 0, 0, 0}, 103},
-      {"cut magic", {0x01}, 102},
+      {"cut magic", {0x01}, 103},
       {"storage 2", {0x01, 0xDA, 2, 1}, 105},
       {"three bytes a channel", header(0, 3, 2, 1, 1, 1, 0), 4},
       {"dimension 4", header(0, 1, 4, 1, 1, 1, 0), 4},

@@ -222,7 +222,7 @@ TEST(TgaHostile, EachBadFileGivesItsError)
     return v;
   };
   const HostileCase cases[] = {
-      {"cut before the type", {0, 0}, 102},
+      {"cut before the type", {0, 0}, 103},
       {"image type 5", header(0, 0, 5, 0, 0, 1, 1, 8, 0), 103},
       {"colour map type 2", header(0, 2, 2, 0, 0, 1, 1, 24, 0), 103},
       {"colour-mapped without a map", header(0, 0, 1, 0, 0, 1, 1, 8, 0), 103},
