@@ -15,7 +15,7 @@ namespace {
 TEST(BmpHostile, EachCheckGivesItsCode)
 {
   TempDir dir;
-  BmpSpec plain{4, 2, 8, 0, 4, 4};
+  BmpLayout plain{4, 2, 8, 0, 4, 4};
   std::vector<unsigned char> pixels8(8, 1);
   std::vector<unsigned char> good = bmpFile(plain, pixels8);
   auto patched = [&](std::size_t at, std::vector<unsigned char> bytes) {
@@ -24,9 +24,9 @@ TEST(BmpHostile, EachCheckGivesItsCode)
     return b;
   };
   auto rle = [](int w, int h, std::vector<unsigned char> data) { return bmpFile({w, h, 8, 1, 4, 4}, data); };
-  BmpSpec zero_mask{2, 1, 16, 3, 0, 0};
+  BmpLayout zero_mask{2, 1, 16, 3, 0, 0};
   zero_mask.masks = {0xF800, 0, 0x1F};
-  BmpSpec fields24{2, 1, 24, 3, 0, 0};
+  BmpLayout fields24{2, 1, 24, 3, 0, 0};
   fields24.masks = {0xFF, 0xFF00, 0xFF0000};
   struct Row {
     const char* what;

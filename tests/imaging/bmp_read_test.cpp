@@ -102,7 +102,7 @@ TEST_F(BmpRead, ThirtyTwoBitsKeepTheirAlphaAndSixteenBitsScaleTheirMasks)
   ASSERT_EQ(d.error, 0);
   EXPECT_EQ(d.rgb, (std::vector<unsigned char>{255, 255, 255, 8, 0, 0}));
   EXPECT_TRUE(asString(d.rgb) == pillowRgb(dir, path));
-  BmpSpec s565{2, 1, 16, 3, 0, 0};
+  BmpLayout s565{2, 1, 16, 3, 0, 0};
   s565.masks = {0xF800, 0x7E0, 0x1F};
   writeAll(path, bmpFile(s565, {0x20, 0x00, 0xE0, 0x07}));
   d = readRgb(path);
@@ -116,7 +116,7 @@ TEST_F(BmpRead, TopDownRle4AndDeltasAsTheJudgesDecodeThem)
 {
   struct Row {
     const char* what;
-    BmpSpec spec;
+    BmpLayout settings;
     std::vector<unsigned char> pixels;
     bool magick = false;
   } rows[] = {
@@ -133,7 +133,7 @@ TEST_F(BmpRead, TopDownRle4AndDeltasAsTheJudgesDecodeThem)
   };
   for (const Row& r : rows) {
     std::string path = dir.file("h.bmp");
-    writeAll(path, bmpFile(r.spec, r.pixels));
+    writeAll(path, bmpFile(r.settings, r.pixels));
     Decoded d = readRgb(path);
     ASSERT_EQ(d.error, 0) << r.what;
     EXPECT_TRUE(asString(d.rgb) == (r.magick ? magickRgb(path) : pillowRgb(dir, path))) << r.what;
@@ -144,7 +144,7 @@ TEST(BmpReadFields, ResolutionPaletteCountAndCoreHeader)
 {
   TempDir dir;
   std::string path = dir.file("r.bmp");
-  BmpSpec s{2, 1, 8, 0, 16, 16, 2835, 2835};
+  BmpLayout s{2, 1, 8, 0, 16, 16, 2835, 2835};
   writeAll(path, bmpFile(s, {15, 1, 0, 0}));
   ZqFile* f = zqFileOpen(path.c_str(), nullptr);
   ASSERT_NE(f, nullptr);
@@ -163,7 +163,7 @@ TEST(BmpReadFields, ResolutionPaletteCountAndCoreHeader)
   EXPECT_EQ(zqAttribTableGet(f->attributes, "XResolution", nullptr, nullptr), nullptr);
   zqFileClose(f);
 
-  BmpSpec core{2, 1, 4, 0, 0, 16};
+  BmpLayout core{2, 1, 4, 0, 0, 16};
   core.core = true;
   writeAll(path, bmpFile(core, {0x1F, 0, 0, 0}));
   Decoded d = readRgb(path);

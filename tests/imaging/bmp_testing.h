@@ -8,7 +8,7 @@
 
 namespace imaging_test {
 
-struct BmpSpec {
+struct BmpLayout {
   int width = 4, height = 2;  // height negative for top-down
   int bits = 8;
   std::uint32_t compression = 0;
@@ -20,7 +20,7 @@ struct BmpSpec {
 };
 
 // Palette entry i is (red 3i, green 255 - i, blue i).
-inline std::vector<unsigned char> bmpFile(const BmpSpec& s, const std::vector<unsigned char>& pixels)
+inline std::vector<unsigned char> bmpFile(const BmpLayout& s, const std::vector<unsigned char>& pixels)
 {
   Bytes head;
   int entry = s.core ? 3 : 4;

@@ -75,7 +75,7 @@ TEST(KrnWrite, RefusesOtherSpacesAndTypes)
   TempDir dir;
   unsigned char px[12] = {};
   struct Case {
-    WriteSpec spec;
+    WriteSettings settings;
     int error;
   } cases[] = {
       {{"KRN", nullptr, ZQ_RGB | ZQ_PACKED, ZQ_INT}, 4},
@@ -83,7 +83,7 @@ TEST(KrnWrite, RefusesOtherSpacesAndTypes)
       {{"KRN", nullptr, ZQ_GRAY, ZQ_USHORT}, 4},
       {{"KRN", "RLE", ZQ_GRAY, ZQ_INT}, 5},
   };
-  for (const auto& c : cases) EXPECT_EQ(writePicture(dir.file("x.krn"), c.spec, 1, 1, px), c.error);
+  for (const auto& c : cases) EXPECT_EQ(writePicture(dir.file("x.krn"), c.settings, 1, 1, px), c.error);
 }
 
 TEST(KrnHostile, EachBadTextGivesItsError)

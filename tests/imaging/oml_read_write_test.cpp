@@ -68,7 +68,7 @@ TEST(OmlWrite, RefusesWhatHasNoIndex)
   TempDir dir;
   unsigned char px[12] = {};
   struct Case {
-    WriteSpec spec;
+    WriteSettings settings;
     int error;
   } cases[] = {
       {{"OML", nullptr, ZQ_RGB | ZQ_PACKED, ZQ_BYTE}, 4},
@@ -76,7 +76,7 @@ TEST(OmlWrite, RefusesWhatHasNoIndex)
       {{"OML", nullptr, ZQ_GRAY, ZQ_USHORT}, 4},
       {{"OML", "RLE", ZQ_GRAY, ZQ_BYTE}, 5},
   };
-  for (const auto& c : cases) EXPECT_EQ(writePicture(dir.file("x.oml"), c.spec, 1, 1, px), c.error);
+  for (const auto& c : cases) EXPECT_EQ(writePicture(dir.file("x.oml"), c.settings, 1, 1, px), c.error);
 }
 
 std::string manyColours(int n)

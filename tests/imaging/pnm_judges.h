@@ -45,7 +45,7 @@ inline Picture readPicture(const std::string& path, int color_mode = -1, int dat
   return p;
 }
 
-struct WriteSpec {
+struct WriteSettings {
   const char* format;
   const char* compression;
   int color_mode;
@@ -53,15 +53,15 @@ struct WriteSpec {
 };
 
 // Writes one image; 0 or the first error.
-inline int writePicture(const std::string& path, const WriteSpec& spec, int width, int height, const void* data,
+inline int writePicture(const std::string& path, const WriteSettings& settings, int width, int height, const void* data,
                         const std::vector<unsigned int>& palette = {})
 {
   int err = 0;
-  ZqFile* f = zqFileNew(path.c_str(), spec.format, &err);
+  ZqFile* f = zqFileNew(path.c_str(), settings.format, &err);
   if (!f) return 100 + err;
-  if (spec.compression) zqFileSetCompression(f, spec.compression);
+  if (settings.compression) zqFileSetCompression(f, settings.compression);
   if (!palette.empty()) err = zqFileSetPalette(f, palette.data(), int(palette.size()));
-  if (!err) err = zqFileWriteImageInfo(f, width, height, spec.color_mode, spec.data_type);
+  if (!err) err = zqFileWriteImageInfo(f, width, height, settings.color_mode, settings.data_type);
   if (!err) err = zqFileWriteImageData(f, data);
   zqFileClose(f);
   return err;

@@ -217,7 +217,7 @@ TEST(PnmWrite, RefusesWhatThePnmCannotHold)
   TempDir dir;
   unsigned char px[12] = {};
   struct Case {
-    WriteSpec spec;
+    WriteSettings settings;
     int error;
   } cases[] = {
       {{"PNM", nullptr, ZQ_MAP, ZQ_BYTE}, 4},
@@ -225,7 +225,7 @@ TEST(PnmWrite, RefusesWhatThePnmCannotHold)
       {{"PNM", nullptr, ZQ_GRAY, ZQ_FLOAT}, 4},
       {{"PNM", "RLE", ZQ_GRAY, ZQ_BYTE}, 5},
   };
-  for (const auto& c : cases) EXPECT_EQ(writePicture(dir.file("r.pnm"), c.spec, 1, 1, px), c.error);
+  for (const auto& c : cases) EXPECT_EQ(writePicture(dir.file("r.pnm"), c.settings, 1, 1, px), c.error);
 }
 
 struct Hostile {

@@ -1,0 +1,75 @@
+// What the per-format image fuzz targets share: the bytes are stored under
+// the format's extension, so that format is tried first, and every image the
+// file describes is then decoded. Pictures beyond kMaxPixels are described
+// but not decoded, to keep runs short.
+#pragma once
+
+#include "imaging/zq.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace zqfuzz {
+
+constexpr std::int64_t kMaxPixels = 1 << 20;
+
+// Up to four images, each in the file's layout, as packed RGB, as RGBA top
+// down and as top-down palette indices.
+inline void readEveryLayout(ZqFile* f)
+{
+  const int modes[] = {-1, ZQ_RGB | ZQ_PACKED, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA | ZQ_TOPDOWN, ZQ_MAP | ZQ_TOPDOWN};
+  for (int index = 0; index < 4; ++index) {
+    for (int mode : modes) {
+      int w = 0, h = 0, file_mode = 0, type = 0;
+      if (zqFileReadImageInfo(f, index, &w, &h, &file_mode, &type) != 0) return;
+      if (std::int64_t(w) * h > kMaxPixels) return;
+      int m = mode == -1 ? file_mode : mode;
+      int t = mode == -1 ? type : ZQ_BYTE;
+      std::vector<unsigned char> buf(std::size_t(zqImageDataSize(w, h, m, t)) + 1);
+      zqFileReadImageDataAs(f, buf.data(), m, t);
+    }
+  }
+}
+
+// Up to three images, each in the file's layout and as packed RGB bytes.
+inline void readOwnAndRgb(ZqFile* f)
+{
+  for (int index = 0; index < 3; ++index) {
+    int w = 0, h = 0, mode = 0, type = 0;
+    if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
+    if (std::int64_t(w) * h > kMaxPixels) return;
+    std::vector<unsigned char> own(std::size_t(zqImageDataSize(w, h, mode, type)));
+    zqFileReadImageData(f, own.data(), 0, -1);
+    if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
+    std::vector<unsigned char> rgb(std::size_t(zqImageDataSize(w, h, ZQ_RGB | ZQ_PACKED, ZQ_BYTE)));
+    zqFileReadImageDataAs(f, rgb.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE);
+  }
+}
+
+// Writes the bytes to a private file named *.<extension>, opens it by trial
+// and hands the open file to `read`.
+inline int openAndRead(const std::uint8_t* data, std::size_t size, const char* extension,
+                       void (*read)(ZqFile*))
+{
+  std::string name = "/tmp/zq-fuzz-XXXXXX.";
+  name += extension;
+  int fd = mkstemps(name.data(), int(std::char_traits<char>::length(extension)) + 1);
+  if (fd < 0) return 0;
+  bool written = !size || write(fd, data, size) == ssize_t(size);
+  close(fd);
+  if (written) {
+    int error = 0;
+    if (ZqFile* f = zqFileOpen(name.c_str(), &error)) {
+      read(f);
+      zqFileClose(f);
+    }
+  }
+  unlink(name.c_str());
+  return 0;
+}
+
+}  // namespace zqfuzz
