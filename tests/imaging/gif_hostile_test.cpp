@@ -147,3 +147,33 @@ TEST(GifHostile, LongCommentIsCutToItsBuffer)
 }
 
 }  // namespace
+
+// Reading an image's data a second time must start its LZW data and its
+// interlace passes again, not carry on past the last pass.
+TEST(GifHostile, ImageDataReadTwiceGivesTheSamePixels)
+{
+  TempDir dir;
+  const int w = 3, h = 10;
+  const int stored_rows[h] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+  std::vector<unsigned char> stored;
+  for (int r : stored_rows) stored.insert(stored.end(), w, static_cast<unsigned char>(r + 1));
+  for (unsigned flags : {0x40u, 0x00u}) {
+    Bytes g = gifHeader(w, h, 16);
+    gifImage(g, w, h, stored, flags).u8(';');
+    std::string path = dir.file("twice.gif");
+    writeAll(path, g.b);
+    ZqFile* f = zqFileOpen(path.c_str(), nullptr);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(zqFileReadImageInfo(f, 0, nullptr, nullptr, nullptr, nullptr), 0);
+    std::vector<unsigned char> first(w * h), second(w * h, 0xEE);
+    ASSERT_EQ(zqFileReadImageDataAs(f, first.data(), ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE), 0) << flags;
+    ASSERT_EQ(zqFileReadImageDataAs(f, second.data(), ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE), 0) << flags;
+    EXPECT_EQ(first, second) << flags;
+    if (flags) {
+      for (int y = 0; y < h; ++y) EXPECT_EQ(first[std::size_t(y * w)], y + 1) << "row " << y;
+    } else {
+      EXPECT_EQ(first, stored);
+    }
+    zqFileClose(f);
+  }
+}
