@@ -8,6 +8,7 @@
 #include "platform/screen/png_writer.h"
 #include "platform/screen/screen.h"
 #include "platform/testing.h"
+#include "platform/testing_dialogs.h"
 #include "platform/user/input.h"
 #include "platform/user/wm_state.h"
 
@@ -103,6 +104,7 @@ void bvTestReset(DWORD start)
   resetAll();
   bvGdiReset();
   bvCaptureTestReset();
+  bvComdlgTestReset();
 }
 
 void bvTestSetClock(DWORD ms)
