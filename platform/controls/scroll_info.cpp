@@ -1,11 +1,13 @@
 // The values of window scroll bars: range, page and position kept per window
 // and bar, the page clamped to the range and the position to what the page
-// leaves (max - page + 1), as Windows does.
+// leaves (max - page + 1), as Windows does; the arrows' enabled state, the
+// thumb's drag position, and showing or hiding a bar.
 #include <map>
 #include <mutex>
 #include <utility>
 
 #include "platform/controls/controls_internal.h"
+#include "platform/controls/scrollbar.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -14,6 +16,8 @@ struct Bar {
   int min = 0, max = 100;
   UINT page = 0;
   int pos = 0, track = 0;
+  UINT disabled = 0;
+  bool tracking = false;
 };
 
 std::mutex barsMutex;
@@ -60,7 +64,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw)
     clampBar(b);
     pos = b->pos;
   }
-  if (redraw) RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  if (redraw && bar != SB_CTL) bvscroll::drawBar(hwnd, bar);
   return pos;
 }
 
@@ -83,7 +87,8 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)
   }
   if (info->fMask & SIF_PAGE) info->nPage = b->page;
   if (info->fMask & SIF_POS) info->nPos = b->pos;
-  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b->track;
+  // Outside a drag the track position is the position.
+  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b->tracking ? b->track : b->pos;
   return TRUE;
 }
 
@@ -107,5 +112,66 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw)
   if (!IsWindow(hwnd)) return FALSE;
   SCROLLINFO si{sizeof si, SIF_RANGE, minPos, maxPos, 0, 0, 0};
   SetScrollInfo(hwnd, bar, &si, redraw);
+  return TRUE;
+}
+
+namespace bvscroll {
+
+bool values(HWND hwnd, int bar, Values* out)
+{
+  if (bar != SB_HORZ && bar != SB_VERT) return false;
+  std::lock_guard<std::mutex> g(barsMutex);
+  if (!IsWindow(hwnd)) return false;
+  Bar none;
+  Bar* b = barOf(hwnd, bar, false);
+  if (!b) b = &none;
+  *out = Values{b->min, b->max, b->page, b->pos, b->tracking ? b->track : b->pos, b->disabled, b->tracking};
+  return true;
+}
+
+void setTrack(HWND hwnd, int bar, int pos, bool tracking)
+{
+  std::lock_guard<std::mutex> g(barsMutex);
+  if (Bar* b = barOf(hwnd, bar, true)) {
+    b->track = pos;
+    b->tracking = tracking;
+  }
+}
+
+}  // namespace bvscroll
+
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
+{
+  if (!IsWindow(hwnd)) return FALSE;
+  DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : bar == SB_BOTH ? WS_HSCROLL | WS_VSCROLL : 0;
+  if (!bits) return FALSE;
+  DWORD st = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+  DWORD want = show ? (st | bits) : (st & ~bits);
+  if (want == st) return TRUE;
+  SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(want));
+  // The client area gives or takes the bar's room.
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows)
+{
+  if (bar != SB_HORZ && bar != SB_VERT && bar != SB_BOTH) return FALSE;
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> g(barsMutex);
+    for (int k : {SB_HORZ, SB_VERT}) {
+      if (bar != SB_BOTH && static_cast<int>(bar) != k) continue;
+      Bar* b = barOf(hwnd, k, true);
+      if (!b) return FALSE;
+      UINT want = arrows & ESB_DISABLE_BOTH;
+      changed = changed || b->disabled != want;
+      b->disabled = want;
+    }
+  }
+  // Already in that state answers FALSE, as Windows does.
+  if (!changed) return FALSE;
+  for (int k : {SB_HORZ, SB_VERT})
+    if (bar == SB_BOTH || static_cast<int>(bar) == k) bvscroll::drawBar(hwnd, k);
   return TRUE;
 }

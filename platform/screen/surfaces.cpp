@@ -6,6 +6,7 @@
 
 #include "platform/screen/screen.h"
 #include "platform/surface.h"
+#include "platform/menus.h"
 #include "platform/user/wm_state.h"
 
 namespace {
@@ -259,6 +260,7 @@ void refreshFrame(HWND hwnd)
     drawNonClient(w);
   }
   captionText(hwnd);
+  bvDrawNonClientParts(hwnd);
 }
 
 void invertClient(Window* w, const RECT& rect)

@@ -1,15 +1,34 @@
 // The default window procedure: what a window does with a message its own
 // procedure passes on. Frames and captions, text, hit testing, closing,
 // erasing with the class brush, painting nothing, turning
-// WM_WINDOWPOSCHANGED into WM_SIZE and WM_MOVE, cursors and activation.
+// WM_WINDOWPOSCHANGED into WM_SIZE and WM_MOVE, cursors and activation;
+// presses on the menu bar and scroll bars, and the keys that open the bar.
 #include <cstring>
 
+#include "platform/controls/scrollbar.h"
 #include "platform/kernel.h"
+#include "platform/menus/menu_internal.h"
 #include "platform/user/wm_state.h"
 
 using namespace bvwm;
 
 namespace {
+
+thread_local bool altAlone = false;
+
+// A press on the frame: the close box closes, the menu bar and the scroll
+// bars start their tracking through the system command, as on Windows.
+LRESULT ncPress(HWND hwnd, WPARAM ht, LPARAM lp)
+{
+  switch (ht) {
+    case HTCLOSE: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp); break;
+    case HTMENU: SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lp); break;
+    case HTVSCROLL: SendMessageA(hwnd, WM_SYSCOMMAND, SC_VSCROLL | HTVSCROLL, lp); break;
+    case HTHSCROLL: SendMessageA(hwnd, WM_SYSCOMMAND, SC_HSCROLL | HTHSCROLL, lp); break;
+    default: break;
+  }
+  return 0;
+}
 
 LRESULT hitTest(HWND hwnd, POINT pt)
 {
@@ -136,13 +155,21 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_MOUSEMENU: bvmenu::trackBarMouse(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); break;
+        case SC_KEYMENU: bvmenu::trackBarKey(hwnd, static_cast<int>(lp & 0xFF)); break;
+        case SC_VSCROLL:
+        case SC_HSCROLL:
+          bvscroll::track(hwnd, (wp & 0xFFF0) == SC_VSCROLL ? SB_VERT : SB_HORZ,
+                          POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+          break;
         default: break;
       }
       return 0;
     case WM_NCLBUTTONDOWN:
-      if (wp == HTCLOSE) SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
-      return 0;
+      return ncPress(hwnd, wp, lp);
     case WM_NCLBUTTONDBLCLK:
+      // A second click on a scroll bar is one more press.
+      if (wp == HTVSCROLL || wp == HTHSCROLL) return ncPress(hwnd, wp, lp);
       if (wp == HTCAPTION) {
         bool zoomable, zoomed;
         {
@@ -156,9 +183,29 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
       }
       return 0;
     case WM_SYSKEYDOWN:
+      // Alt pressed and let go with no other key between opens the bar.
+      if (wp == VK_MENU) {
+        if (!(lp & (1L << 30))) altAlone = true;
+      } else {
+        altAlone = false;
+      }
       if (wp == VK_F4 && (lp & (1L << 29))) {
         HWND top = GetAncestor(hwnd, GA_ROOT);
         if (top) SendMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return 0;
+    case WM_SYSKEYUP:
+      if ((wp == VK_MENU && altAlone) || wp == VK_F10) {
+        altAlone = false;
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (top) SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    case WM_SYSCHAR:
+      // Alt with a letter: the bar item with that mnemonic.
+      if ((lp & (1L << 29)) && wp > ' ' && wp < 256) {
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (top) SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wp));
       }
       return 0;
     case WM_ERASEBKGND:
