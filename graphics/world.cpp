@@ -1,13 +1,20 @@
 // World coordinates: the window and viewport of the active canvas and the
-// transform between them, and the notice that tells a driver whether world
-// or integer drawing follows.
+// transform between them, the notice that tells a driver whether world or
+// integer drawing follows, and clipping given in world units.
 #include <cmath>
 
+#include "graphics/core_internal.h"
 #include "graphics/rz.h"
 #include "graphics/wd.h"
+#include "graphics/world_internal.h"
+
+using namespace rzworld;
 
 namespace {
-RzCanvasRecord* current = nullptr;
+RzCanvasRecord* currentRecord = nullptr;
+
+constexpr int kClipPolyCopy = 100;
+double clipPolyCopy[2 * kClipPolyCopy];
 
 void computeTransform(RzCanvasRecord* r) {
   r->sx = (r->viewportXmax - r->viewportXmin) / (r->windowXmax - r->windowXmin);
@@ -17,6 +24,8 @@ void computeTransform(RzCanvasRecord* r) {
   r->wdScale = sqrt(r->sx * r->sx + r->sy * r->sy);
 }
 }  // namespace
+
+RzCanvasRecord* rzworld::current() { return currentRecord; }
 
 void wdInitCanvas(RzCanvasRecord* r) {
   if (!r) return;
@@ -31,16 +40,19 @@ void wdInitCanvas(RzCanvasRecord* r) {
   computeTransform(r);
 }
 
-void wdSetCurrent(RzCanvasRecord* record) { current = record; }
+void wdSetCurrent(RzCanvasRecord* record) { currentRecord = record; }
+
+void wdActivate(RzCanvas* canvas) { rzActivate(canvas); }
 
 void wdNotifyMode(int mode) {
-  if (!current || mode == current->worldModeNoticed) return;
-  current->worldModeNoticed = mode;
-  current->table.worldMode(mode);
+  RzCanvasRecord* r = currentRecord;
+  if (!r || mode == r->worldModeNoticed) return;
+  r->worldModeNoticed = mode;
+  r->table.worldMode(mode);
 }
 
 void wdWindow(double xmin, double xmax, double ymin, double ymax) {
-  RzCanvasRecord* r = current;
+  RzCanvasRecord* r = currentRecord;
   if (!r) return;
   r->windowXmin = xmin;
   r->windowXmax = xmax;
@@ -54,7 +66,7 @@ void wdWindow(double xmin, double xmax, double ymin, double ymax) {
 }
 
 void wdViewport(int xmin, int xmax, int ymin, int ymax) {
-  RzCanvasRecord* r = current;
+  RzCanvasRecord* r = currentRecord;
   if (!r) return;
   r->viewportXmin = xmin;
   r->viewportXmax = xmax;
@@ -68,29 +80,73 @@ void wdViewport(int xmin, int xmax, int ymin, int ymax) {
 }
 
 void wdGetWindow(double* xmin, double* xmax, double* ymin, double* ymax) {
-  if (!current) return;
-  if (xmin) *xmin = current->windowXmin;
-  if (xmax) *xmax = current->windowXmax;
-  if (ymin) *ymin = current->windowYmin;
-  if (ymax) *ymax = current->windowYmax;
+  RzCanvasRecord* r = currentRecord;
+  if (!r) return;
+  if (xmin) *xmin = r->windowXmin;
+  if (xmax) *xmax = r->windowXmax;
+  if (ymin) *ymin = r->windowYmin;
+  if (ymax) *ymax = r->windowYmax;
 }
 
 void wdGetViewport(int* xmin, int* xmax, int* ymin, int* ymax) {
-  if (!current) return;
-  if (xmin) *xmin = current->viewportXmin;
-  if (xmax) *xmax = current->viewportXmax;
-  if (ymin) *ymin = current->viewportYmin;
-  if (ymax) *ymax = current->viewportYmax;
+  RzCanvasRecord* r = currentRecord;
+  if (!r) return;
+  if (xmin) *xmin = r->viewportXmin;
+  if (xmax) *xmax = r->viewportXmax;
+  if (ymin) *ymin = r->viewportYmin;
+  if (ymax) *ymax = r->viewportYmax;
 }
 
 void wdWorld2Canvas(double x, double y, int* cx, int* cy) {
-  if (!current) return;
-  if (cx) *cx = (int)(x * current->sx + current->tx);
-  if (cy) *cy = (int)(y * current->sy + current->ty);
+  RzCanvasRecord* r = currentRecord;
+  if (!r) return;
+  if (cx) *cx = mapX(r, x);
+  if (cy) *cy = mapY(r, y);
 }
 
 void wdCanvas2World(int cx, int cy, double* x, double* y) {
-  if (!current) return;
-  if (x) *x = (cx - current->tx) / current->sx;
-  if (y) *y = (cy - current->ty) / current->sy;
+  RzCanvasRecord* r = currentRecord;
+  if (!r) return;
+  if (x) *x = unmapX(r, cx);
+  if (y) *y = unmapY(r, cy);
+}
+
+void wdClipArea(double xmin, double xmax, double ymin, double ymax) {
+  RzCanvasRecord* r = currentRecord;
+  if (!r) return;
+  if (!r->table.worldClipArea) {
+    rzClipArea(mapX(r, xmin), mapX(r, xmax), mapY(r, ymin), mapY(r, ymax));
+    return;
+  }
+  wdNotifyMode(1);
+  r->table.worldClipArea(&xmin, &xmax, &ymin, &ymax);
+  // The driver clips in world units; the record keeps the same rectangle in
+  // device pixels for the library's own tests, without the integer slot.
+  int x0 = mapX(r, xmin), x1 = mapX(r, xmax), y0 = mapY(r, ymin), y1 = mapY(r, ymax);
+  rzcore::mapRect(r, &x0, &x1, &y0, &y1);
+  r->clipXmin = x0;
+  r->clipXmax = x1;
+  r->clipYmin = y0;
+  r->clipYmax = y1;
+}
+
+int wdGetClipArea(double* xmin, double* xmax, double* ymin, double* ymax) {
+  RzCanvasRecord* r = currentRecord;
+  if (!r) return -1;
+  int x0, x1, y0, y1;
+  const int mode = rzGetClipArea(&x0, &x1, &y0, &y1);
+  if (xmin) *xmin = unmapX(r, x0);
+  if (xmax) *xmax = unmapX(r, x1);
+  if (ymin) *ymin = unmapY(r, y0);
+  if (ymax) *ymax = unmapY(r, y1);
+  return mode;
+}
+
+double* wdGetClipPoly(int* n) {
+  RzCanvasRecord* r = currentRecord;
+  if (!r) return nullptr;
+  if (n) *n = r->clipPolyCountD;
+  if (!r->clipPolyD || r->clipPolyCountD > kClipPolyCopy) return nullptr;
+  for (int i = 0; i < 2 * r->clipPolyCountD; i++) clipPolyCopy[i] = r->clipPolyD[i];
+  return clipPolyCopy;
 }
