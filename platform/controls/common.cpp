@@ -42,6 +42,16 @@ int lineHeight(HDC hdc)
   return tm.tmHeight > 0 ? tm.tmHeight : 13;
 }
 
+int fontLineHeight(HFONT set)
+{
+  HDC hdc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(hdc, controlFont(set));
+  int h = lineHeight(hdc);
+  SelectObject(hdc, old);
+  ReleaseDC(nullptr, hdc);
+  return h;
+}
+
 }  // namespace bvctl
 
 using namespace bvctl;
@@ -58,6 +68,10 @@ bool bvRegisterStandardClass(LPCSTR name)
       {"BUTTON", buttonProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW},
       {"STATIC", staticProc, CS_DBLCLKS | CS_PARENTDC},
       {"EDIT", editProc, CS_DBLCLKS | CS_PARENTDC},
+      {"LISTBOX", listboxProc, CS_DBLCLKS | CS_PARENTDC},
+      {"ComboLBox", listboxProc, CS_DBLCLKS | CS_SAVEBITS},
+      {"COMBOBOX", comboProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW},
+      {"tooltips_class32", tooltipProc, CS_DBLCLKS | CS_SAVEBITS},
   };
   for (const Std& s : table) {
     if (strcasecmp(s.name, name) != 0) continue;

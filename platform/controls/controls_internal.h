@@ -9,6 +9,20 @@ namespace bvctl {
 LRESULT CALLBACK buttonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK staticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK listboxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK comboProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK tooltipProc(HWND, UINT, WPARAM, LPARAM);
+
+// The list of a combo box tells its combo of what happened in it: an LBN_
+// code (LBN_SELCHANGE by key or click, LBN_DBLCLK, LBN_SELCANCEL for a press
+// outside the open drop-down or the capture lost) or kComboChosen (an item
+// released on in the open drop-down).
+constexpr UINT kComboChosen = 0x7F00;
+void comboListEvent(HWND combo, UINT code);
+// Makes a "ComboLBox" window the list of `combo`.
+void listboxAttachCombo(HWND list, HWND combo, bool sorted);
+// The list follows the pointer and holds the capture while dropped.
+void listboxSetDropped(HWND list, bool dropped);
 
 // WM_COMMAND to the parent with the control's id and a notification code.
 void notifyParent(HWND hwnd, UINT code);
@@ -20,6 +34,8 @@ HBRUSH controlColor(HWND hwnd, HDC hdc, UINT message, int fallback);
 HFONT controlFont(HFONT set);
 // Line height of the font selected in hdc.
 int lineHeight(HDC hdc);
+// Line height of a control's font (as controlFont chooses it).
+int fontLineHeight(HFONT set);
 
 }  // namespace bvctl
 
