@@ -141,6 +141,7 @@ void press(Frame* f, int id)
 int run(Frame* f)
 {
   place(f);
+  if (f->ops && f->ops->init) f->ops->init(f);
   bool disabled = f->owner && IsWindowEnabled(f->owner);
   if (disabled) EnableWindow(f->owner, FALSE);
   ShowWindow(f->hwnd, SW_SHOW);
@@ -150,6 +151,7 @@ int run(Frame* f)
   if (focus) SetFocus(focus);
   UpdateWindow(f->hwnd);
   std::size_t record = recordShown(*f, disabled);
+  if (f->ops && f->ops->shown && !f->done) f->ops->shown(f);
   bool answered = true;
   int idle = 0;
   bool quit = false;

@@ -36,6 +36,10 @@ struct FrameOps {
   bool (*script)(Frame* f, const Answer& a);
   // A key before the dialog manager sees it; true when used. May be null.
   bool (*key)(Frame* f, const MSG& m);
+  // After the dialog is placed, before it shows; and once it shows. May be
+  // null.
+  void (*init)(Frame* f);
+  void (*shown)(Frame* f);
 };
 
 struct Frame {

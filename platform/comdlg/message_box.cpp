@@ -124,7 +124,7 @@ bool boxKey(Frame* f, const MSG& m)
   return false;
 }
 
-const FrameOps kBoxOps = {boxMessage, nullptr, boxKey};
+const FrameOps kBoxOps = {boxMessage, nullptr, boxKey, nullptr, nullptr};
 
 std::string withoutCarriageReturns(const char* text)
 {
