@@ -6,6 +6,7 @@
 #include "graphics/imagergb.h"
 #include "graphics/rz.h"
 #include "graphics/simulation.h"
+#include "graphics/truetype.h"
 
 using rzirgb::put;
 
@@ -161,18 +162,69 @@ void clipArea(int* xmin, int* xmax, int* ymin, int* ymax) {
   }
 }
 
-// Text needs a font in the simulation's glyph table; a table without one
-// (no rasteriser has filled it) draws nothing. The box, its opaque
-// background and the glyph blits follow the table's metrics once a font
-// can be loaded.
+// Writes one glyph with its bottom-left bitmap pixel at (gx, gy), cut to
+// the driver's clip rectangle (and polygon in clip mode 2) like every other
+// primitive of this driver.
+void textGlyph(RzImageRGBCanvas* c, const RzTtGlyph& g, long long gx, long long gy) {
+  const long long x0 = std::max<long long>(gx, c->clipXmin);
+  const long long x1 = std::min<long long>(gx + g.width - 1, c->clipXmax);
+  const long long y0 = std::max<long long>(gy, c->clipYmin);
+  const long long y1 = std::min<long long>(gy + g.rows - 1, c->clipYmax);
+  if (x0 > x1 || y0 > y1) return;
+  const long fg = c->canvas->foreground;
+  const bool polygon = rzirgb::polygonActive(c);
+  const size_t W = (size_t)c->canvas->width;
+  for (long long y = y0; y <= y1; y++) {
+    const unsigned char* bits = g.bitmap + (size_t)(y - gy) * g.width + (size_t)(x0 - gx);
+    if (!polygon) {
+      const size_t at = (size_t)y * W + (size_t)x0;
+      rzirgbGlyphRow(c->red + at, c->green + at, c->blue + at, bits, (int)(x1 - x0 + 1));
+      continue;
+    }
+    for (long long x = x0; x <= x1; x++)
+      if (bits[x - x0] && rzirgb::polygonAllows(c, (int)x, (int)y)) writePixel(c, (int)x, (int)y, fg);
+  }
+}
+
+// The opaque text box: background rows under the clip rectangle (and the
+// clip polygon in clip mode 2), in the write mode.
+void textBackground(RzImageRGBCanvas* c, long long x0, long long y0, int w, int h) {
+  const long long xa = std::max<long long>(x0, c->clipXmin), xb = std::min<long long>(x0 + w - 1, c->clipXmax);
+  const long long ya = std::max<long long>(y0, c->clipYmin), yb = std::min<long long>(y0 + h - 1, c->clipYmax);
+  if (xa > xb || ya > yb) return;
+  const long foreground = rzForeground(c->canvas->background);
+  const long bg = c->canvas->foreground;
+  const bool polygon = rzirgb::polygonActive(c);
+  for (long long y = ya; y <= yb; y++) {
+    if (!polygon) {
+      solidSpan((int)xa, (int)y, (int)xb, (int)y);
+      continue;
+    }
+    for (long long x = xa; x <= xb; x++)
+      if (rzirgb::polygonAllows(c, (int)x, (int)y)) writePixel(c, (int)x, (int)y, bg);
+  }
+  rzForeground(foreground);
+}
+
+// Text from the simulation's glyph table; nothing while it holds no font.
+// Orientation is ignored.
 void text(int x, int y, const char* s) {
   RzImageRGBCanvas* c = cur();
-  if (!c || !s) return;
+  RzSimulation* sim = c ? c->canvas->sim : nullptr;
+  if (!s || !sim || !sim->glyphs || sim->glyphs->notLoaded) return;
   RzCanvasRecord* r = c->canvas;
+  if ((r->simFlags & RZ_SIM_CLIPAREA) && r->clipMode == 1 && !rzsimClipText(x, y, s)) return;
   int w = 0, h = 0;
   rzsimTtTextSize(s, &w, &h);
-  if (h <= 0) return;
-  if ((r->simFlags & RZ_SIM_CLIPAREA) && r->clipMode == 1 && !rzsimClipText(x, y, s)) return;
+  int x0 = 0, y0 = 0;
+  rzsimTextAlignOffset(&x0, &y0, x, y, w);
+  if (r->backOpacity == 0 && w > 0 && h > 0) textBackground(c, x0, y0, w, h);
+  long long pen = x0;
+  for (const unsigned char* p = (const unsigned char*)s; *p; p++) {
+    const RzTtGlyph& g = sim->glyphs->glyphs[*p];
+    if (g.valid) textGlyph(c, g, pen + g.xBearing, (long long)y0 + g.verticalOffset);
+    pen += g.advance;
+  }
 }
 }  // namespace
 
@@ -213,13 +265,15 @@ void initTable(RzCanvasRecord* record) {
 }
 }  // namespace rzirgb
 
+// Colour and write mode come from the canvas of the current simulation
+// object, so simulated text on other drivers composes its planes here too.
 void rzirgbGlyphRow(unsigned char* r, unsigned char* g, unsigned char* b,
                     const unsigned char* glyphRow, int count) {
-  RzImageRGBCanvas* c = cur();
-  if (!c || !r || !g || !b || !glyphRow) return;
+  RzSimulation* sim = rzsimCurrent();
+  if (!sim || !sim->canvas || !r || !g || !b || !glyphRow) return;
   unsigned char cr, cg, cb;
-  channels(c->canvas->foreground, &cr, &cg, &cb);
-  const int mode = c->canvas->writeMode;
+  channels(sim->canvas->foreground, &cr, &cg, &cb);
+  const int mode = sim->canvas->writeMode;
   for (int i = 0; i < count; i++) {
     if (!glyphRow[i]) continue;
     put(r + i, cr, mode);
