@@ -107,9 +107,12 @@ int ZqFormatTiff::CanWriteImage(const char* comp, int color_mode, int data_type)
       if (data_type != ZQ_BYTE || space == ZQ_MAP || space == ZQ_BINARY) return ZQ_ERR_COMPRESSION;
       break;
     case COMPRESSION_PIXARLOG:
-      // Lines written this way come back altered from the second one on,
-      // so the compression is refused rather than storing wrong pixels.
-      return ZQ_ERR_COMPRESSION;
+      // libtiff's decoder gives back other samples than were written unless
+      // the data is bytes with three or four samples a pixel: refused
+      // otherwise, rather than storing pixels no reader gets back.
+      if (data_type != ZQ_BYTE) return ZQ_ERR_COMPRESSION;
+      if (zqColorModeDepth(color_mode) != 3 && zqColorModeDepth(color_mode) != 4) return ZQ_ERR_COMPRESSION;
+      break;
     case COMPRESSION_SGILOG:
     case COMPRESSION_SGILOG24:
       if (space != ZQ_XYZ || data_type != ZQ_FLOAT) return ZQ_ERR_COMPRESSION;

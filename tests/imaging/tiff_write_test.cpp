@@ -150,6 +150,8 @@ TEST_F(TiffWrite, ColourModesTypesAndCompressionsReadBackEverywhere)
       {"DEFLATE", ZQ_RGB | P | T, ZQ_BYTE, "RGB"},
       {"ADOBEDEFLATE", ZQ_RGB | P | T, ZQ_BYTE, "RGB"},
       {"RLE", ZQ_RGB | P | T, ZQ_BYTE, "RGB"},
+      {"PIXARLOG", ZQ_RGB | P | T, ZQ_BYTE, nullptr},
+      {"PIXARLOG", ZQ_RGB | ZQ_ALPHA | P | T, ZQ_BYTE, nullptr},
       {"LZW", ZQ_RGB | ZQ_ALPHA | P | T, ZQ_BYTE, "RGBA"},
       {"", ZQ_MAP | T, ZQ_BYTE, "RGB"},
       {"LZW", ZQ_MAP | T, ZQ_BYTE, "RGB"},
@@ -198,6 +200,21 @@ TEST_F(TiffWrite, SixteenBitSamplesAsImageMagickReadsThem)
   ASSERT_EQ(writeFile(name, "LZW", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_USHORT, px), 0);
   ASSERT_EQ(run(std::string(imaging_test::kConvert) + " " + name + " -depth 16 -endian LSB rgb:" + name + ".raw").status, 0);
   EXPECT_EQ(imaging_test::readAll(name + ".raw"), px);
+}
+
+// Pillow does not read PixarLog; ImageMagick judges those files.
+TEST_F(TiffWrite, PixarLogAsImageMagickReadsIt)
+{
+  for (int alpha : {0, ZQ_ALPHA}) {
+    SCOPED_TRACE(alpha);
+    int mode = ZQ_RGB | alpha | ZQ_PACKED | ZQ_TOPDOWN;
+    std::string name = dir_.file("pixar.tif");
+    std::vector<unsigned char> px = pattern(mode, ZQ_BYTE);
+    ASSERT_EQ(writeFile(name, "PIXARLOG", mode, ZQ_BYTE, px), 0);
+    EXPECT_NE(tiffinfo(name).find("PixarLog"), std::string::npos);
+    ASSERT_EQ(run(std::string(imaging_test::kConvert) + " " + name + " -depth 8 " + (alpha ? "rgba:" : "rgb:") + name + ".raw").status, 0);
+    EXPECT_EQ(imaging_test::readAll(name + ".raw"), px);
+  }
 }
 
 TEST_F(TiffWrite, PixelsMatchAPillowFileUnderTiffcmp)
@@ -415,6 +432,10 @@ TEST_F(TiffWrite, DefaultCompressionsAndRefusals)
       {ZQ_GRAY, ZQ_USHORT, "JPEG", ZQ_ERR_COMPRESSION, nullptr},
       {ZQ_GRAY, ZQ_INT, "PIXARLOG", ZQ_ERR_COMPRESSION, nullptr},
       {ZQ_GRAY, ZQ_BYTE, "PIXARLOG", ZQ_ERR_COMPRESSION, nullptr},
+      {ZQ_GRAY | ZQ_ALPHA | P, ZQ_BYTE, "PIXARLOG", ZQ_ERR_COMPRESSION, nullptr},
+      {ZQ_RGB | P, ZQ_USHORT, "PIXARLOG", ZQ_ERR_COMPRESSION, nullptr},
+      {ZQ_RGB | P, ZQ_FLOAT, "PIXARLOG", ZQ_ERR_COMPRESSION, nullptr},
+      {ZQ_RGB | P, ZQ_BYTE, "PIXARLOG", 0, "PIXARLOG"},
       {ZQ_LUV | P, ZQ_BYTE, "", ZQ_ERR_DATA, nullptr},
   };
   for (const DefaultCase& c : cases) {
