@@ -144,7 +144,8 @@ void show(HWND h, Tip* t, int index)
 {
   const Tool& tool = t->tools[static_cast<size_t>(index)];
   if (tool.text.empty()) return;
-  HDC hdc = GetDC(h);
+  // Measured on a memory DC: the hidden tip may have no surface yet.
+  HDC hdc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(hdc, controlFont(t->font));
   int widest = 0;
   std::vector<std::string> ls = lines(hdc, t, tool.text);
@@ -155,7 +156,7 @@ void show(HWND h, Tip* t, int index)
   }
   int lh = lineHeight(hdc);
   SelectObject(hdc, old);
-  ReleaseDC(h, hdc);
+  DeleteDC(hdc);
   int w = widest + 2 * kPadX + 2, ht = static_cast<int>(ls.size()) * lh + 2 * kPadY + 2;
   // Below the pointer, kept on the screen.
   POINT p;
