@@ -86,7 +86,9 @@ int cgmBinReadElement() {
   }
   cgmReportProgress();
   if (cgmDispatch(cls, id)) return 1;
-  cgmBinSkipRest();
+  // A handler that read past the end keeps paramPos there, which the next
+  // call notices.
+  if (p.paramPos < p.paramLength) p.paramPos = p.paramLength;
   return 0;
 }
 
@@ -102,9 +104,7 @@ int cgmDispatch(int cls, int id) {
   return 0;
 }
 
-void cgmBinSkipRest() {
-  if (cgmPlayer.paramPos < cgmPlayer.paramLength) cgmPlayer.paramPos = cgmPlayer.paramLength;
-}
+void cgmBinSkipRest() { cgmPlayer.paramPos = cgmPlayer.paramLength; }
 
 int cgmReportProgress() {
   if (cgmPlayer.fileSize <= 0) return 0;
