@@ -13,6 +13,7 @@ constexpr UINT kLbSetSel = 0x0185;
 constexpr UINT kLbSetCurSel = 0x0186;
 constexpr UINT kLbGetSel = 0x0187;
 constexpr UINT kLbGetCurSel = 0x0188;
+constexpr UINT kLbGetText = 0x0189;
 constexpr UINT kLbGetCount = 0x018B;
 constexpr UINT kCbAddString = 0x0143;
 constexpr UINT kCbGetCount = 0x0146;
