@@ -10,6 +10,7 @@ extern const char* const cgmNamesVdcType[];
 extern const char* const cgmNamesScaleMode[];
 extern const char* const cgmNamesColourMode[];
 extern const char* const cgmNamesWidthMode[];
+extern const char* const cgmNamesWidthModeRead[];
 extern const char* const cgmNamesOnOff[];
 extern const char* const cgmNamesFinal[];
 extern const char* const cgmNamesClosure[];

@@ -11,6 +11,8 @@ const char* const cgmNamesVdcType[] = {"integer", "real", nullptr};
 const char* const cgmNamesScaleMode[] = {"abstract", "metric", nullptr};
 const char* const cgmNamesColourMode[] = {"indexed", "direct", nullptr};
 const char* const cgmNamesWidthMode[] = {"abstract", "scaled", nullptr};
+// GNU plotutils writes the absolute width mode as "abs"; read as "abstract".
+const char* const cgmNamesWidthModeRead[] = {"abstract", "scaled", "abs", nullptr};
 const char* const cgmNamesOnOff[] = {"off", "on", nullptr};
 const char* const cgmNamesFinal[] = {"final", "notfinal", nullptr};
 const char* const cgmNamesClosure[] = {"pie", "chord", nullptr};
@@ -83,9 +85,9 @@ const CgmElement kElements[] = {
     // Picture descriptors.
     custom(2, 1, "scalemode", cgmHandleScaleMode),
     value(2, 2, "colrmode", CGM_P_ENUM, &cgmPlayer.colourMode, cgmNamesColourMode),
-    value(2, 3, "linewidthmode", CGM_P_ENUM, &cgmPlayer.lineWidthMode, cgmNamesWidthMode),
-    value(2, 4, "markersizemode", CGM_P_ENUM, &cgmPlayer.markerSizeMode, cgmNamesWidthMode),
-    value(2, 5, "edgewidthmode", CGM_P_ENUM, &cgmPlayer.edgeWidthMode, cgmNamesWidthMode),
+    value(2, 3, "linewidthmode", CGM_P_WIDTHMODE, &cgmPlayer.lineWidthMode, cgmNamesWidthModeRead),
+    value(2, 4, "markersizemode", CGM_P_WIDTHMODE, &cgmPlayer.markerSizeMode, cgmNamesWidthModeRead),
+    value(2, 5, "edgewidthmode", CGM_P_WIDTHMODE, &cgmPlayer.edgeWidthMode, cgmNamesWidthModeRead),
     custom(2, 6, "vdcext", cgmHandleVdcExt),
     custom(2, 7, "backcolr", cgmHandleBackColour),
     // Controls.
@@ -218,6 +220,11 @@ int cgmStoreValue(const CgmElement& e, const CgmSource& s) {
       break;
     case CGM_P_ENUM:
       if (s.enumerated(&n, e.names)) return 1;
+      if (e.field) *static_cast<int16_t*>(e.field) = n;
+      break;
+    case CGM_P_WIDTHMODE:
+      if (s.enumerated(&n, e.names)) return 1;
+      if (s.encoding == 2 && n == 2) n = 0;
       if (e.field) *static_cast<int16_t*>(e.field) = n;
       break;
     case CGM_P_REAL:
