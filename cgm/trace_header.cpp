@@ -35,7 +35,7 @@ bool cgmTraceInteger(const char** text, int64_t* out) {
   if (!(*p >= '0' && *p <= '9')) return false;
   int64_t v = 0;
   for (; *p >= '0' && *p <= '9'; p++) {
-    if (v < ((int64_t)1 << 60)) v = v * 10 + (*p - '0');
+    if (v < ((int64_t)1 << 59)) v = v * 10 + (*p - '0');  // saturates, never overflows
   }
   *out = negative ? -v : v;
   *text = p;
