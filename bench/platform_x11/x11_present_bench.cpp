@@ -1,6 +1,7 @@
 // A 640 x 480 window repainted and shown on a private Xvfb: the layer's
-// whole repaint (erase, frame, XPutImage, round trip) beside plain Xlib
-// putting the same pixels with XPutImage and with MIT-SHM.
+// whole repaint (erase, frame, presentation, round trip) and its
+// presentation alone, beside plain Xlib putting the same pixels with
+// XPutImage and with MIT-SHM.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/screen/x11_display.h"
+#include "platform/surface.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
 
@@ -67,11 +69,19 @@ void layerRepaint(benchmark::State& state)
   bvTestPump();
   bvX11Sync();
   if (!bvX11WindowOf(h)) state.SkipWithError("no X window");
-  for (auto _ : state) {
-    InvalidateRect(h, nullptr, TRUE);
-    UpdateWindow(h);
-    bvX11Sync();
+  if (state.range(0) == 0) {
+    for (auto _ : state) {
+      InvalidateRect(h, nullptr, TRUE);
+      UpdateWindow(h);
+      bvX11Sync();
+    }
+  } else {
+    for (auto _ : state) {
+      bvSurfaceChanged(h, RECT{0, 0, kW, kH});
+      bvX11Sync();
+    }
   }
+  state.SetLabel(bvX11SharedMemory() ? "MIT-SHM" : "XPutImage");
   DestroyWindow(h);
   UnregisterClassA("BenchWindow", nullptr);
 }
@@ -141,7 +151,8 @@ int main(int argc, char** argv)
   if (server < 0) return 1;
   benchmark::Initialize(&argc, argv);
   if (bvX11Open()) {
-    benchmark::RegisterBenchmark("layer_repaint_640x480", layerRepaint)->Iterations(100)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("layer_repaint_640x480", layerRepaint)->Arg(0)->Iterations(100)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("layer_present_640x480", layerRepaint)->Arg(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("peer_xputimage_640x480", plainPutImage)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("peer_xshmputimage_640x480", plainShmPutImage)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,17 +1,12 @@
 // The x11 screen. Every shown top-level window is a plain X window of the
 // same size and place, with its title, owner and visibility; its surface is
-// put on it with XPutImage when the layer draws and when X exposes it. A
-// reader thread turns X events into the layer's injected input, which wakes
-// the layer's own waiting loop, so timers and posted messages run whether
-// or not X has anything to say.
-//
-// Lock order: the window manager's lock, then this file's mutex, then
-// Xlib's. The reader copies events out under Xlib's lock and handles them
-// with it released.
+// put on it when the layer draws and when X exposes it, through a shared
+// segment (MIT-SHM) for large parts when the server is local and with
+// XPutImage otherwise. X events are read and turned into the layer's input
+// in x11_events.cpp.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,42 +14,17 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/messages.h"
 #include "platform/screen/x11_display.h"
-#include "platform/screen/x11_keys.h"
+#include "platform/screen/x11_state.h"
 #include "platform/user/input.h"
 #include "platform/user/wm_state.h"
 
 namespace {
 
-struct Shown {
-  Window xid = 0;
-  RECT rect{};
-  bool mapped = false;
-  std::string title;
-};
-
-struct X11 {
-  std::mutex lock;
-  Display* display = nullptr;
-  Visual* visual = nullptr;
-  int depth = 0;
-  Atom wmProtocols = 0, wmDelete = 0, netName = 0, utf8 = 0;
-  std::unordered_map<HWND, Shown> windows;
-  std::unordered_map<Window, HWND> byX;
-  std::thread reader;
-  int stopPipe[2] = {-1, -1};
-};
-
-X11& x11()
-{
-  static X11* x = new X11;  // lives for the process; threads may still look at it at exit
-  return *x;
-}
+using bvx11::Shown;
+using bvx11::X11;
 
 void windowChanged(HWND hwnd);
 void windowDestroyed(HWND hwnd);
@@ -76,22 +46,40 @@ std::string utf8Of(const std::string& latin1)
   return out;
 }
 
+// Parts at least this large go through the shared segment; smaller ones
+// cost less as a plain request than as a wait for the server.
+constexpr long kSharedArea = 128 * 128;
+
 // Puts part of a surface on its X window. Called with this file's mutex
 // held and the window manager's lock (the pixels are read).
-void present(X11& x, const Shown& sh, const BvSurface& sf, RECT r)
+void present(X11& x, Shown& sh, const BvSurface& sf, RECT r)
 {
   r.left = std::max<LONG>(r.left, 0);
   r.top = std::max<LONG>(r.top, 0);
   r.right = std::min<LONG>(r.right, sf.width);
   r.bottom = std::min<LONG>(r.bottom, sf.height);
   if (r.left >= r.right || r.top >= r.bottom || !sh.mapped) return;
+  GC gc = DefaultGC(x.display, DefaultScreen(x.display));
+  if (x.shm && static_cast<long>(r.right - r.left) * (r.bottom - r.top) >= kSharedArea) {
+    BvX11Shared& s = sh.shared;
+    if (s.image && (s.image->width != sf.width || s.image->height != sf.height)) bvX11ShmFree(x.display, &s);
+    if (!s.image && !bvX11ShmMake(x.display, x.visual, x.depth, sf.width, sf.height, &s)) {
+      x.shm = false;  // refused once: the server will not share with us
+    } else {
+      bvX11ShmPut(x.display, sh.xid, gc, &s, sf, r);
+      XFlush(x.display);
+      // Waiting for the server may have read events the reader has not seen.
+      if (XEventsQueued(x.display, QueuedAlready) > 0) bvx11::wakeReader(x);
+      return;
+    }
+  }
   XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
                                reinterpret_cast<char*>(sf.pixels), static_cast<unsigned>(sf.width),
                                static_cast<unsigned>(sf.height), 32, sf.stride * 4);
   if (!image) return;
   image->byte_order = LSBFirst;  // the surface's words as this machine stores them
-  XPutImage(x.display, sh.xid, DefaultGC(x.display, DefaultScreen(x.display)), image, r.left, r.top, r.left,
-            r.top, static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
+  XPutImage(x.display, sh.xid, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+            static_cast<unsigned>(r.bottom - r.top));
   image->data = nullptr;  // the surface's pixels are not the image's to free
   XDestroyImage(image);
   XFlush(x.display);
@@ -111,7 +99,7 @@ void setTitle(X11& x, Shown& sh, const std::string& latin1)
 
 void windowChanged(HWND hwnd)
 {
-  X11& x = x11();
+  X11& x = bvx11::x11();
   bvwm::State& s = bvwm::state();
   bvwm::Lock g(s.lock);
   std::lock_guard<std::mutex> l(x.lock);
@@ -135,9 +123,12 @@ void windowChanged(HWND hwnd)
     a.event_mask = ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
                    KeyReleaseMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
     a.background_pixmap = None;
+    XLockDisplay(x.display);
+    unsigned long serial = NextRequest(x.display);
     Window xid = XCreateWindow(x.display, DefaultRootWindow(x.display), w->rect.left, w->rect.top,
                                static_cast<unsigned>(width), static_cast<unsigned>(height), 0, x.depth,
                                InputOutput, x.visual, CWEventMask | CWBackPixmap, &a);
+    XUnlockDisplay(x.display);
     XSetWMProtocols(x.display, xid, &x.wmDelete, 1);
     XSizeHints hints{};
     hints.flags = USPosition | USSize;
@@ -149,6 +140,7 @@ void windowChanged(HWND hwnd)
     Shown sh;
     sh.xid = xid;
     sh.rect = w->rect;
+    sh.geometrySerial = serial;
     it = x.windows.emplace(hwnd, sh).first;
     x.byX[xid] = hwnd;
     it->second.title = "\x01";  // force the first title out
@@ -159,9 +151,14 @@ void windowChanged(HWND hwnd)
   }
   Shown& sh = it->second;
   setTitle(x, sh, w->text);
-  if (!EqualRect(&sh.rect, &w->rect)) {
+  // While X's own new geometry waits for the window's thread, X is ahead
+  // of the layer: the layer follows it, not the other way round.
+  if (!EqualRect(&sh.rect, &w->rect) && !sh.movePending) {
+    XLockDisplay(x.display);
+    sh.geometrySerial = NextRequest(x.display);
     XMoveResizeWindow(x.display, sh.xid, w->rect.left, w->rect.top, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
+    XUnlockDisplay(x.display);
     sh.rect = w->rect;
   }
   if (!sh.mapped) {
@@ -174,10 +171,11 @@ void windowChanged(HWND hwnd)
 
 void windowDestroyed(HWND hwnd)
 {
-  X11& x = x11();
+  X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(hwnd);
   if (!x.display || it == x.windows.end()) return;
+  bvX11ShmFree(x.display, &it->second.shared);
   XDestroyWindow(x.display, it->second.xid);
   x.byX.erase(it->second.xid);
   x.windows.erase(it);
@@ -186,7 +184,7 @@ void windowDestroyed(HWND hwnd)
 
 void surfaceChanged(HWND hwnd, const RECT& changed)
 {
-  X11& x = x11();
+  X11& x = bvx11::x11();
   bvwm::State& s = bvwm::state();
   bvwm::Lock g(s.lock);
   std::lock_guard<std::mutex> l(x.lock);
@@ -194,95 +192,6 @@ void surfaceChanged(HWND hwnd, const RECT& changed)
   bvwm::Window* w = bvwm::find(hwnd);
   if (!x.display || it == x.windows.end() || !w || !w->surface) return;
   present(x, it->second, *w->surface, changed);
-}
-
-// The layer's window and its screen origin for an X window; false when the
-// X window is not one of ours (any more).
-bool layerWindow(Window xid, HWND* hwnd, POINT* origin)
-{
-  X11& x = x11();
-  bvwm::State& s = bvwm::state();
-  bvwm::Lock g(s.lock);
-  HWND h;
-  {
-    std::lock_guard<std::mutex> l(x.lock);
-    auto it = x.byX.find(xid);
-    if (it == x.byX.end()) return false;
-    h = it->second;
-  }
-  bvwm::Window* w = bvwm::find(h);
-  if (!w) return false;
-  *hwnd = h;
-  *origin = POINT{w->rect.left, w->rect.top};
-  return true;
-}
-
-void handle(XEvent& e)
-{
-  X11& x = x11();
-  HWND hwnd;
-  POINT o;
-  if (!layerWindow(e.xany.window, &hwnd, &o)) return;
-  switch (e.type) {
-    case Expose: {
-      bvwm::State& s = bvwm::state();
-      bvwm::Lock g(s.lock);
-      std::lock_guard<std::mutex> l(x.lock);
-      auto it = x.windows.find(hwnd);
-      bvwm::Window* w = bvwm::find(hwnd);
-      if (it != x.windows.end() && w && w->surface)
-        present(x, it->second, *w->surface,
-                RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height});
-      break;
-    }
-    case MotionNotify:
-      bvwm::injectMouseMove(o.x + e.xmotion.x, o.y + e.xmotion.y);
-      break;
-    case ButtonPress:
-    case ButtonRelease: {
-      bool down = e.type == ButtonPress;
-      bvwm::injectMouseMove(o.x + e.xbutton.x, o.y + e.xbutton.y);
-      unsigned b = e.xbutton.button;
-      if (b == Button4 || b == Button5) {
-        if (down) bvwm::injectWheel(b == Button4 ? WHEEL_DELTA : -WHEEL_DELTA);
-      } else if (b >= Button1 && b <= Button3) {
-        static const int kButton[] = {0, 2, 1};  // X: left, middle, right
-        bvwm::injectMouseButton(kButton[b - Button1], down);
-      }
-      break;
-    }
-    case KeyPress:
-    case KeyRelease: {
-      int vk = bvX11VirtualKey(XLookupKeysym(&e.xkey, 0));
-      if (vk) bvwm::injectKey(vk, e.type == KeyPress);
-      break;
-    }
-    case ClientMessage:
-      if (static_cast<Atom>(e.xclient.data.l[0]) == x.wmDelete) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-      break;
-    default:
-      break;
-  }
-}
-
-void readEvents()
-{
-  X11& x = x11();
-  int fd = ConnectionNumber(x.display);
-  for (;;) {
-    pollfd p[2] = {{fd, POLLIN, 0}, {x.stopPipe[0], POLLIN, 0}};
-    if (poll(p, 2, 100) < 0) continue;
-    if (p[1].revents) return;
-    std::vector<XEvent> events;
-    XLockDisplay(x.display);
-    while (XPending(x.display) > 0) {
-      XEvent e;
-      XNextEvent(x.display, &e);
-      events.push_back(e);
-    }
-    XUnlockDisplay(x.display);
-    for (XEvent& e : events) handle(e);
-  }
 }
 
 bool usableVisual(Display* d, Visual* v, int depth)
@@ -293,9 +202,26 @@ bool usableVisual(Display* d, Visual* v, int depth)
 
 }  // namespace
 
+namespace bvx11 {
+
+X11& x11()
+{
+  static X11* x = new X11;  // lives for the process; threads may still look at it at exit
+  return *x;
+}
+
+void presentWindow(X11& x, HWND hwnd, const RECT& r)
+{
+  auto it = x.windows.find(hwnd);
+  bvwm::Window* w = bvwm::find(hwnd);
+  if (x.display && it != x.windows.end() && w && w->surface) present(x, it->second, *w->surface, r);
+}
+
+}  // namespace bvx11
+
 const BvScreenBackend* bvX11Open()
 {
-  X11& x = x11();
+  X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   if (x.display) return &kX11;
   static std::once_flag threads;
@@ -305,7 +231,7 @@ const BvScreenBackend* bvX11Open()
   int screen = DefaultScreen(d);
   Visual* v = DefaultVisual(d, screen);
   int depth = DefaultDepth(d, screen);
-  if (!usableVisual(d, v, depth) || pipe(x.stopPipe) != 0) {
+  if (!usableVisual(d, v, depth) || pipe(x.wakePipe) != 0) {
     XCloseDisplay(d);
     return nullptr;
   }
@@ -318,38 +244,38 @@ const BvScreenBackend* bvX11Open()
   x.utf8 = XInternAtom(d, "UTF8_STRING", False);
   kX11.width = DisplayWidth(d, screen);
   kX11.height = DisplayHeight(d, screen);
-  x.reader = std::thread(readEvents);
+  x.shm = bvX11ShmStart(d);
+  bvx11::startReader(x);
   return &kX11;
 }
 
 void bvX11Close()
 {
-  X11& x = x11();
-  std::thread reader;
+  X11& x = bvx11::x11();
   {
     std::lock_guard<std::mutex> l(x.lock);
     if (!x.display) return;
-    char c = 0;
-    if (write(x.stopPipe[1], &c, 1) != 1) {
-      // The reader also stops when the pipe closes below.
-    }
-    reader = std::move(x.reader);
   }
-  if (reader.joinable()) reader.join();
+  bvx11::stopReader(x);
   std::lock_guard<std::mutex> l(x.lock);
-  for (auto& [hwnd, sh] : x.windows) XDestroyWindow(x.display, sh.xid);
+  for (auto& [hwnd, sh] : x.windows) {
+    bvX11ShmFree(x.display, &sh.shared);
+    XDestroyWindow(x.display, sh.xid);
+  }
   x.windows.clear();
   x.byX.clear();
   XCloseDisplay(x.display);
+  bvX11ShmStop();
   x.display = nullptr;
-  close(x.stopPipe[0]);
-  close(x.stopPipe[1]);
-  x.stopPipe[0] = x.stopPipe[1] = -1;
+  x.shm = false;
+  close(x.wakePipe[0]);
+  close(x.wakePipe[1]);
+  x.wakePipe[0] = x.wakePipe[1] = -1;
 }
 
 unsigned long bvX11WindowOf(HWND hwnd)
 {
-  X11& x = x11();
+  X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(hwnd);
   return it == x.windows.end() ? 0 : it->second.xid;
@@ -368,7 +294,17 @@ const BvScreenBackend& bvChooseScreen()
 
 void bvX11Sync()
 {
-  X11& x = x11();
+  X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
-  if (x.display) XSync(x.display, False);
+  if (!x.display) return;
+  XSync(x.display, False);
+  for (auto& [hwnd, sh] : x.windows) sh.shared.busy = false;  // the server has read every segment
+  if (XEventsQueued(x.display, QueuedAlready) > 0) bvx11::wakeReader(x);
+}
+
+bool bvX11SharedMemory()
+{
+  X11& x = bvx11::x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  return x.display && x.shm;
 }

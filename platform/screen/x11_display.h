@@ -19,3 +19,5 @@ void bvX11Close();
 unsigned long bvX11WindowOf(HWND hwnd);
 // Waits until the X server has done every request sent so far.
 void bvX11Sync();
+// Whether surfaces go to the server through shared memory (MIT-SHM).
+bool bvX11SharedMemory();

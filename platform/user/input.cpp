@@ -255,6 +255,21 @@ void injectKey(int vk, bool down)
 
 void setCursorPos(int x, int y) { injectMouseMove(x, y); }
 
+void injectMouseOutside(int x, int y)
+{
+  State& s = state();
+  Lock g(s.lock);
+  if (s.capture && find(s.capture)) {
+    // The captured window keeps hearing the mouse wherever it goes.
+    g.unlock();
+    injectMouseMove(x, y);
+    return;
+  }
+  s.cursor = POINT{x, y};
+  leaveIfElsewhere(nullptr, false);
+  s.lastMouse = nullptr;
+}
+
 bool inputRetrieved(MSG* msg)
 {
   State& s = state();

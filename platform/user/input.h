@@ -10,6 +10,17 @@ void injectMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
 void injectWheel(int delta);
 void injectKey(int vk, bool down);
 void setCursorPos(int x, int y);
+// The pointer is at (x, y) over something that is not the layer's (another
+// program's window, the desktop): the tracked window hears that the mouse
+// left, and no window of the layer is under the cursor any more.
+void injectMouseOutside(int x, int y);
+
+// Work a real display hands to a window's own thread: it posts
+// kScreenWork to the window, and DispatchMessage calls the one handler the
+// display set, on that thread, in place of the window procedure.
+constexpr UINT kScreenWork = 0x03F0;
+using ScreenWork = void (*)(HWND hwnd, WPARAM wp, LPARAM lp);
+void setScreenWork(ScreenWork handler);
 // The character a key gives with the given key state on a US layout, or -1.
 int usCharOf(int vk, const BYTE* keys);
 // A keyboard scan code for a virtual key (set 1), or 0.

@@ -3,10 +3,12 @@
 // call), posted messages, input, the quit request (several PostQuitMessage
 // calls make one WM_QUIT), WM_PAINT, then WM_TIMER. The WH_GETMESSAGE hooks
 // see every retrieved message and may change it.
+#include <atomic>
 #include <chrono>
 
 #include "platform/kernel.h"
 #include "platform/kernel/clock.h"
+#include "platform/user/input.h"
 #include "platform/user/wm_state.h"
 
 using namespace bvwm;
@@ -350,10 +352,21 @@ DWORD GetQueueStatus(UINT flags)
   return MAKELONG(st, st);
 }
 
+namespace {
+std::atomic<bvwm::ScreenWork> screenWork{nullptr};
+}  // namespace
+
+void bvwm::setScreenWork(ScreenWork handler) { screenWork.store(handler); }
+
 LRESULT DispatchMessageA(const MSG* msg)
 {
   if (!msg) return 0;
   State& s = state();
+  if (msg->message == kScreenWork) {
+    // Never the window procedure's: only the display's handler runs it.
+    if (ScreenWork work = screenWork.load()) work(msg->hwnd, msg->wParam, msg->lParam);
+    return 0;
+  }
   if (msg->message == WM_TIMER && msg->lParam) {
     // Only a procedure this thread set for that timer is called.
     TIMERPROC proc = nullptr;

@@ -1,86 +1,19 @@
 // The x11 screen under a private Xvfb: X windows as the X tools see them,
 // clicks and typing from xdotool reaching the layer's windows, and a
 // screenshot of the X window equal to the window's surface.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/screen/x11_display.h"
-#include "platform/testing.h"
-#include "platform/windows.h"
-
-extern char** environ;
+#include "x11_xvfb.h"
 
 namespace {
 
-// An Xvfb of this test alone: -displayfd makes the server pick a free
-// display number and say it once it accepts clients.
-struct Xvfb {
-  pid_t pid = -1;
-  std::string display;
-
-  bool start()
-  {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      close(fds[0]);
-      pid = -1;
-      return false;
-    }
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return false;
-    display = ":" + number;
-    return true;
-  }
-
-  void stop()
-  {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status;
-    waitpid(pid, &status, 0);
-    pid = -1;
-  }
-};
-
-std::string run(const std::string& command)
-{
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+using x11test::pumpUntil;
+using x11test::run;
 
 // What the two children heard: a press-and-release button and a field
 // that keeps the characters typed while it has the focus.
@@ -108,19 +41,6 @@ LRESULT CALLBACK fieldProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
   if (msg == WM_LBUTTONDOWN) SetFocus(h);
   if (msg == WM_CHAR) seen.typed += static_cast<char>(wp);
   return DefWindowProcA(h, msg, wp, lp);
-}
-
-// Pumps the layer's queue until `done` or five seconds.
-template <typename F>
-bool pumpUntil(F done)
-{
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < end) {
-    bvTestPump();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 class X11Test : public ::testing::Test {
@@ -189,7 +109,7 @@ class X11Test : public ::testing::Test {
     return p;
   }
 
-  Xvfb server;
+  x11test::Xvfb server;
   std::filesystem::path dir;
   HWND top = nullptr, button = nullptr, edit = nullptr;
   unsigned long xid = 0;
@@ -241,58 +161,14 @@ TEST_F(X11Test, ClicksAndTypingFromXReachTheWindows)
   EXPECT_EQ(seen.clicks, 1);  // the click in the field is not the button's
 }
 
-// The next number of a PPM header, past blanks and # comments.
-bool ppmNumber(std::istream& in, int* value)
-{
-  for (;;) {
-    int c = in.peek();
-    if (c == '#') {
-      std::string comment;
-      std::getline(in, comment);
-    } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-      in.get();
-    } else {
-      return static_cast<bool>(in >> *value);
-    }
-  }
-}
-
-// Reads a binary PPM (P6, maxval 255) as 0x00RRGGBB words.
-bool readPpm(const std::filesystem::path& path, std::vector<std::uint32_t>* px, int* w, int* h)
-{
-  std::ifstream in(path, std::ios::binary);
-  char magic[2];
-  int maxval;
-  if (!in.read(magic, 2) || magic[0] != 'P' || magic[1] != '6') return false;
-  if (!ppmNumber(in, w) || !ppmNumber(in, h) || !ppmNumber(in, &maxval) || maxval != 255) return false;
-  if (*w <= 0 || *h <= 0 || *w > 4096 || *h > 4096) return false;
-  in.get();
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(*w) * *h * 3);
-  if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()))) return false;
-  px->resize(static_cast<std::size_t>(*w) * *h);
-  for (std::size_t i = 0; i < px->size(); ++i)
-    (*px)[i] = (rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
-  return true;
-}
-
 TEST_F(X11Test, ScreenshotEqualsTheSurface)
 {
   showWindow("Imagem");
-  bvX11Sync();
-  std::filesystem::path xwd = dir / "shot.xwd", ppm = dir / "shot.ppm";
-  std::string out = run("xwd -silent -id " + std::to_string(xid) + " -out " + xwd.string());
-  ASSERT_TRUE(std::filesystem::exists(xwd)) << out;
-  out = run("convert xwd:" + xwd.string() + " -depth 8 ppm:" + ppm.string());
-  std::vector<std::uint32_t> shot, surface;
-  int sw = 0, sh = 0, w = 0, h = 0;
-  ASSERT_TRUE(readPpm(ppm, &shot, &sw, &sh)) << out;
-  ASSERT_TRUE(bvTestWindowPixels(top, false, &surface, &w, &h));
-  ASSERT_EQ(sw, w);
-  ASSERT_EQ(sh, h);
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < shot.size(); ++i) differing += shot[i] != surface[i];
-  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(x11test::differingPixels(top, xid, dir), 0u);
   // The window is not one plain colour (the check would be empty otherwise).
+  std::vector<std::uint32_t> surface;
+  int w = 0, h = 0;
+  ASSERT_TRUE(bvTestWindowPixels(top, false, &surface, &w, &h));
   EXPECT_NE(std::count(surface.begin(), surface.end(), surface[0]), static_cast<long>(surface.size()));
 }
 

@@ -1,0 +1,30 @@
+// Surfaces put on X windows through MIT-SHM: the pixels go to the X server
+// through a shared segment instead of the connection. Used only when the
+// extension is there and the connection is local; every failure on the
+// way leaves the caller to XPutImage.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include "platform/surface.h"
+
+struct BvX11Shared {
+  XShmSegmentInfo info{};
+  XImage* image = nullptr;
+  bool busy = false;  // the server may still be reading the last put
+};
+
+// Whether this display can take shared images; installs the error handler
+// that catches a refused attach (and passes every other error on).
+bool bvX11ShmStart(Display* d);
+// Restores the error handler found at start.
+void bvX11ShmStop();
+// A shared image of width x height attached to the server, its segment
+// already marked for removal (it goes when both sides detach); false and
+// nothing held when the segment cannot be made or the server refuses it.
+bool bvX11ShmMake(Display* d, Visual* v, int depth, int width, int height, BvX11Shared* out);
+// Detaches and frees a shared image (nothing for an empty one).
+void bvX11ShmFree(Display* d, BvX11Shared* s);
+// Copies part of a surface into the shared image and puts it on the window.
+void bvX11ShmPut(Display* d, Window w, GC gc, BvX11Shared* s, const BvSurface& sf, const RECT& r);

@@ -1,0 +1,105 @@
+// Surfaces shown through MIT-SHM: what X shows is the surface, the shared
+// segments are marked for removal from the moment the server has them and
+// are gone when the screen closes; a server without the extension gets
+// plain XPutImage and shows the same.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "x11_xvfb.h"
+
+namespace {
+
+struct Segment {
+  long perms;
+  long bytes;
+  long attached;
+};
+
+// The System V segments this process made, from the kernel's own table.
+std::vector<Segment> ourSegments()
+{
+  std::vector<Segment> out;
+  std::ifstream in("/proc/sysvipc/shm");
+  std::string line;
+  std::getline(in, line);  // column names
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    long key, id, perms, size, cpid, lpid, nattch;
+    if (!(f >> key >> id >> std::oct >> perms >> std::dec >> size >> cpid >> lpid >> nattch)) continue;
+    if (cpid == getpid()) out.push_back(Segment{perms, size, nattch});
+  }
+  return out;
+}
+
+class X11SharedMemory : public x11test::Session {
+ protected:
+  void start(const std::vector<std::string>& serverOptions = {})
+  {
+    open(serverOptions);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1);
+    wc.lpszClassName = "X11Shared";
+    ASSERT_TRUE(RegisterClassA(&wc));
+  }
+
+  HWND showLarge()
+  {
+    HWND top = CreateWindowExA(0, "X11Shared", "Partilhada", WS_OVERLAPPEDWINDOW, 30, 30, 640, 480, nullptr, nullptr,
+                               nullptr, nullptr);
+    EXPECT_NE(top, nullptr);
+    windows.push_back(top);
+    ShowWindow(top, SW_SHOW);
+    UpdateWindow(top);
+    bvTestPump();
+    bvX11Sync();
+    return top;
+  }
+};
+
+TEST_F(X11SharedMemory, SegmentsAreMarkedForRemovalAndGoneAtClose)
+{
+  start();
+  ASSERT_TRUE(bvX11SharedMemory());
+  HWND top = showLarge();
+  EXPECT_EQ(x11test::differingPixels(top, bvX11WindowOf(top), dir), 0u);
+  std::vector<Segment> shown = ourSegments();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_GE(shown[0].bytes, 640L * 480 * 4);
+  EXPECT_EQ(shown[0].attached, 2);            // us and the server
+  EXPECT_NE(shown[0].perms & 01000, 0);       // already removed: it goes when both let go
+
+  // A resize makes a new segment in place of the old one.
+  SetWindowPos(top, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  bvTestPump();
+  EXPECT_EQ(x11test::differingPixels(top, bvX11WindowOf(top), dir), 0u);
+  shown = ourSegments();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_GE(shown[0].bytes, 700L * 500 * 4);
+
+  DestroyWindow(top);
+  bvTestPump();
+  EXPECT_TRUE(ourSegments().empty());
+  showLarge();
+  EXPECT_EQ(ourSegments().size(), 1u);
+  bvX11Close();
+  EXPECT_TRUE(ourSegments().empty());
+}
+
+TEST_F(X11SharedMemory, WithoutTheExtensionPlainImagesShowTheSame)
+{
+  start({"-extension", "MIT-SHM"});
+  EXPECT_FALSE(bvX11SharedMemory());
+  HWND top = showLarge();
+  EXPECT_EQ(x11test::differingPixels(top, bvX11WindowOf(top), dir), 0u);
+  EXPECT_TRUE(ourSegments().empty());
+}
+
+}  // namespace
