@@ -65,9 +65,12 @@ int markers(int32_t count, const CgmPoint* points) {
   return 0;
 }
 
-// A filled outline in the fill colour through the interior style.
+// A filled area in the fill colour through the interior style. A hollow or
+// empty style draws its outline, in the line width as a polygon's fill pass
+// has it (not the width some earlier primitive left on the canvas).
 void filled(const CgmPoint* points, int32_t count) {
   cgmForeground(cgmAttributes.fillColour);
+  cgmApplyLineWidth(cgmAttributes.lineWidth);
   rzBegin(cgmApplyInteriorStyle(cgmAttributes.interiorStyle));
   vertices(points, count);
   rzEnd();

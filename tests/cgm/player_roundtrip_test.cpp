@@ -1,0 +1,182 @@
+// Round trips through the CGM canvas driver: a scene drawn on a CGM canvas
+// in the binary and the clear-text encoding, each played back onto a memory
+// RGB canvas of the same size, gives the same pixels; and those pixels match
+// the scene drawn directly on a memory RGB canvas.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cgm/cgm.h"
+#include "graphics/rz.h"
+
+namespace {
+
+constexpr int W = 200, H = 160;  // 50 x 40 mm at 4 pixels a millimetre
+
+struct Planes {
+  std::vector<unsigned char> r, g, b;
+  Planes() : r((size_t)W * H, 255), g(r), b(r) {}
+  long at(int x, int y) const {
+    const size_t i = (size_t)y * W + x;
+    return ((long)r[i] << 16) | ((long)g[i] << 8) | b[i];
+  }
+};
+
+RzCanvas* memoryCanvas(Planes* p) {
+  char data[200];
+  std::snprintf(data, sizeof data, "%dx%d %p %p %p", W, H, (void*)p->r.data(),
+                (void*)p->g.data(), (void*)p->b.data());
+  return rzCreateCanvas(rzContextImageRGB(), data);
+}
+
+// The scene: straight primitives whose pixels both roads must agree on.
+void straightScene() {
+  rzClear();
+  rzForeground(0xFF0000);
+  rzLine(10, 10, 190, 150);
+  rzLineWidth(3);
+  rzForeground(0x0000FF);
+  rzLine(10, 150, 190, 10);
+  rzLineWidth(1);
+  rzForeground(0x008000);
+  rzBox(20, 60, 20, 50);
+  rzInteriorStyle(4);
+  rzForeground(0x000000);
+  rzBox(120, 180, 100, 140);  // hollow: an outline
+  rzInteriorStyle(0);
+  rzRect(70, 110, 60, 90);
+  rzForeground(0x808000);
+  rzBegin(0);
+  rzVertex(140, 20);
+  rzVertex(190, 30);
+  rzVertex(160, 70);
+  rzEnd();
+  rzForeground(0x000000);
+  rzBegin(1);
+  rzVertex(20, 100);
+  rzVertex(40, 130);
+  rzVertex(60, 100);
+  rzEnd();
+  rzMarkSize(9);
+  for (int t : {0, 1, 2, 3}) {
+    rzMarkType(t);
+    rzMark(80 + 20 * t, 130);
+  }
+  rzPixel(5, 5, 0xFF00FF);
+  rzPixel(194, 154, 0x00FFFF);
+}
+
+// Curves: the player cuts them into pieces of its own.
+void curvedScene() {
+  rzClear();
+  rzForeground(0x000000);
+  rzArc(60, 80, 80, 60, 0, 270);
+  rzForeground(0xC00000);
+  rzSector(150, 80, 60, 90, 30, 300);
+}
+
+class PlayerRoundTrip : public ::testing::Test {
+ protected:
+  std::vector<std::string> files;
+  void TearDown() override {
+    for (const std::string& f : files) unlink(f.c_str());
+    rzActivate(nullptr);
+  }
+  std::string tempName(const char* suffix) {
+    char name[] = "/tmp/bivista-roundtrip-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    files.push_back(std::string(name) + suffix);
+    files.push_back(name);
+    return files[files.size() - 2];
+  }
+  // Draws the scene on a CGM canvas and returns the file written.
+  std::string write(void (*scene)(), bool text) {
+    const std::string file = tempName(text ? ".txt.cgm" : ".cgm");
+    const std::string data = file + " 50x40 4" + (text ? " -t" : "");
+    RzCanvas* c = rzCreateCanvas(rzContextCgm(), (void*)data.c_str());
+    EXPECT_NE(c, nullptr);
+    if (!c) return file;
+    rzActivate(c);
+    scene();
+    rzKillCanvas(c);
+    return file;
+  }
+  Planes played(const std::string& file) {
+    Planes p;
+    RzCanvas* c = memoryCanvas(&p);
+    EXPECT_NE(c, nullptr);
+    rzActivate(c);
+    EXPECT_EQ(rzPlay(rzContextCgm(), 0, W, 0, H, (void*)file.c_str()), 0);
+    rzKillCanvas(c);
+    return p;
+  }
+  Planes direct(void (*scene)()) {
+    Planes p;
+    RzCanvas* c = memoryCanvas(&p);
+    EXPECT_NE(c, nullptr);
+    rzActivate(c);
+    scene();
+    rzKillCanvas(c);
+    return p;
+  }
+};
+
+int differing(const Planes& a, const Planes& b) {
+  int n = 0;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+int painted(const Planes& a) {
+  int n = 0;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) n += a.at(x, y) != 0xFFFFFF;
+  return n;
+}
+
+TEST_F(PlayerRoundTrip, BothEncodingsGiveTheSamePixels) {
+  for (void (*scene)() : {straightScene, curvedScene}) {
+    const Planes binary = played(write(scene, false));
+    const Planes text = played(write(scene, true));
+    EXPECT_GT(painted(binary), 500);
+    EXPECT_EQ(differing(binary, text), 0);
+  }
+}
+
+TEST_F(PlayerRoundTrip, StraightPrimitivesComeBackPixelForPixel) {
+  const Planes want = direct(straightScene);
+  const Planes got = played(write(straightScene, false));
+  EXPECT_GT(painted(want), 2000);
+  EXPECT_EQ(differing(want, got), 0);
+  // Spot checks of what the scene drew where.
+  EXPECT_EQ(got.at(40, 35), 0x008000) << "inside the filled box";
+  EXPECT_EQ(got.at(150, 120), 0xFFFFFF) << "inside the hollow box";
+  EXPECT_EQ(got.at(120, 120), 0x000000) << "its outline";
+  EXPECT_EQ(got.at(5, 5), 0xFF00FF) << "a single pixel";
+}
+
+TEST_F(PlayerRoundTrip, CurvesComeBackWithinAPixel) {
+  const Planes want = direct(curvedScene);
+  const Planes got = played(write(curvedScene, false));
+  int ink = 0, near = 0;
+  for (int y = 1; y < H - 1; y++) {
+    for (int x = 1; x < W - 1; x++) {
+      if (got.at(x, y) == 0xFFFFFF) continue;
+      ink++;
+      bool hit = false;
+      for (int dy = -1; dy <= 1 && !hit; dy++)
+        for (int dx = -1; dx <= 1 && !hit; dx++) hit = want.at(x + dx, y + dy) == got.at(x, y);
+      near += hit;
+    }
+  }
+  EXPECT_GT(ink, 1000);
+  EXPECT_GE(near, ink * 98 / 100);
+  EXPECT_LE(differing(want, got), painted(want) / 20);
+}
+
+}  // namespace
