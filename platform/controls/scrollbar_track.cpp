@@ -80,12 +80,13 @@ void repeat(Tracking& t)
 {
   POINT cur;
   GetCursorPos(&cur);
+  // The next tick counts from here, whatever the window does in answer.
+  SetTimer(t.hwnd, kRepeatTimer, kRepeat, nullptr);
   // A page part stops once the thumb has come under the pointer.
   if (onPart(t, cur)) {
     send(t, requestOf(t.part));
     showPressed(t, true);
   }
-  SetTimer(t.hwnd, kRepeatTimer, kRepeat, nullptr);
 }
 
 }  // namespace
@@ -108,9 +109,9 @@ void track(HWND hwnd, int bar, POINT screenPt)
     setTrack(hwnd, bar, v.pos, true);
     drawBar(hwnd, bar, Part::Thumb);
   } else {
+    SetTimer(hwnd, kRepeatTimer, kFirstDelay, nullptr);
     send(t, requestOf(t.part));
     showPressed(t, true);
-    SetTimer(hwnd, kRepeatTimer, kFirstDelay, nullptr);
   }
   for (;;) {
     if (!IsWindow(hwnd) || GetCapture() != hwnd) break;
