@@ -1,8 +1,14 @@
 // What X does to the layer's windows from outside: moves and resizes
-// (xdotool standing in for a window manager) arrive as the layer's move
-// and size messages on the window's own thread, the keyboard focus as
-// activation, and the pointer leaving as the end of mouse tracking.
+// (by xdotool, and by a real window manager, twm) arrive as the layer's
+// move and size messages on the window's own thread, the keyboard focus
+// as activation, and the pointer leaving as the end of mouse tracking.
+#include <spawn.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -47,6 +53,22 @@ LRESULT CALLBACK recordingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
   }
   return DefWindowProcA(h, msg, wp, lp);
 }
+
+// A program the test starts, stopped when the test ends however it ends.
+struct Child {
+  pid_t pid = -1;
+  bool start(const char* const* argv)
+  {
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+  }
+  ~Child()
+  {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+  }
+};
 
 std::vector<Heard> heardOf(HWND h, UINT msg)
 {
@@ -195,19 +217,74 @@ TEST_F(X11WindowManager, PointerLeavingForWhatIsNotOursEndsTracking)
   ASSERT_TRUE(pumpUntil([&] { POINT p; return GetCursorPos(&p) && p.x == in.x && p.y == in.y; }));
   bvTestPump();
   heard.clear();
-  pid_t logo = -1;
-  {
-    std::string geometry = "80x80+" + std::to_string(in.x + 40) + "+" + std::to_string(in.y - 40);
-    const char* argv[] = {"xlogo", "-geometry", geometry.c_str(), nullptr};
-    ASSERT_EQ(posix_spawnp(&logo, "xlogo", nullptr, nullptr, const_cast<char**>(argv), environ), 0)
-        << "xlogo (x11-apps) is needed";
-  }
+  Child logo;
+  std::string geometry = "80x80+" + std::to_string(in.x + 40) + "+" + std::to_string(in.y - 40);
+  const char* argv[] = {"xlogo", "-geometry", geometry.c_str(), nullptr};
+  ASSERT_TRUE(logo.start(argv)) << "xlogo (x11-apps) is needed";
   std::string found = run("xdotool search --sync --onlyvisible --class xlogo");
   run("xdotool mousemove --sync " + std::to_string(in.x + 80) + " " + std::to_string(in.y));
   EXPECT_TRUE(pumpUntil([&] { return !heardOf(top, WM_MOUSELEAVE).empty(); })) << found;
-  kill(logo, SIGTERM);
-  int status;
-  waitpid(logo, &status, 0);
+}
+
+// Where X has a window, from xwininfo: absolute position and size.
+bool xGeometry(const std::string& xid, RECT* r)
+{
+  std::string info = run("xwininfo -id " + xid);
+  int x, y, w, h;
+  auto field = [&](const char* name, int* v) {
+    std::size_t at = info.find(name);
+    return at != std::string::npos && std::sscanf(info.c_str() + at + std::strlen(name), "%d", v) == 1;
+  };
+  if (!field("Absolute upper-left X:", &x) || !field("Absolute upper-left Y:", &y) || !field("Width:", &w) ||
+      !field("Height:", &h))
+    return false;
+  *r = RECT{x, y, x + w, y + h};
+  return true;
+}
+
+TEST_F(X11WindowManager, UnderARealWindowManagerTheLayerFollowsItsFrames)
+{
+  Child wm;
+  const char* argv[] = {"twm", nullptr};
+  ASSERT_TRUE(wm.start(argv)) << "twm is needed";
+  // twm's frames are its own windows on the root; once one exists, it manages.
+  HWND top = nullptr;
+  std::string xid;
+  RECT there{};
+  bool framed = false;
+  for (int i = 0; i < 50 && !framed; ++i) {
+    if (!top) {
+      top = show("Gerida", 60, 40, 320, 200);
+      xid = id(top);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bvTestPump();
+    std::string tree = run("xwininfo -id " + xid + " -tree");
+    std::size_t at = tree.find("Parent window id:");
+    framed = at != std::string::npos &&
+             tree.substr(at, tree.find('\n', at) - at).find("(the root window)") == std::string::npos;
+  }
+  ASSERT_TRUE(framed) << "twm did not take the window";
+  // The layer settles where the manager put the window, and stays there.
+  ASSERT_TRUE(pumpUntil([&] { RECT r; return xGeometry(xid, &there) && GetWindowRect(top, &r) && EqualRect(&r, &there); }));
+  EXPECT_GT(there.top, 40);  // the manager's title bar is above the window now
+  EXPECT_EQ(there.right - there.left, 320);
+  EXPECT_EQ(there.bottom - there.top, 200);
+  heard.clear();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  bvTestPump();
+  EXPECT_TRUE(heardOf(top, WM_MOVE).empty());  // no tug of war
+
+  // A move through the manager: it moves its frame and tells the client.
+  run("xdotool windowmove --sync " + xid + " 300 200");
+  RECT moved{};
+  ASSERT_TRUE(pumpUntil([&] {
+    RECT r;
+    return xGeometry(xid, &moved) && moved.left != there.left && GetWindowRect(top, &r) && EqualRect(&r, &moved);
+  }));
+  EXPECT_FALSE(heardOf(top, WM_MOVE).empty());
+  bvTestPump();
+  EXPECT_EQ(x11test::differingPixels(top, bvX11WindowOf(top), dir), 0u);
 }
 
 }  // namespace
