@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdint>
+
 #include "tests/platform/comdlg_fixture.h"
 
 namespace {
@@ -156,6 +159,69 @@ TEST_F(MessageBoxTest, AQuitEndsTheBoxAndReachesTheLoopOutside)
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(m.wParam, 3u);
+}
+
+// The icon's own colour fills much of its square; without an icon flag the
+// box has none.
+TEST_F(MessageBoxTest, IconsAreDrawnInTheirColoursBesideTheText)
+{
+  struct Row {
+    UINT icon;
+    std::uint32_t colour;
+  };
+  const Row rows[] = {{MB_ICONERROR, 0xFF0000}, {MB_ICONWARNING, 0xFFFF00}, {MB_ICONINFORMATION, 0x0000FF},
+                      {MB_ICONQUESTION, 0x0000FF}, {0, 0}};
+  for (const Row& r : rows) {
+    int iconPixels = -1, iconCount = 0;
+    LONG textLeft = 0, iconRight = 0;
+    steps = {[&](HWND d, BvDialogKind) {
+      for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[32] = {};
+        GetClassNameA(c, cls, sizeof cls);
+        RECT rc;
+        GetWindowRect(c, &rc);
+        if (std::string(cls) == "BvMessageIcon") {
+          ++iconCount;
+          iconRight = rc.right;
+          std::vector<std::uint32_t> px;
+          int w = 0, h = 0;
+          ASSERT_TRUE(bvTestWindowPixels(c, true, &px, &w, &h));
+          iconPixels = static_cast<int>(std::count(px.begin(), px.end(), r.colour));
+        }
+        if (strcasecmp(cls, "STATIC") == 0) textLeft = rc.left;
+      }
+    }};
+    next = 0;
+    bvTestAnswerButton(IDOK);
+    MessageBoxA(nullptr, "Something happened.", "t", MB_OK | r.icon);
+    if (r.icon) {
+      EXPECT_EQ(iconCount, 1) << r.icon;
+      EXPECT_GT(iconPixels, 32 * 32 / 4) << r.icon;
+      EXPECT_GT(textLeft, iconRight) << r.icon;
+    } else {
+      EXPECT_EQ(iconCount, 0);
+    }
+  }
+}
+
+TEST_F(MessageBoxTest, TheBoxGrowsWithItsTextAndKeepsItsLines)
+{
+  RECT small{}, large{};
+  std::string shownText;
+  steps = {[&](HWND d, BvDialogKind) { GetClientRect(d, &small); }};
+  bvTestAnswerButton(IDOK);
+  MessageBoxA(nullptr, "Short.", "t", MB_OK);
+  steps = {[&](HWND d, BvDialogKind) {
+    GetClientRect(d, &large);
+    shownText = itemText(d, 0xFFFF);
+  }};
+  next = 0;
+  bvTestAnswerButton(IDOK);
+  MessageBoxA(nullptr, "A much longer first line of text than before\r\nand a second line", "t", MB_OK);
+  EXPECT_GT(large.right, small.right);
+  EXPECT_GT(large.bottom, small.bottom);
+  EXPECT_EQ(shownText, "A much longer first line of text than before\nand a second line");
+  EXPECT_EQ(lastShown().text, "A much longer first line of text than before\r\nand a second line");
 }
 
 TEST_F(MessageBoxTest, BadArgumentsMakeNoBox)
