@@ -140,6 +140,36 @@ TEST_F(FontFiles, NameLineMetricsAndGlyphs) {
   EXPECT_EQ(s->glyphs, vtSimplexGlyphs);
 }
 
+TEST_F(FontFiles, TheBuiltinFontWrittenAsAFileReadsBackTheSame) {
+  std::string text = "Simplex II copy\n28 28 14 -7\n";
+  for (int slot = 0; slot < 256; slot++) {
+    const RzVectorGlyph& g = vtSimplexGlyphs[slot];
+    if (g.advance == 0 && g.strokeCount == 0) continue;
+    text += std::to_string(slot) + " " + std::to_string(g.advance) + " " +
+            std::to_string(g.halfAdvance) + " " + std::to_string(g.strokeCount) + "\n";
+    for (int i = 0; i < g.strokeCount; i++)
+      text += std::string(1, (char)g.strokes[3 * i]) + std::to_string(g.strokes[3 * i + 1]) + " " +
+              std::to_string(g.strokes[3 * i + 2]) + (i % 8 == 7 ? "\n" : "\t");
+    text += "\n";
+  }
+  RzVectorFont* s = rzVectorFont(write("copy.vft", text).c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->name, "Simplex II copy");
+  for (int slot = 0; slot < 256; slot++) {
+    EXPECT_EQ(s->glyphs[slot].advance, vtSimplexGlyphs[slot].advance) << slot;
+    EXPECT_EQ(s->glyphs[slot].halfAdvance, vtSimplexGlyphs[slot].halfAdvance) << slot;
+    EXPECT_EQ(strokes(s->glyphs[slot]), strokes(vtSimplexGlyphs[slot])) << slot;
+  }
+  // Drawn from the file or from the table, the text is the same.
+  rzVectorText(1, 10, "Ab\xe9");
+  const std::string fromFile = grid();
+  reset();
+  rzVectorFont(nullptr);
+  rzVectorText(1, 10, "Ab\xe9");
+  EXPECT_EQ(grid(), fromFile);
+  EXPECT_GT(count(), 50);
+}
+
 TEST_F(FontFiles, SelectingTheSameFileAgainDoesNotReadIt) {
   const std::string path = write("once.vft", "Once\n10 10 5 -2\n65 4 2 2 m 0 0 l 4 10\n");
   RzVectorFont* s = rzVectorFont(path.c_str());

@@ -2,6 +2,7 @@
 // choice between the driver's world slots and the integer primitives with
 // the mode notices around them, clipping in world units, and the sizes
 // converted between millimetres and pixels.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -290,4 +291,69 @@ TEST_F(WorldCanvas, ImagePutsScaleTheirSizeAndKeepTheSubRectangle) {
   const long colours[7] = {0, 1, 2, 3, 4, 5, 6};
   wdPutImageRectMap(3, 2, plane, colours, 0.5, 0.5, 0.6, 0.4, 1, 2, 0, 1);
   EXPECT_EQ(rec.log, Log({"putImageRectMap(3,2,5,5,6,4,1,2,0,1)"}));
+  rec.clear();
+  wdPutImageRectRGBA(3, 2, plane, plane, plane, plane, 2, 1, 0.3, 0.2, 0, 2, 0, 1);
+  EXPECT_EQ(rec.log, Log({"putImageRectRGBA(3,2,20,10,3,2,0,2,0,1)"}));
+
+  RzImage* image = rzCreateImage(4, 3);
+  ASSERT_NE(image, nullptr);
+  rec.clear();
+  wdPutImageRect(image, 0.25, 0.75, 1, 2, 0, 1);  // no size to scale: the position only
+  EXPECT_EQ(rec.log, Log({"putImageRect(4x3,2,7,1,2,0,1)"}));
+  rzKillImage(image);
+
+  RzBitmap* bitmap = rzCreateBitmap(3, 2, RZ_BITMAP_RGB);
+  ASSERT_NE(bitmap, nullptr);
+  rec.clear();
+  wdPutBitmap(bitmap, 1, 1, 0.6, 0.4);
+  EXPECT_EQ(rec.log, Log({"putImageRectRGB(3,2,10,10,6,4,0,2,0,1)"}));
+  rzKillBitmap(bitmap);
+}
+
+TEST_F(RecordingCanvas, MarksAreTestedAgainstTheClipOnYDownCanvases) {
+  rec.config.invertY = 1;  // 80 rows: API row y is device row 79 - y
+  open();
+  wdWindow(0, 10, 0, 8);
+  wdViewport(0, 100, 0, 80);
+  rzSimulate(RZ_SIM_CLIPAREA);
+  rzClipArea(0, 99, 60, 79);  // the top 20 API rows, device rows 0..19
+  rzClip(1);
+  rec.clear();
+  wdMark(1, 1);  // API row 10: below the clip rectangle
+  EXPECT_TRUE(rec.log.empty());
+  wdMark(1, 7);  // API row 70, device row 9: inside
+  EXPECT_EQ(rec.log, Log({"worldMode(1)", "worldMark(1,7)"}));
+}
+
+TEST_F(RecordingCanvas, DegenerateWindowsAndHostileNumbersDrawNothingWild) {
+  // A window without width makes the transform infinite; callers must not
+  // give one, but drawing through it only ever reaches saturated pixels.
+  rec.config.keepDefault.set(19);
+  rec.config.keepDefault.set(22);
+  rec.config.keepDefault.set(20);
+  open();
+  const double nan = std::nan(""), inf = 1.0 / 0.0;
+  wdWindow(3, 3, 0, 0);
+  rec.clear();
+  wdLine(3, 0, 4, 1);
+  wdLine(nan, nan, inf, -inf);
+  wdBox(-inf, inf, nan, 1e300);
+  rzBegin(1);
+  wdVertex(nan, 1);
+  wdVertex(1e300, -1e300);
+  rzEnd();
+  EXPECT_FALSE(rec.log.empty());
+  for (const std::string& call : rec.log)
+    EXPECT_TRUE(call.find("line(") == 0 || call.find("box(") == 0 || call.find("poly(") == 0 ||
+                call.find("pixel(") == 0)
+        << call;
+  int cx = 1, cy = 1;
+  wdWorld2Canvas(nan, inf, &cx, &cy);  // undefined results come out as 0
+  EXPECT_EQ(cx, 0);
+  EXPECT_EQ(cy, 0);
+  wdWindow(0, 10, 0, 8);
+  wdViewport(0, 100, 0, 80);
+  rec.clear();
+  wdLine(1, 1, 2, 2);
+  EXPECT_EQ(rec.log, Log({"line(10,10,20,20)"}));
 }
