@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cgm/elements_handlers.h"
+#include "cgm/reader_binary.h"
 
 namespace {
 
@@ -36,10 +37,47 @@ int threePoints(const CgmSource& s, CgmPoint* p) {
   return s.point(&p[0]) || s.point(&p[1]) || s.point(&p[2]) ? 1 : 0;
 }
 
+// Integer VDC points of a binary element, decoded in one pass: the common
+// case of every plot, read exactly as point after point would read it.
+CgmPoint* binaryIntegerPoints(int32_t* count) {
+  CgmPlayer& p = cgmPlayer;
+  const int bytes = cgmBinBytesOfCode(p.vdcIntegerPrec);
+  const int64_t left = static_cast<int64_t>(p.paramLength) - p.paramPos;
+  if (left < 0) return nullptr;
+  const int64_t n = left / (2 * bytes);
+  if (!growArray(&p.points, &p.pointCapacity, n)) return nullptr;
+  const unsigned char* at = p.params + p.paramPos;
+  const int shift = 32 - 8 * bytes;
+  if (bytes == 2) {
+    for (int64_t i = 0; i < n; ++i, at += 4) {
+      p.points[i].x = static_cast<int16_t>((at[0] << 8) | at[1]);
+      p.points[i].y = static_cast<int16_t>((at[2] << 8) | at[3]);
+    }
+  }
+  for (int64_t i = 0; bytes != 2 && i < n; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      uint32_t v = 0;
+      for (int b = 0; b < bytes; ++b) v = (v << 8) | *at++;
+      // Sign extension from the value's top bit.
+      const int32_t value = static_cast<int32_t>(v << shift) >> shift;
+      (k == 0 ? p.points[i].x : p.points[i].y) = value;
+    }
+  }
+  p.paramPos += static_cast<int32_t>(n * 2 * bytes);
+  if (p.paramPos != p.paramLength) {
+    // A partial point at the end fails the element, as its decoder would.
+    p.paramPos = p.paramLength + 1;
+    return nullptr;
+  }
+  *count = static_cast<int32_t>(n);
+  return p.points;
+}
+
 }  // namespace
 
 CgmPoint* cgmReadPointList(const CgmSource& s, int32_t* count) {
   CgmPlayer& p = cgmPlayer;
+  if (s.encoding == 1 && p.vdcType == 0) return binaryIntegerPoints(count);
   int32_t n = 0;
   bool first = s.encoding == 2;
   while (first || s.more()) {
