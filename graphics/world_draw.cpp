@@ -141,17 +141,16 @@ void wdVertex(double x, double y) {
   if ((r->vertexCount >= r->vertexCapacityD || !r->verticesD) &&
       !grow(&r->verticesD, &r->vertexCapacityD))
     return;
-  // When the library draws this polygon itself it reads the integer buffer,
-  // so the device point is kept there beside the world one.
-  if (r->polySimulated) {
-    if ((r->vertexCount >= r->vertexCapacity || !r->vertices) &&
-        !grow(&r->vertices, &r->vertexCapacity))
-      return;
-    int cx = mapX(r, x), cy = mapY(r, y);
-    rzcore::mapPoint(r, &cx, &cy);
-    r->vertices[2 * r->vertexCount] = cx;
-    r->vertices[2 * r->vertexCount + 1] = cy;
-  }
+  // The device point is kept in the integer buffer too: the library reads
+  // it when it draws this polygon itself, and so does an integer vertex
+  // added to the same polygon afterwards.
+  if ((r->vertexCount >= r->vertexCapacity || !r->vertices) &&
+      !grow(&r->vertices, &r->vertexCapacity))
+    return;
+  int cx = mapX(r, x), cy = mapY(r, y);
+  rzcore::mapPoint(r, &cx, &cy);
+  r->vertices[2 * r->vertexCount] = cx;
+  r->vertices[2 * r->vertexCount + 1] = cy;
   r->verticesD[2 * r->vertexCount] = x;
   r->verticesD[2 * r->vertexCount + 1] = y;
   r->vertexCount++;

@@ -185,6 +185,12 @@ TEST_F(WorldCanvas, VerticesGoToTheWorldPolygonSlotOrAreTransformed) {
   wdVertex(2, 2.5);
   rzEnd();
   EXPECT_EQ(rec.log, Log({"worldMode(1)", "worldPoly(1,2:1,1 2,2.5)"}));
+  rec.clear();
+  rzBegin(1);  // a world vertex followed by an integer one: an integer polyline
+  wdVertex(1, 1);
+  rzVertex(30, 40);
+  rzEnd();
+  EXPECT_EQ(rec.log, Log({"worldMode(0)", "poly(1,2:10,10 30,40)"}));
 
   rzKillCanvas(canvas);
   rec = RzRecorder();
