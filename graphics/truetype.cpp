@@ -3,6 +3,7 @@
 // calls then only copy bitmaps. Glyphs are hinted for one-bit output and
 // their boxes grid-fitted before any division by 64, so no inked row or
 // column falls outside the bitmap.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +18,12 @@
 
 namespace {
 
-// One glyph's bitmap may take this many bytes at most: four em squares at
-// the largest size accepted, enough for any sound glyph.
-constexpr long long kMaxGlyphBytes = 4LL * RZ_TT_MAX_PPEM * RZ_TT_MAX_PPEM;
+// One glyph's bitmap may take at most sixteen em squares (a sound glyph
+// takes one or two), never less than 64 KiB nor more than 4 MiB, so a font
+// whose outlines reach far outside the em costs bounded memory.
+long long glyphByteLimit(long long px, long long py) {
+  return std::min(std::max(16 * px * py, 65536LL), 4LL << 20);
+}
 
 // The one-bit raster shared by every glyph of a build.
 struct Scratch {
@@ -59,7 +63,8 @@ bool selectCharmap(FT_Face face) {
 }
 
 // Renders one glyph already loaded in the face's slot into g.
-void buildGlyph(RzTtGlyphTable* t, FT_Library lib, FT_Face face, RzTtGlyph* g, Scratch* scratch) {
+void buildGlyph(RzTtGlyphTable* t, FT_Library lib, FT_Face face, RzTtGlyph* g, Scratch* scratch,
+                long long limit) {
   FT_GlyphSlot slot = face->glyph;
   FT_BBox box;
   FT_Outline_Get_CBox(&slot->outline, &box);
@@ -74,7 +79,7 @@ void buildGlyph(RzTtGlyphTable* t, FT_Library lib, FT_Face face, RzTtGlyph* g, S
   }
   const long long pitch = (width + 7) / 8;
   const long long bytes = width * rows;
-  if (bytes > kMaxGlyphBytes || !growScratch(scratch, rows * pitch)) {
+  if (bytes > limit || !growScratch(scratch, rows * pitch)) {
     emptyGlyph(g, 0);  // too large to hold: as a glyph that failed to load
     return;
   }
@@ -131,7 +136,7 @@ void rzsimTtBuildGlyphs(RzTtGlyphTable* t, FT_Library lib, FT_Face face, const T
       emptyGlyph(g, 0);
       continue;
     }
-    buildGlyph(t, lib, face, g, &scratch);
+    buildGlyph(t, lib, face, g, &scratch, glyphByteLimit(px, py));
   }
   free(scratch.bytes);
 }
