@@ -308,6 +308,7 @@ struct HookLog {
   HWND parent = nullptr;
   std::string pathAtSelect;
   int refuse = 1;  // CDN_FILEOK refusals left
+  std::vector<int> widths;  // of WM_SIZE
 };
 HookLog* g_log = nullptr;
 
@@ -320,6 +321,7 @@ UINT_PTR CALLBACK recordingHook(HWND hdlg, UINT msg, WPARAM, LPARAM lp)
     g_log->codes.push_back(WM_INITDIALOG);
     return TRUE;
   }
+  if (msg == WM_SIZE) g_log->widths.push_back(LOWORD(lp));
   if (msg != WM_NOTIFY) return 0;
   auto* n = reinterpret_cast<OFNOTIFYA*>(lp);
   g_log->codes.push_back(n->hdr.code);
@@ -343,10 +345,20 @@ TEST_F(FileDialogTest, TheExplorerHookGetsItsNotificationsAndCanRefuseOk)
   g_log = &log;
   Request r(dir, OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING);
   r.o.lpfnHook = recordingHook;
-  RECT placed{};
+  RECT placed{}, client{};
+  int nameWidthBefore = 0, nameWidthAfter = 0;
   steps = {
       [&](HWND d, BvDialogKind) {
         GetWindowRect(d, &placed);
+        RECT e;
+        GetWindowRect(GetDlgItem(d, edt1), &e);
+        nameWidthBefore = e.right - e.left;
+        // Wider by 100: the name field and the hook's window follow.
+        SetWindowPos(d, nullptr, 0, 0, placed.right - placed.left + 100, placed.bottom - placed.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        GetClientRect(d, &client);
+        GetWindowRect(GetDlgItem(d, edt1), &e);
+        nameWidthAfter = e.right - e.left;
         // "pic.txt" is the second row, after [..].
         SendMessageA(GetDlgItem(d, lst1), 0x0186 /* LB_SETCURSEL */, 1, 0);
         SendMessageA(d, WM_COMMAND, MAKEWPARAM(lst1, 1 /* LBN_SELCHANGE */), reinterpret_cast<LPARAM>(GetDlgItem(d, lst1)));
@@ -370,6 +382,9 @@ TEST_F(FileDialogTest, TheExplorerHookGetsItsNotificationsAndCanRefuseOk)
   EXPECT_EQ(log.codes, expected);
   EXPECT_EQ(std::string(r.buf), dir + "/pic.txt");
   EXPECT_EQ(r.o.nFilterIndex, 3u);
+  EXPECT_EQ(nameWidthAfter, nameWidthBefore + 100);
+  ASSERT_FALSE(log.widths.empty());
+  EXPECT_EQ(log.widths.back(), client.right);
 }
 
 TEST_F(FileDialogTest, BadRequestsFailWithTheirErrorAndShowNothing)
