@@ -19,30 +19,22 @@ int cgmHandleCharHeight(const CgmElement&, const CgmSource& s) {
   return s.end();
 }
 
+// Multi-value attributes are read in place, so the values read before a
+// failure stay stored.
 int cgmHandleCharOri(const CgmElement&, const CgmSource& s) {
-  double v[4];
-  for (double& x : v)
-    if (s.vdc(&x)) return 1;
   CgmAttributes& a = cgmAttributes;
-  a.charUp[0] = v[0];
-  a.charUp[1] = v[1];
-  a.charBase[0] = v[2];
-  a.charBase[1] = v[3];
+  if (s.vdc(&a.charUp[0]) || s.vdc(&a.charUp[1]) || s.vdc(&a.charBase[0]) ||
+      s.vdc(&a.charBase[1]))
+    return 1;
   return s.end();
 }
 
 int cgmHandleTextAlign(const CgmElement&, const CgmSource& s) {
-  int16_t h, v;
-  double ch, cv;
-  if (s.enumerated(&h, cgmNamesAlignH) || s.enumerated(&v, cgmNamesAlignV) || s.real(&ch) ||
-      s.real(&cv))
-    return 1;
   CgmAttributes& a = cgmAttributes;
-  a.textAlignH = h;
-  a.textAlignV = v;
-  a.textAlignContH = ch;
-  a.textAlignContV = cv;
-  cgmSetTextAlign(h, v);
+  if (s.enumerated(&a.textAlignH, cgmNamesAlignH) || s.enumerated(&a.textAlignV, cgmNamesAlignV) ||
+      s.real(&a.textAlignContH) || s.real(&a.textAlignContV))
+    return 1;
+  cgmSetTextAlign(a.textAlignH, a.textAlignV);
   return s.end();
 }
 
@@ -54,10 +46,8 @@ int cgmHandleHatchIndex(const CgmElement&, const CgmSource& s) {
 }
 
 int cgmHandlePatSize(const CgmElement&, const CgmSource& s) {
-  double v[4];
-  for (double& x : v)
+  for (double& x : cgmAttributes.patternSize)
     if (s.vdc(&x)) return 1;
-  for (int i = 0; i < 4; ++i) cgmAttributes.patternSize[i] = v[i];
   return s.end();
 }
 

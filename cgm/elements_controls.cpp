@@ -29,17 +29,15 @@ int cgmHandleScaleMode(const CgmElement&, const CgmSource& s) {
 }
 
 int cgmHandleVdcExt(const CgmElement&, const CgmSource& s) {
-  CgmPoint first, second;
-  if (s.point(&first)) return 1;
-  cgmPlayer.vdcExtent[0] = first;
-  if (s.point(&second)) return 1;
-  return cgmFinish(s, cgmVdcExtentElement(first, second));
+  // The corners are read in place: the first stays written when the second fails.
+  CgmPoint* e = cgmPlayer.vdcExtent;
+  if (s.point(&e[0]) || s.point(&e[1])) return 1;
+  return cgmFinish(s, cgmVdcExtentElement(e[0], e[1]));
 }
 
 int cgmHandleBackColour(const CgmElement&, const CgmSource& s) {
-  CgmColour c;
+  CgmColour& c = cgmPlayer.backgroundColour;
   if (s.rgb(&c)) return 1;
-  cgmPlayer.backgroundColour = c;
   cgmSetBackColor(c.r, c.g, c.b);
   return s.end();
 }
@@ -53,11 +51,9 @@ int cgmHandleTransparency(const CgmElement&, const CgmSource& s) {
 }
 
 int cgmHandleClipRect(const CgmElement&, const CgmSource& s) {
-  CgmPoint first, second;
-  if (s.point(&first) || s.point(&second)) return 1;
-  cgmPlayer.clipRect[0] = first;
-  cgmPlayer.clipRect[1] = second;
-  cgmSetClipRect(first, second);
+  CgmPoint* r = cgmPlayer.clipRect;
+  if (s.point(&r[0]) || s.point(&r[1])) return 1;
+  cgmSetClipRect(r[0], r[1]);
   return s.end();
 }
 

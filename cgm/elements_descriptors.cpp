@@ -181,10 +181,7 @@ int cgmHandleMaxColourIndex(const CgmElement&, const CgmSource& s) {
 }
 
 int cgmHandleColourValueExt(const CgmElement&, const CgmSource& s) {
-  CgmColour lo, hi;
-  if (s.rgb(&lo) || s.rgb(&hi)) return 1;
-  cgmPlayer.colourValueMin = lo;
-  cgmPlayer.colourValueMax = hi;
+  if (s.rgb(&cgmPlayer.colourValueMin) || s.rgb(&cgmPlayer.colourValueMax)) return 1;
   return s.end();
 }
 

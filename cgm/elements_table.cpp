@@ -239,14 +239,15 @@ int cgmStoreValue(const CgmElement& e, const CgmSource& s) {
       if ((e.widthMode && *e.widthMode == 0) ? s.vdc(&d) : s.real(&d)) return 1;
       if (e.field) *static_cast<double*>(e.field) = d;
       break;
+    // Points and colours are read in place: the values read before a
+    // failure stay stored.
     case CGM_P_POINT:
-      if (s.point(&p)) return 1;
-      if (e.field) *static_cast<CgmPoint*>(e.field) = p;
+      if (s.point(e.field ? static_cast<CgmPoint*>(e.field) : &p)) return 1;
       break;
     case CGM_P_COLOUR:
       c = {0, 0, 0};
-      if (s.colour(&c)) return 1;
       if (e.field) *static_cast<CgmColour*>(e.field) = c;
+      if (s.colour(e.field ? static_cast<CgmColour*>(e.field) : &c)) return 1;
       break;
     case CGM_P_STRING:
       if (s.string(&text)) return 1;

@@ -119,3 +119,29 @@ TEST(CgmBinaryReader, WherePlaysEnd) {
     EXPECT_EQ(cgmAttributes.lineIndex, c.lineIndex) << c.name;
   }
 }
+
+TEST(CgmBinaryReader, ValuesReadBeforeAFailureStayStored) {
+  cgmtest::TempDir dir;
+  const Bytes body = cat({element(2, 6, cgmtest::point16(10, 20)),          // second corner missing
+                          element(5, 18, cat({e16(2), e16(3), Bytes{0, 1}})),  // reals missing
+                          element(5, 16, cat({e16(4), e16(5), e16(6)})),      // base y missing
+                          element(3, 5, cat({cgmtest::point16(7, 8), e16(9)})),
+                          kLineIndex9});
+  cgmtest::playFile(dir.write("e.cgm", cgmtest::metafile({})));
+  const CgmBox defaultWindow = cgmPlayer.vdcWindow;
+  const cgmtest::Played p = cgmtest::playFile(dir.write("v.cgm", cgmtest::metafile({body})));
+  EXPECT_EQ(p.result, 0);
+  EXPECT_EQ(cgmPlayer.vdcExtent[0].x, 10);
+  EXPECT_EQ(cgmPlayer.vdcExtent[0].y, 20);
+  EXPECT_EQ(cgmPlayer.vdcWindow.xmax, defaultWindow.xmax);  // no fit without both corners
+  EXPECT_EQ(cgmPlayer.vdcWindow.ymin, defaultWindow.ymin);
+  EXPECT_EQ(cgmAttributes.textAlignH, 2);
+  EXPECT_EQ(cgmAttributes.textAlignV, 3);
+  EXPECT_EQ(cgmAttributes.charUp[0], 4);
+  EXPECT_EQ(cgmAttributes.charBase[0], 6);
+  EXPECT_EQ(cgmAttributes.charBase[1], 0);
+  EXPECT_EQ(cgmPlayer.clipRect[0].x, 7);
+  EXPECT_EQ(cgmPlayer.clipRect[1].x, 9);
+  EXPECT_EQ(cgmAttributes.lineIndex, 9);
+  for (const std::string& s : p.log) EXPECT_NE(s.compare(0, 14, "textAlignment("), 0) << s;
+}
