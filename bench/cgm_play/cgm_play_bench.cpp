@@ -43,13 +43,16 @@ void element(Bytes& out, int cls, int id, const Bytes& p) {
 
 // Shapes spread over the picture, each step up to `reach` VDC units; VDC
 // 0..32767 maps onto the 480-pixel height (68 units a pixel).
-std::string makeMetafile(int reach, int linePoints, const char* tag) {
+std::string makeMetafile(int reach, int linePoints, const char* tag, bool hidden = false) {
   Bytes out;
   Bytes p = {4, 'b', 'e', 'n', 'c'};
   element(out, 0, 1, p);
   element(out, 0, 3, {1, 'p'});
   p.clear();
-  put16(p, 0), put16(p, 0), put16(p, 32767), put16(p, 32767);
+  if (hidden)  // an extent beside every shape: each is read, mapped, boxed and dropped
+    put16(p, -32768), put16(p, -32768), put16(p, -30000), put16(p, -30000);
+  else
+    put16(p, 0), put16(p, 0), put16(p, 32767), put16(p, 32767);
   element(out, 2, 6, p);
   element(out, 0, 4, {});
   p.clear();
@@ -93,7 +96,15 @@ const std::string& largeMetafile() {
   return path;
 }
 
-const std::string& metafile(int which) { return which == 0 ? plotMetafile() : largeMetafile(); }
+// The plot-like shapes outside the picture: reading and mapping without pixels.
+const std::string& hiddenMetafile() {
+  static const std::string path = makeMetafile(200, 32, "hidden", true);
+  return path;
+}
+
+const std::string& metafile(int which) {
+  return which == 0 ? plotMetafile() : which == 1 ? largeMetafile() : hiddenMetafile();
+}
 
 long fileSize(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -158,8 +169,9 @@ void BM_PlainElementLoop(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize(path));
 }
 
-// Argument 0: plot-like shapes; 1: large shapes.
-BENCHMARK(BM_PlayOntoMemoryRgb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument 0: plot-like shapes; 1: large shapes; 2: plot-like shapes that
+// all lie outside the picture.
+BENCHMARK(BM_PlayOntoMemoryRgb)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlainElementLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
@@ -169,6 +181,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   std::remove(plotMetafile().c_str());
   std::remove(largeMetafile().c_str());
+  std::remove(hiddenMetafile().c_str());
   benchmark::Shutdown();
   return 0;
 }
