@@ -231,4 +231,66 @@ SIZE textSize(const char* text)
 
 int lineHeight() { return textSize("X").cy; }
 
+namespace {
+
+int widthOf(HDC dc, const std::string& s)
+{
+  SIZE sz{0, 0};
+  if (!s.empty()) GetTextExtentPoint32A(dc, s.data(), static_cast<int>(s.size()), &sz);
+  return sz.cx;
+}
+
+void wrapLine(HDC dc, const std::string& line, int maxWidth, std::string* out)
+{
+  std::string current;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    std::size_t j = line.find(' ', i);
+    if (j == std::string::npos) j = line.size();
+    std::string word = line.substr(i, j - i);
+    std::string candidate = current.empty() ? word : current + " " + word;
+    if (widthOf(dc, candidate) <= maxWidth) {
+      current = candidate;
+    } else {
+      if (!current.empty()) *out += current + "\n";
+      current.clear();
+      // A word too wide alone is cut where it stops fitting.
+      while (widthOf(dc, word) > maxWidth && word.size() > 1) {
+        std::size_t n = 1;
+        while (n < word.size() && widthOf(dc, word.substr(0, n + 1)) <= maxWidth) ++n;
+        *out += word.substr(0, n) + "\n";
+        word.erase(0, n);
+      }
+      current = word;
+    }
+    i = j + 1;
+  }
+  *out += current;
+}
+
+}  // namespace
+
+std::string wrapText(const std::string& text, int maxWidth)
+{
+  HDC dc = GetDC(nullptr);
+  if (!dc) return text;
+  HGDIOBJ old = SelectObject(dc, dialogFont());
+  std::string out;
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t j = text.find('\n', i);
+    std::string line = text.substr(i, j == std::string::npos ? std::string::npos : j - i);
+    if (widthOf(dc, line) <= maxWidth)
+      out += line;
+    else
+      wrapLine(dc, line, maxWidth, &out);
+    if (j == std::string::npos) break;
+    out += '\n';
+    i = j + 1;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return out;
+}
+
 }  // namespace bvdlg

@@ -74,6 +74,9 @@ void press(Frame* f, int id);
 SIZE textSize(const char* text);
 // Height of one line of the dialog font.
 int lineHeight();
+// The text with every line wider than maxWidth broken at its blanks (a word
+// wider than that at a character) so that no line is wider.
+std::string wrapText(const std::string& text, int maxWidth);
 
 // The script and record (script.cpp).
 bool takeAnswer(Answer* out);

@@ -158,8 +158,12 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
   int def = static_cast<int>((type & MB_DEFMASK) >> 8);
   f.defId = set.buttons[def < set.count ? def : 0].id;
 
-  std::string shown = withoutCarriageReturns(f.text.c_str());
+  // Long lines wrap at five eighths of the screen, as the system's boxes
+  // do; a text taller than the screen is cut by it.
+  int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  std::string shown = wrapText(withoutCarriageReturns(f.text.c_str()), screenW * 5 / 8);
   SIZE ts = textSize(shown.c_str());
+  ts.cy = std::min<LONG>(ts.cy, screenH - 120);
   bool withIcon = icon != 0 && registerIcon();
   int tx = withIcon ? kMargin + kIconSize + 12 : kMargin + 4;
   int ty = kMargin;
@@ -170,6 +174,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
   const char* title = caption ? caption : "Error";
   int cw = std::max({static_cast<int>(tx + ts.cx + kMargin + 4), rowW + 2 * kMargin,
                      static_cast<int>(textSize(title).cx) + 48});
+  cw = std::min(cw, screenW - 16);  // the frame fits too
   int ch = by + kButtonH + kMargin;
   if (!create(&f, owner, title, cw, ch)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -224,6 +224,31 @@ TEST_F(MessageBoxTest, TheBoxGrowsWithItsTextAndKeepsItsLines)
   EXPECT_EQ(lastShown().text, "A much longer first line of text than before\r\nand a second line");
 }
 
+TEST_F(MessageBoxTest, HugeTextsWrapAndTheBoxStaysOnTheScreen)
+{
+  std::string words;
+  for (int i = 0; i < 3000; ++i) words += "word" + std::to_string(i % 10) + " ";
+  const std::string texts[] = {words, std::string(32767, 'W'), std::string(4000, '\n') + "end"};
+  for (const std::string& text : texts) {
+    RECT box{};
+    int widest = 0;
+    steps = {[&](HWND d, BvDialogKind) {
+      GetWindowRect(d, &box);
+      RECT s;
+      GetWindowRect(GetDlgItem(d, 0xFFFF), &s);
+      widest = s.right - s.left;
+    }};
+    next = 0;
+    bvTestAnswerButton(IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, text.c_str(), std::string(5000, 'T').c_str(), MB_OK), IDOK);
+    EXPECT_GE(box.left, 0);
+    EXPECT_GE(box.top, 0);
+    EXPECT_LE(box.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(box.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_LE(widest, GetSystemMetrics(SM_CXSCREEN) * 5 / 8 + 4);
+  }
+}
+
 TEST_F(MessageBoxTest, BadArgumentsMakeNoBox)
 {
   HWND gone = top();
