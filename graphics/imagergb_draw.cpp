@@ -1,6 +1,7 @@
 // Memory RGB drawing: pixels, clearing, the four span hooks the simulation
 // fills with, the driver's clip rectangle, glyph blits and the text slot.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "graphics/imagergb.h"
@@ -27,6 +28,28 @@ bool clampRun(const RzImageRGBCanvas* c, int* x1, int y, int* x2) {
   return *x1 <= *x2;
 }
 
+// memset for the short runs of boxes and wide lines, where the library
+// call costs more than the bytes: overlapping word stores.
+inline void fillRun(unsigned char* p, unsigned char v, size_t n) {
+  if (n > 64) {
+    memset(p, v, n);
+    return;
+  }
+  const uint64_t w8 = 0x0101010101010101ull * v;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) memcpy(p + i, &w8, 8);
+    memcpy(p + n - 8, &w8, 8);
+  } else if (n >= 4) {
+    const uint32_t w4 = (uint32_t)w8;
+    memcpy(p, &w4, 4);
+    memcpy(p + n - 4, &w4, 4);
+  } else {
+    p[0] = v;
+    p[n / 2] = v;
+    p[n - 1] = v;
+  }
+}
+
 void writeRun(RzImageRGBCanvas* c, int x1, int x2, int y, long colour) {
   unsigned char cr, cg, cb;
   channels(colour, &cr, &cg, &cb);
@@ -34,9 +57,9 @@ void writeRun(RzImageRGBCanvas* c, int x1, int x2, int y, long colour) {
   const size_t at = (size_t)y * c->canvas->width + x1, n = (size_t)(x2 - x1) + 1;
   unsigned char *r = c->red + at, *g = c->green + at, *b = c->blue + at;
   if (mode == 0) {
-    memset(r, cr, n);
-    memset(g, cg, n);
-    memset(b, cb, n);
+    fillRun(r, cr, n);
+    fillRun(g, cg, n);
+    fillRun(b, cb, n);
     return;
   }
   for (size_t i = 0; i < n; i++) {

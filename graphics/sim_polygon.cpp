@@ -19,12 +19,15 @@ Edge* edges = nullptr;
 int* crossings = nullptr;
 int bufferSize = 0;
 
-// floor(x + 0.5), kept inside the int range.
+// floor(x + 0.5), kept inside the int range. Truncation stepped down for
+// negative fractions is floor, and much cheaper than the library call in a
+// loop run twice per row of every fill.
 int column(float x) {
-  const double v = floor((double)x + 0.5);
+  const double v = (double)x + 0.5;
   if (v >= 2147483647.0) return INT32_MAX;
   if (v <= -2147483648.0) return INT32_MIN;
-  return (int)v;
+  const int t = (int)v;
+  return v < t ? t - 1 : t;
 }
 
 bool reserve(int n) {
@@ -115,9 +118,19 @@ void rzsimFillPolygon(int n, const int* xs, const int* ys) {
         crossings[c++] = column(e.x);
       }
     }
-    std::sort(crossings, crossings + c);
-    for (int k = 0; k + 1 < c; k += 2)
-      if ((long long)crossings[k + 1] >= crossings[k] + 1LL) rzsimClippedSpan(crossings[k], j, crossings[k + 1]);
+    if (c == 2) {  // the common row of a convex shape
+      if (crossings[1] < crossings[0]) std::swap(crossings[0], crossings[1]);
+    } else {
+      std::sort(crossings, crossings + c);
+    }
+    // Unclipped, a clipped span would only switch clipping off and on
+    // again around each span: go straight to the fill.
+    const bool unclipped = r->clipMode == 0;
+    for (int k = 0; k + 1 < c; k += 2) {
+      if ((long long)crossings[k + 1] < crossings[k] + 1LL) continue;
+      if (unclipped) rzsimFillSpan(crossings[k], j, crossings[k + 1], j);
+      else rzsimClippedSpan(crossings[k], j, crossings[k + 1]);
+    }
   }
   sim->filling = 0;
 }
