@@ -197,11 +197,21 @@ void textGlyph(RzImageRGBCanvas* c, const RzTtGlyph& g, long long gx, long long 
   const long fg = c->canvas->foreground;
   const bool polygon = rzirgb::polygonActive(c);
   const size_t W = (size_t)c->canvas->width;
+  unsigned char cr, cg, cb;
+  channels(fg, &cr, &cg, &cb);
+  const bool replace = c->canvas->writeMode == 0;
+  const size_t n = (size_t)(x1 - x0 + 1);
   for (long long y = y0; y <= y1; y++) {
     const unsigned char* bits = g.bitmap + (size_t)(y - gy) * g.width + (size_t)(x0 - gx);
+    const size_t at = (size_t)y * W + (size_t)x0;
+    if (replace && !polygon) {  // the common case, without a call per row
+      unsigned char *r = c->red + at, *gr = c->green + at, *b = c->blue + at;
+      for (size_t i = 0; i < n; i++)
+        if (bits[i]) r[i] = cr, gr[i] = cg, b[i] = cb;
+      continue;
+    }
     if (!polygon) {
-      const size_t at = (size_t)y * W + (size_t)x0;
-      rzirgbGlyphRow(c->red + at, c->green + at, c->blue + at, bits, (int)(x1 - x0 + 1));
+      rzirgbGlyphRow(c->red + at, c->green + at, c->blue + at, bits, (int)n);
       continue;
     }
     for (long long x = x0; x <= x1; x++)
