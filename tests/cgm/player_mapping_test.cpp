@@ -100,7 +100,7 @@ TEST_F(PlayerMapping, MappedPixelsStayInsideTheLimit) {
   EXPECT_EQ(cgmVdcToCanvasX(1e9), limit);
 }
 
-TEST_F(PlayerMapping, LineWidthsBySpecificationMode) {
+TEST_F(PlayerMapping, LineWidthsByWidthMode) {
   start(400, 200, 0, 400, 0, 200);
   ASSERT_EQ(cgmSetVdcExtent({0, 0}, {100, 100}), 0);  // 2 pixels a unit
   struct Case {
