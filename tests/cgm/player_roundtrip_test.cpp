@@ -160,6 +160,26 @@ TEST_F(PlayerRoundTrip, StraightPrimitivesComeBackPixelForPixel) {
   EXPECT_EQ(got.at(5, 5), 0xFF00FF) << "a single pixel";
 }
 
+// Playing a metafile onto a CGM canvas writes it again: a binary file
+// played onto a clear-text canvas, and that file played back, gives the
+// pixels of the first.
+TEST_F(PlayerRoundTrip, TranscodedMetafilePlaysAlike) {
+  for (void (*scene)() : {straightScene, curvedScene}) {
+    const std::string binary = write(scene, false);
+    const std::string text = tempName(".again.cgm");
+    const std::string data = text + " 50x40 4 -t";
+    RzCanvas* c = rzCreateCanvas(rzContextCgm(), (void*)data.c_str());
+    ASSERT_NE(c, nullptr);
+    rzActivate(c);
+    ASSERT_EQ(rzPlay(rzContextCgm(), 0, W, 0, H, (void*)binary.c_str()), 0);
+    rzKillCanvas(c);
+    const Planes first = played(binary);
+    const Planes again = played(text);
+    EXPECT_GT(painted(again), 500);
+    EXPECT_EQ(differing(first, again), 0);
+  }
+}
+
 TEST_F(PlayerRoundTrip, CurvesComeBackWithinAPixel) {
   const Planes want = direct(curvedScene);
   const Planes got = played(write(curvedScene, false));
