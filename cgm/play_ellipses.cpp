@@ -1,6 +1,7 @@
 // Ellipses and elliptical arcs in equal steps of the parametric angle,
 // rotated by the direction of the first conjugate diameter. A diameter of
-// zero length gives no ellipse and draws nothing.
+// zero length, or one whose length overflows, gives no ellipse and draws
+// nothing.
 #include <cmath>
 
 #include "cgm/player_internal.h"
@@ -62,7 +63,10 @@ void cgmEllipArcPolygon(double cx, double cy, double w, double h, double rot, do
   const double d = span / n, kc = std::cos(d), ks = std::sin(d);
   const CgmAttributes& at = cgmAttributes;
   if (closure != 0) {
+    // A hollow or empty interior outlines the shape: in the line width, as
+    // the closed circular arcs have it.
     cgmForeground(at.fillColour);
+    cgmApplyLineWidth(at.lineWidth);
     rzBegin(cgmApplyInteriorStyle(at.interiorStyle));
   } else {
     cgmLineTypeToCanvas(at.lineType);

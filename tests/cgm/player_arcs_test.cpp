@@ -187,6 +187,16 @@ TEST_F(PlayerArcs, EllipseIsSixtyFiveVertices) {
   EXPECT_EQ(polyVertex(d[0], 16), std::make_pair(100, 125));
 }
 
+TEST_F(PlayerArcs, HollowEllipseOutlinesInTheLineWidth) {
+  startPixels();
+  cgmAttributes.lineWidth = 3;
+  rzLineWidth(7);  // left by an earlier primitive
+  cgmDrawEllipse({100, 100}, {150, 100}, {100, 120});
+  EXPECT_EQ(rzLineWidth(-1), 3);
+  ASSERT_EQ(drawing().size(), 1u);
+  EXPECT_EQ(drawing()[0].substr(0, 7), "poly(2,");
+}
+
 TEST_F(PlayerArcs, EllipticalArcs) {
   start(200, 200, 0, 200, 0, 200);
   ASSERT_EQ(cgmSetVdcExtent({-20, -20}, {20, 20}), 0);

@@ -118,8 +118,12 @@ TEST_F(PlayerPrimitives, PolygonFillAndEdgePasses) {
 
   rec.clear();
   a.interiorStyle = 4;  // empty rectangle: its outline in the fill colour
+  a.lineWidth = 2;
+  rzLineWidth(9);       // and the line width, not what was left on the canvas
   cgmDrawRect({10, 10}, {50, 40});
   EXPECT_EQ(drawing(), Calls{"poly(2,4:10,10 50,10 50,40 10,40)"});
+  EXPECT_EQ(rzLineWidth(-1), 2);
+  a.lineWidth = 1;
 
   rec.clear();
   a.interiorStyle = 1;
