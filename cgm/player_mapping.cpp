@@ -51,7 +51,12 @@ int32_t cgmRoundPixel(double v) {
   if (!(v == v)) return 0;
   if (v < -CGM_PIXEL_LIMIT) return -(int32_t)CGM_PIXEL_LIMIT;
   if (v > CGM_PIXEL_LIMIT) return (int32_t)CGM_PIXEL_LIMIT;
-  return (int32_t)std::floor(v + 0.5);
+  // floor(v + 0.5) without the library call: truncate, then step down for
+  // negative values that were not whole.
+  const double w = v + 0.5;
+  int32_t t = (int32_t)w;
+  if ((double)t > w) t--;
+  return t;
 }
 
 void cgmRecomputeVisibleBox() { computeVisibleBox(); }
@@ -124,14 +129,15 @@ void cgmPointsBox(const CgmPoint* points, int32_t count, double* xmin, double* y
                   double* xmax, double* ymax) {
   *xmin = *ymin = *xmax = *ymax = 0.0;
   if (!points || count < 1) return;
-  *xmin = *xmax = points[0].x;
-  *ymin = *ymax = points[0].y;
+  double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
   for (int32_t i = 1; i < count; i++) {
-    *xmin = std::fmin(*xmin, points[i].x);
-    *xmax = std::fmax(*xmax, points[i].x);
-    *ymin = std::fmin(*ymin, points[i].y);
-    *ymax = std::fmax(*ymax, points[i].y);
+    const double x = points[i].x, y = points[i].y;
+    x0 = x < x0 ? x : x0;
+    x1 = x > x1 ? x : x1;
+    y0 = y < y0 ? y : y0;
+    y1 = y > y1 ? y : y1;
   }
+  *xmin = x0, *xmax = x1, *ymin = y0, *ymax = y1;
 }
 
 void cgmIncrPointsBox(const CgmPoint* points, int32_t count, double* xmin, double* ymin,
@@ -139,16 +145,16 @@ void cgmIncrPointsBox(const CgmPoint* points, int32_t count, double* xmin, doubl
   *xmin = *ymin = *xmax = *ymax = 0.0;
   if (!points || count < 1) return;
   double x = points[0].x, y = points[0].y;
-  *xmin = *xmax = x;
-  *ymin = *ymax = y;
+  double x0 = x, x1 = x, y0 = y, y1 = y;
   for (int32_t i = 1; i < count; i++) {
     x += points[i].x;
     y += points[i].y;
-    *xmin = std::fmin(*xmin, x);
-    *xmax = std::fmax(*xmax, x);
-    *ymin = std::fmin(*ymin, y);
-    *ymax = std::fmax(*ymax, y);
+    x0 = x < x0 ? x : x0;
+    x1 = x > x1 ? x : x1;
+    y0 = y < y0 ? y : y0;
+    y1 = y > y1 ? y : y1;
   }
+  *xmin = x0, *xmax = x1, *ymin = y0, *ymax = y1;
 }
 
 bool cgmPointsFinite(const CgmPoint* points, int32_t count) {
