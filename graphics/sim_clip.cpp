@@ -28,7 +28,8 @@ bool onClipBoundary(const RzSimulation* s, int x, int y) {
     const long long ax = s->clipX[i], ay = s->clipY[i], bx = s->clipX[i + 1], by = s->clipY[i + 1];
     if (x < std::min(ax, bx) || x > std::max(ax, bx) || y < std::min(ay, by) || y > std::max(ay, by))
       continue;
-    if ((bx - ax) * (y - ay) - (by - ay) * (x - ax) == 0) return true;
+    // Each product can reach 2^64: compare in 128 bits.
+    if ((__int128)(bx - ax) * (y - ay) - (__int128)(by - ay) * (x - ax) == 0) return true;
   }
   return false;
 }
