@@ -195,7 +195,7 @@ int run(Frame* f)
   // The owner is enabled before the dialog goes, so that activation
   // returns to it.
   if (disabled) EnableWindow(f->owner, TRUE);
-  if (f->owner && IsWindow(f->owner)) SetActiveWindow(f->owner);
+  if (f->owner && IsWindowVisible(f->owner)) SetActiveWindow(f->owner);
   if (IsWindow(f->hwnd)) DestroyWindow(f->hwnd);
   f->hwnd = nullptr;
   recordEnd(record, f->result, answered);
