@@ -178,7 +178,9 @@ TEST_F(PlayerTrace, NumberScanner) {
     const char* p = c.text;
     double v = -99;
     EXPECT_EQ(cgmTraceReal(&p, &v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
     EXPECT_EQ((size_t)(p - c.text), c.used) << c.text;
   }
   const char* p = "  -42 99999999999999999999999";
