@@ -170,6 +170,27 @@ TEST_F(PlayerMapping, CharacterHeightGivesPoints) {
   EXPECT_EQ(size, 1000);
 }
 
+TEST_F(PlayerMapping, FontsChosenByName) {
+  startPixels();
+  for (const char* name : {"TIMES_ROMAN_BOLDITALIC", "Helvetica", "COURIER_ITALIC", "X_BOLD"})
+    cgmAddFontName(name);
+  struct Case {
+    int32_t index;
+    int32_t typeface, style;
+  } cases[] = {{1, 2, 3}, {2, 0, 0}, {3, 1, 2}, {4, 0, 1}, {5, 0, 0}, {0, 0, 0}, {-7, 0, 0}};
+  for (const Case& c : cases) {
+    cgmAttributes.fontIndex = c.index;
+    cgmSelectFont();
+    EXPECT_EQ(cgmAttributes.typeface, c.typeface) << c.index;
+    EXPECT_EQ(cgmAttributes.fontStyle, c.style) << c.index;
+    int typeface = -1, style = -1, size = -1;
+    rzGetFont(&typeface, &style, &size);
+    EXPECT_EQ(typeface, c.typeface) << c.index;
+    EXPECT_EQ(style, c.style) << c.index;
+  }
+  EXPECT_EQ(cgmAttributes.fontList->count, 4);
+}
+
 TEST_F(PlayerMapping, TextAlignmentTable) {
   startPixels();
   // Rows: horizontal 0..4; columns: vertical 0..6; -1 leaves the alignment.
