@@ -261,6 +261,16 @@ void key(Loop& lp, int vk)
     case VK_RETURN:
       activate(lp, L);
       return;
+    case VK_F1: {
+      // Help on the selected item; the menu stays open.
+      Item it;
+      if (!itemAt(lp.levels[L], lp.levels[L].sel, &it)) return;
+      HELPINFO hi{sizeof(HELPINFO), HELPINFO_MENUITEM, static_cast<int>(it.sub ? 0 : it.id),
+                  lp.levels[L].menu, 0, POINT{0, 0}};
+      GetCursorPos(&hi.MousePos);
+      tell(lp, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+      return;
+    }
     default:
       if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) mnemonicKey(lp, L, vk);
       return;
@@ -360,14 +370,18 @@ UINT mouseKind(UINT msg)
   return 0;
 }
 
+bool running(const Loop& lp) { return !lp.done && IsWindow(lp.owner) && IsMenu(lp.levels[0].menu); }
+
 void run(Loop& lp)
 {
-  while (!lp.done && IsWindow(lp.owner) && IsMenu(lp.levels[0].menu)) {
+  while (running(lp)) {
     MSG m;
     if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      // The owner hears that the loop waits (and may act from there).
+      // The owner hears that the loop waits (and may act from there, even
+      // end it by destroying the window or the menu).
       HWND shown = lp.levels.back().wnd;
       tell(lp, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(shown));
+      if (!running(lp)) break;
       if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
         WaitMessage();
         continue;

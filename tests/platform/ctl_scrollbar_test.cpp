@@ -4,6 +4,8 @@
 // release, repeats on the fake clock, disabled arrows and hidden bars.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/menus.h"
 #include "tests/platform/user_recorder.h"
 
@@ -272,6 +274,28 @@ TEST_F(ScrollBars, ShowScrollBarGivesTheRoomBack)
   EXPECT_EQ(GetScrollPos(w, SB_VERT), 0);
   EXPECT_FALSE(ShowScrollBar(w, SB_CTL, TRUE));
   EXPECT_FALSE(ShowScrollBar(nullptr, SB_VERT, TRUE));
+}
+
+TEST_F(ScrollBars, AnEditScrollsByItsOwnBar)
+{
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r\n";
+  HWND e = CreateWindowExA(0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 10, 10, 150,
+                           120, w, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  ASSERT_NE(e, nullptr);
+  bvTestPump();
+  RECT c;
+  GetClientRect(e, &c);
+  POINT o{c.right, c.bottom};
+  ClientToScreen(e, &o);
+  int x = o.x + GetSystemMetrics(SM_CXVSCROLL) / 2;
+  bvTestMouseClick(x, o.y - 4);  // the down arrow
+  bvTestPump();
+  EXPECT_EQ(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+  EXPECT_EQ(GetScrollPos(e, SB_VERT), 1);
+  bvTestMouseClick(x, o.y - 30);  // below the thumb: a page
+  bvTestPump();
+  EXPECT_GT(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 2);
 }
 
 }  // namespace

@@ -259,6 +259,51 @@ TEST_F(PopupMenu, RefusesBadArgumentsAndNestedLoops)
   EXPECT_EQ(bvTestCountHandles(BvHandleKind::Window), windows);  // no popup window is left
 }
 
+TEST_F(PopupMenu, F1AsksHelpForTheSelectedItem)
+{
+  HELPINFO seen{};
+  rec.answer[WM_HELP] = [&](HWND, WPARAM, LPARAM lp) -> LRESULT {
+    seen = *reinterpret_cast<const HELPINFO*>(lp);
+    return 0;
+  };
+  bvTestKeyPress(VK_UP);  // "Exit"
+  bvTestKeyPress(VK_F1);
+  bvTestKeyPress(VK_RETURN);
+  EXPECT_EQ(track(), 14);  // the menu stayed open for the Return
+  EXPECT_EQ(seen.cbSize, sizeof(HELPINFO));
+  EXPECT_EQ(seen.iContextType, HELPINFO_MENUITEM);
+  EXPECT_EQ(seen.iCtrlId, 14);
+  EXPECT_EQ(seen.hItemHandle, static_cast<HANDLE>(menu));
+}
+
+TEST_F(PopupMenu, OwnerOrMenuDestroyedInsideTheLoopEndsIt)
+{
+  struct Row {
+    const char* name;
+    bool owner;
+  } rows[] = {{"menu destroyed", false}, {"owner destroyed", true}};
+  for (const Row& r : rows) {
+    HMENU m = CreatePopupMenu();
+    HMENU s2 = CreatePopupMenu();
+    AppendMenuA(s2, MF_STRING, 2, "inner");
+    AppendMenuA(m, MF_POPUP, reinterpret_cast<UINT_PTR>(s2), "&Sub");
+    bvTestKeyPress('S');  // opens the submenu first
+    steps.push_back([&](HWND) {
+      if (r.owner)
+        DestroyWindow(owner);
+      else
+        DestroyMenu(m);
+    });
+    std::size_t before = bvTestCountHandles(BvHandleKind::Window);
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 50, 50, 0, owner, nullptr), 0) << r.name;
+    // Its popup windows are gone with it.
+    EXPECT_EQ(bvTestCountHandles(BvHandleKind::Window), before - (r.owner ? 1 : 0)) << r.name;
+    EXPECT_EQ(GetCapture(), nullptr) << r.name;
+    DestroyMenu(m);
+    steps.clear();
+  }
+}
+
 TEST_F(PopupMenu, QuitEndsTheLoopAndStaysQueued)
 {
   steps.push_back([&](HWND) { PostQuitMessage(3); });

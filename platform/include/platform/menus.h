@@ -98,6 +98,19 @@ typedef const MENUITEMINFOA* LPCMENUITEMINFOA;
 #define SC_MOUSEMENU 0xF090
 #define MSGF_MENU 2
 
+// lParam of WM_HELP; F1 in a menu loop sends one for the selected item.
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
+typedef HELPINFO* LPHELPINFO;
+
 // Menus.
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
