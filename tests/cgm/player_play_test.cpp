@@ -183,6 +183,37 @@ TEST_F(PlayerPlay, CallbacksInOrderWithTheirValues) {
     EXPECT_GE(seen.progress[i], seen.progress[i - 1]);
 }
 
+TEST_F(PlayerPlay, PictureSizesByVdcTypeAndScaleMode) {
+  on(CGM_SIZE_CB, onSize);
+  ASSERT_EQ(cgmPlayerStart(10, 110, 20, 70, 1), 0);
+  CgmPlayer& p = cgmPlayer;
+  struct Case {
+    int16_t vdcType, scaleMode;
+    CgmPoint a, b;
+    int32_t w, h;
+    double wmm, hmm;
+  } cases[] = {
+      {0, 0, {0, 0}, {300.7, 200.2}, 300, 200, 0, 0},
+      {0, 1, {0, 0}, {300.7, 200.2}, 300, 200, 75, 50},
+      {1, 0, {0, 0}, {0.5, 0.25}, 100, 50, 0, 0},
+      {1, 1, {0, 0}, {0.5, 0.25}, 100, 50, 0.125, 0.0625},
+      {0, 0, {-1e300, 0}, {1e300, 1}, INT32_MAX, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    p.vdcType = c.vdcType;
+    p.scaleMode = c.scaleMode;
+    p.metricFactor = 0.25;
+    p.vdcExtent[0] = c.a;
+    p.vdcExtent[1] = c.b;
+    ASSERT_EQ(cgmBeginPictureBody(), 0);
+    EXPECT_EQ(seen.size[0], c.w);
+    EXPECT_EQ(seen.size[1], c.h);
+    EXPECT_DOUBLE_EQ(seen.sizeMM[0], c.wmm);
+    EXPECT_DOUBLE_EQ(seen.sizeMM[1], c.hmm);
+  }
+  cgmPlayerStop();
+}
+
 TEST_F(PlayerPlay, BeginPictureCallbackStopsOnlyWithOne) {
   on(CGM_BEGPIC_CB, onBegPic);
   TempFile f(diagonal().file());
