@@ -26,6 +26,7 @@ struct Combo {
   bool focused = false;
   bool settingText = false;  // the combo itself writes the edit's text
   bool sizing = false;       // the combo sets its own closed height
+  bool listScrolls = false;  // the list has the vertical scroll bar
   int told = -1;             // the selection the parent last heard of
 };
 
@@ -285,13 +286,13 @@ void create(HWND h, Combo* c, const CREATESTRUCTA* cs)
     if (c->edit)
       c->editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(c->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editWatch)));
   }
+  DWORD bar = c->listScrolls ? WS_VSCROLL : 0;
   if (kind(h) == CBS_SIMPLE) {
-    c->list = CreateWindowExA(WS_EX_CLIENTEDGE, "ComboLBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0,
-                              0, 0, 0, h, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), inst, nullptr);
+    c->list = CreateWindowExA(WS_EX_CLIENTEDGE, "ComboLBox", "", WS_CHILD | WS_VISIBLE | bar | LBS_NOINTEGRALHEIGHT, 0, 0,
+                              0, 0, h, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), inst, nullptr);
   } else {
-    c->list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "ComboLBox", "",
-                              WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 0, 0, 0, h, nullptr, inst,
-                              nullptr);
+    c->list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "ComboLBox", "", WS_POPUP | WS_BORDER | bar | LBS_NOINTEGRALHEIGHT,
+                              0, 0, 0, 0, h, nullptr, inst, nullptr);
   }
   if (c->list) listboxAttachCombo(c->list, h, (st & CBS_SORT) != 0);
   relayout(h, c);
@@ -460,9 +461,15 @@ LRESULT CALLBACK comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
   Combo* c = table().get(h);
   if (!c && msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
   switch (msg) {
-    case WM_NCCREATE:
-      table().create(h)->itemHeight = fontLineHeight(nullptr);
+    case WM_NCCREATE: {
+      Combo* n = table().create(h);
+      n->itemHeight = fontLineHeight(nullptr);
+      // The scroll bar asked for is the list's; the combo itself has none.
+      LONG st = GetWindowLongA(h, GWL_STYLE);
+      n->listScrolls = (st & WS_VSCROLL) != 0;
+      SetWindowLongA(h, GWL_STYLE, st & ~(WS_VSCROLL | WS_HSCROLL));
       return DefWindowProcA(h, msg, wp, lp);
+    }
     case WM_CREATE:
       create(h, c, reinterpret_cast<const CREATESTRUCTA*>(lp));
       return 0;

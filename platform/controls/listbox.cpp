@@ -461,7 +461,7 @@ LRESULT CALLBACK listboxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NCCREATE: {
       ListBox* n = table().create(h);
       DWORD st = reinterpret_cast<CREATESTRUCTA*>(lp)->style;
-      n->m.multi = (st & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0;
+      n->m.multi = (st & LBS_EXTENDEDSEL) != 0;
       n->m.sorted = (st & LBS_SORT) != 0;
       n->itemHeight = fontLineHeight(nullptr);
       return DefWindowProcA(h, msg, wp, lp);

@@ -85,6 +85,13 @@ TEST_F(ComboBoxTest, EachKindHasItsParts)
     EXPECT_EQ(IsWindowVisible(ci.hwndList) != FALSE, k.listChild) << "only a simple combo shows its list closed";
     EXPECT_EQ(!IsRectEmpty(&ci.rcButton), k.button);
     EXPECT_EQ(ci.stateButton, k.button ? 0u : static_cast<DWORD>(STATE_SYSTEM_INVISIBLE));
+    // The scroll bar asked of the combo is its list's.
+    EXPECT_FALSE(GetWindowLongA(c, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_TRUE(GetWindowLongA(ci.hwndList, GWL_STYLE) & WS_VSCROLL);
+    RECT wr, cr;
+    GetWindowRect(c, &wr);
+    GetClientRect(c, &cr);
+    EXPECT_EQ(cr.right, wr.right - wr.left - 4) << "only the client edge is outside the client area";
     // The window's own text is not shown in the edit.
     if (k.edit) EXPECT_EQ(text(ci.hwndItem), "");
   }

@@ -336,6 +336,15 @@ TEST_F(ListBoxTest, ScrollingKeepsTheTopIndexInRangeAndTheBarInStep)
     EXPECT_EQ(si.nMax, 19);
     EXPECT_EQ(si.nPage, 5u);
   }
+  // The bar's lower arrow, pressed with the mouse.
+  SendMessageA(lb, WM_VSCROLL, SB_TOP, 0);
+  RECT cr;
+  GetClientRect(lb, &cr);
+  POINT arrow{cr.right + GetSystemMetrics(SM_CXVSCROLL) / 2, cr.bottom - 4};
+  ClientToScreen(lb, &arrow);
+  bvTestMouseClick(arrow.x, arrow.y);
+  bvTestPump();
+  EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), 1);
   // The selection is brought into view.
   SendMessageA(lb, WM_VSCROLL, SB_TOP, 0);
   SendMessageA(lb, LB_SETCURSEL, 18, 0);

@@ -248,7 +248,6 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
 // List box styles, messages, answers and notifications.
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
-#define LBS_MULTIPLESEL 0x0008L
 #define LBS_HASSTRINGS 0x0040L
 #define LBS_NOINTEGRALHEIGHT 0x0100L
 #define LBS_EXTENDEDSEL 0x0800L
