@@ -47,21 +47,25 @@ bool layerWindow(Window xid, HWND* hwnd, POINT* origin)
 // many reports come before it runs.
 void configured(X11& x, HWND hwnd, const XConfigureEvent& e)
 {
-  int rx = e.x, ry = e.y;
-  if (!e.send_event) {
-    // A real report is relative to the parent, which a window manager may
-    // have made its frame; a synthetic one is in root coordinates already.
-    Window child;
-    if (!XTranslateCoordinates(x.display, e.window, DefaultRootWindow(x.display), 0, 0, &rx, &ry, &child)) return;
-  }
-  const RECT r{rx, ry, rx + e.width, ry + e.height};
   bool post = false;
   {
+    // Held across the round trip below: the X window cannot be destroyed
+    // meanwhile (that is done under this lock), so X never answers with an
+    // error for it.
     std::lock_guard<std::mutex> l(x.lock);
     auto it = x.windows.find(hwnd);
-    if (it == x.windows.end()) return;
+    if (it == x.windows.end() || it->second.xid != e.window) return;
     Shown& sh = it->second;
-    if (e.serial < sh.geometrySerial || EqualRect(&sh.rect, &r)) return;  // ours, or overtaken by ours
+    if (e.serial < sh.geometrySerial) return;  // overtaken by our own request
+    int rx = e.x, ry = e.y;
+    if (!e.send_event) {
+      // A real report is relative to the parent, which a window manager may
+      // have made its frame; a synthetic one is in root coordinates already.
+      Window child;
+      if (!XTranslateCoordinates(x.display, e.window, DefaultRootWindow(x.display), 0, 0, &rx, &ry, &child)) return;
+    }
+    const RECT r{rx, ry, rx + e.width, ry + e.height};
+    if (EqualRect(&sh.rect, &r)) return;  // ours
     sh.rect = r;
     post = !sh.movePending;
     sh.movePending = true;
