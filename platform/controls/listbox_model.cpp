@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cctype>
 
-namespace bvctl {
-namespace {
+namespace bvctl
+{
+namespace
+{
 
 int compareNoCase(const std::string& a, const std::string& b)
 {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
+    int x = std::tolower(static_cast<unsigned char>(a[i])),
+        y = std::tolower(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -22,13 +25,14 @@ bool beginsNoCase(const std::string& text, const std::string& prefix)
   return compareNoCase(text.substr(0, prefix.size()), prefix) == 0;
 }
 
-}  // namespace
+} // namespace
 
 int ListModel::addPosition(const std::string& text) const
 {
   if (!sorted) return count();
   int i = 0;
-  while (i < count() && compareNoCase(items_[static_cast<size_t>(i)].text, text) <= 0) ++i;
+  while (i < count() && compareNoCase(items_[static_cast<size_t>(i)].text, text) <= 0)
+    ++i;
   return i;
 }
 
@@ -91,7 +95,8 @@ int ListModel::current() const
 
 void ListModel::selectOnly(int at)
 {
-  for (ListItem& it : items_) it.selected = false;
+  for (ListItem& it : items_)
+    it.selected = false;
   if (valid(at)) {
     items_[static_cast<size_t>(at)].selected = true;
     caret = anchor = at;
@@ -101,7 +106,8 @@ void ListModel::selectOnly(int at)
 void ListModel::setSelected(int at, bool on)
 {
   if (at < 0) {
-    for (ListItem& it : items_) it.selected = on;
+    for (ListItem& it : items_)
+      it.selected = on;
     return;
   }
   if (valid(at)) items_[static_cast<size_t>(at)].selected = on;
@@ -110,14 +116,17 @@ void ListModel::setSelected(int at, bool on)
 void ListModel::selectRange(int from, int to, bool on, bool clearOthers)
 {
   if (clearOthers)
-    for (ListItem& it : items_) it.selected = false;
+    for (ListItem& it : items_)
+      it.selected = false;
   int lo = std::max(0, std::min(from, to)), hi = std::min(count() - 1, std::max(from, to));
-  for (int i = lo; i <= hi; ++i) items_[static_cast<size_t>(i)].selected = on;
+  for (int i = lo; i <= hi; ++i)
+    items_[static_cast<size_t>(i)].selected = on;
 }
 
 int ListModel::selectedCount() const
 {
-  return static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const ListItem& it) { return it.selected; }));
+  return static_cast<int>(
+      std::count_if(items_.begin(), items_.end(), [](const ListItem& it) { return it.selected; }));
 }
 
 std::vector<int> ListModel::selection() const
@@ -141,9 +150,11 @@ void ListModel::ensureVisible(int i, int visibleRows)
 {
   if (!valid(i)) return;
   int rows = std::max(1, visibleRows);
-  if (i < top) top = i;
-  else if (i >= top + rows) top = i - rows + 1;
+  if (i < top)
+    top = i;
+  else if (i >= top + rows)
+    top = i - rows + 1;
   clamp(visibleRows);
 }
 
-}  // namespace bvctl
+} // namespace bvctl

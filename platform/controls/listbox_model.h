@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace bvctl {
+namespace bvctl
+{
 
 struct ListItem {
   std::string text;
@@ -16,9 +17,10 @@ struct ListItem {
   bool selected = false;
 };
 
-class ListModel {
- public:
-  bool multi = false;  // extended selection
+class ListModel
+{
+public:
+  bool multi = false; // extended selection
   bool sorted = false;
 
   int count() const { return static_cast<int>(items_.size()); }
@@ -59,8 +61,8 @@ class ListModel {
   // Moves `top` so that `i` shows among `visibleRows` rows.
   void ensureVisible(int i, int visibleRows);
 
- private:
+private:
   std::vector<ListItem> items_;
 };
 
-}  // namespace bvctl
+} // namespace bvctl

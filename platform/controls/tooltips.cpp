@@ -13,13 +13,15 @@
 
 #include "platform/controls/controls_internal.h"
 
-namespace bvctl {
-namespace {
+namespace bvctl
+{
+namespace
+{
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kPopTimer = 2;
 constexpr UINT_PTR kLeaveTimer = 3;
-constexpr UINT kLeaveCheck = 100;  // ms between checks that the pointer is still there
+constexpr UINT kLeaveCheck = 100; // ms between checks that the pointer is still there
 constexpr int kPadX = 3, kPadY = 1;
 
 struct Tool {
@@ -35,10 +37,10 @@ struct Tip {
   std::vector<Tool> tools;
   int maxWidth = -1;
   bool active = true;
-  UINT initial = 0, autopop = 0;  // 0: from the double-click time
+  UINT initial = 0, autopop = 0; // 0: from the double-click time
   HFONT font = nullptr;
-  int pending = -1;  // the tool waiting for the initial delay
-  int shown = -1;    // the tool whose tip shows
+  int pending = -1; // the tool waiting for the initial delay
+  int shown = -1;   // the tool whose tip shows
 };
 
 StateTable<Tip>& table()
@@ -58,15 +60,22 @@ std::map<HWND, Watch> watches;
 bool watchOf(HWND tool, Watch* out)
 {
   std::lock_guard<std::mutex> g(watchMutex);
-  for (auto it = watches.begin(); it != watches.end();) it = IsWindow(it->first) ? std::next(it) : watches.erase(it);
+  for (auto it = watches.begin(); it != watches.end();)
+    it = IsWindow(it->first) ? std::next(it) : watches.erase(it);
   auto it = watches.find(tool);
   if (it == watches.end()) return false;
   *out = it->second;
   return true;
 }
 
-UINT initialDelay(const Tip* t) { return t->initial ? t->initial : GetDoubleClickTime(); }
-UINT autopopDelay(const Tip* t) { return t->autopop ? t->autopop : 10 * GetDoubleClickTime(); }
+UINT initialDelay(const Tip* t)
+{
+  return t->initial ? t->initial : GetDoubleClickTime();
+}
+UINT autopopDelay(const Tip* t)
+{
+  return t->autopop ? t->autopop : 10 * GetDoubleClickTime();
+}
 
 // The lines the tip shows: with a maximum width, the text's own line breaks
 // and words wrapped at that width; without, one line.
@@ -188,7 +197,8 @@ int toolAt(const Tip* t, HWND w, POINT p)
   for (size_t i = 0; i < t->tools.size(); ++i) {
     const Tool& tool = t->tools[i];
     if ((tool.flags & TTF_IDISHWND) && tool.window() == w) return static_cast<int>(i);
-    if (!(tool.flags & TTF_IDISHWND) && tool.hwnd == w && PtInRect(&tool.rect, p)) return static_cast<int>(i);
+    if (!(tool.flags & TTF_IDISHWND) && tool.hwnd == w && PtInRect(&tool.rect, p))
+      return static_cast<int>(i);
   }
   return -1;
 }
@@ -221,20 +231,17 @@ LRESULT CALLBACK watchProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
   Watch watch{};
   if (!watchOf(w, &watch)) return DefWindowProcA(w, msg, wp, lp);
   switch (msg) {
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_MOUSEWHEEL:
-      relay(watch.tip, w, msg, lp);
-      break;
-    case WM_NCDESTROY: {
-      std::lock_guard<std::mutex> g(watchMutex);
-      watches.erase(w);
-      break;
-    }
-    default:
-      break;
+  case WM_MOUSEMOVE:
+  case WM_LBUTTONDOWN:
+  case WM_RBUTTONDOWN:
+  case WM_MBUTTONDOWN:
+  case WM_MOUSEWHEEL: relay(watch.tip, w, msg, lp); break;
+  case WM_NCDESTROY: {
+    std::lock_guard<std::mutex> g(watchMutex);
+    watches.erase(w);
+    break;
+  }
+  default: break;
   }
   return watch.old ? CallWindowProcA(watch.old, w, msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
 }
@@ -259,7 +266,8 @@ void subclass(HWND tip, HWND w)
 
 std::string textOf(const TOOLINFOA* ti)
 {
-  if (!ti->lpszText || IS_INTRESOURCE(ti->lpszText) || ti->lpszText == reinterpret_cast<LPSTR>(-1)) return std::string();
+  if (!ti->lpszText || IS_INTRESOURCE(ti->lpszText) || ti->lpszText == reinterpret_cast<LPSTR>(-1))
+    return std::string();
   return std::string(ti->lpszText);
 }
 
@@ -295,154 +303,149 @@ void paint(HWND h, Tip* t, HDC hdc)
 LRESULT tipMessage(HWND h, Tip* t, UINT msg, WPARAM wp, LPARAM lp)
 {
   switch (msg) {
-    case TTM_ADDTOOLA: {
-      if (!validInfo(lp)) return FALSE;
-      const auto* ti = reinterpret_cast<const TOOLINFOA*>(lp);
-      Tool tool;
-      tool.flags = ti->uFlags;
-      tool.hwnd = ti->hwnd;
-      tool.id = ti->uId;
-      tool.rect = ti->rect;
-      tool.text = textOf(ti);
-      if (!IsWindow(tool.window())) return FALSE;
-      int at = findTool(t, tool.hwnd, tool.id);
-      if (at >= 0) t->tools[static_cast<size_t>(at)] = tool;
-      else t->tools.push_back(tool);
-      if (tool.flags & TTF_SUBCLASS) subclass(h, tool.window());
-      return TRUE;
+  case TTM_ADDTOOLA: {
+    if (!validInfo(lp)) return FALSE;
+    const auto* ti = reinterpret_cast<const TOOLINFOA*>(lp);
+    Tool tool;
+    tool.flags = ti->uFlags;
+    tool.hwnd = ti->hwnd;
+    tool.id = ti->uId;
+    tool.rect = ti->rect;
+    tool.text = textOf(ti);
+    if (!IsWindow(tool.window())) return FALSE;
+    int at = findTool(t, tool.hwnd, tool.id);
+    if (at >= 0)
+      t->tools[static_cast<size_t>(at)] = tool;
+    else
+      t->tools.push_back(tool);
+    if (tool.flags & TTF_SUBCLASS) subclass(h, tool.window());
+    return TRUE;
+  }
+  case TTM_UPDATETIPTEXTA: {
+    if (!validInfo(lp)) return 0;
+    const auto* ti = reinterpret_cast<const TOOLINFOA*>(lp);
+    int at = findTool(t, ti->hwnd, ti->uId);
+    if (at < 0) return 0;
+    t->tools[static_cast<size_t>(at)].text = textOf(ti);
+    if (t->shown == at) show(h, t, at);
+    return 0;
+  }
+  case TTM_GETTEXTA: {
+    if (!validInfo(lp)) return 0;
+    auto* ti = reinterpret_cast<TOOLINFOA*>(lp);
+    int at = findTool(t, ti->hwnd, ti->uId);
+    if (at < 0 || !ti->lpszText) return 0;
+    // The buffer's size in wParam; older callers give 0 and 80 characters.
+    size_t room = wp ? static_cast<size_t>(wp) : 80;
+    const std::string& s = t->tools[static_cast<size_t>(at)].text;
+    size_t n = std::min(s.size(), room - 1);
+    s.copy(ti->lpszText, n);
+    ti->lpszText[n] = '\0';
+    return static_cast<LRESULT>(n);
+  }
+  case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(t->tools.size());
+  case TTM_SETMAXTIPWIDTH: {
+    int old = t->maxWidth;
+    t->maxWidth = static_cast<int>(lp);
+    return old;
+  }
+  case TTM_GETMAXTIPWIDTH: return t->maxWidth;
+  case TTM_POP: hide(h, t); return 0;
+  case TTM_ACTIVATE:
+    t->active = wp != 0;
+    if (!t->active) hide(h, t);
+    return 0;
+  case TTM_SETDELAYTIME: {
+    int ms = static_cast<short>(LOWORD(lp));
+    UINT v = ms < 0 ? 0 : static_cast<UINT>(ms);
+    if (wp == TTDT_INITIAL)
+      t->initial = v;
+    else if (wp == TTDT_AUTOPOP)
+      t->autopop = v;
+    else if (wp == TTDT_AUTOMATIC) {
+      t->initial = v;
+      t->autopop = v * 10;
     }
-    case TTM_UPDATETIPTEXTA: {
-      if (!validInfo(lp)) return 0;
-      const auto* ti = reinterpret_cast<const TOOLINFOA*>(lp);
-      int at = findTool(t, ti->hwnd, ti->uId);
-      if (at < 0) return 0;
-      t->tools[static_cast<size_t>(at)].text = textOf(ti);
-      if (t->shown == at) show(h, t, at);
-      return 0;
-    }
-    case TTM_GETTEXTA: {
-      if (!validInfo(lp)) return 0;
-      auto* ti = reinterpret_cast<TOOLINFOA*>(lp);
-      int at = findTool(t, ti->hwnd, ti->uId);
-      if (at < 0 || !ti->lpszText) return 0;
-      // The buffer's size in wParam; older callers give 0 and 80 characters.
-      size_t room = wp ? static_cast<size_t>(wp) : 80;
-      const std::string& s = t->tools[static_cast<size_t>(at)].text;
-      size_t n = std::min(s.size(), room - 1);
-      s.copy(ti->lpszText, n);
-      ti->lpszText[n] = '\0';
-      return static_cast<LRESULT>(n);
-    }
-    case TTM_GETTOOLCOUNT:
-      return static_cast<LRESULT>(t->tools.size());
-    case TTM_SETMAXTIPWIDTH: {
-      int old = t->maxWidth;
-      t->maxWidth = static_cast<int>(lp);
-      return old;
-    }
-    case TTM_GETMAXTIPWIDTH:
-      return t->maxWidth;
-    case TTM_POP:
-      hide(h, t);
-      return 0;
-    case TTM_ACTIVATE:
-      t->active = wp != 0;
-      if (!t->active) hide(h, t);
-      return 0;
-    case TTM_SETDELAYTIME: {
-      int ms = static_cast<short>(LOWORD(lp));
-      UINT v = ms < 0 ? 0 : static_cast<UINT>(ms);
-      if (wp == TTDT_INITIAL) t->initial = v;
-      else if (wp == TTDT_AUTOPOP) t->autopop = v;
-      else if (wp == TTDT_AUTOMATIC) {
-        t->initial = v;
-        t->autopop = v * 10;
-      }
-      return 0;
-    }
-    default:
-      return DefWindowProcA(h, msg, wp, lp);
+    return 0;
+  }
+  default: return DefWindowProcA(h, msg, wp, lp);
   }
 }
 
-}  // namespace
+} // namespace
 
 LRESULT CALLBACK tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
   Tip* t = table().get(h);
   if (!t && msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
   switch (msg) {
-    case WM_NCCREATE:
-      table().create(h);
-      return DefWindowProcA(h, msg, wp, lp);
-    case WM_NCDESTROY: {
-      // Tools still watched by this tip get their procedure back; one
-      // subclassed again since keeps forwarding through the watch.
-      std::vector<std::pair<HWND, WNDPROC>> mine;
-      {
-        std::lock_guard<std::mutex> g(watchMutex);
-        for (auto& [w, watch] : watches)
-          if (watch.tip == h) {
-            watch.tip = nullptr;
-            mine.push_back({w, watch.old});
-          }
-      }
-      for (auto& [w, old] : mine) {
-        if (!IsWindow(w) || GetWindowLongPtrA(w, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(watchProc)) continue;
-        SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-        std::lock_guard<std::mutex> g(watchMutex);
-        watches.erase(w);
-      }
-      table().destroy(h);
-      return DefWindowProcA(h, msg, wp, lp);
+  case WM_NCCREATE: table().create(h); return DefWindowProcA(h, msg, wp, lp);
+  case WM_NCDESTROY: {
+    // Tools still watched by this tip get their procedure back; one
+    // subclassed again since keeps forwarding through the watch.
+    std::vector<std::pair<HWND, WNDPROC>> mine;
+    {
+      std::lock_guard<std::mutex> g(watchMutex);
+      for (auto& [w, watch] : watches)
+        if (watch.tip == h) {
+          watch.tip = nullptr;
+          mine.push_back({w, watch.old});
+        }
     }
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;
-    case WM_NCHITTEST:
-      return HTTRANSPARENT;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      paint(h, t, hdc);
-      EndPaint(h, &ps);
-      return 0;
+    for (auto& [w, old] : mine) {
+      if (!IsWindow(w) ||
+          GetWindowLongPtrA(w, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(watchProc))
+        continue;
+      SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+      std::lock_guard<std::mutex> g(watchMutex);
+      watches.erase(w);
     }
-    case WM_TIMER:
-      if (wp == kShowTimer) {
-        KillTimer(h, kShowTimer);
-        int i = t->pending;
-        t->pending = -1;
-        if (i >= 0 && i < static_cast<int>(t->tools.size()) && pointerOn(t->tools[static_cast<size_t>(i)])) show(h, t, i);
-      } else if (wp == kPopTimer) {
+    table().destroy(h);
+    return DefWindowProcA(h, msg, wp, lp);
+  }
+  case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+  case WM_NCHITTEST: return HTTRANSPARENT;
+  case WM_ERASEBKGND: return 1;
+  case WM_PAINT: {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(h, &ps);
+    paint(h, t, hdc);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  case WM_TIMER:
+    if (wp == kShowTimer) {
+      KillTimer(h, kShowTimer);
+      int i = t->pending;
+      t->pending = -1;
+      if (i >= 0 && i < static_cast<int>(t->tools.size()) &&
+          pointerOn(t->tools[static_cast<size_t>(i)]))
+        show(h, t, i);
+    } else if (wp == kPopTimer) {
+      hide(h, t);
+    } else if (wp == kLeaveTimer) {
+      if (t->shown < 0 || t->shown >= static_cast<int>(t->tools.size()) ||
+          !pointerOn(t->tools[static_cast<size_t>(t->shown)]))
         hide(h, t);
-      } else if (wp == kLeaveTimer) {
-        if (t->shown < 0 || t->shown >= static_cast<int>(t->tools.size()) ||
-            !pointerOn(t->tools[static_cast<size_t>(t->shown)]))
-          hide(h, t);
-      }
-      return 0;
-    case WM_SETFONT:
-      t->font = reinterpret_cast<HFONT>(wp);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(t->font);
-    case WM_WINDOWPOSCHANGED: {
-      // Hidden from outside (ShowWindow): nothing is pending or shown any more.
-      auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
-      if (pos && (pos->flags & SWP_HIDEWINDOW)) {
-        KillTimer(h, kShowTimer);
-        KillTimer(h, kPopTimer);
-        KillTimer(h, kLeaveTimer);
-        t->pending = t->shown = -1;
-      }
-      return DefWindowProcA(h, msg, wp, lp);
     }
-    default:
-      if (msg >= WM_USER && msg < WM_USER + 0x100) return tipMessage(h, t, msg, wp, lp);
-      return DefWindowProcA(h, msg, wp, lp);
+    return 0;
+  case WM_SETFONT: t->font = reinterpret_cast<HFONT>(wp); return 0;
+  case WM_GETFONT: return reinterpret_cast<LRESULT>(t->font);
+  case WM_WINDOWPOSCHANGED: {
+    // Hidden from outside (ShowWindow): nothing is pending or shown any more.
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+    if (pos && (pos->flags & SWP_HIDEWINDOW)) {
+      KillTimer(h, kShowTimer);
+      KillTimer(h, kPopTimer);
+      KillTimer(h, kLeaveTimer);
+      t->pending = t->shown = -1;
+    }
+    return DefWindowProcA(h, msg, wp, lp);
+  }
+  default:
+    if (msg >= WM_USER && msg < WM_USER + 0x100) return tipMessage(h, t, msg, wp, lp);
+    return DefWindowProcA(h, msg, wp, lp);
   }
 }
 
-}  // namespace bvctl
+} // namespace bvctl

@@ -2,20 +2,25 @@
 
 #include "tests/platform/ctl_fixture.h"
 
-namespace {
+namespace
+{
 
-class ComboBoxTest : public ControlTest {
- protected:
+class ComboBoxTest : public ControlTest
+{
+protected:
   HWND combo(DWORD kind, int height = 150, int id = 40, DWORD exStyle = WS_EX_CLIENTEDGE)
   {
-    HWND c = CreateWindowExA(exStyle, "COMBOBOX", "vokcombo", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | kind, 20, 20,
-                             150, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    HWND c = CreateWindowExA(exStyle, "COMBOBOX", "vokcombo",
+                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | kind, 20, 20, 150,
+                             height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             nullptr, nullptr);
     bvTestPump();
     return c;
   }
   void fill(HWND c, std::initializer_list<const char*> items)
   {
-    for (const char* t : items) SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    for (const char* t : items)
+      SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     bvTestPump();
   }
   static COMBOBOXINFO info(HWND c)
@@ -82,7 +87,8 @@ TEST_F(ComboBoxTest, EachKindHasItsParts)
     }
     ASSERT_NE(ci.hwndList, nullptr);
     EXPECT_EQ(IsChild(c, ci.hwndList) != FALSE, k.listChild) << k.kind;
-    EXPECT_EQ(IsWindowVisible(ci.hwndList) != FALSE, k.listChild) << "only a simple combo shows its list closed";
+    EXPECT_EQ(IsWindowVisible(ci.hwndList) != FALSE, k.listChild)
+        << "only a simple combo shows its list closed";
     EXPECT_EQ(!IsRectEmpty(&ci.rcButton), k.button);
     EXPECT_EQ(ci.stateButton, k.button ? 0u : static_cast<DWORD>(STATE_SYSTEM_INVISIBLE));
     // The scroll bar asked of the combo is its list's.
@@ -91,7 +97,8 @@ TEST_F(ComboBoxTest, EachKindHasItsParts)
     RECT wr, cr;
     GetWindowRect(c, &wr);
     GetClientRect(c, &cr);
-    EXPECT_EQ(cr.right, wr.right - wr.left - 4) << "only the client edge is outside the client area";
+    EXPECT_EQ(cr.right, wr.right - wr.left - 4)
+        << "only the client edge is outside the client area";
     // The window's own text is not shown in the edit.
     if (k.edit) EXPECT_EQ(text(ci.hwndItem), "");
   }
@@ -110,7 +117,8 @@ TEST_F(ComboBoxTest, TheGivenHeightIsTheOpenedOneAndTheWindowStaysClosed)
   HWND c = combo(CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT, 150);
   int closed = height(c);
   EXPECT_LT(closed, 40);
-  EXPECT_GT(closed, static_cast<int>(SendMessageA(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)));
+  EXPECT_GT(closed,
+            static_cast<int>(SendMessageA(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)));
   RECT wr, dr;
   GetWindowRect(c, &wr);
   ASSERT_EQ(SendMessageA(c, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dr)), CB_OKAY);
@@ -159,7 +167,8 @@ TEST_F(ComboBoxTest, OpenedListHasWholeRowsAndNoMoreThanTheItems)
   } cases[] = {{0, 1}, {3, 3}, {40, (150 - height(c) - 2) / ih}};
   for (const auto& k : cases) {
     SendMessageA(c, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < k.items; ++i) SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
+    for (int i = 0; i < k.items; ++i)
+      SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
     SendMessageA(c, CB_SHOWDROPDOWN, TRUE, 0);
     RECT cr;
     GetClientRect(list, &cr);
@@ -173,7 +182,7 @@ struct Step {
   WPARAM wp;
   const char* text;
   LRESULT expect;
-  const char* shown;  // the combo's text afterwards, when set
+  const char* shown; // the combo's text afterwards, when set
 };
 
 TEST_F(ComboBoxTest, MessagesAnswerAndKeepTheTextInStep)
@@ -182,7 +191,7 @@ TEST_F(ComboBoxTest, MessagesAnswerAndKeepTheTextInStep)
   const Step steps[] = {
       {CB_GETCURSEL, 0, nullptr, CB_ERR, ""},
       {CB_ADDSTRING, 0, "pear", 0, nullptr},
-      {CB_ADDSTRING, 0, "apple", 0, nullptr},  // sorted
+      {CB_ADDSTRING, 0, "apple", 0, nullptr}, // sorted
       {CB_ADDSTRING, 0, "plum", 2, nullptr},
       {CB_INSERTSTRING, none, "fig", 3, nullptr},
       {CB_GETCOUNT, 0, nullptr, 4, nullptr},
@@ -199,6 +208,9 @@ TEST_F(ComboBoxTest, MessagesAnswerAndKeepTheTextInStep)
       {CB_SETCURSEL, 0, nullptr, 0, "apple"},
       {CB_DELETESTRING, 3, nullptr, 3, "apple"},
       {CB_DELETESTRING, 3, nullptr, CB_ERR, nullptr},
+      {CB_GETLBTEXT, 0, nullptr, CB_ERR, nullptr},                           // no buffer
+      {CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), nullptr, CB_ERR, nullptr}, // height 0
+      {CB_GETCOMBOBOXINFO, 0, nullptr, FALSE, nullptr},
       {CB_RESETCONTENT, 0, nullptr, CB_OKAY, ""},
       {CB_GETCOUNT, 0, nullptr, 0, nullptr},
   };
@@ -207,7 +219,8 @@ TEST_F(ComboBoxTest, MessagesAnswerAndKeepTheTextInStep)
     HWND c = combo(kind | CBS_SORT, 150, id);
     for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
       const Step& s = steps[i];
-      EXPECT_EQ(SendMessageA(c, s.msg, s.wp, reinterpret_cast<LPARAM>(s.text)), s.expect) << "kind " << kind << " step " << i;
+      EXPECT_EQ(SendMessageA(c, s.msg, s.wp, reinterpret_cast<LPARAM>(s.text)), s.expect)
+          << "kind " << kind << " step " << i;
       if (s.shown) EXPECT_EQ(text(c), s.shown) << "kind " << kind << " step " << i;
     }
     EXPECT_TRUE(codes(id).empty()) << "messages never notify";
@@ -313,7 +326,7 @@ TEST_F(ComboBoxTest, KeysSelectOpenChooseAndCancel)
       {VK_F4, false, 1, true, {CBN_DROPDOWN}},
       {VK_DOWN, false, 2, true, {CBN_SELCHANGE}},
       {VK_RETURN, false, 2, false, {CBN_SELENDOK, CBN_CLOSEUP}},
-      {VK_DOWN, true, 2, true, {CBN_DROPDOWN}},  // Alt+Down opens
+      {VK_DOWN, true, 2, true, {CBN_DROPDOWN}}, // Alt+Down opens
       {VK_ESCAPE, false, 2, false, {CBN_SELENDCANCEL, CBN_CLOSEUP}},
       {VK_END, false, 3, false, {CBN_SELCHANGE}},
       {VK_DOWN, false, 3, false, {}},
@@ -412,7 +425,8 @@ TEST_F(ComboBoxTest, TheDropDownListCanBeSubclassedAndIsGoneWithItsCombo)
 {
   HWND c = combo(CBS_DROPDOWNLIST, 150, 40);
   HWND list = info(c).hwndList;
-  savedListProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ownListProc)));
+  savedListProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ownListProc)));
   erases = adds = 0;
   fill(c, {"x", "y"});
   EXPECT_EQ(adds, 2) << "the combo talks to its list through the list's procedure";
@@ -434,7 +448,8 @@ TEST_F(ComboBoxTest, FieldIsHighlightedWithFocusAndTheButtonLooksPressedWhenOpen
   auto count = [&](const RECT& r, std::uint32_t v) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += bvTestWindowPixel(c, x, y) == v;
+      for (int x = r.left; x < r.right; ++x)
+        n += bvTestWindowPixel(c, x, y) == v;
     return n;
   };
   std::uint32_t highlight = px(GetSysColor(COLOR_HIGHLIGHT)), ink = px(GetSysColor(COLOR_BTNTEXT));
@@ -452,4 +467,4 @@ TEST_F(ComboBoxTest, FieldIsHighlightedWithFocusAndTheButtonLooksPressedWhenOpen
   EXPECT_EQ(count(ci.rcItem, highlight), 0) << "no highlight while open";
 }
 
-}  // namespace
+} // namespace

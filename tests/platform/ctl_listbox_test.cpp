@@ -2,10 +2,12 @@
 
 #include "tests/platform/ctl_fixture.h"
 
-namespace {
+namespace
+{
 
-class ListBoxTest : public ControlTest {
- protected:
+class ListBoxTest : public ControlTest
+{
+protected:
   HWND list(DWORD style, int rows = 5, int id = 30)
   {
     HWND lb = make("LISTBOX", "", style, 10, 10, 120, 200, id);
@@ -20,7 +22,9 @@ class ListBoxTest : public ControlTest {
   }
   void fill(HWND lb, int n)
   {
-    for (int i = 0; i < n; ++i) SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("item " + std::to_string(i)).c_str()));
+    for (int i = 0; i < n; ++i)
+      SendMessageA(lb, LB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(("item " + std::to_string(i)).c_str()));
     bvTestPump();
   }
   // '+' for a selected item, '-' for the others.
@@ -28,7 +32,8 @@ class ListBoxTest : public ControlTest {
   {
     std::string s;
     int n = static_cast<int>(SendMessageA(lb, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) s += SendMessageA(lb, LB_GETSEL, i, 0) > 0 ? '+' : '-';
+    for (int i = 0; i < n; ++i)
+      s += SendMessageA(lb, LB_GETSEL, i, 0) > 0 ? '+' : '-';
     return s;
   }
   POINT itemPoint(HWND lb, int i)
@@ -41,7 +46,7 @@ class ListBoxTest : public ControlTest {
   }
   void clickItem(HWND lb, int i, bool ctrl = false, bool shift = false)
   {
-    bvTestAdvanceClock(1000);  // never a double click
+    bvTestAdvanceClock(1000); // never a double click
     if (ctrl) bvTestKey(VK_CONTROL, true);
     if (shift) bvTestKey(VK_SHIFT, true);
     POINT p = itemPoint(lb, i);
@@ -80,24 +85,24 @@ TEST_F(ListBoxTest, MessagesAnswerAsDocumented)
           {LB_GETCOUNT, 0, nullptr, 0, 0},
           {LB_GETCURSEL, 0, nullptr, 0, LB_ERR},
           {LB_ADDSTRING, 0, "pear", 0, 0},
-          {LB_ADDSTRING, 0, "apple", 0, 1},           // unsorted: at the end
-          {LB_INSERTSTRING, 0, "fig", 0, 0},          // before the first
-          {LB_INSERTSTRING, none, "kiwi", 0, 3},      // -1 appends
-          {LB_INSERTSTRING, 9, "lost", 0, LB_ERR},    // beyond the end
+          {LB_ADDSTRING, 0, "apple", 0, 1},        // unsorted: at the end
+          {LB_INSERTSTRING, 0, "fig", 0, 0},       // before the first
+          {LB_INSERTSTRING, none, "kiwi", 0, 3},   // -1 appends
+          {LB_INSERTSTRING, 9, "lost", 0, LB_ERR}, // beyond the end
           {LB_GETTEXTLEN, 1, nullptr, 0, 4},
           {LB_GETTEXTLEN, 4, nullptr, 0, LB_ERR},
-          {LB_GETTEXT, 0, nullptr, 0, LB_ERR},        // no buffer
+          {LB_GETTEXT, 0, nullptr, 0, LB_ERR}, // no buffer
           {LB_SETCURSEL, 2, nullptr, 0, 2},
           {LB_GETCURSEL, 0, nullptr, 0, 2},
           {LB_GETSEL, 2, nullptr, 0, 1},
           {LB_GETSEL, 1, nullptr, 0, 0},
           {LB_GETSEL, 7, nullptr, 0, LB_ERR},
-          {LB_SETSEL, TRUE, nullptr, 1, LB_ERR},      // single selection
+          {LB_SETSEL, TRUE, nullptr, 1, LB_ERR}, // single selection
           {LB_GETSELCOUNT, 0, nullptr, 0, LB_ERR},
           {LB_SETCURSEL, 8, nullptr, 0, LB_ERR},
-          {LB_GETCURSEL, 0, nullptr, 0, 2},           // a bad index changes nothing
-          {LB_FINDSTRING, none, "AP", 0, 2},          // prefix, any case
-          {LB_FINDSTRING, 2, "p", 0, 1},              // from after the start, wrapping
+          {LB_GETCURSEL, 0, nullptr, 0, 2},  // a bad index changes nothing
+          {LB_FINDSTRING, none, "AP", 0, 2}, // prefix, any case
+          {LB_FINDSTRING, 2, "p", 0, 1},     // from after the start, wrapping
           {LB_FINDSTRINGEXACT, none, "Pea", 0, LB_ERR},
           {LB_FINDSTRINGEXACT, none, "KIWI", 0, 3},
           {LB_SELECTSTRING, none, "ki", 0, 3},
@@ -105,17 +110,25 @@ TEST_F(ListBoxTest, MessagesAnswerAsDocumented)
           {LB_SETITEMDATA, 1, nullptr, 77, 0},
           {LB_GETITEMDATA, 1, nullptr, 0, 77},
           {LB_GETITEMDATA, 9, nullptr, 0, LB_ERR},
-          {LB_DELETESTRING, 0, nullptr, 0, 3},        // the rest
-          {LB_GETCURSEL, 0, nullptr, 0, 2},           // the selected item moved up
+          {LB_DELETESTRING, 0, nullptr, 0, 3}, // the rest
+          {LB_GETCURSEL, 0, nullptr, 0, 2},    // the selected item moved up
           {LB_GETITEMDATA, 0, nullptr, 0, 77},
           {LB_DELETESTRING, 3, nullptr, 0, LB_ERR},
           {LB_DELETESTRING, 2, nullptr, 0, 2},
-          {LB_GETCURSEL, 0, nullptr, 0, LB_ERR},      // deleted with its item
+          {LB_GETCURSEL, 0, nullptr, 0, LB_ERR}, // deleted with its item
           {LB_SETCURSEL, none, nullptr, 0, LB_ERR},
           {LB_RESETCONTENT, 0, nullptr, 0, TRUE},
           {LB_GETCOUNT, 0, nullptr, 0, 0},
-          {LB_ADDSTRING, 0, nullptr, 0, 0},           // no text: an empty item
+          {LB_ADDSTRING, 0, nullptr, 0, 0}, // no text: an empty item
           {LB_GETTEXTLEN, 0, nullptr, 0, 0},
+          {LB_SETITEMHEIGHT, 0, nullptr, 0, LB_ERR}, // heights run from 1 to 255
+          {LB_SETITEMHEIGHT, 0, nullptr, 256, LB_ERR},
+          {LB_SETITEMHEIGHT, 0, nullptr, 20, 0},
+          {LB_GETITEMHEIGHT, 0, nullptr, 0, 20},
+          {LB_GETITEMRECT, 0, nullptr, 0, LB_ERR}, // no rectangle to fill
+          {LB_SETTOPINDEX, static_cast<WPARAM>(-5), nullptr, 0, LB_ERR},
+          {LB_SETCARETINDEX, 3, nullptr, 0, LB_ERR},
+          {LB_SETANCHORINDEX, static_cast<WPARAM>(-1), nullptr, 0, LB_ERR},
       },
       "single");
   char buf[16] = {};
@@ -126,8 +139,8 @@ TEST_F(ListBoxTest, MessagesAnswerAsDocumented)
           {LB_ADDSTRING, 0, "Apple", 0, 0},
           {LB_ADDSTRING, 0, "banana", 0, 1},
           {LB_ADDSTRING, 0, "zebra", 0, 3},
-          {LB_ADDSTRING, 0, "apple", 0, 1},  // equal texts go after
-          {LB_INSERTSTRING, 0, "x", 0, 0},   // inserting never sorts
+          {LB_ADDSTRING, 0, "apple", 0, 1}, // equal texts go after
+          {LB_INSERTSTRING, 0, "x", 0, 0},  // inserting never sorts
       },
       "sorted");
   EXPECT_EQ(SendMessageA(sorted, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(buf)), 5);
@@ -140,7 +153,7 @@ TEST_F(ListBoxTest, MessagesAnswerAsDocumented)
           {LB_SETSEL, TRUE, nullptr, 1, 0},
           {LB_SETSEL, TRUE, nullptr, 3, 0},
           {LB_GETSELCOUNT, 0, nullptr, 0, 2},
-          {LB_GETCURSEL, 0, nullptr, 0, 3},  // the caret in an extended list
+          {LB_GETCURSEL, 0, nullptr, 0, 3}, // the caret in an extended list
           {LB_SETSEL, TRUE, nullptr, 4, LB_ERR},
           {LB_SETSEL, FALSE, nullptr, -1, 0},
           {LB_GETSELCOUNT, 0, nullptr, 0, 0},
@@ -156,7 +169,8 @@ TEST_F(ListBoxTest, SelectedItemsAreCopiedOnlyUpToTheRoomGiven)
 {
   HWND multi = list(LBS_EXTENDEDSEL);
   fill(multi, 6);
-  for (int i : {1, 2, 4}) SendMessageA(multi, LB_SETSEL, TRUE, i);
+  for (int i : {1, 2, 4})
+    SendMessageA(multi, LB_SETSEL, TRUE, i);
   int out[4] = {-7, -7, -7, -7};
   const struct {
     WPARAM room;
@@ -164,9 +178,11 @@ TEST_F(ListBoxTest, SelectedItemsAreCopiedOnlyUpToTheRoomGiven)
   } cases[] = {{0, 0}, {2, 2}, {3, 3}, {static_cast<WPARAM>(-5), 0}};
   for (const auto& c : cases) {
     std::fill(out, out + 4, -7);
-    EXPECT_EQ(SendMessageA(multi, LB_GETSELITEMS, c.room, reinterpret_cast<LPARAM>(out)), c.copied) << c.room;
+    EXPECT_EQ(SendMessageA(multi, LB_GETSELITEMS, c.room, reinterpret_cast<LPARAM>(out)), c.copied)
+        << c.room;
     const int want[] = {1, 2, 4};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(out[k], k < c.copied ? want[k] : -7) << "room " << c.room << " slot " << k;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(out[k], k < c.copied ? want[k] : -7) << "room " << c.room << " slot " << k;
   }
   EXPECT_EQ(SendMessageA(multi, LB_GETSELITEMS, 3, 0), LB_ERR);
   HWND single = list(0, 5, 31);
@@ -223,11 +239,10 @@ TEST_F(ListBoxTest, ExtendedSelectionFollowsShiftAndControlClicks)
     bool ctrl, shift;
     const char* after;
   } clicks[] = {
-      {1, false, false, "-+----"},
-      {3, false, true, "-+++--"},   // anchor 1 to 3
-      {2, true, false, "-+-+--"},   // toggles 2, anchor now 2
-      {5, true, true, "-+++++"},    // adds 2..5, keeps the rest
-      {4, false, true, "--+++-"},   // from the anchor 2 alone
+      {1, false, false, "-+----"}, {3, false, true, "-+++--"}, // anchor 1 to 3
+      {2, true, false, "-+-+--"},                              // toggles 2, anchor now 2
+      {5, true, true, "-+++++"},                               // adds 2..5, keeps the rest
+      {4, false, true, "--+++-"},                              // from the anchor 2 alone
       {0, false, false, "+-----"},
   };
   for (const auto& c : clicks) {
@@ -263,19 +278,19 @@ TEST_F(ListBoxTest, KeysMoveTheCaretAndTheSelection)
   struct Key {
     int vk;
     bool ctrl, shift;
-    const char* single;  // selection after the key in a single list
-    const char* multi;   // and in an extended one
+    const char* single; // selection after the key in a single list
+    const char* multi;  // and in an extended one
   };
   const Key keys[] = {
-      {VK_DOWN, false, false, "+-------", "+-------"},   // from the caret 0
+      {VK_DOWN, false, false, "+-------", "+-------"}, // from the caret 0
       {VK_DOWN, false, false, "-+------", "-+------"},
-      {VK_DOWN, false, true, "--+-----", "-++-----"},    // shift extends
-      {VK_DOWN, true, false, "---+----", "-++-----"},    // ctrl moves the caret only
-      {VK_SPACE, true, false, "---+----", "-+++----"},   // ctrl+space toggles it
+      {VK_DOWN, false, true, "--+-----", "-++-----"},  // shift extends
+      {VK_DOWN, true, false, "---+----", "-++-----"},  // ctrl moves the caret only
+      {VK_SPACE, true, false, "---+----", "-+++----"}, // ctrl+space toggles it
       {VK_END, false, false, "-------+", "-------+"},
-      {VK_PRIOR, false, false, "---+----", "---+----"},  // a page of 5 rows less one
+      {VK_PRIOR, false, false, "---+----", "---+----"}, // a page of 5 rows less one
       {VK_HOME, false, true, "+-------", "++++----"},
-      {VK_UP, false, false, "+-------", "+-------"},     // at the top
+      {VK_UP, false, false, "+-------", "+-------"}, // at the top
   };
   HWND single = list(LBS_NOTIFY, 5, 30);
   HWND multi = list(LBS_NOTIFY | LBS_EXTENDEDSEL, 5, 31);
@@ -286,7 +301,8 @@ TEST_F(ListBoxTest, KeysMoveTheCaretAndTheSelection)
     bvTestPump();
     for (const Key& k : keys) {
       press(k.vk, k.ctrl, k.shift);
-      EXPECT_EQ(selection(lb), lb == single ? k.single : k.multi) << "key " << k.vk << " in " << (lb == single ? "single" : "multi");
+      EXPECT_EQ(selection(lb), lb == single ? k.single : k.multi)
+          << "key " << k.vk << " in " << (lb == single ? "single" : "multi");
     }
   }
   // A key that moves nothing tells nothing.
@@ -302,14 +318,15 @@ TEST_F(ListBoxTest, KeysMoveTheCaretAndTheSelection)
 TEST_F(ListBoxTest, TypingALetterJumpsToTheNextItemItBegins)
 {
   HWND lb = list(LBS_NOTIFY);
-  for (const char* t : {"alpha", "beta", "Bravo", "charlie"}) SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  for (const char* t : {"alpha", "beta", "Bravo", "charlie"})
+    SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
   SetFocus(lb);
   SendMessageA(lb, WM_CHAR, 'b', 0);
   EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), 1);
   SendMessageA(lb, WM_CHAR, 'b', 0);
   EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), 2);
   SendMessageA(lb, WM_CHAR, 'B', 0);
-  EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), 1);  // wraps round
+  EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), 1); // wraps round
   SendMessageA(lb, WM_CHAR, 'z', 0);
   EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), 1);
 }
@@ -322,8 +339,15 @@ TEST_F(ListBoxTest, ScrollingKeepsTheTopIndexInRangeAndTheBarInStep)
     WPARAM request;
     int top;
   } requests[] = {
-      {SB_LINEDOWN, 1}, {SB_PAGEDOWN, 6}, {SB_LINEUP, 5}, {MAKEWPARAM(SB_THUMBPOSITION, 12), 12},
-      {SB_BOTTOM, 15},  {SB_LINEDOWN, 15}, {SB_PAGEUP, 10}, {SB_TOP, 0}, {MAKEWPARAM(SB_THUMBTRACK, 40), 15},
+      {SB_LINEDOWN, 1},
+      {SB_PAGEDOWN, 6},
+      {SB_LINEUP, 5},
+      {MAKEWPARAM(SB_THUMBPOSITION, 12), 12},
+      {SB_BOTTOM, 15},
+      {SB_LINEDOWN, 15},
+      {SB_PAGEUP, 10},
+      {SB_TOP, 0},
+      {MAKEWPARAM(SB_THUMBTRACK, 40), 15},
   };
   for (const auto& r : requests) {
     SendMessageA(lb, WM_VSCROLL, r.request, 0);
@@ -360,7 +384,8 @@ TEST_F(ListBoxTest, ScrollingKeepsTheTopIndexInRangeAndTheBarInStep)
   EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), 5);
   // Deleting the last items pulls the top back.
   SendMessageA(lb, WM_VSCROLL, SB_BOTTOM, 0);
-  for (int i = 0; i < 14; ++i) SendMessageA(lb, LB_DELETESTRING, SendMessageA(lb, LB_GETCOUNT, 0, 0) - 1, 0);
+  for (int i = 0; i < 14; ++i)
+    SendMessageA(lb, LB_DELETESTRING, SendMessageA(lb, LB_GETCOUNT, 0, 0) - 1, 0);
   EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), 1);
 }
 
@@ -388,11 +413,13 @@ TEST_F(ListBoxTest, SelectionIsHighlightedAndTheCaretHasAFocusRectangle)
   SendMessageA(lb, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r1));
   SendMessageA(lb, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r2));
   std::uint32_t highlight = px(GetSysColor(COLOR_HIGHLIGHT));
-  std::uint32_t hiText = px(GetSysColor(COLOR_HIGHLIGHTTEXT)), text = px(GetSysColor(COLOR_WINDOWTEXT));
+  std::uint32_t hiText = px(GetSysColor(COLOR_HIGHLIGHTTEXT)),
+                text = px(GetSysColor(COLOR_WINDOWTEXT));
   auto rowCount = [&](const RECT& r, std::uint32_t v) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += bvTestWindowPixel(lb, x, y) == v;
+      for (int x = r.left; x < r.right; ++x)
+        n += bvTestWindowPixel(lb, x, y) == v;
     return n;
   };
   int area = (r1.right - r1.left) * (r1.bottom - r1.top);
@@ -418,7 +445,9 @@ TEST_F(ListBoxTest, SelectionIsHighlightedAndTheCaretHasAFocusRectangle)
 TEST_F(ListBoxTest, ParentsBrushPaintsTheBackground)
 {
   HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
-  rec.answer[WM_CTLCOLORLISTBOX] = [&](HWND, WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(green); };
+  rec.answer[WM_CTLCOLORLISTBOX] = [&](HWND, WPARAM, LPARAM) {
+    return reinterpret_cast<LRESULT>(green);
+  };
   HWND lb = list(0, 4);
   fill(lb, 1);
   InvalidateRect(lb, nullptr, TRUE);
@@ -431,4 +460,4 @@ TEST_F(ListBoxTest, ParentsBrushPaintsTheBackground)
   DeleteObject(green);
 }
 
-}  // namespace
+} // namespace

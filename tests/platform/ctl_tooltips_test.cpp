@@ -4,10 +4,12 @@
 
 #include "tests/platform/ctl_fixture.h"
 
-namespace {
+namespace
+{
 
-class TooltipTest : public ControlTest {
- protected:
+class TooltipTest : public ControlTest
+{
+protected:
   HWND tip = nullptr;
   HWND button = nullptr;
   void SetUp() override
@@ -15,8 +17,9 @@ class TooltipTest : public ControlTest {
     ControlTest::SetUp();
     button = make("BUTTON", "Go", BS_PUSHBUTTON, 20, 20, 80, 24, 7);
     // As the toolkit makes its one tooltip window.
-    tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                          nullptr, nullptr, nullptr);
     ASSERT_NE(tip, nullptr);
   }
   TOOLINFOA toolFor(HWND w, const char* text)
@@ -72,7 +75,7 @@ TEST_F(TooltipTest, ShowsAfterTheInitialDelayBelowThePointerAndPopsLater)
   UINT delay = GetDoubleClickTime();
   wait(delay - 1);
   EXPECT_FALSE(shown());
-  hover(button, 1);  // small moves on the same tool do not restart the wait
+  hover(button, 1); // small moves on the same tool do not restart the wait
   wait(1);
   ASSERT_TRUE(shown());
   POINT p;
@@ -99,12 +102,14 @@ TEST_F(TooltipTest, LeavingThePressingAndHidingFromOutsideTakeItAway)
     const char* how;
     std::function<void()> act;
   } ways[] = {
-      {"leave", [&] {
+      {"leave",
+       [&] {
          bvTestMouseMove(300, 250);
          bvTestPump();
          wait(100);
        }},
-      {"press", [&] {
+      {"press",
+       [&] {
          hover(button);
          bvTestMouseButton(0, true);
          bvTestPump();
@@ -253,4 +258,4 @@ TEST_F(TooltipTest, AnInactiveTooltipShowsNothing)
   EXPECT_TRUE(shown());
 }
 
-}  // namespace
+} // namespace
