@@ -257,7 +257,8 @@ LRESULT CALLBACK editWatch(HWND e, UINT msg, WPARAM wp, LPARAM lp)
 {
   HWND h = GetParent(e);
   Combo* c = table().get(h);
-  if (!c || !c->editProc) return DefWindowProcA(e, msg, wp, lp);
+  // Outliving its combo (destruction order), the edit stays an edit.
+  if (!c || !c->editProc) return CallWindowProcA(bvctl::editProc, e, msg, wp, lp);
   WNDPROC next = c->editProc;
   switch (msg) {
   case WM_KEYDOWN:

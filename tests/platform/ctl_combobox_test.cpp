@@ -428,11 +428,18 @@ TEST_F(ComboBoxTest, TheDropDownListCanBeSubclassedAndIsGoneWithItsCombo)
   savedListProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ownListProc)));
   erases = adds = 0;
+  LPARAM colouredFor = 0;
+  rec.answer[WM_CTLCOLORLISTBOX] = [&](HWND, WPARAM, LPARAM l) {
+    colouredFor = l;
+    return 0;
+  };
   fill(c, {"x", "y"});
   EXPECT_EQ(adds, 2) << "the combo talks to its list through the list's procedure";
   SendMessageA(c, CB_SHOWDROPDOWN, TRUE, 0);
   bvTestPump();
   EXPECT_GT(erases, 0);
+  EXPECT_EQ(colouredFor, reinterpret_cast<LPARAM>(list)) << "the combo's parent colours its list";
+  rec.answer.erase(WM_CTLCOLORLISTBOX);
   SendMessageA(c, CB_SHOWDROPDOWN, FALSE, 0);
   DestroyWindow(c);
   EXPECT_FALSE(IsWindow(list));
