@@ -11,7 +11,7 @@ constexpr int CGM_MAX_LEVELS = 5;
 
 // A colour: an index when the selection mode is indexed, else three
 // components in 0.0 to 1.0.
-struct CgmColour {
+struct CgmWriterColour {
   long index;
   double red, green, blue;
 };
@@ -64,7 +64,7 @@ struct CgmEncoderSet {
   void (*string)(CgmWriter* w, const char* text);
   void (*vdc)(CgmWriter* w, double value);
   void (*point)(CgmWriter* w, double x, double y);
-  void (*color)(CgmWriter* w, const CgmColour* colour);
+  void (*color)(CgmWriter* w, const CgmWriterColour* colour);
   void (*rawText)(CgmWriter* w, const char* text);
   int (*getColumn)(CgmWriter* w);
   void (*padToColumn)(CgmWriter* w, int column);
@@ -123,7 +123,7 @@ void cgmWriteBackColr(CgmWriter* w, double r, double g, double b);
 // Class 3.
 void cgmWriteVdcIntegerPrec(CgmWriter* w, int bits);
 void cgmWriteVdcRealPrec(CgmWriter* w, int code);
-void cgmWriteAuxColr(CgmWriter* w, const CgmColour* colour);
+void cgmWriteAuxColr(CgmWriter* w, const CgmWriterColour* colour);
 void cgmWriteTransparency(CgmWriter* w, int on);
 void cgmWriteClipRect(CgmWriter* w, double x1, double y1, double x2, double y2);
 void cgmWriteClip(CgmWriter* w, int on);
@@ -144,28 +144,28 @@ void cgmWriteEllipArcClose(CgmWriter* w, const float centre[2], const float cd1[
 void cgmWriteLineIndex(CgmWriter* w, long index);
 void cgmWriteLineType(CgmWriter* w, long type);
 void cgmWriteLineWidth(CgmWriter* w, double width);
-void cgmWriteLineColr(CgmWriter* w, const CgmColour* colour);
+void cgmWriteLineColr(CgmWriter* w, const CgmWriterColour* colour);
 void cgmWriteMarkerIndex(CgmWriter* w, long index);
 void cgmWriteMarkerType(CgmWriter* w, long type);
 void cgmWriteMarkerSize(CgmWriter* w, double size);
-void cgmWriteMarkerColr(CgmWriter* w, const CgmColour* colour);
+void cgmWriteMarkerColr(CgmWriter* w, const CgmWriterColour* colour);
 void cgmWriteTextIndex(CgmWriter* w, long index);
 void cgmWriteTextFontIndex(CgmWriter* w, long index);
 void cgmWriteTextPrec(CgmWriter* w, int prec);
 void cgmWriteCharExpan(CgmWriter* w, double value);
 void cgmWriteCharSpace(CgmWriter* w, double value);
-void cgmWriteTextColr(CgmWriter* w, const CgmColour* colour);
+void cgmWriteTextColr(CgmWriter* w, const CgmWriterColour* colour);
 void cgmWriteCharHeight(CgmWriter* w, double height);
 void cgmWriteCharOri(CgmWriter* w, double ux, double uy, double bx, double by);
 void cgmWriteTextPath(CgmWriter* w, int path);
 void cgmWriteTextAlign(CgmWriter* w, int h, int v, double ch, double cv);
 void cgmWriteFillIndex(CgmWriter* w, long index);
 void cgmWriteIntStyle(CgmWriter* w, int style);
-void cgmWriteFillColr(CgmWriter* w, const CgmColour* colour);
+void cgmWriteFillColr(CgmWriter* w, const CgmWriterColour* colour);
 void cgmWriteHatchIndex(CgmWriter* w, long index);
 void cgmWritePatIndex(CgmWriter* w, long index);
 void cgmWriteEdgeWidth(CgmWriter* w, double width);
-void cgmWriteEdgeColr(CgmWriter* w, const CgmColour* colour);
+void cgmWriteEdgeColr(CgmWriter* w, const CgmWriterColour* colour);
 void cgmWriteEdgeVis(CgmWriter* w, int on);
 void cgmWriteFillRefPt(CgmWriter* w, double x, double y);
 void cgmWritePatTable(CgmWriter* w, long index, int nx, int ny, int precision,

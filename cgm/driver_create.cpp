@@ -140,7 +140,7 @@ void cgmCreateCanvas(RzCanvasRecord* record, void* data) {
   cgmWriteBegPicBody(w);
   cgmWriteVdcIntegerPrec(w, s->vdcBits);
   cgmWriteVdcRealPrec(w, 2);
-  const CgmColour white = {0, 1.0, 1.0, 1.0};
+  const CgmWriterColour white = {0, 1.0, 1.0, 1.0};
   cgmWriteAuxColr(w, &white);
   record->driverData = s;
 }

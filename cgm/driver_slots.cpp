@@ -44,12 +44,12 @@ void pixel(int x, int y, long colour) {
   if (setType) cgmWriteMarkerType(s->writer, 1);
   if (setSize) cgmWriteMarkerSize(s->writer, 1.0);
   if (setColour) {
-    const CgmColour c = cgmColourOf(colour);
+    const CgmWriterColour c = cgmColourOf(colour);
     cgmWriteMarkerColr(s->writer, &c);
   }
   markerAt(s, x, y);
   if (setColour) {
-    const CgmColour c = cgmColourOf(r->foreground);
+    const CgmWriterColour c = cgmColourOf(r->foreground);
     cgmWriteMarkerColr(s->writer, &c);
   }
   if (setSize) cgmWriteMarkerSize(s->writer, r->markSize);
@@ -284,7 +284,7 @@ void patternTable(int w, int h, Cell cell) {
   double* comps = static_cast<double*>(std::malloc(n * 3 * sizeof(double)));
   if (!comps) return;
   for (size_t i = 0; i < n; ++i) {
-    const CgmColour c = cgmColourOf(cell(i));
+    const CgmWriterColour c = cgmColourOf(cell(i));
     comps[3 * i] = c.red, comps[3 * i + 1] = c.green, comps[3 * i + 2] = c.blue;
   }
   cgmWritePatTable(s->writer, s->nextPattern, w, h, 8, comps);
@@ -330,7 +330,7 @@ int textAlignment(int alignment) {
 
 long background(long colour) {
   if (CgmDriverState* s = S()) {
-    const CgmColour c = cgmColourOf(colour);
+    const CgmWriterColour c = cgmColourOf(colour);
     cgmWriteBackColr(s->writer, c.red, c.green, c.blue);
   }
   return colour;
@@ -338,7 +338,7 @@ long background(long colour) {
 
 long foreground(long colour) {
   if (CgmDriverState* s = S()) {
-    const CgmColour c = cgmColourOf(colour);
+    const CgmWriterColour c = cgmColourOf(colour);
     cgmWriteMarkerColr(s->writer, &c);
     cgmWriteTextColr(s->writer, &c);
     cgmWriteFillColr(s->writer, &c);
@@ -371,8 +371,8 @@ void deactivate() {
 
 }  // namespace
 
-CgmColour cgmColourOf(long colour) {
-  CgmColour c{};
+CgmWriterColour cgmColourOf(long colour) {
+  CgmWriterColour c{};
   c.red = ((colour >> 16) & 0xFF) / 255.0;
   c.green = ((colour >> 8) & 0xFF) / 255.0;
   c.blue = (colour & 0xFF) / 255.0;

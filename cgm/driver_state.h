@@ -23,7 +23,7 @@ CgmDriverState* cgmCurrentState();
 void cgmSetCurrentState(CgmDriverState* state);
 
 void cgmGrowBox(CgmDriverState* s, double x, double y);
-CgmColour cgmColourOf(long colour);
+CgmWriterColour cgmColourOf(long colour);
 int cgmMapMarkType(int type);
 int cgmMapInteriorStyle(int style);
 int cgmMapHatch(int style);

@@ -171,7 +171,7 @@ void point(CgmWriter* w, double x, double y) {
   vdc(w, y);
 }
 
-void color(CgmWriter* w, const CgmColour* c) {
+void color(CgmWriter* w, const CgmWriterColour* c) {
   if (w->colourMode == 1) rgb(w, c->red, c->green, c->blue);
   else colorIndex(w, static_cast<unsigned long>(c->index));
 }

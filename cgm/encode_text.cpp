@@ -107,7 +107,7 @@ void point(CgmWriter* w, double x, double y) {
   rawText(w, ")");
 }
 
-void color(CgmWriter* w, const CgmColour* c) {
+void color(CgmWriter* w, const CgmWriterColour* c) {
   if (w->colourMode == 1) w->encoderSet->rgb(w, c->red, c->green, c->blue);
   else colorIndex(w, static_cast<unsigned long>(c->index));
 }

@@ -85,7 +85,7 @@ void pointList(CgmWriter* w, int cls, int id, int n, const float* points) {
   E->endElement(w);
 }
 
-void colourElement(CgmWriter* w, int cls, int id, const CgmColour* c) {
+void colourElement(CgmWriter* w, int cls, int id, const CgmWriterColour* c) {
   E->beginElement(w, cls, id, w->colourBytes);
   E->color(w, c);
   E->endElement(w);
@@ -136,7 +136,7 @@ void colourList(CgmWriter* w, int nx, int ny, const double* colours, bool padRow
         E->padToColumn(w, 3);
       }
       const long long k = static_cast<long long>(row) * nx + col;
-      CgmColour c{};
+      CgmWriterColour c{};
       if (direct) {
         c.red = colours[3 * k];
         c.green = colours[3 * k + 1];
@@ -403,7 +403,7 @@ void cgmWriteVdcRealPrec(CgmWriter* w, int code) {
   }
 }
 
-void cgmWriteAuxColr(CgmWriter* w, const CgmColour* c) { colourElement(w, 3, 3, c); }
+void cgmWriteAuxColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 3, 3, c); }
 void cgmWriteTransparency(CgmWriter* w, int on) { enumElement(w, 3, 4, on, offOn); }
 
 void cgmWriteClipRect(CgmWriter* w, double x1, double y1, double x2, double y2) {
@@ -504,13 +504,13 @@ void cgmWriteLineType(CgmWriter* w, long v) { indexElement(w, 5, 2, v); }
 void cgmWriteLineWidth(CgmWriter* w, double v) {
   widthElement(w, 5, 3, w->lineWidthMode, w->lineWidthBytes, v);
 }
-void cgmWriteLineColr(CgmWriter* w, const CgmColour* c) { colourElement(w, 5, 4, c); }
+void cgmWriteLineColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 5, 4, c); }
 void cgmWriteMarkerIndex(CgmWriter* w, long v) { indexElement(w, 5, 5, v); }
 void cgmWriteMarkerType(CgmWriter* w, long v) { indexElement(w, 5, 6, v); }
 void cgmWriteMarkerSize(CgmWriter* w, double v) {
   widthElement(w, 5, 7, w->markerSizeMode, w->markerSizeBytes, v);
 }
-void cgmWriteMarkerColr(CgmWriter* w, const CgmColour* c) { colourElement(w, 5, 8, c); }
+void cgmWriteMarkerColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 5, 8, c); }
 void cgmWriteTextIndex(CgmWriter* w, long v) { indexElement(w, 5, 9, v); }
 void cgmWriteTextFontIndex(CgmWriter* w, long v) { indexElement(w, 5, 10, v); }
 void cgmWriteTextPrec(CgmWriter* w, int v) {
@@ -519,7 +519,7 @@ void cgmWriteTextPrec(CgmWriter* w, int v) {
 }
 void cgmWriteCharExpan(CgmWriter* w, double v) { realElement(w, 5, 12, v); }
 void cgmWriteCharSpace(CgmWriter* w, double v) { realElement(w, 5, 13, v); }
-void cgmWriteTextColr(CgmWriter* w, const CgmColour* c) { colourElement(w, 5, 14, c); }
+void cgmWriteTextColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 5, 14, c); }
 void cgmWriteCharHeight(CgmWriter* w, double v) {
   E->beginElement(w, 5, 15, w->vdcBytes);
   E->vdc(w, v);
@@ -566,13 +566,13 @@ void cgmWriteIntStyle(CgmWriter* w, int v) {
   static const char* const names[] = {"HOLLOW", "SOLID", "PAT", "HATCH", "EMPTY", nullptr};
   enumElement(w, 5, 22, v, names);
 }
-void cgmWriteFillColr(CgmWriter* w, const CgmColour* c) { colourElement(w, 5, 23, c); }
+void cgmWriteFillColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 5, 23, c); }
 void cgmWriteHatchIndex(CgmWriter* w, long v) { indexElement(w, 5, 24, v); }
 void cgmWritePatIndex(CgmWriter* w, long v) { indexElement(w, 5, 25, v); }
 void cgmWriteEdgeWidth(CgmWriter* w, double v) {
   widthElement(w, 5, 28, w->edgeWidthMode, w->edgeWidthBytes, v);
 }
-void cgmWriteEdgeColr(CgmWriter* w, const CgmColour* c) { colourElement(w, 5, 29, c); }
+void cgmWriteEdgeColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 5, 29, c); }
 void cgmWriteEdgeVis(CgmWriter* w, int on) { enumElement(w, 5, 30, on, offOn); }
 void cgmWriteFillRefPt(CgmWriter* w, double x, double y) {
   E->beginElement(w, 5, 31, 2 * w->vdcBytes);

@@ -59,7 +59,7 @@ TEST(WriterBinary, ElementsOfTheExamplesAtTheDefaultPrecisions) {
             (Bytes{0x20, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x01, 0x90, 0x00, 0xC8}));
   EXPECT_EQ(body([](CgmWriter* w) {
               cgmWriteColrMode(w, 1);
-              const CgmColour red = {0, 1.0, 0.0, 0.0};
+              const CgmWriterColour red = {0, 1.0, 0.0, 0.0};
               cgmWriteLineColr(w, &red);
             }),
             (Bytes{0x20, 0x42, 0x00, 0x01, 0x50, 0x83, 0xFF, 0x00, 0x00, 0x00}));
@@ -200,7 +200,7 @@ TEST(WriterBinary, PrecisionElementsUseThePrecisionBeforeThem) {
 }
 
 TEST(WriterBinary, ColourModeDecidesColourSize) {
-  const CgmColour c = {7, 0.5, 1.0, 0.0};
+  const CgmWriterColour c = {7, 0.5, 1.0, 0.0};
   const Bytes indexed = body([&](CgmWriter* w) { cgmWriteFillColr(w, &c); });
   EXPECT_EQ(indexed, (Bytes{0x52, 0xE1, 0x07, 0x00}));
   const Bytes direct = body([&](CgmWriter* w) {

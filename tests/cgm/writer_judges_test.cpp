@@ -111,7 +111,7 @@ Reproduction reproduce(const std::vector<Element>& in, CgmWriter* w) {
     const Element& e = in[k];
     Reader r{e.data};
     auto colour = [&]() {
-      CgmColour c{};
+      CgmWriterColour c{};
       if (colourMode == 1) {
         c.red = comp(r.u(colB), colB);
         c.green = comp(r.u(colB), colB);
@@ -162,21 +162,21 @@ Reproduction reproduce(const std::vector<Element>& in, CgmWriter* w) {
       case 411: { const auto p = points(); cgmWriteRect(w, p.data()); break; }
       case 502: cgmWriteLineType(w, r.s(idxB)); break;
       case 503: if (lwMode == 0) cgmWriteLineWidth(w, static_cast<double>(r.s(vdcB))); else done = false; break;
-      case 504: { const CgmColour c = colour(); cgmWriteLineColr(w, &c); break; }
+      case 504: { const CgmWriterColour c = colour(); cgmWriteLineColr(w, &c); break; }
       case 506: cgmWriteMarkerType(w, r.s(idxB)); break;
       case 507: if (msMode == 0) cgmWriteMarkerSize(w, static_cast<double>(r.s(vdcB))); else done = false; break;
-      case 508: { const CgmColour c = colour(); cgmWriteMarkerColr(w, &c); break; }
+      case 508: { const CgmWriterColour c = colour(); cgmWriteMarkerColr(w, &c); break; }
       case 510: cgmWriteTextFontIndex(w, r.s(idxB)); break;
       case 511: cgmWriteTextPrec(w, static_cast<int>(r.s(2))); break;
-      case 514: { const CgmColour c = colour(); cgmWriteTextColr(w, &c); break; }
+      case 514: { const CgmWriterColour c = colour(); cgmWriteTextColr(w, &c); break; }
       case 515: cgmWriteCharHeight(w, static_cast<double>(r.s(vdcB))); break;
       case 516: { const auto p = points(); cgmWriteCharOri(w, p.at(0), p.at(1), p.at(2), p.at(3)); break; }
       case 517: cgmWriteTextPath(w, static_cast<int>(r.s(2))); break;
       case 522: cgmWriteIntStyle(w, static_cast<int>(r.s(2))); break;
-      case 523: { const CgmColour c = colour(); cgmWriteFillColr(w, &c); break; }
+      case 523: { const CgmWriterColour c = colour(); cgmWriteFillColr(w, &c); break; }
       case 524: cgmWriteHatchIndex(w, r.s(idxB)); break;
       case 528: if (ewMode == 0) cgmWriteEdgeWidth(w, static_cast<double>(r.s(vdcB))); else done = false; break;
-      case 529: { const CgmColour c = colour(); cgmWriteEdgeColr(w, &c); break; }
+      case 529: { const CgmWriterColour c = colour(); cgmWriteEdgeColr(w, &c); break; }
       case 530: cgmWriteEdgeVis(w, static_cast<int>(r.s(2))); break;
       default: done = false;
     }

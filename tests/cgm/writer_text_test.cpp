@@ -181,7 +181,7 @@ TEST(WriterText, OrientationPatternsColourTableAndAsf) {
 }
 
 TEST(WriterText, IndexedColoursWriteOneNumber) {
-  const CgmColour c = {12, 1, 1, 1};
+  const CgmWriterColour c = {12, 1, 1, 1};
   EXPECT_EQ(body([&](CgmWriter* w) {
               cgmWriteLineColr(w, &c);
               cgmWriteMaxColrIndex(w, 255);
@@ -190,7 +190,7 @@ TEST(WriterText, IndexedColoursWriteOneNumber) {
 }
 
 TEST(WriterText, CommaVariant) {
-  const CgmColour red = {0, 1, 0, 0};
+  const CgmWriterColour red = {0, 1, 0, 0};
   const float pts[2] = {1e12f, -2.5f};
   EXPECT_EQ(body(
                 [&](CgmWriter* w) {
