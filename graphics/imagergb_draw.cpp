@@ -28,16 +28,16 @@ bool clampRun(const RzImageRGBCanvas* c, int* x1, int y, int* x2) {
   return *x1 <= *x2;
 }
 
-// memset for the short runs of boxes and wide lines, where the library
-// call costs more than the bytes: overlapping word stores.
+// memset for the short runs of wide lines, where the library call costs
+// more than the bytes: two overlapping word stores.
 inline void fillRun(unsigned char* p, unsigned char v, size_t n) {
-  if (n > 64) {
+  if (n > 16) {
     memset(p, v, n);
     return;
   }
   const uint64_t w8 = 0x0101010101010101ull * v;
   if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8) memcpy(p + i, &w8, 8);
+    memcpy(p, &w8, 8);
     memcpy(p + n - 8, &w8, 8);
   } else if (n >= 4) {
     const uint32_t w4 = (uint32_t)w8;
