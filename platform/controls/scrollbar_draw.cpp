@@ -121,10 +121,11 @@ void drawBar(HWND hwnd, int bar, Part pressed)
   if (pressed == Part::Page1 || pressed == Part::Page2) {
     // The page part held down shows dark, up to the thumb.
     RECT p = g.track;
-    if (g.vertical)
-      (pressed == Part::Page1 ? p.bottom : p.top) = pressed == Part::Page1 ? g.thumb.top : g.thumb.bottom;
-    else
-      (pressed == Part::Page1 ? p.right : p.left) = pressed == Part::Page1 ? g.thumb.left : g.thumb.right;
+    bool before = pressed == Part::Page1;
+    if (g.vertical && before) p.bottom = g.thumb.top;
+    if (g.vertical && !before) p.top = g.thumb.bottom;
+    if (!g.vertical && before) p.right = g.thumb.left;
+    if (!g.vertical && !before) p.left = g.thumb.right;
     fill(dc, p, COLOR_3DDKSHADOW);
   }
   bool none = !g.hasThumb;
