@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/comdlg/frame.h"
-#include "platform/comdlg/list_messages.h"
+#include "platform/controls.h"
 
 namespace bvdlg {
 namespace {
@@ -47,7 +47,7 @@ bool checked(HWND b) { return b && SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHE
 
 DWORD chosenHandler(Choice* c)
 {
-  LRESULT i = SendMessageA(c->list, kCbGetCurSel, 0, 0);
+  LRESULT i = SendMessageA(c->list, CB_GETCURSEL, 0, 0);
   return i >= 0 && i < static_cast<LRESULT>(c->handlers.size()) ? c->handlers[i] : kFullFrames;
 }
 
@@ -89,7 +89,7 @@ LRESULT choiceMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
   if (msg != WM_COMMAND) return 0;
   HWND from = reinterpret_cast<HWND>(lp);
   if (from && from == c->list) {
-    if (HIWORD(wp) == kCbnSelChange) compressorChanged(c);
+    if (HIWORD(wp) == CBN_SELCHANGE) compressorChanged(c);
   } else if (LOWORD(wp) == IDOK) {
     accept(c);
   } else {
@@ -108,7 +108,7 @@ bool choiceScript(Frame* f, const Answer& a)
   for (std::size_t i = 0; i < c->handlers.size(); ++i)
     if (c->handlers[i] == a.handler) row = static_cast<int>(i);
   if (row < 0) return false;
-  SendMessageA(c->list, kCbSetCurSel, row, 0);
+  SendMessageA(c->list, CB_SETCURSEL, row, 0);
   compressorChanged(c);
   SetWindowTextA(c->quality, std::to_string(a.quality).c_str());
   if (c->keyCheck) {
@@ -153,7 +153,7 @@ BOOL ComdlgChooseCompressor(void*, LPCSTR title, UINT flags, const BITMAPINFOHEA
   if (!create(f, nullptr, title && *title ? title : "Video Compression", kWidth, kHeight)) return FALSE;
   int x = kMargin + 136, w = kWidth - x - kMargin;
   control(f, "STATIC", "&Compressor:", SS_LEFT, kMargin, kMargin + 3, 130, 16, -1);
-  c.list = control(f, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | kCbsDropDownList, x, kMargin, w, 150, cmb1);
+  c.list = control(f, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, x, kMargin, w, 150, cmb1);
   control(f, "STATIC", "Compression &Quality:", SS_LEFT, kMargin, kMargin + 33, 130, 16, -1);
   long q = choice->lQ >= 0 && choice->lQ <= 10000 ? choice->lQ / 100 : 75;
   c.quality = control(f, "EDIT", std::to_string(q).c_str(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, x, kMargin + 30,
@@ -187,16 +187,16 @@ BOOL ComdlgChooseCompressor(void*, LPCSTR title, UINT flags, const BITMAPINFOHEA
     return FALSE;
   }
   c.handlers.push_back(kFullFrames);
-  SendMessageA(c.list, kCbAddString, 0, reinterpret_cast<LPARAM>("Full Frames (Uncompressed)"));
+  SendMessageA(c.list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Full Frames (Uncompressed)"));
   int count = installed ? std::min(std::max(installed_count, 0), kMostInstalled) : 0;
   for (int i = 0; i < count; ++i) {
     c.handlers.push_back(installed[i].fccHandler);
-    SendMessageA(c.list, kCbAddString, 0, reinterpret_cast<LPARAM>(installed[i].name ? installed[i].name : "?"));
+    SendMessageA(c.list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(installed[i].name ? installed[i].name : "?"));
   }
   int row = 0;
   for (std::size_t i = 0; i < c.handlers.size(); ++i)
     if (c.handlers[i] == choice->fccHandler) row = static_cast<int>(i);
-  SendMessageA(c.list, kCbSetCurSel, row, 0);
+  SendMessageA(c.list, CB_SETCURSEL, row, 0);
   compressorChanged(&c);
   f->firstFocus = c.list;
   return run(f) == IDOK ? TRUE : FALSE;

@@ -9,7 +9,7 @@
 
 #include "platform/comdlg/errors.h"
 #include "platform/comdlg/file_system.h"
-#include "platform/comdlg/list_messages.h"
+#include "platform/controls.h"
 
 namespace bvdlg {
 namespace {
@@ -54,7 +54,7 @@ std::vector<std::string> selectedFiles(FileDialog* d)
   std::vector<std::string> out;
   int n = static_cast<int>(d->entries.size());
   for (int i = 0; i < n; ++i) {
-    bool on = d->multi ? SendMessageA(d->list, kLbGetSel, i, 0) > 0 : SendMessageA(d->list, kLbGetCurSel, 0, 0) == i;
+    bool on = d->multi ? SendMessageA(d->list, LB_GETSEL, i, 0) > 0 : SendMessageA(d->list, LB_GETCURSEL, 0, 0) == i;
     if (on && !d->entries[i].folder) out.push_back(d->entries[i].name);
   }
   return out;
@@ -62,7 +62,7 @@ std::vector<std::string> selectedFiles(FileDialog* d)
 
 int selectedIndex(FileDialog* d)
 {
-  LRESULT i = SendMessageA(d->list, kLbGetCurSel, 0, 0);
+  LRESULT i = SendMessageA(d->list, LB_GETCURSEL, 0, 0);
   return i >= 0 && i < static_cast<LRESULT>(d->entries.size()) ? static_cast<int>(i) : -1;
 }
 
@@ -76,7 +76,7 @@ void selectionChanged(FileDialog* d)
 
 void typeChanged(FileDialog* d)
 {
-  LRESULT i = SendMessageA(d->types, kCbGetCurSel, 0, 0);
+  LRESULT i = SendMessageA(d->types, CB_GETCURSEL, 0, 0);
   if (i < 0 || i >= static_cast<LRESULT>(d->filters.size())) return;
   d->filterIndex = static_cast<int>(i) + 1;
   d->typedPatterns.clear();
@@ -115,11 +115,11 @@ LRESULT fileMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
       HWND from = reinterpret_cast<HWND>(lp);
       int code = HIWORD(wp);
       if (from && from == d->list) {
-        if (code == kLbnSelChange) selectionChanged(d);
-        if (code == kLbnDblClk) doubleClicked(d);
+        if (code == LBN_SELCHANGE) selectionChanged(d);
+        if (code == LBN_DBLCLK) doubleClicked(d);
         *handled = true;
       } else if (from && from == d->types) {
-        if (code == kCbnSelChange) typeChanged(d);
+        if (code == CBN_SELCHANGE) typeChanged(d);
         *handled = true;
       } else if (from && from == d->name) {
         if (code == EN_CHANGE) d->listChangedLast = false;
@@ -162,7 +162,7 @@ bool fileScript(Frame* f, const Answer& a)
   if (a.kind != Answer::File) return false;
   if (a.filter > 0) {
     if (a.filter > static_cast<int>(d->filters.size())) return false;
-    SendMessageA(d->types, kCbSetCurSel, a.filter - 1, 0);
+    SendMessageA(d->types, CB_SETCURSEL, a.filter - 1, 0);
     typeChanged(d);
   }
   SetWindowTextA(d->name, a.text.c_str());
@@ -211,19 +211,19 @@ bool build(FileDialog* d)
   if (!create(f, ofn->hwndOwner, title, kWidth, kHeight, extra)) return false;
   control(f, "STATIC", "Look in:", SS_LEFT, 0, 0, 1, 1, 0x0441);
   d->folderLabel = control(f, "STATIC", "", SS_LEFT | SS_NOPREFIX, 0, 0, 1, 1, stc1);
-  DWORD listStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | kLbsNotify | kLbsNoIntegralHeight |
-                    (d->multi ? kLbsExtendedSel : 0);
+  DWORD listStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                    (d->multi ? LBS_EXTENDEDSEL : 0);
   d->list = control(f, "LISTBOX", "", listStyle, 0, 0, 1, 1, lst1);
   control(f, "STATIC", "File &name:", SS_LEFT, 0, 0, 1, 1, 0x0442);
   d->name = control(f, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 1, 1, edt1);
   control(f, "STATIC", "Files of &type:", SS_LEFT, 0, 0, 1, 1, 0x0443);
-  d->types = control(f, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | kCbsDropDownList, 0, 0, 1, 1, cmb1);
+  d->types = control(f, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 1, 1, cmb1);
   control(f, "BUTTON", d->save ? "&Save" : "&Open", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 1, 1, IDOK);
   control(f, "BUTTON", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 1, 1, IDCANCEL);
   if (!d->folderLabel || !d->list || !d->name || !d->types) return false;
   if ((ofn->Flags & OFN_ENABLEHOOK) && !createHook(d)) return false;
-  for (const Filter& flt : d->filters) SendMessageA(d->types, kCbAddString, 0, reinterpret_cast<LPARAM>(flt.text.c_str()));
-  if (d->filterIndex > 0) SendMessageA(d->types, kCbSetCurSel, d->filterIndex - 1, 0);
+  for (const Filter& flt : d->filters) SendMessageA(d->types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(flt.text.c_str()));
+  if (d->filterIndex > 0) SendMessageA(d->types, CB_SETCURSEL, d->filterIndex - 1, 0);
   RECT rc;
   GetClientRect(f->hwnd, &rc);
   layout(d, rc.right, rc.bottom);
@@ -295,10 +295,10 @@ bool showFolder(FileDialog* d, const std::string& folder)
   const std::vector<std::string>& patterns = activePatterns(d);
   for (const std::string& n : listing.files)
     if (matchAny(patterns, n)) d->entries.push_back({n, false});
-  SendMessageA(d->list, kLbResetContent, 0, 0);
+  SendMessageA(d->list, LB_RESETCONTENT, 0, 0);
   for (const FileEntry& e : d->entries) {
     std::string shown = e.folder ? "[" + e.name + "]" : e.name;
-    SendMessageA(d->list, kLbAddString, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    SendMessageA(d->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
   }
   SetWindowTextA(d->folderLabel, folder.c_str());
   if (changed) notifyHook(d, CDN_FOLDERCHANGE);

@@ -9,7 +9,7 @@
 
 #include "platform/comdlg/file_dialog.h"
 #include "platform/comdlg/file_system.h"
-#include "platform/comdlg/list_messages.h"
+#include "platform/controls.h"
 
 namespace bvdlg {
 namespace {
@@ -62,7 +62,7 @@ void acceptOk(FileDialog* d)
   std::vector<std::string> names = splitTyped(typedText(d));
   if (names.empty()) {
     // Nothing typed: OK on a folder of the list enters it.
-    LRESULT i = SendMessageA(d->list, kLbGetCurSel, 0, 0);
+    LRESULT i = SendMessageA(d->list, LB_GETCURSEL, 0, 0);
     if (i >= 0 && i < static_cast<LRESULT>(d->entries.size()) && d->entries[i].folder)
       showFolder(d, resolvePath(d->folder, d->entries[i].name));
     return;

@@ -10,7 +10,7 @@
 #include "platform/comdlg/errors.h"
 #include "platform/comdlg/file_system.h"
 #include "platform/comdlg/frame.h"
-#include "platform/comdlg/list_messages.h"
+#include "platform/controls.h"
 
 namespace bvdlg {
 namespace {
@@ -69,10 +69,10 @@ bool showFolder(Browser* b, const std::string& folder)
   b->entries.clear();
   if (folder != "/") b->entries.push_back("..");
   for (const std::string& n : listing.folders) b->entries.push_back(n);
-  SendMessageA(b->list, kLbResetContent, 0, 0);
+  SendMessageA(b->list, LB_RESETCONTENT, 0, 0);
   for (const std::string& e : b->entries) {
     std::string shown = "[" + e + "]";
-    SendMessageA(b->list, kLbAddString, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    SendMessageA(b->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
   }
   SetWindowTextA(b->label, folder.c_str());
   selectionChanged(b, folder);
@@ -81,7 +81,7 @@ bool showFolder(Browser* b, const std::string& folder)
 
 int selected(Browser* b)
 {
-  LRESULT i = SendMessageA(b->list, kLbGetCurSel, 0, 0);
+  LRESULT i = SendMessageA(b->list, LB_GETCURSEL, 0, 0);
   return i >= 0 && i < static_cast<LRESULT>(b->entries.size()) ? static_cast<int>(i) : -1;
 }
 
@@ -129,8 +129,8 @@ LRESULT browserMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
   HWND from = reinterpret_cast<HWND>(lp);
   if (from && from == b->list) {
     int i = selected(b);
-    if (i >= 0 && HIWORD(wp) == kLbnSelChange) selectionChanged(b, resolvePath(b->folder, b->entries[i]));
-    if (i >= 0 && HIWORD(wp) == kLbnDblClk) showFolder(b, resolvePath(b->folder, b->entries[i]));
+    if (i >= 0 && HIWORD(wp) == LBN_SELCHANGE) selectionChanged(b, resolvePath(b->folder, b->entries[i]));
+    if (i >= 0 && HIWORD(wp) == LBN_DBLCLK) showFolder(b, resolvePath(b->folder, b->entries[i]));
     *handled = true;
   } else if (LOWORD(wp) == IDOK) {
     accept(b);
@@ -174,7 +174,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi)
   int w = kWidth - 2 * kMargin;
   control(f, "STATIC", bi->lpszTitle ? bi->lpszTitle : "", SS_LEFT | SS_NOPREFIX, kMargin, kMargin, w, 32, kTitleId);
   b.label = control(f, "STATIC", "", SS_LEFT | SS_NOPREFIX, kMargin, kMargin + 36, w, 16, kFolderLabelId);
-  b.list = control(f, "LISTBOX", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | kLbsNotify | kLbsNoIntegralHeight, kMargin,
+  b.list = control(f, "LISTBOX", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, kMargin,
                    kMargin + 56, w, 180, lst1);
   int row = kMargin + 56 + 180 + kGap;
   control(f, "STATIC", "&Folder:", SS_LEFT, kMargin, row + 3, 50, 16, 0x3745);

@@ -12,7 +12,7 @@
 
 #include "platform/comdlg/errors.h"
 #include "platform/comdlg/frame.h"
-#include "platform/comdlg/list_messages.h"
+#include "platform/controls.h"
 #include "platform/kernel.h"
 
 namespace bvdlg {
@@ -137,10 +137,10 @@ bool registerSample()
 
 void listSelected(Chooser* c, HWND list, HWND edit)
 {
-  LRESULT i = SendMessageA(list, kLbGetCurSel, 0, 0);
+  LRESULT i = SendMessageA(list, LB_GETCURSEL, 0, 0);
   if (i < 0) return;
   char text[64] = {};
-  SendMessageA(list, kLbGetText, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
   SetWindowTextA(edit, text);
   InvalidateRect(c->sample, nullptr, TRUE);
 }
@@ -180,9 +180,9 @@ LRESULT chooserMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
   if (msg != WM_COMMAND) return 0;
   HWND from = reinterpret_cast<HWND>(lp);
   WORD code = HIWORD(wp);
-  if (from == c->faceList && code == kLbnSelChange) listSelected(c, c->faceList, c->faceEdit);
-  else if (from == c->styleList && code == kLbnSelChange) listSelected(c, c->styleList, c->styleEdit);
-  else if (from == c->sizeList && code == kLbnSelChange) listSelected(c, c->sizeList, c->sizeEdit);
+  if (from == c->faceList && code == LBN_SELCHANGE) listSelected(c, c->faceList, c->faceEdit);
+  else if (from == c->styleList && code == LBN_SELCHANGE) listSelected(c, c->styleList, c->styleEdit);
+  else if (from == c->sizeList && code == LBN_SELCHANGE) listSelected(c, c->sizeList, c->sizeEdit);
   else if ((from == c->strike || from == c->underline) && code == BN_CLICKED) InvalidateRect(c->sample, nullptr, TRUE);
   else if (LOWORD(wp) == IDOK) accept(c);
   else return 0;
@@ -211,7 +211,7 @@ HWND column(Chooser* c, const char* label, int x, int w, int editId, int listId,
   Frame* f = &c->frame;
   control(f, "STATIC", label, SS_LEFT, x, kMargin, w, 16, -1);
   HWND edit = control(f, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, x, kMargin + 18, w, kEditH, editId);
-  *list = control(f, "LISTBOX", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | kLbsNotify | kLbsNoIntegralHeight, x,
+  *list = control(f, "LISTBOX", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, x,
                   kMargin + 18 + kEditH + 2, w, 120, listId);
   return edit;
 }
@@ -238,8 +238,8 @@ void initialFields(Chooser* c)
   SetWindowTextA(c->styleEdit, kStyles[style]);
   SetWindowTextA(c->sizeEdit, std::to_string(points).c_str());
   for (int i = 0; i < static_cast<int>(sizeof kFaces / sizeof kFaces[0]); ++i)
-    if (face == kFaces[i]) SendMessageA(c->faceList, kLbSetCurSel, i, 0);
-  SendMessageA(c->styleList, kLbSetCurSel, style, 0);
+    if (face == kFaces[i]) SendMessageA(c->faceList, LB_SETCURSEL, i, 0);
+  SendMessageA(c->styleList, LB_SETCURSEL, style, 0);
   if (c->strike) SendMessageA(c->strike, BM_SETCHECK, strike ? BST_CHECKED : BST_UNCHECKED, 0);
   if (c->underline) SendMessageA(c->underline, BM_SETCHECK, under ? BST_CHECKED : BST_UNCHECKED, 0);
 }
@@ -252,11 +252,11 @@ bool build(Chooser* c)
   c->styleEdit = column(c, "Font st&yle:", kMargin + 158, 100, kStyleEdit, kStyleList, &c->styleList);
   c->sizeEdit = column(c, "&Size:", kMargin + 266, 50, kSizeEdit, kSizeList, &c->sizeList);
   if (!c->faceEdit || !c->styleEdit || !c->sizeEdit || !c->faceList || !c->styleList || !c->sizeList) return false;
-  for (const char* face : kFaces) SendMessageA(c->faceList, kLbAddString, 0, reinterpret_cast<LPARAM>(face));
-  for (const char* style : kStyles) SendMessageA(c->styleList, kLbAddString, 0, reinterpret_cast<LPARAM>(style));
+  for (const char* face : kFaces) SendMessageA(c->faceList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face));
+  for (const char* style : kStyles) SendMessageA(c->styleList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(style));
   for (int size : kSizes)
     if (size >= c->minSize && size <= c->maxSize)
-      SendMessageA(c->sizeList, kLbAddString, 0, reinterpret_cast<LPARAM>(std::to_string(size).c_str()));
+      SendMessageA(c->sizeList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(size).c_str()));
   int below = kMargin + 18 + kEditH + 2 + 120 + kGap;
   if (c->cf->Flags & CF_EFFECTS) {
     control(f, "BUTTON", "Effects", BS_GROUPBOX, kMargin, below, 150, 70, -1);
