@@ -10,6 +10,7 @@
 #include "graphics/rz.h"
 #include "graphics/vectortext.h"
 #include "graphics/vectortext_internal.h"
+#include "graphics/vectortext_pen.h"
 #include "graphics/world_internal.h"
 
 using rzcore::addSat;
@@ -18,48 +19,29 @@ using rzworld::toInt;
 namespace {
 double previousMatrix[6];
 
-// Pen moved by a along the baseline and b across it, each step truncated.
-void vtMove(const RzVectorFont* s, int* x, int* y, double a, double b) {
-  *x = addSat(*x, toInt(a * s->directionCos - b * s->directionSin));
-  *y = addSat(*y, toInt(a * s->directionSin + b * s->directionCos));
-}
-
-void vtTransform(const RzVectorFont* s, int* x, int* y) {
-  if (!s->transform) return;
-  const double* m = s->matrix;
-  const double px = *x, py = *y;
-  *x = toInt(m[0] * px + m[1] * py + m[2]);
-  *y = toInt(m[3] * px + m[4] * py + m[5]);
-}
-
-void vtAlignOffset(const RzVectorFont* s, int alignment, int* x, int* y, double width) {
-  vtMove(s, x, y, rzvt::alignAlong(s, alignment, width), 0);
-  vtMove(s, x, y, 0, rzvt::alignAcross(s, alignment));
-}
-
-void vtDrawGlyph(const RzVectorFont* s, int x, int y, const RzVectorGlyph& g) {
-  if (g.strokeCount <= 0 || !g.strokes) return;
-  for (int i = 0; i < g.strokeCount; i++) {
-    const signed char* st = g.strokes + 3 * i;
-    int px = x, py = y;
-    vtMove(s, &px, &py, st[1] * s->xScale, st[2] * s->yScale);
-    vtTransform(s, &px, &py);
-    if (i == 0 || st[0] == 'm') {
-      if (i > 0) rzEnd();
-      rzBegin(1);
-    }
-    rzVertex(px, py);
+// Integer pen: each step along the baseline (a) and across it (b) is
+// truncated on its own.
+struct IntPen {
+  using Coord = int;
+  static void move(const RzVectorFont* s, int* x, int* y, double a, double b) {
+    *x = addSat(*x, toInt(a * s->directionCos - b * s->directionSin));
+    *y = addSat(*y, toInt(a * s->directionSin + b * s->directionCos));
   }
-  rzEnd();
-}
-
-void vtDrawString(const RzVectorFont* s, int x, int y, const char* text) {
-  for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
-    const RzVectorGlyph& g = rzvt::glyphFor(s, *p);
-    vtDrawGlyph(s, x, y, g);
-    vtMove(s, &x, &y, ((double)g.advance + s->charSpacing) * s->xScale, 0);
+  static void transform(const RzVectorFont* s, int* x, int* y) {
+    if (!s->transform) return;
+    const double* m = s->matrix;
+    const double px = *x, py = *y;
+    *x = toInt(m[0] * px + m[1] * py + m[2]);
+    *y = toInt(m[3] * px + m[4] * py + m[5]);
   }
-}
+  static void alignOffset(const RzVectorFont* s, int alignment, int* x, int* y, double width) {
+    move(s, x, y, rzvt::alignAlong(s, alignment, width), 0);
+    move(s, x, y, 0, rzvt::alignAcross(s, alignment));
+  }
+  static int length(double v) { return toInt(v); }
+  static void vertex(int x, int y) { rzVertex(x, y); }
+  static void text(int x, int y, const char* line) { rzVectorText(x, y, line); }
+};
 
 // The current state on an active canvas, or null.
 RzVectorFont* state(RzCanvasRecord** record) {
@@ -134,19 +116,7 @@ void rzGetVectorTextBounds(const char* text, int x, int y, int* rect) {
   RzCanvasRecord* r;
   RzVectorFont* s = state(&r);
   if (!s || !rect) return;
-  if (!text) text = "";
-  const double width = rzvt::stringWidth(s, text);
-  vtAlignOffset(s, r->textAlignment, &x, &y, width);
-  vtMove(s, &x, &y, 0, s->bottom * s->yScale);
-  const int W = toInt(width * s->xScale), H = toInt(s->top * s->yScale);
-  const int corners[4][2] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
-  for (int i = 0; i < 4; i++) {
-    int cx = x, cy = y;
-    vtMove(s, &cx, &cy, corners[i][0], corners[i][1]);
-    vtTransform(s, &cx, &cy);
-    rect[2 * i] = cx;
-    rect[2 * i + 1] = cy;
-  }
+  rzvt::textBounds<IntPen>(s, r->textAlignment, text ? text : "", x, y, rect);
 }
 
 void rzVectorText(int x, int y, const char* text) {
@@ -158,8 +128,8 @@ void rzVectorText(int x, int y, const char* text) {
     r->table.vectorText(x, y, text);
     return;
   }
-  vtAlignOffset(s, r->textAlignment, &x, &y, rzvt::stringWidth(s, text));
-  vtDrawString(s, x, y, text);
+  IntPen::alignOffset(s, r->textAlignment, &x, &y, rzvt::stringWidth(s, text));
+  rzvt::drawString<IntPen>(s, x, y, text);
 }
 
 void rzMultiLineVectorText(int x, int y, const char* text) {
@@ -171,19 +141,7 @@ void rzMultiLineVectorText(int x, int y, const char* text) {
     r->table.multiLineVectorText(x, y, text);
     return;
   }
-  if (strlen(text) >= (size_t)rzvt::kMultiLineLimit) return;
-  char* copy = nullptr;
-  const char** lines = nullptr;
-  const int n = rzvt::splitLines(text, &copy, &lines);
-  if (n <= 0) return;
-  const double step = rzvt::lineStep(s);
-  vtMove(s, &x, &y, 0, rzvt::firstLineSteps(r->textAlignment, n) * step);
-  for (int i = 0; i < n; i++) {
-    rzVectorText(x, y, lines[i]);
-    vtMove(s, &x, &y, 0, -step);
-  }
-  free(lines);
-  free(copy);
+  rzvt::multiLineText<IntPen>(s, r->textAlignment, x, y, text);
 }
 
 int rzvt::splitLines(const char* text, char** copy, const char*** starts) {

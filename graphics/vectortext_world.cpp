@@ -8,49 +8,31 @@
 #include "graphics/rz.h"
 #include "graphics/vectortext.h"
 #include "graphics/vectortext_internal.h"
+#include "graphics/vectortext_pen.h"
 #include "graphics/wd.h"
 
 namespace {
-void vtMoveD(const RzVectorFont* s, double* x, double* y, double a, double b) {
-  *x += a * s->directionCos - b * s->directionSin;
-  *y += a * s->directionSin + b * s->directionCos;
-}
-
-void vtTransformD(const RzVectorFont* s, double* x, double* y) {
-  if (!s->transform) return;
-  const double* m = s->matrix;
-  const double px = *x, py = *y;
-  *x = m[0] * px + m[1] * py + m[2];
-  *y = m[3] * px + m[4] * py + m[5];
-}
-
-void vtAlignOffsetD(const RzVectorFont* s, int alignment, double* x, double* y, double width) {
-  vtMoveD(s, x, y, rzvt::alignAlong(s, alignment, width), rzvt::alignAcross(s, alignment));
-}
-
-void vtDrawGlyphD(const RzVectorFont* s, double x, double y, const RzVectorGlyph& g) {
-  if (g.strokeCount <= 0 || !g.strokes) return;
-  for (int i = 0; i < g.strokeCount; i++) {
-    const signed char* st = g.strokes + 3 * i;
-    double px = x, py = y;
-    vtMoveD(s, &px, &py, st[1] * s->xScale, st[2] * s->yScale);
-    vtTransformD(s, &px, &py);
-    if (i == 0 || st[0] == 'm') {
-      if (i > 0) rzEnd();
-      rzBegin(1);
-    }
-    wdVertex(px, py);
+// World pen: doubles throughout, points given as world vertices.
+struct WorldPen {
+  using Coord = double;
+  static void move(const RzVectorFont* s, double* x, double* y, double a, double b) {
+    *x += a * s->directionCos - b * s->directionSin;
+    *y += a * s->directionSin + b * s->directionCos;
   }
-  rzEnd();
-}
-
-void vtDrawStringD(const RzVectorFont* s, double x, double y, const char* text) {
-  for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
-    const RzVectorGlyph& g = rzvt::glyphFor(s, *p);
-    vtDrawGlyphD(s, x, y, g);
-    vtMoveD(s, &x, &y, ((double)g.advance + s->charSpacing) * s->xScale, 0);
+  static void transform(const RzVectorFont* s, double* x, double* y) {
+    if (!s->transform) return;
+    const double* m = s->matrix;
+    const double px = *x, py = *y;
+    *x = m[0] * px + m[1] * py + m[2];
+    *y = m[3] * px + m[4] * py + m[5];
   }
-}
+  static void alignOffset(const RzVectorFont* s, int alignment, double* x, double* y, double width) {
+    move(s, x, y, rzvt::alignAlong(s, alignment, width), rzvt::alignAcross(s, alignment));
+  }
+  static double length(double v) { return v; }
+  static void vertex(double x, double y) { wdVertex(x, y); }
+  static void text(double x, double y, const char* line) { wdVectorText(x, y, line); }
+};
 
 RzVectorFont* state(RzCanvasRecord** record) {
   *record = rzActiveRecord();
@@ -115,19 +97,7 @@ void wdGetVectorTextBounds(const char* text, double x, double y, double* rect) {
   RzCanvasRecord* r;
   RzVectorFont* s = state(&r);
   if (!s || !rect) return;
-  if (!text) text = "";
-  const double width = rzvt::stringWidth(s, text);
-  vtAlignOffsetD(s, r->textAlignment, &x, &y, width);
-  vtMoveD(s, &x, &y, 0, s->bottom * s->yScale);
-  const double W = width * s->xScale, H = s->top * s->yScale;
-  const double corners[4][2] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
-  for (int i = 0; i < 4; i++) {
-    double cx = x, cy = y;
-    vtMoveD(s, &cx, &cy, corners[i][0], corners[i][1]);
-    vtTransformD(s, &cx, &cy);
-    rect[2 * i] = cx;
-    rect[2 * i + 1] = cy;
-  }
+  rzvt::textBounds<WorldPen>(s, r->textAlignment, text ? text : "", x, y, rect);
 }
 
 void wdVectorText(double x, double y, const char* text) {
@@ -139,8 +109,8 @@ void wdVectorText(double x, double y, const char* text) {
     r->table.worldVectorText(x, y, text);
     return;
   }
-  vtAlignOffsetD(s, r->textAlignment, &x, &y, rzvt::stringWidth(s, text));
-  vtDrawStringD(s, x, y, text);
+  WorldPen::alignOffset(s, r->textAlignment, &x, &y, rzvt::stringWidth(s, text));
+  rzvt::drawString<WorldPen>(s, x, y, text);
 }
 
 void wdMultiLineVectorText(double x, double y, const char* text) {
@@ -152,17 +122,5 @@ void wdMultiLineVectorText(double x, double y, const char* text) {
     r->table.worldMultiLineVectorText(x, y, text);
     return;
   }
-  if (strlen(text) >= (size_t)rzvt::kMultiLineLimit) return;
-  char* copy = nullptr;
-  const char** lines = nullptr;
-  const int n = rzvt::splitLines(text, &copy, &lines);
-  if (n <= 0) return;
-  const double step = rzvt::lineStep(s);
-  vtMoveD(s, &x, &y, 0, rzvt::firstLineSteps(r->textAlignment, n) * step);
-  for (int i = 0; i < n; i++) {
-    wdVectorText(x, y, lines[i]);
-    vtMoveD(s, &x, &y, 0, -step);
-  }
-  free(lines);
-  free(copy);
+  rzvt::multiLineText<WorldPen>(s, r->textAlignment, x, y, text);
 }
