@@ -28,15 +28,20 @@ bool clampRun(const RzImageRGBCanvas* c, int* x1, int y, int* x2) {
   return *x1 <= *x2;
 }
 
-// memset for the short runs of wide lines, where the library call costs
-// more than the bytes: two overlapping word stores.
+// memset for the short runs of wide lines and boxes, where the library call
+// costs more than the bytes: 16-byte stores, the last one overlapping, or
+// two overlapping word stores.
 inline void fillRun(unsigned char* p, unsigned char v, size_t n) {
-  if (n > 16) {
+  if (n > 128) {
     memset(p, v, n);
     return;
   }
   const uint64_t w8 = 0x0101010101010101ull * v;
-  if (n >= 8) {
+  if (n >= 16) {
+    const uint64_t w16[2] = {w8, w8};
+    for (size_t i = 0; i + 16 < n; i += 16) memcpy(p + i, w16, 16);
+    memcpy(p + n - 16, w16, 16);
+  } else if (n >= 8) {
     memcpy(p, &w8, 8);
     memcpy(p + n - 8, &w8, 8);
   } else if (n >= 4) {
@@ -107,6 +112,39 @@ void solidSpan(int x1, int y, int x2, int /*y2*/) {
   if (x1 > x2) std::swap(x1, x2);
   if (!clampRun(c, &x1, y, &x2)) return;
   writeRun(c, x1, x2, y, c->canvas->foreground);
+}
+
+// Solid boxes in replace mode and outside a clip polygon are filled here,
+// plane by plane, rather than one span hook call per row; the rows and
+// clipping are those of the simulated box.
+void box(int xmin, int xmax, int ymin, int ymax) {
+  RzImageRGBCanvas* c = cur();
+  RzCanvasRecord* r = c ? c->canvas : nullptr;
+  if (!r || r->interiorStyle != 0 || r->clipMode == 2 || r->writeMode != 0) {
+    rzsimBox(xmin, xmax, ymin, ymax);
+    return;
+  }
+  if (ymin > ymax) return;
+  if (xmin > xmax) std::swap(xmin, xmax);
+  if (r->clipMode == 1) {
+    xmin = std::max(xmin, r->clipXmin);
+    xmax = std::min(xmax, r->clipXmax);
+    ymin = std::max(ymin, r->clipYmin);
+    ymax = std::min(ymax, r->clipYmax);
+  }
+  xmin = std::max(xmin, 0);
+  xmax = std::min(xmax, r->width - 1);
+  ymin = std::max(ymin, 0);
+  ymax = std::min(ymax, r->height - 1);
+  if (xmin > xmax || ymin > ymax) return;
+  unsigned char cv[3];
+  channels(r->foreground, &cv[0], &cv[1], &cv[2]);
+  unsigned char* planes[3] = {c->red, c->green, c->blue};
+  const size_t width = (size_t)r->width, n = (size_t)(xmax - xmin) + 1;
+  for (int k = 0; k < 3; k++) {
+    unsigned char* p = planes[k] + (size_t)ymin * width + (size_t)xmin;
+    for (int y = ymin; y <= ymax; y++, p += width) fillRun(p, cv[k], n);
+  }
 }
 
 int nonNegativeMod(int v, int m) {
@@ -278,7 +316,7 @@ void initTable(RzCanvasRecord* record) {
   t.pixel = pixel;
   t.line = rzsimLine;
   t.poly = rzsimPoly;
-  t.box = rzsimBox;
+  t.box = box;
   t.arc = rzsimArc;
   t.sector = rzsimSector;
   t.text = text;

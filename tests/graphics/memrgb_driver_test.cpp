@@ -342,3 +342,36 @@ TEST(MemRgbGlyph, BlitIsCutAtThePlaneEdges) {
 }
 
 }  // namespace
+
+namespace {
+// Solid boxes of every run length the plane filler treats apart (single
+// bytes, words, 16-byte stores, memset), plain, given right to left, and
+// under a clip rectangle: exactly the box's pixels take the colour.
+TEST_F(MemRgb, SolidBoxesOfEveryRunLengthFillExactlyTheirPixels) {
+  open(320, 8);
+  const int widths[] = {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 127, 128, 129, 300};
+  for (int clip : {0, 1}) {
+    for (int w : widths) {
+      for (bool reversed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "width " << w << " clip " << clip << " reversed " << reversed);
+        reset();
+        rzClipArea(10, 140, 3, 7);
+        rzClip(clip);
+        rzForeground(0x123456);
+        const int x0 = 5, x1 = 5 + w - 1;
+        if (reversed)
+          rzBox(x1, x0, 2, 4);
+        else
+          rzBox(x0, x1, 2, 4);
+        rzClip(0);
+        for (int y = 0; y < H; y++)
+          for (int x = 0; x < W; x++) {
+            bool inside = x >= x0 && x <= x1 && y >= 2 && y <= 4;
+            if (clip) inside = inside && x >= 10 && x <= 140 && y >= 3;
+            ASSERT_EQ(at(x, y), inside ? 0x123456 : 0xFFFFFF) << x << "," << y;
+          }
+      }
+    }
+  }
+}
+}  // namespace
