@@ -5,11 +5,13 @@
 #pragma once
 
 #include "imaging/zq.h"
+#include "imaging/zq_attrib.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,6 +71,34 @@ inline int openAndRead(const std::uint8_t* data, std::size_t size, const char* e
     }
   }
   unlink(name.c_str());
+  return 0;
+}
+
+// Copies one attribute of a file being read onto a file being written.
+inline int copyAttribute(void* user, int, const char* name, int data_type, int count, const void* data)
+{
+  zqFileSetAttribute(static_cast<ZqFile*>(user), name, data_type, count, data);
+  return 1;
+}
+
+// Holds the bytes and the written-back file in memory: opens the bytes by
+// trial and hands the open file and the output's name to `roundTrip`.
+inline int openAndRoundTrip(const std::uint8_t* data, std::size_t size, void (*roundTrip)(ZqFile*, const char*))
+{
+  int in_fd = memfd_create("zq-fuzz-in", MFD_CLOEXEC);
+  int out_fd = memfd_create("zq-fuzz-out", MFD_CLOEXEC);
+  if (in_fd >= 0 && out_fd >= 0 && (size == 0 || write(in_fd, data, size) == ssize_t(size))) {
+    char in_name[64], out_name[64];
+    std::snprintf(in_name, sizeof in_name, "/proc/self/fd/%d", in_fd);
+    std::snprintf(out_name, sizeof out_name, "/proc/self/fd/%d", out_fd);
+    int error = 0;
+    if (ZqFile* f = zqFileOpen(in_name, &error)) {
+      roundTrip(f, out_name);
+      zqFileClose(f);
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
+  if (out_fd >= 0) close(out_fd);
   return 0;
 }
 
