@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_scratch.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,26 +22,7 @@
 namespace {
 const int kSizes[][2] = {{320, 240}, {1024, 768}, {4096, 4096}};
 
-std::string g_dir;
-
-void removeBenchDir()
-{
-  std::error_code ec;
-  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
-}
-
-std::string benchDir()
-{
-  if (g_dir.empty()) {
-    // Memory-backed when possible, so that file system noise stays out.
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/bivista-jpeg-bench-XXXXXX"
-                                                        : "/tmp/bivista-jpeg-bench-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    g_dir = made ? made : "";
-    std::atexit(removeBenchDir);
-  }
-  return g_dir;
-}
+std::string benchDir() { return bvbench::scratchDir("jpeg"); }
 
 std::vector<unsigned char> picture(int w, int h)
 {

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_scratch.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -16,15 +18,7 @@
 
 namespace {
 
-std::string benchDir()
-{
-  static std::string dir = [] {
-    std::string d = access("/dev/shm", W_OK) == 0 ? "/dev/shm/bivista-gifbmp-bench" : "/tmp/bivista-gifbmp-bench";
-    mkdir(d.c_str(), 0700);
-    return d;
-  }();
-  return dir;
-}
+std::string benchDir() { return bvbench::scratchDir("gifbmp"); }
 
 constexpr int kGifW = 1024, kGifH = 768, kBmpSide = 4096;
 

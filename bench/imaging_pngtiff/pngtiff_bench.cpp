@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_scratch.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -20,25 +22,7 @@ const int kSizes[][2] = {{1024, 768}, {4096, 4096}};
 const char* const kFormats[] = {"PNG", "TIFF"};
 const char* const kSuffixes[] = {".png", ".tif"};
 
-std::string g_dir;
-
-void removeBenchDir()
-{
-  std::error_code ec;
-  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
-}
-
-std::string benchDir()
-{
-  if (g_dir.empty()) {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/bivista-pngtiff-bench-XXXXXX"
-                                                        : "/tmp/bivista-pngtiff-bench-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    g_dir = made ? made : "";
-    std::atexit(removeBenchDir);
-  }
-  return g_dir;
-}
+std::string benchDir() { return bvbench::scratchDir("pngtiff"); }
 
 // Smooth gradients with a little noise: compresses like a photograph would.
 std::vector<unsigned char> picture(int w, int h)

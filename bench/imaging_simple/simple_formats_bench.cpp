@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_scratch.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,25 +35,7 @@ const Format kFormats[] = {
     {"RAS", "RAS", "NONE", "ras", nullptr},
 };
 
-std::string g_dir;
-
-void removeDir()
-{
-  std::error_code ec;
-  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
-}
-
-std::string dir()
-{
-  if (g_dir.empty()) {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/bivista-simple-bench-XXXXXX"
-                                                        : "/tmp/bivista-simple-bench-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    g_dir = made ? made : "";
-    std::atexit(removeDir);
-  }
-  return g_dir;
-}
+std::string dir() { return bvbench::scratchDir("simple"); }
 
 // A photo-like picture: gradients with a little noise, so that run-length
 // coders meet both runs and changes.
