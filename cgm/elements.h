@@ -43,7 +43,7 @@ enum CgmParamKind {
   CGM_P_COLOUR,  // a colour by the colour selection mode into a CgmColour
   CGM_P_WIDTH,   // a real or a VDC by the width mode the row names, into a double
   CGM_P_STRING,  // a string, dropped
-  CGM_P_WIDTHMODE,  // a width specification mode into a 16-bit field
+  CGM_P_WIDTHMODE,  // a width mode (absolute or scaled) into a 16-bit field
 };
 
 struct CgmElement;
