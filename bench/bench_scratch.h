@@ -11,25 +11,22 @@
 
 namespace bvbench {
 
-inline std::string& scratchPath()
-{
+inline std::string& scratchPath() {
   static std::string dir;
   return dir;
 }
 
-inline void removeScratch()
-{
+inline void removeScratch() {
   std::error_code ec;
   if (!scratchPath().empty()) std::filesystem::remove_all(scratchPath(), ec);
 }
 
 // The folder, made on first use as bivista-<name>-bench-XXXXXX.
-inline std::string scratchDir(const char* name)
-{
+inline std::string scratchDir(const char* name) {
   std::string& dir = scratchPath();
   if (dir.empty()) {
-    std::string pattern = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/bivista-" + name +
-                          "-bench-XXXXXX";
+    std::string pattern = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                          "/bivista-" + name + "-bench-XXXXXX";
     const char* made = mkdtemp(pattern.data());
     dir = made ? made : "";
     std::atexit(removeScratch);
@@ -37,4 +34,4 @@ inline std::string scratchDir(const char* name)
   return dir;
 }
 
-}  // namespace bvbench
+} // namespace bvbench

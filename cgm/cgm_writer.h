@@ -132,11 +132,11 @@ void cgmWriteLine(CgmWriter* w, int n, const float* points);
 void cgmWriteMarker(CgmWriter* w, int n, const float* points);
 void cgmWriteText(CgmWriter* w, int final, double x, double y, const char* text);
 void cgmWritePolygon(CgmWriter* w, int n, const float* points);
-void cgmWriteCellArray(CgmWriter* w, const float p[2], const float q[2], const float r[2],
-                       int nx, int ny, int precision, const double* colours);
+void cgmWriteCellArray(CgmWriter* w, const float p[2], const float q[2], const float r[2], int nx,
+                       int ny, int precision, const double* colours);
 void cgmWriteRect(CgmWriter* w, const float points[4]);
-void cgmWriteEllipArc(CgmWriter* w, const float centre[2], const float cd1[2],
-                      const float cd2[2], double sx, double sy, double ex, double ey);
+void cgmWriteEllipArc(CgmWriter* w, const float centre[2], const float cd1[2], const float cd2[2],
+                      double sx, double sy, double ex, double ey);
 void cgmWriteEllipArcClose(CgmWriter* w, const float centre[2], const float cd1[2],
                            const float cd2[2], double sx, double sy, double ex, double ey,
                            int close);

@@ -12,17 +12,31 @@
 namespace {
 
 void cgmCreateCanvas(RzCanvasRecord* record, void* data);
-void cgmInitTable(RzCanvasRecord* record) { cgmInstallSlots(&record->table); }
+void cgmInitTable(RzCanvasRecord* record) {
+  cgmInstallSlots(&record->table);
+}
 
 RzContext cgmContext = {0xF0F6CADDu, cgmCreateCanvas, cgmInitTable, cgmPlay, cgmRegisterCallback};
 RzContext* cgmContextWord = &cgmContext;
 CgmDriverState* current = nullptr;
 
-const char* const fontNames[] = {
-    "SYSTEM", "COURIER", "TIMES_ROMAN", "HELVETICA", "SYSTEM_BOLD", "COURIER_BOLD",
-    "TIMES_ROMAN_BOLD", "HELVETICA_BOLD", "SYSTEM_ITALIC", "COURIER_ITALIC",
-    "TIMES_ROMAN_ITALIC", "HELVETICA_ITALIC", "SYSTEM_BOLDITALIC", "COURIER_BOLDITALIC",
-    "TIMES_ROMAN_BOLDITALIC", "HELVETICA_BOLDITALIC", nullptr};
+const char* const fontNames[] = {"SYSTEM",
+                                 "COURIER",
+                                 "TIMES_ROMAN",
+                                 "HELVETICA",
+                                 "SYSTEM_BOLD",
+                                 "COURIER_BOLD",
+                                 "TIMES_ROMAN_BOLD",
+                                 "HELVETICA_BOLD",
+                                 "SYSTEM_ITALIC",
+                                 "COURIER_ITALIC",
+                                 "TIMES_ROMAN_ITALIC",
+                                 "HELVETICA_ITALIC",
+                                 "SYSTEM_BOLDITALIC",
+                                 "COURIER_BOLDITALIC",
+                                 "TIMES_ROMAN_BOLDITALIC",
+                                 "HELVETICA_BOLDITALIC",
+                                 nullptr};
 
 constexpr size_t kWord = 256;
 
@@ -30,7 +44,8 @@ constexpr size_t kWord = 256;
 // end or when the word is longer (it is not cut into something else).
 bool nextWord(const char** text, char* word) {
   const char* p = *text;
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+    ++p;
   if (!*p) return false;
   size_t n = 0;
   while (p[n] && p[n] != ' ' && p[n] != '\t' && p[n] != '\n' && p[n] != '\r' && p[n] != '\f' &&
@@ -39,14 +54,16 @@ bool nextWord(const char** text, char* word) {
   *text = p + n;
   if (n >= kWord) {
     word[0] = 0;
-    return true;  // an over-long word: reported empty
+    return true; // an over-long word: reported empty
   }
   std::memcpy(word, p, n);
   word[n] = 0;
   return true;
 }
 
-bool usable(double v) { return std::isfinite(v) && v > 0; }
+bool usable(double v) {
+  return std::isfinite(v) && v > 0;
+}
 
 struct Options {
   double widthMM = 32767, heightMM = 32767, res = 1.0;
@@ -93,7 +110,8 @@ void cgmCreateCanvas(RzCanvasRecord* record, void* data) {
   std::memcpy(s->fileName, name, std::strlen(name) + 1);
   Options o;
   char word[kWord];
-  for (int i = 0; i < 4 && nextWord(&text, word); ++i) applyWord(word, &o);
+  for (int i = 0; i < 4 && nextWord(&text, word); ++i)
+    applyWord(word, &o);
   if (o.bits != 16 && !o.sizeGiven) o.widthMM = o.heightMM = std::ldexp(1.0, o.bits) / 2 - 1;
   s->encoding = o.encoding;
   s->vdcBits = o.bits;
@@ -145,12 +163,18 @@ void cgmCreateCanvas(RzCanvasRecord* record, void* data) {
   record->driverData = s;
 }
 
-}  // namespace
+} // namespace
 
-RzContext** rzContextCgm() { return &cgmContextWord; }
+RzContext** rzContextCgm() {
+  return &cgmContextWord;
+}
 
-CgmDriverState* cgmCurrentState() { return current; }
-void cgmSetCurrentState(CgmDriverState* state) { current = state; }
+CgmDriverState* cgmCurrentState() {
+  return current;
+}
+void cgmSetCurrentState(CgmDriverState* state) {
+  current = state;
+}
 
 void cgmGrowBox(CgmDriverState* s, double x, double y) {
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
@@ -191,7 +215,8 @@ void cgmRewriteVdcExt(CgmDriverState* s) {
     const float* b = s->clipBoxEmpty ? s->drawBox : s->clipBox;
     // With nothing drawn and no clip area the canvas itself is the extent.
     if (!s->clipBoxEmpty || !s->firstPoint)
-      for (int i = 0; i < 4; ++i) box[i] = b[i];
+      for (int i = 0; i < 4; ++i)
+        box[i] = b[i];
   }
   const long here = std::ftell(w->file);
   std::fseek(w->file, s->vdcExtPos, SEEK_SET);

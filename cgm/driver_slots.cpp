@@ -9,7 +9,9 @@
 
 namespace {
 
-CgmDriverState* S() { return cgmCurrentState(); }
+CgmDriverState* S() {
+  return cgmCurrentState();
+}
 
 void growRect(CgmDriverState* s, double x1, double x2, double y1, double y2) {
   cgmGrowBox(s, x1, y1);
@@ -76,8 +78,10 @@ void poly(int mode, int* points, int n) {
   if (mode < 0 || mode > 2) return;
   std::vector<float> p;
   p.reserve(2 * static_cast<size_t>(n) + 2);
-  for (int i = 0; i < 2 * n; ++i) p.push_back(static_cast<float>(points[i]));
-  for (int i = 0; i < n; ++i) cgmGrowBox(s, points[2 * i], points[2 * i + 1]);
+  for (int i = 0; i < 2 * n; ++i)
+    p.push_back(static_cast<float>(points[i]));
+  for (int i = 0; i < n; ++i)
+    cgmGrowBox(s, points[2 * i], points[2 * i + 1]);
   if (mode == 0) {
     cgmWritePolygon(s->writer, n, p.data());
     return;
@@ -128,14 +132,20 @@ void ellipse(int xc, int yc, int w, int h, double a1, double a2, bool closed) {
       v[2 * i + 1] *= top / m;
     }
   }
-  if (closed) cgmWriteEllipArcClose(s->writer, c, d1, d2, v[0], v[1], v[2], v[3], 0);
-  else cgmWriteEllipArc(s->writer, c, d1, d2, v[0], v[1], v[2], v[3]);
-  growRect(s, xc - static_cast<double>(hw), xc + static_cast<double>(hw), yc - static_cast<double>(hh),
-           yc + static_cast<double>(hh));
+  if (closed)
+    cgmWriteEllipArcClose(s->writer, c, d1, d2, v[0], v[1], v[2], v[3], 0);
+  else
+    cgmWriteEllipArc(s->writer, c, d1, d2, v[0], v[1], v[2], v[3]);
+  growRect(s, xc - static_cast<double>(hw), xc + static_cast<double>(hw),
+           yc - static_cast<double>(hh), yc + static_cast<double>(hh));
 }
 
-void arc(int xc, int yc, int w, int h, double a1, double a2) { ellipse(xc, yc, w, h, a1, a2, false); }
-void sector(int xc, int yc, int w, int h, double a1, double a2) { ellipse(xc, yc, w, h, a1, a2, true); }
+void arc(int xc, int yc, int w, int h, double a1, double a2) {
+  ellipse(xc, yc, w, h, a1, a2, false);
+}
+void sector(int xc, int yc, int w, int h, double a1, double a2) {
+  ellipse(xc, yc, w, h, a1, a2, true);
+}
 
 void text(int x, int y, const char* t) {
   CgmDriverState* s = S();
@@ -146,19 +156,19 @@ void text(int x, int y, const char* t) {
   const double w = tw, h = th, X = x, Y = y;
   double c[4];
   switch (s->canvas->textAlignment) {
-    case 0: c[0] = X - w / 2, c[1] = Y - h, c[2] = X + w / 2, c[3] = Y; break;
-    case 1: c[0] = X - w / 2, c[1] = Y + h, c[2] = X + w / 2, c[3] = Y; break;
-    case 2: c[0] = X - w, c[1] = Y - h / 2, c[2] = X, c[3] = Y + h / 2; break;
-    case 3: c[0] = X, c[1] = Y - h / 2, c[2] = X + w, c[3] = Y + h / 2; break;
-    case 4: c[0] = X - w, c[1] = Y - h, c[2] = X, c[3] = Y; break;
-    case 5: c[0] = X, c[1] = Y - h, c[2] = X + w, c[3] = Y; break;
-    case 6: c[0] = X - w, c[1] = Y, c[2] = X, c[3] = Y + h; break;
-    case 7: c[0] = X, c[1] = Y, c[2] = X + w, c[3] = Y + h; break;
-    case 8: c[0] = X - w / 2, c[1] = Y - h / 2, c[2] = X + w / 2, c[3] = Y + h / 2; break;
-    case 9: c[0] = X, c[1] = Y, c[2] = X + w, c[3] = Y + h; break;
-    case 10: c[0] = X - w / 2, c[1] = Y, c[2] = X + w / 2, c[3] = Y + h; break;
-    case 11: c[0] = X - w, c[1] = Y, c[2] = X, c[3] = Y + h; break;
-    default: return;
+  case 0: c[0] = X - w / 2, c[1] = Y - h, c[2] = X + w / 2, c[3] = Y; break;
+  case 1: c[0] = X - w / 2, c[1] = Y + h, c[2] = X + w / 2, c[3] = Y; break;
+  case 2: c[0] = X - w, c[1] = Y - h / 2, c[2] = X, c[3] = Y + h / 2; break;
+  case 3: c[0] = X, c[1] = Y - h / 2, c[2] = X + w, c[3] = Y + h / 2; break;
+  case 4: c[0] = X - w, c[1] = Y - h, c[2] = X, c[3] = Y; break;
+  case 5: c[0] = X, c[1] = Y - h, c[2] = X + w, c[3] = Y; break;
+  case 6: c[0] = X - w, c[1] = Y, c[2] = X, c[3] = Y + h; break;
+  case 7: c[0] = X, c[1] = Y, c[2] = X + w, c[3] = Y + h; break;
+  case 8: c[0] = X - w / 2, c[1] = Y - h / 2, c[2] = X + w / 2, c[3] = Y + h / 2; break;
+  case 9: c[0] = X, c[1] = Y, c[2] = X + w, c[3] = Y + h; break;
+  case 10: c[0] = X - w / 2, c[1] = Y, c[2] = X + w / 2, c[3] = Y + h; break;
+  case 11: c[0] = X - w, c[1] = Y, c[2] = X, c[3] = Y + h; break;
+  default: return;
   }
   cgmGrowBox(s, c[0], c[1]);
   cgmGrowBox(s, c[2], c[3]);
@@ -169,13 +179,16 @@ template <typename Cell>
 void cellArray(int x, int y, int w, int h, int xmin, int xmax, int ymin, int ymax, Cell cell) {
   CgmDriverState* s = S();
   if (!s || xmax < xmin || ymax < ymin) return;
-  const long long nx = static_cast<long long>(xmax) - xmin + 1, ny = static_cast<long long>(ymax) - ymin + 1;
+  const long long nx = static_cast<long long>(xmax) - xmin + 1,
+                  ny = static_cast<long long>(ymax) - ymin + 1;
   if (nx * ny > (1LL << 28)) return;
-  double* comps = static_cast<double*>(std::malloc(static_cast<size_t>(nx * ny * 3) * sizeof(double)));
+  double* comps =
+      static_cast<double*>(std::malloc(static_cast<size_t>(nx * ny * 3) * sizeof(double)));
   if (!comps) return;
   double* out = comps;
   for (long long i = 0; i < ny; ++i)
-    for (long long j = 0; j < nx; ++j, out += 3) cell(static_cast<int>(xmin + j), static_cast<int>(ymax - i), out);
+    for (long long j = 0; j < nx; ++j, out += 3)
+      cell(static_cast<int>(xmin + j), static_cast<int>(ymax - i), out);
   const float P[2] = {static_cast<float>(x), static_cast<float>(static_cast<long long>(y) + h)};
   const float Q[2] = {static_cast<float>(static_cast<long long>(x) + w), static_cast<float>(y)};
   const float R[2] = {Q[0], P[1]};
@@ -197,8 +210,8 @@ void putImageRectRGB(int iw, int ih, const unsigned char* r, const unsigned char
   });
 }
 
-void putImageRectMap(int iw, int ih, const unsigned char* index, const long* colours, int x,
-                     int y, int w, int h, int xmin, int xmax, int ymin, int ymax) {
+void putImageRectMap(int iw, int ih, const unsigned char* index, const long* colours, int x, int y,
+                     int w, int h, int xmin, int xmax, int ymin, int ymax) {
   if (!index || !colours || xmin < 0 || ymin < 0 || xmax >= iw || ymax >= ih) return;
   cellArray(x, y, w, h, xmin, xmax, ymin, ymax, [&](int cx, int cy, double* o) {
     const size_t k = static_cast<size_t>(cy) * static_cast<size_t>(iw) + static_cast<size_t>(cx);
@@ -276,8 +289,7 @@ int hatch(int style) {
   return style;
 }
 
-template <typename Cell>
-void patternTable(int w, int h, Cell cell) {
+template <typename Cell> void patternTable(int w, int h, Cell cell) {
   CgmDriverState* s = S();
   if (!s || w <= 0 || h <= 0 || static_cast<long long>(w) * h > (1LL << 24)) return;
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -312,8 +324,8 @@ void font(int* typeface, int* style, int* size) {
   // Faces and styles outside 0..3 take the nearest one.
   const int face = *typeface < 0 ? 0 : (*typeface > 3 ? 3 : *typeface);
   const int st = *style < 0 ? 0 : (*style > 3 ? 3 : *style);
-  const double height = *size < 0 ? -static_cast<double>(*size)
-                                  : std::floor(*size / 2.84 + 0.5) * s->canvas->xRes;
+  const double height =
+      *size < 0 ? -static_cast<double>(*size) : std::floor(*size / 2.84 + 0.5) * s->canvas->xRes;
   cgmWriteCharHeight(s->writer, height);
   cgmWriteTextFontIndex(s->writer, 1 + face + 4 * st);
   if (*typeface == 0) *typeface = 1;
@@ -369,7 +381,7 @@ void deactivate() {
   cgmSetCurrentState(nullptr);
 }
 
-}  // namespace
+} // namespace
 
 CgmWriterColour cgmColourOf(long colour) {
   CgmWriterColour c{};
@@ -386,12 +398,12 @@ int cgmMapMarkType(int type) {
 
 int cgmMapInteriorStyle(int style) {
   switch (style) {
-    case 0: return 1;
-    case 1: return 3;
-    case 2:
-    case 3: return 2;
-    case 4: return 0;  // the library's hollow is CGM HOLLOW (an outline), not EMPTY
-    default: return style;
+  case 0: return 1;
+  case 1: return 3;
+  case 2:
+  case 3: return 2;
+  case 4: return 0; // the library's hollow is CGM HOLLOW (an outline), not EMPTY
+  default: return style;
   }
 }
 

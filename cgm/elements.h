@@ -10,7 +10,7 @@
 // The value readers of one encoding. Each answers 0 with the value written,
 // or 1 when the value could not be read.
 struct CgmSource {
-  int encoding;  // 1 binary, 2 clear text
+  int encoding; // 1 binary, 2 clear text
   int (*integer)(int32_t* out);
   int (*index)(int32_t* out);
   int (*colourIndex)(int32_t* out);
@@ -33,32 +33,32 @@ extern const CgmSource cgmTextSource;
 
 // What a single-value element reads.
 enum CgmParamKind {
-  CGM_P_NONE,    // nothing, or what the handler reads itself
-  CGM_P_INDEX,   // an index into a 32-bit field
-  CGM_P_INTEGER, // an integer into a 32-bit field
-  CGM_P_ENUM,    // an enumerated value into a 16-bit field
-  CGM_P_REAL,    // a real into a double
-  CGM_P_VDC,     // a VDC value into a double
-  CGM_P_POINT,   // a point into a CgmPoint
-  CGM_P_COLOUR,  // a colour by the colour selection mode into a CgmColour
-  CGM_P_WIDTH,   // a real or a VDC by the width mode the row names, into a double
-  CGM_P_STRING,  // a string, dropped
-  CGM_P_WIDTHMODE,  // a width mode (absolute or scaled) into a 16-bit field
+  CGM_P_NONE,      // nothing, or what the handler reads itself
+  CGM_P_INDEX,     // an index into a 32-bit field
+  CGM_P_INTEGER,   // an integer into a 32-bit field
+  CGM_P_ENUM,      // an enumerated value into a 16-bit field
+  CGM_P_REAL,      // a real into a double
+  CGM_P_VDC,       // a VDC value into a double
+  CGM_P_POINT,     // a point into a CgmPoint
+  CGM_P_COLOUR,    // a colour by the colour selection mode into a CgmColour
+  CGM_P_WIDTH,     // a real or a VDC by the width mode the row names, into a double
+  CGM_P_STRING,    // a string, dropped
+  CGM_P_WIDTHMODE, // a width mode (absolute or scaled) into a 16-bit field
 };
 
 struct CgmElement;
 using CgmHandler = int (*)(const CgmElement& e, const CgmSource& s);
 
 struct CgmElement {
-  int cls;                   // 0 to 7
-  int id;                    // binary element id; -1 when only clear text has it
-  const char* keyword;       // clear-text keyword in normal form; null when only binary has it
-  CgmParamKind kind;         // what a single-value element reads
-  void* field;               // where a single-value element stores it
-  const char* const* names;  // enumerated names, in value order
-  CgmHandler run;            // null: the element is known and skipped
-  const int16_t* widthMode;  // CGM_P_WIDTH: the mode that chooses real (1) or VDC (0)
-  int (*draw)(int32_t count, CgmPoint* points);  // point-list primitives
+  int cls;                  // 0 to 7
+  int id;                   // binary element id; -1 when only clear text has it
+  const char* keyword;      // clear-text keyword in normal form; null when only binary has it
+  CgmParamKind kind;        // what a single-value element reads
+  void* field;              // where a single-value element stores it
+  const char* const* names; // enumerated names, in value order
+  CgmHandler run;           // null: the element is known and skipped
+  const int16_t* widthMode; // CGM_P_WIDTH: the mode that chooses real (1) or VDC (0)
+  int (*draw)(int32_t count, CgmPoint* points); // point-list primitives
 };
 
 // The rows of every element, in class order.

@@ -23,8 +23,7 @@ int cgmHandleCharHeight(const CgmElement&, const CgmSource& s) {
 // failure stay stored.
 int cgmHandleCharOri(const CgmElement&, const CgmSource& s) {
   CgmAttributes& a = cgmAttributes;
-  if (s.vdc(&a.charUp[0]) || s.vdc(&a.charUp[1]) || s.vdc(&a.charBase[0]) ||
-      s.vdc(&a.charBase[1]))
+  if (s.vdc(&a.charUp[0]) || s.vdc(&a.charUp[1]) || s.vdc(&a.charBase[0]) || s.vdc(&a.charBase[1]))
     return 1;
   return s.end();
 }

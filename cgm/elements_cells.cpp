@@ -14,15 +14,18 @@ namespace {
 int64_t bitsPerCell(int32_t precision) {
   int64_t bits;
   switch (precision) {
-    case 0:
-      bits = 8 * cgmBinBytesOfCode(cgmPlayer.colourMode == 1 ? cgmPlayer.colourPrec
-                                                             : cgmPlayer.colourIndexPrec);
-      break;
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32:
-      bits = precision;
-      break;
-    default:
-      return 0;
+  case 0:
+    bits = 8 * cgmBinBytesOfCode(cgmPlayer.colourMode == 1 ? cgmPlayer.colourPrec
+                                                           : cgmPlayer.colourIndexPrec);
+    break;
+  case 1:
+  case 2:
+  case 4:
+  case 8:
+  case 16:
+  case 24:
+  case 32: bits = precision; break;
+  default: return 0;
   }
   return cgmPlayer.colourMode == 1 ? bits * 3 : bits;
 }
@@ -71,7 +74,8 @@ int readRunRow(const CgmSource& s, CgmColour* row, int32_t nx, int32_t precision
     if (s.integer(&run) || cgmBinGetPackedColor(precision, &c)) return 1;
     // A run never reaches past the row, and a count below 1 fills nothing.
     const int64_t take = run < 0 ? 0 : (run > nx - filled ? nx - filled : run);
-    for (int64_t i = 0; i < take; ++i) row[filled + i] = c;
+    for (int64_t i = 0; i < take; ++i)
+      row[filled + i] = c;
     filled += static_cast<int32_t>(take);
   }
   return 0;
@@ -84,15 +88,14 @@ int binaryCells(const CgmSource& s, CgmColour* cells, int32_t nx, int32_t ny, in
     const int32_t start = p.paramPos;
     p.bitPos = 0;
     CgmColour* row = cells + static_cast<int64_t>(y) * nx;
-    if (mode == 1 ? readPackedRow(row, nx, precision) : readRunRow(s, row, nx, precision))
-      return 1;
+    if (mode == 1 ? readPackedRow(row, nx, precision) : readRunRow(s, row, nx, precision)) return 1;
     if (y < ny - 1 && alignRow(start)) return 1;
     cgmReportProgress();
   }
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 int cgmHandleCellArray(const CgmElement&, const CgmSource& s) {
   CgmPoint P, Q, R;
@@ -112,7 +115,8 @@ int cgmHandleCellArray(const CgmElement&, const CgmSource& s) {
   } else if (count > fileBytesLeft()) {
     return 1;
   }
-  CgmColour* cells = static_cast<CgmColour*>(std::malloc(static_cast<size_t>(count) * sizeof(CgmColour)));
+  CgmColour* cells =
+      static_cast<CgmColour*>(std::malloc(static_cast<size_t>(count) * sizeof(CgmColour)));
   if (!cells) return 1;
   int result;
   if (s.encoding == 1) {
@@ -145,7 +149,8 @@ int cgmHandlePatTable(const CgmElement&, const CgmSource& s) {
   } else if (count > fileBytesLeft()) {
     return 1;
   }
-  CgmColour* colours = static_cast<CgmColour*>(std::malloc(static_cast<size_t>(count) * sizeof(CgmColour)));
+  CgmColour* colours =
+      static_cast<CgmColour*>(std::malloc(static_cast<size_t>(count) * sizeof(CgmColour)));
   if (!colours) return 1;
   int result = 0;
   if (s.encoding == 1) {

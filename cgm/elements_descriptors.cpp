@@ -13,11 +13,11 @@ namespace {
 // Width in bits to a precision code; other widths leave the code.
 void setCodeFromBits(int32_t bits, int32_t* code) {
   switch (bits) {
-    case 8: *code = 0; break;
-    case 16: *code = 1; break;
-    case 24: *code = 2; break;
-    case 32: *code = 3; break;
-    default: break;
+  case 8: *code = 0; break;
+  case 16: *code = 1; break;
+  case 24: *code = 2; break;
+  case 32: *code = 3; break;
+  default: break;
   }
 }
 
@@ -39,10 +39,14 @@ int realPrecision(const CgmSource& s, int32_t* code, double* min, double* max, i
     int16_t form;
     int32_t a, b;
     if (s.enumerated(&form, nullptr) || s.integer(&a) || s.integer(&b)) return 1;
-    if (form == 0 && a == 9 && b == 23) *code = 0;
-    else if (form == 0 && a == 12 && b == 52) *code = 1;
-    else if (form == 1 && a == 16 && b == 16) *code = 2;
-    else if (form == 1 && a == 32 && b == 32) *code = 3;
+    if (form == 0 && a == 9 && b == 23)
+      *code = 0;
+    else if (form == 0 && a == 12 && b == 52)
+      *code = 1;
+    else if (form == 1 && a == 16 && b == 16)
+      *code = 2;
+    else if (form == 1 && a == 32 && b == 32)
+      *code = 3;
     return 0;
   }
   double lo, hi;
@@ -106,7 +110,7 @@ int takeEmbedded(const unsigned char* data, int64_t size, int64_t* offset, int* 
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 int cgmHandleBegMf(const CgmElement&, const CgmSource& s) {
   if (s.encoding == 2 || cgmPlayer.paramLength != 0) {
@@ -136,7 +140,9 @@ int cgmHandleBegPicBody(const CgmElement&, const CgmSource& s) {
   return cgmFinish(s, cgmBeginPictureBody());
 }
 
-int cgmHandleTerminator(const CgmElement&, const CgmSource& s) { return s.end(); }
+int cgmHandleTerminator(const CgmElement&, const CgmSource& s) {
+  return s.end();
+}
 
 int cgmHandleIntegerPrec(const CgmElement&, const CgmSource& s) {
   CgmPlayer& p = cgmPlayer;

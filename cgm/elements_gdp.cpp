@@ -25,7 +25,8 @@ struct GdpText {
 int cgmAppendText(const char* piece, GdpText* t) {
   const size_t n = std::strlen(piece);
   size_t capacity = t->capacity ? t->capacity : 500;
-  while (t->used + n + 2 > capacity) capacity *= 2;
+  while (t->used + n + 2 > capacity)
+    capacity *= 2;
   if (capacity != t->capacity || !t->text) {
     char* grown = static_cast<char*>(std::realloc(t->text, capacity));
     if (!grown) return 1;
@@ -87,20 +88,21 @@ int cgmBinGdpHeaderText() {
 int readSample(int type, GdpText* t) {
   int32_t v;
   switch (type) {
-    case 0: case 4:
-      if (cgmBinGetS16(&v)) return 1;
-      break;
-    case 1:
-      if (cgmBinGetS32(&v)) return 1;
-      break;
-    case 2: {
-      float f;
-      if (cgmBinGetFloat32(&f) || !std::isfinite(f)) return 1;
-      return appendReal(t, f);
-    }
-    default:
-      if (cgmBinGetS8(&v)) return 1;
-      break;
+  case 0:
+  case 4:
+    if (cgmBinGetS16(&v)) return 1;
+    break;
+  case 1:
+    if (cgmBinGetS32(&v)) return 1;
+    break;
+  case 2: {
+    float f;
+    if (cgmBinGetFloat32(&f) || !std::isfinite(f)) return 1;
+    return appendReal(t, f);
+  }
+  default:
+    if (cgmBinGetS8(&v)) return 1;
+    break;
   }
   if (appendInteger(t, v)) return 1;
   if (type == 4 || type == 5) {
@@ -173,7 +175,7 @@ int textGdp(const CgmSource& s, int32_t identifier) {
   return s.end();
 }
 
-}  // namespace
+} // namespace
 
 int cgmHandleGdp(const CgmElement&, const CgmSource& s) {
   int32_t identifier;

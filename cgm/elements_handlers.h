@@ -27,7 +27,9 @@ extern const char* const cgmNamesAsfType[];
 extern const char* const cgmNamesAsfValue[];
 
 // After the parameters: the result so far, or the element's terminator.
-inline int cgmFinish(const CgmSource& s, int result) { return result != 0 ? result : s.end(); }
+inline int cgmFinish(const CgmSource& s, int result) {
+  return result != 0 ? result : s.end();
+}
 
 // Reads a point list into the player's point buffer, growing it as needed:
 // the binary source reads to the end of the element, the clear-text source

@@ -10,11 +10,11 @@
 namespace {
 
 // Room for at least need points in buf of *capacity points (doubling).
-template <typename T>
-bool growArray(T** buf, int32_t* capacity, int64_t need) {
+template <typename T> bool growArray(T** buf, int32_t* capacity, int64_t need) {
   if (need <= *capacity) return true;
   int64_t c = *capacity > 0 ? *capacity : 500;
-  while (c < need) c *= 2;
+  while (c < need)
+    c *= 2;
   if (c > INT32_MAX / 2) return false;
   T* grown = static_cast<T*>(std::realloc(*buf, static_cast<size_t>(c) * sizeof(T)));
   if (!grown) return false;
@@ -57,7 +57,8 @@ CgmPoint* binaryIntegerPoints(int32_t* count) {
   for (int64_t i = 0; bytes != 2 && i < n; ++i) {
     for (int k = 0; k < 2; ++k) {
       uint32_t v = 0;
-      for (int b = 0; b < bytes; ++b) v = (v << 8) | *at++;
+      for (int b = 0; b < bytes; ++b)
+        v = (v << 8) | *at++;
       // Sign extension from the value's top bit.
       const int32_t value = static_cast<int32_t>(v << shift) >> shift;
       (k == 0 ? p.points[i].x : p.points[i].y) = value;
@@ -73,7 +74,7 @@ CgmPoint* binaryIntegerPoints(int32_t* count) {
   return p.points;
 }
 
-}  // namespace
+} // namespace
 
 CgmPoint* cgmReadPointList(const CgmSource& s, int32_t* count) {
   CgmPlayer& p = cgmPlayer;

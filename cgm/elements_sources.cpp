@@ -8,24 +8,50 @@
 
 namespace {
 
-int binEnum(int16_t* out, const char* const*) { return cgmBinGetEnum(out); }
-int binMore() { return cgmPlayer.paramPos < cgmPlayer.paramLength ? 1 : 0; }
-int binEnd() { return 0; }
+int binEnum(int16_t* out, const char* const*) {
+  return cgmBinGetEnum(out);
+}
+int binMore() {
+  return cgmPlayer.paramPos < cgmPlayer.paramLength ? 1 : 0;
+}
+int binEnd() {
+  return 0;
+}
 
-int txtMore() { return cgmTxtEndOfElement(); }
+int txtMore() {
+  return cgmTxtEndOfElement();
+}
 
-}  // namespace
+} // namespace
 
 const CgmSource cgmBinarySource = {
-    1,          cgmBinGetInteger, cgmBinGetIndex,  cgmBinGetColorIndex,
-    cgmBinGetRgb, binEnum,        cgmBinGetReal,   cgmBinGetVdc,
-    cgmBinGetPoint, cgmBinGetColor, cgmBinGetString, binMore,
+    1,
+    cgmBinGetInteger,
+    cgmBinGetIndex,
+    cgmBinGetColorIndex,
+    cgmBinGetRgb,
+    binEnum,
+    cgmBinGetReal,
+    cgmBinGetVdc,
+    cgmBinGetPoint,
+    cgmBinGetColor,
+    cgmBinGetString,
+    binMore,
     binEnd,
 };
 
 const CgmSource cgmTextSource = {
-    2,            cgmTxtGetInteger, cgmTxtGetInteger, cgmTxtGetColorIndex,
-    cgmTxtGetRgb, cgmTxtGetEnum,    cgmTxtGetReal,    cgmTxtGetVdc,
-    cgmTxtGetPoint, cgmTxtGetColor, cgmTxtGetString,  txtMore,
+    2,
+    cgmTxtGetInteger,
+    cgmTxtGetInteger,
+    cgmTxtGetColorIndex,
+    cgmTxtGetRgb,
+    cgmTxtGetEnum,
+    cgmTxtGetReal,
+    cgmTxtGetVdc,
+    cgmTxtGetPoint,
+    cgmTxtGetColor,
+    cgmTxtGetString,
+    txtMore,
     cgmTxtEndOfElement,
 };

@@ -23,17 +23,16 @@ const char* const cgmNamesAlignH[] = {"normhoriz", "left", "ctr", "right", "cont
 const char* const cgmNamesAlignV[] = {"normvert", "top",    "cap",      "half",
                                       "base",     "bottom", "contvert", nullptr};
 const char* const cgmNamesIntStyle[] = {"hollow", "solid", "pat", "hatch", "empty", nullptr};
-const char* const cgmNamesCharSetType[] = {"std94", "std96", "std94multibyte", "std96multibyte",
-                                           "completecode", nullptr};
+const char* const cgmNamesCharSetType[] = {"std94",          "std96",        "std94multibyte",
+                                           "std96multibyte", "completecode", nullptr};
 const char* const cgmNamesCharCoding[] = {"basic7bit", "basic8bit", "extd7bit", "extd8bit",
                                           nullptr};
 const char* const cgmNamesAction[] = {"noaction", "action", nullptr};
 const char* const cgmNamesAsfType[] = {
-    "linetype",   "linewidth",  "linecolr",   "markertype", "markersize", "markercolr",
-    "textfontindex", "textprec", "charexp",   "charspace",  "textcolr",   "intstyle",
-    "fillcolr",   "hatchindex", "patindex",   "edgetype",   "edgewidth",  "edgecolr",
-    "all",        "allline",    "allmarker",  "alltext",    "allfill",    "alledge",
-    nullptr};
+    "linetype", "linewidth", "linecolr",  "markertype", "markersize", "markercolr", "textfontindex",
+    "textprec", "charexp",   "charspace", "textcolr",   "intstyle",   "fillcolr",   "hatchindex",
+    "patindex", "edgetype",  "edgewidth", "edgecolr",   "all",        "allline",    "allmarker",
+    "alltext",  "allfill",   "alledge",   nullptr};
 const char* const cgmNamesAsfValue[] = {"bundled", "indiv", nullptr};
 
 namespace {
@@ -52,8 +51,7 @@ constexpr CgmElement width(int cls, int id, const char* keyword, double* field,
   return {cls, id, keyword, CGM_P_WIDTH, field, nullptr, cgmStoreValue, mode, nullptr};
 }
 
-constexpr CgmElement points(int cls, int id, const char* keyword,
-                            int (*draw)(int32_t, CgmPoint*)) {
+constexpr CgmElement points(int cls, int id, const char* keyword, int (*draw)(int32_t, CgmPoint*)) {
   return {cls, id, keyword, CGM_P_NONE, nullptr, nullptr, cgmHandlePointList, nullptr, draw};
 }
 
@@ -86,7 +84,8 @@ const CgmElement kElements[] = {
     custom(2, 1, "scalemode", cgmHandleScaleMode),
     value(2, 2, "colrmode", CGM_P_ENUM, &cgmPlayer.colourMode, cgmNamesColourMode),
     value(2, 3, "linewidthmode", CGM_P_WIDTHMODE, &cgmPlayer.lineWidthMode, cgmNamesWidthModeRead),
-    value(2, 4, "markersizemode", CGM_P_WIDTHMODE, &cgmPlayer.markerSizeMode, cgmNamesWidthModeRead),
+    value(2, 4, "markersizemode", CGM_P_WIDTHMODE, &cgmPlayer.markerSizeMode,
+          cgmNamesWidthModeRead),
     value(2, 5, "edgewidthmode", CGM_P_WIDTHMODE, &cgmPlayer.edgeWidthMode, cgmNamesWidthModeRead),
     custom(2, 6, "vdcext", cgmHandleVdcExt),
     custom(2, 7, "backcolr", cgmHandleBackColour),
@@ -183,7 +182,7 @@ const CodeIndex& codeIndex() {
   return index;
 }
 
-}  // namespace
+} // namespace
 
 const CgmElement* cgmElements(int* count) {
   if (count) *count = kCount;
@@ -210,51 +209,50 @@ int cgmStoreValue(const CgmElement& e, const CgmSource& s) {
   CgmColour c;
   char* text;
   switch (e.kind) {
-    case CGM_P_INDEX:
-      if (s.index(&i)) return 1;
-      if (e.field) *static_cast<int32_t*>(e.field) = i;
-      break;
-    case CGM_P_INTEGER:
-      if (s.integer(&i)) return 1;
-      if (e.field) *static_cast<int32_t*>(e.field) = i;
-      break;
-    case CGM_P_ENUM:
-      if (s.enumerated(&n, e.names)) return 1;
-      if (e.field) *static_cast<int16_t*>(e.field) = n;
-      break;
-    case CGM_P_WIDTHMODE:
-      if (s.enumerated(&n, e.names)) return 1;
-      if (s.encoding == 2 && n == 2) n = 0;
-      if (e.field) *static_cast<int16_t*>(e.field) = n;
-      break;
-    case CGM_P_REAL:
-      if (s.real(&d)) return 1;
-      if (e.field) *static_cast<double*>(e.field) = d;
-      break;
-    case CGM_P_VDC:
-      if (s.vdc(&d)) return 1;
-      if (e.field) *static_cast<double*>(e.field) = d;
-      break;
-    case CGM_P_WIDTH:
-      if ((e.widthMode && *e.widthMode == 0) ? s.vdc(&d) : s.real(&d)) return 1;
-      if (e.field) *static_cast<double*>(e.field) = d;
-      break;
-    // Points and colours are read in place: the values read before a
-    // failure stay stored.
-    case CGM_P_POINT:
-      if (s.point(e.field ? static_cast<CgmPoint*>(e.field) : &p)) return 1;
-      break;
-    case CGM_P_COLOUR:
-      c = {0, 0, 0};
-      if (e.field) *static_cast<CgmColour*>(e.field) = c;
-      if (s.colour(e.field ? static_cast<CgmColour*>(e.field) : &c)) return 1;
-      break;
-    case CGM_P_STRING:
-      if (s.string(&text)) return 1;
-      std::free(text);
-      break;
-    case CGM_P_NONE:
-      break;
+  case CGM_P_INDEX:
+    if (s.index(&i)) return 1;
+    if (e.field) *static_cast<int32_t*>(e.field) = i;
+    break;
+  case CGM_P_INTEGER:
+    if (s.integer(&i)) return 1;
+    if (e.field) *static_cast<int32_t*>(e.field) = i;
+    break;
+  case CGM_P_ENUM:
+    if (s.enumerated(&n, e.names)) return 1;
+    if (e.field) *static_cast<int16_t*>(e.field) = n;
+    break;
+  case CGM_P_WIDTHMODE:
+    if (s.enumerated(&n, e.names)) return 1;
+    if (s.encoding == 2 && n == 2) n = 0;
+    if (e.field) *static_cast<int16_t*>(e.field) = n;
+    break;
+  case CGM_P_REAL:
+    if (s.real(&d)) return 1;
+    if (e.field) *static_cast<double*>(e.field) = d;
+    break;
+  case CGM_P_VDC:
+    if (s.vdc(&d)) return 1;
+    if (e.field) *static_cast<double*>(e.field) = d;
+    break;
+  case CGM_P_WIDTH:
+    if ((e.widthMode && *e.widthMode == 0) ? s.vdc(&d) : s.real(&d)) return 1;
+    if (e.field) *static_cast<double*>(e.field) = d;
+    break;
+  // Points and colours are read in place: the values read before a
+  // failure stay stored.
+  case CGM_P_POINT:
+    if (s.point(e.field ? static_cast<CgmPoint*>(e.field) : &p)) return 1;
+    break;
+  case CGM_P_COLOUR:
+    c = {0, 0, 0};
+    if (e.field) *static_cast<CgmColour*>(e.field) = c;
+    if (s.colour(e.field ? static_cast<CgmColour*>(e.field) : &c)) return 1;
+    break;
+  case CGM_P_STRING:
+    if (s.string(&text)) return 1;
+    std::free(text);
+    break;
+  case CGM_P_NONE: break;
   }
   return s.end();
 }

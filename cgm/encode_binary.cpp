@@ -40,21 +40,27 @@ void putBits(CgmWriter* w, uint64_t value, int bytes) {
   for (int level = w->depth; level >= 0 && room; --level)
     room = w->partCount[level] + bytes <= 32766 - 2 * level;
   if (!room) {
-    for (int i = bytes - 1; i >= 0; --i) cgmBinaryByte(w, static_cast<unsigned char>(value >> (8 * i)));
+    for (int i = bytes - 1; i >= 0; --i)
+      cgmBinaryByte(w, static_cast<unsigned char>(value >> (8 * i)));
     return;
   }
-  for (int level = w->depth; level >= 0; --level) w->partCount[level] += bytes;
-  for (int i = bytes - 1; i >= 0; --i) putc_unlocked(static_cast<unsigned char>(value >> (8 * i)), w->file);
+  for (int level = w->depth; level >= 0; --level)
+    w->partCount[level] += bytes;
+  for (int i = bytes - 1; i >= 0; --i)
+    putc_unlocked(static_cast<unsigned char>(value >> (8 * i)), w->file);
 }
 
-int bytesOfCode(int code) { return code < 0 ? 1 : (code > 3 ? 4 : code + 1); }
+int bytesOfCode(int code) {
+  return code < 0 ? 1 : (code > 3 ? 4 : code + 1);
+}
 
 void beginElement(CgmWriter* w, int cls, int id, int length) {
   const int field = length <= 30 ? length : 31;
-  const unsigned header = (static_cast<unsigned>(cls) << 12) | (static_cast<unsigned>(id) << 5) | field;
+  const unsigned header =
+      (static_cast<unsigned>(cls) << 12) | (static_cast<unsigned>(id) << 5) | field;
   cgmBinaryByte(w, static_cast<unsigned char>(header >> 8));
   cgmBinaryByte(w, static_cast<unsigned char>(header));
-  if (w->depth + 1 >= CGM_MAX_LEVELS) return;  // deeper nesting never happens; refuse to overrun
+  if (w->depth + 1 >= CGM_MAX_LEVELS) return; // deeper nesting never happens; refuse to overrun
   const int level = ++w->depth;
   w->partCount[level] = 0;
   w->partPos[level] = 0;
@@ -83,17 +89,27 @@ void endElement(CgmWriter* w) {
   w->depth = level - 1;
 }
 
-void integer(CgmWriter* w, long v) { putBits(w, static_cast<uint64_t>(v), bytesOfCode(w->integerPrec)); }
-void unsignedInt(CgmWriter* w, unsigned long v) { putBits(w, v, bytesOfCode(w->integerPrec)); }
-void index(CgmWriter* w, long v) { putBits(w, static_cast<uint64_t>(v), bytesOfCode(w->indexPrec)); }
-void colorIndex(CgmWriter* w, unsigned long v) { putBits(w, v, bytesOfCode(w->colourIndexPrec)); }
-void enumerated(CgmWriter* w, int v, const char* const*) { putBits(w, static_cast<uint64_t>(v), 2); }
+void integer(CgmWriter* w, long v) {
+  putBits(w, static_cast<uint64_t>(v), bytesOfCode(w->integerPrec));
+}
+void unsignedInt(CgmWriter* w, unsigned long v) {
+  putBits(w, v, bytesOfCode(w->integerPrec));
+}
+void index(CgmWriter* w, long v) {
+  putBits(w, static_cast<uint64_t>(v), bytesOfCode(w->indexPrec));
+}
+void colorIndex(CgmWriter* w, unsigned long v) {
+  putBits(w, v, bytesOfCode(w->colourIndexPrec));
+}
+void enumerated(CgmWriter* w, int v, const char* const*) {
+  putBits(w, static_cast<uint64_t>(v), 2);
+}
 
 void colorComponent(CgmWriter* w, double c) {
   const int bytes = bytesOfCode(w->colourPrec);
   const double top = std::ldexp(1.0, 8 * bytes) - 1.0;
   double v = top * c;
-  if (!(v > 0)) v = 0;  // NaN and negatives give 0
+  if (!(v > 0)) v = 0; // NaN and negatives give 0
   if (v > top) v = top;
   putBits(w, static_cast<uint64_t>(v), bytes);
 }
@@ -119,13 +135,16 @@ void realOfCode(CgmWriter* w, double x, int code) {
     const double frac = std::trunc((x - whole) * std::ldexp(1.0, 8 * half));
     // Whole parts beyond the row's range keep their low bits, as every
     // integer that does not fit its precision does.
-    const int64_t wi = whole > 9.2e18 ? INT64_MAX : (whole < -9.2e18 ? INT64_MIN : static_cast<int64_t>(whole));
+    const int64_t wi =
+        whole > 9.2e18 ? INT64_MAX : (whole < -9.2e18 ? INT64_MIN : static_cast<int64_t>(whole));
     putBits(w, static_cast<uint64_t>(wi), half);
     putBits(w, static_cast<uint64_t>(frac), half);
   }
 }
 
-void real(CgmWriter* w, double x) { realOfCode(w, x, w->realPrec); }
+void real(CgmWriter* w, double x) {
+  realOfCode(w, x, w->realPrec);
+}
 
 void string(CgmWriter* w, const char* text) {
   const size_t n = std::strlen(text);
@@ -135,7 +154,8 @@ void string(CgmWriter* w, const char* text) {
     cgmBinaryByte(w, 255);
   }
   if (n < 255) {
-    for (size_t i = 0; i < n; ++i) cgmBinaryByte(w, static_cast<unsigned char>(text[i]));
+    for (size_t i = 0; i < n; ++i)
+      cgmBinaryByte(w, static_cast<unsigned char>(text[i]));
     return;
   }
   // Long strings: 15-bit length words, bit 15 set while another piece follows.
@@ -144,7 +164,8 @@ void string(CgmWriter* w, const char* text) {
     const size_t piece = n - done > 32767 ? 32767 : n - done;
     const bool more = done + piece < n;
     putBits(w, piece | (more ? 0x8000u : 0u), 2);
-    for (size_t i = 0; i < piece; ++i) cgmBinaryByte(w, static_cast<unsigned char>(text[done + i]));
+    for (size_t i = 0; i < piece; ++i)
+      cgmBinaryByte(w, static_cast<unsigned char>(text[done + i]));
     done += piece;
     if (!more) break;
   }
@@ -172,18 +193,24 @@ void point(CgmWriter* w, double x, double y) {
 }
 
 void color(CgmWriter* w, const CgmWriterColour* c) {
-  if (w->colourMode == 1) rgb(w, c->red, c->green, c->blue);
-  else colorIndex(w, static_cast<unsigned long>(c->index));
+  if (w->colourMode == 1)
+    rgb(w, c->red, c->green, c->blue);
+  else
+    colorIndex(w, static_cast<unsigned long>(c->index));
 }
 
 void rawText(CgmWriter*, const char*) {}
-int getColumn(CgmWriter*) { return 0; }
+int getColumn(CgmWriter*) {
+  return 0;
+}
 void padToColumn(CgmWriter*, int) {}
 void newLine(CgmWriter*) {}
 
-}  // namespace
+} // namespace
 
-void cgmBinaryByte(CgmWriter* w, unsigned char byte) { putCounted(w, byte, w->depth); }
+void cgmBinaryByte(CgmWriter* w, unsigned char byte) {
+  putCounted(w, byte, w->depth);
+}
 
 void cgmBinaryFloat32(CgmWriter* w, double value) {
   const float f = static_cast<float>(value);
@@ -193,6 +220,7 @@ void cgmBinaryFloat32(CgmWriter* w, double value) {
 }
 
 const CgmEncoderSet cgmBinaryEncoder = {
-    beginElement, colorIndex, colorComponent, rgb, index, enumerated, integer, unsignedInt, real,
-    string, vdc, point, color, rawText, getColumn, padToColumn, newLine, endElement,
+    beginElement, colorIndex,  colorComponent, rgb,         index,   enumerated,
+    integer,      unsignedInt, real,           string,      vdc,     point,
+    color,        rawText,     getColumn,      padToColumn, newLine, endElement,
 };

@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr double kStep = 0.19634954084936207;  // pi / 16
-constexpr double kTurn = 6.2831862;            // a little over 2 pi
+constexpr double kStep = 0.19634954084936207; // pi / 16
+constexpr double kTurn = 6.2831862;           // a little over 2 pi
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int kMaxPieces = 72;  // arcs never span more than two turns
+constexpr int kMaxPieces = 72; // arcs never span more than two turns
 
 // Calls put(x, y) for every point of the arc from a1 to a2.
 template <typename Put>
@@ -29,15 +29,21 @@ void arcPoints(double cx, double cy, double r, double a1, double a2, Put put) {
   put(cx + r * std::cos(a2), cy + r * std::sin(a2));
 }
 
-int X(double x) { return cgmVdcToCanvasX(x); }
-int Y(double y) { return cgmVdcToCanvasY(y); }
+int X(double x) {
+  return cgmVdcToCanvasX(x);
+}
+int Y(double y) {
+  return cgmVdcToCanvasY(y);
+}
 
 bool circleHidden(CgmPoint c, double r) {
   r = std::fabs(r);
   return !cgmFinite(r) || cgmBoxHidden(c.x - r, c.y - r, c.x + r, c.y + r);
 }
 
-int closureOf(int16_t closeType) { return closeType == 0 ? 1 : 2; }
+int closureOf(int16_t closeType) {
+  return closeType == 0 ? 1 : 2;
+}
 
 double positiveModulo(double a) {
   double m = std::fmod(a, kTwoPi);
@@ -75,7 +81,7 @@ void segments(CgmPoint s, CgmPoint m, CgmPoint e) {
   rzLine(X(m.x), Y(m.y), X(e.x), Y(e.y));
 }
 
-}  // namespace
+} // namespace
 
 double cgmVectorAngle(double cx, double cy, double px, double py) {
   const double dx = px - cx, dy = py - cy;
@@ -96,8 +102,8 @@ bool cgmSolve2x2(double a11, double a12, double a21, double a22, double b1, doub
 bool cgmCircleCentre(CgmPoint a, CgmPoint b, CgmPoint c, CgmPoint* centre) {
   const double d2x = b.x - a.x, d2y = b.y - a.y, d3x = c.x - a.x, d3y = c.y - a.y;
   double u, v;
-  if (!cgmSolve2x2(2 * d2x, 2 * d2y, 2 * d3x, 2 * d3y, d2x * d2x + d2y * d2y,
-                   d3x * d3x + d3y * d3y, &u, &v))
+  if (!cgmSolve2x2(2 * d2x, 2 * d2y, 2 * d3x, 2 * d3y, d2x * d2x + d2y * d2y, d3x * d3x + d3y * d3y,
+                   &u, &v))
     return false;
   *centre = {a.x + u, a.y + v};
   return true;
@@ -199,7 +205,7 @@ bool centreArcAngles(double sdx, double sdy, double edx, double edy, double* a1,
   return true;
 }
 
-}  // namespace
+} // namespace
 
 int cgmDrawArcCtr(CgmPoint centre, double startDx, double startDy, double endDx, double endDy,
                   double radius) {
@@ -214,8 +220,8 @@ int cgmDrawArcCtr(CgmPoint centre, double startDx, double startDy, double endDx,
   return 0;
 }
 
-int cgmDrawArcCtrClose(CgmPoint centre, double startDx, double startDy, double endDx,
-                       double endDy, double radius, int16_t closeType) {
+int cgmDrawArcCtrClose(CgmPoint centre, double startDx, double startDy, double endDx, double endDy,
+                       double radius, int16_t closeType) {
   double a1, a2;
   if (circleHidden(centre, radius) || !centreArcAngles(startDx, startDy, endDx, endDy, &a1, &a2))
     return 0;

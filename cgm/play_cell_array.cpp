@@ -10,13 +10,13 @@ namespace {
 
 struct Placement {
   int32_t iw, ih;
-  bool swapAxes;      // cell columns run along image rows
-  bool columnsFlip;   // image column counted from the right
-  bool rowsFlip;      // image row counted from the top
+  bool swapAxes;    // cell columns run along image rows
+  bool columnsFlip; // image column counted from the right
+  bool rowsFlip;    // image row counted from the top
 };
 
-Placement place(int32_t nx, int32_t ny, int32_t px, int32_t py, int32_t qx, int32_t qy,
-                int32_t rx, int32_t ry) {
+Placement place(int32_t nx, int32_t ny, int32_t px, int32_t py, int32_t qx, int32_t qy, int32_t rx,
+                int32_t ry) {
   if (py == ry && px != rx && qx == rx && qy != ry) return {nx, ny, false, rx < px, qy < ry};
   if (px == rx && py != ry && qy == ry && qx != rx) return {ny, nx, true, qx < rx, ry < py};
   // Skewed or degenerate corners: rows along x from P's side towards Q.
@@ -28,7 +28,7 @@ int32_t span(int32_t a, int32_t b) {
   return d > INT32_MAX ? INT32_MAX : (int32_t)d;
 }
 
-}  // namespace
+} // namespace
 
 int cgmDrawCellArray(CgmPoint p, CgmPoint q, CgmPoint r, int32_t nx, int32_t ny,
                      int32_t /*localPrecision*/, const CgmColour* cells) {
@@ -49,8 +49,8 @@ int cgmDrawCellArray(CgmPoint p, CgmPoint q, CgmPoint r, int32_t nx, int32_t ny,
   const CgmColour& m = cgmPlayer.colourValueMax;
   for (int32_t row = 0; row < ny; row++) {
     for (int32_t col = 0; col < nx; col++) {
-      int64_t ix = pl.swapAxes ? row : col;  // image column
-      int64_t iy = pl.swapAxes ? col : row;  // image row from the bottom
+      int64_t ix = pl.swapAxes ? row : col; // image column
+      int64_t iy = pl.swapAxes ? col : row; // image row from the bottom
       if (pl.columnsFlip) ix = pl.iw - 1 - ix;
       if (pl.rowsFlip) iy = pl.ih - 1 - iy;
       const int64_t at = iy * pl.iw + ix;

@@ -25,15 +25,16 @@ bool axesOf(CgmPoint c, CgmPoint first, CgmPoint second, Axes* out) {
   out->a = rzHypot(first.x - c.x, first.y - c.y);
   out->b = rzHypot(second.x - c.x, second.y - c.y);
   out->rot = std::atan2(first.y - c.y, first.x - c.x);
-  if (!(out->a > 0.0) || !(out->b > 0.0) || !cgmFinite(out->a) || !cgmFinite(out->b))
-    return false;
+  if (!(out->a > 0.0) || !(out->b > 0.0) || !cgmFinite(out->a) || !cgmFinite(out->b)) return false;
   return !cgmBoxHidden(c.x - out->a, c.y - out->b, c.x + out->a, c.y + out->b);
 }
 
-int closureOf(int16_t closeType) { return closeType == 0 ? 1 : 2; }
+int closureOf(int16_t closeType) {
+  return closeType == 0 ? 1 : 2;
+}
 
-int ellipticalArc(CgmPoint c, CgmPoint first, CgmPoint second, double sdx, double sdy,
-                  double edx, double edy, int closure) {
+int ellipticalArc(CgmPoint c, CgmPoint first, CgmPoint second, double sdx, double sdy, double edx,
+                  double edy, int closure) {
   Axes ax;
   if (!cgmFinite(sdx) || !cgmFinite(sdy) || !cgmFinite(edx) || !cgmFinite(edy)) return 0;
   if (!axesOf(c, first, second, &ax)) return 0;
@@ -43,7 +44,7 @@ int ellipticalArc(CgmPoint c, CgmPoint first, CgmPoint second, double sdx, doubl
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 double cgmEllipseAngle(double angle, double a, double b) {
   const double s = std::sin(angle), c = std::cos(angle);
@@ -54,8 +55,8 @@ double cgmEllipseAngle(double angle, double a, double b) {
   return t;
 }
 
-void cgmEllipArcPolygon(double cx, double cy, double w, double h, double rot, double a1,
-                        double a2, int n, int closure) {
+void cgmEllipArcPolygon(double cx, double cy, double w, double h, double rot, double a1, double a2,
+                        int n, int closure) {
   const double A = w / 2, B = h / 2;
   if (!(A != 0.0) || !(B != 0.0) || n < 1) return;
   const double t1 = cgmEllipseAngle(a1, A, B), t2 = cgmEllipseAngle(a2, A, B);
@@ -83,7 +84,8 @@ void cgmEllipArcPolygon(double cx, double cy, double w, double h, double rot, do
     const double nx = kc * x - (A / B) * ks * y;
     y = (B / A) * ks * x + kc * y;
     x = nx;
-    const int qx = cgmVdcToCanvasX(cx + cr * x - sr * y), qy = cgmVdcToCanvasY(cy + sr * x + cr * y);
+    const int qx = cgmVdcToCanvasX(cx + cr * x - sr * y),
+              qy = cgmVdcToCanvasY(cy + sr * x + cr * y);
     if (closure != 0)
       rzVertex(qx, qy);
     else
@@ -108,6 +110,5 @@ int cgmDrawEllipArc(CgmPoint centre, CgmPoint first, CgmPoint second, double sta
 
 int cgmDrawEllipArcClose(CgmPoint centre, CgmPoint first, CgmPoint second, double startDx,
                          double startDy, double endDx, double endDy, int16_t closeType) {
-  return ellipticalArc(centre, first, second, startDx, startDy, endDx, endDy,
-                       closureOf(closeType));
+  return ellipticalArc(centre, first, second, startDx, startDy, endDx, endDy, closureOf(closeType));
 }

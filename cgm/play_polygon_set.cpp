@@ -6,10 +6,16 @@
 
 namespace {
 
-bool closes(int16_t flag) { return flag == 2 || flag == 3; }
-bool visible(int16_t flag) { return flag == 1 || flag == 3; }
+bool closes(int16_t flag) {
+  return flag == 2 || flag == 3;
+}
+bool visible(int16_t flag) {
+  return flag == 1 || flag == 3;
+}
 
-void vertexOf(const CgmPoint& p) { rzVertex(cgmVdcToCanvasX(p.x), cgmVdcToCanvasY(p.y)); }
+void vertexOf(const CgmPoint& p) {
+  rzVertex(cgmVdcToCanvasX(p.x), cgmVdcToCanvasY(p.y));
+}
 
 void fillPass(int32_t count, const CgmPoint* points, const int16_t* flags) {
   rzBegin(cgmApplyInteriorStyle(cgmAttributes.interiorStyle));
@@ -37,7 +43,8 @@ void subPolygonEdges(const CgmPoint* points, const int16_t* flags, int32_t s, in
   }
   if (hiddenEdge < 0) {
     rzBegin(2);
-    for (int32_t k = 0; k < n; k++) vertexOf(points[s + k]);
+    for (int32_t k = 0; k < n; k++)
+      vertexOf(points[s + k]);
     rzEnd();
     return;
   }
@@ -74,7 +81,7 @@ void edgePass(int32_t count, const CgmPoint* points, const int16_t* flags) {
   }
 }
 
-}  // namespace
+} // namespace
 
 int cgmDrawPolygonSet(int absolute, int32_t count, CgmPoint* points, const int16_t* flags) {
   if (!points || !flags || count < 1) return 0;

@@ -76,23 +76,29 @@ void filled(const CgmPoint* points, int32_t count) {
   rzEnd();
 }
 
-}  // namespace
+} // namespace
 
-int cgmDrawPolyline(int32_t count, CgmPoint* points) { return polyline(count, points); }
+int cgmDrawPolyline(int32_t count, CgmPoint* points) {
+  return polyline(count, points);
+}
 
 int cgmDrawIncrPolyline(int32_t count, CgmPoint* points) {
   if (points && count > 0) absolute(points, count);
   return polyline(count, points);
 }
 
-int cgmDrawDisjtPolyline(int32_t count, CgmPoint* points) { return disjoint(count, points); }
+int cgmDrawDisjtPolyline(int32_t count, CgmPoint* points) {
+  return disjoint(count, points);
+}
 
 int cgmDrawIncrDisjtPolyline(int32_t count, CgmPoint* points) {
   if (points && count > 0) absolute(points, count);
   return disjoint(count, points);
 }
 
-int cgmDrawPolymarker(int32_t count, CgmPoint* points) { return markers(count, points); }
+int cgmDrawPolymarker(int32_t count, CgmPoint* points) {
+  return markers(count, points);
+}
 
 int cgmDrawIncrPolymarker(int32_t count, CgmPoint* points) {
   if (points && count > 0) absolute(points, count);
@@ -136,8 +142,7 @@ int cgmDrawIncrPolygon(int32_t count, CgmPoint* points) {
 }
 
 int cgmDrawRect(CgmPoint first, CgmPoint second) {
-  const CgmPoint corners[4] = {
-      first, {second.x, first.y}, second, {first.x, second.y}};
+  const CgmPoint corners[4] = {first, {second.x, first.y}, second, {first.x, second.y}};
   if (hidden(corners, 4)) return 0;
   filled(corners, 4);
   return 0;

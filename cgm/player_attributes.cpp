@@ -46,15 +46,15 @@ bool applyPattern() {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 void cgmLineTypeToCanvas(int32_t type) {
   if (type >= 1 && type <= 5) rzLineStyle(type - 1);
 }
 
 void cgmApplyLineWidth(double width) {
-  const double pixels = cgmPlayer.lineWidthMode == 0 ? (double)cgmVdcLengthToPixels(width)
-                                                     : std::floor(width + 0.5);
+  const double pixels =
+      cgmPlayer.lineWidthMode == 0 ? (double)cgmVdcLengthToPixels(width) : std::floor(width + 0.5);
   rzLineWidth(bounded(pixels, 1, CGM_MAX_LINE_PIXELS));
 }
 
@@ -65,29 +65,26 @@ void cgmMarkerTypeToCanvas(int32_t type) {
 }
 
 void cgmApplyMarkerSize(double size) {
-  const double pixels = cgmPlayer.markerSizeMode == 0 ? (double)cgmVdcLengthToPixels(size)
-                                                      : std::floor(size * 0.5);
+  const double pixels =
+      cgmPlayer.markerSizeMode == 0 ? (double)cgmVdcLengthToPixels(size) : std::floor(size * 0.5);
   rzMarkSize(bounded(pixels, 0, CGM_MAX_MARK_PIXELS));
 }
 
 int cgmApplyInteriorStyle(int16_t style) {
   switch (style) {
-    case 1:
+  case 1: rzInteriorStyle(0); return 0;
+  case 2:
+    if (!applyPattern()) rzInteriorStyle(0);
+    return 0;
+  case 3: {
+    const int32_t hatch = cgmAttributes.hatchIndex - 1;
+    if (hatch >= 0 && hatch <= 5)
+      rzHatch(hatch);
+    else
       rzInteriorStyle(0);
-      return 0;
-    case 2:
-      if (!applyPattern()) rzInteriorStyle(0);
-      return 0;
-    case 3: {
-      const int32_t hatch = cgmAttributes.hatchIndex - 1;
-      if (hatch >= 0 && hatch <= 5)
-        rzHatch(hatch);
-      else
-        rzInteriorStyle(0);
-      return 0;
-    }
-    default:
-      return 2;
+    return 0;
+  }
+  default: return 2;
   }
 }
 
@@ -105,20 +102,20 @@ int cgmSetCharHeight(double height) {
 int cgmSetTextAlign(int16_t horizontal, int16_t vertical) {
   int column, row;
   switch (horizontal) {
-    case 0:
-    case 2: column = 0; break;
-    case 1: column = 1; break;
-    case 3: column = 2; break;
-    default: return 0;
+  case 0:
+  case 2: column = 0; break;
+  case 1: column = 1; break;
+  case 3: column = 2; break;
+  default: return 0;
   }
   switch (vertical) {
-    case 0:
-    case 3: row = 0; break;
-    case 1:
-    case 2: row = 1; break;
-    case 4:
-    case 5: row = 2; break;
-    default: return 0;
+  case 0:
+  case 3: row = 0; break;
+  case 1:
+  case 2: row = 1; break;
+  case 4:
+  case 5: row = 2; break;
+  default: return 0;
   }
   // rows: normal or half, top or cap, base or bottom
   static const int kAlign[3][3] = {{8, 0, 1}, {3, 5, 7}, {2, 4, 6}};
@@ -135,8 +132,7 @@ int cgmSetClipRect(CgmPoint first, CgmPoint second) {
   double x1 = first.x, y1 = first.y, x2 = second.x, y2 = second.y;
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  rzClipArea(cgmVdcToCanvasX(x1), cgmVdcToCanvasX(x2), cgmVdcToCanvasY(y1),
-             cgmVdcToCanvasY(y2));
+  rzClipArea(cgmVdcToCanvasX(x1), cgmVdcToCanvasX(x2), cgmVdcToCanvasY(y1), cgmVdcToCanvasY(y2));
   return 0;
 }
 

@@ -9,14 +9,15 @@ namespace {
 
 void (*callbacks[7])() = {};
 
-template <typename F>
-F callbackOf(int kind) {
+template <typename F> F callbackOf(int kind) {
   return reinterpret_cast<F>(callbacks[kind]);
 }
 
-int stopWhen(int result) { return result == 1 ? -1 : 0; }
+int stopWhen(int result) {
+  return result == 1 ? -1 : 0;
+}
 
-}  // namespace
+} // namespace
 
 int cgmRegisterCallback(int kind, void (*function)()) {
   if (kind < CGM_SIZE_CB || kind > CGM_BEGMF_CB) return -1;
@@ -53,8 +54,8 @@ int cgmCallBegPicBody() {
   if (!f) return 0;
   const CgmPlayer& p = cgmPlayer;
   return stopWhen(f(rzContextCgm(), 1.0, 1.0, p.scaleX, p.scaleY, p.pxPerMmX * p.metricFactor,
-                    p.pxPerMmY * p.metricFactor, p.mappingMode, p.vdcWindow.xmin,
-                    p.vdcWindow.ymin, p.vdcWindow.xmax, p.vdcWindow.ymax));
+                    p.pxPerMmY * p.metricFactor, p.mappingMode, p.vdcWindow.xmin, p.vdcWindow.ymin,
+                    p.vdcWindow.xmax, p.vdcWindow.ymax));
 }
 
 int cgmCallBegMf(int32_t* xmin, int32_t* ymin, int32_t* xmax, int32_t* ymax) {

@@ -12,7 +12,7 @@ namespace {
 constexpr CgmColour kWhite = {255, 255, 255};
 constexpr CgmColour kBlack = {0, 0, 0};
 
-}  // namespace
+} // namespace
 
 bool cgmNewColourTable(int32_t entries) {
   CgmColour* table = (CgmColour*)std::calloc((size_t)entries, sizeof(CgmColour));
@@ -58,7 +58,8 @@ CgmColour cgmColourTableEntry(int64_t index) {
 
 void cgmResolveIndexedCells(CgmColour* cells, int64_t count) {
   if (!cells) return;
-  for (int64_t i = 0; i < count; i++) cells[i] = cgmColourTableEntry(cells[i].r);
+  for (int64_t i = 0; i < count; i++)
+    cells[i] = cgmColourTableEntry(cells[i].r);
 }
 
 int64_t cgmCellCount(int64_t nx, int64_t ny) {
@@ -87,11 +88,14 @@ long* cgmColorsToRgb(int32_t w, int32_t h, const CgmColour* colours) {
   if (n < 0 || !colours) return nullptr;
   long* out = (long*)std::malloc(sizeof(long) * (size_t)n);
   if (!out) return nullptr;
-  for (int64_t i = 0; i < n; i++) out[i] = cgmColorToRgb(colours[i]);
+  for (int64_t i = 0; i < n; i++)
+    out[i] = cgmColorToRgb(colours[i]);
   return out;
 }
 
-void cgmForeground(CgmColour colour) { rzForeground(cgmColorToRgb(colour)); }
+void cgmForeground(CgmColour colour) {
+  rzForeground(cgmColorToRgb(colour));
+}
 
 int cgmSetBackColor(int32_t red, int32_t green, int32_t blue) {
   rzBackground(rzEncodeColor(red & 0xFF, green & 0xFF, blue & 0xFF));

@@ -23,10 +23,10 @@ int32_t clampedSpan(int32_t lo, int32_t hi) {
   return d > INT32_MAX ? INT32_MAX : (d < INT32_MIN ? INT32_MIN : (int32_t)d);
 }
 
-template <typename T>
-void freeItems(CgmList* list, void (*drop)(T*)) {
+template <typename T> void freeItems(CgmList* list, void (*drop)(T*)) {
   if (!list) return;
-  for (int32_t i = 1; i <= list->count; i++) drop((T*)cgmListGet(list, i));
+  for (int32_t i = 1; i <= list->count; i++)
+    drop((T*)cgmListGet(list, i));
   cgmListFree(list);
 }
 
@@ -36,9 +36,11 @@ void dropPattern(CgmPattern* p) {
   std::free(p);
 }
 
-void dropPlain(void* p) { std::free(p); }
+void dropPlain(void* p) {
+  std::free(p);
+}
 
-}  // namespace
+} // namespace
 
 void cgmFreeLists() {
   freeItems<CgmPattern>(cgmAttributes.patternTable, dropPattern);

@@ -13,7 +13,7 @@ void cgmPlayerStop();
 
 // Canvas pixels the mapping never leaves, so no later conversion or loop
 // sees a value a hostile file chose.
-constexpr double CGM_PIXEL_LIMIT = 1073741824.0;  // 2^30
+constexpr double CGM_PIXEL_LIMIT = 1073741824.0; // 2^30
 
 // floor(v + 0.5) kept inside +-CGM_PIXEL_LIMIT; NaN gives 0.
 int32_t cgmRoundPixel(double v);
@@ -57,5 +57,5 @@ bool cgmSolve2x2(double a11, double a12, double a21, double a22, double b1, doub
 void cgmArcPolygon(double cx, double cy, double r, double a1, double a2, int closure);
 void cgmArcLines(double cx, double cy, double r, double a1, double a2, int closure);
 double cgmEllipseAngle(double angle, double a, double b);
-void cgmEllipArcPolygon(double cx, double cy, double w, double h, double rot, double a1,
-                        double a2, int n, int closure);
+void cgmEllipArcPolygon(double cx, double cy, double w, double h, double rot, double a1, double a2,
+                        int n, int closure);

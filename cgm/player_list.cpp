@@ -17,7 +17,7 @@ bool growTo(CgmList* list, int64_t capacity) {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 CgmList* cgmListNew() {
   CgmList* list = (CgmList*)std::malloc(sizeof(CgmList));

@@ -43,9 +43,11 @@ void computeVisibleBox() {
   }
 }
 
-}  // namespace
+} // namespace
 
-int cgmFinite(double value) { return std::isfinite(value) ? 1 : 0; }
+int cgmFinite(double value) {
+  return std::isfinite(value) ? 1 : 0;
+}
 
 int32_t cgmRoundPixel(double v) {
   if (!(v == v)) return 0;
@@ -59,7 +61,9 @@ int32_t cgmRoundPixel(double v) {
   return t;
 }
 
-void cgmRecomputeVisibleBox() { computeVisibleBox(); }
+void cgmRecomputeVisibleBox() {
+  computeVisibleBox();
+}
 
 int cgmSetVdcExtent(CgmPoint first, CgmPoint second) {
   CgmPlayer& p = cgmPlayer;
@@ -94,8 +98,7 @@ int cgmSetVdcExtent(CgmPoint first, CgmPoint second) {
   p.pxPerMmX = resolution(w, wmm);
   p.pxPerMmY = resolution(h, hmm);
   computeVisibleBox();
-  rzClipArea(cgmVdcToCanvasX(x1), cgmVdcToCanvasX(x2), cgmVdcToCanvasY(y1),
-             cgmVdcToCanvasY(y2));
+  rzClipArea(cgmVdcToCanvasX(x1), cgmVdcToCanvasX(x2), cgmVdcToCanvasY(y1), cgmVdcToCanvasY(y2));
   rzClip(0);
   return 0;
 }
@@ -125,8 +128,8 @@ int32_t cgmVdcLengthToPixels(double length) {
   return clampToInt((int64_t)cgmVdcToCanvasX(x0 + length) - cgmVdcToCanvasX(x0));
 }
 
-void cgmPointsBox(const CgmPoint* points, int32_t count, double* xmin, double* ymin,
-                  double* xmax, double* ymax) {
+void cgmPointsBox(const CgmPoint* points, int32_t count, double* xmin, double* ymin, double* xmax,
+                  double* ymax) {
   *xmin = *ymin = *xmax = *ymax = 0.0;
   if (!points || count < 1) return;
   double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;

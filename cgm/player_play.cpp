@@ -112,7 +112,7 @@ void endPlay(CgmPlayer* p) {
   p->playing = 0;
 }
 
-}  // namespace
+} // namespace
 
 void* cgmRealloc(void* pointer, size_t size) {
   return pointer ? std::realloc(pointer, size) : std::malloc(size);
@@ -154,7 +154,9 @@ int cgmPlayerStart(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int e
   return 0;
 }
 
-void cgmPlayerStop() { endPlay(&cgmPlayer); }
+void cgmPlayerStop() {
+  endPlay(&cgmPlayer);
+}
 
 int cgmPlayFile(const char* fileName, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
   CgmPlayer* p = &cgmPlayer;

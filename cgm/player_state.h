@@ -50,20 +50,20 @@ enum CgmCallbackKind {
 
 // The exact type of each kind's callback; the first argument is the CGM
 // context handle (rzContextCgm()).
-typedef int (*CgmSizeCallback)(RzContext** context, int32_t width, int32_t height,
-                               double widthMM, double heightMM);
+typedef int (*CgmSizeCallback)(RzContext** context, int32_t width, int32_t height, double widthMM,
+                               double heightMM);
 typedef int (*CgmProgressCallback)(RzContext** context, double percent);
-typedef int (*CgmScaleModeCallback)(RzContext** context, int16_t scaleMode,
-                                    int16_t* mappingMode, double* metricFactor);
+typedef int (*CgmScaleModeCallback)(RzContext** context, int16_t scaleMode, int16_t* mappingMode,
+                                    double* metricFactor);
 typedef int (*CgmVdcExtCallback)(RzContext** context, int16_t vdcType, double* x1, double* y1,
                                  double* x2, double* y2);
 typedef int (*CgmBegPicCallback)(RzContext** context, const char* name);
-typedef int (*CgmBegPicBodyCallback)(RzContext** context, double one1, double one2,
-                                     double scaleX, double scaleY, double pxPerMmX,
-                                     double pxPerMmY, int32_t mappingMode, double xmin,
-                                     double ymin, double xmax, double ymax);
-typedef int (*CgmBegMfCallback)(RzContext** context, int32_t* xmin, int32_t* ymin,
-                                int32_t* xmax, int32_t* ymax);
+typedef int (*CgmBegPicBodyCallback)(RzContext** context, double one1, double one2, double scaleX,
+                                     double scaleY, double pxPerMmX, double pxPerMmY,
+                                     int32_t mappingMode, double xmin, double ymin, double xmax,
+                                     double ymax);
+typedef int (*CgmBegMfCallback)(RzContext** context, int32_t* xmin, int32_t* ymin, int32_t* xmax,
+                                int32_t* ymax);
 
 struct CgmViewport {
   int32_t xmin, xmax, ymin, ymax;
@@ -74,15 +74,15 @@ struct CgmBox {
 };
 
 // Bounds the player holds every file to.
-constexpr int32_t CGM_MAX_COLOUR_INDEX = 65535;  // largest maxColourIndex kept
-constexpr int64_t CGM_MAX_CELLS = 1 << 24;       // cells of one cell array or pattern
+constexpr int32_t CGM_MAX_COLOUR_INDEX = 65535; // largest maxColourIndex kept
+constexpr int64_t CGM_MAX_CELLS = 1 << 24;      // cells of one cell array or pattern
 constexpr int32_t CGM_MAX_TRACE_SAMPLES = 1 << 20;
-constexpr int32_t CGM_MAX_TRACE_MODE = 127;      // every display bit once
+constexpr int32_t CGM_MAX_TRACE_MODE = 127; // every display bit once
 
 struct CgmPlayer {
   FILE* file;
-  int64_t fileSize;  // bytes, measured at open
-  int encoding;      // 1 binary, 2 clear text
+  int64_t fileSize; // bytes, measured at open
+  int encoding;     // 1 binary, 2 clear text
   int (*reader)();
   int firstPicture;
   CgmViewport viewport;
@@ -91,15 +91,15 @@ struct CgmPlayer {
   double scaleX, scaleY;
   double pxPerMmX, pxPerMmY;
   CgmBox visibleBox;
-  int16_t scaleMode;  // 0 abstract, 1 metric
+  int16_t scaleMode; // 0 abstract, 1 metric
   double metricFactor;
   int16_t mappingMode;
-  int16_t vdcType;     // 0 integer, 1 real
-  int16_t colourMode;  // 0 indexed, 1 direct
-  int16_t lineWidthMode, markerSizeMode, edgeWidthMode;  // 0 absolute, 1 scaled
+  int16_t vdcType;                                      // 0 integer, 1 real
+  int16_t colourMode;                                   // 0 indexed, 1 direct
+  int16_t lineWidthMode, markerSizeMode, edgeWidthMode; // 0 absolute, 1 scaled
   CgmColour colourValueMin, colourValueMax;
   int32_t maxColourIndex;
-  CgmColour* colourTable;  // maxColourIndex + 1 entries of r, g, b
+  CgmColour* colourTable; // maxColourIndex + 1 entries of r, g, b
   CgmColour backgroundColour;
   CgmColour auxColour;
   int16_t transparency;
@@ -125,7 +125,7 @@ struct CgmPlayer {
   int32_t vdcIntegerMin, vdcIntegerMax;
   double vdcRealMin, vdcRealMax;
   int32_t vdcRealDigits;
-  int playing;  // 1 from the start of a play to its end
+  int playing; // 1 from the start of a play to its end
 };
 
 struct CgmAttributes {
@@ -136,7 +136,7 @@ struct CgmAttributes {
   double markerSize;
   CgmColour markerColour;
   int32_t textIndex, fontIndex;
-  CgmList* fontList;  // copies of the names, freed at the end of the play
+  CgmList* fontList; // copies of the names, freed at the end of the play
   int32_t typeface, fontStyle;
   int16_t textPrecision;
   double charExpansion, charSpacing;
@@ -147,11 +147,11 @@ struct CgmAttributes {
   int16_t textAlignH, textAlignV;
   double textAlignContH, textAlignContV;
   int32_t fillIndex;
-  int16_t interiorStyle;  // 0 hollow, 1 solid, 2 pattern, 3 hatch, 4 empty
+  int16_t interiorStyle; // 0 hollow, 1 solid, 2 pattern, 3 hatch, 4 empty
   CgmColour fillColour;
   int32_t hatchIndex, patternIndex;
   CgmPoint fillRefPoint;
-  CgmList* patternTable;  // of CgmPattern*, freed at the end of the play
+  CgmList* patternTable; // of CgmPattern*, freed at the end of the play
   double patternSize[4];
   int32_t edgeIndex, edgeType;
   double edgeWidth;
@@ -180,7 +180,7 @@ CgmList* cgmListInsert(CgmList* list, int32_t position, void* item);
 CgmList* cgmListDelete(CgmList* list, int32_t position);
 void* cgmListGet(CgmList* list, int32_t position);
 int32_t cgmListRemove(CgmList* list, void* item);
-void cgmListFree(CgmList* list);  // frees the list, not its items
+void cgmListFree(CgmList* list); // frees the list, not its items
 
 // Callbacks. Each helper calls the registered function of its kind (nothing
 // when none is registered) and returns -1 when the handler must end the play
@@ -190,7 +190,7 @@ void cgmCallProgress(double percent);
 int cgmCallScaleMode(int16_t scaleMode, int16_t* mappingMode, double* metricFactor);
 int cgmCallVdcExt(int16_t vdcType, double* x1, double* y1, double* x2, double* y2);
 int cgmCallBegPic(const char* name);
-int cgmCallBegPicBody();  // the values of the last fit
+int cgmCallBegPicBody(); // the values of the last fit
 int cgmCallBegMf(int32_t* xmin, int32_t* ymin, int32_t* xmax, int32_t* ymax);
 
 // Element effects shared by both encodings, each bounded against the file.
@@ -239,14 +239,14 @@ void cgmSetHatchIndex(int32_t index);
 int cgmFinite(double value);
 
 // Attributes and mapping.
-int cgmSetVdcExtent(CgmPoint first, CgmPoint second);  // 0 fitted, 1 refused
+int cgmSetVdcExtent(CgmPoint first, CgmPoint second); // 0 fitted, 1 refused
 int32_t cgmVdcToCanvasX(double x);
 int32_t cgmVdcToCanvasY(double y);
 double cgmCanvasToVdcX(int32_t px);
 double cgmCanvasToVdcY(int32_t py);
 int32_t cgmVdcLengthToPixels(double length);
-void cgmPointsBox(const CgmPoint* points, int32_t count, double* xmin, double* ymin,
-                  double* xmax, double* ymax);
+void cgmPointsBox(const CgmPoint* points, int32_t count, double* xmin, double* ymin, double* xmax,
+                  double* ymax);
 void cgmIncrPointsBox(const CgmPoint* points, int32_t count, double* xmin, double* ymin,
                       double* xmax, double* ymax);
 void cgmLineTypeToCanvas(int32_t type);
@@ -289,8 +289,8 @@ int cgmDrawArc3Pt(CgmPoint start, CgmPoint middle, CgmPoint end);
 int cgmDrawArc3PtClose(CgmPoint start, CgmPoint middle, CgmPoint end, int16_t closeType);
 int cgmDrawArcCtr(CgmPoint centre, double startDx, double startDy, double endDx, double endDy,
                   double radius);
-int cgmDrawArcCtrClose(CgmPoint centre, double startDx, double startDy, double endDx,
-                       double endDy, double radius, int16_t closeType);
+int cgmDrawArcCtrClose(CgmPoint centre, double startDx, double startDy, double endDx, double endDy,
+                       double radius, int16_t closeType);
 int cgmDrawEllipse(CgmPoint centre, CgmPoint first, CgmPoint second);
 int cgmDrawEllipArc(CgmPoint centre, CgmPoint first, CgmPoint second, double startDx,
                     double startDy, double endDx, double endDy);

@@ -42,7 +42,7 @@ int readPartition(int64_t len) {
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 int cgmBinReserve(int64_t need) {
   CgmPlayer& p = cgmPlayer;
@@ -104,7 +104,9 @@ int cgmDispatch(int cls, int id) {
   return 0;
 }
 
-void cgmBinSkipRest() { cgmPlayer.paramPos = cgmPlayer.paramLength; }
+void cgmBinSkipRest() {
+  cgmPlayer.paramPos = cgmPlayer.paramLength;
+}
 
 int cgmReportProgress() {
   if (cgmPlayer.fileSize <= 0) return 0;

@@ -19,7 +19,8 @@ int takeBytes(int n, uint32_t* out) {
     return 1;
   }
   uint32_t v = 0;
-  for (int i = 0; i < n; ++i) v = (v << 8) | p.params[p.paramPos + i];
+  for (int i = 0; i < n; ++i)
+    v = (v << 8) | p.params[p.paramPos + i];
   p.paramPos += n;
   *out = v;
   return 0;
@@ -28,7 +29,8 @@ int takeBytes(int n, uint32_t* out) {
 int32_t signExtend(uint32_t v, int bytes) {
   if (bytes == 4) return static_cast<int32_t>(v);
   const uint32_t top = 1u << (bytes * 8 - 1);
-  if (v & top) return static_cast<int32_t>(static_cast<int64_t>(v) - (static_cast<int64_t>(top) << 1));
+  if (v & top)
+    return static_cast<int32_t>(static_cast<int64_t>(v) - (static_cast<int64_t>(top) << 1));
   return static_cast<int32_t>(v);
 }
 
@@ -50,21 +52,21 @@ int getUnsigned(int code, int32_t* out) {
 int realOfCode(int code, double* out) {
   double v;
   switch (code) {
-    case 0: {
-      float f;
-      if (cgmBinGetFloat32(&f)) return 1;
-      v = f;
-      break;
-    }
-    case 1:
-      if (cgmBinGetFloat64(&v)) return 1;
-      break;
-    case 3:
-      if (cgmBinGetFixed64(&v)) return 1;
-      break;
-    default:
-      if (cgmBinGetFixed32(&v)) return 1;
-      break;
+  case 0: {
+    float f;
+    if (cgmBinGetFloat32(&f)) return 1;
+    v = f;
+    break;
+  }
+  case 1:
+    if (cgmBinGetFloat64(&v)) return 1;
+    break;
+  case 3:
+    if (cgmBinGetFixed64(&v)) return 1;
+    break;
+  default:
+    if (cgmBinGetFixed32(&v)) return 1;
+    break;
   }
   // NaN and infinity have no place on a canvas: the value is refused.
   if (!std::isfinite(v)) return 1;
@@ -91,33 +93,37 @@ int packedValue(int precision, int defaultCode, int32_t* out) {
   unsigned char small;
   uint32_t v;
   switch (precision) {
-    case 0:
-      return getUnsigned(defaultCode, out);
-    case 1:
-      if (cgmBinGetBits1(&small)) return 1;
-      *out = small;
-      return 0;
-    case 2:
-      if (cgmBinGetBits2(&small)) return 1;
-      *out = small;
-      return 0;
-    case 4:
-      if (cgmBinGetBits4(&small)) return 1;
-      *out = small;
-      return 0;
-    case 8: case 16: case 24: case 32:
-      if (takeBytes(precision / 8, &v)) return 1;
-      *out = static_cast<int32_t>(v);
-      return 0;
-    default:
-      // A precision the encoding does not have: the cells cannot be read.
-      return 1;
+  case 0: return getUnsigned(defaultCode, out);
+  case 1:
+    if (cgmBinGetBits1(&small)) return 1;
+    *out = small;
+    return 0;
+  case 2:
+    if (cgmBinGetBits2(&small)) return 1;
+    *out = small;
+    return 0;
+  case 4:
+    if (cgmBinGetBits4(&small)) return 1;
+    *out = small;
+    return 0;
+  case 8:
+  case 16:
+  case 24:
+  case 32:
+    if (takeBytes(precision / 8, &v)) return 1;
+    *out = static_cast<int32_t>(v);
+    return 0;
+  default:
+    // A precision the encoding does not have: the cells cannot be read.
+    return 1;
   }
 }
 
-}  // namespace
+} // namespace
 
-int cgmBinBytesOfCode(int code) { return code <= 0 ? 1 : (code >= 3 ? 4 : code + 1); }
+int cgmBinBytesOfCode(int code) {
+  return code <= 0 ? 1 : (code >= 3 ? 4 : code + 1);
+}
 
 int cgmBinGetByte(unsigned char* out) {
   uint32_t v;
@@ -126,14 +132,30 @@ int cgmBinGetByte(unsigned char* out) {
   return 0;
 }
 
-int cgmBinGetS8(int32_t* out) { return getSigned(0, out); }
-int cgmBinGetS16(int32_t* out) { return getSigned(1, out); }
-int cgmBinGetS24(int32_t* out) { return getSigned(2, out); }
-int cgmBinGetS32(int32_t* out) { return getSigned(3, out); }
-int cgmBinGetU8(uint32_t* out) { return takeBytes(1, out); }
-int cgmBinGetU16(uint32_t* out) { return takeBytes(2, out); }
-int cgmBinGetU24(uint32_t* out) { return takeBytes(3, out); }
-int cgmBinGetU32(uint32_t* out) { return takeBytes(4, out); }
+int cgmBinGetS8(int32_t* out) {
+  return getSigned(0, out);
+}
+int cgmBinGetS16(int32_t* out) {
+  return getSigned(1, out);
+}
+int cgmBinGetS24(int32_t* out) {
+  return getSigned(2, out);
+}
+int cgmBinGetS32(int32_t* out) {
+  return getSigned(3, out);
+}
+int cgmBinGetU8(uint32_t* out) {
+  return takeBytes(1, out);
+}
+int cgmBinGetU16(uint32_t* out) {
+  return takeBytes(2, out);
+}
+int cgmBinGetU24(uint32_t* out) {
+  return takeBytes(3, out);
+}
+int cgmBinGetU32(uint32_t* out) {
+  return takeBytes(4, out);
+}
 
 int cgmBinGetFloat32(float* out) {
   uint32_t bits;
@@ -184,10 +206,18 @@ int cgmBinGetFixed64(double* out) {
   return 0;
 }
 
-int cgmBinGetInteger(int32_t* out) { return getSigned(cgmPlayer.integerPrec, out); }
-int cgmBinGetIndex(int32_t* out) { return getSigned(cgmPlayer.indexPrec, out); }
-int cgmBinGetColorIndex(int32_t* out) { return getUnsigned(cgmPlayer.colourIndexPrec, out); }
-int cgmBinGetColorComponent(int32_t* out) { return getUnsigned(cgmPlayer.colourPrec, out); }
+int cgmBinGetInteger(int32_t* out) {
+  return getSigned(cgmPlayer.integerPrec, out);
+}
+int cgmBinGetIndex(int32_t* out) {
+  return getSigned(cgmPlayer.indexPrec, out);
+}
+int cgmBinGetColorIndex(int32_t* out) {
+  return getUnsigned(cgmPlayer.colourIndexPrec, out);
+}
+int cgmBinGetColorComponent(int32_t* out) {
+  return getUnsigned(cgmPlayer.colourPrec, out);
+}
 
 int cgmBinGetRgb(CgmColour* out) {
   if (cgmBinGetColorComponent(&out->r)) return 1;
@@ -202,7 +232,9 @@ int cgmBinGetEnum(int16_t* out) {
   return 0;
 }
 
-int cgmBinGetReal(double* out) { return realOfCode(cgmPlayer.realPrec, out); }
+int cgmBinGetReal(double* out) {
+  return realOfCode(cgmPlayer.realPrec, out);
+}
 
 int cgmBinGetVdc(double* out) {
   if (cgmPlayer.vdcType == 1) return realOfCode(cgmPlayer.vdcRealPrec, out);
@@ -264,9 +296,15 @@ int cgmBinGetString(char** out) {
   return 0;
 }
 
-int cgmBinGetBits1(unsigned char* out) { return packedBits(1, out); }
-int cgmBinGetBits2(unsigned char* out) { return packedBits(2, out); }
-int cgmBinGetBits4(unsigned char* out) { return packedBits(4, out); }
+int cgmBinGetBits1(unsigned char* out) {
+  return packedBits(1, out);
+}
+int cgmBinGetBits2(unsigned char* out) {
+  return packedBits(2, out);
+}
+int cgmBinGetBits4(unsigned char* out) {
+  return packedBits(4, out);
+}
 
 int cgmBinGetPackedIndex(int precision, int32_t* out) {
   return packedValue(precision, cgmPlayer.colourIndexPrec, out);

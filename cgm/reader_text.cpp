@@ -13,7 +13,9 @@
 
 namespace {
 
-int next() { return getc_unlocked(cgmPlayer.file); }
+int next() {
+  return getc_unlocked(cgmPlayer.file);
+}
 void back(int c) {
   if (c != EOF) ungetc(c, cgmPlayer.file);
 }
@@ -23,21 +25,21 @@ bool isSeparator(int c) {
 }
 
 bool isKeywordChar(int c) {
-  return c != EOF && !isSeparator(c) && c != '/' && c != ';' && c != '%' && c != '"' &&
-         c != '(' && c != ')';
+  return c != EOF && !isSeparator(c) && c != '/' && c != ';' && c != '%' && c != '"' && c != '(' &&
+         c != ')';
 }
 
 bool isNameChar(int c) {
-  return c != EOF && !isSeparator(c) && c != '/' && c != ';' && c != '%' && c != '"' &&
-         c != '\'';
+  return c != EOF && !isSeparator(c) && c != '/' && c != ';' && c != '%' && c != '"' && c != '\'';
 }
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isDigit(int c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads the longest run of characters the test accepts into buf of size
 // bytes; a longer run is consumed whole and reported by a result of 1.
-template <typename Accept>
-int readRun(char* buf, int size, Accept accept) {
+template <typename Accept> int readRun(char* buf, int size, Accept accept) {
   int n = 0;
   bool tooLong = false;
   int c = next();
@@ -69,7 +71,8 @@ void skipQuoted(int quote) {
 
 void skipToPercent() {
   int c;
-  do c = next();
+  do
+    c = next();
   while (c != EOF && c != '%');
 }
 
@@ -105,11 +108,12 @@ void takeSign(char* buf, int* n) {
     back(c);
 }
 
-}  // namespace
+} // namespace
 
 void cgmTxtSkipSeparators() {
   int c = next();
-  while (isSeparator(c)) c = next();
+  while (isSeparator(c))
+    c = next();
   back(c);
 }
 
@@ -139,7 +143,8 @@ void cgmTxtSkipComment() {
 void cgmTxtGetParen() {
   cgmTxtSkipSeparators();
   int c = next();
-  while (c == '(' || c == ')') c = next();
+  while (c == '(' || c == ')')
+    c = next();
   back(c);
 }
 
@@ -179,8 +184,12 @@ int cgmTxtGetInteger(int32_t* out) {
   return 0;
 }
 
-int cgmTxtGetColorIndex(int32_t* out) { return cgmTxtGetInteger(out); }
-int cgmTxtGetColorComponent(int32_t* out) { return cgmTxtGetInteger(out); }
+int cgmTxtGetColorIndex(int32_t* out) {
+  return cgmTxtGetInteger(out);
+}
+int cgmTxtGetColorComponent(int32_t* out) {
+  return cgmTxtGetInteger(out);
+}
 
 int cgmTxtGetRgb(CgmColour* out) {
   if (cgmTxtGetInteger(&out->r)) return 1;
@@ -206,8 +215,10 @@ int cgmTxtGetReal(double* out) {
     return 1;
   }
   if (c == 'e' || c == 'E') {
-    if (n < NUMBER_SIZE - 2) buf[n++] = 'e';
-    else tooLong = true;
+    if (n < NUMBER_SIZE - 2)
+      buf[n++] = 'e';
+    else
+      tooLong = true;
     takeSign(buf, &n);
     if (takeDigits(buf, &n, &tooLong) == 0) return 1;
   } else {
@@ -304,7 +315,8 @@ void cgmLowercase(char* text) {
 void cgmTxtNormalise(char* text) {
   char* in = text;
   char* out = text;
-  while (*in == '_' || *in == '$') *out++ = *in++;
+  while (*in == '_' || *in == '$')
+    *out++ = *in++;
   for (; *in; ++in)
     if (*in != '_' && *in != '$') *out++ = *in;
   *out = '\0';

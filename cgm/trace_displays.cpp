@@ -8,7 +8,9 @@
 
 namespace {
 
-double yOf(const CgmTraceDraw& t, int32_t i) { return t.y0 + (double)i * t.dy; }
+double yOf(const CgmTraceDraw& t, int32_t i) {
+  return t.y0 + (double)i * t.dy;
+}
 
 void vertex(const CgmTraceDraw& t, double x, double y) {
   rzVertex(cgmVdcToCanvasX(t.axisX + x), cgmVdcToCanvasY(y));
@@ -41,7 +43,7 @@ struct Piece {
   }
 };
 
-}  // namespace
+} // namespace
 
 double cgmTraceInterpolate(double L, double v, double w, double yi, double yj) {
   return ((L - w) * yi + (v - L) * yj) / (v - w);
@@ -88,27 +90,36 @@ void cgmTraceArea(const CgmTraceDraw& t, int side, bool coloured) {
     Piece p;
     if (zv == BELOW) {
       p.add(B, yB);
-      if (zw == OVER) p.add(K, yK), p.add(K, yj);
-      else p.add(w, yj);
+      if (zw == OVER)
+        p.add(K, yK), p.add(K, yj);
+      else
+        p.add(w, yj);
       p.add(B, yj);
     } else if (zw == BELOW) {
       p.add(B, yi);
-      if (zv == OVER) p.add(K, yi), p.add(K, yK);
-      else p.add(v, yi);
+      if (zv == OVER)
+        p.add(K, yi), p.add(K, yK);
+      else
+        p.add(v, yi);
       p.add(B, yB);
     } else {
       p.add(B, yi);
-      if (zv == OVER) p.add(K, yi);
-      else p.add(v, yi);
+      if (zv == OVER)
+        p.add(K, yi);
+      else
+        p.add(v, yi);
       if (zv == BAND && zw == OVER) p.add(K, yK);
       if (zv == OVER && zw == BAND) p.add(K, yK);
-      if (zw == OVER) p.add(K, yj);
-      else p.add(w, yj);
+      if (zw == OVER)
+        p.add(K, yj);
+      else
+        p.add(w, yj);
       p.add(B, yj);
     }
     if (coloured && t.colour) rzForeground(indexedColour(t.colour[i]));
     rzBegin(0);
-    for (int k = 0; k < p.n; k++) vertex(t, p.x[k], p.y[k]);
+    for (int k = 0; k < p.n; k++)
+      vertex(t, p.x[k], p.y[k]);
     rzEnd();
   }
 }

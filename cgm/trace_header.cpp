@@ -15,18 +15,22 @@ CgmTraceState cgmTrace;
 namespace {
 
 const char* skipBlanks(const char* p) {
-  while (*p && std::isspace((unsigned char)*p)) p++;
+  while (*p && std::isspace((unsigned char)*p))
+    p++;
   return p;
 }
 
 const char* digits(const char* p) {
-  while (*p >= '0' && *p <= '9') p++;
+  while (*p >= '0' && *p <= '9')
+    p++;
   return p;
 }
 
-}  // namespace
+} // namespace
 
-void cgmTraceReset() { cgmTrace = CgmTraceState{}; }
+void cgmTraceReset() {
+  cgmTrace = CgmTraceState{};
+}
 
 bool cgmTraceInteger(const char** text, int64_t* out) {
   const char* p = skipBlanks(*text);
@@ -35,7 +39,7 @@ bool cgmTraceInteger(const char** text, int64_t* out) {
   if (!(*p >= '0' && *p <= '9')) return false;
   int64_t v = 0;
   for (; *p >= '0' && *p <= '9'; p++) {
-    if (v < ((int64_t)1 << 59)) v = v * 10 + (*p - '0');  // saturates, never overflows
+    if (v < ((int64_t)1 << 59)) v = v * 10 + (*p - '0'); // saturates, never overflows
   }
   *out = negative ? -v : v;
   *text = p;
@@ -83,8 +87,8 @@ void cgmTraceHeader(const CgmPoint* points, int32_t count, const char* text) {
   t.traceUnit = points[3].x;
   t.traceNumber = 0;
   const char* p = text ? text : "";
-  double* reals[] = {&t.sampleInterval, &t.amplitudeScale, &t.traceInterval, &t.unused4,
-                     &t.clipMax, &t.clipMin};
+  double* reals[] = {&t.sampleInterval, &t.amplitudeScale, &t.traceInterval,
+                     &t.unused4,        &t.clipMax,        &t.clipMin};
   for (double* r : reals)
     if (!cgmTraceReal(&p, r)) return;
   int32_t* ints[] = {&t.displayMode, &t.sampleType, &t.sampleCount};
@@ -94,7 +98,7 @@ void cgmTraceHeader(const CgmPoint* points, int32_t count, const char* text) {
     *i = (int32_t)(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
   }
   if (!cgmTraceReal(&p, &t.densityLeft) || !cgmTraceReal(&p, &t.densityRight)) return;
-  if (!cgmTraceInteger(&p, &v)) return;  // number 12 is skipped
+  if (!cgmTraceInteger(&p, &v)) return; // number 12 is skipped
   int32_t* tail[] = {&t.unused13, &t.unused14, &t.unused15};
   for (int32_t* i : tail) {
     if (!cgmTraceInteger(&p, &v)) return;

@@ -13,13 +13,13 @@ namespace {
 
 double typeMaximum(int32_t type) {
   switch (type) {
-    case 0:
-    case 4: return 32767.0;
-    case 1: return 2147483647.0;
-    case 2: return 3.4028234663852886e38;
-    case 3:
-    case 5: return 127.0;
-    default: return 1.0;
+  case 0:
+  case 4: return 32767.0;
+  case 1: return 2147483647.0;
+  case 2: return 3.4028234663852886e38;
+  case 3:
+  case 5: return 127.0;
+  default: return 1.0;
   }
 }
 
@@ -31,9 +31,9 @@ int32_t boundedMode(int32_t mode) {
 }
 
 bool usable(const CgmTraceState& t) {
-  const double values[] = {t.origin.x, t.origin.y, t.sampleUnit, t.sampleInterval,
+  const double values[] = {t.origin.x,  t.origin.y,      t.sampleUnit,     t.sampleInterval,
                            t.traceUnit, t.traceInterval, t.amplitudeScale, t.gain,
-                           t.clipMax, t.clipMin, t.densityLeft, t.densityRight};
+                           t.clipMax,   t.clipMin,       t.densityLeft,    t.densityRight};
   for (double v : values)
     if (!cgmFinite(v)) return false;
   return t.gain != 0.0;
@@ -45,20 +45,22 @@ void drawDisplays(const CgmTraceDraw& d, int32_t mode) {
     if (mode < bit) continue;
     mode -= bit;
     switch (bit) {
-      case 64: cgmTraceArea(d, -1, true); break;
-      case 32: cgmTraceArea(d, 1, true); break;
-      case 16:
-      case 8: cgmTraceDensity(d); break;
-      case 4:
-      case 2: cgmTraceArea(d, 1, false); break;
-      default: cgmTraceWiggle(d); break;
+    case 64: cgmTraceArea(d, -1, true); break;
+    case 32: cgmTraceArea(d, 1, true); break;
+    case 16:
+    case 8: cgmTraceDensity(d); break;
+    case 4:
+    case 2: cgmTraceArea(d, 1, false); break;
+    default: cgmTraceWiggle(d); break;
     }
   }
 }
 
-}  // namespace
+} // namespace
 
-double cgmTraceSign(double gain) { return gain < 0 ? -1.0 : 1.0; }
+double cgmTraceSign(double gain) {
+  return gain < 0 ? -1.0 : 1.0;
+}
 
 double cgmTraceNormalise(double value) {
   const CgmTraceState& t = cgmTrace;
@@ -89,7 +91,8 @@ void cgmTraceSamples(const char* text) {
       int64_t value, index;
       if (!cgmTraceInteger(&p, &value) || !cgmTraceInteger(&p, &index)) break;
       amplitude[n] = (double)value;
-      colour[n] = (int32_t)(index < INT32_MIN ? INT32_MIN : (index > INT32_MAX ? INT32_MAX : index));
+      colour[n] =
+          (int32_t)(index < INT32_MIN ? INT32_MIN : (index > INT32_MAX ? INT32_MAX : index));
     } else if (!cgmTraceReal(&p, &amplitude[n])) {
       break;
     }

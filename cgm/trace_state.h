@@ -8,21 +8,21 @@
 #include "cgm/player_state.h"
 
 struct CgmTraceState {
-  CgmPoint origin;        // start of the first trace's axis
-  double sampleUnit;      // multiplies sampleInterval
-  double gain;            // amplitude gain
-  double traceUnit;       // multiplies traceInterval
+  CgmPoint origin;   // start of the first trace's axis
+  double sampleUnit; // multiplies sampleInterval
+  double gain;       // amplitude gain
+  double traceUnit;  // multiplies traceInterval
   double sampleInterval;
-  double amplitudeScale;  // VDC x per unit of normalised amplitude
+  double amplitudeScale; // VDC x per unit of normalised amplitude
   double traceInterval;
   double unused4;
-  double clipMax, clipMin;  // amplitude limits, normalised units
-  int32_t displayMode;      // bits 1 wiggle, 2/4 area, 8/16 density, 32/64 coloured areas
-  int32_t sampleType;       // 0 16-bit, 1 32-bit, 2 real, 3 8-bit, 4 and 5 with colour
+  double clipMax, clipMin; // amplitude limits, normalised units
+  int32_t displayMode;     // bits 1 wiggle, 2/4 area, 8/16 density, 32/64 coloured areas
+  int32_t sampleType;      // 0 16-bit, 1 32-bit, 2 real, 3 8-bit, 4 and 5 with colour
   int32_t sampleCount;
   double densityLeft, densityRight;
   int32_t unused13, unused14, unused15;
-  int32_t traceNumber;  // 0 after a header; each samples element adds 1
+  int32_t traceNumber; // 0 after a header; each samples element adds 1
 };
 
 extern CgmTraceState cgmTrace;
@@ -33,11 +33,11 @@ void cgmTraceReset();
 // One trace being drawn: amplitudes already normalised to VDC x units.
 struct CgmTraceDraw {
   const double* amplitude;
-  const int32_t* colour;  // colour index per sample, or null
+  const int32_t* colour; // colour index per sample, or null
   int32_t count;
-  double axisX;  // VDC x of the trace's axis
-  double y0, dy;  // sample i lies at y0 + i * dy
-  double cmax, cmin;  // limits in VDC x units
+  double axisX;      // VDC x of the trace's axis
+  double y0, dy;     // sample i lies at y0 + i * dy
+  double cmax, cmin; // limits in VDC x units
 };
 
 // Height where the straight line from (v, yi) to (w, yj) reaches L.

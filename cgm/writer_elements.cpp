@@ -20,9 +20,15 @@ const CgmRealPrecision realRows[4] = {
 const char* const offOn[] = {"OFF", "ON", nullptr};
 const char* const finalNames[] = {"NOT_FINAL", "   FINAL", nullptr};
 
-int len(const char* t) { return static_cast<int>(std::strlen(t)); }
-bool binary(const CgmWriter* w) { return w->encodingIndex == CGM_ENCODING_BINARY; }
-bool clearText(const CgmWriter* w) { return w->encodingIndex == CGM_ENCODING_TEXT; }
+int len(const char* t) {
+  return static_cast<int>(std::strlen(t));
+}
+bool binary(const CgmWriter* w) {
+  return w->encodingIndex == CGM_ENCODING_BINARY;
+}
+bool clearText(const CgmWriter* w) {
+  return w->encodingIndex == CGM_ENCODING_TEXT;
+}
 
 int realBytesOf(int code) {
   const CgmRealPrecision* row = cgmRealPrecision(code);
@@ -32,9 +38,12 @@ int realBytesOf(int code) {
 void intRange(CgmWriter* w, int bits) {
   const int bytes = bits / 8;
   long lo = -2147483648L, hi = 2147483647L;
-  if (bytes == 1) lo = -128, hi = 127;
-  else if (bytes == 2) lo = -32768, hi = 32767;
-  else if (bytes == 3) lo = -8388608, hi = 8388607;
+  if (bytes == 1)
+    lo = -128, hi = 127;
+  else if (bytes == 2)
+    lo = -32768, hi = 32767;
+  else if (bytes == 3)
+    lo = -8388608, hi = 8388607;
   E->integer(w, lo);
   E->rawText(w, ",");
   E->integer(w, hi);
@@ -43,8 +52,10 @@ void intRange(CgmWriter* w, int bits) {
 // INTEGER_PREC, INDEX_PREC and VDC_INTEGER_PREC share their parameters.
 void precisionElement(CgmWriter* w, int cls, int id, int bits) {
   E->beginElement(w, cls, id, w->integerBytes);
-  if (binary(w)) E->integer(w, bits);
-  else if (clearText(w)) intRange(w, bits);
+  if (binary(w))
+    E->integer(w, bits);
+  else if (clearText(w))
+    intRange(w, bits);
   E->endElement(w);
 }
 
@@ -67,11 +78,15 @@ void realPrecisionElement(CgmWriter* w, int cls, int id, int code) {
 }
 
 void localPrecision(CgmWriter* w, int bits) {
-  if (binary(w) || bits == 0) E->integer(w, bits);
-  else if (clearText(w)) E->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
+  if (binary(w) || bits == 0)
+    E->integer(w, bits);
+  else if (clearText(w))
+    E->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
 }
 
-int codeOf(int bits) { return bits / 8 - 1; }
+int codeOf(int bits) {
+  return bits / 8 - 1;
+}
 
 void pointList(CgmWriter* w, int cls, int id, int n, const float* points) {
   if (n < 0 || (n > 0 && !points)) n = 0;
@@ -111,8 +126,10 @@ void realElement(CgmWriter* w, int cls, int id, double v) {
 
 void widthElement(CgmWriter* w, int cls, int id, int mode, int bytes, double v) {
   E->beginElement(w, cls, id, bytes);
-  if (mode == 1) E->real(w, v);
-  else E->vdc(w, v);
+  if (mode == 1)
+    E->real(w, v);
+  else
+    E->vdc(w, v);
   E->endElement(w);
 }
 
@@ -124,7 +141,8 @@ void colourList(CgmWriter* w, int nx, int ny, const double* colours, bool padRow
   E->newLine(w);
   E->rawText(w, "(");
   const long long cells = static_cast<long long>(nx) * ny;
-  const long long rowBytes = static_cast<long long>(nx) * (direct ? w->directColourBytes : w->colourIndexBytes);
+  const long long rowBytes =
+      static_cast<long long>(nx) * (direct ? w->directColourBytes : w->colourIndexBytes);
   for (int row = 0; row < ny; ++row) {
     if (row > 0) {
       E->newLine(w);
@@ -152,7 +170,7 @@ void colourList(CgmWriter* w, int nx, int ny, const double* colours, bool padRow
   E->rawText(w, ")");
 }
 
-}  // namespace
+} // namespace
 
 const CgmRealPrecision* cgmRealPrecision(int code) {
   return code >= 0 && code < 4 ? &realRows[code] : nullptr;
@@ -197,7 +215,8 @@ CgmWriter* cgmWriterOpen(const char* path, int encodingIndex, const char* name) 
 
 int cgmWriterClose(CgmWriter* w) {
   if (!w) return 0;
-  while (w->depth >= 0) E->endElement(w);  // a defaults block left open is closed
+  while (w->depth >= 0)
+    E->endElement(w); // a defaults block left open is closed
   E->beginElement(w, 0, 2, 0);
   E->endElement(w);
   std::fclose(w->file);
@@ -210,8 +229,14 @@ void cgmWriteBegPic(CgmWriter* w, const char* name) {
   E->string(w, name);
   E->endElement(w);
 }
-void cgmWriteBegPicBody(CgmWriter* w) { E->beginElement(w, 0, 4, 0); E->endElement(w); }
-void cgmWriteEndPic(CgmWriter* w) { E->beginElement(w, 0, 5, 0); E->endElement(w); }
+void cgmWriteBegPicBody(CgmWriter* w) {
+  E->beginElement(w, 0, 4, 0);
+  E->endElement(w);
+}
+void cgmWriteEndPic(CgmWriter* w) {
+  E->beginElement(w, 0, 5, 0);
+  E->endElement(w);
+}
 
 void cgmWriteMfVersion(CgmWriter* w, int version) {
   E->beginElement(w, 1, 1, w->integerBytes);
@@ -256,8 +281,10 @@ void cgmWriteIndexPrec(CgmWriter* w, int bits) {
 
 void cgmWriteColrPrec(CgmWriter* w, int bits) {
   E->beginElement(w, 1, 7, w->integerBytes);
-  if (binary(w)) E->integer(w, bits);
-  else if (clearText(w)) E->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
+  if (binary(w))
+    E->integer(w, bits);
+  else if (clearText(w))
+    E->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
   E->endElement(w);
   w->colourPrec = codeOf(bits);
   w->directColourBytes = 3 * (bits / 8);
@@ -266,8 +293,10 @@ void cgmWriteColrPrec(CgmWriter* w, int bits) {
 
 void cgmWriteColrIndexPrec(CgmWriter* w, int bits) {
   E->beginElement(w, 1, 8, w->integerBytes);
-  if (binary(w)) E->integer(w, bits);
-  else if (clearText(w)) E->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
+  if (binary(w))
+    E->integer(w, bits);
+  else if (clearText(w))
+    E->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
   E->endElement(w);
   w->colourIndexPrec = codeOf(bits);
   w->colourIndexBytes = bits / 8;
@@ -331,8 +360,10 @@ void cgmWriteScaleMode(CgmWriter* w, int mode, float factor) {
   static const char* const names[] = {"abstract", "metric", nullptr};
   E->beginElement(w, 2, 1, 6);
   E->enumerated(w, mode, names);
-  if (binary(w)) cgmBinaryFloat32(w, factor);
-  else E->real(w, factor);
+  if (binary(w))
+    cgmBinaryFloat32(w, factor);
+  else
+    E->real(w, factor);
   E->endElement(w);
 }
 
@@ -403,8 +434,12 @@ void cgmWriteVdcRealPrec(CgmWriter* w, int code) {
   }
 }
 
-void cgmWriteAuxColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 3, 3, c); }
-void cgmWriteTransparency(CgmWriter* w, int on) { enumElement(w, 3, 4, on, offOn); }
+void cgmWriteAuxColr(CgmWriter* w, const CgmWriterColour* c) {
+  colourElement(w, 3, 3, c);
+}
+void cgmWriteTransparency(CgmWriter* w, int on) {
+  enumElement(w, 3, 4, on, offOn);
+}
 
 void cgmWriteClipRect(CgmWriter* w, double x1, double y1, double x2, double y2) {
   E->beginElement(w, 3, 5, 4 * w->vdcBytes);
@@ -415,12 +450,22 @@ void cgmWriteClipRect(CgmWriter* w, double x1, double y1, double x2, double y2) 
   E->endElement(w);
 }
 
-void cgmWriteClip(CgmWriter* w, int on) { enumElement(w, 3, 6, on, offOn); }
+void cgmWriteClip(CgmWriter* w, int on) {
+  enumElement(w, 3, 6, on, offOn);
+}
 
-void cgmWriteLine(CgmWriter* w, int n, const float* p) { pointList(w, 4, 1, n, p); }
-void cgmWriteMarker(CgmWriter* w, int n, const float* p) { pointList(w, 4, 3, n, p); }
-void cgmWritePolygon(CgmWriter* w, int n, const float* p) { pointList(w, 4, 7, n, p); }
-void cgmWriteRect(CgmWriter* w, const float p[4]) { pointList(w, 4, 11, 2, p); }
+void cgmWriteLine(CgmWriter* w, int n, const float* p) {
+  pointList(w, 4, 1, n, p);
+}
+void cgmWriteMarker(CgmWriter* w, int n, const float* p) {
+  pointList(w, 4, 3, n, p);
+}
+void cgmWritePolygon(CgmWriter* w, int n, const float* p) {
+  pointList(w, 4, 7, n, p);
+}
+void cgmWriteRect(CgmWriter* w, const float p[4]) {
+  pointList(w, 4, 11, 2, p);
+}
 
 void cgmWriteText(CgmWriter* w, int final, double x, double y, const char* text) {
   if (!text) text = "";
@@ -449,8 +494,8 @@ void cgmWriteText(CgmWriter* w, int final, double x, double y, const char* text)
   E->endElement(w);
 }
 
-void cgmWriteCellArray(CgmWriter* w, const float p[2], const float q[2], const float r[2],
-                       int nx, int ny, int precision, const double* colours) {
+void cgmWriteCellArray(CgmWriter* w, const float p[2], const float q[2], const float r[2], int nx,
+                       int ny, int precision, const double* colours) {
   if (nx < 0 || ny < 0 || !colours) nx = ny = 0;
   E->beginElement(w, 4, 9, 31);
   E->point(w, p[0], p[1]);
@@ -479,7 +524,7 @@ void ellipHead(CgmWriter* w, const float c[2], const float d1[2], const float d2
   E->vdc(w, ex);
   E->vdc(w, ey);
 }
-}  // namespace
+} // namespace
 
 void cgmWriteEllipArc(CgmWriter* w, const float c[2], const float d1[2], const float d2[2],
                       double sx, double sy, double ex, double ey) {
@@ -499,27 +544,49 @@ void cgmWriteEllipArcClose(CgmWriter* w, const float c[2], const float d1[2], co
   E->endElement(w);
 }
 
-void cgmWriteLineIndex(CgmWriter* w, long v) { indexElement(w, 5, 1, v); }
-void cgmWriteLineType(CgmWriter* w, long v) { indexElement(w, 5, 2, v); }
+void cgmWriteLineIndex(CgmWriter* w, long v) {
+  indexElement(w, 5, 1, v);
+}
+void cgmWriteLineType(CgmWriter* w, long v) {
+  indexElement(w, 5, 2, v);
+}
 void cgmWriteLineWidth(CgmWriter* w, double v) {
   widthElement(w, 5, 3, w->lineWidthMode, w->lineWidthBytes, v);
 }
-void cgmWriteLineColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 5, 4, c); }
-void cgmWriteMarkerIndex(CgmWriter* w, long v) { indexElement(w, 5, 5, v); }
-void cgmWriteMarkerType(CgmWriter* w, long v) { indexElement(w, 5, 6, v); }
+void cgmWriteLineColr(CgmWriter* w, const CgmWriterColour* c) {
+  colourElement(w, 5, 4, c);
+}
+void cgmWriteMarkerIndex(CgmWriter* w, long v) {
+  indexElement(w, 5, 5, v);
+}
+void cgmWriteMarkerType(CgmWriter* w, long v) {
+  indexElement(w, 5, 6, v);
+}
 void cgmWriteMarkerSize(CgmWriter* w, double v) {
   widthElement(w, 5, 7, w->markerSizeMode, w->markerSizeBytes, v);
 }
-void cgmWriteMarkerColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 5, 8, c); }
-void cgmWriteTextIndex(CgmWriter* w, long v) { indexElement(w, 5, 9, v); }
-void cgmWriteTextFontIndex(CgmWriter* w, long v) { indexElement(w, 5, 10, v); }
+void cgmWriteMarkerColr(CgmWriter* w, const CgmWriterColour* c) {
+  colourElement(w, 5, 8, c);
+}
+void cgmWriteTextIndex(CgmWriter* w, long v) {
+  indexElement(w, 5, 9, v);
+}
+void cgmWriteTextFontIndex(CgmWriter* w, long v) {
+  indexElement(w, 5, 10, v);
+}
 void cgmWriteTextPrec(CgmWriter* w, int v) {
   static const char* const names[] = {"STRING", "CHAR", "STROKE", nullptr};
   enumElement(w, 5, 11, v, names);
 }
-void cgmWriteCharExpan(CgmWriter* w, double v) { realElement(w, 5, 12, v); }
-void cgmWriteCharSpace(CgmWriter* w, double v) { realElement(w, 5, 13, v); }
-void cgmWriteTextColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 5, 14, c); }
+void cgmWriteCharExpan(CgmWriter* w, double v) {
+  realElement(w, 5, 12, v);
+}
+void cgmWriteCharSpace(CgmWriter* w, double v) {
+  realElement(w, 5, 13, v);
+}
+void cgmWriteTextColr(CgmWriter* w, const CgmWriterColour* c) {
+  colourElement(w, 5, 14, c);
+}
 void cgmWriteCharHeight(CgmWriter* w, double v) {
   E->beginElement(w, 5, 15, w->vdcBytes);
   E->vdc(w, v);
@@ -527,8 +594,8 @@ void cgmWriteCharHeight(CgmWriter* w, double v) {
 }
 
 namespace {
-void twoVectors(CgmWriter* w, int id, const char* c1, const char* c2, double a, double b,
-                double c, double d) {
+void twoVectors(CgmWriter* w, int id, const char* c1, const char* c2, double a, double b, double c,
+                double d) {
   E->beginElement(w, 5, id, 4 * w->vdcBytes);
   E->rawText(w, c1);
   E->vdc(w, a);
@@ -542,7 +609,7 @@ void twoVectors(CgmWriter* w, int id, const char* c1, const char* c2, double a, 
   E->vdc(w, d);
   E->endElement(w);
 }
-}  // namespace
+} // namespace
 
 void cgmWriteCharOri(CgmWriter* w, double ux, double uy, double bx, double by) {
   twoVectors(w, 16, "% char up   %", "% char base %", ux, uy, bx, by);
@@ -553,7 +620,8 @@ void cgmWriteTextPath(CgmWriter* w, int v) {
 }
 void cgmWriteTextAlign(CgmWriter* w, int h, int v, double ch, double cv) {
   static const char* const hn[] = {"NORMHORIZ", "LEFT", "CTR", "RIGHT", "CONTHORIZ", nullptr};
-  static const char* const vn[] = {"NORMVERT", "TOP", "CAP", "HALF", "BASE", "BOTTOM", "CONTVERT", nullptr};
+  static const char* const vn[] = {"NORMVERT", "TOP",    "CAP",      "HALF",
+                                   "BASE",     "BOTTOM", "CONTVERT", nullptr};
   E->beginElement(w, 5, 18, 2 * w->realBytes + 4);
   E->enumerated(w, h, hn);
   E->enumerated(w, v, vn);
@@ -561,19 +629,31 @@ void cgmWriteTextAlign(CgmWriter* w, int h, int v, double ch, double cv) {
   E->real(w, cv);
   E->endElement(w);
 }
-void cgmWriteFillIndex(CgmWriter* w, long v) { indexElement(w, 5, 21, v); }
+void cgmWriteFillIndex(CgmWriter* w, long v) {
+  indexElement(w, 5, 21, v);
+}
 void cgmWriteIntStyle(CgmWriter* w, int v) {
   static const char* const names[] = {"HOLLOW", "SOLID", "PAT", "HATCH", "EMPTY", nullptr};
   enumElement(w, 5, 22, v, names);
 }
-void cgmWriteFillColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 5, 23, c); }
-void cgmWriteHatchIndex(CgmWriter* w, long v) { indexElement(w, 5, 24, v); }
-void cgmWritePatIndex(CgmWriter* w, long v) { indexElement(w, 5, 25, v); }
+void cgmWriteFillColr(CgmWriter* w, const CgmWriterColour* c) {
+  colourElement(w, 5, 23, c);
+}
+void cgmWriteHatchIndex(CgmWriter* w, long v) {
+  indexElement(w, 5, 24, v);
+}
+void cgmWritePatIndex(CgmWriter* w, long v) {
+  indexElement(w, 5, 25, v);
+}
 void cgmWriteEdgeWidth(CgmWriter* w, double v) {
   widthElement(w, 5, 28, w->edgeWidthMode, w->edgeWidthBytes, v);
 }
-void cgmWriteEdgeColr(CgmWriter* w, const CgmWriterColour* c) { colourElement(w, 5, 29, c); }
-void cgmWriteEdgeVis(CgmWriter* w, int on) { enumElement(w, 5, 30, on, offOn); }
+void cgmWriteEdgeColr(CgmWriter* w, const CgmWriterColour* c) {
+  colourElement(w, 5, 29, c);
+}
+void cgmWriteEdgeVis(CgmWriter* w, int on) {
+  enumElement(w, 5, 30, on, offOn);
+}
 void cgmWriteFillRefPt(CgmWriter* w, double x, double y) {
   E->beginElement(w, 5, 31, 2 * w->vdcBytes);
   E->point(w, x, y);
@@ -598,7 +678,8 @@ void cgmWritePatSize(CgmWriter* w, double hx, double hy, double wx, double wy) {
 
 void cgmWriteColrTable(CgmWriter* w, unsigned long start, int count, const double* colours) {
   if (count < 0 || !colours) count = 0;
-  const long long length = static_cast<long long>(count < 31 ? count : 31) * w->directColourBytes + w->colourIndexBytes;
+  const long long length =
+      static_cast<long long>(count < 31 ? count : 31) * w->directColourBytes + w->colourIndexBytes;
   E->beginElement(w, 5, 34, length > 30 ? 31 : static_cast<int>(length));
   E->colorIndex(w, start);
   for (int i = 0; i < count; ++i) {
@@ -613,10 +694,11 @@ void cgmWriteColrTable(CgmWriter* w, unsigned long start, int count, const doubl
 
 void cgmWriteAsf(CgmWriter* w, int count, const int* types, const int* values) {
   static const char* const flags[] = {
-      "LINE_TYPE", "LINE_WIDTH", "LINE_COLR", "MARKER_TYPE", "MARKER_SIZE", "MARKER_COLR",
-      "TEXT_FONT_INDEX", "TEXT_PREC", "CHAR_EXP", "CHAR_SPACE", "TEXT_COLR", "INT_STYLE",
-      "FILL_COLR", "HATCH_INDEX", "PAT_INDEX", "EDGE_TYPE", "EDGE_WIDTH", "EDGE_COLR", "ALL",
-      "ALL_LINE", "ALL_MARKER", "ALL_TEXT", "ALL_FILL", "ALL_EDGE", nullptr};
+      "LINE_TYPE",   "LINE_WIDTH",      "LINE_COLR", "MARKER_TYPE", "MARKER_SIZE",
+      "MARKER_COLR", "TEXT_FONT_INDEX", "TEXT_PREC", "CHAR_EXP",    "CHAR_SPACE",
+      "TEXT_COLR",   "INT_STYLE",       "FILL_COLR", "HATCH_INDEX", "PAT_INDEX",
+      "EDGE_TYPE",   "EDGE_WIDTH",      "EDGE_COLR", "ALL",         "ALL_LINE",
+      "ALL_MARKER",  "ALL_TEXT",        "ALL_FILL",  "ALL_EDGE",    nullptr};
   static const char* const kinds[] = {"INDIV", "BUNDLED", nullptr};
   if (count < 0 || !types || !values) count = 0;
   const long long length = 4LL * count;

@@ -13,9 +13,11 @@
 #include "cgm/cgm.h"
 #include "graphics/rz.h"
 
-inline int cgmFuzzPlay(const char* name, const void* prefix, size_t prefixSize, const uint8_t* data, size_t size) {
+inline int cgmFuzzPlay(const char* name, const void* prefix, size_t prefixSize, const uint8_t* data,
+                       size_t size) {
   constexpr int kW = 64, kH = 48;
-  const std::string path = "/tmp/fuzz_" + std::string(name) + "_" + std::to_string(getpid()) + ".cgm";
+  const std::string path =
+      "/tmp/fuzz_" + std::string(name) + "_" + std::to_string(getpid()) + ".cgm";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(prefix, 1, prefixSize, f);

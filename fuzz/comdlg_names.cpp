@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   size_t split = 1 + (size - 1) * data[0] / 256;
-  std::vector<char> filters(data + 1, data + split);  // a copy, so reads past it are caught
+  std::vector<char> filters(data + 1, data + split); // a copy, so reads past it are caught
   std::string typed(reinterpret_cast<const char*>(data + split), size - split);
   std::vector<bvdlg::Filter> parsed = bvdlg::parseFilters(filters.data(), filters.size());
   std::vector<std::string> names = bvdlg::splitTyped(typed);
   for (const bvdlg::Filter& f : parsed)
-    for (const std::string& n : names) bvdlg::matchAny(f.patterns, n);
+    for (const std::string& n : names)
+      bvdlg::matchAny(f.patterns, n);
   if (!names.empty()) {
-    bvdlg::matchPattern(names[0], typed);  // a typed pattern filters the list
+    bvdlg::matchPattern(names[0], typed); // a typed pattern filters the list
     std::string path = bvdlg::resolvePath("/base/folder", names[0]);
     if (path.empty() || path[0] != '/') __builtin_trap();
     bvdlg::extensionOffset(path);

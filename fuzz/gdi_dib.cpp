@@ -11,19 +11,20 @@
 
 namespace {
 
-std::size_t rowsSize(const BITMAPINFOHEADER& h)
-{
-  if (h.biWidth <= 0 || h.biWidth > 4096 || h.biHeight == 0 || h.biHeight < -4096 || h.biHeight > 4096) return 0;
-  std::int64_t stride = ((std::int64_t(h.biWidth) * (h.biBitCount ? h.biBitCount : 1) + 31) / 32) * 4;
+std::size_t rowsSize(const BITMAPINFOHEADER& h) {
+  if (h.biWidth <= 0 || h.biWidth > 4096 || h.biHeight == 0 || h.biHeight < -4096 ||
+      h.biHeight > 4096)
+    return 0;
+  std::int64_t stride =
+      ((std::int64_t(h.biWidth) * (h.biBitCount ? h.biBitCount : 1) + 31) / 32) * 4;
   std::int64_t rows = h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight;
   std::int64_t n = stride * rows;
   return n > (1 << 22) ? 0 : static_cast<std::size_t>(n);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < sizeof(BITMAPINFOHEADER) + 8) return 0;
   BITMAPINFOHEADER h;
   std::memcpy(&h, data, sizeof h);
@@ -31,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> info(4096 + 1024 + sizeof h, 0);
   std::memcpy(info.data(), data, size < info.size() ? size : info.size());
   std::size_t need = rowsSize(h);
-  if (need == 0 && h.biWidth > 0 && h.biHeight != 0) return 0;  // larger than the harness feeds
-  std::size_t tableEnd = sizeof h + (h.biSize > sizeof h && h.biSize < 4096 ? h.biSize - sizeof h : 0) + 1024;
+  if (need == 0 && h.biWidth > 0 && h.biHeight != 0) return 0; // larger than the harness feeds
+  std::size_t tableEnd =
+      sizeof h + (h.biSize > sizeof h && h.biSize < 4096 ? h.biSize - sizeof h : 0) + 1024;
   std::vector<std::uint8_t> bits(need + 16, 0);
-  if (size > tableEnd) std::memcpy(bits.data(), data + tableEnd, std::min(size - tableEnd, bits.size()));
+  if (size > tableEnd)
+    std::memcpy(bits.data(), data + tableEnd, std::min(size - tableEnd, bits.size()));
   const std::uint8_t* tail = data + size - 8;
   int dw = static_cast<std::int8_t>(tail[0]), dh = static_cast<std::int8_t>(tail[1]);
   int sx = static_cast<std::int8_t>(tail[2]), sy = static_cast<std::int8_t>(tail[3]);
@@ -46,11 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HBITMAP bm = CreateBitmap(24, 24, 1, 32, nullptr);
   HGDIOBJ old = SelectObject(dc, bm);
   // Source rectangles reaching outside the picture are clipped to it.
-  StretchDIBits(dc, -4, -4, dw, dh, sx, sy, sw, sh, bits.data(), reinterpret_cast<BITMAPINFO*>(info.data()),
+  StretchDIBits(dc, -4, -4, dw, dh, sx, sy, sw, sh, bits.data(),
+                reinterpret_cast<BITMAPINFO*>(info.data()),
                 tail[7] & 1 ? DIB_PAL_COLORS : DIB_RGB_COLORS, rop);
   HBITMAP target = CreateBitmap(8, 8, 1, tail[7] & 2 ? 1 : 32, nullptr);
-  SetDIBits(dc, target, tail[0] % 8, tail[1], bits.data(), reinterpret_cast<BITMAPINFO*>(info.data()),
-            DIB_RGB_COLORS);
+  SetDIBits(dc, target, tail[0] % 8, tail[1], bits.data(),
+            reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
   // The same bytes as polygon vertices, for regions and fills, within a
   // few thousand pixels so each run stays quick (the unit tests cover
   // coordinates in the billions).
@@ -61,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&y, data + i + 2, 2);
     pts.push_back(POINT{x / 16, y / 16});
   }
-  HRGN rgn = CreatePolygonRgn(pts.data(), static_cast<int>(pts.size()), tail[7] & 4 ? WINDING : ALTERNATE);
+  HRGN rgn =
+      CreatePolygonRgn(pts.data(), static_cast<int>(pts.size()), tail[7] & 4 ? WINDING : ALTERNATE);
   SelectClipRgn(dc, rgn);
   Polygon(dc, pts.data(), static_cast<int>(pts.size()));
   Polyline(dc, pts.data(), static_cast<int>(pts.size()));

@@ -26,13 +26,14 @@ void drawWith(const RzVectorFontData& font, uint8_t twist) {
   }
   RzVectorFont* s = vtCurrent();
   vtFreeGlyphs(s);
-  s->glyphs = font.glyphs;  // lent for the drawing; not freed by the state
+  s->glyphs = font.glyphs; // lent for the drawing; not freed by the state
   s->top = font.top;
   s->cap = font.cap;
   s->half = font.half;
   s->bottom = font.bottom;
   char all[257];
-  for (int i = 0; i < 256; i++) all[i] = (char)(i == 0 ? ' ' : i);
+  for (int i = 0; i < 256; i++)
+    all[i] = (char)(i == 0 ? ' ' : i);
   all[256] = '\0';
   rzTextAlignment(twist % 12);
   rzVectorCharSize(5 + twist % 40);
@@ -44,7 +45,7 @@ void drawWith(const RzVectorFontData& font, uint8_t twist) {
   s->glyphs = vtSimplexGlyphs;
   rzKillCanvas(c);
 }
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RzVectorFontData font;

@@ -17,8 +17,7 @@ namespace {
 constexpr std::int64_t kMaxPixels = 1 << 20;
 constexpr int kMaxFrames = 6;
 
-void readFrames(ZqFile* f)
-{
+void readFrames(ZqFile* f) {
   for (int index = 0; index < f->image_count && index < kMaxFrames; ++index) {
     int w = 0, h = 0, mode = 0, type = 0;
     if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
@@ -29,10 +28,9 @@ void readFrames(ZqFile* f)
     zqFileReadImageDataAs(f, rgb.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE);
   }
 }
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool registered = false;
   if (!registered) zqFormatAviRegister();
   registered = true;

@@ -3,7 +3,6 @@
 // file's layout, as packed RGB and with alpha.
 #include "imaging_fuzz_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return zqfuzz::openAndRead(data, size, "bmp", zqfuzz::readEveryLayout);
 }

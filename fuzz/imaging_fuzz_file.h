@@ -21,9 +21,9 @@ constexpr std::int64_t kMaxPixels = 1 << 20;
 
 // Up to four images, each in the file's layout, as packed RGB, as RGBA top
 // down and as top-down palette indices.
-inline void readEveryLayout(ZqFile* f)
-{
-  const int modes[] = {-1, ZQ_RGB | ZQ_PACKED, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA | ZQ_TOPDOWN, ZQ_MAP | ZQ_TOPDOWN};
+inline void readEveryLayout(ZqFile* f) {
+  const int modes[] = {-1, ZQ_RGB | ZQ_PACKED, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA | ZQ_TOPDOWN,
+                       ZQ_MAP | ZQ_TOPDOWN};
   for (int index = 0; index < 4; ++index) {
     for (int mode : modes) {
       int w = 0, h = 0, file_mode = 0, type = 0;
@@ -38,8 +38,7 @@ inline void readEveryLayout(ZqFile* f)
 }
 
 // Up to three images, each in the file's layout and as packed RGB bytes.
-inline void readOwnAndRgb(ZqFile* f)
-{
+inline void readOwnAndRgb(ZqFile* f) {
   for (int index = 0; index < 3; ++index) {
     int w = 0, h = 0, mode = 0, type = 0;
     if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
@@ -55,8 +54,7 @@ inline void readOwnAndRgb(ZqFile* f)
 // Writes the bytes to a private file named *.<extension>, opens it by trial
 // and hands the open file to `read`.
 inline int openAndRead(const std::uint8_t* data, std::size_t size, const char* extension,
-                       void (*read)(ZqFile*))
-{
+                       void (*read)(ZqFile*)) {
   std::string name = "/tmp/zq-fuzz-XXXXXX.";
   name += extension;
   int fd = mkstemps(name.data(), int(std::char_traits<char>::length(extension)) + 1);
@@ -75,16 +73,16 @@ inline int openAndRead(const std::uint8_t* data, std::size_t size, const char* e
 }
 
 // Copies one attribute of a file being read onto a file being written.
-inline int copyAttribute(void* user, int, const char* name, int data_type, int count, const void* data)
-{
+inline int copyAttribute(void* user, int, const char* name, int data_type, int count,
+                         const void* data) {
   zqFileSetAttribute(static_cast<ZqFile*>(user), name, data_type, count, data);
   return 1;
 }
 
 // Holds the bytes and the written-back file in memory: opens the bytes by
 // trial and hands the open file and the output's name to `roundTrip`.
-inline int openAndRoundTrip(const std::uint8_t* data, std::size_t size, void (*roundTrip)(ZqFile*, const char*))
-{
+inline int openAndRoundTrip(const std::uint8_t* data, std::size_t size,
+                            void (*roundTrip)(ZqFile*, const char*)) {
   int in_fd = memfd_create("zq-fuzz-in", MFD_CLOEXEC);
   int out_fd = memfd_create("zq-fuzz-out", MFD_CLOEXEC);
   if (in_fd >= 0 && out_fd >= 0 && (size == 0 || write(in_fd, data, size) == ssize_t(size))) {
@@ -102,4 +100,4 @@ inline int openAndRoundTrip(const std::uint8_t* data, std::size_t size, void (*r
   return 0;
 }
 
-}  // namespace zqfuzz
+} // namespace zqfuzz

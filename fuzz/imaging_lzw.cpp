@@ -10,8 +10,7 @@
 #include <memory>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   auto lzw = std::make_unique<ZqLzwState>();
   std::vector<unsigned char> copy(data + 2, data + size);
@@ -32,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ZqBinFile* w = zqBinFileNewModule(ZQ_BIN_MEMORY, &out);
   if (!w) return 0;
   zqLzwEncodeStart(lzw.get(), w);
-  for (std::size_t at = 0; at < n; at += std::size_t(len)) zqLzwEncodeLine(lzw.get(), w, data + at, len);
+  for (std::size_t at = 0; at < n; at += std::size_t(len))
+    zqLzwEncodeLine(lzw.get(), w, data + at, len);
   zqLzwEncodeEnd(lzw.get(), w);
   std::size_t coded = std::size_t(zqBinFilePosition(w));
   zqBinFileClose(w);

@@ -3,7 +3,6 @@
 // image is read in the file's layout and as packed RGB bytes.
 #include "imaging_fuzz_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return zqfuzz::openAndRead(data, size, "oml", zqfuzz::readOwnAndRgb);
 }

@@ -14,8 +14,7 @@ namespace {
 // Pictures beyond this are described but not decoded, to keep runs short.
 constexpr std::int64_t kMaxPixels = 1 << 22;
 
-void readAll(ZqFile* f)
-{
+void readAll(ZqFile* f) {
   for (int index = 0; index < 4; ++index) {
     int w = 0, h = 0, mode = 0, type = 0;
     if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
@@ -27,10 +26,9 @@ void readAll(ZqFile* f)
     zqFileReadImageDataAs(f, rgb.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE);
   }
 }
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   int fd = memfd_create("zq-fuzz", MFD_CLOEXEC);
   if (fd < 0) return 0;
   if (size && write(fd, data, size) != ssize_t(size)) {

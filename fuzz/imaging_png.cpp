@@ -11,8 +11,7 @@ namespace {
 using zqfuzz::copyAttribute;
 using zqfuzz::kMaxPixels;
 
-void roundTrip(ZqFile* in, const char* out_name)
-{
+void roundTrip(ZqFile* in, const char* out_name) {
   int w = 0, h = 0, mode = 0, type = 0;
   if (zqFileReadImageInfo(in, 0, &w, &h, &mode, &type) != 0) return;
   if (std::int64_t(w) * h > kMaxPixels) return;
@@ -26,9 +25,8 @@ void roundTrip(ZqFile* in, const char* out_name)
   if (zqFileWriteImageInfo(out, w, h, mode, type) == 0) zqFileWriteImageData(out, px.data());
   zqFileClose(out);
 }
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return zqfuzz::openAndRoundTrip(data, size, roundTrip);
 }

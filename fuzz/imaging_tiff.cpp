@@ -11,8 +11,7 @@ namespace {
 using zqfuzz::copyAttribute;
 using zqfuzz::kMaxPixels;
 
-void roundTrip(ZqFile* in, const char* out_name)
-{
+void roundTrip(ZqFile* in, const char* out_name) {
   int error = 0;
   ZqFile* out = zqFileNew(out_name, "TIFF", &error);
   if (!out) return;
@@ -26,13 +25,14 @@ void roundTrip(ZqFile* in, const char* out_name)
     zqAttribTableForEach(in->attributes, out, copyAttribute);
     if (in->palette_count > 0) zqFileSetPalette(out, in->palette, in->palette_count);
     zqFileSetCompression(out, in->compression);
-    if (zqFileWriteImageInfo(out, w, h, mode, type) != 0 || zqFileWriteImageData(out, px.data()) != 0) break;
+    if (zqFileWriteImageInfo(out, w, h, mode, type) != 0 ||
+        zqFileWriteImageData(out, px.data()) != 0)
+      break;
   }
   zqFileClose(out);
 }
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return zqfuzz::openAndRoundTrip(data, size, roundTrip);
 }

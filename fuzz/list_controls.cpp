@@ -10,8 +10,7 @@
 #include "platform/controls.h"
 #include "platform/testing.h"
 
-namespace
-{
+namespace {
 
 const UINT listMessages[] = {
     LB_ADDSTRING,       LB_INSERTSTRING, LB_DELETESTRING,   LB_RESETCONTENT,  LB_SETSEL,
@@ -25,8 +24,7 @@ const UINT comboMessages[] = {
     CB_SHOWDROPDOWN, CB_GETITEMDATA,     CB_SETITEMDATA,    CB_SETITEMHEIGHT, CB_LIMITTEXT,
     CB_SETEDITSEL,   CB_GETDROPPEDSTATE, CB_FINDSTRINGEXACT};
 // Messages whose lParam is a text: they always get one (maybe empty).
-bool takesText(UINT msg)
-{
+bool takesText(UINT msg) {
   switch (msg) {
   case LB_ADDSTRING:
   case LB_INSERTSTRING:
@@ -47,8 +45,7 @@ const int keys[] = {VK_UP,    VK_DOWN, VK_PRIOR,  VK_NEXT,   VK_HOME, VK_END,
 
 // Reads back what the messages can hand out, with buffers of the size the
 // control announces.
-void readBack(HWND w, bool combo, int index)
-{
+void readBack(HWND w, bool combo, int index) {
   LRESULT n =
       SendMessageA(w, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (n >= 0 && n < (1 << 20)) {
@@ -74,8 +71,7 @@ void readBack(HWND w, bool combo, int index)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   bvTestReset();
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;

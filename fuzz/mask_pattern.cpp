@@ -10,21 +10,17 @@
 
 namespace {
 
-int ignoreGroup(signed char, int first, int last, const char* text, void*)
-{
+int ignoreGroup(signed char, int first, int last, const char* text, void*) {
   // Positions handed to a group callback lie inside the text.
   size_t len = std::strlen(text);
-  if (first < 0 || last < first || static_cast<size_t>(last) >= len)
-    std::abort();
+  if (first < 0 || last < first || static_cast<size_t>(last) >= len) std::abort();
   return 0;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-  if (size < 1)
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
   uint8_t options = data[0];
   std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
   size_t zero = rest.find('\0');
@@ -54,15 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   VokMaskGroupCb cb = (options & 0x80) ? vokmaskAddMatch : ignoreGroup;
   // The second search finds the pattern in the cache.
   for (int i = 0; i < 2; ++i) {
-    int s = vokmaskSearch(&found, text.c_str(), searched.c_str(), start, cb, nullptr, completion, casei);
+    int s = vokmaskSearch(&found, text.c_str(), searched.c_str(), start, cb, nullptr, completion,
+                          casei);
     if (s > static_cast<int>(text.size()) || (s >= 0 && found + s > static_cast<int>(text.size())))
       std::abort();
   }
   signed char group;
   int first, length;
   while (vokmaskNextMatch(&group, &first, &length))
-    if (first < 0 || length < 0 || first + length > static_cast<int>(text.size()))
-      std::abort();
-  vokmaskResetState();  // keeps the list of matches from growing across inputs
+    if (first < 0 || length < 0 || first + length > static_cast<int>(text.size())) std::abort();
+  vokmaskResetState(); // keeps the list of matches from growing across inputs
   return 0;
 }

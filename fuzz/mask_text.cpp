@@ -7,8 +7,7 @@
 #include <cstring>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string all(reinterpret_cast<const char*>(data), size);
   size_t zero = all.find('\0');
   std::string pattern = all.substr(0, zero);
@@ -18,13 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   VokTextMaskNode* head = vokTextMaskCompile(pattern.c_str());
   char forced[32];
   int r = vokTextMaskCheck(head, text.c_str(), forced, sizeof forced);
-  if (r < 0 || r > 2 || std::strlen(forced) >= sizeof forced)
-    std::abort();
+  if (r < 0 || r > 2 || std::strlen(forced) >= sizeof forced) std::abort();
   // A text with its forced characters filled in is never refused.
   if (forced[0] != '\0') {
     std::string filled = text + forced;
-    if (vokTextMaskCheck(head, filled.c_str(), nullptr, 0) == 0)
-      std::abort();
+    if (vokTextMaskCheck(head, filled.c_str(), nullptr, 0) == 0) std::abort();
   }
   vokTextMaskNodeFree(head);
   return 0;

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vokOmlOpenStream(stream, "fuzz.oml");
   // Each token takes at least one byte, so more tokens than bytes is a hang.
   size_t budget = size + 4;
-  while (vokOmlToken() != VOK_OML_EOF && budget-- > 0) vokOmlNext();
+  while (vokOmlToken() != VOK_OML_EOF && budget-- > 0)
+    vokOmlNext();
   if (vokOmlToken() != VOK_OML_EOF && stream) abort();
   vokOmlClose();
   VokClose();

@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Segment lines[MODEL_MAX_LINES];
   int count = -1;
-  const ModelReadError e = parseModelText(reinterpret_cast<const char*>(data), long(size), lines, &count);
+  const ModelReadError e =
+      parseModelText(reinterpret_cast<const char*>(data), long(size), lines, &count);
   if (e != MODEL_OK) return 0;
   if (count < MODEL_MIN_LINES || count > MODEL_MAX_LINES) std::abort();
   LineModel* m = static_cast<LineModel*>(std::calloc(1, sizeof(LineModel)));
@@ -30,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int i = 0; i < count; ++i)
     for (int j = 0; j < count; ++j)
-      if (m->relations[i][j] != m->relations[j][i] || (m->relations[i][j] != 0 && m->relations[i][j] != 2 &&
-                                                       m->relations[i][j] != 4))
+      if (m->relations[i][j] != m->relations[j][i] ||
+          (m->relations[i][j] != 0 && m->relations[i][j] != 2 && m->relations[i][j] != 4))
         std::abort();
   freeLineModel(&m);
   return 0;

@@ -30,24 +30,48 @@ long long cellCount(int w, int h) {
 }
 
 char previousNativeFont[RZ_NATIVE_FONT_SIZE];
-}  // namespace
+} // namespace
 
-#define RZ_RECORD_OR(value)                 \
-  RzCanvasRecord* r = rzActiveRecord();     \
+#define RZ_RECORD_OR(value)                                                                        \
+  RzCanvasRecord* r = rzActiveRecord();                                                            \
   if (!r) return value
 
-int rzBackOpacity(int v) { RZ_RECORD_OR(-1); return setInt(&r->backOpacity, v, r->table.backOpacity); }
-int rzWriteMode(int v) { RZ_RECORD_OR(-1); return setInt(&r->writeMode, v, r->table.writeMode); }
-int rzLineStyle(int v) { RZ_RECORD_OR(-1); return setInt(&r->lineStyle, v, r->table.lineStyle); }
-int rzLineWidth(int v) { RZ_RECORD_OR(-1); return setInt(&r->lineWidth, v, r->table.lineWidth); }
-int rzMarkType(int v) { RZ_RECORD_OR(-1); return setInt(&r->markType, v, r->table.markType); }
-int rzMarkSize(int v) { RZ_RECORD_OR(-1); return setInt(&r->markSize, v, r->table.markSize); }
+int rzBackOpacity(int v) {
+  RZ_RECORD_OR(-1);
+  return setInt(&r->backOpacity, v, r->table.backOpacity);
+}
+int rzWriteMode(int v) {
+  RZ_RECORD_OR(-1);
+  return setInt(&r->writeMode, v, r->table.writeMode);
+}
+int rzLineStyle(int v) {
+  RZ_RECORD_OR(-1);
+  return setInt(&r->lineStyle, v, r->table.lineStyle);
+}
+int rzLineWidth(int v) {
+  RZ_RECORD_OR(-1);
+  return setInt(&r->lineWidth, v, r->table.lineWidth);
+}
+int rzMarkType(int v) {
+  RZ_RECORD_OR(-1);
+  return setInt(&r->markType, v, r->table.markType);
+}
+int rzMarkSize(int v) {
+  RZ_RECORD_OR(-1);
+  return setInt(&r->markSize, v, r->table.markSize);
+}
 int rzTextAlignment(int v) {
   RZ_RECORD_OR(-1);
   return setInt(&r->textAlignment, v, r->table.textAlignment);
 }
-long rzBackground(long c) { RZ_RECORD_OR(-1); return setColour(&r->background, c, r->table.background); }
-long rzForeground(long c) { RZ_RECORD_OR(-1); return setColour(&r->foreground, c, r->table.foreground); }
+long rzBackground(long c) {
+  RZ_RECORD_OR(-1);
+  return setColour(&r->background, c, r->table.background);
+}
+long rzForeground(long c) {
+  RZ_RECORD_OR(-1);
+  return setColour(&r->foreground, c, r->table.foreground);
+}
 
 double rzTextOrientation(double degrees) {
   RZ_RECORD_OR(-1.0);
@@ -64,7 +88,7 @@ int rzInteriorStyle(int style) {
   if (style == 3 && r->patternCapacity == 0) return previous;
   if (style == 2 && r->stippleCapacity == 0) return previous;
   if (style == 4) {
-    r->interiorStyle = 4;  // drawing functions read the hollow style themselves
+    r->interiorStyle = 4; // drawing functions read the hollow style themselves
     return previous;
   }
   r->interiorStyle = r->table.interiorStyle ? r->table.interiorStyle(style) : style;

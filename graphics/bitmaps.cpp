@@ -41,7 +41,7 @@ void freePlanes(RzBitmapData* d) {
   free(d->alpha);
   rzKillImage(d->image);
 }
-}  // namespace
+} // namespace
 
 RzBitmap* rzCreateBitmap(int w, int h, int type) {
   if (w <= 0 || h <= 0) return nullptr;
@@ -54,19 +54,16 @@ RzBitmap* rzCreateBitmap(int w, int h, int type) {
   d->owned = 1;
   bool ok = true;
   switch (bitmap->type) {
-    case RZ_BITMAP_RGBA:
-      ok = (d->alpha = (unsigned char*)calloc(n, 1)) != nullptr;
-      [[fallthrough]];
-    case RZ_BITMAP_RGB:
-      ok = ok && (d->red = (unsigned char*)calloc(n, 1)) && (d->green = (unsigned char*)calloc(n, 1)) &&
-           (d->blue = (unsigned char*)calloc(n, 1));
-      break;
-    case RZ_BITMAP_IMAGE:
-      ok = (d->image = rzCreateImage(w, h)) != nullptr;
-      break;
-    default:
-      ok = (d->index = (unsigned char*)calloc(n, 1)) && (d->colours = (long*)calloc(256, sizeof(long)));
-      break;
+  case RZ_BITMAP_RGBA: ok = (d->alpha = (unsigned char*)calloc(n, 1)) != nullptr; [[fallthrough]];
+  case RZ_BITMAP_RGB:
+    ok = ok && (d->red = (unsigned char*)calloc(n, 1)) &&
+         (d->green = (unsigned char*)calloc(n, 1)) && (d->blue = (unsigned char*)calloc(n, 1));
+    break;
+  case RZ_BITMAP_IMAGE: ok = (d->image = rzCreateImage(w, h)) != nullptr; break;
+  default:
+    ok = (d->index = (unsigned char*)calloc(n, 1)) &&
+         (d->colours = (long*)calloc(256, sizeof(long)));
+    break;
   }
   if (!ok) {
     rzKillBitmap(bitmap);
@@ -83,20 +80,18 @@ RzBitmap* rzInitBitmap(int w, int h, int type, ...) {
   va_list ap;
   va_start(ap, type);
   switch (bitmap->type) {
-    case RZ_BITMAP_RGB:
-    case RZ_BITMAP_RGBA:
-      d->red = va_arg(ap, unsigned char*);
-      d->green = va_arg(ap, unsigned char*);
-      d->blue = va_arg(ap, unsigned char*);
-      if (bitmap->type == RZ_BITMAP_RGBA) d->alpha = va_arg(ap, unsigned char*);
-      break;
-    case RZ_BITMAP_IMAGE:
-      d->image = va_arg(ap, RzImage*);
-      break;
-    default:
-      d->index = va_arg(ap, unsigned char*);
-      d->colours = va_arg(ap, long*);
-      break;
+  case RZ_BITMAP_RGB:
+  case RZ_BITMAP_RGBA:
+    d->red = va_arg(ap, unsigned char*);
+    d->green = va_arg(ap, unsigned char*);
+    d->blue = va_arg(ap, unsigned char*);
+    if (bitmap->type == RZ_BITMAP_RGBA) d->alpha = va_arg(ap, unsigned char*);
+    break;
+  case RZ_BITMAP_IMAGE: d->image = va_arg(ap, RzImage*); break;
+  default:
+    d->index = va_arg(ap, unsigned char*);
+    d->colours = va_arg(ap, long*);
+    break;
   }
   va_end(ap);
   return bitmap;
@@ -132,14 +127,14 @@ void* rzBitmapGetData(RzBitmap* bitmap, int plane) {
   if (!bitmap || !bitmap->data) return nullptr;
   RzBitmapData* d = bitmap->data;
   switch (plane) {
-    case 0: return d->red;
-    case 1: return d->green;
-    case 2: return d->blue;
-    case 3: return d->alpha;
-    case 4: return d->index;
-    case 5: return d->colours;
-    case 6: return d->image;
-    default: return nullptr;
+  case 0: return d->red;
+  case 1: return d->green;
+  case 2: return d->blue;
+  case 3: return d->alpha;
+  case 4: return d->index;
+  case 5: return d->colours;
+  case 6: return d->image;
+  default: return nullptr;
   }
 }
 
@@ -155,20 +150,18 @@ void rzPutBitmap(RzBitmap* bitmap, int x, int y, int w, int h) {
   if (!bitmap || !bitmap->data) return;
   RzBitmapData* d = bitmap->data;
   switch (bitmap->type) {
-    case RZ_BITMAP_IMAGE:
-      rzPutImageRect(d->image, x, y, d->xmin, d->xmax, d->ymin, d->ymax);
-      break;
-    case RZ_BITMAP_RGBA:
-      rzPutImageRectRGBA(bitmap->width, bitmap->height, d->red, d->green, d->blue, d->alpha, x, y,
-                         w, h, d->xmin, d->xmax, d->ymin, d->ymax);
-      break;
-    case RZ_BITMAP_MAP:
-      rzPutImageRectMap(bitmap->width, bitmap->height, d->index, d->colours, x, y, w, h, d->xmin,
-                        d->xmax, d->ymin, d->ymax);
-      break;
-    default:
-      rzPutImageRectRGB(bitmap->width, bitmap->height, d->red, d->green, d->blue, x, y, w, h,
-                        d->xmin, d->xmax, d->ymin, d->ymax);
-      break;
+  case RZ_BITMAP_IMAGE: rzPutImageRect(d->image, x, y, d->xmin, d->xmax, d->ymin, d->ymax); break;
+  case RZ_BITMAP_RGBA:
+    rzPutImageRectRGBA(bitmap->width, bitmap->height, d->red, d->green, d->blue, d->alpha, x, y, w,
+                       h, d->xmin, d->xmax, d->ymin, d->ymax);
+    break;
+  case RZ_BITMAP_MAP:
+    rzPutImageRectMap(bitmap->width, bitmap->height, d->index, d->colours, x, y, w, h, d->xmin,
+                      d->xmax, d->ymin, d->ymax);
+    break;
+  default:
+    rzPutImageRectRGB(bitmap->width, bitmap->height, d->red, d->green, d->blue, x, y, w, h, d->xmin,
+                      d->xmax, d->ymin, d->ymax);
+    break;
   }
 }

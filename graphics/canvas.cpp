@@ -41,14 +41,24 @@ void freeRecord(RzCanvas* canvas, RzCanvasRecord* r) {
   free(r);
   free(canvas);
 }
-}  // namespace
+} // namespace
 
-const char* rzVersion() { return "4.3.3"; }
-const char* rzVersionDate() { return "2004/08/25"; }
-int rzVersionNumber() { return 403003; }
+const char* rzVersion() {
+  return "4.3.3";
+}
+const char* rzVersionDate() {
+  return "2004/08/25";
+}
+int rzVersionNumber() {
+  return 403003;
+}
 
-RzCanvasRecord* rzActiveRecord() { return activeRecord; }
-RzCanvas* rzActiveCanvas() { return activeCanvas; }
+RzCanvasRecord* rzActiveRecord() {
+  return activeRecord;
+}
+RzCanvas* rzActiveCanvas() {
+  return activeCanvas;
+}
 
 RzCanvas* rzCreateCanvas(RzContext** context, void* data) {
   if (!context || !*context) return nullptr;
@@ -227,7 +237,9 @@ void rzUpdateYAxis(int* y) {
   *y = v;
 }
 
-void rzCanvasUpdateYAxis(RzCanvas*, int* y) { rzUpdateYAxis(y); }
+void rzCanvasUpdateYAxis(RzCanvas*, int* y) {
+  rzUpdateYAxis(y);
+}
 
 namespace rzcore {
 int* copyPoints(const int* points, int n) {
@@ -242,4 +254,4 @@ double* copyPoints(const double* points, int n) {
   if (copy) memcpy(copy, points, (size_t)n * 2 * sizeof(double));
   return copy;
 }
-}  // namespace rzcore
+} // namespace rzcore

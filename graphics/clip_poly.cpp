@@ -17,8 +17,7 @@ constexpr int kClipPolyCopy = 100;
 int clipPolyCopy[2 * kClipPolyCopy];
 
 // Grows an int-pair buffer to capacity + step points (plus the spare one).
-template <typename T>
-bool grow(T** buffer, int* capacity) {
+template <typename T> bool grow(T** buffer, int* capacity) {
   long long wanted = (long long)*capacity + kVertexStep;
   if (wanted + 1 > (long long)(INT_MAX / 2)) return false;
   T* bigger = (T*)realloc(*buffer, (size_t)(wanted + 1) * 2 * sizeof(T));
@@ -38,7 +37,7 @@ void ensureBuffers(RzCanvasRecord* r) {
     grow(&r->verticesD, &r->vertexCapacityD);
   }
 }
-}  // namespace
+} // namespace
 
 int rzClip(int mode) {
   RzCanvasRecord* r = rzActiveRecord();

@@ -52,4 +52,4 @@ inline bool polyClipSimulated(const RzCanvasRecord* r) {
 int* copyPoints(const int* points, int n);
 double* copyPoints(const double* points, int n);
 
-}  // namespace rzcore
+} // namespace rzcore

@@ -12,14 +12,16 @@ namespace {
 struct Rgb {
   int c[3];
 };
-Rgb split(long colour) { return {{(int)((colour >> 16) & 255), (int)((colour >> 8) & 255), (int)(colour & 255)}}; }
+Rgb split(long colour) {
+  return {{(int)((colour >> 16) & 255), (int)((colour >> 8) & 255), (int)(colour & 255)}};
+}
 const int kWeight[3] = {2, 3, 1};
 
 long long weighted(int axis, int difference) {
   const long long d = (long long)kWeight[axis] * difference;
   return d * d;
 }
-}  // namespace
+} // namespace
 
 void rzInitErrorLimit(int* table) {
   int* zero = table + 255;
@@ -90,7 +92,8 @@ void rzDitherImage(Histogram inverse, int16_t* errors, const int* limit, const l
                    int count, int width, int height, const unsigned char* red,
                    const unsigned char* green, const unsigned char* blue, unsigned char* index) {
   Rgb palette[256];
-  for (int i = 0; i < count; i++) palette[i] = split(colours[i]);
+  for (int i = 0; i < count; i++)
+    palette[i] = split(colours[i]);
   const unsigned char* planes[3] = {red, green, blue};
   const int shifts[3] = {3, 2, 3};
   bool leftToRight = true;
@@ -121,9 +124,10 @@ void rzDitherImage(Histogram inverse, int16_t* errors, const int* limit, const l
         cur[a] = 7 * e;
       }
     }
-    for (int a = 0; a < 3; a++) err[a] = (int16_t)belowPrev[a];
+    for (int a = 0; a < 3; a++)
+      err[a] = (int16_t)belowPrev[a];
     leftToRight = !leftToRight;
   }
 }
 
-}  // namespace rzpal
+} // namespace rzpal

@@ -28,16 +28,26 @@ void rzDefaultNoop(void*, int, int) {}
 void rzDefaultNoop(void*, int, int, int, int, int, int) {}
 void rzDefaultNoop(void*) {}
 void rzDefaultNoop(int) {}
-int rzDefaultIdentity(int value) { return value; }
-long rzDefaultIdentity(long value) { return value; }
-double rzDefaultIdentity(double value) { return value; }
-void* rzDefaultCreateImage(int, int) { return nullptr; }
-int rzDefaultUpdate() { return 0; }
+int rzDefaultIdentity(int value) {
+  return value;
+}
+long rzDefaultIdentity(long value) {
+  return value;
+}
+double rzDefaultIdentity(double value) {
+  return value;
+}
+void* rzDefaultCreateImage(int, int) {
+  return nullptr;
+}
+int rzDefaultUpdate() {
+  return 0;
+}
 
 void rzInitDefaultTable(RzCanvasRecord* record) {
   if (!record) return;
   RzDriverTable& t = record->table;
-  memset(&t, 0, sizeof t);  // every slot without a default stays null
+  memset(&t, 0, sizeof t); // every slot without a default stays null
   t.flush = rzDefaultNoop;
   t.clear = rzDefaultNoop;
   t.pixel = rzDefaultNoop;

@@ -25,18 +25,20 @@ int roundHalf(double v) {
   if (v <= -2147483648.0) return INT32_MIN;
   return (int)v;
 }
-int styleColumn(int style) { return style >= 0 && style <= 3 ? style : 0; }
+int styleColumn(int style) {
+  return style >= 0 && style <= 3 ? style : 0;
+}
 
 void fromActiveCanvas() {
   RzCanvasRecord* r = rzActiveRecord();
   if (r) rzsimEstimateSetFont(r->typeface, r->fontStyle, r->fontSize);
 }
-}  // namespace
+} // namespace
 
 void rzsimEstimateSetFont(int typeface, int style, int size) {
   double mmX = 0, mmY = 0;
   rzPixel2MM(1, 1, &mmX, &mmY);
-  if (size < 0) size = roundHalf(-(double)size * mmX * 2.84);  // pixels to points
+  if (size < 0) size = roundHalf(-(double)size * mmX * 2.84); // pixels to points
   const double sy = mmY > 0 ? 0.35277777777777775 / mmY * size : 0;
   const double sx = mmX > 0 ? 0.35277777777777775 / mmX * size : 0;
   state.typeface = typeface;
@@ -47,21 +49,21 @@ void rzsimEstimateSetFont(int typeface, int style, int size) {
   state.descent = roundHalf(0.2 * state.height);
   const bool bold = style == 1 || style == 3, slanted = style == 2 || style == 3;
   switch (typeface) {
-    case 0:
-    case 1:
-      state.sx = sx;
-      state.maxWidth = roundHalf(sx * (bold ? 0.8 : 0.65));
-      state.width = rzsimEstimateFixedWidth;
-      break;
-    case 2:
-    case 3:
-      state.sx = sx;
-      state.maxWidth = roundHalf(sx * (slanted ? 1.15 : 1.05));
-      state.width = typeface == 2 ? rzsimEstimateSerifWidth : rzsimEstimateSansWidth;
-      break;
-    default:
-      state.sx = sx;  // width rule and maximum width stay those of the last estimate
-      break;
+  case 0:
+  case 1:
+    state.sx = sx;
+    state.maxWidth = roundHalf(sx * (bold ? 0.8 : 0.65));
+    state.width = rzsimEstimateFixedWidth;
+    break;
+  case 2:
+  case 3:
+    state.sx = sx;
+    state.maxWidth = roundHalf(sx * (slanted ? 1.15 : 1.05));
+    state.width = typeface == 2 ? rzsimEstimateSerifWidth : rzsimEstimateSansWidth;
+    break;
+  default:
+    state.sx = sx; // width rule and maximum width stay those of the last estimate
+    break;
   }
 }
 
@@ -88,7 +90,9 @@ void rzsimEstimateTextSize(const char* text, int* w, int* h) {
   if (h) *h = height > INT32_MAX ? INT32_MAX : (int)height;
 }
 
-int rzsimEstimateFixedWidth(int) { return roundHalf(0.6 * state.sx); }
+int rzsimEstimateFixedWidth(int) {
+  return roundHalf(0.6 * state.sx);
+}
 
 int rzsimEstimateSerifWidth(int c) {
   return roundHalf(rzsimSerifWidths[c & 255][styleColumn(state.style)] * state.sx / 100);

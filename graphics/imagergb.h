@@ -9,7 +9,7 @@
 struct RzImageRGBCanvas {
   RzCanvasRecord* canvas;
   int clipXmin, clipYmin, clipXmax, clipYmax;
-  int planesGiven;  // 1: the caller's planes, never freed here
+  int planesGiven; // 1: the caller's planes, never freed here
   unsigned char* red;
   unsigned char* green;
   unsigned char* blue;
@@ -52,4 +52,4 @@ inline void put(unsigned char* d, unsigned char s, int mode) {
 // True when (x, y) passes the clip polygon the library holds in clip mode 2.
 bool polygonAllows(const RzImageRGBCanvas* c, int x, int y);
 bool polygonActive(const RzImageRGBCanvas* c);
-}  // namespace rzirgb
+} // namespace rzirgb

@@ -13,9 +13,15 @@
 namespace {
 RzImageRGBCanvas* currentCanvas = nullptr;
 
-char* redImage() { return currentCanvas ? (char*)currentCanvas->red : nullptr; }
-char* greenImage() { return currentCanvas ? (char*)currentCanvas->green : nullptr; }
-char* blueImage() { return currentCanvas ? (char*)currentCanvas->blue : nullptr; }
+char* redImage() {
+  return currentCanvas ? (char*)currentCanvas->red : nullptr;
+}
+char* greenImage() {
+  return currentCanvas ? (char*)currentCanvas->green : nullptr;
+}
+char* blueImage() {
+  return currentCanvas ? (char*)currentCanvas->blue : nullptr;
+}
 RzAttribute redAttribute = {"REDIMAGE", nullptr, redImage};
 RzAttribute greenAttribute = {"GREENIMAGE", nullptr, greenImage};
 RzAttribute blueAttribute = {"BLUEIMAGE", nullptr, blueImage};
@@ -96,7 +102,9 @@ int activate(void* data) {
   currentCanvas = (RzImageRGBCanvas*)data;
   return 0;
 }
-void deactivate() { currentCanvas = nullptr; }
+void deactivate() {
+  currentCanvas = nullptr;
+}
 
 void initTable(RzCanvasRecord* record) {
   rzirgb::initTable(record);
@@ -113,9 +121,11 @@ RzImageRGBCanvas* driverOf(RzCanvas* canvas) {
   if (!canvas || !canvas->record || canvas->record->context != &imageRGBWord) return nullptr;
   return (RzImageRGBCanvas*)canvas->record->driverData;
 }
-}  // namespace
+} // namespace
 
-RzContext** rzContextImageRGB() { return &imageRGBWord; }
+RzContext** rzContextImageRGB() {
+  return &imageRGBWord;
+}
 
 unsigned char* rzirgbRedPlane(RzCanvas* canvas) {
   RzImageRGBCanvas* c = driverOf(canvas);
@@ -131,6 +141,10 @@ unsigned char* rzirgbBluePlane(RzCanvas* canvas) {
 }
 
 namespace rzirgb {
-RzImageRGBCanvas* current() { return currentCanvas; }
-void setCurrent(RzImageRGBCanvas* c) { currentCanvas = c; }
-}  // namespace rzirgb
+RzImageRGBCanvas* current() {
+  return currentCanvas;
+}
+void setCurrent(RzImageRGBCanvas* c) {
+  currentCanvas = c;
+}
+} // namespace rzirgb

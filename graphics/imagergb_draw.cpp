@@ -12,7 +12,9 @@
 using rzirgb::put;
 
 namespace {
-RzImageRGBCanvas* cur() { return rzirgb::current(); }
+RzImageRGBCanvas* cur() {
+  return rzirgb::current();
+}
 
 void channels(long colour, unsigned char* r, unsigned char* g, unsigned char* b) {
   *r = (unsigned char)((colour >> 16) & 0xFF);
@@ -39,7 +41,8 @@ inline void fillRun(unsigned char* p, unsigned char v, size_t n) {
   const uint64_t w8 = 0x0101010101010101ull * v;
   if (n >= 16) {
     const uint64_t w16[2] = {w8, w8};
-    for (size_t i = 0; i + 16 < n; i += 16) memcpy(p + i, w16, 16);
+    for (size_t i = 0; i + 16 < n; i += 16)
+      memcpy(p + i, w16, 16);
     memcpy(p + n - 16, w16, 16);
   } else if (n >= 8) {
     memcpy(p, &w8, 8);
@@ -143,7 +146,8 @@ void box(int xmin, int xmax, int ymin, int ymax) {
   const size_t width = (size_t)r->width, n = (size_t)(xmax - xmin) + 1;
   for (int k = 0; k < 3; k++) {
     unsigned char* p = planes[k] + (size_t)ymin * width + (size_t)xmin;
-    for (int y = ymin; y <= ymax; y++, p += width) fillRun(p, cv[k], n);
+    for (int y = ymin; y <= ymax; y++, p += width)
+      fillRun(p, cv[k], n);
   }
 }
 
@@ -242,7 +246,7 @@ void textGlyph(RzImageRGBCanvas* c, const RzTtGlyph& g, long long gx, long long 
   for (long long y = y0; y <= y1; y++) {
     const unsigned char* bits = g.bitmap + (size_t)(y - gy) * g.width + (size_t)(x0 - gx);
     const size_t at = (size_t)y * W + (size_t)x0;
-    if (replace && !polygon) {  // the common case, without a call per row
+    if (replace && !polygon) { // the common case, without a call per row
       unsigned char *r = c->red + at, *gr = c->green + at, *b = c->blue + at;
       for (size_t i = 0; i < n; i++)
         if (bits[i]) r[i] = cr, gr[i] = cg, b[i] = cb;
@@ -253,15 +257,18 @@ void textGlyph(RzImageRGBCanvas* c, const RzTtGlyph& g, long long gx, long long 
       continue;
     }
     for (long long x = x0; x <= x1; x++)
-      if (bits[x - x0] && rzirgb::polygonAllows(c, (int)x, (int)y)) writePixel(c, (int)x, (int)y, fg);
+      if (bits[x - x0] && rzirgb::polygonAllows(c, (int)x, (int)y))
+        writePixel(c, (int)x, (int)y, fg);
   }
 }
 
 // The opaque text box: background rows under the clip rectangle (and the
 // clip polygon in clip mode 2), in the write mode.
 void textBackground(RzImageRGBCanvas* c, long long x0, long long y0, int w, int h) {
-  const long long xa = std::max<long long>(x0, c->clipXmin), xb = std::min<long long>(x0 + w - 1, c->clipXmax);
-  const long long ya = std::max<long long>(y0, c->clipYmin), yb = std::min<long long>(y0 + h - 1, c->clipYmax);
+  const long long xa = std::max<long long>(x0, c->clipXmin),
+                  xb = std::min<long long>(x0 + w - 1, c->clipXmax);
+  const long long ya = std::max<long long>(y0, c->clipYmin),
+                  yb = std::min<long long>(y0 + h - 1, c->clipYmax);
   if (xa > xb || ya > yb) return;
   const long foreground = rzForeground(c->canvas->background);
   const long bg = c->canvas->foreground;
@@ -297,7 +304,7 @@ void text(int x, int y, const char* s) {
     pen += g.advance;
   }
 }
-}  // namespace
+} // namespace
 
 namespace rzirgb {
 bool polygonActive(const RzImageRGBCanvas* c) {
@@ -334,7 +341,7 @@ void initTable(RzCanvasRecord* record) {
     sim->hatchHook = hatchSpan;
   }
 }
-}  // namespace rzirgb
+} // namespace rzirgb
 
 // Colour and write mode come from the canvas of the current simulation
 // object, so simulated text on other drivers composes its planes here too.

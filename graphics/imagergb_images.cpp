@@ -11,7 +11,9 @@
 using rzirgb::put;
 
 namespace {
-RzImageRGBCanvas* cur() { return rzirgb::current(); }
+RzImageRGBCanvas* cur() {
+  return rzirgb::current();
+}
 
 // The visible part of a w x h target at (x, y) under the driver's clip
 // rectangle, in target offsets: columns i0..i0+cols-1, rows j0..j0+rows-1.
@@ -22,8 +24,10 @@ struct Visible {
 bool visibleTarget(const RzImageRGBCanvas* c, int x, int y, int w, int h, Visible* v) {
   if (w <= 0 || h <= 0) return false;
   const long long X = x, Y = y;
-  if (X > c->clipXmax || Y > c->clipYmax || X + w < c->clipXmin || Y + h < c->clipYmin) return false;
-  const long long x0 = std::max<long long>(X, c->clipXmin), y0 = std::max<long long>(Y, c->clipYmin);
+  if (X > c->clipXmax || Y > c->clipYmax || X + w < c->clipXmin || Y + h < c->clipYmin)
+    return false;
+  const long long x0 = std::max<long long>(X, c->clipXmin),
+                  y0 = std::max<long long>(Y, c->clipYmin);
   const long long cols = std::min<long long>(X + w, c->clipXmax + 1LL) - x0;
   const long long rows = std::min<long long>(Y + h, c->clipYmax + 1LL) - y0;
   if (cols <= 0 || rows <= 0) return false;
@@ -116,7 +120,8 @@ void putImageRectMap(int iw, int ih, const unsigned char* index, const long* col
   if (!c || !index || !colours || iw <= 0 || ih <= 0) return;
   int largest = 0;
   const size_t n = (size_t)iw * ih;
-  for (size_t i = 0; i < n; i++) largest = std::max<int>(largest, index[i]);
+  for (size_t i = 0; i < n; i++)
+    largest = std::max<int>(largest, index[i]);
   unsigned char tr[256] = {}, tg[256] = {}, tb[256] = {};
   for (int k = 0; k <= largest; k++) {
     tr[k] = (unsigned char)((colours[k] >> 16) & 0xFF);
@@ -239,7 +244,7 @@ void scrollArea(int xmin, int xmax, int ymin, int ymax, int dx, int dy) {
     }
   }
 }
-}  // namespace
+} // namespace
 
 namespace rzirgb {
 void initTableImages(RzCanvasRecord* record) {
@@ -254,4 +259,4 @@ void initTableImages(RzCanvasRecord* record) {
   t.killImage = killImage;
   t.scrollArea = scrollArea;
 }
-}  // namespace rzirgb
+} // namespace rzirgb

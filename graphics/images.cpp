@@ -36,11 +36,12 @@ size_t planeSize(long long w, long long h) {
   long long n = w * h;
   return n > INT32_MAX ? 0 : (size_t)n;
 }
-}  // namespace
+} // namespace
 
 const long* rzDefaultGrayPalette() {
   if (grayPalette[0] == 1) {
-    for (int i = 0; i < 256; i++) grayPalette[i] = rzEncodeColor(i, i, i);
+    for (int i = 0; i < 256; i++)
+      grayPalette[i] = rzEncodeColor(i, i, i);
   }
   return grayPalette;
 }
@@ -69,10 +70,12 @@ void rzZoomIndexTable(int targets, int sources, int* table) {
       count++;
       e -= 2LL * sources;
     }
-    for (int k = 0; k < count && written < targets; k++) table[written++] = j;
+    for (int k = 0; k < count && written < targets; k++)
+      table[written++] = j;
   }
   // Rounding can leave the tail short; it repeats the last source.
-  while (written < targets) table[written++] = sources - 1;
+  while (written < targets)
+    table[written++] = sources - 1;
 }
 
 void rzGetImageRGB(unsigned char* r, unsigned char* g, unsigned char* b, int x, int y, int w,
@@ -124,8 +127,8 @@ void rzPutImageRectMap(int iw, int ih, const unsigned char* index, const long* c
 }
 
 void rzPutImageRectRGBA(int iw, int ih, const unsigned char* r, const unsigned char* g,
-                        const unsigned char* b, const unsigned char* a, int x, int y, int w,
-                        int h, int xmin, int xmax, int ymin, int ymax) {
+                        const unsigned char* b, const unsigned char* a, int x, int y, int w, int h,
+                        int xmin, int xmax, int ymin, int ymax) {
   RzCanvasRecord* rec = rzActiveRecord();
   if (!rec || !r || !g || !b) return;
   if (a && rec->table.putImageRectRGBA) {
@@ -157,8 +160,10 @@ void rzPutImageRectRGBA(int iw, int ih, const unsigned char* r, const unsigned c
     rzGetImageRGB(tr, tg, tb, x, y, w, h);
     rzZoomIndexTable(w, columns, col);
     rzZoomIndexTable(h, rows, row);
-    for (int i = 0; i < w; i++) col[i] += xmin;
-    for (int j = 0; j < h; j++) row[j] += ymin;
+    for (int i = 0; i < w; i++)
+      col[i] += xmin;
+    for (int j = 0; j < h; j++)
+      row[j] += ymin;
     for (int j = 0; j < h; j++) {
       for (int i = 0; i < w; i++) {
         const size_t s = (size_t)row[j] * (size_t)iw + (size_t)col[i];

@@ -11,7 +11,8 @@
 
 namespace rzpal {
 
-Box::Box() : c0min(0), c0max(31), c1min(0), c1max(63), c2min(0), c2max(31), volume(0), population(0) {}
+Box::Box()
+    : c0min(0), c0max(31), c1min(0), c1max(63), c2min(0), c2max(31), volume(0), population(0) {}
 
 void rzHistogramPrescan(Histogram hist, int width, int height, const unsigned char* red,
                         const unsigned char* green, const unsigned char* blue) {
@@ -30,15 +31,21 @@ bool planeEmpty(Histogram hist, const Box& b, int axis, int value) {
         if (hist[cellIndex(i, j, k)]) return false;
   return true;
 }
-}  // namespace
+} // namespace
 
 void rzUpdateBox(Histogram hist, Box* b) {
-  while (b->c0min < b->c0max && planeEmpty(hist, *b, 0, b->c0min)) b->c0min++;
-  while (b->c0max > b->c0min && planeEmpty(hist, *b, 0, b->c0max)) b->c0max--;
-  while (b->c1min < b->c1max && planeEmpty(hist, *b, 1, b->c1min)) b->c1min++;
-  while (b->c1max > b->c1min && planeEmpty(hist, *b, 1, b->c1max)) b->c1max--;
-  while (b->c2min < b->c2max && planeEmpty(hist, *b, 2, b->c2min)) b->c2min++;
-  while (b->c2max > b->c2min && planeEmpty(hist, *b, 2, b->c2max)) b->c2max--;
+  while (b->c0min < b->c0max && planeEmpty(hist, *b, 0, b->c0min))
+    b->c0min++;
+  while (b->c0max > b->c0min && planeEmpty(hist, *b, 0, b->c0max))
+    b->c0max--;
+  while (b->c1min < b->c1max && planeEmpty(hist, *b, 1, b->c1min))
+    b->c1min++;
+  while (b->c1max > b->c1min && planeEmpty(hist, *b, 1, b->c1max))
+    b->c1max--;
+  while (b->c2min < b->c2max && planeEmpty(hist, *b, 2, b->c2min))
+    b->c2min++;
+  while (b->c2max > b->c2min && planeEmpty(hist, *b, 2, b->c2max))
+    b->c2max--;
   const long long d0 = 16LL * (b->c0max - b->c0min), d1 = 12LL * (b->c1max - b->c1min),
                   d2 = 8LL * (b->c2max - b->c2min);
   b->volume = (int)(d0 * d0 + d1 * d1 + d2 * d2);
@@ -66,8 +73,8 @@ Box* rzFindBiggestVolume(Box* boxes, int count) {
 
 int rzMedianCutSplit(Histogram hist, Box* boxes, int count, int n) {
   while (count < n) {
-    Box* b = 2 * count <= n ? rzFindBiggestPopulation(boxes, count)
-                            : rzFindBiggestVolume(boxes, count);
+    Box* b =
+        2 * count <= n ? rzFindBiggestPopulation(boxes, count) : rzFindBiggestVolume(boxes, count);
     if (!b) break;
     Box& fresh = boxes[count];
     fresh = *b;
@@ -114,11 +121,12 @@ int rzSelectColors(Histogram hist, int n, long* colours) {
   Box boxes[256];
   rzUpdateBox(hist, &boxes[0]);
   const int count = rzMedianCutSplit(hist, boxes, 1, n);
-  for (int i = 0; i < count; i++) colours[i] = rzComputeBoxColor(hist, boxes[i]);
+  for (int i = 0; i < count; i++)
+    colours[i] = rzComputeBoxColor(hist, boxes[i]);
   return count;
 }
 
-}  // namespace rzpal
+} // namespace rzpal
 
 int rzMedianCut(int width, int height, const unsigned char* red, const unsigned char* green,
                 const unsigned char* blue, unsigned char* index, int n, long* colours, int* k) {
@@ -138,7 +146,8 @@ int rzMedianCut(int width, int height, const unsigned char* red, const unsigned 
   rzZeroBytes(hist, kCells * sizeof(uint16_t));
   rzDitherImage(hist, errors, limitBase + 255, chosen, count, width, height, red, green, blue,
                 index);
-  for (int i = 0; i < count; i++) colours[i] = chosen[i];
+  for (int i = 0; i < count; i++)
+    colours[i] = chosen[i];
   *k = count;
   free(hist);
   free(errors);

@@ -36,4 +36,4 @@ void rzDitherImage(Histogram inverse, int16_t* errors, const int* limit, const l
                    const unsigned char* green, const unsigned char* blue, unsigned char* index);
 void rzFillInverseMap(Histogram inverse, const long* colours, int count, int c0, int c1, int c2);
 
-}  // namespace rzpal
+} // namespace rzpal

@@ -46,7 +46,7 @@ void arcOrSector(bool sector, int xc, int yc, int w, int h, double a1, double a2
   else
     r->table.arc(xc, yc, w, h, a1, a2);
 }
-}  // namespace
+} // namespace
 
 void rzPixel(int x, int y, long colour) {
   RzCanvasRecord* r = rzActiveRecord();
@@ -80,7 +80,7 @@ void rzLine(int x1, int y1, int x2, int y2) {
   mapPoint(r, &x1, &y1);
   mapPoint(r, &x2, &y2);
   wdNotifyMode(0);
-  if (!(r->simFlags & RZ_SIM_LINE)) {  // a simulated line clips itself
+  if (!(r->simFlags & RZ_SIM_LINE)) { // a simulated line clips itself
     if (rectClipSimulated(r)) {
       if (!rzsimClipLineRect(&x1, &y1, &x2, &y2)) return;
     } else if (polyClipSimulated(r)) {
@@ -108,7 +108,8 @@ void rzRect(int xmin, int xmax, int ymin, int ymax) {
     }
     rzClip(1);
   } else if (polyClipSimulated(r)) {
-    for (const auto& s : sides) rzsimClipLinePoly(s[0], s[1], s[2], s[3]);
+    for (const auto& s : sides)
+      rzsimClipLinePoly(s[0], s[1], s[2], s[3]);
   } else {
     r->table.rect(xmin, xmax, ymin, ymax);
   }

@@ -20,10 +20,14 @@ int lowerBound(const uint32_t* list, int count, uint32_t value) {
   }
   return lo;
 }
-}  // namespace
+} // namespace
 
-void rzMemMove(void* target, const void* source, size_t n) { memmove(target, source, n); }
-void rzZeroBytes(void* target, size_t n) { memset(target, 0, n); }
+void rzMemMove(void* target, const void* source, size_t n) {
+  memmove(target, source, n);
+}
+void rzZeroBytes(void* target, size_t n) {
+  memset(target, 0, n);
+}
 
 int rzRGB2MapExact(int width, int height, const unsigned char* red, const unsigned char* green,
                    const unsigned char* blue, unsigned char* index, int n, long* colours) {
@@ -34,7 +38,7 @@ int rzRGB2MapExact(int width, int height, const unsigned char* red, const unsign
     const uint32_t v = ((uint32_t)red[p] << 16) | ((uint32_t)green[p] << 8) | blue[p];
     const int at = lowerBound(list, count, v);
     if (at < count && list[at] == v) continue;
-    if (count == n) return 0;  // more colours than the palette holds
+    if (count == n) return 0; // more colours than the palette holds
     rzMemMove(list + at + 1, list + at, (size_t)(count - at) * sizeof(uint32_t));
     list[at] = v;
     count++;
@@ -43,7 +47,8 @@ int rzRGB2MapExact(int width, int height, const unsigned char* red, const unsign
     const uint32_t v = ((uint32_t)red[p] << 16) | ((uint32_t)green[p] << 8) | blue[p];
     index[p] = (unsigned char)lowerBound(list, count, v);
   }
-  for (int i = 0; i < count; i++) colours[i] = (long)list[i];
+  for (int i = 0; i < count; i++)
+    colours[i] = (long)list[i];
   return count;
 }
 
@@ -59,7 +64,8 @@ int rzRGB2MapStatus(int width, int height, const unsigned char* red, const unsig
     if (k == 0 && rzMedianCut(width, height, red, green, blue, index, n, colours, &k) != 0)
       return 1;
   }
-  for (int i = k; i < n; i++) colours[i] = 0;
+  for (int i = k; i < n; i++)
+    colours[i] = 0;
   return 0;
 }
 

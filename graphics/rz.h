@@ -100,8 +100,8 @@ void rzPutImageRectRGB(int iw, int ih, const unsigned char* r, const unsigned ch
                        const unsigned char* b, int x, int y, int w, int h, int xmin, int xmax,
                        int ymin, int ymax);
 void rzPutImageRectRGBA(int iw, int ih, const unsigned char* r, const unsigned char* g,
-                        const unsigned char* b, const unsigned char* a, int x, int y, int w,
-                        int h, int xmin, int xmax, int ymin, int ymax);
+                        const unsigned char* b, const unsigned char* a, int x, int y, int w, int h,
+                        int xmin, int xmax, int ymin, int ymax);
 void rzPutImageRectMap(int iw, int ih, const unsigned char* index, const long* colours, int x,
                        int y, int w, int h, int xmin, int xmax, int ymin, int ymax);
 void rzPutImageRGB(int iw, int ih, const unsigned char* r, const unsigned char* g,

@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-struct RzSimulation;    // simulation object, one per canvas (simulation.h)
-struct RzVectorFont;    // vector-text state, one per canvas (vectortext.h)
+struct RzSimulation; // simulation object, one per canvas (simulation.h)
+struct RzVectorFont; // vector-text state, one per canvas (vectortext.h)
 struct RzCanvasRecord;
 
 // The public handle: one field, the canvas record.
@@ -18,82 +18,82 @@ struct RzCanvas {
 // The per-canvas table through which the library reaches the driver. Integer
 // slots get device coordinates; world slots get world units untouched.
 struct RzDriverTable {
-  void (*flush)();                                                     // 0
-  void (*clear)();                                                     // 1
-  void (*pixel)(int x, int y, long colour);                            // 2
-  void (*mark)(int x, int y);                                          // 3
-  void (*line)(int x1, int y1, int x2, int y2);                        // 4
-  void (*poly)(int mode, int* points, int n);                          // 5
-  void (*rect)(int xmin, int xmax, int ymin, int ymax);                // 6
-  void (*box)(int xmin, int xmax, int ymin, int ymax);                 // 7
-  void (*arc)(int xc, int yc, int w, int h, double a1, double a2);     // 8
-  void (*sector)(int xc, int yc, int w, int h, double a1, double a2);  // 9
-  void (*text)(int x, int y, const char* text);                        // 10
-  void (*fontDim)(int* maxWidth, int* height, int* ascent, int* descent);  // 11
-  void (*textSize)(const char* text, int* width, int* height);         // 12
+  void (*flush)();                                                        // 0
+  void (*clear)();                                                        // 1
+  void (*pixel)(int x, int y, long colour);                               // 2
+  void (*mark)(int x, int y);                                             // 3
+  void (*line)(int x1, int y1, int x2, int y2);                           // 4
+  void (*poly)(int mode, int* points, int n);                             // 5
+  void (*rect)(int xmin, int xmax, int ymin, int ymax);                   // 6
+  void (*box)(int xmin, int xmax, int ymin, int ymax);                    // 7
+  void (*arc)(int xc, int yc, int w, int h, double a1, double a2);        // 8
+  void (*sector)(int xc, int yc, int w, int h, double a1, double a2);     // 9
+  void (*text)(int x, int y, const char* text);                           // 10
+  void (*fontDim)(int* maxWidth, int* height, int* ascent, int* descent); // 11
+  void (*textSize)(const char* text, int* width, int* height);            // 12
   void (*putImageRectRGB)(int iw, int ih, const unsigned char* r, const unsigned char* g,
-                          const unsigned char* b, int x, int y, int w, int h, int xmin,
-                          int xmax, int ymin, int ymax);               // 13
-  void (*putImageRectMap)(int iw, int ih, const unsigned char* index, const long* colours,
-                          int x, int y, int w, int h, int xmin, int xmax, int ymin,
-                          int ymax);                                   // 14
-  void (*scrollArea)(int xmin, int xmax, int ymin, int ymax, int dx, int dy);  // 15
-  void (*vectorText)(int x, int y, const char* text);                  // 16
-  void (*multiLineVectorText)(int x, int y, const char* text);         // 17
-  void (*worldMark)(double x, double y);                               // 18
-  void (*worldLine)(double x1, double y1, double x2, double y2);       // 19
-  void (*worldPoly)(int mode, double* points, int n);                  // 20
-  void (*worldRect)(double xmin, double xmax, double ymin, double ymax);  // 21
-  void (*worldBox)(double xmin, double xmax, double ymin, double ymax);   // 22
-  void (*worldArc)(double xc, double yc, double w, double h, double a1, double a2);     // 23
-  void (*worldSector)(double xc, double yc, double w, double h, double a1, double a2);  // 24
-  void (*worldText)(double x, double y, const char* text);             // 25
-  void (*worldVectorText)(double x, double y, const char* text);       // 26
-  void (*worldMultiLineVectorText)(double x, double y, const char* text);  // 27
-  int (*clip)(int mode);                                               // 28
-  void (*clipArea)(int* xmin, int* xmax, int* ymin, int* ymax);        // 29
-  int (*backOpacity)(int opacity);                                     // 30
-  int (*writeMode)(int mode);                                          // 31
-  int (*markType)(int type);                                           // 32
-  int (*markSize)(int size);                                           // 33
-  int (*lineStyle)(int style);                                         // 34
-  int (*lineWidth)(int width);                                         // 35
-  int (*interiorStyle)(int style);                                     // 36
-  int (*hatch)(int style);                                             // 37
-  void (*stipple)(int w, int h, const unsigned char* bytes);           // 38
-  void (*pattern)(int w, int h, const long* colours);                  // 39
-  void (*font)(int* typeface, int* style, int* size);                  // 40
-  void (*nativeFont)(char* text);                                      // 41
-  int (*textAlignment)(int alignment);                                 // 42
-  double (*textOrientation)(double degrees);                           // 43
-  void (*palette)(int n, const long* colours, int mode);               // 44
-  long (*background)(long colour);                                     // 45
-  long (*foreground)(long colour);                                     // 46
+                          const unsigned char* b, int x, int y, int w, int h, int xmin, int xmax,
+                          int ymin, int ymax); // 13
+  void (*putImageRectMap)(int iw, int ih, const unsigned char* index, const long* colours, int x,
+                          int y, int w, int h, int xmin, int xmax, int ymin,
+                          int ymax);                                                   // 14
+  void (*scrollArea)(int xmin, int xmax, int ymin, int ymax, int dx, int dy);          // 15
+  void (*vectorText)(int x, int y, const char* text);                                  // 16
+  void (*multiLineVectorText)(int x, int y, const char* text);                         // 17
+  void (*worldMark)(double x, double y);                                               // 18
+  void (*worldLine)(double x1, double y1, double x2, double y2);                       // 19
+  void (*worldPoly)(int mode, double* points, int n);                                  // 20
+  void (*worldRect)(double xmin, double xmax, double ymin, double ymax);               // 21
+  void (*worldBox)(double xmin, double xmax, double ymin, double ymax);                // 22
+  void (*worldArc)(double xc, double yc, double w, double h, double a1, double a2);    // 23
+  void (*worldSector)(double xc, double yc, double w, double h, double a1, double a2); // 24
+  void (*worldText)(double x, double y, const char* text);                             // 25
+  void (*worldVectorText)(double x, double y, const char* text);                       // 26
+  void (*worldMultiLineVectorText)(double x, double y, const char* text);              // 27
+  int (*clip)(int mode);                                                               // 28
+  void (*clipArea)(int* xmin, int* xmax, int* ymin, int* ymax);                        // 29
+  int (*backOpacity)(int opacity);                                                     // 30
+  int (*writeMode)(int mode);                                                          // 31
+  int (*markType)(int type);                                                           // 32
+  int (*markSize)(int size);                                                           // 33
+  int (*lineStyle)(int style);                                                         // 34
+  int (*lineWidth)(int width);                                                         // 35
+  int (*interiorStyle)(int style);                                                     // 36
+  int (*hatch)(int style);                                                             // 37
+  void (*stipple)(int w, int h, const unsigned char* bytes);                           // 38
+  void (*pattern)(int w, int h, const long* colours);                                  // 39
+  void (*font)(int* typeface, int* style, int* size);                                  // 40
+  void (*nativeFont)(char* text);                                                      // 41
+  int (*textAlignment)(int alignment);                                                 // 42
+  double (*textOrientation)(double degrees);                                           // 43
+  void (*palette)(int n, const long* colours, int mode);                               // 44
+  long (*background)(long colour);                                                     // 45
+  long (*foreground)(long colour);                                                     // 46
   void (*putImageRectRGBA)(int iw, int ih, const unsigned char* r, const unsigned char* g,
-                           const unsigned char* b, const unsigned char* a, int x, int y,
-                           int w, int h, int xmin, int xmax, int ymin, int ymax);  // 47
-  void (*getImageRGB)(unsigned char* r, unsigned char* g, unsigned char* b, int x, int y,
-                      int w, int h);                                   // 48
-  void* (*createImage)(int w, int h);                                  // 49
-  void (*getImage)(void* image, int x, int y);                         // 50
-  void (*putImageRect)(void* image, int x, int y, int xmin, int xmax, int ymin, int ymax);  // 51
-  void (*killImage)(void* image);                                      // 52
-  void (*worldWindow)(double xmin, double xmax, double ymin, double ymax);  // 53
-  void (*worldViewport)(int xmin, int xmax, int ymin, int ymax);       // 54
-  void (*worldClipArea)(double* xmin, double* xmax, double* ymin, double* ymax);  // 55
-  RzVectorFont* (*vectorFont)(const char* file);                       // 56
-  void (*vectorTextDirection)(int x1, int y1, int x2, int y2);         // 57
-  double* (*vectorTextTransform)(const double* matrix);                // 58
-  void (*vectorTextSize)(int w, int h, const char* text);              // 59
-  int (*vectorCharSize)(int size);                                     // 60
-  void (*worldVectorTextDirection)(double x1, double y1, double x2, double y2);  // 61
-  void (*worldVectorTextSize)(double w, double h, const char* text);   // 62
-  double (*worldVectorCharSize)(double size);                          // 63
-  void (*killCanvas)(void* driverData);                                // 64
-  int (*activate)(void* driverData);                                   // 65
-  int (*update)();                                                     // 66
-  void (*deactivate)();                                                // 67
-  void (*worldMode)(int mode);                                         // 68
+                           const unsigned char* b, const unsigned char* a, int x, int y, int w,
+                           int h, int xmin, int xmax, int ymin, int ymax); // 47
+  void (*getImageRGB)(unsigned char* r, unsigned char* g, unsigned char* b, int x, int y, int w,
+                      int h);                                                              // 48
+  void* (*createImage)(int w, int h);                                                      // 49
+  void (*getImage)(void* image, int x, int y);                                             // 50
+  void (*putImageRect)(void* image, int x, int y, int xmin, int xmax, int ymin, int ymax); // 51
+  void (*killImage)(void* image);                                                          // 52
+  void (*worldWindow)(double xmin, double xmax, double ymin, double ymax);                 // 53
+  void (*worldViewport)(int xmin, int xmax, int ymin, int ymax);                           // 54
+  void (*worldClipArea)(double* xmin, double* xmax, double* ymin, double* ymax);           // 55
+  RzVectorFont* (*vectorFont)(const char* file);                                           // 56
+  void (*vectorTextDirection)(int x1, int y1, int x2, int y2);                             // 57
+  double* (*vectorTextTransform)(const double* matrix);                                    // 58
+  void (*vectorTextSize)(int w, int h, const char* text);                                  // 59
+  int (*vectorCharSize)(int size);                                                         // 60
+  void (*worldVectorTextDirection)(double x1, double y1, double x2, double y2);            // 61
+  void (*worldVectorTextSize)(double w, double h, const char* text);                       // 62
+  double (*worldVectorCharSize)(double size);                                              // 63
+  void (*killCanvas)(void* driverData);                                                    // 64
+  int (*activate)(void* driverData);                                                       // 65
+  int (*update)();                                                                         // 66
+  void (*deactivate)();                                                                    // 67
+  void (*worldMode)(int mode);                                                             // 68
 };
 
 constexpr int RZ_DRIVER_SLOTS = 69;

@@ -54,4 +54,6 @@ void rzPutImageRect(RzImage* image, int x, int y, int xmin, int xmax, int ymin, 
   image->putImageRect(image->driverImage, x, y, xmin, xmax, ymin, ymax);
 }
 
-void rzPutImage(RzImage* image, int x, int y) { rzPutImageRect(image, x, y, 0, 0, 0, 0); }
+void rzPutImage(RzImage* image, int x, int y) {
+  rzPutImageRect(image, x, y, 0, 0, 0, 0);
+}

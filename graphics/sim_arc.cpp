@@ -65,12 +65,14 @@ struct Walk {
   }
   // First region: the row the walk holds at column u.
   long long g(long long u) const {
-    if (u == 0) return B;  // the walk's start
+    if (u == 0) return B; // the walk's start
     const double t = A > 0 ? 1.0 - (double)u * u / ((double)A * A) : 0.0;
     long long v = (long long)std::ceil(B * std::sqrt(std::max(0.0, t)) - 0.5);
     v = std::min(std::max(v, 0LL), B);
-    while (v > 0 && G(2 * u, 2 * v - 1) >= 0) v--;
-    while (v < B && G(2 * u, 2 * v + 1) < 0) v++;
+    while (v > 0 && G(2 * u, 2 * v - 1) >= 0)
+      v--;
+    while (v < B && G(2 * u, 2 * v + 1) < 0)
+      v++;
     return v;
   }
   // Second region: the column the curve reaches at row v.
@@ -78,8 +80,10 @@ struct Walk {
     const double t = B > 0 ? 1.0 - (double)v * v / ((double)B * B) : 0.0;
     long long u = (long long)std::floor(A * std::sqrt(std::max(0.0, t)) + 0.5);
     u = std::min(std::max(u, 0LL), A);
-    while (u > 0 && G(2 * u - 1, 2 * v) > 0) u--;
-    while (u < A && G(2 * u + 1, 2 * v) <= 0) u++;
+    while (u > 0 && G(2 * u - 1, 2 * v) > 0)
+      u--;
+    while (u < A && G(2 * u + 1, 2 * v) <= 0)
+      u++;
     return u;
   }
   bool firstRegion(long long u) const {
@@ -87,7 +91,7 @@ struct Walk {
   }
   long long uEnd, vEnd;
   void split() {
-    long long lo = 0, hi = A;  // first column where the first region stops
+    long long lo = 0, hi = A; // first column where the first region stops
     while (lo < hi) {
       const long long mid = lo + (hi - lo) / 2;
       if (firstRegion(mid))
@@ -131,7 +135,7 @@ int visibleOffsets(long long centre, long long lo, long long hi, long long first
 struct Target {
   RzCanvasRecord* r;
   long long xc, yc;
-  long long cx0, cx1, cy0, cy1;  // columns and rows that can show
+  long long cx0, cx1, cy0, cy1; // columns and rows that can show
   bool polyHeld;
 };
 
@@ -152,15 +156,15 @@ void plot(const Target& t, long long x, long long y, long colour) {
   const int ix = (int)x, iy = (int)y;
   if (t.r->clipMode == 1 && !rzsimPointInClipRect(ix, iy)) return;
   // A clip polygon the device holds is applied by the device's pixel.
-  if (t.r->clipMode == 2 && t.polyHeld && !rzsimPointInClipPoly(ix, iy) && !rzsimOnClipBoundary(ix, iy))
+  if (t.r->clipMode == 2 && t.polyHeld && !rzsimPointInClipPoly(ix, iy) &&
+      !rzsimOnClipBoundary(ix, iy))
     return;
   t.r->table.pixel(ix, iy, colour);
 }
 
 // Calls f(dx, dy) for every point of the outline, each exactly once, in
 // offsets from the centre; only points on visible columns or rows.
-template <class F>
-void outline(const Target& t, long long a, long long b, F f) {
+template <class F> void outline(const Target& t, long long a, long long b, F f) {
   const bool mirrored = a >= b;
   Walk w{mirrored ? b : a, mirrored ? a : b, 0, 0};
   w.split();
@@ -189,10 +193,12 @@ void outline(const Target& t, long long a, long long b, F f) {
   long long iv[4];
   int n = visibleOffsets(uc, ulo, uhi, 1, w.uEnd, iv);
   for (int k = 0; k < n; k++)
-    for (long long u = iv[2 * k]; u <= iv[2 * k + 1]; u++) emit(u, w.g(u));
+    for (long long u = iv[2 * k]; u <= iv[2 * k + 1]; u++)
+      emit(u, w.g(u));
   n = visibleOffsets(vc, vlo, vhi, 0, w.vEnd - 1, iv);
   for (int k = n - 1; k >= 0; k--)
-    for (long long v = iv[2 * k + 1]; v >= iv[2 * k]; v--) emit(w.second(v), v);
+    for (long long v = iv[2 * k + 1]; v >= iv[2 * k]; v--)
+      emit(w.second(v), v);
 }
 
 // Half-width of the outline on row offset y (0 <= y <= b).
@@ -201,12 +207,15 @@ struct RowExtent {
   Walk w;
   long long a, b;
   long long at(long long y) const {
-    if (!mirrored) {  // u = x, v = y
+    if (!mirrored) { // u = x, v = y
       if (y == w.B) {
-        long long lo = 0, hi = w.uEnd;  // widest column still on the top row
+        long long lo = 0, hi = w.uEnd; // widest column still on the top row
         while (lo < hi) {
           const long long mid = hi - (hi - lo) / 2;
-          if (w.g(mid) >= y) lo = mid; else hi = mid - 1;
+          if (w.g(mid) >= y)
+            lo = mid;
+          else
+            hi = mid - 1;
         }
         return lo;
       }
@@ -214,7 +223,10 @@ struct RowExtent {
         long long lo = 1, hi = w.uEnd;
         while (lo < hi) {
           const long long mid = hi - (hi - lo) / 2;
-          if (w.g(mid) >= y) lo = mid; else hi = mid - 1;
+          if (w.g(mid) >= y)
+            lo = mid;
+          else
+            hi = mid - 1;
         }
         return lo;
       }
@@ -224,7 +236,7 @@ struct RowExtent {
     // u = y, v = x
     if (y == 0) return a;
     if (y <= w.uEnd) return w.g(y);
-    long long lo = 0, hi = w.vEnd - 1, best = 0;  // widest column whose row reaches y
+    long long lo = 0, hi = w.vEnd - 1, best = 0; // widest column whose row reaches y
     while (lo <= hi) {
       const long long mid = lo + (hi - lo) / 2;
       if (w.second(mid) >= y) {
@@ -244,13 +256,16 @@ int rowRuns(const Range& g, long long py, long long e, long long out[4]) {
   // c1 = d1x*py - d1y*px > 0 and c2 = d2x*py - d2y*px < 0, linear in px.
   double lo = -1e300, hi = 1e300;
   auto bound = [&](double dx, double dy, bool positive) {
-    const double c = dx * (double)py;  // c - dy*px  (> 0 or < 0)
+    const double c = dx * (double)py; // c - dy*px  (> 0 or < 0)
     if (dy == 0) {
-      if (positive ? !(c > 0) : !(c < 0)) { lo = 1; hi = 0; }
+      if (positive ? !(c > 0) : !(c < 0)) {
+        lo = 1;
+        hi = 0;
+      }
       return;
     }
-    const double t = c / dy;  // c - dy*px = 0 at px = t
-    const bool below = positive == (dy > 0);  // the inequality holds for px < t
+    const double t = c / dy;                 // c - dy*px = 0 at px = t
+    const bool below = positive == (dy > 0); // the inequality holds for px < t
     if (below)
       hi = std::min(hi, std::ceil(t) - 1);
     else
@@ -284,7 +299,7 @@ int rowRuns(const Range& g, long long py, long long e, long long out[4]) {
   }
   return n;
 }
-}  // namespace
+} // namespace
 
 void rzsimArc(int xc, int yc, int w, int h, double angle1, double angle2) {
   RzSimulation* sim = rzsimCurrent();

@@ -26,14 +26,15 @@ int roundHalfUp(double v) {
 bool onClipBoundary(const RzSimulation* s, int x, int y) {
   for (int i = 0; i + 1 < s->clipCount; i++) {
     const long long ax = s->clipX[i], ay = s->clipY[i], bx = s->clipX[i + 1], by = s->clipY[i + 1];
-    if (x < std::min(ax, bx) || x > std::max(ax, bx) || y < std::min(ay, by) || y > std::max(ay, by))
+    if (x < std::min(ax, bx) || x > std::max(ax, bx) || y < std::min(ay, by) ||
+        y > std::max(ay, by))
       continue;
     // Each product can reach 2^64: compare in 128 bits.
     if ((__int128)(bx - ax) * (y - ay) - (__int128)(by - ay) * (x - ax) == 0) return true;
   }
   return false;
 }
-}  // namespace
+} // namespace
 
 int rzsimOnClipBoundary(int x, int y) {
   RzSimulation* s = rzsimCurrent();
@@ -51,7 +52,7 @@ int rzsimPointInClipPoly(int x, int y) {
   if (!s || s->clipCount < 4) return 0;
   // Even-odd rule with a ray running left from the point; vertices and
   // edges lying on the ray's row count by the sides of their neighbours.
-  const int m = s->clipCount - 1;  // distinct points; the last repeats the first
+  const int m = s->clipCount - 1; // distinct points; the last repeats the first
   auto px = [&](int i) { return (long long)s->clipX[((i % m) + m) % m]; };
   auto py = [&](int i) { return (long long)s->clipY[((i % m) + m) % m]; };
   auto sign = [](long long v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
@@ -132,7 +133,7 @@ int rzsimClipBoxRect(int* xmin, int* xmax, int* ymin, int* ymax) {
 void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
   RzSimulation* s = rzsimCurrent();
   RzCanvasRecord* r = canvas();
-  if (!s || !r || s->clipCount < 4) return;  // no clip polygon: nothing visible
+  if (!s || !r || s->clipCount < 4) return; // no clip polygon: nothing visible
   if (y1 == y2) {
     // A row: the runs of pixels the even-odd test puts inside, over the
     // canvas columns only, so a span's pieces are exactly its inside pixels.
@@ -147,7 +148,8 @@ void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
         continue;
       }
       int end = x;
-      while (end < hi && inside(end + 1)) end++;
+      while (end < hi && inside(end + 1))
+        end++;
       if (s->filling)
         rzsimFillSpan(x, y1, end, y1);
       else
@@ -203,18 +205,78 @@ int rzsimClipText(int x, int y, const char* text) {
   if (r->invertY) d = -d;
   long long x0, x1, y0, y1;
   switch (alignment) {
-    case 0: x0 = cx; x1 = cx + w; y0 = Y - h; y1 = Y; break;
-    case 1: x0 = cx; x1 = cx + w; y0 = Y; y1 = Y + h; break;
-    case 2: x0 = X - w; x1 = X; y0 = cy; y1 = cy + h; break;
-    case 3: x0 = X; x1 = X + w; y0 = cy; y1 = cy + h; break;
-    case 4: x0 = X - w; x1 = X; y0 = Y - h; y1 = Y; break;
-    case 5: x0 = X; x1 = X + w; y0 = Y - h; y1 = Y; break;
-    case 6: x0 = X - w; x1 = X; y0 = Y; y1 = Y + h; break;
-    case 7: x0 = X; x1 = X + w; y0 = Y; y1 = Y + h; break;
-    case 8: x0 = cx; x1 = cx + w; y0 = cy; y1 = cy + h; break;
-    case 10: x0 = X - w / 2; x1 = X + w - w / 2; y0 = Y - d; y1 = Y + h - d; break;
-    case 11: x0 = X - w; x1 = X; y0 = Y - d; y1 = Y + h - d; break;
-    default: x0 = X; x1 = X + w; y0 = Y - descent; y1 = Y - descent + h; break;
+  case 0:
+    x0 = cx;
+    x1 = cx + w;
+    y0 = Y - h;
+    y1 = Y;
+    break;
+  case 1:
+    x0 = cx;
+    x1 = cx + w;
+    y0 = Y;
+    y1 = Y + h;
+    break;
+  case 2:
+    x0 = X - w;
+    x1 = X;
+    y0 = cy;
+    y1 = cy + h;
+    break;
+  case 3:
+    x0 = X;
+    x1 = X + w;
+    y0 = cy;
+    y1 = cy + h;
+    break;
+  case 4:
+    x0 = X - w;
+    x1 = X;
+    y0 = Y - h;
+    y1 = Y;
+    break;
+  case 5:
+    x0 = X;
+    x1 = X + w;
+    y0 = Y - h;
+    y1 = Y;
+    break;
+  case 6:
+    x0 = X - w;
+    x1 = X;
+    y0 = Y;
+    y1 = Y + h;
+    break;
+  case 7:
+    x0 = X;
+    x1 = X + w;
+    y0 = Y;
+    y1 = Y + h;
+    break;
+  case 8:
+    x0 = cx;
+    x1 = cx + w;
+    y0 = cy;
+    y1 = cy + h;
+    break;
+  case 10:
+    x0 = X - w / 2;
+    x1 = X + w - w / 2;
+    y0 = Y - d;
+    y1 = Y + h - d;
+    break;
+  case 11:
+    x0 = X - w;
+    x1 = X;
+    y0 = Y - d;
+    y1 = Y + h - d;
+    break;
+  default:
+    x0 = X;
+    x1 = X + w;
+    y0 = Y - descent;
+    y1 = Y - descent + h;
+    break;
   }
   if (x1 < r->clipXmin || x0 > r->clipXmax || y0 < r->clipYmin || y1 > r->clipYmax) return 0;
   if (x0 >= r->clipXmin && x1 <= r->clipXmax) return 1;
@@ -236,9 +298,11 @@ int rzsimClipText(int x, int y, const char* text) {
     start[i] = x0 + pw;
   }
   size_t first = 0;
-  while (first < length && start[first] < r->clipXmin) first++;
+  while (first < length && start[first] < r->clipXmin)
+    first++;
   size_t last = first;
-  while (last < length && start[last + 1] - 1 <= r->clipXmax) last++;
+  while (last < length && start[last + 1] - 1 <= r->clipXmax)
+    last++;
   if (last > first) {
     const int previousClip = rzClip(0);
     memcpy(prefix, text + first, last - first);

@@ -2,8 +2,8 @@
 // fills through clipped spans, and the simulation's own clip polygon.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "graphics/rz.h"
@@ -46,7 +46,7 @@ void polyline(RzCanvasRecord* r, const int* xs, const int* ys, int count) {
   for (int i = 0; i + 1 < count; i++) {
     int x1 = xs[i], y1 = ys[i], x2 = xs[i + 1], y2 = ys[i + 1];
     if (r->clipMode == 1 && r->table.line == rzsimLine) {
-      r->table.line(x1, y1, x2, y2);  // clips exactly by itself
+      r->table.line(x1, y1, x2, y2); // clips exactly by itself
     } else if (r->clipMode == 1) {
       if (rzsimClipLineRect(&x1, &y1, &x2, &y2)) r->table.line(x1, y1, x2, y2);
     } else if (r->clipMode == 2) {
@@ -74,7 +74,7 @@ void storeClipPolygon(RzSimulation* sim, const int* xs, const int* ys, int n) {
   memcpy(sim->clipY, ys, closed * sizeof(int));
   sim->clipCount = (int)closed;
 }
-}  // namespace
+} // namespace
 
 void rzsimFillPolygon(int n, const int* xs, const int* ys) {
   RzSimulation* sim = rzsimCurrent();
@@ -118,7 +118,7 @@ void rzsimFillPolygon(int n, const int* xs, const int* ys) {
         crossings[c++] = column(e.x);
       }
     }
-    if (c == 2) {  // the common row of a convex shape
+    if (c == 2) { // the common row of a convex shape
       if (crossings[1] < crossings[0]) std::swap(crossings[0], crossings[1]);
     } else {
       std::sort(crossings, crossings + c);
@@ -128,8 +128,10 @@ void rzsimFillPolygon(int n, const int* xs, const int* ys) {
     const bool unclipped = r->clipMode == 0;
     for (int k = 0; k + 1 < c; k += 2) {
       if ((long long)crossings[k + 1] < crossings[k] + 1LL) continue;
-      if (unclipped) rzsimFillSpan(crossings[k], j, crossings[k + 1], j);
-      else rzsimClippedSpan(crossings[k], j, crossings[k + 1]);
+      if (unclipped)
+        rzsimFillSpan(crossings[k], j, crossings[k + 1], j);
+      else
+        rzsimClippedSpan(crossings[k], j, crossings[k + 1]);
     }
   }
   sim->filling = 0;
@@ -149,17 +151,17 @@ void rzsimPoly(int mode, int* points, int n) {
     xs[n] = xs[0];
     ys[n] = ys[0];
     switch (mode) {
-      case 0: {
-        const int width = rzLineWidth(1), style = rzLineStyle(0);
-        rzsimFillPolygon(n, xs, ys);
-        rzLineStyle(style);
-        rzLineWidth(width);
-        break;
-      }
-      case 1: polyline(r, xs, ys, n); break;
-      case 2: polyline(r, xs, ys, n + 1); break;
-      case 3: storeClipPolygon(sim, xs, ys, n); break;
-      default: break;
+    case 0: {
+      const int width = rzLineWidth(1), style = rzLineStyle(0);
+      rzsimFillPolygon(n, xs, ys);
+      rzLineStyle(style);
+      rzLineWidth(width);
+      break;
+    }
+    case 1: polyline(r, xs, ys, n); break;
+    case 2: polyline(r, xs, ys, n + 1); break;
+    case 3: storeClipPolygon(sim, xs, ys, n); break;
+    default: break;
     }
   }
   free(xs);

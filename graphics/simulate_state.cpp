@@ -66,7 +66,7 @@ int rzSimulate(int flags) {
   }
   if (flags & (RZ_SIM_POLYLINE | RZ_SIM_POLYGON | RZ_SIM_CLIPPOLY)) t.worldPoly = nullptr;
   if (flags & (RZ_SIM_CLIPAREA | RZ_SIM_CLIPPOLY)) {
-    t.clip(0);  // the device stops clipping; the library clips now
+    t.clip(0); // the device stops clipping; the library clips now
     t.clip = rzDefaultIdentity;
     t.clipArea = rzDefaultNoop;
     t.worldClipArea = nullptr;

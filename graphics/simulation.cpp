@@ -1,10 +1,10 @@
 // The simulation object of each canvas and the simulated slots that draw
 // through the canvas's own slots and span hooks. Coordinates are device
 // pixels; the core has already added the origin and turned y over.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <utility>
 
 #include "graphics/core_internal.h"
@@ -16,13 +16,17 @@ using rzcore::addSat;
 namespace {
 RzSimulation* current = nullptr;
 
-const unsigned char kHatch[6][8] = {
-    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}, {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10},
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},
-    {0x10, 0x10, 0x10, 0xFF, 0x10, 0x10, 0x10, 0x10}, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}};
+const unsigned char kHatch[6][8] = {{0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00},
+                                    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10},
+                                    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},
+                                    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},
+                                    {0x10, 0x10, 0x10, 0xFF, 0x10, 0x10, 0x10, 0x10},
+                                    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}};
 const unsigned short kLineStyles[5] = {0xFFFF, 0x0707, 0x1111, 0x0C3F, 0x111F};
 
-RzCanvasRecord* canvas() { return current ? current->canvas : nullptr; }
+RzCanvasRecord* canvas() {
+  return current ? current->canvas : nullptr;
+}
 
 // The library holds the clip polygon when it clips polygons itself or when
 // the canvas's poly slot is the simulation's (mode 3 stored it here).
@@ -45,7 +49,7 @@ void drawRun(RzCanvasRecord* r, int x1, int x2, int y, long colour) {
     current->solidHook(x1, y, x2, y);
   }
 }
-}  // namespace
+} // namespace
 
 RzSimulation* rzsimCreate(RzCanvasRecord* record) {
   RzSimulation* sim = (RzSimulation*)calloc(1, sizeof(RzSimulation));
@@ -73,14 +77,20 @@ void rzsimAttachTrueType(RzSimulation* sim) {
   if (sim && !sim->glyphs) sim->glyphs = rzsimGlyphTableNew();
 }
 
-void rzsimSetCurrent(RzCanvasRecord* record) { current = record ? record->sim : nullptr; }
-RzSimulation* rzsimCurrent() { return current; }
+void rzsimSetCurrent(RzCanvasRecord* record) {
+  current = record ? record->sim : nullptr;
+}
+RzSimulation* rzsimCurrent() {
+  return current;
+}
 
 void rzsimRefreshLineHook() {
   if (current && current->canvas) current->solidHook = current->canvas->table.line;
 }
 
-double rzHypot(double a, double b) { return sqrt(a * a + b * b); }
+double rzHypot(double a, double b) {
+  return sqrt(a * a + b * b);
+}
 
 void rzsimFillSpan(int x1, int y, int x2, int /*y2*/) {
   RzCanvasRecord* r = canvas();
@@ -93,32 +103,29 @@ void rzsimFillSpan(int x1, int y, int x2, int /*y2*/) {
   if (x2 > r->width - 1) x2 = r->width - 1;
   const bool flipped = r->invertY != 0;
   switch (r->interiorStyle) {
-    case 0:
-      current->solidHook(x1, y, x2, y);
-      break;
-    case 1: {
-      if (r->hatchStyle < 0 || r->hatchStyle > 5) return;  // only six hatches exist
-      int row = y & 7;
-      if (flipped) row = 7 - row;
-      current->hatchHook(x1, x2, y, kHatch[r->hatchStyle][row]);
-      break;
-    }
-    case 2: {
-      if (!r->stipple || r->stippleWidth <= 0 || r->stippleHeight <= 0) return;
-      int row = nonNegativeMod(y, r->stippleHeight);
-      if (flipped) row = r->stippleHeight - 1 - row;
-      current->stippleHook(x1, x2, y, r->stippleWidth, r->stipple + (size_t)row * r->stippleWidth);
-      break;
-    }
-    case 3: {
-      if (!r->pattern || r->patternWidth <= 0 || r->patternHeight <= 0) return;
-      int row = nonNegativeMod(y, r->patternHeight);
-      if (flipped) row = r->patternHeight - 1 - row;
-      current->patternHook(x1, x2, y, r->patternWidth, r->pattern + (size_t)row * r->patternWidth);
-      break;
-    }
-    default:
-      break;
+  case 0: current->solidHook(x1, y, x2, y); break;
+  case 1: {
+    if (r->hatchStyle < 0 || r->hatchStyle > 5) return; // only six hatches exist
+    int row = y & 7;
+    if (flipped) row = 7 - row;
+    current->hatchHook(x1, x2, y, kHatch[r->hatchStyle][row]);
+    break;
+  }
+  case 2: {
+    if (!r->stipple || r->stippleWidth <= 0 || r->stippleHeight <= 0) return;
+    int row = nonNegativeMod(y, r->stippleHeight);
+    if (flipped) row = r->stippleHeight - 1 - row;
+    current->stippleHook(x1, x2, y, r->stippleWidth, r->stipple + (size_t)row * r->stippleWidth);
+    break;
+  }
+  case 3: {
+    if (!r->pattern || r->patternWidth <= 0 || r->patternHeight <= 0) return;
+    int row = nonNegativeMod(y, r->patternHeight);
+    if (flipped) row = r->patternHeight - 1 - row;
+    current->patternHook(x1, x2, y, r->patternWidth, r->pattern + (size_t)row * r->patternWidth);
+    break;
+  }
+  default: break;
   }
 }
 
@@ -129,7 +136,8 @@ void rzsimPatternSpan(int x1, int x2, int y, int w, const long* colours) {
   for (int x = x1; x <= x2;) {
     const long c = colours[nonNegativeMod(x, w)];
     int end = x;
-    while (end < x2 && colours[nonNegativeMod(end + 1, w)] == c) end++;
+    while (end < x2 && colours[nonNegativeMod(end + 1, w)] == c)
+      end++;
     drawRun(r, x, end, y, c);
     if (end == x2) break;
     x = end + 1;
@@ -146,7 +154,8 @@ void rzsimStippleSpan(int x1, int x2, int y, int w, const unsigned char* bytes) 
     for (int x = x1; x <= x2;) {
       const bool on = bytes[nonNegativeMod(x, w)] != 0;
       int end = x;
-      while (end < x2 && (bytes[nonNegativeMod(end + 1, w)] != 0) == on) end++;
+      while (end < x2 && (bytes[nonNegativeMod(end + 1, w)] != 0) == on)
+        end++;
       if (on == set) drawRun(r, x, end, y, set ? saved : r->background);
       if (end == x2) break;
       x = end + 1;
@@ -163,7 +172,8 @@ void rzsimHatchSpan(int x1, int x2, int y, int bits) {
   for (int x = x1; x <= x2;) {
     const bool on = bit(x);
     int end = x;
-    while (end < x2 && bit(end + 1) == on) end++;
+    while (end < x2 && bit(end + 1) == on)
+      end++;
     if (on)
       drawRun(r, x, end, y, saved);
     else if (r->backOpacity == 0)
@@ -208,9 +218,16 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
     const long long a = (long long)floor(h1 * uy + 0.5), b = (long long)floor(-h1 * ux + 0.5);
     const long long c = (long long)floor(-h2 * uy + 0.5), d = (long long)floor(h2 * ux + 0.5);
     const long long ix = (long long)x2 - x1, iy = (long long)y2 - y1;
-    int pts[10] = {addSat(x1, a),      addSat(y1, b),      addSat(x1, c),
-                   addSat(y1, d),      addSat(x1 + (long long)c, ix), addSat(y1 + (long long)d, iy),
-                   addSat(x1 + (long long)a, ix), addSat(y1 + (long long)b, iy), 0, 0};
+    int pts[10] = {addSat(x1, a),
+                   addSat(y1, b),
+                   addSat(x1, c),
+                   addSat(y1, d),
+                   addSat(x1 + (long long)c, ix),
+                   addSat(y1 + (long long)d, iy),
+                   addSat(x1 + (long long)a, ix),
+                   addSat(y1 + (long long)b, iy),
+                   0,
+                   0};
     const int style = r->interiorStyle, width = r->lineWidth, line = r->lineStyle;
     r->interiorStyle = 0;
     r->lineWidth = 1;
@@ -222,7 +239,7 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
     return;
   }
   const bool known = r->lineStyle >= 0 && r->lineStyle <= 4;
-  unsigned pattern = known ? kLineStyles[r->lineStyle] : 0xFFFF;  // other styles: continuous
+  unsigned pattern = known ? kLineStyles[r->lineStyle] : 0xFFFF; // other styles: continuous
   const long fg = r->foreground, bg = r->background;
   // Under a clip rectangle the whole line is walked over the clip's extent
   // only, so the visible pixels are exactly those of the unclipped line.
@@ -259,7 +276,7 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
     return;
   }
   if (first > final) return;
-  auto minorSteps = [&](long long i) {  // minor steps taken after i major steps
+  auto minorSteps = [&](long long i) { // minor steps taken after i major steps
     // 128 bits: both factors reach 2^32 for lines across the int range.
     const __int128 over = (__int128)e0 + (__int128)i * minor - major;
     return major == 0 || over <= 0 ? 0LL : (long long)((over + major - 1) / major);
@@ -270,7 +287,8 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
     const long long py = xMajor ? y1 + k * sy : y1 + i * sy;
     const long long m = xMajor ? py : px;
     if (m < minorLo || m > minorHi) continue;
-    if (polygon && !rzsimPointInClipPoly((int)px, (int)py) && !rzsimOnClipBoundary((int)px, (int)py))
+    if (polygon && !rzsimPointInClipPoly((int)px, (int)py) &&
+        !rzsimOnClipBoundary((int)px, (int)py))
       continue;
     const unsigned phase = (unsigned)(i % 16);
     const unsigned bits = ((pattern << phase) | (pattern >> ((16 - phase) % 16))) & 0xFFFF;
@@ -303,11 +321,13 @@ void rzsimBox(int xmin, int xmax, int ymin, int ymax) {
     xmax = std::min(xmax, r->width - 1);
     if (xmin <= xmax && ymin <= ymax) {
       const int previous = rzClip(0);
-      for (int y = ymin; y <= ymax; y++) current->solidHook(xmin, y, xmax, y);
+      for (int y = ymin; y <= ymax; y++)
+        current->solidHook(xmin, y, xmax, y);
       rzClip(previous);
     }
   } else {
-    for (int y = ymin; y <= ymax; y++) rzsimClippedSpan(xmin, y, xmax);
+    for (int y = ymin; y <= ymax; y++)
+      rzsimClippedSpan(xmin, y, xmax);
   }
   rzLineStyle(style);
   rzLineWidth(width);
@@ -340,33 +360,33 @@ void rzsimMark(int x, int y) {
   }
   RzDriverTable& t = r->table;
   switch (type) {
-    case 1:
-      t.line(xmin, ymin, xmax, ymax);
-      t.line(xmin, ymax, xmax, ymin);
-      [[fallthrough]];
-    case 0:
-      t.line(xmin, y, xmax, y);
-      t.line(x, ymin, x, ymax);
-      break;
-    case 2: t.sector(x, y, s, s, 0, 360); break;
-    case 3:
-      t.line(xmin, ymin, xmax, ymax);
-      t.line(xmin, ymax, xmax, ymin);
-      break;
-    case 4: t.box(xmin, xmax, ymin, ymax); break;
-    case 5: {
-      int pts[10] = {xmin, y, x, ymax, xmax, y, x, ymin, 0, 0};
-      t.poly(0, pts, 4);
-      break;
-    }
-    case 6: t.arc(x, y, s, s, 0, 360); break;
-    case 7: t.rect(xmin, xmax, ymin, ymax); break;
-    case 8:
-      t.line(xmin, y, x, ymax);
-      t.line(x, ymax, xmax, y);
-      t.line(xmax, y, x, ymin);
-      t.line(x, ymin, xmin, y);
-      break;
+  case 1:
+    t.line(xmin, ymin, xmax, ymax);
+    t.line(xmin, ymax, xmax, ymin);
+    [[fallthrough]];
+  case 0:
+    t.line(xmin, y, xmax, y);
+    t.line(x, ymin, x, ymax);
+    break;
+  case 2: t.sector(x, y, s, s, 0, 360); break;
+  case 3:
+    t.line(xmin, ymin, xmax, ymax);
+    t.line(xmin, ymax, xmax, ymin);
+    break;
+  case 4: t.box(xmin, xmax, ymin, ymax); break;
+  case 5: {
+    int pts[10] = {xmin, y, x, ymax, xmax, y, x, ymin, 0, 0};
+    t.poly(0, pts, 4);
+    break;
+  }
+  case 6: t.arc(x, y, s, s, 0, 360); break;
+  case 7: t.rect(xmin, xmax, ymin, ymax); break;
+  case 8:
+    t.line(xmin, y, x, ymax);
+    t.line(x, ymax, xmax, y);
+    t.line(xmax, y, x, ymin);
+    t.line(x, ymin, xmin, y);
+    break;
   }
   if (filled) {
     if (r->interiorStyle != style) rzInteriorStyle(style);

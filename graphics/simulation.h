@@ -8,10 +8,10 @@
 struct RzTtGlyphTable;
 
 struct RzSimulation {
-  int clipCount;  // closed clip polygon (first point repeated), 0 when none
+  int clipCount; // closed clip polygon (first point repeated), 0 when none
   int* clipX;
   int* clipY;
-  int* workA;  // cut points of one segment, for the polygon clipper
+  int* workA; // cut points of one segment, for the polygon clipper
   int* workB;
   RzTtGlyphTable* glyphs;
   int filling;
@@ -50,7 +50,7 @@ double rzHypot(double a, double b);
 // Clipping against the clip rectangle or the simulation's clip polygon.
 int rzsimPointInClipRect(int x, int y);
 int rzsimPointInClipPoly(int x, int y);
-int rzsimOnClipBoundary(int x, int y);  // on an edge of the clip polygon
+int rzsimOnClipBoundary(int x, int y); // on an edge of the clip polygon
 int rzsimClipLineRect(int* x1, int* y1, int* x2, int* y2);
 int rzsimClipBoxRect(int* xmin, int* xmax, int* ymin, int* ymax);
 void rzsimClipLinePoly(int x1, int y1, int x2, int y2);

@@ -17,15 +17,27 @@ long long trunc0(double v) {
 void centreUnrotated(int a, long long x, long long y, long long w, long long h, long long d,
                      long long* cx, long long* cy) {
   switch (a) {
-    case 0: case 1: case 8: case 10: *cx = x; break;
-    case 3: case 5: case 7: case 9: *cx = x + w / 2; break;
-    default: *cx = x - w / 2; break;  // 2, 4, 6, 11
+  case 0:
+  case 1:
+  case 8:
+  case 10: *cx = x; break;
+  case 3:
+  case 5:
+  case 7:
+  case 9: *cx = x + w / 2; break;
+  default: *cx = x - w / 2; break; // 2, 4, 6, 11
   }
   switch (a) {
-    case 0: case 4: case 5: *cy = y - h / 2; break;
-    case 1: case 6: case 7: *cy = y + h / 2; break;
-    case 2: case 3: case 8: *cy = y; break;
-    default: *cy = y + h / 2 - d; break;  // 9, 10, 11
+  case 0:
+  case 4:
+  case 5: *cy = y - h / 2; break;
+  case 1:
+  case 6:
+  case 7: *cy = y + h / 2; break;
+  case 2:
+  case 3:
+  case 8: *cy = y; break;
+  default: *cy = y + h / 2 - d; break; // 9, 10, 11
   }
 }
 
@@ -33,21 +45,57 @@ void centreRotated(int a, long long x, long long y, long long w, long long h, lo
                    double s, long long* cx, long long* cy) {
   const double hw = w / 2, hh = h / 2, m = h / 2 - d;
   switch (a) {
-    case 0: *cx = x + trunc0(hh * s); *cy = y - trunc0(hh * c); break;
-    case 1: *cx = x - trunc0(hh * s); *cy = y + trunc0(hh * c); break;
-    case 2: *cx = x - trunc0(hw * c); *cy = y - trunc0(hw * s); break;
-    case 3: *cx = x + trunc0(hw * c); *cy = y + trunc0(hw * s); break;
-    case 4: *cx = x + trunc0(hh * s - hw * c); *cy = y - trunc0(hh * c + hw * s); break;
-    case 5: *cx = x + trunc0(hh * s + hw * c); *cy = y - trunc0(hh * c - hw * s); break;
-    case 6: *cx = x - trunc0(hh * s + hw * c); *cy = y + trunc0(hh * c - hw * s); break;
-    case 7: *cx = x - trunc0(hh * s - hw * c); *cy = y + trunc0(hh * c + hw * s); break;
-    case 8: *cx = x; *cy = y; break;
-    case 9: *cx = x + trunc0(hw * c - m * s); *cy = y + trunc0(hw * s + m * c); break;
-    case 10: *cx = x - trunc0(m * s); *cy = y + trunc0(m * c); break;
-    default: *cx = x - trunc0(hw * c + m * s); *cy = y + trunc0(m * c - hw * s); break;
+  case 0:
+    *cx = x + trunc0(hh * s);
+    *cy = y - trunc0(hh * c);
+    break;
+  case 1:
+    *cx = x - trunc0(hh * s);
+    *cy = y + trunc0(hh * c);
+    break;
+  case 2:
+    *cx = x - trunc0(hw * c);
+    *cy = y - trunc0(hw * s);
+    break;
+  case 3:
+    *cx = x + trunc0(hw * c);
+    *cy = y + trunc0(hw * s);
+    break;
+  case 4:
+    *cx = x + trunc0(hh * s - hw * c);
+    *cy = y - trunc0(hh * c + hw * s);
+    break;
+  case 5:
+    *cx = x + trunc0(hh * s + hw * c);
+    *cy = y - trunc0(hh * c - hw * s);
+    break;
+  case 6:
+    *cx = x - trunc0(hh * s + hw * c);
+    *cy = y + trunc0(hh * c - hw * s);
+    break;
+  case 7:
+    *cx = x - trunc0(hh * s - hw * c);
+    *cy = y + trunc0(hh * c + hw * s);
+    break;
+  case 8:
+    *cx = x;
+    *cy = y;
+    break;
+  case 9:
+    *cx = x + trunc0(hw * c - m * s);
+    *cy = y + trunc0(hw * s + m * c);
+    break;
+  case 10:
+    *cx = x - trunc0(m * s);
+    *cy = y + trunc0(m * c);
+    break;
+  default:
+    *cx = x - trunc0(hw * c + m * s);
+    *cy = y + trunc0(m * c - hw * s);
+    break;
   }
 }
-}  // namespace
+} // namespace
 
 void rzTextBox(int x, int y, const char* text, int* xmin, int* xmax, int* ymin, int* ymax) {
   RzCanvasRecord* r = rzActiveRecord();
@@ -57,7 +105,7 @@ void rzTextBox(int x, int y, const char* text, int* xmin, int* xmax, int* ymin, 
   r->table.fontDim(nullptr, &fh, &fa, nullptr);
   const int d = fh - fa;
   int a = r->textAlignment;
-  if (a < 0 || a > 11) a = 9;  // the box is defined for 0..11 only
+  if (a < 0 || a > 11) a = 9; // the box is defined for 0..11 only
   long long cx, cy;
   if (r->textOrientation == 0.0) {
     centreUnrotated(a, x, y, w, h, d, &cx, &cy);

@@ -34,7 +34,8 @@ struct Scratch {
 bool growScratch(Scratch* s, long long need) {
   if (need <= s->capacity) return true;
   long long want = s->capacity ? s->capacity : 2000;
-  while (want < need) want *= 2;
+  while (want < need)
+    want *= 2;
   unsigned char* p = (unsigned char*)realloc(s->bytes, (size_t)want);
   if (!p) return false;
   s->bytes = p;
@@ -56,7 +57,8 @@ FT_UInt glyphIndex(FT_Face face, bool charmap, int c) {
 bool selectCharmap(FT_Face face) {
   for (int i = 0; i < face->num_charmaps; i++) {
     FT_CharMap m = face->charmaps[i];
-    if ((m->platform_id == 3 && m->encoding_id == 1) || (m->platform_id == 0 && m->encoding_id == 0))
+    if ((m->platform_id == 3 && m->encoding_id == 1) ||
+        (m->platform_id == 0 && m->encoding_id == 0))
       return FT_Set_Charmap(face, m) == 0;
   }
   return false;
@@ -80,7 +82,7 @@ void buildGlyph(RzTtGlyphTable* t, FT_Library lib, FT_Face face, RzTtGlyph* g, S
   const long long pitch = (width + 7) / 8;
   const long long bytes = width * rows;
   if (bytes > limit || !growScratch(scratch, rows * pitch)) {
-    emptyGlyph(g, 0);  // too large to hold: as a glyph that failed to load
+    emptyGlyph(g, 0); // too large to hold: as a glyph that failed to load
     return;
   }
   if (g->capacity < bytes) {
@@ -97,7 +99,7 @@ void buildGlyph(RzTtGlyphTable* t, FT_Library lib, FT_Face face, RzTtGlyph* g, S
   memset(&target, 0, sizeof target);
   target.rows = (unsigned)rows;
   target.width = (unsigned)width;
-  target.pitch = -(int)pitch;  // upward flow: the buffer starts with the bottom row
+  target.pitch = -(int)pitch; // upward flow: the buffer starts with the bottom row
   target.buffer = scratch->bytes;
   target.pixel_mode = FT_PIXEL_MODE_MONO;
   target.num_grays = 2;
@@ -156,7 +158,7 @@ int sizeFace(FT_Face face, int size, double xres, double yres, const TT_HoriHead
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 RzTtGlyphTable* rzsimGlyphTableNew() {
   RzTtGlyphTable* t = (RzTtGlyphTable*)calloc(1, sizeof(RzTtGlyphTable));
@@ -166,7 +168,8 @@ RzTtGlyphTable* rzsimGlyphTableNew() {
 
 void rzsimGlyphTableFree(RzTtGlyphTable* t) {
   if (!t) return;
-  for (RzTtGlyph& g : t->glyphs) free(g.bitmap);
+  for (RzTtGlyph& g : t->glyphs)
+    free(g.bitmap);
   free(t);
 }
 

@@ -7,22 +7,22 @@
 #include "platform/kernel.h"
 
 struct RzTtGlyph {
-  int verticalOffset;  // bitmap's bottom row above the bottom of the line box
-  int xBearing;        // pen position to the bitmap's left column
+  int verticalOffset; // bitmap's bottom row above the bottom of the line box
+  int xBearing;       // pen position to the bitmap's left column
   int advance;
-  int width;  // a multiple of 4
+  int width; // a multiple of 4
   int rows;
-  unsigned char* bitmap;  // width x rows bytes of 0/1, row 0 the bottom row
-  int capacity;           // bytes allocated; grown, never shrunk
+  unsigned char* bitmap; // width x rows bytes of 0/1, row 0 the bottom row
+  int capacity;          // bytes allocated; grown, never shrunk
   int valid;
 };
 
 struct RzTtGlyphTable {
   RzTtGlyph glyphs[256];
-  int notLoaded;  // 1 until a font has been built into the table
+  int notLoaded; // 1 until a font has been built into the table
   int lineHeight;
   int maxWidth;
-  int descent;  // the font's descender in pixels: negative or zero
+  int descent; // the font's descender in pixels: negative or zero
   int ascent;
 };
 
@@ -50,8 +50,8 @@ void rzsimTtExpandBitmap(const RzTtGlyph* glyph, unsigned char* target,
 // for name; false when none exists or none fits.
 bool rzsimTtFindFile(const char* name, char* path);
 
-const char* rzsimFontDir();     // RZDIR, read once; "." when unset
-const char* rzsimFontFolder();  // the system font folder; "" when unknown
+const char* rzsimFontDir();    // RZDIR, read once; "." when unset
+const char* rzsimFontFolder(); // the system font folder; "" when unknown
 // Reads a string value of a current-user registry key into buffer
 // (RZ_TT_PATH_SIZE bytes); 1 on success, 0 otherwise.
 int rzsimRegQueryString(HKEY key, const char* subKey, const char* value, char* buffer);

@@ -14,7 +14,7 @@ constexpr const char kShellFolders[] =
 
 char fontDir[RZ_TT_PATH_SIZE];
 bool fontDirRead = false;
-bool fontDirUsable = false;  // false when RZDIR is longer than any path
+bool fontDirUsable = false; // false when RZDIR is longer than any path
 
 bool exists(const char* path) {
   FILE* f = fopen(path, "rb");
@@ -29,7 +29,7 @@ bool tryIn(const char* folder, const char* name, char* path) {
   const int n = snprintf(path, RZ_TT_PATH_SIZE, "%s/%s", folder, name);
   return n > 0 && n < RZ_TT_PATH_SIZE && exists(path);
 }
-}  // namespace
+} // namespace
 
 const char* rzsimFontDir() {
   if (!fontDirRead) {
@@ -38,8 +38,10 @@ const char* rzsimFontDir() {
     if (!v) v = ".";
     const size_t n = strnlen(v, RZ_TT_PATH_SIZE);
     fontDirUsable = n < RZ_TT_PATH_SIZE;
-    if (fontDirUsable) memcpy(fontDir, v, n + 1);
-    else fontDir[0] = '\0';
+    if (fontDirUsable)
+      memcpy(fontDir, v, n + 1);
+    else
+      fontDir[0] = '\0';
   }
   return fontDirUsable ? fontDir : nullptr;
 }

@@ -20,7 +20,9 @@ RzTtGlyphTable* loadedTable() {
   return s && s->glyphs && !s->glyphs->notLoaded ? s->glyphs : nullptr;
 }
 
-int clampInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v; }
+int clampInt(long long v) {
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}
 
 // A pixel size (negative) in points, at 2.84 points per millimetre.
 int pointsOf(int size) {
@@ -31,7 +33,7 @@ int pointsOf(int size) {
   const double points = std::trunc(mmY * 2.84);
   return points >= (double)INT_MAX ? INT_MAX : points > 0 ? (int)points : 0;
 }
-}  // namespace
+} // namespace
 
 void rzsimFont(int* typeface, int* style, int* size) {
   RzSimulation* s = rzsimCurrent();
@@ -56,12 +58,13 @@ void rzsimNativeFont(char* text) {
   const char* comma = strchr(text, ',');
   if (!comma || comma == text) return;
   const size_t n = (size_t)(comma - text);
-  if (n >= RZ_TT_PATH_SIZE) return;  // could name no file that fits a path
+  if (n >= RZ_TT_PATH_SIZE) return; // could name no file that fits a path
   char face[RZ_TT_PATH_SIZE];
   memcpy(face, text, n);
   face[n] = '\0';
   const char* p = comma + 1;
-  while (*p == ' ' || *p == '\t') p++;
+  while (*p == ' ' || *p == '\t')
+    p++;
   char* end = nullptr;
   const long size = strtol(p, &end, 10);
   if (end == p || size == 0 || size < INT_MIN || size > INT_MAX) return;
@@ -82,7 +85,8 @@ void rzsimTtTextSize(const char* text, int* w, int* h) {
   if (!t) return;
   long long width = 0;
   if (text)
-    for (const unsigned char* p = (const unsigned char*)text; *p; p++) width += t->glyphs[*p].advance;
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++)
+      width += t->glyphs[*p].advance;
   if (w) *w = clampInt(width);
   if (h) *h = t->lineHeight;
 }
@@ -98,7 +102,8 @@ void rzsimTextAlignOffset(int* x0, int* y0, int x, int y, int w) {
   // dy is 0, H, H / 2 or H - A; a canvas with rows growing downwards adds dy.
   static const int dx[12] = {1, 1, 2, 0, 2, 0, 2, 0, 1, 0, 1, 2};
   enum { Zero, Full, Half, Descent };
-  static const int dy[12] = {Full, Zero, Half, Half, Full, Full, Zero, Zero, Half, Descent, Descent, Descent};
+  static const int dy[12] = {Full, Zero, Half, Half,    Full,    Full,
+                             Zero, Zero, Half, Descent, Descent, Descent};
   const long long xs = dx[a] == 1 ? w / 2 : dx[a] == 2 ? w : 0;
   const long long ys = dy[a] == Full ? H : dy[a] == Half ? H / 2 : dy[a] == Descent ? H - A : 0;
   *x0 = clampInt((long long)x - xs);

@@ -24,7 +24,7 @@ struct Planes {
     free(b);
   }
 };
-}  // namespace
+} // namespace
 
 void rzsimText(int x, int y, const char* text) {
   RzSimulation* s = rzsimCurrent();
@@ -42,12 +42,14 @@ void rzsimText(int x, int y, const char* text) {
   const bool down = r->invertY != 0;
   const long long i0 = std::max(0LL, -(long long)x0);
   const long long i1 = std::min<long long>(w, (long long)r->width - x0);
-  const long long j0 = down ? std::max(0LL, (long long)y0 - r->height + 1) : std::max(0LL, -(long long)y0);
-  const long long j1 = down ? std::min<long long>(h, (long long)y0 + 1) : std::min<long long>(h, (long long)r->height - y0);
+  const long long j0 =
+      down ? std::max(0LL, (long long)y0 - r->height + 1) : std::max(0LL, -(long long)y0);
+  const long long j1 = down ? std::min<long long>(h, (long long)y0 + 1)
+                            : std::min<long long>(h, (long long)r->height - y0);
   if (i0 >= i1 || j0 >= j1) return;
   const int pw = (int)(i1 - i0), ph = (int)(j1 - j0);
   const int px0 = (int)(x0 + i0), py0 = (int)(down ? y0 - j0 : y0 + j0);
-  const size_t bytes = (size_t)pw * (size_t)ph;  // within the canvas: fits
+  const size_t bytes = (size_t)pw * (size_t)ph; // within the canvas: fits
   Planes p;
   p.r = (unsigned char*)malloc(bytes);
   p.g = (unsigned char*)malloc(bytes);
@@ -61,7 +63,7 @@ void rzsimText(int x, int y, const char* text) {
     memset(p.b, (int)(background & 0xFF), bytes);
   }
   const int mode = rzWriteMode(0);
-  long long pen = -i0;  // pen position in the composed planes
+  long long pen = -i0; // pen position in the composed planes
   for (const unsigned char* c = (const unsigned char*)text; *c; c++) {
     const RzTtGlyph& g = s->glyphs->glyphs[*c];
     const long long gx = pen + g.xBearing, gy = (long long)g.verticalOffset - j0;

@@ -13,19 +13,19 @@ struct RzVectorGlyph {
   int advance;
   int halfAdvance;
   int strokeCount;
-  const signed char* strokes;  // strokeCount records of (command 'm' or 'l', x, y)
+  const signed char* strokes; // strokeCount records of (command 'm' or 'l', x, y)
 };
 
 struct RzVectorFont {
   char name[256];
   char file[1024];
-  const RzVectorGlyph* glyphs;  // 256 slots: the built-in table or one read from a file
+  const RzVectorGlyph* glyphs; // 256 slots: the built-in table or one read from a file
   int top, cap, half, bottom;
   double xScale, yScale;
   double directionCos, directionSin;
   int charSpacing, lineSpacing;
   int transform;
-  double matrix[6];  // x' = m0 x + m1 y + m2, y' = m3 x + m4 y + m5
+  double matrix[6]; // x' = m0 x + m1 y + m2, y' = m3 x + m4 y + m5
 };
 
 // The built-in font "Simplex II" (generated table).

@@ -49,7 +49,7 @@ RzVectorFont* state(RzCanvasRecord** record) {
   RzVectorFont* s = vtCurrent();
   return *record && s ? s : nullptr;
 }
-}  // namespace
+} // namespace
 
 void rzVectorTextDirection(int x1, int y1, int x2, int y2) {
   RzCanvasRecord* r;
@@ -102,7 +102,9 @@ double* rzVectorTextTransform(const double* matrix) {
   return previousMatrix;
 }
 
-double* wdVectorTextTransform(const double* matrix) { return rzVectorTextTransform(matrix); }
+double* wdVectorTextTransform(const double* matrix) {
+  return rzVectorTextTransform(matrix);
+}
 
 void rzGetVectorTextSize(const char* text, int* w, int* h) {
   RzCanvasRecord* r;
@@ -147,7 +149,8 @@ void rzMultiLineVectorText(int x, int y, const char* text) {
 int rzvt::splitLines(const char* text, char** copy, const char*** starts) {
   const size_t length = strlen(text);
   int n = 1;
-  for (size_t i = 0; i < length; i++) n += text[i] == '\n';
+  for (size_t i = 0; i < length; i++)
+    n += text[i] == '\n';
   *copy = (char*)malloc(length + 1);
   *starts = (const char**)malloc((size_t)n * sizeof(char*));
   if (!*copy || !*starts) {

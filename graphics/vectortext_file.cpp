@@ -13,8 +13,8 @@
 #include "graphics/vectortext.h"
 
 namespace {
-constexpr long long kNumberLimit = 1000000000;  // magnitude of any value read
-constexpr int kStrokeMinChars = 4;              // "m1 2"
+constexpr long long kNumberLimit = 1000000000; // magnitude of any value read
+constexpr int kStrokeMinChars = 4;             // "m1 2"
 
 struct Reader {
   const char* text;
@@ -22,7 +22,8 @@ struct Reader {
 
   bool atEnd() const { return pos >= size; }
   void skipSpace() {
-    while (pos < size && isspace((unsigned char)text[pos])) pos++;
+    while (pos < size && isspace((unsigned char)text[pos]))
+      pos++;
   }
   bool numberAhead() {
     skipSpace();
@@ -69,9 +70,11 @@ bool readName(Reader* in, char* name, size_t capacity) {
     return true;
   }
   size_t end = in->pos;
-  while (end < in->size && in->text[end] != '\n' && in->text[end] != '\0') end++;
+  while (end < in->size && in->text[end] != '\n' && in->text[end] != '\0')
+    end++;
   size_t n = end - in->pos;
-  while (n > 0 && (in->text[in->pos + n - 1] == '\r' || in->text[in->pos + n - 1] == ' ')) n--;
+  while (n > 0 && (in->text[in->pos + n - 1] == '\r' || in->text[in->pos + n - 1] == ' '))
+    n--;
   if (n >= capacity) n = capacity - 1;
   memcpy(name, in->text + in->pos, n);
   name[n] = '\0';
@@ -105,18 +108,19 @@ bool readGlyph(Reader* in, RzVectorGlyph* glyphs, int slot) {
     strokes[3 * i + 2] = (signed char)y;
   }
   RzVectorGlyph& g = glyphs[slot];
-  free(const_cast<signed char*>(g.strokes));  // a slot given twice keeps the last
+  free(const_cast<signed char*>(g.strokes)); // a slot given twice keeps the last
   g.advance = advance;
   g.halfAdvance = half;
   g.strokeCount = count;
   g.strokes = strokes;
   return true;
 }
-}  // namespace
+} // namespace
 
 void vtFreeGlyphTable(RzVectorGlyph* glyphs) {
   if (!glyphs) return;
-  for (int i = 0; i < 256; i++) free(const_cast<signed char*>(glyphs[i].strokes));
+  for (int i = 0; i < 256; i++)
+    free(const_cast<signed char*>(glyphs[i].strokes));
   free(glyphs);
 }
 
@@ -129,7 +133,7 @@ int vtParseFont(const char* text, size_t size, RzVectorFontData* out) {
   if (!in.integer(&font.top) || !in.integer(&font.cap) || !in.integer(&font.half) ||
       !in.integer(&font.bottom))
     return 0;
-  if (font.top <= 0) return 0;  // the font's size: every scale divides by it
+  if (font.top <= 0) return 0; // the font's size: every scale divides by it
   font.glyphs = (RzVectorGlyph*)calloc(256, sizeof(RzVectorGlyph));
   if (!font.glyphs) return 0;
   bool ok = true;

@@ -23,17 +23,29 @@ inline double stringWidth(const RzVectorFont* s, const char* text) {
 // alignment: along the baseline and across it, in canvas units.
 inline double alignAlong(const RzVectorFont* s, int alignment, double width) {
   switch (alignment) {
-    case 2: case 4: case 6: case 11: return -width * s->xScale;
-    case 0: case 1: case 8: case 10: return -width * s->xScale / 2;
-    default: return 0;  // 3, 5, 7, 9
+  case 2:
+  case 4:
+  case 6:
+  case 11: return -width * s->xScale;
+  case 0:
+  case 1:
+  case 8:
+  case 10: return -width * s->xScale / 2;
+  default: return 0; // 3, 5, 7, 9
   }
 }
 inline double alignAcross(const RzVectorFont* s, int alignment) {
   switch (alignment) {
-    case 0: case 4: case 5: return -s->top * s->yScale;
-    case 1: case 6: case 7: return -s->bottom * s->yScale;
-    case 2: case 3: case 8: return -(s->cap + s->bottom) / 2.0 * s->yScale;
-    default: return 0;  // 9, 10, 11
+  case 0:
+  case 4:
+  case 5: return -s->top * s->yScale;
+  case 1:
+  case 6:
+  case 7: return -s->bottom * s->yScale;
+  case 2:
+  case 3:
+  case 8: return -(s->cap + s->bottom) / 2.0 * s->yScale;
+  default: return 0; // 9, 10, 11
   }
 }
 
@@ -45,9 +57,13 @@ inline double lineStep(const RzVectorFont* s) {
 // How far the first line starts above the reference point, in line steps.
 inline double firstLineSteps(int alignment, int lines) {
   switch (alignment) {
-    case 0: case 4: case 5: return 0;
-    case 1: case 6: case 7: return lines - 1;
-    default: return (lines - 1) / 2.0;
+  case 0:
+  case 4:
+  case 5: return 0;
+  case 1:
+  case 6:
+  case 7: return lines - 1;
+  default: return (lines - 1) / 2.0;
   }
 }
 
@@ -57,4 +73,4 @@ constexpr int kMultiLineLimit = 500;
 // copy is owned by the caller (free), the line starts point into it.
 int splitLines(const char* text, char** copy, const char*** starts);
 
-}  // namespace rzvt
+} // namespace rzvt

@@ -13,7 +13,8 @@
 namespace rzvt {
 
 template <class Pen>
-void drawGlyph(const RzVectorFont* s, typename Pen::Coord x, typename Pen::Coord y, const RzVectorGlyph& g) {
+void drawGlyph(const RzVectorFont* s, typename Pen::Coord x, typename Pen::Coord y,
+               const RzVectorGlyph& g) {
   if (g.strokeCount <= 0 || !g.strokes) return;
   for (int i = 0; i < g.strokeCount; i++) {
     const signed char* st = g.strokes + 3 * i;
@@ -30,7 +31,8 @@ void drawGlyph(const RzVectorFont* s, typename Pen::Coord x, typename Pen::Coord
 }
 
 template <class Pen>
-void drawString(const RzVectorFont* s, typename Pen::Coord x, typename Pen::Coord y, const char* text) {
+void drawString(const RzVectorFont* s, typename Pen::Coord x, typename Pen::Coord y,
+                const char* text) {
   for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
     const RzVectorGlyph& g = glyphFor(s, *p);
     drawGlyph<Pen>(s, x, y, g);
@@ -59,8 +61,8 @@ void textBounds(const RzVectorFont* s, int alignment, const char* text, typename
 // Several lines cut at newlines, each drawn by Pen::text and stepped down
 // from a first line placed by the alignment.
 template <class Pen>
-void multiLineText(const RzVectorFont* s, int alignment, typename Pen::Coord x, typename Pen::Coord y,
-                   const char* text) {
+void multiLineText(const RzVectorFont* s, int alignment, typename Pen::Coord x,
+                   typename Pen::Coord y, const char* text) {
   if (strlen(text) >= (size_t)kMultiLineLimit) return;
   char* copy = nullptr;
   const char** lines = nullptr;
@@ -76,4 +78,4 @@ void multiLineText(const RzVectorFont* s, int alignment, typename Pen::Coord x, 
   free(copy);
 }
 
-}  // namespace rzvt
+} // namespace rzvt

@@ -26,7 +26,8 @@ struct WorldPen {
     *x = m[0] * px + m[1] * py + m[2];
     *y = m[3] * px + m[4] * py + m[5];
   }
-  static void alignOffset(const RzVectorFont* s, int alignment, double* x, double* y, double width) {
+  static void alignOffset(const RzVectorFont* s, int alignment, double* x, double* y,
+                          double width) {
     move(s, x, y, rzvt::alignAlong(s, alignment, width), rzvt::alignAcross(s, alignment));
   }
   static double length(double v) { return v; }
@@ -39,7 +40,7 @@ RzVectorFont* state(RzCanvasRecord** record) {
   RzVectorFont* s = vtCurrent();
   return *record && s ? s : nullptr;
 }
-}  // namespace
+} // namespace
 
 void wdVectorTextDirection(double x1, double y1, double x2, double y2) {
   RzCanvasRecord* r;

@@ -23,9 +23,11 @@ void computeTransform(RzCanvasRecord* r) {
   r->ty = r->viewportYmin - r->windowYmin * r->sy;
   r->wdScale = sqrt(r->sx * r->sx + r->sy * r->sy);
 }
-}  // namespace
+} // namespace
 
-RzCanvasRecord* rzworld::current() { return currentRecord; }
+RzCanvasRecord* rzworld::current() {
+  return currentRecord;
+}
 
 void wdInitCanvas(RzCanvasRecord* r) {
   if (!r) return;
@@ -40,9 +42,13 @@ void wdInitCanvas(RzCanvasRecord* r) {
   computeTransform(r);
 }
 
-void wdSetCurrent(RzCanvasRecord* record) { currentRecord = record; }
+void wdSetCurrent(RzCanvasRecord* record) {
+  currentRecord = record;
+}
 
-void wdActivate(RzCanvas* canvas) { rzActivate(canvas); }
+void wdActivate(RzCanvas* canvas) {
+  rzActivate(canvas);
+}
 
 void wdNotifyMode(int mode) {
   RzCanvasRecord* r = currentRecord;
@@ -147,6 +153,7 @@ double* wdGetClipPoly(int* n) {
   if (!r) return nullptr;
   if (n) *n = r->clipPolyCountD;
   if (!r->clipPolyD || r->clipPolyCountD > kClipPolyCopy) return nullptr;
-  for (int i = 0; i < 2 * r->clipPolyCountD; i++) clipPolyCopy[i] = r->clipPolyD[i];
+  for (int i = 0; i < 2 * r->clipPolyCountD; i++)
+    clipPolyCopy[i] = r->clipPolyD[i];
   return clipPolyCopy;
 }

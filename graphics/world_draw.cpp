@@ -15,8 +15,7 @@ namespace {
 constexpr int kVertexStep = 100;
 
 // Grows a buffer of point pairs by one step, keeping room for one spare point.
-template <typename T>
-bool grow(T** buffer, int* capacity) {
+template <typename T> bool grow(T** buffer, int* capacity) {
   const long long wanted = (long long)*capacity + kVertexStep;
   if (wanted + 1 > (long long)(INT_MAX / 2)) return false;
   T* bigger = (T*)realloc(*buffer, (size_t)(wanted + 1) * 2 * sizeof(T));
@@ -25,7 +24,7 @@ bool grow(T** buffer, int* capacity) {
   *capacity = (int)wanted;
   return true;
 }
-}  // namespace
+} // namespace
 
 void wdPixel(double x, double y, long colour) {
   RzCanvasRecord* r = current();

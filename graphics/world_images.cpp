@@ -17,8 +17,8 @@ void wdPutImageRectRGB(int iw, int ih, const unsigned char* red, const unsigned 
                        int xmax, int ymin, int ymax) {
   RzCanvasRecord* r = current();
   if (!r) return;
-  rzPutImageRectRGB(iw, ih, red, green, blue, mapX(r, x), mapY(r, y), lengthX(r, w),
-                    lengthY(r, h), xmin, xmax, ymin, ymax);
+  rzPutImageRectRGB(iw, ih, red, green, blue, mapX(r, x), mapY(r, y), lengthX(r, w), lengthY(r, h),
+                    xmin, xmax, ymin, ymax);
 }
 
 void wdPutImageRectRGBA(int iw, int ih, const unsigned char* red, const unsigned char* green,

@@ -14,27 +14,33 @@ namespace {
 constexpr double kPointsPerMM = 2.84;
 
 // World length of a pixel length: the difference of two inverse transforms.
-double worldWidth(const RzCanvasRecord* r, int v) { return fabs(unmapX(r, v) - unmapX(r, 0)); }
-double worldHeight(const RzCanvasRecord* r, int v) { return fabs(unmapY(r, v) - unmapY(r, 0)); }
+double worldWidth(const RzCanvasRecord* r, int v) {
+  return fabs(unmapX(r, v) - unmapX(r, 0));
+}
+double worldHeight(const RzCanvasRecord* r, int v) {
+  return fabs(unmapY(r, v) - unmapY(r, 0));
+}
 
 // Cell repeat factor so that n cells cover the given pixels, at least 1.
-int cellFactor(int pixels, int n) { return std::max(1, toInt((double)pixels / n + 0.5)); }
+int cellFactor(int pixels, int n) {
+  return std::max(1, toInt((double)pixels / n + 0.5));
+}
 
 // Builds the enlarged cell grid: cell (j, i) takes source cell
 // (j / fx, i / fy). Null when the grid would not fit an int count.
-template <typename T>
-T* enlarge(int w, int h, const T* cells, int fx, int fy, int* ow, int* oh) {
+template <typename T> T* enlarge(int w, int h, const T* cells, int fx, int fy, int* ow, int* oh) {
   const long long nw = (long long)w * fx, nh = (long long)h * fy;
   if (nw > INT_MAX || nh > INT_MAX || nw * nh > INT_MAX) return nullptr;
   T* out = (T*)malloc((size_t)(nw * nh) * sizeof(T));
   if (!out) return nullptr;
   for (long long i = 0; i < nh; i++)
-    for (long long j = 0; j < nw; j++) out[i * nw + j] = cells[j / fx + w * (i / fy)];
+    for (long long j = 0; j < nw; j++)
+      out[i * nw + j] = cells[j / fx + w * (i / fy)];
   *ow = (int)nw;
   *oh = (int)nh;
   return out;
 }
-}  // namespace
+} // namespace
 
 double wdLineWidth(double mm) {
   RzCanvasRecord* r = current();

@@ -11,12 +11,12 @@ struct ZqAttribTable;
 // Error codes of every operation (6 is never produced). Plain constants,
 // so that colour spaces and flags combine without enum conversions.
 constexpr int ZQ_ERR_NONE = 0;
-constexpr int ZQ_ERR_OPEN = 1;         // the file could not be opened or created
-constexpr int ZQ_ERR_ACCESS = 2;       // a read or write failed, or a library reported an error
-constexpr int ZQ_ERR_FORMAT = 3;       // not recognised, or no format of that name
-constexpr int ZQ_ERR_DATA = 4;         // invalid or unsupported data
-constexpr int ZQ_ERR_COMPRESSION = 5;  // compression not supported by the format
-constexpr int ZQ_ERR_STOPPED = 7;      // stopped by the progress callback
+constexpr int ZQ_ERR_OPEN = 1;        // the file could not be opened or created
+constexpr int ZQ_ERR_ACCESS = 2;      // a read or write failed, or a library reported an error
+constexpr int ZQ_ERR_FORMAT = 3;      // not recognised, or no format of that name
+constexpr int ZQ_ERR_DATA = 4;        // invalid or unsupported data
+constexpr int ZQ_ERR_COMPRESSION = 5; // compression not supported by the format
+constexpr int ZQ_ERR_STOPPED = 7;     // stopped by the progress callback
 
 // Colour spaces (low byte of a colour mode) and flags.
 constexpr int ZQ_RGB = 0, ZQ_MAP = 1, ZQ_GRAY = 2, ZQ_BINARY = 3, ZQ_CMYK = 4;
@@ -64,8 +64,8 @@ struct ZqFile {
 ZqFile* zqFileOpen(const char* file_name, int* error);
 ZqFile* zqFileNew(const char* file_name, const char* format_name, int* error);
 void zqFileClose(ZqFile* file);
-int zqFileReadImageInfo(ZqFile* file, int index, int* width, int* height,
-                        int* color_mode, int* data_type);
+int zqFileReadImageInfo(ZqFile* file, int index, int* width, int* height, int* color_mode,
+                        int* data_type);
 int zqFileReadImageData(ZqFile* file, void* data, int convert_to_bitmap, int color_mode_flags);
 // Reads the current image into a buffer of exactly the given colour mode and
 // data type (for instance packed RGB from a grey or CMYK file).
@@ -98,4 +98,5 @@ std::int64_t zqFileLineSizeAligned(int width, int bits_per_pixel, int align);
 // limit in the given layout, else 4. The one size check of the library.
 int zqImageCheckSize(int width, int height, int color_mode, int data_type);
 unsigned int zqColorEncode(int red, int green, int blue);
-void zqColorDecode(unsigned char* red, unsigned char* green, unsigned char* blue, unsigned int color);
+void zqColorDecode(unsigned char* red, unsigned char* green, unsigned char* blue,
+                   unsigned int color);

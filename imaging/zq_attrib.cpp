@@ -8,37 +8,33 @@
 #include <cstring>
 #include <new>
 
-static unsigned attribHash(const char* name)
-{
+static unsigned attribHash(const char* name) {
   unsigned h = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
     h = (*p + 31u * h) & 0xFFFFu;
   return h;
 }
 
-static ZqAttribNode** attribBucket(const ZqAttribTable* table, const char* name)
-{
+static ZqAttribNode** attribBucket(const ZqAttribTable* table, const char* name) {
   return &table->data.buckets[attribHash(name) % unsigned(table->data.bucket_count)];
 }
 
-static void attribFree(ZqAttribNode* node)
-{
+static void attribFree(ZqAttribNode* node) {
   std::free(node->data);
   std::free(node->name);
   std::free(node);
 }
 
-ZqAttribNode* ZqAttribTable::Set(const char* name, int data_type, int count, const void* values)
-{
+ZqAttribNode* ZqAttribTable::Set(const char* name, int data_type, int count, const void* values) {
   return zqAttribTableSet(this, name, data_type, count, values);
 }
 
-ZqAttribTable* zqAttribTableCreate(int bucket_count)
-{
+ZqAttribTable* zqAttribTableCreate(int bucket_count) {
   if (bucket_count <= 0) bucket_count = 101;
   auto* table = static_cast<ZqAttribTable*>(std::calloc(1, sizeof(ZqAttribTable)));
   if (!table) return nullptr;
-  table->data.buckets = static_cast<ZqAttribNode**>(std::calloc(std::size_t(bucket_count), sizeof(ZqAttribNode*)));
+  table->data.buckets =
+      static_cast<ZqAttribNode**>(std::calloc(std::size_t(bucket_count), sizeof(ZqAttribNode*)));
   if (!table->data.buckets) {
     std::free(table);
     return nullptr;
@@ -48,8 +44,7 @@ ZqAttribTable* zqAttribTableCreate(int bucket_count)
 }
 
 ZqAttribNode* zqAttribTableSet(ZqAttribTable* table, const char* name, int data_type, int count,
-                               const void* data)
-{
+                               const void* data) {
   if (!table || !name || count < 0) return nullptr;
   int type_size = zqDataTypeSize(data_type);
   if (type_size == 0) return nullptr;
@@ -88,8 +83,7 @@ ZqAttribNode* zqAttribTableSet(ZqAttribTable* table, const char* name, int data_
   return node;
 }
 
-void zqAttribTableUnSet(ZqAttribTable* table, const char* name)
-{
+void zqAttribTableUnSet(ZqAttribTable* table, const char* name) {
   if (!table || !name || table->data.entry_count == 0) return;
   for (ZqAttribNode** link = attribBucket(table, name); *link; link = &(*link)->next) {
     if (std::strcmp((*link)->name, name) == 0) {
@@ -102,8 +96,8 @@ void zqAttribTableUnSet(ZqAttribTable* table, const char* name)
   }
 }
 
-const void* zqAttribTableGet(const ZqAttribTable* table, const char* name, int* data_type, int* count)
-{
+const void* zqAttribTableGet(const ZqAttribTable* table, const char* name, int* data_type,
+                             int* count) {
   if (!table || !name || table->data.entry_count == 0) return nullptr;
   for (ZqAttribNode* node = *attribBucket(table, name); node; node = node->next) {
     if (std::strcmp(node->name, name) == 0) {
@@ -115,8 +109,7 @@ const void* zqAttribTableGet(const ZqAttribTable* table, const char* name, int* 
   return nullptr;
 }
 
-void zqAttribTableForEach(const ZqAttribTable* table, void* user, ZqAttribForEachFunc fn)
-{
+void zqAttribTableForEach(const ZqAttribTable* table, void* user, ZqAttribForEachFunc fn) {
   if (!table || !fn) return;
   int index = 0;
   for (int b = 0; b < table->data.bucket_count; ++b)
@@ -124,8 +117,7 @@ void zqAttribTableForEach(const ZqAttribTable* table, void* user, ZqAttribForEac
       if (!fn(user, index++, node->name, node->data_type, node->count, node->data)) return;
 }
 
-void zqAttribTableRemoveAll(ZqAttribTable* table)
-{
+void zqAttribTableRemoveAll(ZqAttribTable* table) {
   if (!table) return;
   for (int b = 0; b < table->data.bucket_count; ++b) {
     ZqAttribNode* node = table->data.buckets[b];
@@ -139,8 +131,7 @@ void zqAttribTableRemoveAll(ZqAttribTable* table)
   table->data.entry_count = 0;
 }
 
-void zqAttribTableDestroy(ZqAttribTable* table)
-{
+void zqAttribTableDestroy(ZqAttribTable* table) {
   if (!table) return;
   zqAttribTableRemoveAll(table);
   std::free(table->data.buckets);
@@ -148,8 +139,7 @@ void zqAttribTableDestroy(ZqAttribTable* table)
 }
 
 const void* zqAttribTableGetTyped(const ZqAttribTable* table, const char* name, int data_type,
-                                  int min_count, int* count)
-{
+                                  int min_count, int* count) {
   int type = -1, n = 0;
   const void* data = zqAttribTableGet(table, name, &type, &n);
   if (!data || type != data_type || n < min_count) return nullptr;
@@ -157,24 +147,21 @@ const void* zqAttribTableGetTyped(const ZqAttribTable* table, const char* name, 
   return data;
 }
 
-const char* zqAttribTableGetText(const ZqAttribTable* table, const char* name)
-{
+const char* zqAttribTableGetText(const ZqAttribTable* table, const char* name) {
   int n = 0;
   const void* data = zqAttribTableGetTyped(table, name, ZQ_BYTE, 1, &n);
   if (!data || !std::memchr(data, 0, std::size_t(n))) return nullptr;
   return static_cast<const char*>(data);
 }
 
-int zqAttribTableGetInt(const ZqAttribTable* table, const char* name, int* value)
-{
+int zqAttribTableGetInt(const ZqAttribTable* table, const char* name, int* value) {
   const void* data = zqAttribTableGetTyped(table, name, ZQ_INT, 1, nullptr);
   if (!data) return 0;
   std::memcpy(value, data, sizeof(int));
   return 1;
 }
 
-int zqAttribTableGetFloat(const ZqAttribTable* table, const char* name, float* value)
-{
+int zqAttribTableGetFloat(const ZqAttribTable* table, const char* name, float* value) {
   const void* data = zqAttribTableGetTyped(table, name, ZQ_FLOAT, 1, nullptr);
   if (!data) return 0;
   std::memcpy(value, data, sizeof(float));

@@ -29,7 +29,8 @@ ZqAttribTable* zqAttribTableCreate(int bucket_count);
 ZqAttribNode* zqAttribTableSet(ZqAttribTable* table, const char* name, int data_type, int count,
                                const void* data);
 void zqAttribTableUnSet(ZqAttribTable* table, const char* name);
-const void* zqAttribTableGet(const ZqAttribTable* table, const char* name, int* data_type, int* count);
+const void* zqAttribTableGet(const ZqAttribTable* table, const char* name, int* data_type,
+                             int* count);
 void zqAttribTableForEach(const ZqAttribTable* table, void* user, ZqAttribForEachFunc fn);
 void zqAttribTableRemoveAll(ZqAttribTable* table);
 void zqAttribTableDestroy(ZqAttribTable* table);

@@ -12,24 +12,24 @@
 namespace {
 int g_module_index = ZQ_BIN_SYSTEM;
 
-ZqBinFileBase* makeModule(int module)
-{
+ZqBinFileBase* makeModule(int module) {
   switch (module) {
-    case ZQ_BIN_SYSTEM: return zqBinFileSystemCreate();
-    case ZQ_BIN_STDIO: return zqBinFileStdioCreate();
-    case ZQ_BIN_MEMORY: return zqBinFileMemoryCreate();
-    case ZQ_BIN_SUB: return zqBinFileSubCreate();
-    case ZQ_BIN_SYSTEM_HANDLE: return zqBinFileSystemHandleCreate();
-    default: return nullptr;
+  case ZQ_BIN_SYSTEM: return zqBinFileSystemCreate();
+  case ZQ_BIN_STDIO: return zqBinFileStdioCreate();
+  case ZQ_BIN_MEMORY: return zqBinFileMemoryCreate();
+  case ZQ_BIN_SUB: return zqBinFileSubCreate();
+  case ZQ_BIN_SYSTEM_HANDLE: return zqBinFileSystemHandleCreate();
+  default: return nullptr;
   }
 }
 
-ZqBinFile* openWith(int module, void* argument, bool create)
-{
+ZqBinFile* openWith(int module, void* argument, bool create) {
   ZqBinFileBase* m = makeModule(module);
   if (!m) return nullptr;
-  if (create) m->CreateNew(argument);
-  else m->OpenRead(argument);
+  if (create)
+    m->CreateNew(argument);
+  else
+    m->OpenRead(argument);
   if (m->Failed()) {
     m->Close();
     delete m;
@@ -42,55 +42,56 @@ ZqBinFile* openWith(int module, void* argument, bool create)
   }
   return handle;
 }
-}  // namespace
+} // namespace
 
-void ZqBinFileBase::ResetOrder()
-{
+void ZqBinFileBase::ResetOrder() {
   byte_order = zqBinCPUByteOrder();
   swap = 0;
 }
 
-ZqBinFile* zqBinFileOpenModule(int module, void* argument) { return openWith(module, argument, false); }
-ZqBinFile* zqBinFileNewModule(int module, void* argument) { return openWith(module, argument, true); }
+ZqBinFile* zqBinFileOpenModule(int module, void* argument) {
+  return openWith(module, argument, false);
+}
+ZqBinFile* zqBinFileNewModule(int module, void* argument) {
+  return openWith(module, argument, true);
+}
 
-ZqBinFile* zqBinFileOpen(const char* file_name)
-{
+ZqBinFile* zqBinFileOpen(const char* file_name) {
   return openWith(g_module_index, const_cast<char*>(file_name), false);
 }
 
-ZqBinFile* zqBinFileNew(const char* file_name)
-{
+ZqBinFile* zqBinFileNew(const char* file_name) {
   return openWith(g_module_index, const_cast<char*>(file_name), true);
 }
 
-int zqBinFileSetModule(int module)
-{
+int zqBinFileSetModule(int module) {
   int previous = g_module_index;
   if (module >= ZQ_BIN_SYSTEM && module <= ZQ_BIN_SYSTEM_HANDLE) g_module_index = module;
   return previous;
 }
 
-void zqBinFileClose(ZqBinFile* bfile)
-{
+void zqBinFileClose(ZqBinFile* bfile) {
   if (!bfile) return;
   bfile->module->Close();
   delete bfile->module;
   delete bfile;
 }
 
-int zqBinFileByteOrder(ZqBinFile* bfile, int order)
-{
+int zqBinFileByteOrder(ZqBinFile* bfile, int order) {
   int previous = bfile->module->byte_order;
   bfile->module->byte_order = order ? 1 : 0;
   bfile->module->swap = bfile->module->byte_order != zqBinCPUByteOrder();
   return previous;
 }
 
-int zqBinFileError(ZqBinFile* bfile) { return bfile->module->Failed(); }
-std::int64_t zqBinFileSize(ZqBinFile* bfile) { return bfile->module->Size(); }
+int zqBinFileError(ZqBinFile* bfile) {
+  return bfile->module->Failed();
+}
+std::int64_t zqBinFileSize(ZqBinFile* bfile) {
+  return bfile->module->Size();
+}
 
-std::size_t zqBinFileRead(ZqBinFile* bfile, void* data, std::size_t count, int value_size)
-{
+std::size_t zqBinFileRead(ZqBinFile* bfile, void* data, std::size_t count, int value_size) {
   if (value_size <= 0 || count == 0) return 0;
   std::size_t got = bfile->module->ReadBytes(data, count * std::size_t(value_size));
   std::size_t values = got / std::size_t(value_size);
@@ -98,21 +99,29 @@ std::size_t zqBinFileRead(ZqBinFile* bfile, void* data, std::size_t count, int v
   return values;
 }
 
-std::size_t zqBinFileWrite(ZqBinFile* bfile, void* data, std::size_t count, int value_size)
-{
+std::size_t zqBinFileWrite(ZqBinFile* bfile, void* data, std::size_t count, int value_size) {
   if (value_size <= 0 || count == 0) return 0;
   if (value_size != 1 && bfile->module->swap) zqBinSwapBytes(data, count, value_size);
   return bfile->module->WriteBytes(data, count * std::size_t(value_size)) / std::size_t(value_size);
 }
 
-void zqBinFileSeekBegin(ZqBinFile* bfile, std::int64_t offset) { bfile->module->SeekBegin(offset); }
-void zqBinFileSeekCurrent(ZqBinFile* bfile, std::int64_t offset) { bfile->module->SeekCurrent(offset); }
-void zqBinFileSeekEnd(ZqBinFile* bfile, std::int64_t offset) { bfile->module->SeekEnd(offset); }
-std::int64_t zqBinFilePosition(ZqBinFile* bfile) { return bfile->module->Position(); }
-int zqBinFileAtEnd(ZqBinFile* bfile) { return bfile->module->AtEnd(); }
+void zqBinFileSeekBegin(ZqBinFile* bfile, std::int64_t offset) {
+  bfile->module->SeekBegin(offset);
+}
+void zqBinFileSeekCurrent(ZqBinFile* bfile, std::int64_t offset) {
+  bfile->module->SeekCurrent(offset);
+}
+void zqBinFileSeekEnd(ZqBinFile* bfile, std::int64_t offset) {
+  bfile->module->SeekEnd(offset);
+}
+std::int64_t zqBinFilePosition(ZqBinFile* bfile) {
+  return bfile->module->Position();
+}
+int zqBinFileAtEnd(ZqBinFile* bfile) {
+  return bfile->module->AtEnd();
+}
 
-std::size_t zqBinFilePrintf(ZqBinFile* bfile, const char* format, ...)
-{
+std::size_t zqBinFilePrintf(ZqBinFile* bfile, const char* format, ...) {
   char text[4096];
   va_list args, again;
   va_start(args, format);

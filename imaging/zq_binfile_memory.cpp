@@ -10,8 +10,7 @@
 namespace {
 class ZqBinFileMemory : public ZqBinFileBase {
 public:
-  void OpenRead(void* argument) override
-  {
+  void OpenRead(void* argument) override {
     ResetOrder();
     is_new = 0;
     info_ = static_cast<ZqBinMemoryInfo*>(argument);
@@ -23,8 +22,7 @@ public:
     error_ = 0;
   }
 
-  void CreateNew(void* argument) override
-  {
+  void CreateNew(void* argument) override {
     ResetOrder();
     is_new = 1;
     info_ = static_cast<ZqBinMemoryInfo*>(argument);
@@ -41,8 +39,7 @@ public:
 
   void Close() override {}
 
-  std::size_t ReadBytes(void* out, std::size_t n) override
-  {
+  std::size_t ReadBytes(void* out, std::size_t n) override {
     error_ = 0;
     if (!buffer_) return 0;
     std::size_t left = cursor_ < size_ ? size_ - cursor_ : 0;
@@ -55,8 +52,7 @@ public:
     return n;
   }
 
-  std::size_t WriteBytes(const void* in, std::size_t n) override
-  {
+  std::size_t WriteBytes(const void* in, std::size_t n) override {
     error_ = 0;
     if (!buffer_) return 0;
     if (n > capacity_ - cursor_ && !Grow(cursor_ + n)) {
@@ -81,8 +77,7 @@ public:
 private:
   // The capacity grows by round(old capacity x growth) steps until the data
   // fits; a step of 0 (no growth factor, or an empty buffer) cannot grow.
-  bool Grow(std::size_t needed)
-  {
+  bool Grow(std::size_t needed) {
     double step_d = std::floor(double(capacity_) * double(growth_) + 0.5);
     if (!(step_d >= 1.0) || step_d > double(SIZE_MAX / 2)) return false;
     std::size_t step = std::size_t(step_d), cap = capacity_;
@@ -99,8 +94,7 @@ private:
     return true;
   }
 
-  void MoveTo(std::int64_t offset)
-  {
+  void MoveTo(std::int64_t offset) {
     if (offset < 0 || std::uint64_t(offset) > capacity_) {
       error_ = 1;
       return;
@@ -123,19 +117,28 @@ public:
   void CreateNew(void* argument) override { Attach(argument, 1); }
   void Close() override {}
 
-  std::size_t ReadBytes(void* buffer, std::size_t n) override { return inner_ ? inner_->ReadBytes(buffer, n) : 0; }
-  std::size_t WriteBytes(const void* buffer, std::size_t n) override { return inner_ ? inner_->WriteBytes(buffer, n) : 0; }
+  std::size_t ReadBytes(void* buffer, std::size_t n) override {
+    return inner_ ? inner_->ReadBytes(buffer, n) : 0;
+  }
+  std::size_t WriteBytes(const void* buffer, std::size_t n) override {
+    return inner_ ? inner_->WriteBytes(buffer, n) : 0;
+  }
   std::int64_t Size() override { return inner_ ? inner_->Size() : 0; }
   int Failed() override { return inner_ ? inner_->Failed() : 1; }
-  void SeekBegin(std::int64_t offset) override { if (inner_) inner_->SeekBegin(base_ + offset); }
-  void SeekCurrent(std::int64_t offset) override { if (inner_) inner_->SeekCurrent(offset); }
-  void SeekEnd(std::int64_t offset) override { if (inner_) inner_->SeekEnd(offset); }
+  void SeekBegin(std::int64_t offset) override {
+    if (inner_) inner_->SeekBegin(base_ + offset);
+  }
+  void SeekCurrent(std::int64_t offset) override {
+    if (inner_) inner_->SeekCurrent(offset);
+  }
+  void SeekEnd(std::int64_t offset) override {
+    if (inner_) inner_->SeekEnd(offset);
+  }
   std::int64_t Position() override { return inner_ ? inner_->Position() - base_ : 0; }
   int AtEnd() override { return inner_ ? inner_->AtEnd() : 1; }
 
 private:
-  void Attach(void* argument, int create)
-  {
+  void Attach(void* argument, int create) {
     ResetOrder();
     is_new = create;
     auto* outer = static_cast<ZqBinFile*>(argument);
@@ -146,7 +149,11 @@ private:
   ZqBinFileBase* inner_ = nullptr;
   std::int64_t base_ = 0;
 };
-}  // namespace
+} // namespace
 
-ZqBinFileBase* zqBinFileMemoryCreate() { return new (std::nothrow) ZqBinFileMemory; }
-ZqBinFileBase* zqBinFileSubCreate() { return new (std::nothrow) ZqBinFileSub; }
+ZqBinFileBase* zqBinFileMemoryCreate() {
+  return new (std::nothrow) ZqBinFileMemory;
+}
+ZqBinFileBase* zqBinFileSubCreate() {
+  return new (std::nothrow) ZqBinFileSub;
+}

@@ -11,24 +11,20 @@ public:
   void OpenRead(void* argument) override { Attach(argument, "rb", 0); }
   void CreateNew(void* argument) override { Attach(argument, "wb", 1); }
 
-  void Close() override
-  {
+  void Close() override {
     if (file_) std::fclose(file_);
     file_ = nullptr;
   }
 
-  std::size_t ReadBytes(void* buffer, std::size_t n) override
-  {
+  std::size_t ReadBytes(void* buffer, std::size_t n) override {
     return file_ ? std::fread(buffer, 1, n, file_) : 0;
   }
 
-  std::size_t WriteBytes(const void* buffer, std::size_t n) override
-  {
+  std::size_t WriteBytes(const void* buffer, std::size_t n) override {
     return file_ ? std::fwrite(buffer, 1, n, file_) : 0;
   }
 
-  std::int64_t Size() override
-  {
+  std::int64_t Size() override {
     if (!file_) return 0;
     off_t here = ftello(file_);
     fseeko(file_, 0, SEEK_END);
@@ -45,20 +41,20 @@ public:
   int AtEnd() override { return file_ ? std::feof(file_) != 0 : 1; }
 
 private:
-  void Attach(void* argument, const char* mode, int create)
-  {
+  void Attach(void* argument, const char* mode, int create) {
     ResetOrder();
     is_new = create;
     file_ = argument ? std::fopen(static_cast<const char*>(argument), mode) : nullptr;
   }
 
-  void Seek(std::int64_t offset, int whence)
-  {
+  void Seek(std::int64_t offset, int whence) {
     if (file_) fseeko(file_, off_t(offset), whence);
   }
 
   std::FILE* file_ = nullptr;
 };
-}  // namespace
+} // namespace
 
-ZqBinFileBase* zqBinFileStdioCreate() { return new (std::nothrow) ZqBinFileStdio; }
+ZqBinFileBase* zqBinFileStdioCreate() {
+  return new (std::nothrow) ZqBinFileStdio;
+}

@@ -22,16 +22,14 @@ public:
   void OpenRead(void* argument) override { Attach(argument, false); }
   void CreateNew(void* argument) override { Attach(argument, true); }
 
-  void Close() override
-  {
+  void Close() override {
     if (fd_ >= 0 && owns_) ::close(fd_);
     fd_ = -1;
     error_ = 1;
     DropBuffer();
   }
 
-  std::size_t ReadBytes(void* out, std::size_t n) override
-  {
+  std::size_t ReadBytes(void* out, std::size_t n) override {
     auto* dst = static_cast<unsigned char*>(out);
     std::size_t done = 0;
     error_ = 0;
@@ -61,8 +59,7 @@ public:
     return done;
   }
 
-  std::size_t WriteBytes(const void* in, std::size_t n) override
-  {
+  std::size_t WriteBytes(const void* in, std::size_t n) override {
     error_ = 0;
     if (fd_ < 0) return Fail(0);
     if (len_ && !SyncPosition()) return Fail(0);
@@ -79,8 +76,7 @@ public:
     return done;
   }
 
-  std::int64_t Size() override
-  {
+  std::int64_t Size() override {
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
       error_ = 1;
@@ -93,27 +89,21 @@ public:
 
   void SeekBegin(std::int64_t offset) override { SeekTo(offset); }
   void SeekCurrent(std::int64_t offset) override { SeekTo(Position() + offset); }
-  void SeekEnd(std::int64_t offset) override
-  {
+  void SeekEnd(std::int64_t offset) override {
     std::int64_t size = Size();
     if (fd_ >= 0) SeekTo(size + offset);
   }
 
-  std::int64_t Position() override
-  {
-    return file_pos_ - std::int64_t(len_ - pos_);
-  }
+  std::int64_t Position() override { return file_pos_ - std::int64_t(len_ - pos_); }
 
-  int AtEnd() override
-  {
+  int AtEnd() override {
     std::int64_t here = Position();
     std::int64_t size = Size();
     return here >= size;
   }
 
 private:
-  void Attach(void* argument, bool create)
-  {
+  void Attach(void* argument, bool create) {
     ResetOrder();
     is_new = create ? 1 : 0;
     error_ = 1;
@@ -137,8 +127,7 @@ private:
     error_ = 0;
   }
 
-  ssize_t ReadSome(void* dst, std::size_t n)
-  {
+  ssize_t ReadSome(void* dst, std::size_t n) {
     for (;;) {
       ssize_t got = ::read(fd_, dst, n);
       if (got < 0 && errno == EINTR) continue;
@@ -147,8 +136,7 @@ private:
   }
 
   // Moves the descriptor to the logical position and forgets the buffer.
-  bool SyncPosition()
-  {
+  bool SyncPosition() {
     std::int64_t logical = Position();
     DropBuffer();
     if (::lseek(fd_, off_t(logical), SEEK_SET) < 0) return false;
@@ -156,8 +144,7 @@ private:
     return true;
   }
 
-  void SeekTo(std::int64_t target)
-  {
+  void SeekTo(std::int64_t target) {
     if (fd_ < 0 || target < 0) {
       error_ = 1;
       return;
@@ -180,8 +167,7 @@ private:
 
   void DropBuffer() { pos_ = len_ = 0; }
 
-  std::size_t Fail(std::size_t done)
-  {
+  std::size_t Fail(std::size_t done) {
     error_ = 1;
     return done;
   }
@@ -191,9 +177,13 @@ private:
   int error_ = 1;
   unsigned char* buffer_ = nullptr;
   std::size_t pos_ = 0, len_ = 0;
-  std::int64_t file_pos_ = 0;  // descriptor offset, just past the buffered bytes
+  std::int64_t file_pos_ = 0; // descriptor offset, just past the buffered bytes
 };
-}  // namespace
+} // namespace
 
-ZqBinFileBase* zqBinFileSystemCreate() { return new (std::nothrow) ZqBinFileSystem(true); }
-ZqBinFileBase* zqBinFileSystemHandleCreate() { return new (std::nothrow) ZqBinFileSystem(false); }
+ZqBinFileBase* zqBinFileSystemCreate() {
+  return new (std::nothrow) ZqBinFileSystem(true);
+}
+ZqBinFileBase* zqBinFileSystemHandleCreate() {
+  return new (std::nothrow) ZqBinFileSystem(false);
+}

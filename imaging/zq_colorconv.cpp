@@ -14,36 +14,40 @@ template <> struct Range<unsigned char> { static constexpr std::int64_t M = 255,
 template <> struct Range<unsigned short> { static constexpr std::int64_t M = 65535, O = 32768; };
 template <> struct Range<int> { static constexpr std::int64_t M = 16777215, O = 8388608; };
 
-float clamp01(float x) { return !(x > 0.0f) ? 0.0f : x > 1.0f ? 1.0f : x; }
+float clamp01(float x) {
+  return !(x > 0.0f) ? 0.0f : x > 1.0f ? 1.0f : x;
+}
 
-template <typename T> float toUnit(T v)
-{
+template <typename T> float toUnit(T v) {
   constexpr std::int64_t M = Range<T>::M;
   if (v <= 0) return 0.0f;
   if (std::int64_t(v) >= M) return 1.0f;
   return (float(v) + 0.5f) / (float(M) + 1.0f);
 }
-float toUnit(float v) { return v; }
+float toUnit(float v) {
+  return v;
+}
 
-template <typename T> T fromUnit(float x)
-{
+template <typename T> T fromUnit(float x) {
   constexpr std::int64_t M = Range<T>::M;
   if (!(x > 0.0f)) return 0;
   if (x >= 1.0f) return T(M);
   return T(std::int64_t(x * (float(M) + 1.0f)));
 }
-template <> float fromUnit<float>(float x) { return x; }
+template <> float fromUnit<float>(float x) {
+  return x;
+}
 
-float labG(float t) { return t > 0.20689f ? t * t * t : (t - 0.13793103f) * 0.1284f; }
+float labG(float t) {
+  return t > 0.20689f ? t * t * t : (t - 0.13793103f) * 0.1284f;
+}
 
-float srgbCurve(float c)
-{
+float srgbCurve(float c) {
   return c < 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
 // Lab, Luv and XYZ through CIE XYZ, linear RGB and the sRGB curve.
-template <typename T> void cieToRgb(int space, T* p)
-{
+template <typename T> void cieToRgb(int space, T* p) {
   float X, Y, Z;
   if (space == ZQ_XYZ) {
     X = toUnit(p[0]);
@@ -78,14 +82,12 @@ template <typename T> void cieToRgb(int space, T* p)
   p[2] = fromUnit<T>(srgbCurve(b));
 }
 
-template <typename T> std::int64_t clampInt(T v)
-{
+template <typename T> std::int64_t clampInt(T v) {
   std::int64_t x = std::int64_t(v);
   return x < 0 ? 0 : x > Range<T>::M ? Range<T>::M : x;
 }
 
-template <typename T> void intToRgb(int space, T* p)
-{
+template <typename T> void intToRgb(int space, T* p) {
   constexpr std::int64_t M = Range<T>::M;
   if (space == ZQ_CMYK) {
     std::int64_t w = M - clampInt(p[3]);
@@ -93,7 +95,8 @@ template <typename T> void intToRgb(int space, T* p)
     p[1] = T((M - clampInt(p[1])) * w / M);
     p[2] = T((M - clampInt(p[2])) * w / M);
   } else if (space == ZQ_YCBCR) {
-    float y = float(p[0]), cb = float(p[1]) - float(Range<T>::O), cr = float(p[2]) - float(Range<T>::O);
+    float y = float(p[0]), cb = float(p[1]) - float(Range<T>::O),
+          cr = float(p[2]) - float(Range<T>::O);
     float rgb[3] = {y + 1.402f * cr, y - 0.344f * cb - 0.714f * cr, y + 1.772f * cb};
     for (int i = 0; i < 3; ++i) {
       float v = rgb[i];
@@ -104,14 +107,19 @@ template <typename T> void intToRgb(int space, T* p)
     cieToRgb(space, p);
   }
 }
-}  // namespace
+} // namespace
 
-void zqColorToRgbByte(int space, unsigned char* pixel) { intToRgb(space, pixel); }
-void zqColorToRgbUShort(int space, unsigned short* pixel) { intToRgb(space, pixel); }
-void zqColorToRgbInt(int space, int* pixel) { intToRgb(space, pixel); }
+void zqColorToRgbByte(int space, unsigned char* pixel) {
+  intToRgb(space, pixel);
+}
+void zqColorToRgbUShort(int space, unsigned short* pixel) {
+  intToRgb(space, pixel);
+}
+void zqColorToRgbInt(int space, int* pixel) {
+  intToRgb(space, pixel);
+}
 
-void zqColorToRgbFloat(int space, float* p)
-{
+void zqColorToRgbFloat(int space, float* p) {
   if (space == ZQ_CMYK) {
     float w = 1.0f - p[3];
     p[0] = (1.0f - p[0]) * w;

@@ -14,26 +14,23 @@ CounterSlot g_slots[kSlots];
 ZqCounterCallback g_callback = nullptr;
 void* g_user = nullptr;
 
-void clearSlots()
-{
-  for (CounterSlot& s : g_slots) s = CounterSlot{};
+void clearSlots() {
+  for (CounterSlot& s : g_slots)
+    s = CounterSlot{};
 }
 
-bool validUsed(int id)
-{
+bool validUsed(int id) {
   return id >= 0 && id < kSlots && g_callback && g_slots[id].nesting > 0;
 }
-}  // namespace
+} // namespace
 
-void zqCounterSetCallback(ZqCounterCallback callback, void* user)
-{
+void zqCounterSetCallback(ZqCounterCallback callback, void* user) {
   g_callback = callback;
   g_user = user;
   clearSlots();
 }
 
-int zqCounterBegin(const char* message)
-{
+int zqCounterBegin(const char* message) {
   if (!g_callback) return -1;
   for (int id = 0; id < kSlots; ++id) {
     CounterSlot& s = g_slots[id];
@@ -49,8 +46,7 @@ int zqCounterBegin(const char* message)
   return -1;
 }
 
-void zqCounterEnd(int id)
-{
+void zqCounterEnd(int id) {
   if (!validUsed(id)) return;
   CounterSlot& s = g_slots[id];
   if (s.nesting == 1) {
@@ -61,16 +57,14 @@ void zqCounterEnd(int id)
   }
 }
 
-void zqCounterTotal(int id, int total, const char* message)
-{
+void zqCounterTotal(int id, int total, const char* message) {
   if (!validUsed(id)) return;
   g_slots[id].total = total > 0 ? total : 0;
   g_slots[id].message = message;
   g_slots[id].current = 0;
 }
 
-int zqCounterInc(int id)
-{
+int zqCounterInc(int id) {
   if (!validUsed(id) || g_slots[id].total == 0) return 1;
   CounterSlot& s = g_slots[id];
   const char* text = s.current == 0 ? s.message : nullptr;

@@ -13,8 +13,7 @@
 #include <cstring>
 
 namespace {
-void fileInit(ZqFile* f)
-{
+void fileInit(ZqFile* f) {
   f->is_new = 0;
   f->attributes = nullptr;
   f->line_buffer = nullptr;
@@ -25,13 +24,13 @@ void fileInit(ZqFile* f)
   f->file_color_mode = f->file_data_type = 0;
   f->current_image = -1;
   f->palette_count = 256;
-  for (int i = 0; i < 256; ++i) f->palette[i] = zqColorEncode(i, i, i);
+  for (int i = 0; i < 256; ++i)
+    f->palette[i] = zqColorEncode(i, i, i);
   f->gray_map_active = 0;
   f->counter = -1;
 }
 
-ZqFile* finishSetup(ZqFileFormat* format, const char* file_name, int buckets, int* error)
-{
+ZqFile* finishSetup(ZqFileFormat* format, const char* file_name, int buckets, int* error) {
   format->attributes = zqAttribTableCreate(buckets);
   if (!format->attributes) {
     format->Close();
@@ -43,29 +42,27 @@ ZqFile* finishSetup(ZqFileFormat* format, const char* file_name, int buckets, in
   return format;
 }
 
-void setBinaryPalette(ZqFile* f)
-{
+void setBinaryPalette(ZqFile* f) {
   f->palette[0] = 0x000000;
   f->palette[1] = 0xFFFFFF;
   f->palette_count = 2;
 }
 
-int readData(ZqFile* f, void* data)
-{
+int readData(ZqFile* f, void* data) {
   if (!data) return ZQ_ERR_DATA;
   if (!zqColorModeIsValid(f->user_color_mode, f->user_data_type) ||
       zqDataTypeSize(f->user_data_type) == 0 || !zqFileCheckConversion(f))
     return ZQ_ERR_DATA;
   f->gray_map_active = 0;
-  if ((f->file_color_mode & 0xFF) == ZQ_GRAY && f->file_data_type == ZQ_BYTE) zqFilePrepareGrayMap(f);
+  if ((f->file_color_mode & 0xFF) == ZQ_GRAY && f->file_data_type == ZQ_BYTE)
+    zqFilePrepareGrayMap(f);
   int err = zqFileLineBufferInit(f);
   if (err) return err;
   return zqFormatOf(f)->ReadImageData(data);
 }
-}  // namespace
+} // namespace
 
-ZqFile* zqFileOpen(const char* file_name, int* error)
-{
+ZqFile* zqFileOpen(const char* file_name, int* error) {
   int dummy;
   if (!error) error = &dummy;
   ZqFileFormat* format = zqFormatOpen(file_name, error);
@@ -74,8 +71,7 @@ ZqFile* zqFileOpen(const char* file_name, int* error)
   return finishSetup(format, file_name, 599, error);
 }
 
-ZqFile* zqFileNew(const char* file_name, const char* format_name, int* error)
-{
+ZqFile* zqFileNew(const char* file_name, const char* format_name, int* error) {
   int dummy;
   if (!error) error = &dummy;
   ZqFileFormat* format = zqFormatNew(file_name, format_name, error);
@@ -87,8 +83,7 @@ ZqFile* zqFileNew(const char* file_name, const char* format_name, int* error)
   return finishSetup(format, file_name, 101, error);
 }
 
-void zqFileClose(ZqFile* file)
-{
+void zqFileClose(ZqFile* file) {
   if (!file) return;
   ZqFileFormat* format = zqFormatOf(file);
   zqCounterEnd(file->counter);
@@ -100,8 +95,8 @@ void zqFileClose(ZqFile* file)
   delete format;
 }
 
-int zqFileReadImageInfo(ZqFile* f, int index, int* width, int* height, int* color_mode, int* data_type)
-{
+int zqFileReadImageInfo(ZqFile* f, int index, int* width, int* height, int* color_mode,
+                        int* data_type) {
   if (index < 0 || index >= f->image_count) return ZQ_ERR_DATA;
   if (index != f->current_image || f->current_image == -1) {
     f->packed_bits = 0;
@@ -135,8 +130,7 @@ int zqFileReadImageInfo(ZqFile* f, int index, int* width, int* height, int* colo
   return ZQ_ERR_NONE;
 }
 
-int zqFileReadImageData(ZqFile* f, void* data, int convert_to_bitmap, int color_mode_flags)
-{
+int zqFileReadImageData(ZqFile* f, void* data, int convert_to_bitmap, int color_mode_flags) {
   if (f->current_image == -1) return ZQ_ERR_DATA;
   f->user_color_mode = f->file_color_mode;
   f->user_data_type = f->file_data_type;
@@ -148,42 +142,40 @@ int zqFileReadImageData(ZqFile* f, void* data, int convert_to_bitmap, int color_
   return readData(f, data);
 }
 
-int zqFileReadImageDataAs(ZqFile* f, void* data, int color_mode, int data_type)
-{
+int zqFileReadImageDataAs(ZqFile* f, void* data, int color_mode, int data_type) {
   if (f->current_image == -1) return ZQ_ERR_DATA;
   f->user_color_mode = color_mode;
   f->user_data_type = data_type;
   return readData(f, data);
 }
 
-void zqFileSetCompression(ZqFile* f, const char* compression)
-{
+void zqFileSetCompression(ZqFile* f, const char* compression) {
   std::size_t n = compression ? std::strlen(compression) : 0;
   if (n > ZQ_COMPRESSION_SIZE - 1) n = ZQ_COMPRESSION_SIZE - 1;
   if (n) std::memcpy(f->compression, compression, n);
   f->compression[n] = 0;
 }
 
-int zqFileSetPalette(ZqFile* f, const unsigned int* palette, int count)
-{
+int zqFileSetPalette(ZqFile* f, const unsigned int* palette, int count) {
   if (!palette || count < 1 || count > 256) return ZQ_ERR_DATA;
-  for (int i = 0; i < count; ++i) f->palette[i] = palette[i] & 0xFFFFFF;
+  for (int i = 0; i < count; ++i)
+    f->palette[i] = palette[i] & 0xFFFFFF;
   f->palette_count = count;
   return ZQ_ERR_NONE;
 }
 
-int zqFileSetAttribute(ZqFile* f, const char* name, int data_type, int count, const void* data)
-{
+int zqFileSetAttribute(ZqFile* f, const char* name, int data_type, int count, const void* data) {
   if (!data) {
     zqAttribTableUnSet(f->attributes, name);
     return ZQ_ERR_NONE;
   }
-  return zqAttribTableSet(f->attributes, name, data_type, count, data) ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
+  return zqAttribTableSet(f->attributes, name, data_type, count, data) ? ZQ_ERR_NONE
+                                                                       : ZQ_ERR_ACCESS;
 }
 
-int zqFileWriteImageInfo(ZqFile* f, int width, int height, int color_mode, int data_type)
-{
-  if (!zqColorModeIsValid(color_mode, data_type) || zqImageCheckSize(width, height, color_mode, data_type))
+int zqFileWriteImageInfo(ZqFile* f, int width, int height, int color_mode, int data_type) {
+  if (!zqColorModeIsValid(color_mode, data_type) ||
+      zqImageCheckSize(width, height, color_mode, data_type))
     return ZQ_ERR_DATA;
   ZqFileFormat* format = zqFormatOf(f);
   int err = format->CanWriteImage(f->compression, color_mode, data_type);
@@ -196,16 +188,14 @@ int zqFileWriteImageInfo(ZqFile* f, int width, int height, int color_mode, int d
   return format->WriteImageInfo();
 }
 
-int zqFileWriteImageData(ZqFile* f, const void* data)
-{
+int zqFileWriteImageData(ZqFile* f, const void* data) {
   if (!data || f->width <= 0 || !zqFileCheckConversion(f)) return ZQ_ERR_DATA;
   int err = zqFileLineBufferInit(f);
   if (err) return err;
   return zqFormatOf(f)->WriteImageData(data);
 }
 
-int zqFilePaletteIsGray(const ZqFile* f)
-{
+int zqFilePaletteIsGray(const ZqFile* f) {
   for (int i = 0; i < f->palette_count && i < 256; ++i) {
     unsigned char r, g, b;
     zqColorDecode(&r, &g, &b, f->palette[i]);
@@ -214,8 +204,7 @@ int zqFilePaletteIsGray(const ZqFile* f)
   return 1;
 }
 
-int zqFilePaletteIsBinary(const ZqFile* f)
-{
+int zqFilePaletteIsBinary(const ZqFile* f) {
   if (f->palette_count > 2) return 0;
   for (int i = 0; i < 2; ++i) {
     unsigned c = f->palette[i] & 0xFFFFFF;

@@ -14,30 +14,25 @@ ZqFormatFactory g_factories[ZQ_MAX_FORMATS];
 int g_count = 0;
 bool g_internal_done = false;
 
-void registerOnce()
-{
+void registerOnce() {
   if (!g_internal_done) zqFormatRegisterInternal();
 }
-}  // namespace
+} // namespace
 
 ZqFileFormat::ZqFileFormat(const char* name, const char* desc, const char* exts,
                            const char* const* comps, int comp_count, int several)
     : ZqFile{}, format_name(name), description(desc), extensions(exts), compressions(comps),
-      compression_count(comp_count), several_images(several)
-{
-}
+      compression_count(comp_count), several_images(several) {}
 
 ZqFileFormat::~ZqFileFormat() = default;
 
-int zqFormatRegister(ZqFormatFactory factory)
-{
+int zqFormatRegister(ZqFormatFactory factory) {
   if (!factory || g_count >= ZQ_MAX_FORMATS) return ZQ_ERR_DATA;
   g_factories[g_count++] = factory;
   return ZQ_ERR_NONE;
 }
 
-void zqFormatRegisterInternal()
-{
+void zqFormatRegisterInternal() {
   if (g_internal_done) return;
   g_internal_done = true;
   const ZqFormatFactory builtins[] = {
@@ -46,16 +41,22 @@ void zqFormatRegisterInternal()
       zqFormatPcxCreate,  zqFormatTgaCreate,  zqFormatPnmCreate, zqFormatIcoCreate,
       zqFormatKrnCreate,
   };
-  for (ZqFormatFactory f : builtins) zqFormatRegister(f);
+  for (ZqFormatFactory f : builtins)
+    zqFormatRegister(f);
 }
 
-void zqFormatAviRegister() { zqFormatRegister(zqFormatAviCreate); }
+void zqFormatAviRegister() {
+  zqFormatRegister(zqFormatAviCreate);
+}
 
-int zqFormatCount() { return g_count; }
-ZqFormatFactory zqFormatFactoryAt(int index) { return index >= 0 && index < g_count ? g_factories[index] : nullptr; }
+int zqFormatCount() {
+  return g_count;
+}
+ZqFormatFactory zqFormatFactoryAt(int index) {
+  return index >= 0 && index < g_count ? g_factories[index] : nullptr;
+}
 
-ZqFileFormat* zqFormatFind(const char* format_name)
-{
+ZqFileFormat* zqFormatFind(const char* format_name) {
   registerOnce();
   if (!format_name) return nullptr;
   for (int i = 0; i < g_count; ++i) {
@@ -67,8 +68,7 @@ ZqFileFormat* zqFormatFind(const char* format_name)
   return nullptr;
 }
 
-ZqFileFormat* zqFormatOpen(const char* file_name, int* error)
-{
+ZqFileFormat* zqFormatOpen(const char* file_name, int* error) {
   registerOnce();
   int dummy;
   if (!error) error = &dummy;
@@ -109,8 +109,7 @@ ZqFileFormat* zqFormatOpen(const char* file_name, int* error)
   return nullptr;
 }
 
-ZqFileFormat* zqFormatNew(const char* file_name, const char* format_name, int* error)
-{
+ZqFileFormat* zqFormatNew(const char* file_name, const char* format_name, int* error) {
   int dummy;
   if (!error) error = &dummy;
   ZqFileFormat* object = zqFormatFind(format_name);
@@ -126,8 +125,7 @@ ZqFileFormat* zqFormatNew(const char* file_name, const char* format_name, int* e
   return object;
 }
 
-char* zqFileNameExtension(const char* file_name)
-{
+char* zqFileNameExtension(const char* file_name) {
   if (!file_name) return nullptr;
   std::size_t n = std::strlen(file_name);
   for (std::size_t i = n; i-- > 1;) {
@@ -146,16 +144,15 @@ char* zqFileNameExtension(const char* file_name)
   return nullptr;
 }
 
-int zqStrEqual(const char* a, const char* b)
-{
+int zqStrEqual(const char* a, const char* b) {
   if (!a || !b) return a == b;
   return std::strcmp(a, b) == 0;
 }
 
-int zqStrNLen(const char* text, int max)
-{
+int zqStrNLen(const char* text, int max) {
   int n = 0;
   if (!text) return 0;
-  while (n < max && text[n]) ++n;
+  while (n < max && text[n])
+    ++n;
   return n;
 }

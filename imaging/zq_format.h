@@ -63,7 +63,9 @@ int zqFormatNewLittleEndian(ZqBinFileFormat* format, const char* file_name);
 int zqFormatCanWriteByteRle(const char* compression, int color_mode, int data_type);
 int zqFormatCanWriteByteNone(const char* compression, int color_mode, int data_type);
 
-inline ZqFileFormat* zqFormatOf(ZqFile* file) { return static_cast<ZqFileFormat*>(file); }
+inline ZqFileFormat* zqFormatOf(ZqFile* file) {
+  return static_cast<ZqFileFormat*>(file);
+}
 
 typedef ZqFileFormat* (*ZqFormatFactory)();
 

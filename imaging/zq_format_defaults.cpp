@@ -5,27 +5,29 @@
 
 #include <cstring>
 
-void zqFormatCloseBinFile(ZqBinFileFormat* format)
-{
+void zqFormatCloseBinFile(ZqBinFileFormat* format) {
   if (format->bin_file) zqBinFileClose(format->bin_file);
   format->bin_file = nullptr;
 }
 
-void ZqBinFileFormat::Close() { zqFormatCloseBinFile(this); }
-void* ZqBinFileFormat::Handle() { return bin_file; }
+void ZqBinFileFormat::Close() {
+  zqFormatCloseBinFile(this);
+}
+void* ZqBinFileFormat::Handle() {
+  return bin_file;
+}
 
-int zqFormatNewLittleEndian(ZqBinFileFormat* format, const char* file_name)
-{
+int zqFormatNewLittleEndian(ZqBinFileFormat* format, const char* file_name) {
   format->bin_file = zqBinFileNew(file_name);
   if (!format->bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(format->bin_file, 0);
   return ZQ_ERR_NONE;
 }
 
-static int canWriteBytes(const char* compression, int color_mode, int data_type, bool rle)
-{
+static int canWriteBytes(const char* compression, int color_mode, int data_type, bool rle) {
   int space = color_mode & 0xFF;
-  if (space == ZQ_CMYK || space == ZQ_YCBCR || space == ZQ_LAB || space == ZQ_LUV || space == ZQ_XYZ)
+  if (space == ZQ_CMYK || space == ZQ_YCBCR || space == ZQ_LAB || space == ZQ_LUV ||
+      space == ZQ_XYZ)
     return ZQ_ERR_DATA;
   if (data_type != ZQ_BYTE) return ZQ_ERR_DATA;
   if (!compression || !compression[0] || zqStrEqual(compression, "NONE")) return ZQ_ERR_NONE;
@@ -33,12 +35,10 @@ static int canWriteBytes(const char* compression, int color_mode, int data_type,
   return ZQ_ERR_COMPRESSION;
 }
 
-int zqFormatCanWriteByteRle(const char* compression, int color_mode, int data_type)
-{
+int zqFormatCanWriteByteRle(const char* compression, int color_mode, int data_type) {
   return canWriteBytes(compression, color_mode, data_type, true);
 }
 
-int zqFormatCanWriteByteNone(const char* compression, int color_mode, int data_type)
-{
+int zqFormatCanWriteByteNone(const char* compression, int color_mode, int data_type) {
   return canWriteBytes(compression, color_mode, data_type, false);
 }

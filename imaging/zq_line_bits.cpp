@@ -6,39 +6,40 @@
 
 #include <cstring>
 
-static int lineValues(const ZqFile* file)
-{
+static int lineValues(const ZqFile* file) {
   return zqImageLineCount(file->width, file->file_color_mode);
 }
 
-void zqFileLineBufferUnpackBits(ZqFile* file)
-{
+void zqFileLineBufferUnpackBits(ZqFile* file) {
   unsigned char* b = file->line_buffer;
   int n = lineValues(file);
   switch (file->packed_bits) {
-    case 1:
-      for (int x = n - 1; x >= 0; --x) b[x] = (b[x >> 3] >> (7 - (x & 7))) & 1;
-      break;
-    case 2:
-      for (int x = n - 1; x >= 0; --x) b[x] = (b[x >> 2] >> ((3 - (x & 3)) * 2)) & 3;
-      break;
-    case 4:
-      for (int x = n - 1; x >= 0; --x) b[x] = (x & 1) ? (b[x >> 1] & 0x0F) : (b[x >> 1] >> 4);
-      break;
-    default:
-      break;
+  case 1:
+    for (int x = n - 1; x >= 0; --x)
+      b[x] = (b[x >> 3] >> (7 - (x & 7))) & 1;
+    break;
+  case 2:
+    for (int x = n - 1; x >= 0; --x)
+      b[x] = (b[x >> 2] >> ((3 - (x & 3)) * 2)) & 3;
+    break;
+  case 4:
+    for (int x = n - 1; x >= 0; --x)
+      b[x] = (x & 1) ? (b[x >> 1] & 0x0F) : (b[x >> 1] >> 4);
+    break;
+  default: break;
   }
   // A gray palette maps the values itself; otherwise few-bit gray levels are
   // stretched to span 0..255.
   if ((file->file_color_mode & 0xFF) != ZQ_GRAY || file->gray_map_active) return;
-  int scale = file->packed_bits == 4 || file->packed_bits == -4 ? 17
-            : file->packed_bits == 2 || file->packed_bits == -2 ? 85 : 1;
+  int scale = file->packed_bits == 4 || file->packed_bits == -4   ? 17
+              : file->packed_bits == 2 || file->packed_bits == -2 ? 85
+                                                                  : 1;
   if (scale != 1)
-    for (int x = 0; x < n; ++x) b[x] = (unsigned char)(b[x] * scale);
+    for (int x = 0; x < n; ++x)
+      b[x] = (unsigned char)(b[x] * scale);
 }
 
-void zqFileLineBufferPackBits(ZqFile* file)
-{
+void zqFileLineBufferPackBits(ZqFile* file) {
   unsigned char* b = file->line_buffer;
   int n = lineValues(file);
   if (file->packed_bits == 1) {
@@ -55,88 +56,85 @@ void zqFileLineBufferPackBits(ZqFile* file)
 }
 
 // Signed files hold s; the library's samples are s + half the range.
-void zqFileLineSwitchRead(ZqFile* file)
-{
+void zqFileLineSwitchRead(ZqFile* file) {
   unsigned char* b = file->line_buffer;
   int n = lineValues(file);
   switch (file->file_data_type) {
-    case ZQ_BYTE:
-      for (int i = 0; i < n; ++i) b[i] = (unsigned char)(b[i] - 128);
-      break;
-    case ZQ_USHORT:
-      for (int i = 0; i < n; ++i) {
-        unsigned short v;
-        std::memcpy(&v, b + 2 * i, 2);
-        v = (unsigned short)(v - 0x8000);
-        std::memcpy(b + 2 * i, &v, 2);
-      }
-      break;
-    case ZQ_INT:
-      for (int i = 0; i < n; ++i) {
-        unsigned v;
-        std::memcpy(&v, b + 4 * i, 4);
-        v += 0x800000u;
-        std::memcpy(b + 4 * i, &v, 4);
-      }
-      break;
-    case ZQ_FLOAT:
-    case ZQ_CFLOAT: {
-      int values = file->file_data_type == ZQ_CFLOAT ? 2 * n : n;
-      for (int i = 0; i < values; ++i) {
-        double d;
-        std::memcpy(&d, b + 8 * std::size_t(i), 8);
-        float f = float(d);
-        std::memcpy(b + 4 * std::size_t(i), &f, 4);
-      }
-      break;
+  case ZQ_BYTE:
+    for (int i = 0; i < n; ++i)
+      b[i] = (unsigned char)(b[i] - 128);
+    break;
+  case ZQ_USHORT:
+    for (int i = 0; i < n; ++i) {
+      unsigned short v;
+      std::memcpy(&v, b + 2 * i, 2);
+      v = (unsigned short)(v - 0x8000);
+      std::memcpy(b + 2 * i, &v, 2);
     }
-    default:
-      break;
+    break;
+  case ZQ_INT:
+    for (int i = 0; i < n; ++i) {
+      unsigned v;
+      std::memcpy(&v, b + 4 * i, 4);
+      v += 0x800000u;
+      std::memcpy(b + 4 * i, &v, 4);
+    }
+    break;
+  case ZQ_FLOAT:
+  case ZQ_CFLOAT: {
+    int values = file->file_data_type == ZQ_CFLOAT ? 2 * n : n;
+    for (int i = 0; i < values; ++i) {
+      double d;
+      std::memcpy(&d, b + 8 * std::size_t(i), 8);
+      float f = float(d);
+      std::memcpy(b + 4 * std::size_t(i), &f, 4);
+    }
+    break;
+  }
+  default: break;
   }
 }
 
-void zqFileLineSwitchWrite(ZqFile* file)
-{
+void zqFileLineSwitchWrite(ZqFile* file) {
   unsigned char* b = file->line_buffer;
   int n = lineValues(file);
   switch (file->file_data_type) {
-    case ZQ_BYTE:
-      for (int i = 0; i < n; ++i) b[i] = (unsigned char)(b[i] + 128);
-      break;
-    case ZQ_USHORT:
-      for (int i = 0; i < n; ++i) {
-        unsigned short v;
-        std::memcpy(&v, b + 2 * i, 2);
-        v = (unsigned short)(v + 0x8000);
-        std::memcpy(b + 2 * i, &v, 2);
-      }
-      break;
-    case ZQ_INT:
-      for (int i = 0; i < n; ++i) {
-        unsigned v;
-        std::memcpy(&v, b + 4 * i, 4);
-        v -= 0x800000u;
-        std::memcpy(b + 4 * i, &v, 4);
-      }
-      break;
-    case ZQ_FLOAT:
-    case ZQ_CFLOAT: {
-      int values = file->file_data_type == ZQ_CFLOAT ? 2 * n : n;
-      for (int i = values - 1; i >= 0; --i) {
-        float f;
-        std::memcpy(&f, b + 4 * std::size_t(i), 4);
-        double d = f;
-        std::memcpy(b + 8 * std::size_t(i), &d, 8);
-      }
-      break;
+  case ZQ_BYTE:
+    for (int i = 0; i < n; ++i)
+      b[i] = (unsigned char)(b[i] + 128);
+    break;
+  case ZQ_USHORT:
+    for (int i = 0; i < n; ++i) {
+      unsigned short v;
+      std::memcpy(&v, b + 2 * i, 2);
+      v = (unsigned short)(v + 0x8000);
+      std::memcpy(b + 2 * i, &v, 2);
     }
-    default:
-      break;
+    break;
+  case ZQ_INT:
+    for (int i = 0; i < n; ++i) {
+      unsigned v;
+      std::memcpy(&v, b + 4 * i, 4);
+      v -= 0x800000u;
+      std::memcpy(b + 4 * i, &v, 4);
+    }
+    break;
+  case ZQ_FLOAT:
+  case ZQ_CFLOAT: {
+    int values = file->file_data_type == ZQ_CFLOAT ? 2 * n : n;
+    for (int i = values - 1; i >= 0; --i) {
+      float f;
+      std::memcpy(&f, b + 4 * std::size_t(i), 4);
+      double d = f;
+      std::memcpy(b + 8 * std::size_t(i), &d, 8);
+    }
+    break;
+  }
+  default: break;
   }
 }
 
-void zqFilePrepareGrayMap(ZqFile* file)
-{
+void zqFilePrepareGrayMap(ZqFile* file) {
   bool identity = true;
   for (int i = 0; i < 256; ++i) {
     unsigned char level = (unsigned char)i;
@@ -146,14 +144,15 @@ void zqFilePrepareGrayMap(ZqFile* file)
   }
   file->gray_map_active = identity ? 0 : 1;
   if (!identity)
-    for (int i = 0; i < file->palette_count; ++i) file->palette[i] = zqColorEncode(i, i, i);
+    for (int i = 0; i < file->palette_count; ++i)
+      file->palette[i] = zqColorEncode(i, i, i);
 }
 
-void zqFileRemapGrayPalette(ZqFile* file, unsigned char* data)
-{
+void zqFileRemapGrayPalette(ZqFile* file, unsigned char* data) {
   zqFilePrepareGrayMap(file);
   if (!file->gray_map_active || !data) return;
   std::int64_t n = std::int64_t(file->width) * file->height;
-  for (std::int64_t i = 0; i < n; ++i) data[i] = file->gray_map[data[i]];
+  for (std::int64_t i = 0; i < n; ++i)
+    data[i] = file->gray_map[data[i]];
   file->gray_map_active = 0;
 }

@@ -5,13 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-static bool singleComponent(int space)
-{
+static bool singleComponent(int space) {
   return space == ZQ_MAP || space == ZQ_GRAY || space == ZQ_BINARY;
 }
 
-int zqFileCheckConversion(const ZqFile* file)
-{
+int zqFileCheckConversion(const ZqFile* file) {
   int um = file->user_color_mode, fm = file->file_color_mode;
   int ut = file->user_data_type, ft = file->file_data_type;
   int us = um & 0xFF, fs = fm & 0xFF;
@@ -29,8 +27,7 @@ int zqFileCheckConversion(const ZqFile* file)
   return 1;
 }
 
-int zqFileLineBufferInit(ZqFile* file)
-{
+int zqFileLineBufferInit(ZqFile* file) {
   std::int64_t line = zqImageLineSize(file->width, file->file_color_mode, file->file_data_type);
   std::int64_t need = line + (file->line_extra > 0 ? file->line_extra : 0);
   if (file->type_switch && (file->file_data_type == ZQ_FLOAT || file->file_data_type == ZQ_CFLOAT))
@@ -47,8 +44,7 @@ int zqFileLineBufferInit(ZqFile* file)
   return ZQ_ERR_NONE;
 }
 
-int zqFileLineBufferCount(const ZqFile* file)
-{
+int zqFileLineBufferCount(const ZqFile* file) {
   int fm = file->file_color_mode;
   if (fm & ZQ_PACKED) return file->height;
   int depth = zqColorModeDepth(fm);
@@ -56,8 +52,7 @@ int zqFileLineBufferCount(const ZqFile* file)
   return file->height * depth;
 }
 
-void zqFileLineBufferInc(const ZqFile* file, int* line, int* plane)
-{
+void zqFileLineBufferInc(const ZqFile* file, int* line, int* plane) {
   ++*line;
   if (!(file->file_color_mode & ZQ_PACKED) && *line >= file->height) {
     *line = 0;

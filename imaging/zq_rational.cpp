@@ -3,8 +3,7 @@
 
 #include <cmath>
 
-void zqJpegFloatToRational(float value, std::int64_t* numerator, std::uint32_t* denominator)
-{
+void zqJpegFloatToRational(float value, std::int64_t* numerator, std::uint32_t* denominator) {
   *numerator = 0;
   *denominator = 1;
   if (std::isnan(value)) return;

@@ -14,18 +14,16 @@ struct Table {
   std::uintptr_t serial = 0;
 };
 
-Table& table()
-{
-  static Table* t = new Table;  // never destroyed: handles may be freed at exit
+Table& table() {
+  static Table* t = new Table; // never destroyed: handles may be freed at exit
   return *t;
 }
 
 constexpr int kKindShift = 48;
 
-}  // namespace
+} // namespace
 
-void* bvHandleNew(BvHandleKind kind, void* obj)
-{
+void* bvHandleNew(BvHandleKind kind, void* obj) {
   Table& t = table();
   std::lock_guard<std::mutex> g(t.lock);
   // Low values stay free: 0 is "no handle" and small values look like
@@ -35,8 +33,7 @@ void* bvHandleNew(BvHandleKind kind, void* obj)
   return reinterpret_cast<void*>(value);
 }
 
-void* bvHandleGet(const void* handle, BvHandleKind kind)
-{
+void* bvHandleGet(const void* handle, BvHandleKind kind) {
   Table& t = table();
   std::lock_guard<std::mutex> g(t.lock);
   auto it = t.live.find(reinterpret_cast<std::uintptr_t>(handle));
@@ -44,16 +41,14 @@ void* bvHandleGet(const void* handle, BvHandleKind kind)
   return it->second.second;
 }
 
-BvHandleKind bvHandleKindOf(const void* handle)
-{
+BvHandleKind bvHandleKindOf(const void* handle) {
   Table& t = table();
   std::lock_guard<std::mutex> g(t.lock);
   auto it = t.live.find(reinterpret_cast<std::uintptr_t>(handle));
   return it == t.live.end() ? static_cast<BvHandleKind>(0) : it->second.first;
 }
 
-void* bvHandleFree(const void* handle)
-{
+void* bvHandleFree(const void* handle) {
   Table& t = table();
   std::lock_guard<std::mutex> g(t.lock);
   auto it = t.live.find(reinterpret_cast<std::uintptr_t>(handle));
@@ -63,8 +58,7 @@ void* bvHandleFree(const void* handle)
   return obj;
 }
 
-std::size_t bvHandleCountLive(BvHandleKind kind)
-{
+std::size_t bvHandleCountLive(BvHandleKind kind) {
   Table& t = table();
   std::lock_guard<std::mutex> g(t.lock);
   if (static_cast<int>(kind) == 0) return t.live.size();
@@ -74,8 +68,7 @@ std::size_t bvHandleCountLive(BvHandleKind kind)
   return n;
 }
 
-void bvHandleResetAll()
-{
+void bvHandleResetAll() {
   Table& t = table();
   std::lock_guard<std::mutex> g(t.lock);
   t.live.clear();

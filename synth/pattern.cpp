@@ -15,25 +15,26 @@ namespace {
 // labelling explains it. Lines 0, 2, 4, 6 are evenly spaced along y and
 // lines 1 and 5 close the box on x, as the interpretation score expects.
 const SynthLine builtinLines[13] = {
-    {20, 20, 320, 20},    // 0
-    {20, 20, 20, 230},    // 1
-    {20, 90, 320, 90},    // 2
-    {80, 90, 80, 230},    // 3
-    {20, 160, 320, 160},  // 4
-    {320, 20, 320, 230},  // 5
-    {20, 230, 320, 230},  // 6
-    {200, 20, 200, 160},  // 7
-    {150, 45, 320, 45},   // 8
-    {270, 90, 270, 230},  // 9
-    {20, 190, 200, 190},  // 10
-    {150, 20, 150, 90},   // 11
-    {80, 130, 270, 130},  // 12
+    {20, 20, 320, 20},   // 0
+    {20, 20, 20, 230},   // 1
+    {20, 90, 320, 90},   // 2
+    {80, 90, 80, 230},   // 3
+    {20, 160, 320, 160}, // 4
+    {320, 20, 320, 230}, // 5
+    {20, 230, 320, 230}, // 6
+    {200, 20, 200, 160}, // 7
+    {150, 45, 320, 45},  // 8
+    {270, 90, 270, 230}, // 9
+    {20, 190, 200, 190}, // 10
+    {150, 20, 150, 90},  // 11
+    {80, 130, 270, 130}, // 12
 };
 
 // xorshift64*: small, fast and the same on every machine.
 struct Rng {
   uint64_t s;
-  explicit Rng(uint32_t seed) : s(0x9E3779B97F4A7C15ull ^ (uint64_t(seed) * 0xD1B54A32D192ED03ull)) {
+  explicit Rng(uint32_t seed)
+      : s(0x9E3779B97F4A7C15ull ^ (uint64_t(seed) * 0xD1B54A32D192ED03ull)) {
     if (s == 0) s = 1;
   }
   uint64_t next() {
@@ -42,7 +43,7 @@ struct Rng {
     s ^= s >> 27;
     return s * 0x2545F4914F6CDD1Dull;
   }
-  double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
+  double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); } // [0, 1)
   double gauss() {
     double u1 = uniform(), u2 = uniform();
     if (u1 < 1e-300) u1 = 1e-300;
@@ -54,8 +55,10 @@ struct Rng {
 void markSegment(std::vector<uint16_t>& mask, int width, int height, double ax, double ay,
                  double bx, double by, double lineWidth) {
   const double h = lineWidth * 0.5;
-  int x0 = int(std::floor(std::fmin(ax, bx) - h - 1)), x1 = int(std::ceil(std::fmax(ax, bx) + h + 1));
-  int y0 = int(std::floor(std::fmin(ay, by) - h - 1)), y1 = int(std::ceil(std::fmax(ay, by) + h + 1));
+  int x0 = int(std::floor(std::fmin(ax, bx) - h - 1)),
+      x1 = int(std::ceil(std::fmax(ax, bx) + h + 1));
+  int y0 = int(std::floor(std::fmin(ay, by) - h - 1)),
+      y1 = int(std::ceil(std::fmax(ay, by) + h + 1));
   if (x0 < 0) x0 = 0;
   if (y0 < 0) y0 = 0;
   if (x1 > width - 1) x1 = width - 1;
@@ -89,12 +92,13 @@ bool usableModel(const SynthModel* m) {
   return m && m->lineCount >= 0 && m->lineCount <= SYNTH_MAX_LINES;
 }
 
-}  // namespace
+} // namespace
 
 void synthBuiltinModel(SynthModel* out) {
   std::memset(out, 0, sizeof *out);
   out->lineCount = 13;
-  for (int i = 0; i < 13; ++i) out->lines[i] = builtinLines[i];
+  for (int i = 0; i < 13; ++i)
+    out->lines[i] = builtinLines[i];
 }
 
 int synthLookAt(double f, const double eye[3], double tx, double ty, double rollDeg, double cx,
@@ -102,12 +106,14 @@ int synthLookAt(double f, const double eye[3], double tx, double ty, double roll
   if (!eye || !out || !(eye[2] < 0) || !std::isfinite(f)) return 0;
   double z[3] = {tx - eye[0], ty - eye[1], -eye[2]};
   double zl = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
-  for (double& v : z) v /= zl;
+  for (double& v : z)
+    v /= zl;
   // Up: the pattern's +y with its component along the view removed.
   double y[3] = {-z[1] * z[0], 1 - z[1] * z[1], -z[1] * z[2]};
   double yl = std::sqrt(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
   if (yl < 1e-9) return 0;
-  for (double& v : y) v /= yl;
+  for (double& v : y)
+    v /= yl;
   double x[3] = {y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0]};
   const double a = rollDeg * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
   double xr[3], yr[3];
@@ -162,17 +168,19 @@ int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRend
   for (int i = 0; i < model->lineCount; ++i) {
     const SynthLine& l = model->lines[i];
     double ax, ay, bx, by;
-    if (!synthProject(cam, l.x1, l.y1, &ax, &ay) || !synthProject(cam, l.x2, l.y2, &bx, &by)) continue;
+    if (!synthProject(cam, l.x1, l.y1, &ax, &ay) || !synthProject(cam, l.x2, l.y2, &bx, &by))
+      continue;
     // Lines far outside the frame are not drawn (keeps the box loops bounded).
-    if (std::fabs(ax) > 1e6 || std::fabs(ay) > 1e6 || std::fabs(bx) > 1e6 || std::fabs(by) > 1e6) continue;
+    if (std::fabs(ax) > 1e6 || std::fabs(ay) > 1e6 || std::fabs(bx) > 1e6 || std::fabs(by) > 1e6)
+      continue;
     markSegment(mask, width, height, ax, ay, bx, by, opt->lineWidth);
   }
   Rng rng(opt->seed);
   for (int k = 0; k < opt->clutterCount; ++k) {
     double mx = rng.uniform() * width, my = rng.uniform() * height;
     double a = rng.uniform() * 3.14159265358979323846, h = opt->clutterLength * 0.5;
-    markSegment(mask, width, height, mx - h * std::cos(a), my - h * std::sin(a), mx + h * std::cos(a),
-                my + h * std::sin(a), opt->lineWidth);
+    markSegment(mask, width, height, mx - h * std::cos(a), my - h * std::sin(a),
+                mx + h * std::cos(a), my + h * std::sin(a), opt->lineWidth);
   }
   const double bg = opt->background, ink = opt->ink;
   for (uint64_t p = 0; p < pixels; ++p) {
@@ -186,26 +194,35 @@ int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRend
   return 1;
 }
 
-int synthTruth(const SynthModel* model, const SynthCamera* cam, int width, int height, double margin,
-               SynthTruth* out) {
+int synthTruth(const SynthModel* model, const SynthCamera* cam, int width, int height,
+               double margin, SynthTruth* out) {
   if (!usableModel(model) || !cam || !out || !finiteCamera(cam)) return 0;
   std::memset(out, 0, sizeof *out);
   const double* R = cam->R;
   const double* T = cam->T;
   const double f = cam->f;
   // H = K [r1 r2 T] with K = [[f, 0, cx], [0, f, cy], [0, 0, 1]], scaled to H[8] = 1.
-  double H[9] = {f * R[0] + cam->cx * R[6], f * R[1] + cam->cx * R[7], f * T[0] + cam->cx * T[2],
-                 f * R[3] + cam->cy * R[6], f * R[4] + cam->cy * R[7], f * T[1] + cam->cy * T[2],
-                 R[6],                      R[7],                      T[2]};
+  double H[9] = {f * R[0] + cam->cx * R[6],
+                 f * R[1] + cam->cx * R[7],
+                 f * T[0] + cam->cx * T[2],
+                 f * R[3] + cam->cy * R[6],
+                 f * R[4] + cam->cy * R[7],
+                 f * T[1] + cam->cy * T[2],
+                 R[6],
+                 R[7],
+                 T[2]};
   if (std::fabs(H[8]) < 1e-12) return 0;
-  for (int k = 0; k < 9; ++k) out->H[k] = H[k] / H[8];
+  for (int k = 0; k < 9; ++k)
+    out->H[k] = H[k] / H[8];
   out->camera = *cam;
-  for (int c = 0; c < 3; ++c) out->centre[c] = -(R[c] * T[0] + R[3 + c] * T[1] + R[6 + c] * T[2]);
+  for (int c = 0; c < 3; ++c)
+    out->centre[c] = -(R[c] * T[0] + R[3 + c] * T[1] + R[6 + c] * T[2]);
   out->lineCount = model->lineCount;
   for (int i = 0; i < model->lineCount; ++i) {
     const SynthLine& l = model->lines[i];
     SynthLine& s = out->image[i];
-    int ok = synthProject(cam, l.x1, l.y1, &s.x1, &s.y1) && synthProject(cam, l.x2, l.y2, &s.x2, &s.y2);
+    int ok =
+        synthProject(cam, l.x1, l.y1, &s.x1, &s.y1) && synthProject(cam, l.x2, l.y2, &s.x2, &s.y2);
     auto inside = [&](double x, double y) {
       return x >= margin && y >= margin && x <= width - 1 - margin && y <= height - 1 - margin;
     };

@@ -21,41 +21,41 @@ struct SynthLine {
 };
 
 struct SynthModel {
-  int lineCount;                     // 0..SYNTH_MAX_LINES
-  SynthLine lines[SYNTH_MAX_LINES];  // pattern-plane units
+  int lineCount;                    // 0..SYNTH_MAX_LINES
+  SynthLine lines[SYNTH_MAX_LINES]; // pattern-plane units
 };
 
 struct SynthCamera {
-  double f;       // focal length in pixels (square pixels)
-  double cx, cy;  // principal point in pixels
-  double R[9];    // pattern frame to camera frame, row-major
+  double f;      // focal length in pixels (square pixels)
+  double cx, cy; // principal point in pixels
+  double R[9];   // pattern frame to camera frame, row-major
   double T[3];
 };
 
 struct SynthRenderOptions {
-  double lineWidth;      // width of the pattern's lines in pixels
-  int background;        // grey level of the paper, 0..255
-  int ink;               // grey level of the lines, 0..255
-  double noiseSigma;     // standard deviation of Gaussian pixel noise (0: none)
-  int clutterCount;      // extra dark segments at random places (0: none)
-  double clutterLength;  // their length in pixels
-  uint32_t seed;         // seed of noise and clutter; the same seed, the same frame
+  double lineWidth;     // width of the pattern's lines in pixels
+  int background;       // grey level of the paper, 0..255
+  int ink;              // grey level of the lines, 0..255
+  double noiseSigma;    // standard deviation of Gaussian pixel noise (0: none)
+  int clutterCount;     // extra dark segments at random places (0: none)
+  double clutterLength; // their length in pixels
+  uint32_t seed;        // seed of noise and clutter; the same seed, the same frame
 };
 
 // Ground truth of one view. Arrays are indexed by model line i (and j).
 struct SynthTruth {
-  double H[9];                          // pattern point (x, y, 1) to image, row-major, H[8] = 1
+  double H[9]; // pattern point (x, y, 1) to image, row-major, H[8] = 1
   int lineCount;
-  SynthLine image[SYNTH_MAX_LINES];     // each model line's image segment
-  int visible[SYNTH_MAX_LINES];         // 1 when both endpoints are in front of the camera
-                                        // and at least margin pixels inside the frame
-  int meets[SYNTH_MAX_LINES][SYNTH_MAX_LINES];      // 1 when the model lines are not parallel
-  double crossX[SYNTH_MAX_LINES][SYNTH_MAX_LINES];  // image point of their intersection
+  SynthLine image[SYNTH_MAX_LINES];            // each model line's image segment
+  int visible[SYNTH_MAX_LINES];                // 1 when both endpoints are in front of the camera
+                                               // and at least margin pixels inside the frame
+  int meets[SYNTH_MAX_LINES][SYNTH_MAX_LINES]; // 1 when the model lines are not parallel
+  double crossX[SYNTH_MAX_LINES][SYNTH_MAX_LINES]; // image point of their intersection
   double crossY[SYNTH_MAX_LINES][SYNTH_MAX_LINES];
-  double modelX[SYNTH_MAX_LINES][SYNTH_MAX_LINES];  // pattern point of their intersection
+  double modelX[SYNTH_MAX_LINES][SYNTH_MAX_LINES]; // pattern point of their intersection
   double modelY[SYNTH_MAX_LINES][SYNTH_MAX_LINES];
   SynthCamera camera;
-  double centre[3];  // camera centre in the pattern frame, -R^T T
+  double centre[3]; // camera centre in the pattern frame, -R^T T
 };
 
 // The 13-line pattern of input/modelo13.mdl.
@@ -66,8 +66,8 @@ void synthBuiltinModel(SynthModel* out);
 // image's up direction as close to the pattern's +y as the view allows, then
 // turned by rollDeg about the optical axis. Returns 0 when eye lies on the
 // pattern plane or its view direction is undefined.
-int synthLookAt(double f, const double eye[3], double tx, double ty, double rollDeg,
-                double cx, double cy, SynthCamera* out);
+int synthLookAt(double f, const double eye[3], double tx, double ty, double rollDeg, double cx,
+                double cy, SynthCamera* out);
 
 // Projects a pattern point; returns 0 (u, v untouched) when it is not in front
 // of the camera.

@@ -48,9 +48,11 @@ const char* inheritedFrom(VokElement* element, const char* name) {
   return nullptr;
 }
 
-bool startsWithNumber(const char* text, int* value) { return vokParseInt(text, value, nullptr); }
+bool startsWithNumber(const char* text, int* value) {
+  return vokParseInt(text, value, nullptr);
+}
 
-}  // namespace
+} // namespace
 
 // strtol rather than sscanf: out-of-range numbers in outside text are
 // clamped instead of being undefined.
@@ -96,24 +98,30 @@ int VokCompareNoCase(const char* a, const char* b) {
 int vokIsInheritable(const char* name) {
   if (!name) return 1;
   // Read on every inherited look-up: sort by length before comparing texts.
-  static const char* const byLength[11] = {
-      nullptr, nullptr, nullptr, nullptr, "SIZE", nullptr, nullptr, nullptr, nullptr,
-      "ALIGNMENT", "RASTERSIZE"};
+  static const char* const byLength[11] = {nullptr, nullptr,     nullptr,     nullptr,
+                                           "SIZE",  nullptr,     nullptr,     nullptr,
+                                           nullptr, "ALIGNMENT", "RASTERSIZE"};
   size_t n = strlen(name);
   if (n == 1) {
     char c = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
     return c == 'X' || c == 'Y' ? 0 : 1;
   }
-  if (n == 5) return VokCompareNoCase(name, "VALUE") == 0 || VokCompareNoCase(name, "TITLE") == 0 ? 0 : 1;
+  if (n == 5)
+    return VokCompareNoCase(name, "VALUE") == 0 || VokCompareNoCase(name, "TITLE") == 0 ? 0 : 1;
   if (n < 11 && byLength[n]) return VokCompareNoCase(name, byLength[n]) == 0 ? 0 : 1;
   return 1;
 }
 
 int vokIsPointerAttribute(const char* name) {
   if (!name) return 0;
-  static const char* const pointers[8] = {"CONID",     "WID",       "HFONT",
-                                          "NATIVEPARENT", "PREVIEWDC", "HINSTANCE",
-                                          "voklua_object_table", "lua5_state_context"};
+  static const char* const pointers[8] = {"CONID",
+                                          "WID",
+                                          "HFONT",
+                                          "NATIVEPARENT",
+                                          "PREVIEWDC",
+                                          "HINSTANCE",
+                                          "voklua_object_table",
+                                          "lua5_state_context"};
   for (const char* p : pointers)
     if (strcmp(name, p) == 0) return 1;
   return 0;
@@ -275,7 +283,8 @@ const char* VokGetAllAttributes(VokElement* element) {
     used += static_cast<size_t>(snprintf(listingBuffer + used, kListingBufferSize - used,
                                          "%s%s=\"%s\"", used ? "," : "", keys[i], value));
   }
-  for (uint32_t i = 0; i < n; i++) free(keys[i]);
+  for (uint32_t i = 0; i < n; i++)
+    free(keys[i]);
   free(keys);
   return listingBuffer;
 }

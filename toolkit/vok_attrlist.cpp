@@ -22,8 +22,8 @@ struct Lexer {
   }
 
   static bool endsPlainWord(char c) {
-    return c == '\0' || c == '=' || c == ',' || c == ' ' || c == '\t' || c == '\n' ||
-           c == '\r' || c == '\f' || c == '\v';
+    return c == '\0' || c == '=' || c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
+           c == '\f' || c == '\v';
   }
 
   Token next() {
@@ -31,7 +31,8 @@ struct Lexer {
     text[0] = '\0';
     // Blanks and control characters are skipped; bytes of 128 and above
     // belong to words (accented Latin-1 letters).
-    while (*cursor && static_cast<unsigned char>(*cursor) <= 32) cursor++;
+    while (*cursor && static_cast<unsigned char>(*cursor) <= 32)
+      cursor++;
     char c = *cursor;
     if (c == '\0') return kEnd;
     if (c == ',') {
@@ -44,12 +45,14 @@ struct Lexer {
     }
     if (c == '"') {
       cursor++;
-      while (*cursor && *cursor != '"') keep(*cursor++);
+      while (*cursor && *cursor != '"')
+        keep(*cursor++);
       if (*cursor == '"') cursor++;
       text[length] = '\0';
       return kWord;
     }
-    while (!endsPlainWord(*cursor)) keep(*cursor++);
+    while (!endsPlainWord(*cursor))
+      keep(*cursor++);
     text[length] = '\0';
     return kWord;
   }
@@ -60,7 +63,7 @@ void replace(char** slot, const char* text) {
   *slot = strdup(text);
 }
 
-}  // namespace
+} // namespace
 
 void vokParseAttributeList(VokElement* element, const char* text) {
   if (!element || !text) return;

@@ -30,7 +30,9 @@ int defaultGetSize(VokElement* element, int* width, int* height) {
 
 void defaultSetPosition(VokElement*, int, int) {}
 
-VokElement* defaultCreate(VokClass*, void**) { return VokCreateCanvas(""); }
+VokElement* defaultCreate(VokClass*, void**) {
+  return VokCreateCanvas("");
+}
 
 void defaultDestroy(VokElement*) {}
 
@@ -56,19 +58,18 @@ const char* defaultGetDefaultAttr(VokElement* element, const char* name) {
 // Slot by method name, compared exactly; -1 for an unknown name.
 int slotOf(const char* method) {
   static const char* const names[12] = {
-      "SETNATURALSIZE", "SETCURRENTSIZE", "GETSIZE", "SETPOSITION", "CREATE", "DESTROY",
-      "MAP", "UNMAP", "SETATTR", "GETATTR", "GETDEFAULTATTR", "POPUP"};
+      "SETNATURALSIZE", "SETCURRENTSIZE", "GETSIZE", "SETPOSITION",    "CREATE", "DESTROY", "MAP",
+      "UNMAP",          "SETATTR",        "GETATTR", "GETDEFAULTATTR", "POPUP"};
   for (int i = 0; i < 12; i++)
     if (strcmp(method, names[i]) == 0) return i;
   return -1;
 }
 
-template <typename Fn>
-void assign(Fn& slot, VokFunction function) {
+template <typename Fn> void assign(Fn& slot, VokFunction function) {
   slot = vokFnAs<Fn>(function);
 }
 
-}  // namespace
+} // namespace
 
 int vokGetSizeWithExpand(VokElement* element, int* width, int* height) {
   int bits = vokDriver()->naturalSizeCanvas(element, width, height);
@@ -91,7 +92,8 @@ void vokClassRegistryFree(void) {
     for (const void* key = vokTableFirstKey(registry); key && n < count;
          key = vokTableNextKey(registry))
       classes[n++] = static_cast<VokClass*>(vokTableCurrentValue(registry));
-    for (uint32_t i = 0; i < n; i++) vokClassFree(classes[i]);
+    for (uint32_t i = 0; i < n; i++)
+      vokClassFree(classes[i]);
     free(classes);
   } else {
     // No memory for the list: take the first entry until none is left.
@@ -143,19 +145,19 @@ VokClass* vokClassNew(const char* name, const char* parameterFormat) {
 int vokClassSetMethod(VokClass* cls, const char* method, VokFunction function) {
   if (!cls || !method) return 1;
   switch (slotOf(method)) {
-    case 0: assign(cls->setNaturalSize, function); break;
-    case 1: assign(cls->setCurrentSize, function); break;
-    case 2: assign(cls->getSize, function); break;
-    case 3: assign(cls->setPosition, function); break;
-    case 4: assign(cls->create, function); break;
-    case 5: assign(cls->destroy, function); break;
-    case 6: assign(cls->map, function); break;
-    case 7: assign(cls->unmap, function); break;
-    case 8: assign(cls->setAttr, function); break;
-    case 9: assign(cls->getAttr, function); break;
-    case 10: assign(cls->getDefaultAttr, function); break;
-    case 11: assign(cls->popup, function); break;
-    default: return 1;
+  case 0: assign(cls->setNaturalSize, function); break;
+  case 1: assign(cls->setCurrentSize, function); break;
+  case 2: assign(cls->getSize, function); break;
+  case 3: assign(cls->setPosition, function); break;
+  case 4: assign(cls->create, function); break;
+  case 5: assign(cls->destroy, function); break;
+  case 6: assign(cls->map, function); break;
+  case 7: assign(cls->unmap, function); break;
+  case 8: assign(cls->setAttr, function); break;
+  case 9: assign(cls->getAttr, function); break;
+  case 10: assign(cls->getDefaultAttr, function); break;
+  case 11: assign(cls->popup, function); break;
+  default: return 1;
   }
   return 0;
 }
@@ -163,19 +165,19 @@ int vokClassSetMethod(VokClass* cls, const char* method, VokFunction function) {
 VokFunction vokClassGetMethod(VokClass* cls, const char* method) {
   if (!cls || !method) return nullptr;
   switch (slotOf(method)) {
-    case 0: return vokFn(cls->setNaturalSize);
-    case 1: return vokFn(cls->setCurrentSize);
-    case 2: return vokFn(cls->getSize);
-    case 3: return vokFn(cls->setPosition);
-    case 4: return vokFn(cls->create);
-    case 5: return vokFn(cls->destroy);
-    case 6: return vokFn(cls->map);
-    case 7: return vokFn(cls->unmap);
-    case 8: return vokFn(cls->setAttr);
-    case 9: return vokFn(cls->getAttr);
-    case 10: return vokFn(cls->getDefaultAttr);
-    case 11: return vokFn(cls->popup);
-    default: return nullptr;
+  case 0: return vokFn(cls->setNaturalSize);
+  case 1: return vokFn(cls->setCurrentSize);
+  case 2: return vokFn(cls->getSize);
+  case 3: return vokFn(cls->setPosition);
+  case 4: return vokFn(cls->create);
+  case 5: return vokFn(cls->destroy);
+  case 6: return vokFn(cls->map);
+  case 7: return vokFn(cls->unmap);
+  case 8: return vokFn(cls->setAttr);
+  case 9: return vokFn(cls->getAttr);
+  case 10: return vokFn(cls->getDefaultAttr);
+  case 11: return vokFn(cls->popup);
+  default: return nullptr;
   }
 }
 
@@ -183,9 +185,13 @@ VokClass* vokClassFind(const char* name) {
   return name ? static_cast<VokClass*>(vokTableGet(registry, name)) : nullptr;
 }
 
-const char* vokClassName(VokClass* cls) { return cls ? cls->name : nullptr; }
+const char* vokClassName(VokClass* cls) {
+  return cls ? cls->name : nullptr;
+}
 
-const char* vokClassParamFormat(VokClass* cls) { return cls ? cls->parameterFormat : nullptr; }
+const char* vokClassParamFormat(VokClass* cls) {
+  return cls ? cls->parameterFormat : nullptr;
+}
 
 void vokClassFree(VokClass* cls) {
   if (!cls) return;
@@ -212,7 +218,8 @@ void vokCallSetCurrentSize(VokElement* element, int width, int height) {
 }
 
 int vokCallGetSize(VokElement* element, int* width, int* height) {
-  if (element->cls) return element->cls->getSize ? element->cls->getSize(element, width, height) : 0;
+  if (element->cls)
+    return element->cls->getSize ? element->cls->getSize(element, width, height) : 0;
   return vokDriver()->naturalSizeCanvas(element, width, height);
 }
 

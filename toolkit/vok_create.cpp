@@ -36,14 +36,16 @@ VokElement* withChild(const char* type, VokElement* child) {
 VokElement* withChildren(const char* type, VokElement** children) {
   VokElement* element = make(type);
   if (!element || !children) return element;
-  for (VokElement** c = children; *c; c++) vokAppendChild(element, *c);
+  for (VokElement** c = children; *c; c++)
+    vokAppendChild(element, *c);
   return element;
 }
 
 VokElement* withChildList(const char* type, VokElement* first, va_list args) {
   VokElement* element = make(type);
   if (!element) return nullptr;
-  for (VokElement* c = first; c; c = va_arg(args, VokElement*)) vokAppendChild(element, c);
+  for (VokElement* c = first; c; c = va_arg(args, VokElement*))
+    vokAppendChild(element, c);
   return element;
 }
 
@@ -52,9 +54,11 @@ VokElement* aligned(VokElement* element, const char* alignment) {
   return element;
 }
 
-void* firstParameter(void** parameters) { return parameters ? parameters[0] : nullptr; }
+void* firstParameter(void** parameters) {
+  return parameters ? parameters[0] : nullptr;
+}
 
-}  // namespace
+} // namespace
 
 VokElement* VokCreateColor(unsigned red, unsigned green, unsigned blue) {
   VokElement* element = make(vokTypeColor);
@@ -99,9 +103,15 @@ VokElement* VokCreateDialog(VokElement* child) {
   return element;
 }
 
-VokElement* VokCreateFill(void) { return make(vokTypeFill); }
-VokElement* VokCreateFrame(VokElement* child) { return withChild(vokTypeFrame, child); }
-VokElement* VokCreateUser(void) { return make(vokTypeUser); }
+VokElement* VokCreateFill(void) {
+  return make(vokTypeFill);
+}
+VokElement* VokCreateFrame(VokElement* child) {
+  return withChild(vokTypeFrame, child);
+}
+VokElement* VokCreateUser(void) {
+  return make(vokTypeUser);
+}
 
 VokElement* VokCreateHbox(VokElement* first, ...) {
   va_list args;
@@ -151,7 +161,9 @@ VokElement* VokCreateMenuArray(VokElement** children) {
   return withChildren(vokTypeMenu, children);
 }
 
-VokElement* VokCreateRadio(VokElement* child) { return withChild(vokTypeRadio, child); }
+VokElement* VokCreateRadio(VokElement* child) {
+  return withChild(vokTypeRadio, child);
+}
 
 VokElement* VokCreateText(const char* action) {
   return aligned(withTitleAction(vokTypeText, nullptr, action), "ALEFT");
@@ -165,7 +177,9 @@ VokElement* VokCreateToggle(const char* title, const char* action) {
   return withTitleAction(vokTypeToggle, title, action);
 }
 
-VokElement* VokCreateSeparator(void) { return make(vokTypeSeparator); }
+VokElement* VokCreateSeparator(void) {
+  return make(vokTypeSeparator);
+}
 
 VokElement* VokCreateVbox(VokElement* first, ...) {
   va_list args;
@@ -225,20 +239,24 @@ VokElement* VokCreateByClassArray(const char* name, void** parameters) {
   return vokCallCreate(vokClassFind(lower), parameters);
 }
 
-VokElement* VokCreateByClass(const char* name) { return VokCreateByClassArray(name, nullptr); }
+VokElement* VokCreateByClass(const char* name) {
+  return VokCreateByClassArray(name, nullptr);
+}
 
 VokElement* VokCreateByClassArgs(const char* name, void* first, ...) {
   if (!first) return VokCreateByClassArray(name, nullptr);
   size_t count = 1;
   va_list args;
   va_start(args, first);
-  while (va_arg(args, void*)) count++;
+  while (va_arg(args, void*))
+    count++;
   va_end(args);
   auto** array = static_cast<void**>(calloc(count + 1, sizeof(void*)));
   if (!array) return nullptr;
   array[0] = first;
   va_start(args, first);
-  for (size_t i = 1; i < count; i++) array[i] = va_arg(args, void*);
+  for (size_t i = 1; i < count; i++)
+    array[i] = va_arg(args, void*);
   va_end(args);
   VokElement* element = VokCreateByClassArray(name, array);
   free(array);

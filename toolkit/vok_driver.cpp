@@ -3,14 +3,26 @@
 
 namespace {
 
-int nullOpen(void) { return 0; }
+int nullOpen(void) {
+  return 0;
+}
 void nullHook(void) {}
-int nullSetAttr(VokElement*, const char*, const char*) { return 1; }
-const char* nullGetAttr(VokElement*, const char*) { return nullptr; }
-int nullMapBuiltin(VokElement*) { return 0; }
-VokElement* nullMapWithParent(VokElement* element, VokElement*) { return element; }
+int nullSetAttr(VokElement*, const char*, const char*) {
+  return 1;
+}
+const char* nullGetAttr(VokElement*, const char*) {
+  return nullptr;
+}
+int nullMapBuiltin(VokElement*) {
+  return 0;
+}
+VokElement* nullMapWithParent(VokElement* element, VokElement*) {
+  return element;
+}
 void nullUnmap(VokElement*) {}
-int nullNaturalSize(VokElement*) { return 0; }
+int nullNaturalSize(VokElement*) {
+  return 0;
+}
 void nullCurrentSize(VokElement*, int, int) {}
 void nullPosition(VokElement*, int, int) {}
 int nullNaturalSizeCanvas(VokElement*, int* width, int* height) {
@@ -18,26 +30,30 @@ int nullNaturalSizeCanvas(VokElement*, int* width, int* height) {
   if (height) *height = 0;
   return 0;
 }
-const char* nullGetGlobal(const char*) { return nullptr; }
+const char* nullGetGlobal(const char*) {
+  return nullptr;
+}
 void nullSetGlobal(const char*, const char*) {}
 void nullIdleChanged(VokFunction) {}
 void nullLanguageChanged(const char*) {}
 
 constexpr VokDriver kNullDriver = {
-    nullOpen,         nullHook,          nullHook,        nullHook,
-    nullSetAttr,      nullGetAttr,       nullGetAttr,     nullMapBuiltin,
-    nullMapWithParent, nullUnmap,        nullNaturalSize, nullCurrentSize,
-    nullPosition,     nullNaturalSizeCanvas, nullGetGlobal, nullSetGlobal,
-    nullIdleChanged,  nullLanguageChanged,
+    nullOpen,          nullHook,
+    nullHook,          nullHook,
+    nullSetAttr,       nullGetAttr,
+    nullGetAttr,       nullMapBuiltin,
+    nullMapWithParent, nullUnmap,
+    nullNaturalSize,   nullCurrentSize,
+    nullPosition,      nullNaturalSizeCanvas,
+    nullGetGlobal,     nullSetGlobal,
+    nullIdleChanged,   nullLanguageChanged,
 };
 
-
-template <typename T>
-void fill(T& slot, T given, T fallback) {
+template <typename T> void fill(T& slot, T given, T fallback) {
   slot = given ? given : fallback;
 }
 
-}  // namespace
+} // namespace
 
 VokDriver vokInstalledDriver = kNullDriver;
 

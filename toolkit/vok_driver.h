@@ -54,7 +54,9 @@ struct VokDriver {
 void vokDriverInstall(const VokDriver* driver);
 // The installed table, every slot filled; read on every attribute access.
 extern VokDriver vokInstalledDriver;
-inline const VokDriver* vokDriver(void) { return &vokInstalledDriver; }
+inline const VokDriver* vokDriver(void) {
+  return &vokInstalledDriver;
+}
 
 // The driver's built-ins under the names the extra controls call.
 VokElement* vokDefaultMap(VokElement* element, VokElement* parent);

@@ -49,13 +49,14 @@ DialogNode* dialogCursor = nullptr;
 void unlodge(VokElement* element) {
   if (!element->lodged || !element->parent) return;
   VokElement** link = &element->parent->firstLodger;
-  while (*link && *link != element) link = &(*link)->nextLodger;
+  while (*link && *link != element)
+    link = &(*link)->nextLodger;
   if (*link) *link = element->nextLodger;
   element->nextLodger = nullptr;
   element->lodged = 0;
 }
 
-}  // namespace
+} // namespace
 
 VokElement* vokElementNew(void) {
   auto* element = static_cast<VokElement*>(calloc(1, sizeof(VokElement)));
@@ -93,15 +94,26 @@ VokElement* VokAppendChild(VokElement* parent, VokElement* child) {
 VokElement* vokLastChild(VokElement* element) {
   if (!element) return nullptr;
   VokElement* child = element->firstChild;
-  while (child && child->brother) child = child->brother;
+  while (child && child->brother)
+    child = child->brother;
   return child;
 }
 
-VokElement* vokFirstChild(VokElement* element) { return element ? element->firstChild : nullptr; }
-VokElement* vokBrotherOf(VokElement* element) { return element ? element->brother : nullptr; }
-VokElement* vokParentOf(VokElement* element) { return element ? element->parent : nullptr; }
-VokElement* VokParentOf(VokElement* element) { return vokParentOf(element); }
-VokElement* VokNextBrother(VokElement* element) { return vokBrotherOf(element); }
+VokElement* vokFirstChild(VokElement* element) {
+  return element ? element->firstChild : nullptr;
+}
+VokElement* vokBrotherOf(VokElement* element) {
+  return element ? element->brother : nullptr;
+}
+VokElement* vokParentOf(VokElement* element) {
+  return element ? element->parent : nullptr;
+}
+VokElement* VokParentOf(VokElement* element) {
+  return vokParentOf(element);
+}
+VokElement* VokNextBrother(VokElement* element) {
+  return vokBrotherOf(element);
+}
 
 VokElement* VokNextChild(VokElement* parent, VokElement* child) {
   if (child) return child->brother;
@@ -114,7 +126,8 @@ void VokDetach(VokElement* element) {
     unlodge(element);
   } else {
     VokElement** link = &element->parent->firstChild;
-    while (*link && *link != element) link = &(*link)->brother;
+    while (*link && *link != element)
+      link = &(*link)->brother;
     if (*link) *link = element->brother;
   }
   // Cleared even when the element was not found, so no stale link remains.
@@ -148,7 +161,7 @@ VokElement* findBelow(VokElement* root, VokElement* first, VokTreePredicate pred
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 VokElement* vokFindInTree(VokElement* root, VokTreePredicate predicate) {
   if (!root || !predicate) return nullptr;
@@ -158,7 +171,8 @@ VokElement* vokFindInTree(VokElement* root, VokTreePredicate predicate) {
 VokElement* VokDialogOf(VokElement* element) {
   if (!element) return nullptr;
   VokElement* root = element;
-  while (root->parent) root = root->parent;
+  while (root->parent)
+    root = root->parent;
   if (root->type == vokTypeDialog) return root;
   if (root->type != vokTypeMenu) return nullptr;
   // A local walk: the getter may use the shared cursor.
@@ -186,7 +200,8 @@ void vokElementDestroy(VokElement* element) {
   if (!element) return;
   VokDetach(element);
   vokCallDestroy(element);
-  while (element->firstChild) vokElementDestroy(element->firstChild);
+  while (element->firstChild)
+    vokElementDestroy(element->firstChild);
   // Lodgers outlive this element: their parent link goes with it.
   while (VokElement* lodger = element->firstLodger) {
     element->firstLodger = lodger->nextLodger;
@@ -206,7 +221,9 @@ void vokElementDestroy(VokElement* element) {
   free(element);
 }
 
-void VokDestroy(VokElement* element) { vokElementDestroy(element); }
+void VokDestroy(VokElement* element) {
+  vokElementDestroy(element);
+}
 
 // ---- Dialog list ----
 
@@ -258,19 +275,51 @@ void vokDialogListFree(void) {
 
 // ---- Accessors ----
 
-void* vokElementData(VokElement* element) { return element->data; }
-size_t vokElementDataSize(VokElement* element) { return element->dataSize; }
-void* vokElementNative(VokElement* element) { return element->native; }
-void vokElementSetNative(VokElement* element, void* handle) { element->native = handle; }
-int vokElementX(VokElement* element) { return element->x; }
-void vokElementSetX(VokElement* element, int value) { element->x = value; }
-int vokElementY(VokElement* element) { return element->y; }
-void vokElementSetY(VokElement* element, int value) { element->y = value; }
-int vokElementCurrentWidth(VokElement* element) { return element->currentWidth; }
-void vokElementSetCurrentWidth(VokElement* element, int value) { element->currentWidth = value; }
-int vokElementCurrentHeight(VokElement* element) { return element->currentHeight; }
-void vokElementSetCurrentHeight(VokElement* element, int value) { element->currentHeight = value; }
-int vokElementNaturalWidth(VokElement* element) { return element->naturalWidth; }
-void vokElementSetNaturalWidth(VokElement* element, int value) { element->naturalWidth = value; }
-int vokElementNaturalHeight(VokElement* element) { return element->naturalHeight; }
-void vokElementSetNaturalHeight(VokElement* element, int value) { element->naturalHeight = value; }
+void* vokElementData(VokElement* element) {
+  return element->data;
+}
+size_t vokElementDataSize(VokElement* element) {
+  return element->dataSize;
+}
+void* vokElementNative(VokElement* element) {
+  return element->native;
+}
+void vokElementSetNative(VokElement* element, void* handle) {
+  element->native = handle;
+}
+int vokElementX(VokElement* element) {
+  return element->x;
+}
+void vokElementSetX(VokElement* element, int value) {
+  element->x = value;
+}
+int vokElementY(VokElement* element) {
+  return element->y;
+}
+void vokElementSetY(VokElement* element, int value) {
+  element->y = value;
+}
+int vokElementCurrentWidth(VokElement* element) {
+  return element->currentWidth;
+}
+void vokElementSetCurrentWidth(VokElement* element, int value) {
+  element->currentWidth = value;
+}
+int vokElementCurrentHeight(VokElement* element) {
+  return element->currentHeight;
+}
+void vokElementSetCurrentHeight(VokElement* element, int value) {
+  element->currentHeight = value;
+}
+int vokElementNaturalWidth(VokElement* element) {
+  return element->naturalWidth;
+}
+void vokElementSetNaturalWidth(VokElement* element, int value) {
+  element->naturalWidth = value;
+}
+int vokElementNaturalHeight(VokElement* element) {
+  return element->naturalHeight;
+}
+void vokElementSetNaturalHeight(VokElement* element, int value) {
+  element->naturalHeight = value;
+}

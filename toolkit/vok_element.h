@@ -19,8 +19,8 @@ struct VokElement {
   int32_t x, y;
   int32_t naturalWidth, naturalHeight;
   int32_t currentWidth, currentHeight;
-  void* data;               // image pixels (owned) or a key action's table
-  size_t dataSize;          // bytes of an image's own pixel copy, 0 otherwise
+  void* data;      // image pixels (owned) or a key action's table
+  size_t dataSize; // bytes of an image's own pixel copy, 0 otherwise
   VokElement* brother;
   VokElement* firstChild;
   VokElement* parent;
@@ -29,8 +29,8 @@ struct VokElement {
   // They are unlinked when this element goes, so no parent link dangles.
   VokElement* firstLodger;
   VokElement* nextLodger;
-  int lodged;               // 1 while this element is in its parent's lodger list
-  int nameCount;            // names the name registry holds for this element
+  int lodged;    // 1 while this element is in its parent's lodger list
+  int nameCount; // names the name registry holds for this element
 };
 
 // The 24 type names, in declaration order.

@@ -12,10 +12,12 @@ namespace {
 
 // Bucket index without a division: h mod d through a precomputed
 // 64-bit reciprocal, exact for every 32-bit h and d.
-constexpr uint64_t reciprocal(uint32_t d) { return UINT64_C(0xFFFFFFFFFFFFFFFF) / d + 1; }
-constexpr uint64_t kReciprocals[9] = {
-    reciprocal(31),   reciprocal(101),   reciprocal(401),   reciprocal(1601), reciprocal(4001),
-    reciprocal(8009), reciprocal(16001), reciprocal(32003), reciprocal(64007)};
+constexpr uint64_t reciprocal(uint32_t d) {
+  return UINT64_C(0xFFFFFFFFFFFFFFFF) / d + 1;
+}
+constexpr uint64_t kReciprocals[9] = {reciprocal(31),    reciprocal(101),   reciprocal(401),
+                                      reciprocal(1601),  reciprocal(4001),  reciprocal(8009),
+                                      reciprocal(16001), reciprocal(32003), reciprocal(64007)};
 
 inline uint32_t bucketOf(uint32_t h, uint32_t sizeIndex, uint32_t bucketCount) {
   uint64_t low = kReciprocals[sizeIndex] * h;
@@ -53,7 +55,8 @@ void freeEntry(const VokHashTable* table, VokHashEntry* entry) {
 }
 
 void freeBuckets(VokHashBucket* buckets, uint32_t count) {
-  for (uint32_t i = 0; i < count; i++) free(buckets[i].entries);
+  for (uint32_t i = 0; i < count; i++)
+    free(buckets[i].entries);
   free(buckets);
 }
 
@@ -92,9 +95,11 @@ bool maybeGrow(VokHashTable* table) {
   return table->bucketCount != before;
 }
 
-}  // namespace
+} // namespace
 
-VokHashTable* vokTableNew(int keyKind) { return vokTableNewSized(keyKind, 1); }
+VokHashTable* vokTableNew(int keyKind) {
+  return vokTableNewSized(keyKind, 1);
+}
 
 VokHashTable* vokTableNewSized(int keyKind, unsigned sizeIndex) {
   if (sizeIndex > 8) sizeIndex = 8;
@@ -102,8 +107,8 @@ VokHashTable* vokTableNewSized(int keyKind, unsigned sizeIndex) {
   if (!table) return nullptr;
   table->bucketCount = vokTablePrimes[sizeIndex];
   table->sizeIndex = sizeIndex;
-  table->keyKind = keyKind == VOK_TABLE_POINTER_KEYS ? VOK_TABLE_POINTER_KEYS
-                                                     : VOK_TABLE_STRING_KEYS;
+  table->keyKind =
+      keyKind == VOK_TABLE_POINTER_KEYS ? VOK_TABLE_POINTER_KEYS : VOK_TABLE_STRING_KEYS;
   table->buckets = static_cast<VokHashBucket*>(calloc(table->bucketCount, sizeof(VokHashBucket)));
   if (!table->buckets) {
     free(table);
@@ -118,7 +123,8 @@ void vokTableFree(VokHashTable* table) {
   if (!table) return;
   for (uint32_t b = 0; b < table->bucketCount; b++) {
     VokHashBucket& bucket = table->buckets[b];
-    for (uint32_t i = 0; i < bucket.count; i++) freeEntry(table, &bucket.entries[i]);
+    for (uint32_t i = 0; i < bucket.count; i++)
+      freeEntry(table, &bucket.entries[i]);
   }
   freeBuckets(table->buckets, table->bucketCount);
   free(table);
@@ -139,7 +145,8 @@ uint32_t vokTableHash(const VokHashTable* table, const void* key, uint32_t* hash
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
       h = h * 923521u + c(i) * 29791u + c(i + 1) * 961u + c(i + 2) * 31u + c(i + 3);
-    for (; i < n; i++) h = h * 31u + c(i);
+    for (; i < n; i++)
+      h = h * 31u + c(i);
   }
   if (hash) *hash = h;
   return bucketOf(h, table->sizeIndex, table->bucketCount);
@@ -162,8 +169,8 @@ void vokTableSet(VokHashTable* table, const void* key, const void* value, int co
     // The pointer already held (owned or not) stays as it is: freeing it and
     // keeping it would leave the table with a freed value.
     if (entry->value == value) return;
-    if (copy && entry->owned && strcmp(static_cast<const char*>(entry->value),
-                                       static_cast<const char*>(value)) == 0)
+    if (copy && entry->owned &&
+        strcmp(static_cast<const char*>(entry->value), static_cast<const char*>(value)) == 0)
       return;
     // Copy before freeing: the new text may lie inside the old one.
     void* stored = copy ? copyText(value) : const_cast<void*>(value);
@@ -177,7 +184,8 @@ void vokTableSet(VokHashTable* table, const void* key, const void* value, int co
   uint32_t hash;
   VokHashBucket* bucket = &table->buckets[vokTableHash(table, key, &hash)];
   if (!bucketGrow(bucket)) return;
-  void* storedKey = table->keyKind == VOK_TABLE_STRING_KEYS ? copyText(key) : const_cast<void*>(key);
+  void* storedKey =
+      table->keyKind == VOK_TABLE_STRING_KEYS ? copyText(key) : const_cast<void*>(key);
   if (!storedKey) return;
   void* stored = copy ? copyText(value) : const_cast<void*>(value);
   if (!stored) {
@@ -221,7 +229,7 @@ const void* seekFrom(VokHashTable* table, uint32_t b) {
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 const void* vokTableFirstKey(VokHashTable* table) {
   if (!table) return nullptr;

@@ -12,9 +12,9 @@ enum : int {
 };
 
 struct VokHashEntry {
-  int owned;      // 1 when the table owns a copy of the value text
-  uint32_t hash;  // full hash of the key
-  void* key;      // owned text copy, or the pointer itself
+  int owned;     // 1 when the table owns a copy of the value text
+  uint32_t hash; // full hash of the key
+  void* key;     // owned text copy, or the pointer itself
   void* value;
 };
 
@@ -30,8 +30,8 @@ struct VokHashTable {
   uint32_t sizeIndex;
   int keyKind;
   VokHashBucket* buckets;
-  int iterBucket;    // -1 when there is no iteration position
-  int iterPosition;  // -1 when there is no iteration position
+  int iterBucket;   // -1 when there is no iteration position
+  int iterPosition; // -1 when there is no iteration position
 };
 
 // Prime bucket counts by size index 0..8.

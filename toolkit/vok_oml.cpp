@@ -20,8 +20,8 @@ constexpr size_t kErrorSize = 512;
 VokHashTable* keywords = nullptr;
 
 struct Char {
-  int c;         // EOF at the end
-  bool escaped;  // taken literally after a backslash
+  int c;        // EOF at the end
+  bool escaped; // taken literally after a backslash
 };
 
 struct Lexer {
@@ -116,48 +116,50 @@ int lex() {
   lexer.text[0] = '\0';
   for (;;) {
     Char c = getChar();
-    while (!c.escaped && isBlank(c.c)) c = getChar();
+    while (!c.escaped && isBlank(c.c))
+      c = getChar();
     if (c.c == EOF || (c.c == 26 && !c.escaped)) {
       lexer.kind = VOK_OML_EOF;
       return 0;
     }
     if (!c.escaped) {
       switch (c.c) {
-        case '#':
-        case '%': {
-          Char d = getChar();
-          while (d.c != EOF && !(!d.escaped && (d.c == '\n' || d.c == '\r'))) d = getChar();
-          if (d.c == EOF) {
-            lexer.kind = 0;
-            return vokOmlError(VOK_OML_ERR_TEXT, "end of file inside a comment");
-          }
-          continue;
+      case '#':
+      case '%': {
+        Char d = getChar();
+        while (d.c != EOF && !(!d.escaped && (d.c == '\n' || d.c == '\r')))
+          d = getChar();
+        if (d.c == EOF) {
+          lexer.kind = 0;
+          return vokOmlError(VOK_OML_ERR_TEXT, "end of file inside a comment");
         }
-        case '"':
-        case '\'':
-          if (!readUntil(c.c)) {
-            lexer.kind = 0;
-            return vokOmlError(VOK_OML_ERR_TEXT, "end of file inside a string");
-          }
-          lexer.kind = VOK_OML_STRING;
+        continue;
+      }
+      case '"':
+      case '\'':
+        if (!readUntil(c.c)) {
+          lexer.kind = 0;
+          return vokOmlError(VOK_OML_ERR_TEXT, "end of file inside a string");
+        }
+        lexer.kind = VOK_OML_STRING;
+        return 0;
+      case '(': lexer.kind = VOK_OML_OPEN; return 0;
+      case ')': lexer.kind = VOK_OML_CLOSE; return 0;
+      case ',': lexer.kind = VOK_OML_COMMA; return 0;
+      case '=': lexer.kind = VOK_OML_EQUALS; return 0;
+      case ']': lexer.kind = VOK_OML_BRACKET; return 0;
+      case '[':
+        if (!readBlock()) {
+          lexer.kind = 0;
+          return vokOmlError(VOK_OML_ERR_BLOCK);
+        }
+        lexer.kind = VOK_OML_BLOCK;
+        return 0;
+      default:
+        if (c.c < 32 || c.c == 127) {
+          lexer.kind = c.c;
           return 0;
-        case '(': lexer.kind = VOK_OML_OPEN; return 0;
-        case ')': lexer.kind = VOK_OML_CLOSE; return 0;
-        case ',': lexer.kind = VOK_OML_COMMA; return 0;
-        case '=': lexer.kind = VOK_OML_EQUALS; return 0;
-        case ']': lexer.kind = VOK_OML_BRACKET; return 0;
-        case '[':
-          if (!readBlock()) {
-            lexer.kind = 0;
-            return vokOmlError(VOK_OML_ERR_BLOCK);
-          }
-          lexer.kind = VOK_OML_BLOCK;
-          return 0;
-        default:
-          if (c.c < 32 || c.c == 127) {
-            lexer.kind = c.c;
-            return 0;
-          }
+        }
       }
     }
     TextWriter out;
@@ -185,13 +187,13 @@ struct Keyword {
 };
 
 const Keyword kKeywords[] = {
-    {"user", vokTypeUser},         {"color", vokTypeColor},       {"image", vokTypeImage},
-    {"button", vokTypeButton},     {"canvas", vokTypeCanvas},     {"dialog", vokTypeDialog},
-    {"fill", vokTypeFill},         {"frame", vokTypeFrame},       {"hbox", vokTypeHbox},
-    {"item", vokTypeItem},         {"hotkeys", vokTypeKeyAction}, {"label", vokTypeLabel},
-    {"list", vokTypeList},         {"menu", vokTypeMenu},         {"radio", vokTypeRadio},
-    {"separator", vokTypeSeparator}, {"submenu", vokTypeSubmenu}, {"text", vokTypeText},
-    {"multiline", vokTypeMultiline}, {"toggle", vokTypeToggle},   {"vbox", vokTypeVbox},
+    {"user", vokTypeUser},           {"color", vokTypeColor},       {"image", vokTypeImage},
+    {"button", vokTypeButton},       {"canvas", vokTypeCanvas},     {"dialog", vokTypeDialog},
+    {"fill", vokTypeFill},           {"frame", vokTypeFrame},       {"hbox", vokTypeHbox},
+    {"item", vokTypeItem},           {"hotkeys", vokTypeKeyAction}, {"label", vokTypeLabel},
+    {"list", vokTypeList},           {"menu", vokTypeMenu},         {"radio", vokTypeRadio},
+    {"separator", vokTypeSeparator}, {"submenu", vokTypeSubmenu},   {"text", vokTypeText},
+    {"multiline", vokTypeMultiline}, {"toggle", vokTypeToggle},     {"vbox", vokTypeVbox},
     {"zbox", vokTypeZbox},
 };
 
@@ -204,7 +206,7 @@ bool lowerName(const char* name, char* out) {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Keyword table ----
 
@@ -273,9 +275,15 @@ void vokOmlClose(void) {
   lexer.hasPushback = false;
 }
 
-int vokOmlNext(void) { return lex(); }
-int vokOmlToken(void) { return lexer.kind; }
-int vokOmlIs(int kind) { return lexer.kind == kind ? 1 : 0; }
+int vokOmlNext(void) {
+  return lex();
+}
+int vokOmlToken(void) {
+  return lexer.kind;
+}
+int vokOmlIs(int kind) {
+  return lexer.kind == kind ? 1 : 0;
+}
 
 int vokOmlMatch(int kind) {
   if (lexer.kind == kind) return vokOmlNext();
@@ -289,32 +297,42 @@ int vokOmlOptional(int kind, int* result) {
   return 1;
 }
 
-const char* vokOmlTokenText(void) { return lexer.text; }
-char* vokOmlTokenCopy(void) { return strdup(lexer.text); }
+const char* vokOmlTokenText(void) {
+  return lexer.text;
+}
+char* vokOmlTokenCopy(void) {
+  return strdup(lexer.text);
+}
 
 int vokOmlTokenInt(void) {
   int value;
   return vokParseInt(lexer.text, &value, nullptr) ? value : 0;
 }
 
-double vokOmlTokenNumber(void) { return lexer.number; }
-const char* vokOmlTokenType(void) { return lexer.type; }
-VokClass* vokOmlTokenClass(void) { return lexer.cls; }
+double vokOmlTokenNumber(void) {
+  return lexer.number;
+}
+const char* vokOmlTokenType(void) {
+  return lexer.type;
+}
+VokClass* vokOmlTokenClass(void) {
+  return lexer.cls;
+}
 
 const char* vokOmlTokenKindName(int kind) {
   switch (kind) {
-    case VOK_OML_EOF: return "end of file";
-    case VOK_OML_OPEN: return "(";
-    case VOK_OML_CLOSE: return ")";
-    case VOK_OML_BLOCK: return "[";
-    case VOK_OML_STRING: return "string";
-    case VOK_OML_IDENTIFIER: return "identifier";
-    case VOK_OML_NUMBER: return "number";
-    case VOK_OML_EQUALS: return "=";
-    case VOK_OML_COMMA: return ",";
-    case VOK_OML_FUNCTION: return "function name";
-    case VOK_OML_BRACKET: return "]";
-    default: return "";
+  case VOK_OML_EOF: return "end of file";
+  case VOK_OML_OPEN: return "(";
+  case VOK_OML_CLOSE: return ")";
+  case VOK_OML_BLOCK: return "[";
+  case VOK_OML_STRING: return "string";
+  case VOK_OML_IDENTIFIER: return "identifier";
+  case VOK_OML_NUMBER: return "number";
+  case VOK_OML_EQUALS: return "=";
+  case VOK_OML_COMMA: return ",";
+  case VOK_OML_FUNCTION: return "function name";
+  case VOK_OML_BRACKET: return "]";
+  default: return "";
   }
 }
 
@@ -323,26 +341,23 @@ int vokOmlError(int code, ...) {
   va_list args;
   va_start(args, code);
   switch (code) {
-    case VOK_OML_ERR_OPEN:
-      snprintf(message, sizeof message, "cannot open file %s", va_arg(args, const char*));
-      break;
-    case VOK_OML_ERR_EXPECTED: {
-      int expected = va_arg(args, int);
-      int found = va_arg(args, int);
-      snprintf(message, sizeof message, "expected %s but found %s",
-               vokOmlTokenKindName(expected), vokOmlTokenKindName(found));
-      break;
-    }
-    case VOK_OML_ERR_BLOCK:
-      snprintf(message, sizeof message, "missing ']'");
-      break;
-    case VOK_OML_ERR_TEXT: {
-      const char* text = va_arg(args, const char*);
-      snprintf(message, sizeof message, "%.*s", 255, text ? text : "");
-      break;
-    }
-    default:
-      message[0] = '\0';
+  case VOK_OML_ERR_OPEN:
+    snprintf(message, sizeof message, "cannot open file %s", va_arg(args, const char*));
+    break;
+  case VOK_OML_ERR_EXPECTED: {
+    int expected = va_arg(args, int);
+    int found = va_arg(args, int);
+    snprintf(message, sizeof message, "expected %s but found %s", vokOmlTokenKindName(expected),
+             vokOmlTokenKindName(found));
+    break;
+  }
+  case VOK_OML_ERR_BLOCK: snprintf(message, sizeof message, "missing ']'"); break;
+  case VOK_OML_ERR_TEXT: {
+    const char* text = va_arg(args, const char*);
+    snprintf(message, sizeof message, "%.*s", 255, text ? text : "");
+    break;
+  }
+  default: message[0] = '\0';
   }
   va_end(args);
   // Cutting a long file name or message at the buffer's end is intended.
@@ -358,4 +373,6 @@ int vokOmlError(int code, ...) {
   return code;
 }
 
-const char* vokOmlErrorText(void) { return lexer.error; }
+const char* vokOmlErrorText(void) {
+  return lexer.error;
+}

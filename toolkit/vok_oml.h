@@ -10,24 +10,24 @@
 // Token kinds.
 enum : int {
   VOK_OML_EOF = -1,
-  VOK_OML_OPEN = 1,       // (
-  VOK_OML_CLOSE = 2,      // )
-  VOK_OML_BLOCK = 3,      // [ ... ] attribute block
+  VOK_OML_OPEN = 1,  // (
+  VOK_OML_CLOSE = 2, // )
+  VOK_OML_BLOCK = 3, // [ ... ] attribute block
   VOK_OML_STRING = 4,
   VOK_OML_IDENTIFIER = 5,
-  VOK_OML_NUMBER = 6,     // never produced
+  VOK_OML_NUMBER = 6, // never produced
   VOK_OML_EQUALS = 7,
   VOK_OML_COMMA = 8,
-  VOK_OML_FUNCTION = 9,   // element type keyword or class name
-  VOK_OML_BRACKET = 10,   // ] outside a block
+  VOK_OML_FUNCTION = 9, // element type keyword or class name
+  VOK_OML_BRACKET = 10, // ] outside a block
 };
 
 // Error codes.
 enum : int {
-  VOK_OML_ERR_OPEN = 1,      // cannot open file %s
-  VOK_OML_ERR_EXPECTED = 2,  // expected %s but found %s
-  VOK_OML_ERR_BLOCK = 3,     // missing ']'
-  VOK_OML_ERR_TEXT = 5,      // a given text
+  VOK_OML_ERR_OPEN = 1,     // cannot open file %s
+  VOK_OML_ERR_EXPECTED = 2, // expected %s but found %s
+  VOK_OML_ERR_BLOCK = 3,    // missing ']'
+  VOK_OML_ERR_TEXT = 5,     // a given text
 };
 
 // Keyword table.

@@ -13,8 +13,8 @@
 namespace {
 
 VokHashTable* functions = nullptr;
-VokHashTable* names = nullptr;     // name -> element
-VokHashTable* reverse = nullptr;   // element -> owned copy of the last name
+VokHashTable* names = nullptr;   // name -> element
+VokHashTable* reverse = nullptr; // element -> owned copy of the last name
 VokHashTable* globals = nullptr;
 
 // Own copies: the caller's texts need not outlive the call.
@@ -22,8 +22,12 @@ char* lastFunctionName = nullptr;
 size_t lastFunctionCapacity = 0;
 char* language = nullptr;
 
-void* asPointer(VokFunction function) { return reinterpret_cast<void*>(function); }
-VokFunction asFunction(void* pointer) { return reinterpret_cast<VokFunction>(pointer); }
+void* asPointer(VokFunction function) {
+  return reinterpret_cast<void*>(function);
+}
+VokFunction asFunction(void* pointer) {
+  return reinterpret_cast<VokFunction>(pointer);
+}
 
 void rememberLastName(const char* name) {
   size_t n = strlen(name) + 1;
@@ -52,7 +56,7 @@ void reassignReverse(VokElement* element) {
   vokTableRemove(reverse, element);
 }
 
-}  // namespace
+} // namespace
 
 // ---- Functions ----
 
@@ -89,7 +93,9 @@ VokFunction VokFindFunction(const char* name) {
   return asFunction(vokTableGet(functions, "vok-default"));
 }
 
-const char* VokLastFunctionName(void) { return lastFunctionName; }
+const char* VokLastFunctionName(void) {
+  return lastFunctionName;
+}
 
 // ---- Names ----
 
@@ -216,10 +222,14 @@ void setGlobal(const char* name, const char* value, int copy) {
   vokDriver()->setGlobal(name, value);
 }
 
-}  // namespace
+} // namespace
 
-void VokSetGlobal(const char* name, const char* value) { setGlobal(name, value, 0); }
-void VokSetGlobalCopy(const char* name, const char* value) { setGlobal(name, value, 1); }
+void VokSetGlobal(const char* name, const char* value) {
+  setGlobal(name, value, 0);
+}
+void VokSetGlobalCopy(const char* name, const char* value) {
+  setGlobal(name, value, 1);
+}
 
 const char* VokGetGlobal(const char* name) {
   if (!name) return nullptr;
@@ -240,7 +250,9 @@ void VokSetLanguage(const char* text) {
   vokDriver()->languageChanged(language);
 }
 
-const char* VokGetLanguage(void) { return language ? language : ""; }
+const char* VokGetLanguage(void) {
+  return language ? language : "";
+}
 
 void vokLanguageFree(void) {
   free(language);

@@ -7,7 +7,9 @@ namespace {
 FILE* consoleOut = nullptr;
 }
 
-void visionSetConsole(FILE* out) { consoleOut = out; }
+void visionSetConsole(FILE* out) {
+  consoleOut = out;
+}
 
 void visionPrint(const char* format, ...) {
   FILE* out = consoleOut ? consoleOut : stdout;

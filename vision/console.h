@@ -3,5 +3,5 @@
 
 #include <cstdio>
 
-void visionSetConsole(FILE* out);  // null: back to stdout
+void visionSetConsole(FILE* out); // null: back to stdout
 void visionPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));

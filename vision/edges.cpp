@@ -16,12 +16,13 @@ namespace {
 struct WeightTables {
   float r[256], g[256], b[256];
   WeightTables() {
-    for (int v = 0; v < 256; ++v) r[v] = 0.2126f * float(v), g[v] = 0.7152f * float(v), b[v] = 0.0722f * float(v);
+    for (int v = 0; v < 256; ++v)
+      r[v] = 0.2126f * float(v), g[v] = 0.7152f * float(v), b[v] = 0.0722f * float(v);
   }
 };
 const WeightTables weights;
 
-}  // namespace
+} // namespace
 
 void rgbToInvertedGray(int rows, int columns, const uint8_t* rgb, uint8_t* grey) {
   if (rows <= 0 || columns <= 0) return;
@@ -38,14 +39,17 @@ namespace {
 struct RootTable {
   uint8_t v[4081];
   RootTable() {
-    for (int L = 0; L <= 4080; ++L) v[L] = uint8_t(16 * int(std::sqrt(L / 16.0f)));
+    for (int L = 0; L <= 4080; ++L)
+      v[L] = uint8_t(16 * int(std::sqrt(L / 16.0f)));
   }
 };
 const RootTable rootTable;
 
-inline int mirror(int i, int n) { return i < 0 ? 1 : (i >= n ? n - 2 : i); }
+inline int mirror(int i, int n) {
+  return i < 0 ? 1 : (i >= n ? n - 2 : i);
+}
 
-}  // namespace
+} // namespace
 
 void laplacianEdges(const uint8_t* grey, int threshold, uint8_t* edges) {
   const int W = tracker.frameWidth, H = tracker.frameHeight;
@@ -58,10 +62,12 @@ void laplacianEdges(const uint8_t* grey, int threshold, uint8_t* edges) {
     const uint8_t* up = grey + size_t(mirror(y - 1, H)) * W;
     const uint8_t* mid = grey + size_t(y) * W;
     const uint8_t* dn = grey + size_t(mirror(y + 1, H)) * W;
-    for (int x = 0; x < W; ++x) row[x] = up[x] + 2 * mid[x] + dn[x];
+    for (int x = 0; x < W; ++x)
+      row[x] = up[x] + 2 * mid[x] + dn[x];
     int32_t* s = S + size_t(y) * W;
     s[0] = 2 * row[0] + 2 * row[1];
-    for (int x = 1; x < W - 1; ++x) s[x] = row[x - 1] + 2 * row[x] + row[x + 1];
+    for (int x = 1; x < W - 1; ++x)
+      s[x] = row[x - 1] + 2 * row[x] + row[x + 1];
     s[W - 1] = 2 * row[W - 1] + 2 * row[W - 2];
   }
   std::memset(edges, 0, size_t(W) * size_t(H));

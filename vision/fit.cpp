@@ -33,7 +33,7 @@ void fitSegment(const float (*p)[2], const uint8_t* w, int n, Segment* out) {
     mx += double(w[i]) * p[i][0];
     my += double(w[i]) * p[i][1];
   }
-  const bool unweighted = S <= 0;  // all weights 0: every point counts once
+  const bool unweighted = S <= 0; // all weights 0: every point counts once
   if (unweighted) S = n, mx = sumX, my = sumY;
   mx /= S;
   my /= S;

@@ -8,8 +8,7 @@
 namespace {
 
 // Both solvers: the same elimination over rows of any length.
-template <int L>
-bool eliminate(int n, float (*A)[L], float* b) {
+template <int L> bool eliminate(int n, float (*A)[L], float* b) {
   if (n <= 0 || n > L) return false;
   for (int k = 0; k < n - 1; ++k) {
     int pivot = -1;
@@ -41,14 +40,16 @@ bool eliminate(int n, float (*A)[L], float* b) {
     }
     for (int i = k + 1; i < n; ++i) {
       float f = A[i][k] / A[k][k];
-      for (int j = k + 1; j < n; ++j) A[i][j] -= f * A[k][j];
+      for (int j = k + 1; j < n; ++j)
+        A[i][j] -= f * A[k][j];
       b[i] -= f * b[k];
     }
   }
   if (!(std::fabs(A[n - 1][n - 1]) > 1e-10f)) return false;
   for (int i = n - 1; i >= 0; --i) {
     float s = b[i];
-    for (int j = i + 1; j < n; ++j) s -= A[i][j] * b[j];
+    for (int j = i + 1; j < n; ++j)
+      s -= A[i][j] * b[j];
     b[i] = s / A[i][i];
   }
   return true;
@@ -61,10 +62,14 @@ void apply(const Homography* H, float x, float y, float* u, float* v) {
   *v = (h[3] * x + h[4] * y + h[5]) / w;
 }
 
-}  // namespace
+} // namespace
 
-int solveLinear10(int n, float A[][10], float b[]) { return eliminate<10>(n, A, b) ? 1 : 0; }
-int solveLinear(int n, float A[][137], float b[]) { return eliminate<137>(n, A, b) ? 0 : -1; }
+int solveLinear10(int n, float A[][10], float b[]) {
+  return eliminate<10>(n, A, b) ? 1 : 0;
+}
+int solveLinear(int n, float A[][137], float b[]) {
+  return eliminate<137>(n, A, b) ? 0 : -1;
+}
 
 int fitHomography(Homography* H, int n, const Point model[], const Point image[]) {
   if (n <= 0) return 0;
@@ -74,7 +79,7 @@ int fitHomography(Homography* H, int n, const Point model[], const Point image[]
   // with S = sum a a^T over a = (X, Y, 1), Su and Sv the same weighted by u
   // and v, Sw by u^2 + v^2. Sums in double: the products reach 1e10 and
   // float sums would lose the small terms.
-  double S[6] = {}, Su[6] = {}, Sv[6] = {}, Sw[6] = {};  // xx, xy, x1, yy, y1, 11
+  double S[6] = {}, Su[6] = {}, Sv[6] = {}, Sw[6] = {}; // xx, xy, x1, yy, y1, 11
   double sX = 0, sY = 0;
   for (int p = 0; p < n; ++p) {
     const double X = model[p].x, Y = model[p].y, u = image[p].x, v = image[p].y, w = u * u + v * v;
@@ -101,13 +106,15 @@ int fitHomography(Homography* H, int n, const Point model[], const Point image[]
     }
   const float mX = float(sX / n), mY = float(sY / n);
   const float c[9] = {0, 0, 0, 0, 0, 0, mX, mY, 1};
-  for (int i = 0; i < 9; ++i) M[i][9] = M[9][i] = c[i];
+  for (int i = 0; i < 9; ++i)
+    M[i][9] = M[9][i] = c[i];
   M[9][9] = 0;
   float b[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   if (!solveLinear10(10, M, b)) return 0;
   for (int i = 0; i < 9; ++i)
     if (!std::isfinite(b[i])) return 0;
-  for (int i = 0; i < 9; ++i) H->h[i] = b[i];
+  for (int i = 0; i < 9; ++i)
+    H->h[i] = b[i];
   return 1;
 }
 
@@ -136,8 +143,8 @@ void projectModelLines(const Homography* H, const LineModel* m, Segment out[]) {
   }
 }
 
-void calibrationGrid(float minX, float minY, float maxX, float maxY, const Homography* H, int nx, int ny,
-                     Point world[], Point image[]) {
+void calibrationGrid(float minX, float minY, float maxX, float maxY, const Homography* H, int nx,
+                     int ny, Point world[], Point image[]) {
   if (nx < 2 || ny < 2) return;
   const float sx = (maxX - minX) / float(nx - 1), sy = (maxY - minY) / float(ny - 1);
   int k = 0;

@@ -4,8 +4,8 @@
 
 #include "vision/model.h"
 
-int solveLinear10(int n, float A[][10], float b[]);   // 1 solved, 0 singular
-int solveLinear(int n, float A[][137], float b[]);    // 0 solved, -1 singular
+int solveLinear10(int n, float A[][10], float b[]); // 1 solved, 0 singular
+int solveLinear(int n, float A[][137], float b[]);  // 0 solved, -1 singular
 
 // Returns 1 when fitted, 0 when the system is singular or the pairs are not
 // usable (H is then left as it was).
@@ -13,5 +13,5 @@ int fitHomography(Homography* H, int n, const Point model[], const Point image[]
 int projectPoints(const Homography* H, int n, const Point in[], Point out[]);
 int projectModelPoints(const Homography* H, const LineModel* model, Point out[]);
 void projectModelLines(const Homography* H, const LineModel* model, Segment out[]);
-void calibrationGrid(float minX, float minY, float maxX, float maxY, const Homography* H, int nx, int ny,
-                     Point world[], Point image[]);
+void calibrationGrid(float minX, float minY, float maxX, float maxY, const Homography* H, int nx,
+                     int ny, Point world[], Point image[]);

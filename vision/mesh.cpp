@@ -6,7 +6,7 @@
 namespace {
 MeshPart partList[MESH_PART_COUNT];
 bool built = false;
-}  // namespace
+} // namespace
 
 void meshInit() {
   if (built) return;
@@ -17,15 +17,20 @@ void meshInit() {
     p.triangleCount = *b.triangleCount;
     p.vertices = b.vertices;
     p.triangles = b.triangles;
-    for (int c = 0; c < 3; ++c) p.diffuse[c] = b.diffuse[c], p.specular[c] = b.specular[c];
+    for (int c = 0; c < 3; ++c)
+      p.diffuse[c] = b.diffuse[c], p.specular[c] = b.specular[c];
     p.shininess = b.shininess;
   }
   built = true;
 }
 
-const MeshPart* meshParts() { return built ? partList : nullptr; }
+const MeshPart* meshParts() {
+  return built ? partList : nullptr;
+}
 
-void meshReset() { built = false; }
+void meshReset() {
+  built = false;
+}
 
 void drawMesh() {
   meshInit();
@@ -35,8 +40,9 @@ void drawMesh() {
     for (int t = 0; t < p.triangleCount; ++t) {
       const int* tri = p.triangles[t];
       bool inside = true;
-      for (int k = 0; k < 3; ++k) inside = inside && tri[k] >= 0 && tri[k] < p.vertexCount;
-      if (!inside) continue;  // never read outside a part, whatever its data
+      for (int k = 0; k < 3; ++k)
+        inside = inside && tri[k] >= 0 && tri[k] < p.vertexCount;
+      if (!inside) continue; // never read outside a part, whatever its data
       for (int k = 0; k < 3; ++k) {
         const float* v = p.vertices[tri[k]];
         glNormal3f(v[3], v[4], v[5]);

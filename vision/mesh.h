@@ -10,8 +10,8 @@ constexpr float meshScale = 70.0f;
 struct MeshPart {
   int vertexCount;
   int triangleCount;
-  const float (*vertices)[6];  // x, y, z, nx, ny, nz
-  const int (*triangles)[3];   // indices within the part
+  const float (*vertices)[6]; // x, y, z, nx, ny, nz
+  const int (*triangles)[3];  // indices within the part
   float diffuse[3];
   float specular[3];
   float shininess;

@@ -13,12 +13,12 @@ Tracker tracker;
 
 const char* modelReadErrorText(ModelReadError e) {
   switch (e) {
-    case MODEL_OK: return "ok";
-    case MODEL_MISSING: return "cannot be opened";
-    case MODEL_BAD_COUNT: return "line count missing or not between 7 and 16";
-    case MODEL_SHORT: return "ends before its last number";
-    case MODEL_BAD_NUMBER: return "holds a value that is not a finite number";
-    case MODEL_BAD_EXTENT: return "has no positive x extent";
+  case MODEL_OK: return "ok";
+  case MODEL_MISSING: return "cannot be opened";
+  case MODEL_BAD_COUNT: return "line count missing or not between 7 and 16";
+  case MODEL_SHORT: return "ends before its last number";
+  case MODEL_BAD_NUMBER: return "holds a value that is not a finite number";
+  case MODEL_BAD_EXTENT: return "has no positive x extent";
   }
   return "unknown error";
 }
@@ -29,7 +29,7 @@ void lineForm(const Segment& s, float* A, float* B, float* D) {
   *B = -(s.x2 - s.x1);
   *D = (s.x2 - s.x1) * s.y1 - *A * s.x1;
 }
-}  // namespace
+} // namespace
 
 int lineIntersection(Segment a, Segment b, float* x, float* y) {
   float A1, B1, D1, A2, B2, D2;
@@ -104,7 +104,8 @@ LineModel* readLineModel(const char* path, ModelReadError* why) {
   LineModel* m = static_cast<LineModel*>(std::calloc(1, sizeof(LineModel)));
   if (!m) return nullptr;
   m->lineCount = n;
-  for (int i = 0; i < n; ++i) m->lines[i] = lines[i];
+  for (int i = 0; i < n; ++i)
+    m->lines[i] = lines[i];
   computeModelRelations(m);
   // Drawing the model divides by maxX.
   if (!(m->maxX > 0)) {
@@ -127,11 +128,12 @@ void freeTrackerBuffers() {
   std::memset(&tracker, 0, sizeof tracker);
 }
 
-int readModelLines(int width, int height, int cellWidth, int cellHeight, const char* path, ModelReadError* why) {
+int readModelLines(int width, int height, int cellWidth, int cellHeight, const char* path,
+                   ModelReadError* why) {
   freeTrackerBuffers();
   if (why) *why = MODEL_OK;
-  if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || cellWidth <= 0 || cellHeight <= 0 ||
-      cellWidth > width || cellHeight > height)
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || cellWidth <= 0 ||
+      cellHeight <= 0 || cellWidth > width || cellHeight > height)
     return 0;
   Segment lines[MODEL_MAX_LINES];
   int n = 0;
@@ -153,7 +155,8 @@ int readModelLines(int width, int height, int cellWidth, int cellHeight, const c
   t.labelCellCounts = static_cast<int*>(std::calloc(cells + 1, sizeof(int)));
   bool ok = t.trackerLines && t.smoothedImage && t.cellLabels && t.labelCellCounts;
   for (int k = 0; ok && k < TRACKER_SLOTS; ++k) {
-    t.labelPoints[k] = static_cast<float(*)[2]>(std::calloc(size_t(t.slotCapacity), sizeof(float[2])));
+    t.labelPoints[k] =
+        static_cast<float(*)[2]>(std::calloc(size_t(t.slotCapacity), sizeof(float[2])));
     t.labelWeights[k] = static_cast<uint8_t*>(std::calloc(size_t(t.slotCapacity), 1));
     ok = t.labelPoints[k] && t.labelWeights[k];
   }
@@ -161,7 +164,8 @@ int readModelLines(int width, int height, int cellWidth, int cellHeight, const c
     freeTrackerBuffers();
     return 0;
   }
-  for (int i = 0; i < n; ++i) t.trackerLines[i] = lines[i];
+  for (int i = 0; i < n; ++i)
+    t.trackerLines[i] = lines[i];
   t.trackerLineCount = n;
   t.frameWidth = width;
   t.frameHeight = height;
@@ -173,8 +177,9 @@ int readModelLines(int width, int height, int cellWidth, int cellHeight, const c
 void modelToCanvas(const LineModel* m, Segment out[], float width, float height) {
   for (int i = 0; i < m->lineCount; ++i) {
     const Segment& s = m->lines[i];
-    out[i] = Segment{0.1f * width + 0.8f * width * s.x1 / m->maxX, 0.1f * height + 0.8f * height * s.y1 / m->maxX,
-                     0.1f * width + 0.8f * width * s.x2 / m->maxX, 0.1f * height + 0.8f * height * s.y2 / m->maxX,
-                     1};
+    out[i] = Segment{0.1f * width + 0.8f * width * s.x1 / m->maxX,
+                     0.1f * height + 0.8f * height * s.y1 / m->maxX,
+                     0.1f * width + 0.8f * width * s.x2 / m->maxX,
+                     0.1f * height + 0.8f * height * s.y2 / m->maxX, 1};
   }
 }

@@ -16,18 +16,18 @@ struct LineModel {
   int lineCount;
   Segment lines[MODEL_MAX_LINES];
   ModelIntersection intersections[MODEL_MAX_LINES][MODEL_MAX_LINES];
-  uint8_t relations[MODEL_MAX_LINES][MODEL_MAX_LINES];  // 0 parallel or same, 2 meet, 4 cross
+  uint8_t relations[MODEL_MAX_LINES][MODEL_MAX_LINES]; // 0 parallel or same, 2 meet, 4 cross
   float minX, minY, maxX, maxY;
 };
 
 // Why a model file was refused; the readers' callers print it.
 enum ModelReadError {
   MODEL_OK = 0,
-  MODEL_MISSING,      // cannot be opened
-  MODEL_BAD_COUNT,    // no count, or a count outside MODEL_MIN_LINES..MODEL_MAX_LINES
-  MODEL_SHORT,        // ends before the last number
-  MODEL_BAD_NUMBER,   // a value that is not a finite number
-  MODEL_BAD_EXTENT,   // maxX not positive, so the model cannot be drawn
+  MODEL_MISSING,    // cannot be opened
+  MODEL_BAD_COUNT,  // no count, or a count outside MODEL_MIN_LINES..MODEL_MAX_LINES
+  MODEL_SHORT,      // ends before the last number
+  MODEL_BAD_NUMBER, // a value that is not a finite number
+  MODEL_BAD_EXTENT, // maxX not positive, so the model cannot be drawn
 };
 const char* modelReadErrorText(ModelReadError e);
 
@@ -41,7 +41,7 @@ struct Tracker {
   int cellColumns, cellRows;
   int32_t* smoothedImage;
   int* cellLabels;
-  int* labelCellCounts;  // per label; wide so a long run never wraps
+  int* labelCellCounts; // per label; wide so a long run never wraps
   float (*labelPoints[TRACKER_SLOTS])[2];
   uint8_t* labelWeights[TRACKER_SLOTS];
   int labelPointCounts[TRACKER_SLOTS];

@@ -19,11 +19,14 @@ struct Cursor {
   const char* end;
 };
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Next white-space separated token; 0 at the end, -1 when too long.
 int nextToken(Cursor& c, char* out) {
-  while (c.p < c.end && isSpace(*c.p)) ++c.p;
+  while (c.p < c.end && isSpace(*c.p))
+    ++c.p;
   if (c.p >= c.end) return 0;
   int n = 0;
   while (c.p < c.end && !isSpace(*c.p)) {
@@ -52,9 +55,10 @@ bool parseFloat(const char* s, float* out) {
   return true;
 }
 
-}  // namespace
+} // namespace
 
-ModelReadError parseModelText(const char* text, long length, Segment lines[MODEL_MAX_LINES], int* count) {
+ModelReadError parseModelText(const char* text, long length, Segment lines[MODEL_MAX_LINES],
+                              int* count) {
   if (!text || length < 0) return MODEL_MISSING;
   Cursor c{text, text + length};
   char tok[tokenMax + 1];

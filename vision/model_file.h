@@ -8,4 +8,5 @@
 // form whatever the process locale is; every value must be finite.
 ModelReadError parseModelFile(const char* path, Segment lines[MODEL_MAX_LINES], int* count);
 // The same over text already in memory (used by the file reader and the fuzzer).
-ModelReadError parseModelText(const char* text, long length, Segment lines[MODEL_MAX_LINES], int* count);
+ModelReadError parseModelText(const char* text, long length, Segment lines[MODEL_MAX_LINES],
+                              int* count);

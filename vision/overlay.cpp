@@ -33,7 +33,9 @@ struct Flat2D {
   ~Flat2D() { glPopAttrib(); }
 };
 
-int clampCount(int n, int capacity) { return n < 0 ? 0 : (n > capacity ? capacity : n); }
+int clampCount(int n, int capacity) {
+  return n < 0 ? 0 : (n > capacity ? capacity : n);
+}
 
 void lineBatch(const Segment s[], int n) {
   glBegin(GL_LINES);
@@ -48,13 +50,16 @@ void pointBatch(const Point p[], int n, float size, float r, float g, float b) {
   glPointSize(size);
   glColor3f(r, g, b);
   glBegin(GL_POINTS);
-  for (int i = 0; i < n; ++i) glVertex2f(p[i].x, p[i].y);
+  for (int i = 0; i < n; ++i)
+    glVertex2f(p[i].x, p[i].y);
   glEnd();
 }
 
-int modelLineCount() { return vision.lineModel ? clampCount(vision.lineModel->lineCount, MODEL_MAX_LINES) : 0; }
+int modelLineCount() {
+  return vision.lineModel ? clampCount(vision.lineModel->lineCount, MODEL_MAX_LINES) : 0;
+}
 
-}  // namespace
+} // namespace
 
 void drawSegments(const Segment s[], int n) {
   Flat2D flat;
@@ -154,26 +159,25 @@ void drawMeshFixedView() {
 
 void overlayUpperLeft(int, int) {
   switch (vision.stage) {
-    case 1:
-      drawSegments(vision.leftSegments, clampCount(vision.leftSegmentCount, VISION_MAX_SEGMENTS));
-      break;
-    case 2:
-      if (vision.tracking == 1) drawLabelledLines(vision.interpretedLines, modelLineCount());
-      break;
-    case 3:
-      if (vision.tracking == 1)
-        drawPoints(vision.imagePoints, clampCount(vision.pairCount, VISION_MAX_POINTS), vision.projectedPoints,
-                   clampCount(vision.projectedPointCount, VISION_MAX_POINTS), vision.gridImage,
-                   VISION_GRID_POINTS);
-      break;
-    case 4:
-      if (vision.tracking == 1) {
-        drawLabelledLines(vision.interpretedLines, modelLineCount());
-        drawMeshCalibrated();
-      }
-      break;
-    default:
-      break;
+  case 1:
+    drawSegments(vision.leftSegments, clampCount(vision.leftSegmentCount, VISION_MAX_SEGMENTS));
+    break;
+  case 2:
+    if (vision.tracking == 1) drawLabelledLines(vision.interpretedLines, modelLineCount());
+    break;
+  case 3:
+    if (vision.tracking == 1)
+      drawPoints(vision.imagePoints, clampCount(vision.pairCount, VISION_MAX_POINTS),
+                 vision.projectedPoints, clampCount(vision.projectedPointCount, VISION_MAX_POINTS),
+                 vision.gridImage, VISION_GRID_POINTS);
+    break;
+  case 4:
+    if (vision.tracking == 1) {
+      drawLabelledLines(vision.interpretedLines, modelLineCount());
+      drawMeshCalibrated();
+    }
+    break;
+  default: break;
   }
 }
 

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vision/mesh.h"
 #include "vision/camera.h"
 #include "vision/console.h"
 #include "vision/edges.h"
 #include "vision/homography.h"
+#include "vision/mesh.h"
 #include "vision/search.h"
 #include "vision/segments.h"
 #include "vision/state.h"
@@ -43,8 +43,8 @@ bool frameAccepted(int width, int height, const uint8_t* raw, const char* side) 
     return false;
   }
   if (width != vision.frameWidth || height != vision.frameHeight || !raw) {
-    visionPrint("vision: %s frame of %d x %d refused; the pipeline works on %d x %d\n", side, width, height,
-                vision.frameWidth, vision.frameHeight);
+    visionPrint("vision: %s frame of %d x %d refused; the pipeline works on %d x %d\n", side, width,
+                height, vision.frameWidth, vision.frameHeight);
     return false;
   }
   return true;
@@ -56,11 +56,14 @@ float sliderValue(const float* sliders, int i) {
 }
 
 // trunc(49 s0 + 1), kept within int range whatever the slider holds.
-int edgeThreshold(float v) { return v > 1e6f ? 1000000 : (v < -1e6f ? -1000000 : int(v)); }
+int edgeThreshold(float v) {
+  return v > 1e6f ? 1000000 : (v < -1e6f ? -1000000 : int(v));
+}
 
 void copyToFrame(const uint8_t* picture, uint8_t* processed) {
   const size_t n = size_t(vision.frameWidth) * size_t(vision.frameHeight);
-  for (size_t p = 0; p < n; ++p) processed[3 * p] = processed[3 * p + 1] = processed[3 * p + 2] = picture[p];
+  for (size_t p = 0; p < n; ++p)
+    processed[3 * p] = processed[3 * p + 1] = processed[3 * p + 2] = picture[p];
 }
 
 void selectStageAndView(const int b[7]) {
@@ -77,12 +80,14 @@ void selectStageAndView(const int b[7]) {
 
 void search() {
   float best = FLT_MAX;
-  interpretationSearch(&best, vision.leftSegmentCount, vision.leftSegments, 1.0f, 1.0f, interpretationLeaf);
+  interpretationSearch(&best, vision.leftSegmentCount, vision.leftSegments, 1.0f, 1.0f,
+                       interpretationLeaf);
   if (searchBestLineCount() > 0) {
     visionPrint("%f\t", double(best));
   } else {
     // Nothing scored: no interpretation stands, old lines included.
-    for (Segment& s : vision.interpretedLines) s.flag = 0;
+    for (Segment& s : vision.interpretedLines)
+      s.flag = 0;
   }
   visionPrint("\nINTERPRETACAO\t");
   vision.tracking = 1;
@@ -90,13 +95,17 @@ void search() {
 
 void calibrate() {
   LineModel* m = vision.lineModel;
-  if (!fitHomography(&vision.planeHomography, vision.pairCount, vision.modelPoints, vision.imagePoints)) return;
-  vision.projectedPointCount = projectModelPoints(&vision.planeHomography, m, vision.projectedPoints);
-  calibrationGrid(m->minX, m->minY, m->maxX, m->maxY, &vision.planeHomography, 7, 9, vision.gridWorld,
-                  vision.gridImage);
-  float xw[VISION_GRID_POINTS], yw[VISION_GRID_POINTS], Xd[VISION_GRID_POINTS], Yd[VISION_GRID_POINTS];
-  makeTsaiInput(VISION_GRID_POINTS, vision.gridWorld, vision.gridImage, xw, yw, Xd, Yd, float(vision.frameWidth),
-                float(vision.frameHeight));
+  if (!fitHomography(&vision.planeHomography, vision.pairCount, vision.modelPoints,
+                     vision.imagePoints))
+    return;
+  vision.projectedPointCount =
+      projectModelPoints(&vision.planeHomography, m, vision.projectedPoints);
+  calibrationGrid(m->minX, m->minY, m->maxX, m->maxY, &vision.planeHomography, 7, 9,
+                  vision.gridWorld, vision.gridImage);
+  float xw[VISION_GRID_POINTS], yw[VISION_GRID_POINTS], Xd[VISION_GRID_POINTS],
+      Yd[VISION_GRID_POINTS];
+  makeTsaiInput(VISION_GRID_POINTS, vision.gridWorld, vision.gridImage, xw, yw, Xd, Yd,
+                float(vision.frameWidth), float(vision.frameHeight));
   float f = vision.focal, T[3], R[9];
   std::memcpy(T, vision.T, sizeof T);
   std::memcpy(R, vision.R, sizeof R);
@@ -112,12 +121,12 @@ void calibrate() {
   toGlModelview(T, R, &vision.glModelview);
 }
 
-}  // namespace
+} // namespace
 
 void visionInit(int width, int height, const char* modelPath) {
   if (width != VISION_FRAME_WIDTH || height != VISION_FRAME_HEIGHT) {
-    visionPrint("vision: frames of %d x %d are not supported; the pipeline works on %d x %d\n", width, height,
-                VISION_FRAME_WIDTH, VISION_FRAME_HEIGHT);
+    visionPrint("vision: frames of %d x %d are not supported; the pipeline works on %d x %d\n",
+                width, height, VISION_FRAME_WIDTH, VISION_FRAME_HEIGHT);
     vision.ready = 0;
     return;
   }
@@ -136,8 +145,8 @@ void visionInit(int width, int height, const char* modelPath) {
   if (trackerOk) vision.lineModel = readLineModel(modelPath, &why);
   vision.ready = trackerOk && vision.lineModel && vision.greyImage && vision.edgeImage;
   if (!vision.ready) {
-    visionPrint("vision: line model \"%s\" %s; frames will not be processed\n", modelPath ? modelPath : "(none)",
-                modelReadErrorText(why));
+    visionPrint("vision: line model \"%s\" %s; frames will not be processed\n",
+                modelPath ? modelPath : "(none)", modelReadErrorText(why));
     freeTrackerBuffers();
     freeLineModel(&vision.lineModel);
     return;
@@ -155,8 +164,8 @@ void visionFree() {
   std::memset(&vision, 0, sizeof vision);
 }
 
-void processLeft(int width, int height, const uint8_t* raw, const int buttons[7], const float sliders[2],
-                 uint8_t* processed, char* status) {
+void processLeft(int width, int height, const uint8_t* raw, const int buttons[7],
+                 const float sliders[2], uint8_t* processed, char* status) {
   static const int none[7] = {0, 0, 0, 0, 0, 0, 0};
   const int* b = buttons ? buttons : none;
   selectStageAndView(b);
@@ -180,8 +189,10 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
         visionPrint("ajustando\t");
       }
       int lines = 0;
-      for (int i = 0; i < N; ++i) lines += vision.interpretedLines[i].flag == 1;
-      vision.pairCount = pairPoints(vision.interpretedLines, vision.lineModel, vision.imagePoints, vision.modelPoints);
+      for (int i = 0; i < N; ++i)
+        lines += vision.interpretedLines[i].flag == 1;
+      vision.pairCount = pairPoints(vision.interpretedLines, vision.lineModel, vision.imagePoints,
+                                    vision.modelPoints);
       if (vision.pairCount < 6) {
         vision.tracking = 0;
         visionPrint("fudeu pq: pares = %d", vision.pairCount);
@@ -200,8 +211,8 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
     }
   }
   if (status)
-    std::snprintf(status, 128, "%s , %s   - Values:  %4.2f   %4.2f", stageNames[vision.stage], stageNames[vision.view],
-                  double(v0), double(v1));
+    std::snprintf(status, 128, "%s , %s   - Values:  %4.2f   %4.2f", stageNames[vision.stage],
+                  stageNames[vision.view], double(v0), double(v1));
 }
 
 void processRight(int width, int height, const uint8_t* raw, const int buttons[7], const float[2],

@@ -27,18 +27,18 @@ struct Search {
   float parallelCos2 = 0.65f;
   SearchMode mode = SEARCH_PRUNED;
   long nodeBudget = searchDefaultNodeBudget;
-  int bestCount;              // lines labelled by the best labelling so far
-  uint8_t bestKey[SEARCH_MAX_SEGMENTS];  // its labels, for the tie rule
-  const uint8_t* leafLabels;  // labels of the leaf being scored
+  int bestCount;                        // lines labelled by the best labelling so far
+  uint8_t bestKey[SEARCH_MAX_SEGMENTS]; // its labels, for the tie rule
+  const uint8_t* leafLabels;            // labels of the leaf being scored
   SearchStats stats;
   // Pairwise caches over the current segments and the tracker's lines.
-  int8_t iside[SEARCH_MAX_SEGMENTS][SEARCH_MAX_SEGMENTS];  // imageSide(seg a, seg b)
+  int8_t iside[SEARCH_MAX_SEGMENTS][SEARCH_MAX_SEGMENTS]; // imageSide(seg a, seg b)
   uint8_t ipar[SEARCH_MAX_SEGMENTS][SEARCH_MAX_SEGMENTS];
   int8_t mside[MODEL_MAX_LINES][MODEL_MAX_LINES];
   uint8_t mpar[MODEL_MAX_LINES][MODEL_MAX_LINES];
   int lineClass[MODEL_MAX_LINES];
-  bool classesExact;  // parallelism of model lines follows their classes
-  int classLine[3];   // a line of each class (any, when the class is empty)
+  bool classesExact; // parallelism of model lines follows their classes
+  int classLine[3];  // a line of each class (any, when the class is empty)
   int cachedN;
   // The branch's kept homographies (see SearchGeometry below): the level that
   // fitted each (-1: none yet) and which segment may take which line.
@@ -82,16 +82,19 @@ void prepareCaches(const Segment* segs, int n) {
   const int N = tracker.trackerLineCount;
   for (int a = 0; a < N; ++a)
     for (int b = 0; b < N; ++b) {
-      S.mside[a][b] = int8_t(a == b ? 0 : modelSide(tracker.trackerLines[a], tracker.trackerLines[b]));
+      S.mside[a][b] =
+          int8_t(a == b ? 0 : modelSide(tracker.trackerLines[a], tracker.trackerLines[b]));
       S.mpar[a][b] = uint8_t(modelParallel(tracker.trackerLines[a], tracker.trackerLines[b]));
     }
-  for (int a = 0; a < N; ++a) S.lineClass[a] = directionClass(tracker.trackerLines[a]);
+  for (int a = 0; a < N; ++a)
+    S.lineClass[a] = directionClass(tracker.trackerLines[a]);
   // Classes stand for lines in the bound only when, for every pair, being
   // parallel is being of one class 0 or 1 (no line of zero length), and
   // class 2 lines are parallel to nothing.
   S.classesExact = true;
   S.classLine[0] = S.classLine[1] = S.classLine[2] = 0;
-  for (int a = 0; a < N; ++a) S.classLine[S.lineClass[a]] = a;
+  for (int a = 0; a < N; ++a)
+    S.classLine[S.lineClass[a]] = a;
   for (int a = 0; a < N; ++a)
     for (int b = 0; b < N; ++b) {
       const int ca = S.lineClass[a], cb = S.lineClass[b];
@@ -136,8 +139,12 @@ bool sideOrderHolds(int k, const uint8_t* labels, bool newestOnly) {
   return true;
 }
 
-bool keepsFirst(const SearchGeometry& g) { return g.fitted; }
-bool keepsSecond(const SearchGeometry& g) { return g.fitted && g.wide && g.pairs >= 8; }
+bool keepsFirst(const SearchGeometry& g) {
+  return g.fitted;
+}
+bool keepsSecond(const SearchGeometry& g) {
+  return g.fitted && g.wide && g.pairs >= 8;
+}
 
 // The kept homographies of the branch 0..k-1, recomputed from the labels
 // (for callers outside a running search).
@@ -159,7 +166,8 @@ void keep(const Segment* segs, int tier, int k, const Homography& H) {
     const bool known = vision.lineModel && L < vision.lineModel->lineCount;
     const Segment line = known ? searchProjectedLine(H, L) : Segment{};
     for (int p = k + 1; p < S.n; ++p)
-      S.near[tier][p][L] = known && searchNearLine(line, segs[p], searchLineTolerance[tier]) ? 1 : 0;
+      S.near[tier][p][L] =
+          known && searchNearLine(line, segs[p], searchLineTolerance[tier]) ? 1 : 0;
   }
 }
 
@@ -208,7 +216,8 @@ int choices(uint8_t* out) {
   const int N = tracker.trackerLineCount;
   int c = 0;
   if (S.mode == SEARCH_EXHAUSTIVE) out[c++] = NO_LINE;
-  for (int L = 0; L < N; ++L) out[c++] = uint8_t(L);
+  for (int L = 0; L < N; ++L)
+    out[c++] = uint8_t(L);
   if (S.mode == SEARCH_PRUNED) out[c++] = NO_LINE;
   return c;
 }
@@ -245,27 +254,35 @@ bool boundAllows(int decided, const uint8_t* labels) {
       if (S.classesExact)
         agrees = classAgrees[S.lineClass[L]];
       else
-        for (int q = 0; q < nl && agrees; ++q) agrees = S.ipar[lab[q]][p] == S.mpar[labels[lab[q]]][L];
+        for (int q = 0; q < nl && agrees; ++q)
+          agrees = S.ipar[lab[q]][p] == S.mpar[labels[lab[q]]][L];
       if (!agrees) continue;
       if (!reachable[L]) ++reach[S.lineClass[L]];
       reachable[L] = inClass[S.lineClass[L]] = true;
     }
-    for (int c = 0; c < 3; ++c) segs[c] += inClass[c];
+    for (int c = 0; c < 3; ++c)
+      segs[c] += inClass[c];
     // Both counts only grow: once they reach the best, the rest cannot
     // take it back.
     int sofar = nl;
-    for (int c = 0; c < 3; ++c) sofar += segs[c] < reach[c] ? segs[c] : reach[c];
+    for (int c = 0; c < 3; ++c)
+      sofar += segs[c] < reach[c] ? segs[c] : reach[c];
     if (sofar >= S.bestCount) return true;
   }
   int most = nl;
-  for (int c = 0; c < 3; ++c) most += segs[c] < reach[c] ? segs[c] : reach[c];
+  for (int c = 0; c < 3; ++c)
+    most += segs[c] < reach[c] ? segs[c] : reach[c];
   return most >= S.bestCount;
 }
 
-}  // namespace
+} // namespace
 
-int imageSide(Segment a, Segment b) { return sideOf(a, b, 5.0f, 0); }
-int modelSide(Segment a, Segment b) { return sideOf(a, b, 0, 1e-7f); }
+int imageSide(Segment a, Segment b) {
+  return sideOf(a, b, 5.0f, 0);
+}
+int modelSide(Segment a, Segment b) {
+  return sideOf(a, b, 0, 1e-7f);
+}
 
 int nearlyParallel(Segment a, Segment b) {
   const float s = S.parallelStretch;
@@ -280,7 +297,7 @@ int interpretationConsistent(Segment segments[], int k, uint8_t labels[]) {
   // inside one (a leaf asking) the search's own are used.
   const bool inSearch = S.segments != nullptr && S.segments == segments && S.cachedN > k;
   if (!inSearch) {
-    if (S.segments != nullptr) return 0;  // other segments while a search runs: no answer
+    if (S.segments != nullptr) return 0; // other segments while a search runs: no answer
     prepareCaches(segments, k + 1);
   }
   return consistent(segments, k, labels, false) ? 1 : 0;
@@ -301,8 +318,8 @@ int interpretationDescend(int depth, uint8_t labels[]) {
       return 1;
     }
     const int kept0 = S.keptDepth[0], kept1 = S.keptDepth[1];
-    if (consistent(S.segments, depth, labels, S.mode == SEARCH_PRUNED) && boundAllows(depth + 1, labels) &&
-        interpretationDescend(depth + 1, labels))
+    if (consistent(S.segments, depth, labels, S.mode == SEARCH_PRUNED) &&
+        boundAllows(depth + 1, labels) && interpretationDescend(depth + 1, labels))
       return 1;
     S.keptDepth[0] = kept0;
     S.keptDepth[1] = kept1;
@@ -335,7 +352,7 @@ void interpretationSearch(float* best, int n, Segment segments[], float stretch,
     const Segment& g = segments[i];
     len2[i] = (g.x2 - g.x1) * (g.x2 - g.x1) + (g.y2 - g.y1) * (g.y2 - g.y1);
   }
-  for (int i = 1; i < n; ++i)  // stable insertion sort, longest first
+  for (int i = 1; i < n; ++i) // stable insertion sort, longest first
     for (int j = i; j > 0 && len2[idx[j]] > len2[idx[j - 1]]; --j) {
       int t = idx[j];
       idx[j] = idx[j - 1];
@@ -355,7 +372,8 @@ void interpretationSearch(float* best, int n, Segment segments[], float stretch,
       if (b < nb) idx[k++] = across[b++];
     }
   }
-  for (int i = 0; i < n; ++i) ordered[i] = segments[idx[i]];
+  for (int i = 0; i < n; ++i)
+    ordered[i] = segments[idx[i]];
   segments = ordered;
   S.segments = segments;
   S.leaf = leaf;
@@ -403,7 +421,7 @@ bool centre(const float p[2], const float q[2], const float r[2], const float s[
 // centre does not exist.
 float centreTerms(const Segment* byModel, const Segment* projected) {
   const int a[4] = {0, 2, 4, 6};
-  float P[4][2][2];  // P[line a][0: with 5, 1: with 1]
+  float P[4][2][2]; // P[line a][0: with 5, 1: with 1]
   for (int i = 0; i < 4; ++i) {
     if (!lineIntersection(projected[a[i]], projected[5], &P[i][0][0], &P[i][0][1])) return 0;
     if (!lineIntersection(projected[a[i]], projected[1], &P[i][1][0], &P[i][1][1])) return 0;
@@ -416,14 +434,15 @@ float centreTerms(const Segment* byModel, const Segment* projected) {
   if (!centre(P[1][0], P[2][1], P[1][1], P[2][0], X4)) return 0;
   const Segment& l2 = byModel[2].flag == 1 ? byModel[2] : projected[2];
   const Segment& l4 = byModel[4].flag == 1 ? byModel[4] : projected[4];
-  const float d14 = std::sqrt((X1[0] - X4[0]) * (X1[0] - X4[0]) + (X1[1] - X4[1]) * (X1[1] - X4[1]));
+  const float d14 =
+      std::sqrt((X1[0] - X4[0]) * (X1[0] - X4[0]) + (X1[1] - X4[1]) * (X1[1] - X4[1]));
   const float t2 = std::fabs(pointLineDistance(l2, X2[0], X2[1]));
   const float t3 = std::fabs(pointLineDistance(l4, X3[0], X3[1]));
   const float sum = d14 + t2 + t3;
   return std::isfinite(sum) ? sum : 0;
 }
 
-}  // namespace
+} // namespace
 
 int scoreInterpretation(float* best, Segment byModel[16]) {
   const LineModel* model = vision.lineModel;
@@ -438,12 +457,14 @@ int scoreInterpretation(float* best, Segment byModel[16]) {
   projectPoints(&H, n, mdl, proj);
   float err = 0;
   for (int p = 0; p < n; ++p)
-    err += (img[p].x - proj[p].x) * (img[p].x - proj[p].x) + (img[p].y - proj[p].y) * (img[p].y - proj[p].y);
+    err += (img[p].x - proj[p].x) * (img[p].x - proj[p].x) +
+           (img[p].y - proj[p].y) * (img[p].y - proj[p].y);
   const float score = err / float(n) + centreTerms(byModel, projected);
   if (!std::isfinite(score)) return 0;
   ++S.stats.scored;
   int count = 0;
-  for (int i = 0; i < model->lineCount; ++i) count += byModel[i].flag == 1;
+  for (int i = 0; i < model->lineCount; ++i)
+    count += byModel[i].flag == 1;
   // More lines explained wins; then the lower score; then the labelling
   // the NO_LINE-first walk meets first, whichever walk is running.
   bool better = count > S.bestCount || (count == S.bestCount && score < *best);
@@ -453,17 +474,26 @@ int scoreInterpretation(float* best, Segment byModel[16]) {
   *best = score;
   S.bestCount = count;
   if (S.leafLabels) std::memcpy(S.bestKey, S.leafLabels, size_t(S.n));
-  for (int i = 0; i < model->lineCount; ++i) vision.interpretedLines[i] = byModel[i];
+  for (int i = 0; i < model->lineCount; ++i)
+    vision.interpretedLines[i] = byModel[i];
   return 0;
 }
 
-void searchSetMode(SearchMode mode) { S.mode = mode; }
+void searchSetMode(SearchMode mode) {
+  S.mode = mode;
+}
 void searchReset() {
   S.mode = SEARCH_PRUNED;
   S.nodeBudget = searchDefaultNodeBudget;
   S.stats = SearchStats{};
   S.bestCount = 0;
 }
-void searchSetNodeBudget(long nodes) { S.nodeBudget = nodes > 0 ? nodes : long(searchDefaultNodeBudget); }
-SearchStats searchLastStats() { return S.stats; }
-int searchBestLineCount() { return S.bestCount; }
+void searchSetNodeBudget(long nodes) {
+  S.nodeBudget = nodes > 0 ? nodes : long(searchDefaultNodeBudget);
+}
+SearchStats searchLastStats() {
+  return S.stats;
+}
+int searchBestLineCount() {
+  return S.bestCount;
+}

@@ -9,8 +9,8 @@
 
 enum { NO_LINE = 255, SEARCH_MAX_SEGMENTS = 256 };
 
-typedef int (*InterpretationLeaf)(float* best, int n, Segment segments[], int N, Segment modelLines[],
-                                  uint8_t labels[]);
+typedef int (*InterpretationLeaf)(float* best, int n, Segment segments[], int N,
+                                  Segment modelLines[], uint8_t labels[]);
 
 // How the tree is walked. Both find the same best labelling; the pruned walk
 // tries model lines before NO_LINE and cuts subtrees that cannot label more
@@ -18,10 +18,10 @@ typedef int (*InterpretationLeaf)(float* best, int n, Segment segments[], int N,
 enum SearchMode { SEARCH_PRUNED = 0, SEARCH_EXHAUSTIVE = 1 };
 
 struct SearchStats {
-  long nodes;     // consistency tests made
-  long leaves;    // complete labellings reached
-  long scored;    // labellings that got a score
-  int truncated;  // 1 when the node budget ended the walk early
+  long nodes;    // consistency tests made
+  long leaves;   // complete labellings reached
+  long scored;   // labellings that got a score
+  int truncated; // 1 when the node budget ended the walk early
 };
 
 // The walk stops after this many nodes (default searchDefaultNodeBudget)
@@ -41,7 +41,8 @@ int imageSide(Segment a, Segment b);
 int modelSide(Segment a, Segment b);
 int nearlyParallel(Segment a, Segment b);
 
-int interpretationLeaf(float* best, int n, Segment segments[], int N, Segment modelLines[], uint8_t labels[]);
+int interpretationLeaf(float* best, int n, Segment segments[], int N, Segment modelLines[],
+                       uint8_t labels[]);
 int scoreInterpretation(float* best, Segment byModel[16]);
 
 void searchSetMode(SearchMode mode);

@@ -17,31 +17,36 @@ namespace {
 bool projectiveMapHolds(const double* t, const double* u, int n) {
   if (n < 4) return true;
   double tm = 0, um = 0, ts = 0, us = 0;
-  for (int i = 0; i < n; ++i) tm += t[i], um += u[i];
+  for (int i = 0; i < n; ++i)
+    tm += t[i], um += u[i];
   tm /= n, um /= n;
-  for (int i = 0; i < n; ++i) ts = std::fmax(ts, std::fabs(t[i] - tm)), us = std::fmax(us, std::fabs(u[i] - um));
+  for (int i = 0; i < n; ++i)
+    ts = std::fmax(ts, std::fabs(t[i] - tm)), us = std::fmax(us, std::fabs(u[i] - um));
   if (!(ts > 0)) return true;
-  if (!(us > 0)) return false;  // distinct model positions on one image point
+  if (!(us > 0)) return false; // distinct model positions on one image point
   // u = (a t + b) / (c t + 1) on centred, scaled values, by least squares.
   double A[3][3] = {}, r[3] = {};
   for (int i = 0; i < n; ++i) {
     const double a = (t[i] - tm) / ts, b = (u[i] - um) / us, row[3] = {a, 1, -a * b};
     for (int p = 0; p < 3; ++p) {
       r[p] += row[p] * b;
-      for (int q = 0; q < 3; ++q) A[p][q] += row[p] * row[q];
+      for (int q = 0; q < 3; ++q)
+        A[p][q] += row[p] * row[q];
     }
   }
   auto det3 = [](const double M[3][3]) {
-    return M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) - M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
+    return M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
+           M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
            M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
   };
   const double D = det3(A);
-  if (!(std::fabs(D) > 1e-12)) return true;  // not determined: nothing to test
+  if (!(std::fabs(D) > 1e-12)) return true; // not determined: nothing to test
   double x[3];
   for (int c = 0; c < 3; ++c) {
     double M[3][3];
     for (int p = 0; p < 3; ++p)
-      for (int q = 0; q < 3; ++q) M[p][q] = q == c ? r[p] : A[p][q];
+      for (int q = 0; q < 3; ++q)
+        M[p][q] = q == c ? r[p] : A[p][q];
     x[c] = det3(M) / D;
   }
   for (int i = 0; i < n; ++i) {
@@ -79,11 +84,12 @@ bool projectiveLinesHold(const Segment* byModel, const LineModel* model) {
     }
     if (!projectiveMapHolds(t, u, n)) return false;
   }
-  for (int axis = 0; axis < 2; ++axis) {  // lines along x, then along y
+  for (int axis = 0; axis < 2; ++axis) { // lines along x, then along y
     int members[MODEL_MAX_LINES], n = 0;
     for (int L = 0; L < N; ++L) {
       const Segment& m = model->lines[L];
-      const bool along = axis == 0 ? std::fabs(m.y2 - m.y1) < 1e-5f : std::fabs(m.x2 - m.x1) < 1e-5f;
+      const bool along =
+          axis == 0 ? std::fabs(m.y2 - m.y1) < 1e-5f : std::fabs(m.x2 - m.x1) < 1e-5f;
       if (along && byModel[L].flag == 1) members[n++] = L;
     }
     if (n < 4) continue;
@@ -115,7 +121,7 @@ bool projectiveLinesHold(const Segment* byModel, const LineModel* model) {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 SearchGeometry searchFitLabelled(const Segment* segs, int k, const uint8_t* labels, bool needFit) {
   SearchGeometry g{0, false, false, {}};
@@ -135,7 +141,7 @@ SearchGeometry searchFitLabelled(const Segment* segs, int k, const uint8_t* labe
     if (!projectiveLinesHold(byModel, model)) g.pairs = -1;
     return g;
   }
-  if (!fitHomography(&g.H, g.pairs, mdl, img)) {  // not determined yet
+  if (!fitHomography(&g.H, g.pairs, mdl, img)) { // not determined yet
     if (!projectiveLinesHold(byModel, model)) g.pairs = -1;
     return g;
   }
@@ -145,14 +151,15 @@ SearchGeometry searchFitLabelled(const Segment* segs, int k, const uint8_t* labe
     x0 = std::fmin(x0, mdl[p].x), x1 = std::fmax(x1, mdl[p].x);
     y0 = std::fmin(y0, mdl[p].y), y1 = std::fmax(y1, mdl[p].y);
   }
-  g.wide = x1 - x0 >= 0.5f * (model->maxX - model->minX) && y1 - y0 >= 0.5f * (model->maxY - model->minY);
+  g.wide = x1 - x0 >= 0.5f * (model->maxX - model->minX) &&
+           y1 - y0 >= 0.5f * (model->maxY - model->minY);
   if (g.pairs < 5) return g;
   projectPoints(&g.H, g.pairs, mdl, proj);
   const float tol2 = searchPairTolerance * searchPairTolerance;
   for (int p = 0; p < g.pairs; ++p) {
     const float dx = proj[p].x - img[p].x, dy = proj[p].y - img[p].y;
     if (!(dx * dx + dy * dy <= tol2)) {
-      g.pairs = -1;  // inconsistent
+      g.pairs = -1; // inconsistent
       return g;
     }
   }
@@ -165,12 +172,14 @@ Segment searchProjectedLine(const Homography& H, int L) {
   const float* h = H.h;
   const float w1 = h[6] * m.x1 + h[7] * m.y1 + h[8], w2 = h[6] * m.x2 + h[7] * m.y2 + h[8];
   return Segment{(h[0] * m.x1 + h[1] * m.y1 + h[2]) / w1, (h[3] * m.x1 + h[4] * m.y1 + h[5]) / w1,
-                 (h[0] * m.x2 + h[1] * m.y2 + h[2]) / w2, (h[3] * m.x2 + h[4] * m.y2 + h[5]) / w2, 1};
+                 (h[0] * m.x2 + h[1] * m.y2 + h[2]) / w2, (h[3] * m.x2 + h[4] * m.y2 + h[5]) / w2,
+                 1};
 }
 
 // Both ends of s within tolerance of the line (one root per test).
 bool searchNearLine(const Segment& line, const Segment& s, float tolerance) {
-  const float A = line.y2 - line.y1, B = -(line.x2 - line.x1), D = (line.x2 - line.x1) * line.y1 - A * line.x1;
+  const float A = line.y2 - line.y1, B = -(line.x2 - line.x1),
+              D = (line.x2 - line.x1) * line.y1 - A * line.x1;
   const float limit = tolerance * std::sqrt(A * A + B * B);
   if (!(limit > 0)) return false;
   return std::fabs(A * s.x1 + B * s.y1 + D) <= limit && std::fabs(A * s.x2 + B * s.y2 + D) <= limit;

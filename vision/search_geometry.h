@@ -20,9 +20,9 @@
 #include "vision/model.h"
 
 struct SearchGeometry {
-  int pairs;  // -1: the labelling breaks rule 1 or 3
+  int pairs; // -1: the labelling breaks rule 1 or 3
   bool fitted;
-  bool wide;  // the pairs span half the model's box both ways
+  bool wide; // the pairs span half the model's box both ways
   Homography H;
 };
 

@@ -43,7 +43,8 @@ Moments sum(const Moments& a, const Moments& b) {
 int direction(const Moments& m, float ratio, double minWeight, float* dx, float* dy) {
   if (m.S <= 0 || m.S < minWeight) return 0;
   const double mx = m.Sx / m.S, my = m.Sy / m.S;
-  const double Sxx = m.Sxx - m.S * mx * mx, Syy = m.Syy - m.S * my * my, Sxy = m.Sxy - m.S * mx * my;
+  const double Sxx = m.Sxx - m.S * mx * mx, Syy = m.Syy - m.S * my * my,
+               Sxy = m.Sxy - m.S * mx * my;
   const double D = (Sxx - Syy) * (Sxx - Syy) + 4 * Sxy * Sxy;
   if (D < 1e-8) return 0;
   const double r = std::sqrt(D);
@@ -63,9 +64,11 @@ int direction(const Moments& m, float ratio, double minWeight, float* dx, float*
   return 1;
 }
 
-int cellIndex(int x0, int y0) { return (y0 / tracker.cellHeight) * tracker.cellColumns + x0 / tracker.cellWidth; }
+int cellIndex(int x0, int y0) {
+  return (y0 / tracker.cellHeight) * tracker.cellColumns + x0 / tracker.cellWidth;
+}
 
-}  // namespace
+} // namespace
 
 int cellDirection(const uint8_t* edges, int x0, int y0, float ratio, float* dx, float* dy) {
   Moments m{};
@@ -73,7 +76,8 @@ int cellDirection(const uint8_t* edges, int x0, int y0, float ratio, float* dx, 
   return direction(m, ratio, 5, dx, dy);
 }
 
-int cellPairDirection(const uint8_t* edges, int xa, int ya, int xb, int yb, float ratio, float* dx, float* dy) {
+int cellPairDirection(const uint8_t* edges, int xa, int ya, int xb, int yb, float ratio, float* dx,
+                      float* dy) {
   Moments a{}, b{};
   addCell(edges, xa, ya, &a);
   addCell(edges, xb, yb, &b);
@@ -82,7 +86,8 @@ int cellPairDirection(const uint8_t* edges, int xa, int ya, int xb, int yb, floa
 
 int isCollinear(Segment s, const float d[2], const float m[2]) {
   const float c2 = collinearityCos * collinearityCos;
-  const float v[3][2] = {{s.x2 - s.x1, s.y2 - s.y1}, {s.x1 - m[0], s.y1 - m[1]}, {s.x2 - m[0], s.y2 - m[1]}};
+  const float v[3][2] = {
+      {s.x2 - s.x1, s.y2 - s.y1}, {s.x1 - m[0], s.y1 - m[1]}, {s.x2 - m[0], s.y2 - m[1]}};
   for (const auto& u : v) {
     float dot = u[0] * d[0] + u[1] * d[1];
     if (c2 * (u[0] * u[0] + u[1] * u[1]) > dot * dot) return 0;
@@ -124,7 +129,8 @@ int segmentsFromLabels(const uint8_t* edges, int labelCount, Segment out[]) {
     int found = 0;
     for (int c = 0; c < cells && found < want; ++c) {
       if (t.cellLabels[c] != label) continue;
-      collectCellPoints(edges, (c / t.cellColumns) * t.cellHeight, (c % t.cellColumns) * t.cellWidth, k);
+      collectCellPoints(edges, (c / t.cellColumns) * t.cellHeight,
+                        (c % t.cellColumns) * t.cellWidth, k);
       ++found;
     }
     fitSegment(t.labelPoints[k], t.labelWeights[k], t.labelPointCounts[k], &out[k]);
@@ -142,7 +148,7 @@ int segmentsFromLabels(const uint8_t* edges, int labelCount, Segment out[]) {
       for (int j = i + 1; j < slots; ++j) {
         const int ni = t.labelPointCounts[i], nj = t.labelPointCounts[j];
         if (nj == 0 || !isCollinear(out[j], d, m)) continue;
-        if (ni + nj > t.slotCapacity) continue;  // no room: keep both
+        if (ni + nj > t.slotCapacity) continue; // no room: keep both
         std::memcpy(t.labelPoints[i] + ni, t.labelPoints[j], sizeof(float[2]) * size_t(nj));
         std::memcpy(t.labelWeights[i] + ni, t.labelWeights[j], size_t(nj));
         t.labelPointCounts[i] = ni + nj;

@@ -12,9 +12,9 @@ struct VisionState {
   int frameWidth, frameHeight;
   uint8_t* greyImage;
   uint8_t* edgeImage;
-  int stage;     // 0..4
-  int view;      // index into stageNames
-  int tracking;  // 1 while an interpretation is followed
+  int stage;    // 0..4
+  int view;     // index into stageNames
+  int tracking; // 1 while an interpretation is followed
   Segment leftSegments[VISION_MAX_SEGMENTS];
   int leftSegmentCount;
   Segment rightSegments[VISION_MAX_SEGMENTS];
@@ -33,7 +33,7 @@ struct VisionState {
   // The last calibration that succeeded.
   float focal;
   float T[3], R[9];
-  int ready;  // 1 when the model was read and the buffers exist
+  int ready; // 1 when the model was read and the buffers exist
 };
 
 extern VisionState vision;

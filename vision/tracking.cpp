@@ -21,7 +21,8 @@ void refineTracking(const uint8_t* edges, int N, Segment lines[16], int band) {
     hix[i] = std::fmax(s.x1, s.x2) + band;
     loy[i] = std::fmin(s.y1, s.y2) - band;
     hiy[i] = std::fmax(s.y1, s.y2) + band;
-    tol[i] = ((s.x2 - s.x1) * (s.x2 - s.x1) + (s.y2 - s.y1) * (s.y2 - s.y1)) * float(band) * float(band);
+    tol[i] =
+        ((s.x2 - s.x1) * (s.x2 - s.x1) + (s.y2 - s.y1) * (s.y2 - s.y1)) * float(band) * float(band);
     cst[i] = (s.y1 + s.y2) * (s.x2 - s.x1);
     if (!any) {
       rx0 = lox[i], rx1 = hix[i], ry0 = loy[i], ry1 = hiy[i];
@@ -44,10 +45,11 @@ void refineTracking(const uint8_t* edges, int N, Segment lines[16], int band) {
           if (s.flag != 1) continue;
           if (!(lox[i] < x && x < hix[i] && loy[i] < y && y < hiy[i])) continue;
           const float fx = float(x), fy = float(y);
-          const float e = (fy + s.y1) * (fx - s.x1) + (fy + s.y2) * ((s.x2 - s.x1) - (fx - s.x1)) - cst[i];
+          const float e =
+              (fy + s.y1) * (fx - s.x1) + (fy + s.y2) * ((s.x2 - s.x1) - (fx - s.x1)) - cst[i];
           if (e * e > tol[i]) continue;
           if (owner >= 0) {
-            owner = -2;  // near two lines: nobody's
+            owner = -2; // near two lines: nobody's
             break;
           }
           owner = i;

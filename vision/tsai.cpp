@@ -7,14 +7,16 @@
 #include "vision/homography.h"
 
 namespace {
-float U[5];  // r1/Ty, r2/Ty, Tx/Ty, r4/Ty, r5/Ty
+float U[5]; // r1/Ty, r2/Ty, Tx/Ty, r4/Ty, r5/Ty
 
 // Square root of a value that noise may push slightly below 0.
-float rootClamped(float v) { return v > 0 ? std::sqrt(v) : 0.0f; }
-}  // namespace
+float rootClamped(float v) {
+  return v > 0 ? std::sqrt(v) : 0.0f;
+}
+} // namespace
 
-void makeTsaiInput(int n, const Point world[], const Point image[], float xw[], float yw[], float Xd[], float Yd[],
-                   float width, float height) {
+void makeTsaiInput(int n, const Point world[], const Point image[], float xw[], float yw[],
+                   float Xd[], float Yd[], float width, float height) {
   for (int i = 0; i < n; ++i) {
     xw[i] = world[i].x;
     yw[i] = world[i].y;
@@ -30,17 +32,20 @@ int leastSquares(int variables, float A[][5], int rows, const float b[], float x
   for (int r = 0; r < rows; ++r)
     for (int i = 0; i < variables; ++i) {
       rhs[i] += double(A[r][i]) * b[r];
-      for (int j = 0; j < variables; ++j) acc[i][j] += double(A[r][i]) * A[r][j];
+      for (int j = 0; j < variables; ++j)
+        acc[i][j] += double(A[r][i]) * A[r][j];
     }
   float sol[5];
   for (int i = 0; i < variables; ++i) {
-    for (int j = 0; j < variables; ++j) N[i][j] = float(acc[i][j]);
+    for (int j = 0; j < variables; ++j)
+      N[i][j] = float(acc[i][j]);
     sol[i] = float(rhs[i]);
   }
   if (solveLinear(variables, N, sol) != 0) return 0;
   for (int i = 0; i < variables; ++i)
     if (!std::isfinite(sol[i])) return 0;
-  for (int i = 0; i < variables; ++i) x[i] = sol[i];
+  for (int i = 0; i < variables; ++i)
+    x[i] = sol[i];
   return 1;
 }
 
@@ -58,7 +63,8 @@ int tsaiLinearStep(int n, const float xw[], const float yw[], const float Xd[], 
   return leastSquares(5, A, n, b, U);
 }
 
-int tsaiTranslationY(int n, const float xw[], const float yw[], const float Xd[], const float Yd[], float T[3]) {
+int tsaiTranslationY(int n, const float xw[], const float yw[], const float Xd[], const float Yd[],
+                     float T[3]) {
   const float eps = 1e-8f;
   const float U1 = U[0], U2 = U[1], U3 = U[2], U4 = U[3], U5 = U[4];
   float Ty2;
@@ -102,8 +108,8 @@ void tsaiRotation(const float T[3], float R[9]) {
   R[8] = R[0] * R[4] - R[1] * R[3];
 }
 
-int tsaiFocalAndTz(int n, const float xw[], const float yw[], const float Xd[], const float Yd[], float* f,
-                   float T[3], const float R[9]) {
+int tsaiFocalAndTz(int n, const float xw[], const float yw[], const float Xd[], const float Yd[],
+                   float* f, float T[3], const float R[9]) {
   if (n <= 0 || n > TSAI_MAX_POINTS) return 0;
   float A[128][5], b[128];
   for (int i = 0; i < n; ++i) {
@@ -122,8 +128,8 @@ int tsaiFocalAndTz(int n, const float xw[], const float yw[], const float Xd[], 
   return 1;
 }
 
-int tsaiCalibrate(int n, const float xw[], const float yw[], const float Xd[], const float Yd[], float* f, float T[3],
-                  float R[9]) {
+int tsaiCalibrate(int n, const float xw[], const float yw[], const float Xd[], const float Yd[],
+                  float* f, float T[3], float R[9]) {
   if (n > TSAI_MAX_POINTS) return 0;
   if (!tsaiLinearStep(n, xw, yw, Xd, Yd)) return 0;
   if (!tsaiTranslationY(n, xw, yw, Xd, Yd, T)) return 0;

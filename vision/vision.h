@@ -8,7 +8,7 @@
 // A line segment: image pixels, or pattern-plane units for model lines.
 struct Segment {
   float x1, y1, x2, y2;
-  int flag;  // 1 when valid
+  int flag; // 1 when valid
 };
 
 struct Point {
@@ -31,10 +31,10 @@ enum { VISION_FRAME_WIDTH = 320, VISION_FRAME_HEIGHT = 240 };
 
 void visionInit(int width, int height, const char* modelPath);
 void visionFree();
-void processLeft(int width, int height, const uint8_t* raw, const int buttons[7], const float sliders[2],
-                 uint8_t* processed, char* status);
-void processRight(int width, int height, const uint8_t* raw, const int buttons[7], const float sliders[2],
-                  uint8_t* processed);
+void processLeft(int width, int height, const uint8_t* raw, const int buttons[7],
+                 const float sliders[2], uint8_t* processed, char* status);
+void processRight(int width, int height, const uint8_t* raw, const int buttons[7],
+                  const float sliders[2], uint8_t* processed);
 void overlayUpperLeft(int width, int height);
 void overlayLowerLeft(int width, int height);
 void overlayUpperRight(int width, int height);

@@ -25,32 +25,31 @@ namespace {
 constexpr int W = 320, H = 240;
 constexpr size_t kOut = size_t(W) * H * 3;
 
-std::vector<uint8_t> testYuyv()
-{
+std::vector<uint8_t> testYuyv() {
   std::vector<uint8_t> f(size_t(W) * H * 2);
-  for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<uint8_t>((i * 37) ^ (i >> 7));
+  for (size_t i = 0; i < f.size(); ++i)
+    f[i] = static_cast<uint8_t>((i * 37) ^ (i >> 7));
   return f;
 }
 
-std::vector<uint8_t> testRgb()
-{
+std::vector<uint8_t> testRgb() {
   std::vector<uint8_t> f(kOut);
-  for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<uint8_t>((i * 13) ^ (i >> 9));
+  for (size_t i = 0; i < f.size(); ++i)
+    f[i] = static_cast<uint8_t>((i * 13) ^ (i >> 9));
   return f;
 }
 
-std::vector<uint8_t> testJpeg()
-{
+std::vector<uint8_t> testJpeg() {
   cv::Mat img(H, W, CV_8UC3);
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x), uchar(y), uchar((x ^ y) & 255));
+    for (int x = 0; x < W; ++x)
+      img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x), uchar(y), uchar((x ^ y) & 255));
   std::vector<uint8_t> jpg;
   cv::imencode(".jpg", img, jpg, {cv::IMWRITE_JPEG_QUALITY, 85});
   return jpg;
 }
 
-void BM_Yuyv_Ours(benchmark::State& st)
-{
+void BM_Yuyv_Ours(benchmark::State& st) {
   const auto src = testYuyv();
   std::vector<uint8_t> out(kOut);
   for (auto _ : st) {
@@ -60,8 +59,7 @@ void BM_Yuyv_Ours(benchmark::State& st)
 }
 BENCHMARK(BM_Yuyv_Ours)->Unit(benchmark::kMicrosecond);
 
-void BM_Yuyv_OpenCV(benchmark::State& st)
-{
+void BM_Yuyv_OpenCV(benchmark::State& st) {
   auto src = testYuyv();
   cv::Mat in(H, W, CV_8UC2, src.data()), bgr, out;
   for (auto _ : st) {
@@ -72,8 +70,7 @@ void BM_Yuyv_OpenCV(benchmark::State& st)
 }
 BENCHMARK(BM_Yuyv_OpenCV)->Unit(benchmark::kMicrosecond);
 
-void BM_Rgb24_Ours(benchmark::State& st)
-{
+void BM_Rgb24_Ours(benchmark::State& st) {
   const auto src = testRgb();
   std::vector<uint8_t> out(kOut);
   for (auto _ : st) {
@@ -83,8 +80,7 @@ void BM_Rgb24_Ours(benchmark::State& st)
 }
 BENCHMARK(BM_Rgb24_Ours)->Unit(benchmark::kMicrosecond);
 
-void BM_Rgb24_OpenCV(benchmark::State& st)
-{
+void BM_Rgb24_OpenCV(benchmark::State& st) {
   auto src = testRgb();
   cv::Mat in(H, W, CV_8UC3, src.data()), bgr, out;
   for (auto _ : st) {
@@ -95,8 +91,7 @@ void BM_Rgb24_OpenCV(benchmark::State& st)
 }
 BENCHMARK(BM_Rgb24_OpenCV)->Unit(benchmark::kMicrosecond);
 
-void BM_Bgr24Flip_Ours(benchmark::State& st)
-{
+void BM_Bgr24Flip_Ours(benchmark::State& st) {
   const auto src = testRgb();
   std::vector<uint8_t> out(kOut);
   for (auto _ : st) {
@@ -106,8 +101,7 @@ void BM_Bgr24Flip_Ours(benchmark::State& st)
 }
 BENCHMARK(BM_Bgr24Flip_Ours)->Unit(benchmark::kMicrosecond);
 
-void BM_Bgr24Flip_OpenCV(benchmark::State& st)
-{
+void BM_Bgr24Flip_OpenCV(benchmark::State& st) {
   auto src = testRgb();
   cv::Mat in(H, W, CV_8UC3, src.data()), out;
   for (auto _ : st) {
@@ -117,8 +111,7 @@ void BM_Bgr24Flip_OpenCV(benchmark::State& st)
 }
 BENCHMARK(BM_Bgr24Flip_OpenCV)->Unit(benchmark::kMicrosecond);
 
-void BM_Mjpeg_Ours(benchmark::State& st)
-{
+void BM_Mjpeg_Ours(benchmark::State& st) {
   const auto jpg = testJpeg();
   std::vector<uint8_t> out(kOut);
   for (auto _ : st) {
@@ -128,8 +121,7 @@ void BM_Mjpeg_Ours(benchmark::State& st)
 }
 BENCHMARK(BM_Mjpeg_Ours)->Unit(benchmark::kMicrosecond);
 
-void BM_Mjpeg_OpenCV(benchmark::State& st)
-{
+void BM_Mjpeg_OpenCV(benchmark::State& st) {
   const auto jpg = testJpeg();
   cv::Mat out;
   for (auto _ : st) {
@@ -141,22 +133,20 @@ void BM_Mjpeg_OpenCV(benchmark::State& st)
 BENCHMARK(BM_Mjpeg_OpenCV)->Unit(benchmark::kMicrosecond);
 
 class BenchSample final : public IMediaSample {
- public:
+public:
   explicit BenchSample(std::vector<uint8_t>& b) : b_(b) {}
-  HRESULT GetPointer(BYTE** out) override
-  {
+  HRESULT GetPointer(BYTE** out) override {
     *out = b_.data();
     return S_OK;
   }
   long GetActualDataLength() override { return static_cast<long>(b_.size()); }
 
- private:
+private:
   std::vector<uint8_t>& b_;
 };
 
 // One frame stored by the streaming side and taken as packed RGB by the reader.
-void BM_HandOver_Ours(benchmark::State& st)
-{
+void BM_HandOver_Ours(benchmark::State& st) {
   auto frame = testRgb();
   BenchSample sample(frame);
   ZqSampleGrabberCB cb;
@@ -171,8 +161,7 @@ void BM_HandOver_Ours(benchmark::State& st)
 BENCHMARK(BM_HandOver_Ours)->Unit(benchmark::kMicrosecond);
 
 // The same hand-over built from a mutex, a copy and OpenCV's channel swap.
-void BM_HandOver_OpenCV(benchmark::State& st)
-{
+void BM_HandOver_OpenCV(benchmark::State& st) {
   auto frame = testRgb();
   std::mutex m;
   std::vector<uint8_t> stored(kOut);
@@ -194,8 +183,7 @@ BENCHMARK(BM_HandOver_OpenCV)->Unit(benchmark::kMicrosecond);
 // Two virtual cameras streaming 320 x 240 at once, the whole process pinned
 // to one core, a reader taking both cameras' frames; counters give the frames
 // a second each camera delivered (the target is 30).
-void BM_VirtualCameras_TwoOnOneCore(benchmark::State& st)
-{
+void BM_VirtualCameras_TwoOnOneCore(benchmark::State& st) {
   cpu_set_t old, one;
   sched_getaffinity(0, sizeof old, &old);
   CPU_ZERO(&one);
@@ -216,18 +204,22 @@ void BM_VirtualCameras_TwoOnOneCore(benchmark::State& st)
   long taken = 0;
   for (int i = 0; i < 2; ++i) {
     zqCaptureConnect(cams[i], i);
-    zqCaptureSetFormat(cams[i], 4);  // the last 320 x 240 RGB format
+    zqCaptureSetFormat(cams[i], 4); // the last 320 x 240 RGB format
     zqCaptureLive(cams[i], 1);
   }
   for (auto _ : st) {
-    for (int i = 0; i < 2; ++i) before[i] = bvVirtualCameraDelivered(i);
+    for (int i = 0; i < 2; ++i)
+      before[i] = bvVirtualCameraDelivered(i);
     const auto t0 = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3))
-      for (ZqCapture* c : cams) taken += zqCaptureFrame(c, buf.data(), buf.size(), 0x200, 5);
+      for (ZqCapture* c : cams)
+        taken += zqCaptureFrame(c, buf.data(), buf.size(), 0x200, 5);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    for (int i = 0; i < 2; ++i) after[i] += bvVirtualCameraDelivered(i) - before[i];
+    for (int i = 0; i < 2; ++i)
+      after[i] += bvVirtualCameraDelivered(i) - before[i];
   }
-  for (ZqCapture* c : cams) zqCaptureDestroy(c);
+  for (ZqCapture* c : cams)
+    zqCaptureDestroy(c);
   zqCaptureCloseAll();
   bvCaptureTestReset();
   sched_setaffinity(0, sizeof old, &old);
@@ -237,6 +229,6 @@ void BM_VirtualCameras_TwoOnOneCore(benchmark::State& st)
 }
 BENCHMARK(BM_VirtualCameras_TwoOnOneCore)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

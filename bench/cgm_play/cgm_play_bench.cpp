@@ -35,7 +35,7 @@ void element(Bytes& out, int cls, int id, const Bytes& p) {
     put16(out, word | static_cast<int>(p.size()));
   } else {
     put16(out, word | 31);
-    put16(out, static_cast<int>(p.size()));  // every element here fits one partition
+    put16(out, static_cast<int>(p.size())); // every element here fits one partition
   }
   out.insert(out.end(), p.begin(), p.end());
   if (p.size() & 1) out.push_back(0);
@@ -49,7 +49,7 @@ std::string makeMetafile(int reach, int linePoints, const char* tag, bool hidden
   element(out, 0, 1, p);
   element(out, 0, 3, {1, 'p'});
   p.clear();
-  if (hidden)  // an extent beside every shape: each is read, mapped, boxed and dropped
+  if (hidden) // an extent beside every shape: each is read, mapped, boxed and dropped
     put16(p, -32768), put16(p, -32768), put16(p, -30000), put16(p, -30000);
   else
     put16(p, 0), put16(p, 0), put16(p, 32767), put16(p, 32767);
@@ -57,7 +57,7 @@ std::string makeMetafile(int reach, int linePoints, const char* tag, bool hidden
   element(out, 0, 4, {});
   p.clear();
   put16(p, 1);
-  element(out, 5, 22, p);  // solid interiors
+  element(out, 5, 22, p); // solid interiors
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> where(0, 30000), step(-reach, reach), colour(1, 63);
   int n = 0;
@@ -71,13 +71,12 @@ std::string makeMetafile(int reach, int linePoints, const char* tag, bool hidden
       x = std::min(32767, std::max(0, x + step(rng)));
       y = std::min(32767, std::max(0, y + step(rng)));
     }
-    element(out, 4, n % 2 ? 7 : 1, p);  // polygon or polyline
+    element(out, 4, n % 2 ? 7 : 1, p); // polygon or polyline
     ++n;
   }
   element(out, 0, 5, {});
   element(out, 0, 2, {});
-  const std::string path =
-      "/tmp/bench_cgm_play_" + std::to_string(getpid()) + "_" + tag + ".cgm";
+  const std::string path = "/tmp/bench_cgm_play_" + std::to_string(getpid()) + "_" + tag + ".cgm";
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(out.data(), 1, out.size(), f);
   std::fclose(f);
@@ -171,10 +170,15 @@ void BM_PlainElementLoop(benchmark::State& state) {
 
 // Argument 0: plot-like shapes; 1: large shapes; 2: plot-like shapes that
 // all lie outside the picture.
-BENCHMARK(BM_PlayOntoMemoryRgb)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlayOntoMemoryRgb)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_PlainElementLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -87,14 +87,30 @@ void libplot(benchmark::State& state, const char* encoding, bool polygons) {
   std::remove(path.c_str());
 }
 
-void OursBinaryLines(benchmark::State& s) { ours(s, "", false); }
-void OursTextLines(benchmark::State& s) { ours(s, "-t", false); }
-void OursBinaryPolygons(benchmark::State& s) { ours(s, "", true); }
-void OursTextPolygons(benchmark::State& s) { ours(s, "-t", true); }
-void LibplotBinaryLines(benchmark::State& s) { libplot(s, "binary", false); }
-void LibplotTextLines(benchmark::State& s) { libplot(s, "clear_text", false); }
-void LibplotBinaryPolygons(benchmark::State& s) { libplot(s, "binary", true); }
-void LibplotTextPolygons(benchmark::State& s) { libplot(s, "clear_text", true); }
+void OursBinaryLines(benchmark::State& s) {
+  ours(s, "", false);
+}
+void OursTextLines(benchmark::State& s) {
+  ours(s, "-t", false);
+}
+void OursBinaryPolygons(benchmark::State& s) {
+  ours(s, "", true);
+}
+void OursTextPolygons(benchmark::State& s) {
+  ours(s, "-t", true);
+}
+void LibplotBinaryLines(benchmark::State& s) {
+  libplot(s, "binary", false);
+}
+void LibplotTextLines(benchmark::State& s) {
+  libplot(s, "clear_text", false);
+}
+void LibplotBinaryPolygons(benchmark::State& s) {
+  libplot(s, "binary", true);
+}
+void LibplotTextPolygons(benchmark::State& s) {
+  libplot(s, "clear_text", true);
+}
 
 BENCHMARK(OursBinaryLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibplotBinaryLines)->Unit(benchmark::kMillisecond);
@@ -105,6 +121,6 @@ BENCHMARK(LibplotBinaryPolygons)->Unit(benchmark::kMillisecond);
 BENCHMARK(OursTextPolygons)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibplotTextPolygons)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

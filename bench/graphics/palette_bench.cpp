@@ -62,13 +62,12 @@ PyObject* pillowImage = nullptr;
 bool startPython() {
   if (pillowReduce) return true;
   Py_Initialize();
-  const char* code =
-      "from PIL import Image\n"
-      "def make(data, w, h):\n"
-      "    return Image.frombytes('RGB', (w, h), data)\n"
-      "def reduce(im):\n"
-      "    pal = im.quantize(colors=256, method=Image.Quantize.MEDIANCUT)\n"
-      "    return im.quantize(palette=pal, dither=Image.Dither.FLOYDSTEINBERG)\n";
+  const char* code = "from PIL import Image\n"
+                     "def make(data, w, h):\n"
+                     "    return Image.frombytes('RGB', (w, h), data)\n"
+                     "def reduce(im):\n"
+                     "    pal = im.quantize(colors=256, method=Image.Quantize.MEDIANCUT)\n"
+                     "    return im.quantize(palette=pal, dither=Image.Dither.FLOYDSTEINBERG)\n";
   PyObject* module = PyImport_AddModule("__main__");
   PyObject* globals = PyModule_GetDict(module);
   PyObject* result = PyRun_String(code, Py_file_input, globals, globals);
@@ -106,6 +105,6 @@ void BM_PillowQuantize(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kW * kH);
 }
 BENCHMARK(BM_PillowQuantize)->Unit(benchmark::kMillisecond);
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

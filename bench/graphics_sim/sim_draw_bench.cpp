@@ -31,23 +31,31 @@ std::vector<Item> items(Kind kind) {
   for (Item& it : out) {
     const int x = u(W), y = u(H);
     switch (kind) {
-      case kLine: case kDashed: case kWide:
-        it.v[0] = x; it.v[1] = y;
-        it.v[2] = std::min(W - 1, std::max(0, x + u(281) - 140));
-        it.v[3] = std::min(H - 1, std::max(0, y + u(281) - 140));
-        break;
-      case kBox:
-        it.v[0] = x; it.v[1] = std::min(W - 1, x + u(100)); it.v[2] = y; it.v[3] = std::min(H - 1, y + u(100));
-        break;
-      case kPolygon:
-        for (int i = 0; i < 6; i++) {
-          it.v[2 * i] = std::min(W - 1, std::max(0, x + u(121) - 60));
-          it.v[2 * i + 1] = std::min(H - 1, std::max(0, y + u(121) - 60));
-        }
-        break;
-      case kArc:
-        it.v[0] = x; it.v[1] = y; it.v[2] = 2 * (1 + u(50));
-        break;
+    case kLine:
+    case kDashed:
+    case kWide:
+      it.v[0] = x;
+      it.v[1] = y;
+      it.v[2] = std::min(W - 1, std::max(0, x + u(281) - 140));
+      it.v[3] = std::min(H - 1, std::max(0, y + u(281) - 140));
+      break;
+    case kBox:
+      it.v[0] = x;
+      it.v[1] = std::min(W - 1, x + u(100));
+      it.v[2] = y;
+      it.v[3] = std::min(H - 1, y + u(100));
+      break;
+    case kPolygon:
+      for (int i = 0; i < 6; i++) {
+        it.v[2 * i] = std::min(W - 1, std::max(0, x + u(121) - 60));
+        it.v[2 * i + 1] = std::min(H - 1, std::max(0, y + u(121) - 60));
+      }
+      break;
+    case kArc:
+      it.v[0] = x;
+      it.v[1] = y;
+      it.v[2] = 2 * (1 + u(50));
+      break;
     }
   }
   return out;
@@ -58,7 +66,8 @@ struct Ours {
   RzCanvas* canvas = nullptr;
   Ours() : r(W * H, 255), g(W * H, 255), b(W * H, 255) {
     char text[128];
-    snprintf(text, sizeof text, "%dx%d %p %p %p", W, H, (void*)r.data(), (void*)g.data(), (void*)b.data());
+    snprintf(text, sizeof text, "%dx%d %p %p %p", W, H, (void*)r.data(), (void*)g.data(),
+             (void*)b.data());
     canvas = rzCreateCanvas(rzContextImageRGB(), text);
     rzActivate(canvas);
   }
@@ -74,14 +83,17 @@ struct Ours {
   void draw(Kind kind, const Item& it) {
     const int* v = it.v;
     switch (kind) {
-      case kLine: case kDashed: case kWide: rzLine(v[0], v[1], v[2], v[3]); break;
-      case kBox: rzBox(v[0], v[1], v[2], v[3]); break;
-      case kPolygon:
-        rzBegin(0);
-        for (int i = 0; i < 6; i++) rzVertex(v[2 * i], v[2 * i + 1]);
-        rzEnd();
-        break;
-      case kArc: rzArc(v[0], v[1], v[2], v[2], 0, 360); break;
+    case kLine:
+    case kDashed:
+    case kWide: rzLine(v[0], v[1], v[2], v[3]); break;
+    case kBox: rzBox(v[0], v[1], v[2], v[3]); break;
+    case kPolygon:
+      rzBegin(0);
+      for (int i = 0; i < 6; i++)
+        rzVertex(v[2 * i], v[2 * i + 1]);
+      rzEnd();
+      break;
+    case kArc: rzArc(v[0], v[1], v[2], v[2], 0, 360); break;
     }
   }
   bool painted(int x, int y) const { return r[(size_t)y * W + x] != 255; }
@@ -105,33 +117,36 @@ struct Cairo {
     cairo_set_source_rgb(c, 0, 0, 0);
     cairo_set_line_width(c, kind == kWide ? 5 : 1);
     const double dash[2] = {3, 5};
-    cairo_set_dash(c, dash, kind == kDashed ? 2 : 0, 2);  // 1 on, 5 off, 3 on ...
+    cairo_set_dash(c, dash, kind == kDashed ? 2 : 0, 2); // 1 on, 5 off, 3 on ...
     cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
   }
   static double Y(int y) { return H - 1 - y + 0.5; }
   void draw(Kind kind, const Item& it) {
     const int* v = it.v;
     switch (kind) {
-      case kLine: case kDashed: case kWide:
-        cairo_move_to(c, v[0] + 0.5, Y(v[1]));
-        cairo_line_to(c, v[2] + 0.5, Y(v[3]));
-        cairo_stroke(c);
-        break;
-      case kBox:
-        cairo_rectangle(c, v[0], H - 1 - v[3], v[1] - v[0] + 1, v[3] - v[2] + 1);
-        cairo_fill(c);
-        break;
-      case kPolygon:
-        cairo_move_to(c, v[0] + 0.5, Y(v[1]));
-        for (int i = 1; i < 6; i++) cairo_line_to(c, v[2 * i] + 0.5, Y(v[2 * i + 1]));
-        cairo_close_path(c);
-        cairo_fill(c);
-        break;
-      case kArc:
-        cairo_new_sub_path(c);
-        cairo_arc(c, v[0] + 0.5, Y(v[1]), v[2] / 2, 0, 2 * M_PI);
-        cairo_stroke(c);
-        break;
+    case kLine:
+    case kDashed:
+    case kWide:
+      cairo_move_to(c, v[0] + 0.5, Y(v[1]));
+      cairo_line_to(c, v[2] + 0.5, Y(v[3]));
+      cairo_stroke(c);
+      break;
+    case kBox:
+      cairo_rectangle(c, v[0], H - 1 - v[3], v[1] - v[0] + 1, v[3] - v[2] + 1);
+      cairo_fill(c);
+      break;
+    case kPolygon:
+      cairo_move_to(c, v[0] + 0.5, Y(v[1]));
+      for (int i = 1; i < 6; i++)
+        cairo_line_to(c, v[2 * i] + 0.5, Y(v[2 * i + 1]));
+      cairo_close_path(c);
+      cairo_fill(c);
+      break;
+    case kArc:
+      cairo_new_sub_path(c);
+      cairo_arc(c, v[0] + 0.5, Y(v[1]), v[2] / 2, 0, 2 * M_PI);
+      cairo_stroke(c);
+      break;
     }
   }
   bool painted(int x, int y) {
@@ -181,21 +196,28 @@ void run(benchmark::State& state, Kind kind, bool ours) {
     Ours o;
     o.setup(kind);
     for (auto _ : state)
-      for (const Item& it : list) o.draw(kind, it);
+      for (const Item& it : list)
+        o.draw(kind, it);
   } else {
     Cairo k;
     k.setup(kind);
     for (auto _ : state)
-      for (const Item& it : list) k.draw(kind, it);
+      for (const Item& it : list)
+        k.draw(kind, it);
   }
-  state.counters["items"] = benchmark::Counter((double)list.size() * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["items"] =
+      benchmark::Counter((double)list.size() * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["mismatch"] = m;
 }
 
-#define PAIR(name, kind)                                                            \
-  void BM_##name##_rz(benchmark::State& s) { run(s, kind, true); }                   \
-  void BM_##name##_cairo(benchmark::State& s) { run(s, kind, false); }               \
-  BENCHMARK(BM_##name##_rz)->Unit(benchmark::kMillisecond)->MinTime(0.5);           \
+#define PAIR(name, kind)                                                                           \
+  void BM_##name##_rz(benchmark::State& s) {                                                       \
+    run(s, kind, true);                                                                            \
+  }                                                                                                \
+  void BM_##name##_cairo(benchmark::State& s) {                                                    \
+    run(s, kind, false);                                                                           \
+  }                                                                                                \
+  BENCHMARK(BM_##name##_rz)->Unit(benchmark::kMillisecond)->MinTime(0.5);                          \
   BENCHMARK(BM_##name##_cairo)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 PAIR(ThinLines100k, kLine)
 PAIR(DashedLines10k, kDashed)
@@ -203,6 +225,6 @@ PAIR(WideLines10k, kWide)
 PAIR(Boxes100k, kBox)
 PAIR(Polygons10k, kPolygon)
 PAIR(Arcs10k, kArc)
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

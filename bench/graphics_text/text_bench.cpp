@@ -23,7 +23,7 @@ constexpr int W = 1024, H = 768, kStrings = 10000;
 constexpr const char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 struct Item {
-  int x, y;  // baseline start, rows counted upwards
+  int x, y; // baseline start, rows counted upwards
   std::string text;
 };
 
@@ -33,7 +33,8 @@ std::vector<Item> items() {
   for (Item& it : out) {
     it.x = (int)(rng() % (W - 100));
     it.y = 4 + (int)(rng() % (H - 20));
-    for (int i = 0; i < 16; i++) it.text += (char)(33 + rng() % 94);
+    for (int i = 0; i < 16; i++)
+      it.text += (char)(33 + rng() % 94);
   }
   return out;
 }
@@ -44,7 +45,8 @@ struct Ours {
   bool ok = false;
   Ours() : r(W * H, 255), g(W * H, 255), b(W * H, 255) {
     char text[128];
-    snprintf(text, sizeof text, "%dx%d %p %p %p", W, H, (void*)r.data(), (void*)g.data(), (void*)b.data());
+    snprintf(text, sizeof text, "%dx%d %p %p %p", W, H, (void*)r.data(), (void*)g.data(),
+             (void*)b.data());
     canvas = rzCreateCanvas(rzContextImageRGB(), text);
     rzActivate(canvas);
     // 9 points at 96 dpi are 12 pixels per em.
@@ -54,7 +56,7 @@ struct Ours {
     ok = w > 0;
     rzForeground(0);
     rzBackOpacity(1);
-    rzTextAlignment(9);  // baseline left
+    rzTextAlignment(9); // baseline left
   }
   ~Ours() {
     rzKillCanvas(canvas);
@@ -139,11 +141,13 @@ void run(benchmark::State& state, bool ours) {
   if (ours) {
     Ours o;
     for (auto _ : state)
-      for (const Item& it : list) o.draw(it);
+      for (const Item& it : list)
+        o.draw(it);
   } else {
     Cairo k;
     for (auto _ : state) {
-      for (const Item& it : list) k.draw(it);
+      for (const Item& it : list)
+        k.draw(it);
       cairo_surface_flush(k.s);
     }
   }
@@ -152,10 +156,14 @@ void run(benchmark::State& state, bool ours) {
   state.counters["mismatch"] = m;
 }
 
-void BM_Text10k_rz(benchmark::State& s) { run(s, true); }
-void BM_Text10k_cairo(benchmark::State& s) { run(s, false); }
+void BM_Text10k_rz(benchmark::State& s) {
+  run(s, true);
+}
+void BM_Text10k_cairo(benchmark::State& s) {
+  run(s, false);
+}
 BENCHMARK(BM_Text10k_rz)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Text10k_cairo)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

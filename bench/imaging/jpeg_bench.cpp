@@ -14,18 +14,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <jpeglib.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include <jpeglib.h>
 
 namespace {
 const int kSizes[][2] = {{320, 240}, {1024, 768}, {4096, 4096}};
 
-std::string benchDir() { return bvbench::scratchDir("jpeg"); }
+std::string benchDir() {
+  return bvbench::scratchDir("jpeg");
+}
 
-std::vector<unsigned char> picture(int w, int h)
-{
+std::vector<unsigned char> picture(int w, int h) {
   std::vector<unsigned char> p(std::size_t(w) * h * 3);
   unsigned seed = 12345;
   for (int y = 0; y < h; ++y)
@@ -40,8 +41,7 @@ std::vector<unsigned char> picture(int w, int h)
   return p;
 }
 
-void rawEncode(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h)
-{
+void rawEncode(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -64,8 +64,7 @@ void rawEncode(const std::string& name, const std::vector<unsigned char>& rgb, i
   std::fclose(out);
 }
 
-void rawDecode(const std::string& name, std::vector<unsigned char>& rgb)
-{
+void rawDecode(const std::string& name, std::vector<unsigned char>& rgb) {
   jpeg_decompress_struct d;
   jpeg_error_mgr err;
   d.err = jpeg_std_error(&err);
@@ -84,8 +83,7 @@ void rawDecode(const std::string& name, std::vector<unsigned char>& rgb)
   std::fclose(in);
 }
 
-int zqDecode(const std::string& name, std::vector<unsigned char>& rgb)
-{
+int zqDecode(const std::string& name, std::vector<unsigned char>& rgb) {
   int error = 0, w = 0, h = 0, mode = 0;
   ZqFile* f = zqFileOpen(name.c_str(), &error);
   if (!f) return error;
@@ -96,8 +94,7 @@ int zqDecode(const std::string& name, std::vector<unsigned char>& rgb)
   return error;
 }
 
-int zqEncode(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h)
-{
+int zqEncode(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h) {
   int error = 0;
   ZqFile* f = zqFileNew(name.c_str(), "JPEG", &error);
   if (!f) return error;
@@ -109,17 +106,16 @@ int zqEncode(const std::string& name, const std::vector<unsigned char>& rgb, int
   return error;
 }
 
-std::string sourceFile(int w, int h)
-{
+std::string sourceFile(int w, int h) {
   std::string name = benchDir() + "/src_" + std::to_string(w) + "x" + std::to_string(h) + ".jpg";
   if (access(name.c_str(), R_OK) != 0) rawEncode(name, picture(w, h), w, h);
   return name;
 }
 
 // Seconds per operation measured by Pillow inside one Python process.
-double pillowSeconds(const std::string& code)
-{
-  std::string command = "/usr/bin/python3 -c \"import timeit, io\nfrom PIL import Image\n" + code + "\"";
+double pillowSeconds(const std::string& code) {
+  std::string command =
+      "/usr/bin/python3 -c \"import timeit, io\nfrom PIL import Image\n" + code + "\"";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;
   double seconds = -1;
@@ -128,8 +124,7 @@ double pillowSeconds(const std::string& code)
   return seconds;
 }
 
-void BM_DecodeZq(benchmark::State& state)
-{
+void BM_DecodeZq(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   std::string name = sourceFile(w, h);
   std::vector<unsigned char> rgb;
@@ -138,30 +133,30 @@ void BM_DecodeZq(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_DecodeRawLibjpeg(benchmark::State& state)
-{
+void BM_DecodeRawLibjpeg(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   std::string name = sourceFile(w, h);
   std::vector<unsigned char> rgb;
-  for (auto _ : state) rawDecode(name, rgb);
+  for (auto _ : state)
+    rawDecode(name, rgb);
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_DecodePillow(benchmark::State& state)
-{
+void BM_DecodePillow(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   std::string name = sourceFile(w, h);
   int n = w * h > 4000000 ? 5 : 100;
-  double t = pillowSeconds("def f():\n  im = Image.open('" + name + "'); im.load(); im.tobytes()\nf()\n"
-                           "print(min(timeit.repeat(f, number=" + std::to_string(n) + ", repeat=3)) / " +
-                           std::to_string(n) + ")");
+  double t = pillowSeconds("def f():\n  im = Image.open('" + name +
+                           "'); im.load(); im.tobytes()\nf()\n"
+                           "print(min(timeit.repeat(f, number=" +
+                           std::to_string(n) + ", repeat=3)) / " + std::to_string(n) + ")");
   if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state) state.SetIterationTime(t);
+  for (auto _ : state)
+    state.SetIterationTime(t);
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodeZq(benchmark::State& state)
-{
+void BM_EncodeZq(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/zq_out.jpg";
@@ -170,30 +165,35 @@ void BM_EncodeZq(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodeRawLibjpeg(benchmark::State& state)
-{
+void BM_EncodeRawLibjpeg(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/raw_out.jpg";
-  for (auto _ : state) rawEncode(name, rgb, w, h);
+  for (auto _ : state)
+    rawEncode(name, rgb, w, h);
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodePillow(benchmark::State& state)
-{
+void BM_EncodePillow(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   std::string src = sourceFile(w, h), out = benchDir() + "/pil_out.jpg";
   int n = w * h > 4000000 ? 5 : 100;
-  double t = pillowSeconds("im = Image.open('" + src + "'); im.load()\n"
-                           "f = lambda: im.save('" + out + "', quality=75)\n"
-                           "print(min(timeit.repeat(f, number=" + std::to_string(n) + ", repeat=3)) / " +
-                           std::to_string(n) + ")");
+  double t = pillowSeconds("im = Image.open('" + src +
+                           "'); im.load()\n"
+                           "f = lambda: im.save('" +
+                           out +
+                           "', quality=75)\n"
+                           "print(min(timeit.repeat(f, number=" +
+                           std::to_string(n) + ", repeat=3)) / " + std::to_string(n) + ")");
   if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state) state.SetIterationTime(t);
+  for (auto _ : state)
+    state.SetIterationTime(t);
   state.SetItemsProcessed(state.iterations() * w * h);
 }
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-}  // namespace
+double fastest(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+} // namespace
 
 // The machine is shared: each figure is also given as the fastest of its
 // repetitions ("_min"), run with random interleaving.

@@ -15,8 +15,7 @@ constexpr int kWidth = 1024, kHeight = 768;
 struct Line {
   ZqFile f{};
   std::vector<unsigned char> image;
-  Line(int file_mode, int user_mode, bool writing)
-  {
+  Line(int file_mode, int user_mode, bool writing) {
     f.width = kWidth;
     f.height = kHeight;
     f.file_color_mode = file_mode;
@@ -28,15 +27,16 @@ struct Line {
   ~Line() { std::free(f.line_buffer); }
 };
 
-void transfer(benchmark::State& state, int file_mode, int user_mode, bool writing)
-{
+void transfer(benchmark::State& state, int file_mode, int user_mode, bool writing) {
   Line l(file_mode, user_mode, writing);
   int count = zqFileLineBufferCount(&l.f);
   for (auto _ : state) {
     int line = 0, plane = 0;
     for (int i = 0; i < count; ++i) {
-      if (writing) zqFileLineBufferWrite(&l.f, l.image.data(), line, plane);
-      else zqFileLineBufferRead(&l.f, l.image.data(), line, plane);
+      if (writing)
+        zqFileLineBufferWrite(&l.f, l.image.data(), line, plane);
+      else
+        zqFileLineBufferRead(&l.f, l.image.data(), line, plane);
       zqFileLineBufferInc(&l.f, &line, &plane);
     }
     benchmark::DoNotOptimize(l.image.data());
@@ -45,9 +45,9 @@ void transfer(benchmark::State& state, int file_mode, int user_mode, bool writin
   state.SetBytesProcessed(state.iterations() * std::int64_t(l.image.size()));
 }
 
-void BM_Memcpy(benchmark::State& state)
-{
-  std::vector<unsigned char> image(std::size_t(kWidth) * kHeight * 3, 7), line(std::size_t(kWidth) * 3);
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<unsigned char> image(std::size_t(kWidth) * kHeight * 3, 7),
+      line(std::size_t(kWidth) * 3);
   for (auto _ : state) {
     for (int y = 0; y < kHeight; ++y)
       std::memcpy(&image[std::size_t(kHeight - 1 - y) * line.size()], line.data(), line.size());
@@ -58,17 +58,28 @@ void BM_Memcpy(benchmark::State& state)
 }
 
 const int kFilePacked = ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN;
-void BM_ReadPackedRgbBottomUp(benchmark::State& s) { transfer(s, kFilePacked, ZQ_RGB | ZQ_PACKED, false); }
-void BM_WritePackedRgbBottomUp(benchmark::State& s) { transfer(s, kFilePacked, ZQ_RGB | ZQ_PACKED, true); }
-void BM_ReadPackedRgbIntoPlanar(benchmark::State& s) { transfer(s, kFilePacked, ZQ_RGB, false); }
-void BM_WritePlanarIntoPackedRgb(benchmark::State& s) { transfer(s, kFilePacked, ZQ_RGB, true); }
-void BM_ReadPackedRgbIntoRgba(benchmark::State& s) { transfer(s, kFilePacked, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, false); }
-void BM_ReadGrayIntoPackedRgb(benchmark::State& s) { transfer(s, ZQ_GRAY | ZQ_TOPDOWN, ZQ_RGB | ZQ_PACKED, false); }
-void BM_ReadCmykIntoPackedRgb(benchmark::State& s)
-{
+void BM_ReadPackedRgbBottomUp(benchmark::State& s) {
+  transfer(s, kFilePacked, ZQ_RGB | ZQ_PACKED, false);
+}
+void BM_WritePackedRgbBottomUp(benchmark::State& s) {
+  transfer(s, kFilePacked, ZQ_RGB | ZQ_PACKED, true);
+}
+void BM_ReadPackedRgbIntoPlanar(benchmark::State& s) {
+  transfer(s, kFilePacked, ZQ_RGB, false);
+}
+void BM_WritePlanarIntoPackedRgb(benchmark::State& s) {
+  transfer(s, kFilePacked, ZQ_RGB, true);
+}
+void BM_ReadPackedRgbIntoRgba(benchmark::State& s) {
+  transfer(s, kFilePacked, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, false);
+}
+void BM_ReadGrayIntoPackedRgb(benchmark::State& s) {
+  transfer(s, ZQ_GRAY | ZQ_TOPDOWN, ZQ_RGB | ZQ_PACKED, false);
+}
+void BM_ReadCmykIntoPackedRgb(benchmark::State& s) {
   transfer(s, ZQ_CMYK | ZQ_PACKED | ZQ_TOPDOWN, ZQ_RGB | ZQ_PACKED, false);
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_ReadPackedRgbBottomUp);

@@ -18,13 +18,14 @@
 
 namespace {
 
-std::string benchDir() { return bvbench::scratchDir("gifbmp"); }
+std::string benchDir() {
+  return bvbench::scratchDir("gifbmp");
+}
 
 constexpr int kGifW = 1024, kGifH = 768, kBmpSide = 4096;
 
 // A picture with flat areas, gradients and some noise, as 8-bit indices.
-std::vector<unsigned char> gifPicture()
-{
+std::vector<unsigned char> gifPicture() {
   std::vector<unsigned char> px(std::size_t(kGifW) * kGifH);
   unsigned seed = 12345;
   for (int y = 0; y < kGifH; ++y)
@@ -37,34 +38,32 @@ std::vector<unsigned char> gifPicture()
   return px;
 }
 
-std::vector<unsigned int> gifPalette()
-{
+std::vector<unsigned int> gifPalette() {
   std::vector<unsigned int> p(256);
-  for (int i = 0; i < 256; ++i) p[std::size_t(i)] = zqColorEncode(i, (i * 3) & 255, 255 - i);
+  for (int i = 0; i < 256; ++i)
+    p[std::size_t(i)] = zqColorEncode(i, (i * 3) & 255, 255 - i);
   return p;
 }
 
-std::vector<unsigned char> bmpPicture()
-{
+std::vector<unsigned char> bmpPicture() {
   std::vector<unsigned char> px(std::size_t(kBmpSide) * kBmpSide * 3);
-  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>((i * 31) ^ (i >> 13));
+  for (std::size_t i = 0; i < px.size(); ++i)
+    px[i] = static_cast<unsigned char>((i * 31) ^ (i >> 13));
   return px;
 }
 
-void writeRaw(const std::string& name, const std::vector<unsigned char>& bytes)
-{
-  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+void writeRaw(const std::string& name, const std::vector<unsigned char>& bytes) {
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-long fileSize(const std::string& name)
-{
+long fileSize(const std::string& name) {
   struct stat st;
   return stat(name.c_str(), &st) == 0 ? long(st.st_size) : -1;
 }
 
-int zqWrite(const std::string& name, const char* format, const std::vector<unsigned char>& px, int w, int h, int mode,
-            const std::vector<unsigned int>* palette)
-{
+int zqWrite(const std::string& name, const char* format, const std::vector<unsigned char>& px,
+            int w, int h, int mode, const std::vector<unsigned int>* palette) {
   int err = 0;
   ZqFile* f = zqFileNew(name.c_str(), format, &err);
   if (!f) return err;
@@ -75,8 +74,7 @@ int zqWrite(const std::string& name, const char* format, const std::vector<unsig
   return err;
 }
 
-int zqRead(const std::string& name, std::vector<unsigned char>& out, int mode)
-{
+int zqRead(const std::string& name, std::vector<unsigned char>& out, int mode) {
   int err = 0;
   ZqFile* f = zqFileOpen(name.c_str(), &err);
   if (!f) return err;
@@ -91,11 +89,12 @@ int zqRead(const std::string& name, std::vector<unsigned char>& out, int mode)
 }
 
 // Seconds per operation measured by Pillow inside one Python process.
-double pillowSeconds(const std::string& setup, const std::string& op, int n)
-{
+double pillowSeconds(const std::string& setup, const std::string& op, int n) {
   std::string script = benchDir() + "/pil.py";
-  std::ofstream(script) << "import timeit\nfrom PIL import Image\n" << setup << "\nf = lambda: " << op
-                        << "\nprint(min(timeit.repeat(f, number=" << n << ", repeat=3)) / " << n << ")\n";
+  std::ofstream(script) << "import timeit\nfrom PIL import Image\n"
+                        << setup << "\nf = lambda: " << op
+                        << "\nprint(min(timeit.repeat(f, number=" << n << ", repeat=3)) / " << n
+                        << ")\n";
   FILE* p = popen(("/usr/bin/python3 " + script).c_str(), "r");
   if (!p) return -1;
   double seconds = -1;
@@ -104,8 +103,7 @@ double pillowSeconds(const std::string& setup, const std::string& op, int n)
   return seconds;
 }
 
-std::string pillowGifSetup()
-{
+std::string pillowGifSetup() {
   std::string raw = benchDir() + "/gif.raw", pal = benchDir() + "/gif.pal";
   writeRaw(raw, gifPicture());
   std::vector<unsigned char> palette;
@@ -115,31 +113,30 @@ std::string pillowGifSetup()
     palette.push_back(r), palette.push_back(g), palette.push_back(b);
   }
   writeRaw(pal, palette);
-  return "im = Image.frombytes('P', (1024, 768), open('" + raw + "', 'rb').read())\nim.putpalette(open('" + pal +
-         "', 'rb').read())";
+  return "im = Image.frombytes('P', (1024, 768), open('" + raw +
+         "', 'rb').read())\nim.putpalette(open('" + pal + "', 'rb').read())";
 }
 
-void BM_GifEncodeZq(benchmark::State& state)
-{
+void BM_GifEncodeZq(benchmark::State& state) {
   auto px = gifPicture();
   auto pal = gifPalette();
   std::string name = benchDir() + "/zq.gif";
   for (auto _ : state)
-    if (zqWrite(name, "GIF", px, kGifW, kGifH, ZQ_MAP | ZQ_TOPDOWN, &pal)) state.SkipWithError("encode failed");
+    if (zqWrite(name, "GIF", px, kGifW, kGifH, ZQ_MAP | ZQ_TOPDOWN, &pal))
+      state.SkipWithError("encode failed");
   state.counters["bytes"] = double(fileSize(name));
 }
 
-void BM_GifEncodePillow(benchmark::State& state)
-{
+void BM_GifEncodePillow(benchmark::State& state) {
   std::string name = benchDir() + "/pil.gif";
   double t = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 20);
   if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state) state.SetIterationTime(t);
+  for (auto _ : state)
+    state.SetIterationTime(t);
   state.counters["bytes"] = double(fileSize(name));
 }
 
-void BM_GifDecodeZq(benchmark::State& state)
-{
+void BM_GifDecodeZq(benchmark::State& state) {
   std::string name = benchDir() + "/zq.gif";
   auto pal = gifPalette();
   zqWrite(name, "GIF", gifPicture(), kGifW, kGifH, ZQ_MAP | ZQ_TOPDOWN, &pal);
@@ -148,17 +145,16 @@ void BM_GifDecodeZq(benchmark::State& state)
     if (zqRead(name, out, ZQ_MAP | ZQ_TOPDOWN)) state.SkipWithError("decode failed");
 }
 
-void BM_GifDecodePillow(benchmark::State& state)
-{
+void BM_GifDecodePillow(benchmark::State& state) {
   std::string name = benchDir() + "/pil_src.gif";
   double made = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 1);
   double t = made > 0 ? pillowSeconds("", "Image.open('" + name + "').tobytes()", 20) : -1;
   if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state) state.SetIterationTime(t);
+  for (auto _ : state)
+    state.SetIterationTime(t);
 }
 
-void BM_BmpWriteZq(benchmark::State& state)
-{
+void BM_BmpWriteZq(benchmark::State& state) {
   auto px = bmpPicture();
   std::string name = benchDir() + "/zq.bmp";
   for (auto _ : state)
@@ -166,18 +162,18 @@ void BM_BmpWriteZq(benchmark::State& state)
       state.SkipWithError("write failed");
 }
 
-void BM_BmpWritePillow(benchmark::State& state)
-{
+void BM_BmpWritePillow(benchmark::State& state) {
   std::string raw = benchDir() + "/bmp.raw", name = benchDir() + "/pil.bmp";
   writeRaw(raw, bmpPicture());
-  double t = pillowSeconds("im = Image.frombytes('RGB', (4096, 4096), open('" + raw + "', 'rb').read())",
-                           "im.save('" + name + "')", 3);
+  double t =
+      pillowSeconds("im = Image.frombytes('RGB', (4096, 4096), open('" + raw + "', 'rb').read())",
+                    "im.save('" + name + "')", 3);
   if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state) state.SetIterationTime(t);
+  for (auto _ : state)
+    state.SetIterationTime(t);
 }
 
-void BM_BmpReadZq(benchmark::State& state)
-{
+void BM_BmpReadZq(benchmark::State& state) {
   std::string name = benchDir() + "/zq_src.bmp";
   zqWrite(name, "BMP", bmpPicture(), kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr);
   std::vector<unsigned char> out;
@@ -185,17 +181,19 @@ void BM_BmpReadZq(benchmark::State& state)
     if (zqRead(name, out, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN)) state.SkipWithError("read failed");
 }
 
-void BM_BmpReadPillow(benchmark::State& state)
-{
+void BM_BmpReadPillow(benchmark::State& state) {
   std::string name = benchDir() + "/zq_src.bmp";
   zqWrite(name, "BMP", bmpPicture(), kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr);
   double t = pillowSeconds("", "Image.open('" + name + "').tobytes()", 3);
   if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state) state.SetIterationTime(t);
+  for (auto _ : state)
+    state.SetIterationTime(t);
 }
 
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-}  // namespace
+double fastest(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+} // namespace
 
 #define ZQ_BENCH(fn) BENCHMARK(fn)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond)
 

@@ -22,11 +22,12 @@ const int kSizes[][2] = {{1024, 768}, {4096, 4096}};
 const char* const kFormats[] = {"PNG", "TIFF"};
 const char* const kSuffixes[] = {".png", ".tif"};
 
-std::string benchDir() { return bvbench::scratchDir("pngtiff"); }
+std::string benchDir() {
+  return bvbench::scratchDir("pngtiff");
+}
 
 // Smooth gradients with a little noise: compresses like a photograph would.
-std::vector<unsigned char> picture(int w, int h)
-{
+std::vector<unsigned char> picture(int w, int h) {
   std::vector<unsigned char> p(std::size_t(w) * h * 3);
   unsigned seed = 12345;
   for (int y = 0; y < h; ++y)
@@ -41,18 +42,19 @@ std::vector<unsigned char> picture(int w, int h)
   return p;
 }
 
-std::string sourceFile(int format, int w, int h)
-{
-  std::string name = benchDir() + "/src_" + std::to_string(w) + "x" + std::to_string(h) + kSuffixes[format];
+std::string sourceFile(int format, int w, int h) {
+  std::string name =
+      benchDir() + "/src_" + std::to_string(w) + "x" + std::to_string(h) + kSuffixes[format];
   if (access(name.c_str(), R_OK) != 0) {
-    if (format == 0) rawPngEncode(name, picture(w, h), w, h);
-    else rawTiffEncode(name, picture(w, h), w, h);
+    if (format == 0)
+      rawPngEncode(name, picture(w, h), w, h);
+    else
+      rawTiffEncode(name, picture(w, h), w, h);
   }
   return name;
 }
 
-int zqDecode(const std::string& name, std::vector<unsigned char>& rgb)
-{
+int zqDecode(const std::string& name, std::vector<unsigned char>& rgb) {
   int error = 0, w = 0, h = 0, mode = 0;
   ZqFile* f = zqFileOpen(name.c_str(), &error);
   if (!f) return error;
@@ -63,8 +65,8 @@ int zqDecode(const std::string& name, std::vector<unsigned char>& rgb)
   return error;
 }
 
-int zqEncode(int format, const std::string& name, const std::vector<unsigned char>& rgb, int w, int h)
-{
+int zqEncode(int format, const std::string& name, const std::vector<unsigned char>& rgb, int w,
+             int h) {
   int error = 0;
   ZqFile* f = zqFileNew(name.c_str(), kFormats[format], &error);
   if (!f) return error;
@@ -76,8 +78,7 @@ int zqEncode(int format, const std::string& name, const std::vector<unsigned cha
 }
 
 // range(0): format (0 PNG, 1 TIFF); range(1): size.
-void BM_DecodeZq(benchmark::State& state)
-{
+void BM_DecodeZq(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   std::string name = sourceFile(format, w, h);
   std::vector<unsigned char> rgb;
@@ -87,33 +88,34 @@ void BM_DecodeZq(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_DecodeRaw(benchmark::State& state)
-{
+void BM_DecodeRaw(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   std::string name = sourceFile(format, w, h);
   std::vector<unsigned char> rgb;
   for (auto _ : state) {
-    if (format == 0) rawPngDecode(name, rgb);
-    else rawTiffDecode(name, rgb);
+    if (format == 0)
+      rawPngDecode(name, rgb);
+    else
+      rawTiffDecode(name, rgb);
   }
   state.SetLabel(format == 0 ? "libpng" : "libtiff");
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_DecodePillow(benchmark::State& state)
-{
+void BM_DecodePillow(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   std::string name = sourceFile(format, w, h);
   int n = w * h > 4000000 ? 2 : 20;
-  double t = pillowSeconds("def f():\n  im = Image.open('" + name + "'); im.load(); im.tobytes()", "f()", n);
+  double t = pillowSeconds("def f():\n  im = Image.open('" + name + "'); im.load(); im.tobytes()",
+                           "f()", n);
   if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state) state.SetIterationTime(t);
+  for (auto _ : state)
+    state.SetIterationTime(t);
   state.SetLabel(std::string("Pillow ") + kFormats[format]);
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodeZq(benchmark::State& state)
-{
+void BM_EncodeZq(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/zq_out" + kSuffixes[format];
@@ -123,34 +125,38 @@ void BM_EncodeZq(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodeRaw(benchmark::State& state)
-{
+void BM_EncodeRaw(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/raw_out" + kSuffixes[format];
   for (auto _ : state) {
-    if (format == 0) rawPngEncode(name, rgb, w, h);
-    else rawTiffEncode(name, rgb, w, h);
+    if (format == 0)
+      rawPngEncode(name, rgb, w, h);
+    else
+      rawTiffEncode(name, rgb, w, h);
   }
   state.SetLabel(format == 0 ? "libpng" : "libtiff");
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodePillow(benchmark::State& state)
-{
+void BM_EncodePillow(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   std::string src = sourceFile(format, w, h), out = benchDir() + "/pil_out" + kSuffixes[format];
   int n = w * h > 4000000 ? 2 : 20;
-  std::string save = format == 0 ? "im.save('" + out + "', compress_level=6)" : "im.save('" + out + "', compression='tiff_lzw')";
+  std::string save = format == 0 ? "im.save('" + out + "', compress_level=6)"
+                                 : "im.save('" + out + "', compression='tiff_lzw')";
   double t = pillowSeconds("im = Image.open('" + src + "'); im.load()", save, n);
   if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state) state.SetIterationTime(t);
+  for (auto _ : state)
+    state.SetIterationTime(t);
   state.SetLabel(std::string("Pillow ") + kFormats[format]);
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-}  // namespace
+double fastest(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+} // namespace
 
 #define ZQ_BENCH(fn) BENCHMARK(fn)->ArgsProduct({{0, 1}, {0, 1}})->ComputeStatistics("min", fastest)
 

@@ -5,8 +5,7 @@
 #include <png.h>
 #include <tiffio.h>
 
-void rawPngEncode(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h)
-{
+void rawPngEncode(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h) {
   FILE* out = std::fopen(name.c_str(), "wb");
   if (!out) return;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -20,14 +19,14 @@ void rawPngEncode(const std::string& name, const std::vector<unsigned char>& rgb
   png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < h; ++y) png_write_row(png, &rgb[std::size_t(y) * std::size_t(w) * 3]);
+  for (int y = 0; y < h; ++y)
+    png_write_row(png, &rgb[std::size_t(y) * std::size_t(w) * 3]);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   std::fclose(out);
 }
 
-void rawPngDecode(const std::string& name, std::vector<unsigned char>& rgb)
-{
+void rawPngDecode(const std::string& name, std::vector<unsigned char>& rgb) {
   FILE* in = std::fopen(name.c_str(), "rb");
   if (!in) return;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -43,15 +42,15 @@ void rawPngDecode(const std::string& name, std::vector<unsigned char>& rgb)
   png_read_update_info(png, info);
   std::size_t row = png_get_rowbytes(png, info);
   rgb.resize(row * h);
-  for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, &rgb[y * row], nullptr);
+  for (png_uint_32 y = 0; y < h; ++y)
+    png_read_row(png, &rgb[y * row], nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(in);
   (void)w;
 }
 
-void rawTiffEncode(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h)
-{
+void rawTiffEncode(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h) {
   TIFF* t = TIFFOpen(name.c_str(), "w");
   if (!t) return;
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(w));
@@ -72,8 +71,7 @@ void rawTiffEncode(const std::string& name, const std::vector<unsigned char>& rg
   TIFFClose(t);
 }
 
-void rawTiffDecode(const std::string& name, std::vector<unsigned char>& rgb)
-{
+void rawTiffDecode(const std::string& name, std::vector<unsigned char>& rgb) {
   TIFF* t = TIFFOpen(name.c_str(), "r");
   if (!t) return;
   std::uint32_t w = 0, h = 0;
@@ -81,16 +79,17 @@ void rawTiffDecode(const std::string& name, std::vector<unsigned char>& rgb)
   TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
   std::size_t row = std::size_t(TIFFScanlineSize(t));
   rgb.resize(row * h);
-  for (std::uint32_t y = 0; y < h; ++y) TIFFReadScanline(t, &rgb[y * row], y, 0);
+  for (std::uint32_t y = 0; y < h; ++y)
+    TIFFReadScanline(t, &rgb[y * row], y, 0);
   TIFFClose(t);
   (void)w;
 }
 
-double pillowSeconds(const std::string& setup, const std::string& statement, int number)
-{
+double pillowSeconds(const std::string& setup, const std::string& statement, int number) {
   std::string command = "/usr/bin/python3 -c \"import timeit\nfrom PIL import Image\n" + setup +
-                        "\nprint(min(timeit.repeat(lambda: " + statement + ", number=" + std::to_string(number) +
-                        ", repeat=3)) / " + std::to_string(number) + ")\"";
+                        "\nprint(min(timeit.repeat(lambda: " + statement +
+                        ", number=" + std::to_string(number) + ", repeat=3)) / " +
+                        std::to_string(number) + ")\"";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;
   double seconds = -1;

@@ -23,7 +23,7 @@ struct Format {
   const char* format;
   const char* compression;
   const char* ext;
-  const char* pillow_save;  // arguments of Image.save, or null when Pillow cannot write it
+  const char* pillow_save; // arguments of Image.save, or null when Pillow cannot write it
 };
 
 const Format kFormats[] = {
@@ -35,12 +35,13 @@ const Format kFormats[] = {
     {"RAS", "RAS", "NONE", "ras", nullptr},
 };
 
-std::string dir() { return bvbench::scratchDir("simple"); }
+std::string dir() {
+  return bvbench::scratchDir("simple");
+}
 
 // A photo-like picture: gradients with a little noise, so that run-length
 // coders meet both runs and changes.
-const std::vector<unsigned char>& picture()
-{
+const std::vector<unsigned char>& picture() {
   static std::vector<unsigned char> p;
   if (p.empty()) {
     p.resize(std::size_t(kSide) * kSide * 3);
@@ -58,8 +59,7 @@ const std::vector<unsigned char>& picture()
   return p;
 }
 
-int writeOurs(const Format& f, const std::string& name)
-{
+int writeOurs(const Format& f, const std::string& name) {
   int err = 0;
   ZqFile* file = zqFileNew(name.c_str(), f.format, &err);
   if (!file) return err ? err : 1;
@@ -70,10 +70,11 @@ int writeOurs(const Format& f, const std::string& name)
   return err;
 }
 
-std::string fileOf(const Format& f) { return dir() + "/ours_" + f.label + "." + f.ext; }
+std::string fileOf(const Format& f) {
+  return dir() + "/ours_" + f.label + "." + f.ext;
+}
 
-void BM_WriteOurs(benchmark::State& state, const Format* f)
-{
+void BM_WriteOurs(benchmark::State& state, const Format* f) {
   std::string name = dir() + "/w_" + f->label + "." + f->ext;
   picture();
   for (auto _ : state)
@@ -81,8 +82,7 @@ void BM_WriteOurs(benchmark::State& state, const Format* f)
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
-void BM_ReadOurs(benchmark::State& state, const Format* f)
-{
+void BM_ReadOurs(benchmark::State& state, const Format* f) {
   std::string name = fileOf(*f);
   if (writeOurs(*f, name)) {
     state.SkipWithError("write failed");
@@ -101,9 +101,9 @@ void BM_ReadOurs(benchmark::State& state, const Format* f)
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
-double pillowSeconds(const std::string& code)
-{
-  std::string command = "/usr/bin/python3 -c \"import timeit\nfrom PIL import Image\n" + code + "\"";
+double pillowSeconds(const std::string& code) {
+  std::string command =
+      "/usr/bin/python3 -c \"import timeit\nfrom PIL import Image\n" + code + "\"";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;
   double seconds = -1;
@@ -112,22 +112,22 @@ double pillowSeconds(const std::string& code)
   return seconds;
 }
 
-void BM_ReadPillow(benchmark::State& state, const Format* f)
-{
+void BM_ReadPillow(benchmark::State& state, const Format* f) {
   std::string name = fileOf(*f);
   if (writeOurs(*f, name)) {
     state.SkipWithError("write failed");
     return;
   }
-  double t = pillowSeconds("def f():\n  im = Image.open('" + name + "'); im.load(); im.convert('RGB')\n"
+  double t = pillowSeconds("def f():\n  im = Image.open('" + name +
+                           "'); im.load(); im.convert('RGB')\n"
                            "print(min(timeit.repeat(f, number=1, repeat=5)))");
   if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state) state.SetIterationTime(t);
+  for (auto _ : state)
+    state.SetIterationTime(t);
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
-void BM_WritePillow(benchmark::State& state, const Format* f)
-{
+void BM_WritePillow(benchmark::State& state, const Format* f) {
   std::string src = fileOf(*f) + ".src.ppm";
   Format pnm = kFormats[0];
   if (writeOurs(pnm, src)) {
@@ -135,28 +135,37 @@ void BM_WritePillow(benchmark::State& state, const Format* f)
     return;
   }
   std::string out = dir() + "/pillow_" + f->label + "." + f->ext;
-  double t = pillowSeconds("im = Image.open('" + src + "'); im.load()\nf = lambda: im.save('" + out + "', " +
-                           f->pillow_save + ")\nprint(min(timeit.repeat(f, number=1, repeat=5)))");
+  double t =
+      pillowSeconds("im = Image.open('" + src + "'); im.load()\nf = lambda: im.save('" + out +
+                    "', " + f->pillow_save + ")\nprint(min(timeit.repeat(f, number=1, repeat=5)))");
   if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state) state.SetIterationTime(t);
+  for (auto _ : state)
+    state.SetIterationTime(t);
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
-int registerAll()
-{
+int registerAll() {
   for (const Format& f : kFormats) {
     std::string l = f.label;
-    benchmark::RegisterBenchmark(("Read/" + l + "/ours").c_str(), BM_ReadOurs, &f)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark(("Read/" + l + "/ours").c_str(), BM_ReadOurs, &f)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::RegisterBenchmark(("Read/" + l + "/Pillow").c_str(), BM_ReadPillow, &f)
-        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("Write/" + l + "/ours").c_str(), BM_WriteOurs, &f)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Write/" + l + "/ours").c_str(), BM_WriteOurs, &f)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     if (f.pillow_save)
       benchmark::RegisterBenchmark(("Write/" + l + "/Pillow").c_str(), BM_WritePillow, &f)
-          ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
   }
   return 0;
 }
 const int g_registered = registerAll();
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -18,8 +18,7 @@ struct Gdi {
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bm = CreateBitmap(kW, kH, 1, 32, nullptr);
   HGDIOBJ old = SelectObject(dc, bm);
-  ~Gdi()
-  {
+  ~Gdi() {
     SelectObject(dc, old);
     DeleteObject(bm);
     DeleteDC(dc);
@@ -30,16 +29,14 @@ struct Cairo {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
   cairo_t* cr = cairo_create(s);
   Cairo() { cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE); }
-  ~Cairo()
-  {
+  ~Cairo() {
     cairo_destroy(cr);
     cairo_surface_destroy(s);
   }
 };
 
 // The same pseudo-random segments for both sides.
-std::vector<int> segments(int n)
-{
+std::vector<int> segments(int n) {
   std::vector<int> v;
   std::uint32_t x = 12345;
   for (int i = 0; i < 4 * n; ++i) {
@@ -49,8 +46,7 @@ std::vector<int> segments(int n)
   return v;
 }
 
-void BM_FillRect_Gdi(benchmark::State& st)
-{
+void BM_FillRect_Gdi(benchmark::State& st) {
   Gdi g;
   HBRUSH b = CreateSolidBrush(RGB(10, 120, 200));
   int side = static_cast<int>(st.range(0));
@@ -65,8 +61,7 @@ void BM_FillRect_Gdi(benchmark::State& st)
   DeleteObject(b);
 }
 
-void BM_FillRect_Cairo(benchmark::State& st)
-{
+void BM_FillRect_Cairo(benchmark::State& st) {
   Cairo c;
   cairo_set_source_rgb(c.cr, 10 / 255.0, 120 / 255.0, 200 / 255.0);
   int side = static_cast<int>(st.range(0));
@@ -81,8 +76,7 @@ void BM_FillRect_Cairo(benchmark::State& st)
   st.SetItemsProcessed(st.iterations() * ((kW + side - 1) / side) * ((kH + side - 1) / side));
 }
 
-void BM_Lines_Gdi(benchmark::State& st)
-{
+void BM_Lines_Gdi(benchmark::State& st) {
   Gdi g;
   std::vector<int> s = segments(200);
   for (auto _ : st) {
@@ -94,8 +88,7 @@ void BM_Lines_Gdi(benchmark::State& st)
   st.SetItemsProcessed(st.iterations() * 200);
 }
 
-void BM_Lines_Cairo(benchmark::State& st)
-{
+void BM_Lines_Cairo(benchmark::State& st) {
   Cairo c;
   std::vector<int> s = segments(200);
   cairo_set_source_rgb(c.cr, 0, 0, 0);
@@ -111,21 +104,20 @@ void BM_Lines_Cairo(benchmark::State& st)
   st.SetItemsProcessed(st.iterations() * 200);
 }
 
-void BM_Text_Gdi(benchmark::State& st)
-{
+void BM_Text_Gdi(benchmark::State& st) {
   Gdi g;
   HFONT f = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   SelectObject(g.dc, f);
   SetBkMode(g.dc, TRANSPARENT);
   for (auto _ : st)
-    for (int y = 0; y < 10; ++y) TextOutA(g.dc, 2, y * 20, kText, sizeof kText - 1);
+    for (int y = 0; y < 10; ++y)
+      TextOutA(g.dc, 2, y * 20, kText, sizeof kText - 1);
   st.SetItemsProcessed(st.iterations() * 10 * (sizeof kText - 1));
   SelectObject(g.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
 
-void BM_Text_Cairo(benchmark::State& st)
-{
+void BM_Text_Cairo(benchmark::State& st) {
   Cairo c;
   cairo_select_font_face(c.cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(c.cr, 13);
@@ -144,15 +136,14 @@ void BM_Text_Cairo(benchmark::State& st)
   st.SetItemsProcessed(st.iterations() * 10 * (sizeof kText - 1));
 }
 
-void BM_BitBlt_Gdi(benchmark::State& st)
-{
+void BM_BitBlt_Gdi(benchmark::State& st) {
   Gdi src, dst;
-  for (auto _ : st) BitBlt(dst.dc, 0, 0, kW, kH, src.dc, 0, 0, SRCCOPY);
+  for (auto _ : st)
+    BitBlt(dst.dc, 0, 0, kW, kH, src.dc, 0, 0, SRCCOPY);
   st.SetBytesProcessed(st.iterations() * kW * kH * 4);
 }
 
-void BM_BitBlt_Cairo(benchmark::State& st)
-{
+void BM_BitBlt_Cairo(benchmark::State& st) {
   Cairo src, dst;
   cairo_set_operator(dst.cr, CAIRO_OPERATOR_SOURCE);
   for (auto _ : st) {
@@ -163,7 +154,7 @@ void BM_BitBlt_Cairo(benchmark::State& st)
   st.SetBytesProcessed(st.iterations() * kW * kH * 4);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_FillRect_Gdi)->Arg(320)->Arg(40)->Arg(8);
 BENCHMARK(BM_FillRect_Cairo)->Arg(320)->Arg(40)->Arg(8);

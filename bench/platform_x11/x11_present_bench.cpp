@@ -31,12 +31,12 @@ namespace {
 
 constexpr int kW = 640, kH = 480;
 
-pid_t startXvfb()
-{
+pid_t startXvfb() {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
+  const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
+                        "1024x768x24", "-nolisten",  "tcp",      nullptr};
   posix_spawn_file_actions_t a;
   posix_spawn_file_actions_init(&a);
   posix_spawn_file_actions_addclose(&a, fds[0]);
@@ -47,7 +47,8 @@ pid_t startXvfb()
   close(fds[1]);
   std::string number;
   char c;
-  while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+    number += c;
   close(fds[0]);
   if (rc != 0 || number.empty()) return -1;
   setenv("DISPLAY", (":" + number).c_str(), 1);
@@ -55,8 +56,7 @@ pid_t startXvfb()
   return pid;
 }
 
-void layerRepaint(benchmark::State& state)
-{
+void layerRepaint(benchmark::State& state) {
   bvTestReset();
   bvTestUseRealClock();
   WNDCLASSA wc{};
@@ -64,8 +64,8 @@ void layerRepaint(benchmark::State& state)
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = "BenchWindow";
   RegisterClassA(&wc);
-  HWND h = CreateWindowExA(0, "BenchWindow", "Bench", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr,
-                           nullptr, nullptr);
+  HWND h = CreateWindowExA(0, "BenchWindow", "Bench", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr,
+                           nullptr, nullptr, nullptr);
   bvTestPump();
   bvX11Sync();
   if (!bvX11WindowOf(h)) state.SkipWithError("no X window");
@@ -89,9 +89,9 @@ void layerRepaint(benchmark::State& state)
 struct Plain {
   Display* d = XOpenDisplay(nullptr);
   Window w = 0;
-  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(kW) * kH, 0x336699);
-  Plain()
-  {
+  std::vector<std::uint32_t> pixels =
+      std::vector<std::uint32_t>(static_cast<std::size_t>(kW) * kH, 0x336699);
+  Plain() {
     w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, kW, kH, 0, 0, 0);
     XMapWindow(d, w);
     XSync(d, False);
@@ -99,12 +99,11 @@ struct Plain {
   ~Plain() { XCloseDisplay(d); }
 };
 
-void plainPutImage(benchmark::State& state)
-{
+void plainPutImage(benchmark::State& state) {
   Plain p;
   int s = DefaultScreen(p.d);
-  XImage* image = XCreateImage(p.d, DefaultVisual(p.d, s), 24, ZPixmap, 0, reinterpret_cast<char*>(p.pixels.data()),
-                               kW, kH, 32, kW * 4);
+  XImage* image = XCreateImage(p.d, DefaultVisual(p.d, s), 24, ZPixmap, 0,
+                               reinterpret_cast<char*>(p.pixels.data()), kW, kH, 32, kW * 4);
   for (auto _ : state) {
     p.pixels[0] ^= 1;
     XPutImage(p.d, p.w, DefaultGC(p.d, s), image, 0, 0, 0, 0, kW, kH);
@@ -114,8 +113,7 @@ void plainPutImage(benchmark::State& state)
   XDestroyImage(image);
 }
 
-void plainShmPutImage(benchmark::State& state)
-{
+void plainShmPutImage(benchmark::State& state) {
   Plain p;
   int s = DefaultScreen(p.d);
   if (!XShmQueryExtension(p.d)) {
@@ -124,7 +122,8 @@ void plainShmPutImage(benchmark::State& state)
   }
   XShmSegmentInfo info{};
   XImage* image = XShmCreateImage(p.d, DefaultVisual(p.d, s), 24, ZPixmap, nullptr, &info, kW, kH);
-  info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * kH, IPC_CREAT | 0600);
+  info.shmid =
+      shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * kH, IPC_CREAT | 0600);
   info.shmaddr = image->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
   info.readOnly = False;
   XShmAttach(p.d, &info);
@@ -143,18 +142,24 @@ void plainShmPutImage(benchmark::State& state)
   XDestroyImage(image);
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   pid_t server = startXvfb();
   if (server < 0) return 1;
   benchmark::Initialize(&argc, argv);
   if (bvX11Open()) {
-    benchmark::RegisterBenchmark("layer_repaint_640x480", layerRepaint)->Arg(0)->Iterations(100)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("layer_present_640x480", layerRepaint)->Arg(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("peer_xputimage_640x480", plainPutImage)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("peer_xshmputimage_640x480", plainShmPutImage)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("layer_repaint_640x480", layerRepaint)
+        ->Arg(0)
+        ->Iterations(100)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("layer_present_640x480", layerRepaint)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("peer_xputimage_640x480", plainPutImage)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("peer_xshmputimage_640x480", plainShmPutImage)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
   }
   benchmark::Shutdown();

@@ -12,18 +12,16 @@
 
 namespace {
 
-const char* const kNames[] = {"TITLE",   "ACTION",    "BGCOLOR",   "FGCOLOR",  "SIZE",
-                              "RASTERSIZE", "EXPAND", "ALIGNMENT", "VALUE",    "ACTIVE",
-                              "VISIBLE", "FONT",      "BUTTON_CB", "MOTION_CB", "WHEEL_CB",
-                              "K_cF10"};
+const char* const kNames[] = {
+    "TITLE", "ACTION", "BGCOLOR", "FGCOLOR", "SIZE",      "RASTERSIZE", "EXPAND",   "ALIGNMENT",
+    "VALUE", "ACTIVE", "VISIBLE", "FONT",    "BUTTON_CB", "MOTION_CB",  "WHEEL_CB", "K_cF10"};
 constexpr int kCount = sizeof kNames / sizeof kNames[0];
 
 struct TextHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
-template <typename V>
-using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+template <typename V> using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
 struct Toolkit {
   Toolkit() { VokOpen(); }
@@ -33,7 +31,8 @@ struct Toolkit {
 void BM_VokSetAttribute(benchmark::State& state) {
   Toolkit open;
   VokElement* e = VokCreateUser();
-  for (const char* n : kNames) VokSetAttribute(e, n, "initial");
+  for (const char* n : kNames)
+    VokSetAttribute(e, n, "initial");
   int i = 0;
   for (auto _ : state) {
     VokSetAttribute(e, kNames[i], (i & 1) ? "YES" : "NO");
@@ -45,7 +44,8 @@ BENCHMARK(BM_VokSetAttribute);
 
 void BM_MapSetAttribute(benchmark::State& state) {
   TextMap<const char*> map;
-  for (const char* n : kNames) map[n] = "initial";
+  for (const char* n : kNames)
+    map[n] = "initial";
   int i = 0;
   for (auto _ : state) {
     auto it = map.find(std::string_view(kNames[i]));
@@ -59,7 +59,8 @@ BENCHMARK(BM_MapSetAttribute);
 void BM_VokGetAttribute(benchmark::State& state) {
   Toolkit open;
   VokElement* e = VokCreateUser();
-  for (const char* n : kNames) VokSetAttribute(e, n, "value");
+  for (const char* n : kNames)
+    VokSetAttribute(e, n, "value");
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(VokGetAttribute(e, kNames[i]));
@@ -71,7 +72,8 @@ BENCHMARK(BM_VokGetAttribute);
 
 void BM_MapGetAttribute(benchmark::State& state) {
   TextMap<const char*> map;
-  for (const char* n : kNames) map[n] = "value";
+  for (const char* n : kNames)
+    map[n] = "value";
   int i = 0;
   for (auto _ : state) {
     auto it = map.find(std::string_view(kNames[i]));
@@ -86,7 +88,8 @@ void BM_VokGetInherited(benchmark::State& state) {
   Toolkit open;
   VokElement* leaf = VokCreateUser();
   VokElement* dialog = VokCreateDialog(VokCreateVbox(leaf, nullptr));
-  for (const char* n : kNames) VokSetAttribute(dialog, n, "value");
+  for (const char* n : kNames)
+    VokSetAttribute(dialog, n, "value");
   // Names that are never inherited are skipped: they would stop at the leaf.
   std::vector<const char*> names;
   for (const char* n : kNames)
@@ -104,7 +107,8 @@ BENCHMARK(BM_VokGetInherited);
 
 void BM_MapGetInherited(benchmark::State& state) {
   TextMap<const char*> levels[3];
-  for (const char* n : kNames) levels[2][n] = "value";
+  for (const char* n : kNames)
+    levels[2][n] = "value";
   std::vector<const char*> names;
   for (const char* n : kNames)
     if (std::string(n) != "SIZE" && std::string(n) != "RASTERSIZE" && std::string(n) != "VALUE" &&
@@ -128,7 +132,8 @@ BENCHMARK(BM_MapGetInherited);
 
 std::vector<std::string> elementNames() {
   std::vector<std::string> names;
-  for (int i = 0; i < 200; i++) names.push_back("app_element_" + std::to_string(i));
+  for (int i = 0; i < 200; i++)
+    names.push_back("app_element_" + std::to_string(i));
   return names;
 }
 
@@ -145,7 +150,8 @@ void BM_VokFindByName(benchmark::State& state) {
     benchmark::DoNotOptimize(VokFindByName(names[i].c_str()));
     i = (i + 1) % names.size();
   }
-  for (VokElement* e : elements) VokDestroy(e);
+  for (VokElement* e : elements)
+    VokDestroy(e);
 }
 BENCHMARK(BM_VokFindByName);
 
@@ -153,7 +159,8 @@ void BM_MapFindByName(benchmark::State& state) {
   std::vector<std::string> names = elementNames();
   TextMap<void*> map;
   std::vector<int> elements(names.size());
-  for (size_t k = 0; k < names.size(); k++) map[names[k]] = &elements[k];
+  for (size_t k = 0; k < names.size(); k++)
+    map[names[k]] = &elements[k];
   size_t i = 0;
   for (auto _ : state) {
     auto it = map.find(std::string_view(names[i].c_str()));
@@ -163,6 +170,6 @@ void BM_MapFindByName(benchmark::State& state) {
 }
 BENCHMARK(BM_MapFindByName);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

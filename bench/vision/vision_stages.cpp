@@ -49,7 +49,8 @@ std::vector<Frame> makeFrames(int count, int clutter) {
   std::vector<Frame> out;
   for (int i = 0; i < count; ++i) {
     Frame f;
-    f.cam = poseCamera(420 + 10 * (i % 5), 30 + (i * 7) % 21, -30 + (i * 13) % 61, -5 + i % 11, 500 + 10 * (i % 6));
+    f.cam = poseCamera(420 + 10 * (i % 5), 30 + (i * 7) % 21, -30 + (i * 13) % 61, -5 + i % 11,
+                       500 + 10 * (i % 6));
     SynthRenderOptions o;
     synthDefaultOptions(&o);
     o.noiseSigma = 2.0;
@@ -68,7 +69,9 @@ const std::vector<Frame>& frames() {
   return f;
 }
 
-std::string modelPath() { return std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl"; }
+std::string modelPath() {
+  return std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl";
+}
 
 struct Pipeline {
   Pipeline() {
@@ -88,7 +91,8 @@ double lineDistance(const SynthLine& l, double x, double y) {
 // Fraction of visible lines with a segment along them (both ends within
 // 2.5 px of the line's centre: LSD finds the two sides of a 3 px line, we
 // find its centre), and the mean end distance of those segments.
-void segmentAccuracy(const Frame& f, const std::vector<std::array<float, 4>>& segs, double* recall, double* err) {
+void segmentAccuracy(const Frame& f, const std::vector<std::array<float, 4>>& segs, double* recall,
+                     double* err) {
   int visible = 0, found = 0, used = 0;
   double sum = 0;
   for (int i = 0; i < f.truth.lineCount; ++i) {
@@ -96,7 +100,8 @@ void segmentAccuracy(const Frame& f, const std::vector<std::array<float, 4>>& se
     ++visible;
     bool hit = false;
     for (const auto& s : segs) {
-      const double a = lineDistance(f.truth.image[i], s[0], s[1]), b = lineDistance(f.truth.image[i], s[2], s[3]);
+      const double a = lineDistance(f.truth.image[i], s[0], s[1]),
+                   b = lineDistance(f.truth.image[i], s[2], s[3]);
       if (a < 2.5 && b < 2.5 && std::hypot(s[2] - s[0], s[3] - s[1]) > 15) {
         hit = true;
         sum += a + b;
@@ -166,7 +171,8 @@ void BM_Edges_OpenCV(benchmark::State& st) {
   Edges in;
   const cv::Mat k = (cv::Mat_<float>(3, 1) << 1, 2, 1);
   uint8_t root[4081];
-  for (int L = 0; L <= 4080; ++L) root[L] = uint8_t(16 * int(std::sqrt(L / 16.0f)));
+  for (int L = 0; L <= 4080; ++L)
+    root[L] = uint8_t(16 * int(std::sqrt(L / 16.0f)));
   cv::Mat smooth, lap, out(240, 320, CV_8U);
   size_t i = 0, mismatches = 0, frames = 0;
   for (auto _ : st) {
@@ -178,8 +184,10 @@ void BM_Edges_OpenCV(benchmark::State& st) {
       const int16_t* l = lap.ptr<int16_t>(y);
       uint8_t* o = out.ptr<uint8_t>(y);
       for (int x = 0; x < 320; ++x) {
-        const int L = -l[x];  // OpenCV's Laplacian has the opposite sign
-        o[x] = (y == 0 || x == 0 || y == 239 || x == 319 || L < 16 * 15) ? 0 : root[L > 4080 ? 4080 : L];
+        const int L = -l[x]; // OpenCV's Laplacian has the opposite sign
+        o[x] = (y == 0 || x == 0 || y == 239 || x == 319 || L < 16 * 15)
+                   ? 0
+                   : root[L > 4080 ? 4080 : L];
       }
     }
     benchmark::DoNotOptimize(out.data);
@@ -205,7 +213,8 @@ void BM_Segments_Ours(benchmark::State& st) {
     benchmark::DoNotOptimize(out);
     if (measured < int(in.edges.size())) {
       std::vector<std::array<float, 4>> s;
-      for (int k = 0; k < count; ++k) s.push_back({out[k].x1, out[k].y1, out[k].x2, out[k].y2});
+      for (int k = 0; k < count; ++k)
+        s.push_back({out[k].x1, out[k].y1, out[k].x2, out[k].y2});
       double r, e;
       segmentAccuracy(frames()[n], s, &r, &e);
       recall += r, err += e, ++measured;
@@ -233,7 +242,8 @@ void BM_Segments_OpenCV_LSD(benchmark::State& st) {
     benchmark::DoNotOptimize(lines.data());
     if (measured < int(in.grey.size())) {
       std::vector<std::array<float, 4>> s;
-      for (const cv::Vec4f& v : lines) s.push_back({v[0], v[1], v[2], v[3]});
+      for (const cv::Vec4f& v : lines)
+        s.push_back({v[0], v[1], v[2], v[3]});
       double r, e;
       segmentAccuracy(frames()[n], s, &r, &e);
       recall += r, err += e, ++measured;
@@ -256,7 +266,8 @@ struct Pairs {
         for (int j = i + 1; j < f.truth.lineCount; ++j) {
           if (!f.truth.meets[i][j]) continue;
           m.push_back({float(f.truth.modelX[i][j]), float(f.truth.modelY[i][j]), 0});
-          im.push_back({float(f.truth.crossX[i][j] + noise(rng)), float(f.truth.crossY[i][j] + noise(rng)), 0});
+          im.push_back({float(f.truth.crossX[i][j] + noise(rng)),
+                        float(f.truth.crossY[i][j] + noise(rng)), 0});
         }
       model.push_back(m);
       image.push_back(im);
@@ -271,9 +282,11 @@ double reprojection(const Frame& f, const double H[9]) {
   for (int i = 0; i < f.truth.lineCount; ++i)
     for (int j = i + 1; j < f.truth.lineCount; ++j) {
       if (!f.truth.meets[i][j]) continue;
-      const double x = f.truth.modelX[i][j], y = f.truth.modelY[i][j], w = H[6] * x + H[7] * y + H[8];
+      const double x = f.truth.modelX[i][j], y = f.truth.modelY[i][j],
+                   w = H[6] * x + H[7] * y + H[8];
       const double u = (H[0] * x + H[1] * y + H[2]) / w, v = (H[3] * x + H[4] * y + H[5]) / w;
-      sum += (u - f.truth.crossX[i][j]) * (u - f.truth.crossX[i][j]) + (v - f.truth.crossY[i][j]) * (v - f.truth.crossY[i][j]);
+      sum += (u - f.truth.crossX[i][j]) * (u - f.truth.crossX[i][j]) +
+             (v - f.truth.crossY[i][j]) * (v - f.truth.crossY[i][j]);
       ++n;
     }
   return std::sqrt(sum / n);
@@ -291,7 +304,8 @@ void BM_Homography_Ours(benchmark::State& st) {
     benchmark::DoNotOptimize(H.h);
     if (measured < int(in.model.size())) {
       double h[9];
-      for (int k = 0; k < 9; ++k) h[k] = H.h[k];
+      for (int k = 0; k < 9; ++k)
+        h[k] = H.h[k];
       err += reprojection(frames()[n], h), ++measured;
     }
   }
@@ -321,7 +335,8 @@ void BM_Homography_OpenCV(benchmark::State& st) {
     benchmark::DoNotOptimize(H.data);
     if (measured < int(src.size())) {
       double h[9];
-      for (int k = 0; k < 9; ++k) h[k] = H.at<double>(k / 3, k % 3);
+      for (int k = 0; k < 9; ++k)
+        h[k] = H.at<double>(k / 3, k % 3);
       err += reprojection(frames()[n], h), ++measured;
     }
   }
@@ -357,7 +372,8 @@ void BM_Calibration_OursTsai(benchmark::State& st) {
     makeTsaiInput(63, g.world[n].data(), g.image[n].data(), xw, yw, Xd, Yd, 320, 240);
     tsaiCalibrate(63, xw, yw, Xd, Yd, &f, T, R);
     benchmark::DoNotOptimize(f);
-    if (measured < int(g.world.size())) errF += std::fabs(f - frames()[n].cam.f) / frames()[n].cam.f, ++measured;
+    if (measured < int(g.world.size()))
+      errF += std::fabs(f - frames()[n].cam.f) / frames()[n].cam.f, ++measured;
   }
   st.counters["focal_error_pct"] = 100 * errF / measured;
 }
@@ -377,10 +393,12 @@ void BM_Calibration_OpenCV(benchmark::State& st) {
       obj[0].emplace_back(g.world[n][k].x, g.world[n][k].y, 0.0f);
       img[0].emplace_back(g.image[n][k].x, g.image[n][k].y);
     }
-    cv::Mat K = (cv::Mat_<double>(3, 3) << 400, 0, 160, 0, 400, 120, 0, 0, 1), dist = cv::Mat::zeros(5, 1, CV_64F);
+    cv::Mat K = (cv::Mat_<double>(3, 3) << 400, 0, 160, 0, 400, 120, 0, 0, 1),
+            dist = cv::Mat::zeros(5, 1, CV_64F);
     std::vector<cv::Mat> rv, tv;
-    const int flags = cv::CALIB_USE_INTRINSIC_GUESS | cv::CALIB_FIX_PRINCIPAL_POINT | cv::CALIB_FIX_ASPECT_RATIO |
-                      cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K1 | cv::CALIB_FIX_K2 | cv::CALIB_FIX_K3;
+    const int flags = cv::CALIB_USE_INTRINSIC_GUESS | cv::CALIB_FIX_PRINCIPAL_POINT |
+                      cv::CALIB_FIX_ASPECT_RATIO | cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K1 |
+                      cv::CALIB_FIX_K2 | cv::CALIB_FIX_K3;
     cv::calibrateCamera(obj, img, cv::Size(320, 240), K, dist, rv, tv, flags);
     benchmark::DoNotOptimize(K.data);
     if (measured < int(g.world.size())) {
@@ -413,7 +431,8 @@ void BM_Search_Ours(benchmark::State& st) {
     float best = FLT_MAX;
     const auto t0 = std::chrono::steady_clock::now();
     interpretationSearch(&best, int(s.size()), s.data(), 1.0f, 1.0f, interpretationLeaf);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     nodes += searchLastStats().nodes;
     ++runs;
     right += searchBestLineCount() >= 10;
@@ -440,7 +459,8 @@ void BM_Stage3Tracking_Ours(benchmark::State& st) {
   synthBuiltinModel(&m);
   std::vector<std::vector<uint8_t>> seq;
   for (int k = 0; k < 32; ++k) {
-    SynthCamera c = poseCamera(420, 35 + 0.2 * (k < 16 ? k : 32 - k), 0.6 * (k < 16 ? k : 32 - k), 2, 520);
+    SynthCamera c =
+        poseCamera(420, 35 + 0.2 * (k < 16 ? k : 32 - k), 0.6 * (k < 16 ? k : 32 - k), 2, 520);
     SynthRenderOptions o;
     synthDefaultOptions(&o);
     o.noiseSigma = 1.5;
@@ -449,7 +469,7 @@ void BM_Stage3Tracking_Ours(benchmark::State& st) {
     synthRender(&m, &c, &o, 320, 240, rgb.data(), rgb.size());
     seq.push_back(rgb);
   }
-  processLeft(320, 240, seq[0].data(), buttons, sliders, processed.data(), status);  // search once
+  processLeft(320, 240, seq[0].data(), buttons, sliders, processed.data(), status); // search once
   size_t i = 1;
   long lost = 0;
   for (auto _ : st) {
@@ -466,6 +486,6 @@ void BM_Stage3Tracking_Ours(benchmark::State& st) {
 }
 BENCHMARK(BM_Stage3Tracking_Ours);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -62,7 +62,8 @@ void fillState() {
   model.lineCount = 13;
   vision.lineModel = &model;
   vision.tracking = 1;
-  for (int i = 0; i < 30; ++i) vision.leftSegments[i] = {20.f + 9 * i, 20.f, 40.f + 8 * i, 220.f, 1};
+  for (int i = 0; i < 30; ++i)
+    vision.leftSegments[i] = {20.f + 9 * i, 20.f, 40.f + 8 * i, 220.f, 1};
   vision.leftSegmentCount = 30;
   for (int i = 0; i < 13; ++i) {
     vision.interpretedLines[i] = {30.f, 20.f + 15 * i, 290.f, 30.f + 15 * i, 1};
@@ -73,11 +74,21 @@ void fillState() {
     vision.projectedPoints[i] = {31.f + 6 * i, 101.f, 1};
   }
   vision.pairCount = vision.projectedPointCount = 42;
-  for (int i = 0; i < VISION_GRID_POINTS; ++i) vision.gridImage[i] = {20.f + 4 * i, 150.f, 1};
-  for (int i = 0; i < 30; ++i) vision.rightSegments[i] = {20.f, 10.f + 7 * i, 300.f, 15.f + 7 * i, 1};
+  for (int i = 0; i < VISION_GRID_POINTS; ++i)
+    vision.gridImage[i] = {20.f + 4 * i, 150.f, 1};
+  for (int i = 0; i < 30; ++i)
+    vision.rightSegments[i] = {20.f, 10.f + 7 * i, 300.f, 15.f + 7 * i, 1};
   vision.rightSegmentCount = 30;
   const double a = 35 * M_PI / 180;
-  float R[9] = {1, 0, 0, 0, float(std::cos(a)), float(-std::sin(a)), 0, float(std::sin(a)), float(std::cos(a))};
+  float R[9] = {1,
+                0,
+                0,
+                0,
+                float(std::cos(a)),
+                float(-std::sin(a)),
+                0,
+                float(std::sin(a)),
+                float(std::cos(a))};
   float T[3] = {-210, -40, 650};
   cameraPosition(&vision.cameraX, &vision.cameraY, &vision.cameraZ, T, R);
   toGlProjection(420, 100, 1400, W, H, &vision.glProjection);
@@ -100,8 +111,7 @@ void BM_Repaint(benchmark::State& state) {
 }
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMicrosecond);
 
-template <int Stage>
-void BM_UpperLeftStage(benchmark::State& state) {
+template <int Stage> void BM_UpperLeftStage(benchmark::State& state) {
   View v;
   fillState();
   vision.stage = Stage;
@@ -116,8 +126,7 @@ BENCHMARK_TEMPLATE(BM_UpperLeftStage, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_UpperLeftStage, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_UpperLeftStage, 4)->Unit(benchmark::kMicrosecond);
 
-template <int ViewIndex>
-void BM_LowerLeftView(benchmark::State& state) {
+template <int ViewIndex> void BM_LowerLeftView(benchmark::State& state) {
   View v;
   fillState();
   vision.view = ViewIndex;
@@ -197,8 +206,9 @@ void BM_MeshVertexArrays(benchmark::State& state) {
     for (int t = 0; t < part.triangleCount; ++t)
       for (int k = 0; k < 3; ++k) {
         const float* d = part.vertices[part.triangles[t][k]];
-        const float row[9] = {d[0] * meshScale, d[1] * meshScale, d[2] * meshScale, d[3], d[4], d[5],
-                              part.diffuse[0], part.diffuse[1], part.diffuse[2]};
+        const float row[9] = {
+            d[0] * meshScale, d[1] * meshScale, d[2] * meshScale, d[3], d[4], d[5],
+            part.diffuse[0],  part.diffuse[1],  part.diffuse[2]};
         arrayData.insert(arrayData.end(), row, row + 9);
       }
   }
@@ -255,6 +265,6 @@ void BM_FrameRepaintsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameRepaintsOnly)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -13,9 +13,9 @@ namespace {
 
 enum {
   kGrowStep = 30,
-  kGroupStack = 29,  // open groups that may nest
-  kMaxGroups = 256,  // group numbers fit the one-byte counter
-  kMaxDepth = 2000,  // nesting of factors, so a hostile pattern cannot exhaust the stack
+  kGroupStack = 29, // open groups that may nest
+  kMaxGroups = 256, // group numbers fit the one-byte counter
+  kMaxDepth = 2000, // nesting of factors, so a hostile pattern cannot exhaust the stack
 };
 
 // The compiler's state. It lives in a frame with setjmp, so it holds only
@@ -34,20 +34,23 @@ struct Compiler {
   std::jmp_buf fail;
 };
 
-[[noreturn]] void syntaxError(Compiler& k) { std::longjmp(k.fail, 1); }
+[[noreturn]] void syntaxError(Compiler& k) {
+  std::longjmp(k.fail, 1);
+}
 
-char cur(const Compiler& k) { return k.pattern[k.pos]; }
-bool is(const Compiler& k, int meta) { return cur(k) != '\0' && cur(k) == vokmaskMeta(meta); }
+char cur(const Compiler& k) {
+  return k.pattern[k.pos];
+}
+bool is(const Compiler& k, int meta) {
+  return cur(k) != '\0' && cur(k) == vokmaskMeta(meta);
+}
 
-int newNode(Compiler& k, int kind, int value, int next, int alt)
-{
+int newNode(Compiler& k, int kind, int value, int next, int alt) {
   if (k.free >= k.capacity - 1) {
-    if (k.capacity > INT_MAX / 2)
-      syntaxError(k);  // far beyond any pattern a mask can hold
+    if (k.capacity > INT_MAX / 2) syntaxError(k); // far beyond any pattern a mask can hold
     int cap = k.capacity + kGrowStep;
     void* p = vokmaskRealloc(k.nodes, static_cast<size_t>(cap) * sizeof(VokMaskNode));
-    if (!p)
-      vokmaskOutOfMemory();
+    if (!p) vokmaskOutOfMemory();
     k.nodes = static_cast<VokMaskNode*>(p);
     k.capacity = cap;
   }
@@ -60,59 +63,46 @@ int newNode(Compiler& k, int kind, int value, int next, int alt)
 }
 
 // A node whose successor is the next one allocated.
-int chain(Compiler& k, int kind, int value) { return newNode(k, kind, value, k.free + 1, k.free + 1); }
+int chain(Compiler& k, int kind, int value) {
+  return newNode(k, kind, value, k.free + 1, k.free + 1);
+}
 
-void redirect(Compiler& k, int node, int from, int to)
-{
-  if (node < 1)
-    return;  // the header is filled in at the end
+void redirect(Compiler& k, int node, int from, int to) {
+  if (node < 1) return; // the header is filled in at the end
   VokMaskNode& n = k.nodes[node];
-  if (n.next == from)
-    n.next = to;
-  if (n.alt == from)
-    n.alt = to;
+  if (n.next == from) n.next = to;
+  if (n.alt == from) n.alt = to;
 }
 
-void enter(Compiler& k)
-{
-  if (++k.depth > kMaxDepth)
-    syntaxError(k);
+void enter(Compiler& k) {
+  if (++k.depth > kMaxDepth) syntaxError(k);
 }
 
-int hexDigit(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
 // Reads exactly count digits of base at the read position; every one must
 // be a digit and the value must fit a byte.
-int numericEscape(Compiler& k, int count, int base)
-{
+int numericEscape(Compiler& k, int count, int base) {
   int v = 0;
   for (int i = 0; i < count; ++i) {
     int d = hexDigit(cur(k));
-    if (d < 0 || d >= base)
-      syntaxError(k);
+    if (d < 0 || d >= base) syntaxError(k);
     v = v * base + d;
     ++k.pos;
   }
-  if (v > 255)
-    syntaxError(k);
+  if (v > 255) syntaxError(k);
   return v;
 }
 
 // The character after an escape where only e, n and t are special.
-char simpleEscape(Compiler& k)
-{
+char simpleEscape(Compiler& k) {
   char e = cur(k);
-  if (e == '\0')
-    syntaxError(k);
+  if (e == '\0') syntaxError(k);
   ++k.pos;
   switch (e) {
   case 'e': return 27;
@@ -122,12 +112,10 @@ char simpleEscape(Compiler& k)
   }
 }
 
-void escape(Compiler& k)
-{
-  ++k.pos;  // the escape character
+void escape(Compiler& k) {
+  ++k.pos; // the escape character
   char e = cur(k);
-  if (e == '\0')
-    syntaxError(k);
+  if (e == '\0') syntaxError(k);
   int cls = vokmaskClassOf(e);
   if (cls >= 0) {
     ++k.pos;
@@ -145,30 +133,25 @@ void escape(Compiler& k)
   }
 }
 
-void set(Compiler& k)
-{
-  ++k.pos;  // "["
+void set(Compiler& k) {
+  ++k.pos; // "["
   int head = newNode(k, VOKMASK_SET, 0, 0, 0);
   if (is(k, VOKMASK_M_SET_NOT)) {
     k.nodes[head].alt = 1;
     ++k.pos;
   }
-  if (is(k, VOKMASK_M_RANGE))
-    syntaxError(k);
+  if (is(k, VOKMASK_M_RANGE)) syntaxError(k);
   for (;;) {
     char c = cur(k);
-    if (c == '\0' || c == '\n')
-      syntaxError(k);
-    if (c == vokmaskMeta(VOKMASK_M_SET_CLOSE))
-      break;
+    if (c == '\0' || c == '\n') syntaxError(k);
+    if (c == vokmaskMeta(VOKMASK_M_SET_CLOSE)) break;
     if (c == vokmaskMeta(VOKMASK_M_ESCAPE)) {
       ++k.pos;
       newNode(k, VOKMASK_MEMBER, simpleEscape(k), 0, 0);
     } else if (c == vokmaskMeta(VOKMASK_M_RANGE)) {
       ++k.pos;
       char u = cur(k);
-      if (u == '\0' || u == '\n' || u == vokmaskMeta(VOKMASK_M_SET_CLOSE))
-        syntaxError(k);
+      if (u == '\0' || u == '\n' || u == vokmaskMeta(VOKMASK_M_SET_CLOSE)) syntaxError(k);
       if (u == vokmaskMeta(VOKMASK_M_ESCAPE)) {
         ++k.pos;
         u = simpleEscape(k);
@@ -177,8 +160,7 @@ void set(Compiler& k)
       }
       // Only a single character can open a range.
       VokMaskNode& lower = k.nodes[k.free - 1];
-      if (k.free - 1 == head || lower.kind != VOKMASK_MEMBER)
-        syntaxError(k);
+      if (k.free - 1 == head || lower.kind != VOKMASK_MEMBER) syntaxError(k);
       lower.kind = VOKMASK_RANGE;
       lower.next = static_cast<signed char>(u);
       lower.alt = 0;
@@ -193,38 +175,33 @@ void set(Compiler& k)
       newNode(k, VOKMASK_MEMBER, c, 0, 0);
     }
   }
-  ++k.pos;  // "]"
+  ++k.pos; // "]"
   int end = chain(k, VOKMASK_JUMP, 0);
   k.nodes[head].next = end;
 }
 
 int alternation(Compiler& k);
 
-int factor(Compiler& k)
-{
+int factor(Compiler& k) {
   enter(k);
   int first = k.free;
   int start = first;
   char c = cur(k);
-  if (c == '\0')
-    syntaxError(k);
+  if (c == '\0') syntaxError(k);
   if (c == vokmaskMeta(VOKMASK_M_OPEN)) {
     ++k.pos;
     start = alternation(k);
-    if (!is(k, VOKMASK_M_CLOSE))
-      syntaxError(k);
+    if (!is(k, VOKMASK_M_CLOSE)) syntaxError(k);
     ++k.pos;
   } else if (c == vokmaskMeta(VOKMASK_M_GROUP_OPEN)) {
-    if (k.openGroups >= kGroupStack || k.groupCount >= kMaxGroups)
-      syntaxError(k);
+    if (k.openGroups >= kGroupStack || k.groupCount >= kMaxGroups) syntaxError(k);
     ++k.pos;
     k.hasGroups = true;
     int g = k.groupCount++;
     start = chain(k, VOKMASK_GROUP_OPEN, g);
     k.groups[k.openGroups++] = g;
     alternation(k);
-    if (!is(k, VOKMASK_M_GROUP_CLOSE))
-      syntaxError(k);
+    if (!is(k, VOKMASK_M_GROUP_CLOSE)) syntaxError(k);
     ++k.pos;
     chain(k, VOKMASK_GROUP_CLOSE, k.groups[--k.openGroups]);
   } else if (c == vokmaskMeta(VOKMASK_M_DOT)) {
@@ -278,16 +255,14 @@ int factor(Compiler& k)
   return start;
 }
 
-bool endsSequence(const Compiler& k)
-{
+bool endsSequence(const Compiler& k) {
   char c = cur(k);
   return c == '\0' || c == vokmaskMeta(VOKMASK_M_ALT) || c == vokmaskMeta(VOKMASK_M_CLOSE) ||
          c == vokmaskMeta(VOKMASK_M_STAR) || c == vokmaskMeta(VOKMASK_M_SET_CLOSE) ||
          c == vokmaskMeta(VOKMASK_M_GROUP_CLOSE) || c == vokmaskMeta(VOKMASK_M_PLUS);
 }
 
-int sequence(Compiler& k)
-{
+int sequence(Compiler& k) {
   int start = factor(k);
   while (!endsSequence(k))
     factor(k);
@@ -298,8 +273,7 @@ int sequence(Compiler& k)
   return start;
 }
 
-int alternation(Compiler& k)
-{
+int alternation(Compiler& k) {
   enter(k);
   int first = k.free;
   int x = sequence(k);
@@ -319,10 +293,8 @@ int alternation(Compiler& k)
 }
 
 // Runs the parse in a frame of its own: everything it touches lives in k.
-int parse(Compiler& k)
-{
-  if (setjmp(k.fail) != 0)
-    return -1;
+int parse(Compiler& k) {
+  if (setjmp(k.fail) != 0) return -1;
   int start = alternation(k);
   k.nodes[0].value = k.hasGroups ? 'd' : 'e';
   k.nodes[0].kind = VOKMASK_JUMP;
@@ -332,17 +304,13 @@ int parse(Compiler& k)
   return 0;
 }
 
-}  // namespace
+} // namespace
 
-int vokmaskCompile(const char* pattern, VokMaskNode** nodes)
-{
-  if (nodes)
-    *nodes = nullptr;
-  if (!pattern || !nodes)
-    return VOKMASK_SYNTAX;
+int vokmaskCompile(const char* pattern, VokMaskNode** nodes) {
+  if (nodes) *nodes = nullptr;
+  if (!pattern || !nodes) return VOKMASK_SYNTAX;
   Compiler* k = static_cast<Compiler*>(std::calloc(1, sizeof(Compiler)));
-  if (!k)
-    return VOKMASK_NOMEMORY;
+  if (!k) return VOKMASK_NOMEMORY;
   k->pattern = pattern;
   k->free = 1;
   k->capacity = kGrowStep;

@@ -44,8 +44,7 @@ int vokmaskClassTest(int cls, const char* text, int pos);
 bool vokmaskSetMatches(const VokMaskNode* nodes, int head, signed char c, int casei);
 
 // ASCII-only folding and classification, independent of the locale.
-inline signed char vokmaskLower(signed char c)
-{
+inline signed char vokmaskLower(signed char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<signed char>(c - 'A' + 'a') : c;
 }
 
@@ -63,7 +62,7 @@ struct VokMaskSteps {
   int states;
   int pool[VOKMASK_STEP_POOL];
   int poolUsed;
-  short start[3];  // the first state for each kind of character before
+  short start[3]; // the first state for each kind of character before
 };
 void vokmaskStepsInit(VokMaskSteps* steps);
 
@@ -106,4 +105,8 @@ extern VokMaskRealloc vokmaskRealloc;
 
 // Work budgets of one sequential match and of one search, each plus an
 // allowance per character of the text. Beyond them the answer is no match.
-enum { VOKMASK_SEQUENTIAL_STEPS = 1 << 20, VOKMASK_SEARCH_STEPS = 1 << 20, VOKMASK_STEPS_PER_CHAR = 256 };
+enum {
+  VOKMASK_SEQUENTIAL_STEPS = 1 << 20,
+  VOKMASK_SEARCH_STEPS = 1 << 20,
+  VOKMASK_STEPS_PER_CHAR = 256
+};

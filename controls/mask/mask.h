@@ -22,15 +22,15 @@ struct VokMaskNode {
 };
 
 enum {
-  VOKMASK_JUMP = 1,       // split when next != alt, pass-through when equal
-  VOKMASK_ANY = 2,        // any character but newline
-  VOKMASK_CHAR = 3,       // literal
-  VOKMASK_CLASS = 4,      // class number in value
-  VOKMASK_SET = 5,        // set head; alt 1 when negated
-  VOKMASK_BOL = 6,        // start of a line
-  VOKMASK_EOL = 7,        // end of a line
-  VOKMASK_RANGE = 50,     // set member: value..next
-  VOKMASK_MEMBER = 51,    // set member: one character
+  VOKMASK_JUMP = 1,    // split when next != alt, pass-through when equal
+  VOKMASK_ANY = 2,     // any character but newline
+  VOKMASK_CHAR = 3,    // literal
+  VOKMASK_CLASS = 4,   // class number in value
+  VOKMASK_SET = 5,     // set head; alt 1 when negated
+  VOKMASK_BOL = 6,     // start of a line
+  VOKMASK_EOL = 7,     // end of a line
+  VOKMASK_RANGE = 50,  // set member: value..next
+  VOKMASK_MEMBER = 51, // set member: one character
   VOKMASK_GROUP_OPEN = 71,
   VOKMASK_GROUP_CLOSE = 72,
   VOKMASK_NOT_BEGIN = 81,

@@ -12,65 +12,66 @@ const char kDefaultMeta[VOKMASK_M_COUNT + 1] = "|*+()[]-^/.?^${}~";
 char gMeta[VOKMASK_M_COUNT];
 bool gMetaReady = false;
 
-void ensureMeta()
-{
+void ensureMeta() {
   if (!gMetaReady) {
     std::memcpy(gMeta, kDefaultMeta, VOKMASK_M_COUNT);
     gMetaReady = true;
   }
 }
 
-bool isWord(unsigned char c)
-{
+bool isWord(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isBlank(unsigned char c) { return c == '\t' || c == '\n' || c == ' ' || c == 255; }
+bool isDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+bool isLetter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isBlank(unsigned char c) {
+  return c == '\t' || c == '\n' || c == ' ' || c == 255;
+}
 
 const char kClassLetters[VOKMASK_CLASS_COUNT + 1] = "wWdDSsblL";
 
-void* defaultRealloc(void* old, size_t size) { return std::realloc(old, size); }
+void* defaultRealloc(void* old, size_t size) {
+  return std::realloc(old, size);
+}
 
-}  // namespace
+} // namespace
 
 VokMaskRealloc vokmaskRealloc = defaultRealloc;
 
-void vokmaskOutOfMemory() { std::exit(1); }
+void vokmaskOutOfMemory() {
+  std::exit(1);
+}
 
-char vokmaskMeta(int index)
-{
+char vokmaskMeta(int index) {
   ensureMeta();
   return gMeta[index];
 }
 
-void vokmaskMetaReset()
-{
+void vokmaskMetaReset() {
   gMetaReady = false;
   ensureMeta();
 }
 
-int vokmaskSetMetachar(int index, char c)
-{
+int vokmaskSetMetachar(int index, char c) {
   // The zero byte ends every pattern; as a metacharacter it would make the
   // compiler step past the end, so it is refused like a bad index.
-  if (index < 0 || index >= VOKMASK_M_COUNT || c == '\0')
-    return 0;
+  if (index < 0 || index >= VOKMASK_M_COUNT || c == '\0') return 0;
   ensureMeta();
   gMeta[index] = c;
   return 1;
 }
 
-int vokmaskClassOf(char letter)
-{
+int vokmaskClassOf(char letter) {
   for (int i = 0; i < VOKMASK_CLASS_COUNT; ++i)
-    if (kClassLetters[i] == letter)
-      return i;
+    if (kClassLetters[i] == letter) return i;
   return -1;
 }
 
-int vokmaskClassTest(int cls, const char* text, int pos)
-{
+int vokmaskClassTest(int cls, const char* text, int pos) {
   unsigned char c = static_cast<unsigned char>(text[pos]);
   bool end = c == 0;
   bool in;
@@ -92,10 +93,8 @@ int vokmaskClassTest(int cls, const char* text, int pos)
   return in ? 0 : 2;
 }
 
-bool vokmaskSetMatches(const VokMaskNode* nodes, int head, signed char c, int casei)
-{
-  if (casei)
-    c = vokmaskLower(c);
+bool vokmaskSetMatches(const VokMaskNode* nodes, int head, signed char c, int casei) {
+  if (casei) c = vokmaskLower(c);
   bool member = false;
   for (int i = head + 1; nodes[i].kind != VOKMASK_JUMP && !member; ++i) {
     const VokMaskNode& m = nodes[i];

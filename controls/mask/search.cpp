@@ -37,39 +37,33 @@ SearchCache gCache;
 // The first match at or after pos. The first attempt is made even at the
 // end of the text; later ones only at positions inside it.
 int firstMatch(const char* text, int len, const VokMaskNode* nodes, int pos, int* where,
-               VokMaskGroupCb cb, void* data, char* completion, int casei, VokMaskWork* work)
-{
+               VokMaskGroupCb cb, void* data, char* completion, int casei, VokMaskWork* work) {
   for (;;) {
     int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, work);
     if (r >= 0) {
       *where = pos;
       return r;
     }
-    if (++pos >= len || work->budget < 0)
-      return VOKMASK_NOMATCH;
+    if (++pos >= len || work->budget < 0) return VOKMASK_NOMATCH;
   }
 }
 
-}  // namespace
+} // namespace
 
-void vokmaskClearMatches()
-{
+void vokmaskClearMatches() {
   gMatches.count = 0;
   gMatches.reading = 0;
 }
 
-int vokmaskAddMatch(signed char group, int first, int last, const char* text, void* data)
-{
+int vokmaskAddMatch(signed char group, int first, int last, const char* text, void* data) {
   (void)text;
   (void)data;
   MatchList& m = gMatches;
   if (m.count == m.capacity) {
-    if (m.capacity > INT_MAX / 2)
-      vokmaskOutOfMemory();
+    if (m.capacity > INT_MAX / 2) vokmaskOutOfMemory();
     int cap = m.capacity ? m.capacity * 2 : kFirstRecords;
     void* p = vokmaskRealloc(m.items, static_cast<size_t>(cap) * sizeof(MatchRecord));
-    if (!p)
-      vokmaskOutOfMemory();
+    if (!p) vokmaskOutOfMemory();
     m.items = static_cast<MatchRecord*>(p);
     m.capacity = cap;
   }
@@ -77,28 +71,20 @@ int vokmaskAddMatch(signed char group, int first, int last, const char* text, vo
   return 0;
 }
 
-int vokmaskNextMatch(signed char* group, int* first, int* length)
-{
+int vokmaskNextMatch(signed char* group, int* first, int* length) {
   MatchList& m = gMatches;
-  if (m.reading >= m.count)
-    return 0;
+  if (m.reading >= m.count) return 0;
   const MatchRecord& r = m.items[m.reading++];
-  if (group)
-    *group = r.group;
-  if (first)
-    *first = r.first;
-  if (length)
-    *length = r.length;
+  if (group) *group = r.group;
+  if (first) *first = r.first;
+  if (length) *length = r.length;
   return 1;
 }
 
 int vokmaskSearch(int* found, const char* text, const char* pattern, int start, VokMaskGroupCb cb,
-                  void* data, char* completion, int casei)
-{
-  if (found)
-    *found = start;
-  if (!pattern)
-    return VOKMASK_SYNTAX;
+                  void* data, char* completion, int casei) {
+  if (found) *found = start;
+  if (!pattern) return VOKMASK_SYNTAX;
   bool nested = gCache.busy;
   gCache.busy = true;
 
@@ -110,8 +96,7 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
   } else {
     int r = vokmaskCompile(pattern + ((mode == '%' || mode == '@') ? 1 : 0), &own);
     if (r != 0) {
-      if (!nested)
-        gCache.busy = false;
+      if (!nested) gCache.busy = false;
       return r;
     }
     size_t plen = std::strlen(pattern);
@@ -135,7 +120,8 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
     VokMaskSteps steps;
     vokmaskStepsInit(&steps);
     VokMaskWork work;
-    vokmaskWorkInit(&work, &steps, VOKMASK_SEARCH_STEPS + static_cast<long>(VOKMASK_STEPS_PER_CHAR) * len);
+    vokmaskWorkInit(&work, &steps,
+                    VOKMASK_SEARCH_STEPS + static_cast<long>(VOKMASK_STEPS_PER_CHAR) * len);
     if (mode == '@') {
       result = vokmaskMatchKnownLength(text, len, nodes, start, cb, data, completion, casei, &work);
     } else if (mode == '%') {
@@ -143,41 +129,33 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
       for (int pos = start;;) {
         int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, &work);
         if (r >= 0) {
-          if (!groups)
-            vokmaskAddMatch(0, pos, pos + r - 1, text, nullptr);
-          if (!any && found)
-            *found = pos;
-          if (!any)
-            result = r;
+          if (!groups) vokmaskAddMatch(0, pos, pos + r - 1, text, nullptr);
+          if (!any && found) *found = pos;
+          if (!any) result = r;
           any = true;
           pos += r + 1;
         } else {
           ++pos;
         }
-        if (pos >= len || work.budget < 0)
-          break;
+        if (pos >= len || work.budget < 0) break;
       }
     } else {
       int where = start;
       result = firstMatch(text, len, nodes, start, &where, cb, data, completion, casei, &work);
       if (result >= 0) {
-        if (!groups)
-          vokmaskAddMatch(0, where, where + result - 1, text, nullptr);
-        if (found)
-          *found = where;
+        if (!groups) vokmaskAddMatch(0, where, where + result - 1, text, nullptr);
+        if (found) *found = where;
       }
     }
     vokmaskWorkFree(&work);
   }
 
   std::free(own);
-  if (!nested)
-    gCache.busy = false;
+  if (!nested) gCache.busy = false;
   return result;
 }
 
-void vokmaskResetState()
-{
+void vokmaskResetState() {
   std::free(gCache.nodes);
   gCache = SearchCache{};
   std::free(gMatches.items);

@@ -19,25 +19,22 @@ struct Choice {
 };
 
 struct GroupRecord {
-  int close;  // 0 open, 1 close
+  int close; // 0 open, 1 close
   int group;
   int pos;
 };
 
 // A growable array of plain records; a failed growth fails the match.
-template <typename T>
-struct Stack {
+template <typename T> struct Stack {
   T* items = nullptr;
   int count = 0;
   int capacity = 0;
 
-  bool push(const T& v)
-  {
+  bool push(const T& v) {
     if (count == capacity) {
       int cap = capacity ? capacity * 2 : 64;
       void* p = std::realloc(items, static_cast<size_t>(cap) * sizeof(T));
-      if (!p)
-        return false;
+      if (!p) return false;
       items = static_cast<T*>(p);
       capacity = cap;
     }
@@ -58,8 +55,7 @@ struct Search {
   ~Search() { std::free(where); }
 };
 
-void reportGroups(const Search& s, const char* text, VokMaskGroupCb cb, void* data)
-{
+void reportGroups(const Search& s, const char* text, VokMaskGroupCb cb, void* data) {
   // Empties the list of matches, which the callback commonly fills.
   vokmaskClearMatches();
   int open[64];
@@ -67,8 +63,7 @@ void reportGroups(const Search& s, const char* text, VokMaskGroupCb cb, void* da
   for (int i = 0; i < s.groups.count; ++i) {
     const GroupRecord& r = s.groups.items[i];
     if (!r.close) {
-      if (depth < 64)
-        open[depth] = r.pos;
+      if (depth < 64) open[depth] = r.pos;
       ++depth;
     } else if (depth > 0) {
       --depth;
@@ -78,52 +73,46 @@ void reportGroups(const Search& s, const char* text, VokMaskGroupCb cb, void* da
   }
 }
 
-bool passedBefore(const Search& s, int node)
-{
+bool passedBefore(const Search& s, int node) {
   if (!s.where) {
     for (int i = s.passedBase; i < s.passed.count; ++i)
-      if (s.passed.items[i] == node)
-        return true;
+      if (s.passed.items[i] == node) return true;
     return false;
   }
   int i = s.where[node] - 1;
   return i >= s.passedBase && i < s.passed.count && s.passed.items[i] == node;
 }
 
-bool pass(Search& s, int node)
-{
-  if (s.where)
-    s.where[node] = s.passed.count + 1;
+bool pass(Search& s, int node) {
+  if (s.where) s.where[node] = s.passed.count + 1;
   return s.passed.push(node);
 }
 
 // The record of failed states: one bit per node and position, made when
 // the match first needs it and small enough.
-bool failedBefore(VokMaskWork* work, const VokMaskNode* nodes, int len, int node, int pos)
-{
+bool failedBefore(VokMaskWork* work, const VokMaskNode* nodes, int len, int node, int pos) {
   if (!work->failedTried) {
     work->failedTried = 1;
     uint64_t bits = static_cast<uint64_t>(nodes[0].alt) * static_cast<uint64_t>(len + 1);
     if (bits <= (uint64_t{1} << 26))
-      work->failed = static_cast<uint64_t*>(std::calloc(static_cast<size_t>(bits / 64 + 1), sizeof(uint64_t)));
+      work->failed =
+          static_cast<uint64_t*>(std::calloc(static_cast<size_t>(bits / 64 + 1), sizeof(uint64_t)));
   }
-  if (!work->failed)
-    return false;
-  uint64_t bit = static_cast<uint64_t>(node) * static_cast<uint64_t>(len + 1) + static_cast<uint64_t>(pos);
+  if (!work->failed) return false;
+  uint64_t bit =
+      static_cast<uint64_t>(node) * static_cast<uint64_t>(len + 1) + static_cast<uint64_t>(pos);
   uint64_t& word = work->failed[bit / 64];
   uint64_t mask = uint64_t{1} << (bit % 64);
-  if (word & mask)
-    return true;
+  if (word & mask) return true;
   // Marked on arrival: the search below it ends before it can be reached again.
   word |= mask;
   return false;
 }
 
-}  // namespace
+} // namespace
 
 int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, int start,
-                           VokMaskGroupCb cb, void* data, VokMaskWork* work)
-{
+                           VokMaskGroupCb cb, void* data, VokMaskWork* work) {
   Search s;
   s.where = static_cast<int*>(std::calloc(static_cast<size_t>(nodes[0].alt), sizeof(int)));
   int node = nodes[0].next;
@@ -138,8 +127,7 @@ int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, 
       switch (n.kind) {
       case VOKMASK_JUMP:
         if (n.next == 0) {
-          if (cb)
-            reportGroups(s, text, cb, data);
+          if (cb) reportGroups(s, text, cb, data);
           return pos - start;
         }
         if (passedBefore(s, node) || !pass(s, node)) {
@@ -151,8 +139,14 @@ int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, 
           node = n.alt;
         }
         break;
-      case VOKMASK_ANY: ok = !end && c != '\n'; consume = true; break;
-      case VOKMASK_CHAR: ok = !end && c == n.value; consume = true; break;
+      case VOKMASK_ANY:
+        ok = !end && c != '\n';
+        consume = true;
+        break;
+      case VOKMASK_CHAR:
+        ok = !end && c == n.value;
+        consume = true;
+        break;
       case VOKMASK_CLASS: {
         int r = vokmaskClassTest(n.value, text, pos);
         if (r == 0 && !end)
@@ -177,11 +171,12 @@ int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, 
         break;
       case VOKMASK_GROUP_OPEN:
       case VOKMASK_GROUP_CLOSE:
-        ok = s.groups.push(GroupRecord{n.kind == VOKMASK_GROUP_CLOSE, static_cast<unsigned char>(n.value),
+        ok = s.groups.push(GroupRecord{n.kind == VOKMASK_GROUP_CLOSE,
+                                       static_cast<unsigned char>(n.value),
                                        n.kind == VOKMASK_GROUP_CLOSE ? pos - 1 : pos});
         node = n.next;
         break;
-      default:  // set members and negations are passed through
+      default: // set members and negations are passed through
         node = n.next;
         break;
       }
@@ -191,13 +186,10 @@ int vokmaskMatchSequential(const char* text, int len, const VokMaskNode* nodes, 
         node = n.next;
         ok = !failedBefore(work, nodes, len, node, pos);
       }
-      if (ok)
-        continue;
+      if (ok) continue;
     }
-    if (work->budget < 0)
-      return VOKMASK_NOMATCH;
-    if (s.choices.count == 0)
-      return VOKMASK_NOMATCH;
+    if (work->budget < 0) return VOKMASK_NOMATCH;
+    if (s.choices.count == 0) return VOKMASK_NOMATCH;
     const Choice ch = s.choices.items[--s.choices.count];
     node = ch.node;
     pos = ch.pos;

@@ -9,10 +9,9 @@ namespace {
 
 constexpr DWORD kSettleMs = 200;
 
-}  // namespace
+} // namespace
 
-ZqCapture* zqCaptureCreate()
-{
+ZqCapture* zqCaptureCreate() {
   if (zqCaptureDeviceCount() == 0) zqCaptureEnumDevices();
   if (zqCaptureDeviceCount() == 0) return nullptr;
   ZqCapture* cap = new (std::nothrow) ZqCapture{};
@@ -30,8 +29,7 @@ ZqCapture* zqCaptureCreate()
   return cap;
 }
 
-void zqCaptureDestroy(ZqCapture* cap)
-{
+void zqCaptureDestroy(ZqCapture* cap) {
   if (!cap) return;
   if (cap->device != -1) {
     zqCaptureStopWhenLive(cap);
@@ -45,15 +43,13 @@ void zqCaptureDestroy(ZqCapture* cap)
   delete cap;
 }
 
-void zqCaptureStopWhenLive(ZqCapture* cap)
-{
+void zqCaptureStopWhenLive(ZqCapture* cap) {
   if (cap->live != 1) return;
   bvCaptureGraphStop(cap->graph);
   bvCaptureSettle(kSettleMs);
 }
 
-int zqCaptureRunWhenLive(ZqCapture* cap)
-{
+int zqCaptureRunWhenLive(ZqCapture* cap) {
   if (cap->live != 1) return 1;
   if (!bvCaptureGraphRun(cap->graph)) {
     cap->live = 0;
@@ -63,8 +59,7 @@ int zqCaptureRunWhenLive(ZqCapture* cap)
   return 1;
 }
 
-int zqCaptureBuildGraph(ZqCapture* cap)
-{
+int zqCaptureBuildGraph(ZqCapture* cap) {
   // No device of ours has a video-port pin, so no overlay branch is built.
   if (!bvCaptureGraphConnect(cap->graph)) {
     zqCaptureReleaseDevice(cap);
@@ -79,29 +74,26 @@ int zqCaptureBuildGraph(ZqCapture* cap)
   return 1;
 }
 
-int zqCaptureTakeGraphApart(ZqCapture* cap)
-{
+int zqCaptureTakeGraphApart(ZqCapture* cap) {
   bvCaptureGraphSetCallback(cap->graph, nullptr);
   bvCaptureGraphTakeApart(cap->graph);
   return 1;
 }
 
-void zqCaptureReleaseDevice(ZqCapture* cap)
-{
+void zqCaptureReleaseDevice(ZqCapture* cap) {
   if (cap->source) {
     bvCaptureGraphRemoveSource(cap->graph);
     bvCaptureReleaseDevice(cap->source);
     cap->source = nullptr;
   }
   cap->dialogCount = 0;
-  cap->formatCount = 0;  // nothing is listed without a device
+  cap->formatCount = 0; // nothing is listed without a device
   cap->currentFormat = -1;
   cap->live = 0;
   cap->device = -1;
 }
 
-int zqCaptureConnect(ZqCapture* cap, int device)
-{
+int zqCaptureConnect(ZqCapture* cap, int device) {
   if (!cap) return device == -1 ? -1 : 0;
   if (device == -1) return cap->device;
   if (device < 0) return 0;
@@ -118,8 +110,7 @@ int zqCaptureConnect(ZqCapture* cap, int device)
   return zqCaptureBuildGraph(cap);
 }
 
-void zqCaptureDisconnect(ZqCapture* cap)
-{
+void zqCaptureDisconnect(ZqCapture* cap) {
   if (!cap || cap->device == -1) return;
   zqCaptureStopWhenLive(cap);
   cap->live = 0;
@@ -127,8 +118,7 @@ void zqCaptureDisconnect(ZqCapture* cap)
   zqCaptureReleaseDevice(cap);
 }
 
-int zqCaptureLive(ZqCapture* cap, int on)
-{
+int zqCaptureLive(ZqCapture* cap, int on) {
   if (!cap) return 0;
   if (on == -1) return cap->live;
   on = on ? 1 : 0;
@@ -143,14 +133,12 @@ int zqCaptureLive(ZqCapture* cap, int on)
   return 1;
 }
 
-int zqCaptureFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode, int timeoutMs)
-{
+int zqCaptureFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode, int timeoutMs) {
   if (!cap) return 0;
   return cap->callback->GetFrame(data, size, colorMode, timeoutMs);
 }
 
-int zqCaptureOneFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode)
-{
+int zqCaptureOneFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode) {
   if (!cap) return 0;
   zqCaptureStopWhenLive(cap);
   cap->live = 0;
@@ -169,8 +157,7 @@ int zqCaptureOneFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode)
   return got;
 }
 
-void zqCaptureGetImageSize(ZqCapture* cap, int* width, int* height)
-{
+void zqCaptureGetImageSize(ZqCapture* cap, int* width, int* height) {
   int w = 0, h = 0;
   if (cap) bvCaptureGraphConnectedSize(cap->graph, &w, &h);
   if (width) *width = w;

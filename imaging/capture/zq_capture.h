@@ -19,10 +19,10 @@ typedef int (*ZqCaptureDialogFn)(ZqCapture* cap, HWND parent);
 
 enum {
   ZQ_CAPTURE_MAX_DEVICES = 30,
-  ZQ_CAPTURE_NAME_SIZE = 160,  // bytes of a device list entry, with its zero
+  ZQ_CAPTURE_NAME_SIZE = 160, // bytes of a device list entry, with its zero
   ZQ_CAPTURE_MAX_FORMATS = 50,
   ZQ_CAPTURE_MAX_DIALOGS = 6,
-  ZQ_CAPTURE_DESCRIPTION_SIZE = 8,  // bytes a format description needs, with its zero
+  ZQ_CAPTURE_DESCRIPTION_SIZE = 8, // bytes a format description needs, with its zero
 };
 
 // A new object, or null when no device is listed or the graph cannot be made.

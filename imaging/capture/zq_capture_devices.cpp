@@ -9,10 +9,9 @@ namespace {
 char deviceList[ZQ_CAPTURE_MAX_DEVICES][ZQ_CAPTURE_NAME_SIZE];
 int deviceListCount = 0;
 
-}  // namespace
+} // namespace
 
-void zqCaptureEnumDevices()
-{
+void zqCaptureEnumDevices() {
   BvCaptureDeviceName names[ZQ_CAPTURE_MAX_DEVICES];
   int n = bvCaptureEnumDevices(names, ZQ_CAPTURE_MAX_DEVICES);
   if (n > ZQ_CAPTURE_MAX_DEVICES) n = ZQ_CAPTURE_MAX_DEVICES;
@@ -21,13 +20,16 @@ void zqCaptureEnumDevices()
   deviceListCount = n < 0 ? 0 : n;
 }
 
-int zqCaptureDeviceCount() { return deviceListCount; }
+int zqCaptureDeviceCount() {
+  return deviceListCount;
+}
 
-const char* zqCaptureDeviceName(int index)
-{
+const char* zqCaptureDeviceName(int index) {
   if (deviceListCount == 0) zqCaptureEnumDevices();
   if (deviceListCount == 0 || index < 0 || index >= deviceListCount) return nullptr;
   return deviceList[index];
 }
 
-void zqCaptureCloseAll() { deviceListCount = 0; }
+void zqCaptureCloseAll() {
+  deviceListCount = 0;
+}

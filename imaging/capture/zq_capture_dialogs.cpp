@@ -8,8 +8,7 @@ namespace {
 constexpr int kFrameX = 30, kFrameY = 30;
 
 // Driver dialog of one kind, with the graph taken apart around it.
-int driverDialog(ZqCapture* cap, int kind, HWND parent)
-{
+int driverDialog(ZqCapture* cap, int kind, HWND parent) {
   zqCaptureStopWhenLive(cap);
   zqCaptureTakeGraphApart(cap);
   const int shown = bvCaptureVfwShowDialog(cap->source, kind, parent);
@@ -18,17 +17,21 @@ int driverDialog(ZqCapture* cap, int kind, HWND parent)
   return shown ? 1 : 0;
 }
 
-int pages(ZqCapture* cap, int object, HWND parent, const char* caption)
-{
+int pages(ZqCapture* cap, int object, HWND parent, const char* caption) {
   return bvCaptureShowPropertyFrame(cap->source, object, parent, kFrameX, kFrameY, caption) ? 1 : 0;
 }
 
-int vfwFormat(ZqCapture* cap, HWND parent) { return driverDialog(cap, BV_VFW_DIALOG_FORMAT, parent); }
-int vfwSource(ZqCapture* cap, HWND parent) { return driverDialog(cap, BV_VFW_DIALOG_SOURCE, parent); }
-int vfwDisplay(ZqCapture* cap, HWND parent) { return driverDialog(cap, BV_VFW_DIALOG_DISPLAY, parent); }
+int vfwFormat(ZqCapture* cap, HWND parent) {
+  return driverDialog(cap, BV_VFW_DIALOG_FORMAT, parent);
+}
+int vfwSource(ZqCapture* cap, HWND parent) {
+  return driverDialog(cap, BV_VFW_DIALOG_SOURCE, parent);
+}
+int vfwDisplay(ZqCapture* cap, HWND parent) {
+  return driverDialog(cap, BV_VFW_DIALOG_DISPLAY, parent);
+}
 
-int formatPages(ZqCapture* cap, HWND parent)
-{
+int formatPages(ZqCapture* cap, HWND parent) {
   zqCaptureStopWhenLive(cap);
   zqCaptureTakeGraphApart(cap);
   const int shown = pages(cap, BV_PAGES_STREAM_CONFIG, parent, "Format");
@@ -37,35 +40,37 @@ int formatPages(ZqCapture* cap, HWND parent)
   return shown;
 }
 
-int sourcePages(ZqCapture* cap, HWND parent) { return pages(cap, BV_PAGES_SOURCE, parent, "Source"); }
+int sourcePages(ZqCapture* cap, HWND parent) {
+  return pages(cap, BV_PAGES_SOURCE, parent, "Source");
+}
 
-int dvPages(ZqCapture* cap, HWND parent)
-{
+int dvPages(ZqCapture* cap, HWND parent) {
   zqCaptureStopWhenLive(cap);
   const int shown = pages(cap, BV_PAGES_DV_DECODER, parent, "DV Decoder");
   zqCaptureRunWhenLive(cap);
   return shown;
 }
 
-int crossbarPages(ZqCapture* cap, HWND parent) { return pages(cap, BV_PAGES_CROSSBAR, parent, "Crossbar"); }
-int secondCrossbarPages(ZqCapture* cap, HWND parent)
-{
+int crossbarPages(ZqCapture* cap, HWND parent) {
+  return pages(cap, BV_PAGES_CROSSBAR, parent, "Crossbar");
+}
+int secondCrossbarPages(ZqCapture* cap, HWND parent) {
   return pages(cap, BV_PAGES_SECOND_CROSSBAR, parent, "Second Crossbar");
 }
-int tunerPages(ZqCapture* cap, HWND parent) { return pages(cap, BV_PAGES_TV_TUNER, parent, "TV Turner"); }
+int tunerPages(ZqCapture* cap, HWND parent) {
+  return pages(cap, BV_PAGES_TV_TUNER, parent, "TV Turner");
+}
 
-void add(ZqCapture* cap, const char* name, ZqCaptureDialogFn fn)
-{
+void add(ZqCapture* cap, const char* name, ZqCaptureDialogFn fn) {
   if (cap->dialogCount >= ZQ_CAPTURE_MAX_DIALOGS) return;
   cap->dialogNames[cap->dialogCount] = name;
   cap->dialogFunctions[cap->dialogCount] = fn;
   ++cap->dialogCount;
 }
 
-}  // namespace
+} // namespace
 
-void zqCaptureListDialogs(ZqCapture* cap)
-{
+void zqCaptureListDialogs(ZqCapture* cap) {
   cap->dialogCount = 0;
   BvCaptureDevice* s = cap->source;
   if (!s) return;
@@ -81,21 +86,22 @@ void zqCaptureListDialogs(ZqCapture* cap)
   if (bvCaptureHasPropertyPages(s, BV_PAGES_DV_DECODER)) add(cap, "DV Decoder...", dvPages);
   if (bvCaptureHasPropertyPages(s, BV_PAGES_CROSSBAR)) {
     add(cap, "Crossbar...", crossbarPages);
-    if (bvCaptureHasPropertyPages(s, BV_PAGES_SECOND_CROSSBAR)) add(cap, "Second Crossbar...", secondCrossbarPages);
+    if (bvCaptureHasPropertyPages(s, BV_PAGES_SECOND_CROSSBAR))
+      add(cap, "Second Crossbar...", secondCrossbarPages);
   }
   if (bvCaptureHasPropertyPages(s, BV_PAGES_TV_TUNER)) add(cap, "TV Tuner...", tunerPages);
 }
 
-int zqCaptureDialogCount(ZqCapture* cap) { return cap ? cap->dialogCount : 0; }
+int zqCaptureDialogCount(ZqCapture* cap) {
+  return cap ? cap->dialogCount : 0;
+}
 
-const char* zqCaptureDialogName(ZqCapture* cap, int index)
-{
+const char* zqCaptureDialogName(ZqCapture* cap, int index) {
   if (!cap || index < 0 || index >= cap->dialogCount) return nullptr;
   return cap->dialogNames[index];
 }
 
-int zqCaptureShowDialog(ZqCapture* cap, int index, HWND parent)
-{
+int zqCaptureShowDialog(ZqCapture* cap, int index, HWND parent) {
   if (!cap || index < 0 || index >= cap->dialogCount) return 0;
   return cap->dialogFunctions[index](cap, parent);
 }

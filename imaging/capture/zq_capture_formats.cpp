@@ -13,27 +13,27 @@ struct RgbName {
 };
 
 const RgbName kRgbNames[] = {
-    {&MEDIASUBTYPE_RGB1, "RGB1"},     {&MEDIASUBTYPE_RGB4, "RGB4"},     {&MEDIASUBTYPE_RGB8, "RGB8"},
-    {&MEDIASUBTYPE_RGB565, "RGB565"}, {&MEDIASUBTYPE_RGB555, "RGB555"}, {&MEDIASUBTYPE_RGB24, "RGB24"},
+    {&MEDIASUBTYPE_RGB1, "RGB1"},     {&MEDIASUBTYPE_RGB4, "RGB4"},
+    {&MEDIASUBTYPE_RGB8, "RGB8"},     {&MEDIASUBTYPE_RGB565, "RGB565"},
+    {&MEDIASUBTYPE_RGB555, "RGB555"}, {&MEDIASUBTYPE_RGB24, "RGB24"},
     {&MEDIASUBTYPE_RGB32, "RGB32"},
 };
 
-void describeSubtype(const GUID& subtype, char* out)
-{
+void describeSubtype(const GUID& subtype, char* out) {
   for (const RgbName& r : kRgbNames)
     if (bvGuidEqual(subtype, *r.subtype)) {
-      std::strcpy(out, r.name);  // at most 7 bytes with the zero
+      std::strcpy(out, r.name); // at most 7 bytes with the zero
       return;
     }
   // The identifier's first four bytes in memory order (Data1, little-endian).
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((subtype.Data1 >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    out[i] = static_cast<char>((subtype.Data1 >> (8 * i)) & 0xFF);
   out[4] = '\0';
 }
 
-}  // namespace
+} // namespace
 
-void zqCaptureListFormats(ZqCapture* cap)
-{
+void zqCaptureListFormats(ZqCapture* cap) {
   cap->formatCount = 0;
   cap->currentFormat = -1;
   if (!cap->source || !bvCaptureHasStreamConfig(cap->source)) return;
@@ -42,7 +42,8 @@ void zqCaptureListFormats(ZqCapture* cap)
   if (n < 0 || !bvCaptureGetFormat(cap->source, &current)) return;
   for (int i = 0; i < n && cap->formatCount < ZQ_CAPTURE_MAX_FORMATS; ++i) {
     BvCaptureMediaType mt;
-    if (!bvCaptureGetStreamCaps(cap->source, i, &mt) || mt.formatType != BV_FORMAT_VIDEOINFO) continue;
+    if (!bvCaptureGetStreamCaps(cap->source, i, &mt) || mt.formatType != BV_FORMAT_VIDEOINFO)
+      continue;
     if (bvGuidEqual(mt.subtype, current.subtype) && mt.width == current.width &&
         mt.height == std::abs(current.height))
       cap->currentFormat = cap->formatCount;
@@ -50,10 +51,11 @@ void zqCaptureListFormats(ZqCapture* cap)
   }
 }
 
-int zqCaptureFormatCount(ZqCapture* cap) { return cap ? cap->formatCount : 0; }
+int zqCaptureFormatCount(ZqCapture* cap) {
+  return cap ? cap->formatCount : 0;
+}
 
-int zqCaptureGetFormat(ZqCapture* cap, int index, int* width, int* height, char* description)
-{
+int zqCaptureGetFormat(ZqCapture* cap, int index, int* width, int* height, char* description) {
   if (!cap || !cap->source || index < 0 || index >= cap->formatCount) return 0;
   BvCaptureMediaType mt;
   if (!bvCaptureGetStreamCaps(cap->source, cap->capabilityIndex[index], &mt)) return 0;
@@ -63,8 +65,7 @@ int zqCaptureGetFormat(ZqCapture* cap, int index, int* width, int* height, char*
   return 1;
 }
 
-int zqCaptureSetFormat(ZqCapture* cap, int index)
-{
+int zqCaptureSetFormat(ZqCapture* cap, int index) {
   if (!cap) return 0;
   if (index == -1) return cap->currentFormat;
   if (!cap->source || index < 0 || index >= cap->formatCount) return 0;
@@ -75,7 +76,7 @@ int zqCaptureSetFormat(ZqCapture* cap, int index)
   const int switched = bvCaptureGetStreamCaps(cap->source, capability, &mt) &&
                        bvCaptureSetFormat(cap->source, capability);
   if (switched) cap->callback->SetImageSize(mt.width, mt.height);
-  if (!zqCaptureBuildGraph(cap)) return 0;  // the device is released then
+  if (!zqCaptureBuildGraph(cap)) return 0; // the device is released then
   if (switched) cap->currentFormat = index;
   zqCaptureRunWhenLive(cap);
   return switched;

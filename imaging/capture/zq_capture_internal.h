@@ -6,16 +6,16 @@
 #include "platform/capture.h"
 
 struct ZqCapture {
-  int live;    // 1 while the graph should be running
-  int device;  // index of the connected device, -1 for none
+  int live;   // 1 while the graph should be running
+  int device; // index of the connected device, -1 for none
   const char* dialogNames[ZQ_CAPTURE_MAX_DIALOGS];
   ZqCaptureDialogFn dialogFunctions[ZQ_CAPTURE_MAX_DIALOGS];
   int dialogCount;
-  BvCaptureGraph* graph;     // the grabber and the null renderer
-  BvCaptureDevice* source;   // the connected device's filter, or null
+  BvCaptureGraph* graph;   // the grabber and the null renderer
+  BvCaptureDevice* source; // the connected device's filter, or null
   ZqSampleGrabberCB* callback;
   int formatCount;
-  int currentFormat;  // -1 when none matches
+  int currentFormat; // -1 when none matches
   int capabilityIndex[ZQ_CAPTURE_MAX_FORMATS];
 };
 

@@ -14,21 +14,18 @@ constexpr int kPacked = 0x200;
 constexpr int kMaxSide = 16384;
 
 // BT.601 luma of a B, G, R pixel, rounded.
-inline BYTE grey(const BYTE* bgr)
-{
+inline BYTE grey(const BYTE* bgr) {
   return static_cast<BYTE>((114u * bgr[0] + 587u * bgr[1] + 299u * bgr[2] + 500u) / 1000u);
 }
 
-}  // namespace
+} // namespace
 
-ZqSampleGrabberCB::ZqSampleGrabberCB()
-{
+ZqSampleGrabberCB::ZqSampleGrabberCB() {
   InitializeCriticalSection(&lock);
   event = CreateEventA(nullptr, FALSE, TRUE, nullptr);
 }
 
-ZqSampleGrabberCB::~ZqSampleGrabberCB()
-{
+ZqSampleGrabberCB::~ZqSampleGrabberCB() {
   EnterCriticalSection(&lock);
   LeaveCriticalSection(&lock);
   DeleteCriticalSection(&lock);
@@ -36,8 +33,7 @@ ZqSampleGrabberCB::~ZqSampleGrabberCB()
   std::free(frame);
 }
 
-HRESULT ZqSampleGrabberCB::QueryInterface(REFIID iid, void** out)
-{
+HRESULT ZqSampleGrabberCB::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   if (bvGuidEqual(iid, IID_ISampleGrabberCB) || bvGuidEqual(iid, IID_IUnknown)) {
     *out = static_cast<ISampleGrabberCB*>(this);
@@ -47,8 +43,7 @@ HRESULT ZqSampleGrabberCB::QueryInterface(REFIID iid, void** out)
   return E_NOINTERFACE;
 }
 
-HRESULT ZqSampleGrabberCB::SampleCB(double, IMediaSample* sample)
-{
+HRESULT ZqSampleGrabberCB::SampleCB(double, IMediaSample* sample) {
   if (!sample) return S_OK;
   EnterCriticalSection(&lock);
   BYTE* data = nullptr;
@@ -56,7 +51,7 @@ HRESULT ZqSampleGrabberCB::SampleCB(double, IMediaSample* sample)
   const size_t limit = static_cast<size_t>(width) * static_cast<size_t>(height) * 3u;
   if (!frame || n < 0 || static_cast<size_t>(n) > limit || sample->GetPointer(&data) != S_OK ||
       (n > 0 && !data)) {
-    LeaveCriticalSection(&lock);  // dropped; the event is not set
+    LeaveCriticalSection(&lock); // dropped; the event is not set
     return S_OK;
   }
   if (n > 0) std::memcpy(frame, data, static_cast<size_t>(n));
@@ -66,8 +61,7 @@ HRESULT ZqSampleGrabberCB::SampleCB(double, IMediaSample* sample)
   return S_OK;
 }
 
-int ZqSampleGrabberCB::SetImageSize(int w, int h)
-{
+int ZqSampleGrabberCB::SetImageSize(int w, int h) {
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return 0;
   const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h) * 3u;
   EnterCriticalSection(&lock);
@@ -80,7 +74,7 @@ int ZqSampleGrabberCB::SetImageSize(int w, int h)
     std::free(frame);
     frame = grown;
     capacity = need;
-    newFrame = 0;  // the old bytes went with the old buffer
+    newFrame = 0; // the old bytes went with the old buffer
   }
   width = w;
   height = h;
@@ -88,8 +82,7 @@ int ZqSampleGrabberCB::SetImageSize(int w, int h)
   return 1;
 }
 
-int ZqSampleGrabberCB::GetFrame(uint8_t* data, size_t size, int colorMode, int timeoutMs)
-{
+int ZqSampleGrabberCB::GetFrame(uint8_t* data, size_t size, int colorMode, int timeoutMs) {
   if (timeoutMs != 0) {
     const DWORD wait = timeoutMs < 0 || timeoutMs > ZQ_CAPTURE_WAIT_LIMIT_MS
                            ? static_cast<DWORD>(ZQ_CAPTURE_WAIT_LIMIT_MS)
@@ -106,7 +99,8 @@ int ZqSampleGrabberCB::GetFrame(uint8_t* data, size_t size, int colorMode, int t
   }
   const BYTE* s = frame;
   if (!rgb) {
-    for (size_t i = 0; i < pixels; ++i, s += 3) data[i] = grey(s);
+    for (size_t i = 0; i < pixels; ++i, s += 3)
+      data[i] = grey(s);
   } else if (colorMode & kPacked) {
     for (size_t i = 0; i < pixels; ++i, s += 3, data += 3) {
       data[0] = s[2];
@@ -128,8 +122,7 @@ int ZqSampleGrabberCB::GetFrame(uint8_t* data, size_t size, int colorMode, int t
   return 1;
 }
 
-void ZqSampleGrabberCB::DiscardPending()
-{
+void ZqSampleGrabberCB::DiscardPending() {
   EnterCriticalSection(&lock);
   newFrame = 0;
   LeaveCriticalSection(&lock);

@@ -15,7 +15,7 @@
 enum { ZQ_CAPTURE_WAIT_LIMIT_MS = 2000 };
 
 class ZqSampleGrabberCB final : public ISampleGrabberCB {
- public:
+public:
   ZqSampleGrabberCB();
   // Takes the lock first, so that a copy in progress ends before the buffer goes.
   ~ZqSampleGrabberCB();
@@ -26,7 +26,7 @@ class ZqSampleGrabberCB final : public ISampleGrabberCB {
   int IsUsable() const { return event != nullptr; }
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override { return 2; }  // owned by the capture object, never counted
+  ULONG AddRef() override { return 2; } // owned by the capture object, never counted
   ULONG Release() override { return 1; }
   HRESULT SampleCB(double sampleTime, IMediaSample* sample) override;
   HRESULT BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
@@ -48,7 +48,7 @@ class ZqSampleGrabberCB final : public ISampleGrabberCB {
   int width = 0;
   int height = 0;
   BYTE newFrame = 0;
-  BYTE* frame = nullptr;  // capacity bytes; frames in the grabber's B, G, R order, bottom row first
+  BYTE* frame = nullptr; // capacity bytes; frames in the grabber's B, G, R order, bottom row first
   size_t capacity = 0;
   CRITICAL_SECTION lock{};
   HANDLE event = nullptr;

@@ -12,16 +12,14 @@
 #include <new>
 
 namespace {
-int roundedBits(int bits)
-{
+int roundedBits(int bits) {
   int b = bits < 0 ? -bits : bits;
   for (int allowed : {1, 4, 8, 16, 24, 32})
     if (b <= allowed) return allowed;
   return 0;
 }
 
-int lowestBit(unsigned mask)
-{
+int lowestBit(unsigned mask) {
   if (!mask) return 0;
   int n = 0;
   while (!(mask & 1u)) {
@@ -32,8 +30,7 @@ int lowestBit(unsigned mask)
 }
 
 // Bytes per line, padding and image size; false beyond the library's limit.
-bool lineLayout(std::int64_t width, std::int64_t height, int bits, ZqDib* d)
-{
+bool lineLayout(std::int64_t width, std::int64_t height, int bits, ZqDib* d) {
   if (width <= 0 || height <= 0) return false;
   std::int64_t line = (width * bits + 31) / 32 * 4;
   std::int64_t image = line * height;
@@ -43,10 +40,9 @@ bool lineLayout(std::int64_t width, std::int64_t height, int bits, ZqDib* d)
   d->image_size = std::size_t(image);
   return true;
 }
-}  // namespace
+} // namespace
 
-void zqDibInitHeader(int width, int height, BITMAPINFOHEADER* h, int bits, int palette_entries)
-{
+void zqDibInitHeader(int width, int height, BITMAPINFOHEADER* h, int bits, int palette_entries) {
   int dpi_x = 96, dpi_y = 96;
   if (HDC screen = GetDC(nullptr)) {
     dpi_x = GetDeviceCaps(screen, LOGPIXELSX);
@@ -67,8 +63,7 @@ void zqDibInitHeader(int width, int height, BITMAPINFOHEADER* h, int bits, int p
   h->biClrImportant = 0;
 }
 
-ZqDib* zqDibCreate(int width, int height, int given_bits)
-{
+ZqDib* zqDibCreate(int width, int height, int given_bits) {
   int bits = roundedBits(given_bits);
   if (!bits) return nullptr;
   auto* d = new (std::nothrow) ZqDib{};
@@ -90,22 +85,25 @@ ZqDib* zqDibCreate(int width, int height, int given_bits)
   d->header = static_cast<BITMAPINFOHEADER*>(block);
   d->header_palette = d->info = static_cast<BITMAPINFO*>(block);
   zqDibInitHeader(width, height, d->header, bits, d->palette_count);
-  d->palette = reinterpret_cast<RGBQUAD*>(static_cast<unsigned char*>(block) + sizeof(BITMAPINFOHEADER));
+  d->palette =
+      reinterpret_cast<RGBQUAD*>(static_cast<unsigned char*>(block) + sizeof(BITMAPINFOHEADER));
   d->bits = reinterpret_cast<unsigned char*>(d->palette) + 4 * std::size_t(d->palette_count);
   d->is_reference = 0;
   return d;
 }
 
-ZqDib* zqDibCreateReference(const void* packed, void* bits)
-{
+ZqDib* zqDibCreateReference(const void* packed, void* bits) {
   if (!packed) return nullptr;
   auto* h = static_cast<BITMAPINFOHEADER*>(const_cast<void*>(packed));
-  if (h->biSize < sizeof(BITMAPINFOHEADER) || h->biBitCount == 0 || h->biBitCount > 32) return nullptr;
+  if (h->biSize < sizeof(BITMAPINFOHEADER) || h->biBitCount == 0 || h->biBitCount > 32)
+    return nullptr;
   auto* d = new (std::nothrow) ZqDib{};
   if (!d) return nullptr;
   int b = h->biBitCount;
-  if (b <= 8) d->palette_count = h->biClrUsed ? int(h->biClrUsed > 256u ? 256u : h->biClrUsed) : 1 << b;
-  else if (h->biCompression == BI_BITFIELDS) d->palette_count = 3;
+  if (b <= 8)
+    d->palette_count = h->biClrUsed ? int(h->biClrUsed > 256u ? 256u : h->biClrUsed) : 1 << b;
+  else if (h->biCompression == BI_BITFIELDS)
+    d->palette_count = 3;
   std::int64_t height = h->biHeight < 0 ? -std::int64_t(h->biHeight) : h->biHeight;
   if (!lineLayout(h->biWidth, height, b, d)) {
     delete d;
@@ -121,8 +119,7 @@ ZqDib* zqDibCreateReference(const void* packed, void* bits)
   return d;
 }
 
-void zqDibDestroy(ZqDib* d)
-{
+void zqDibDestroy(ZqDib* d) {
   if (!d) return;
   if (!d->is_reference && d->memory) {
     GlobalUnlock(d->memory);
@@ -131,16 +128,14 @@ void zqDibDestroy(ZqDib* d)
   delete d;
 }
 
-void ZqFormatAvi::ReadPalette(const ZqDib* d)
-{
+void ZqFormatAvi::ReadPalette(const ZqDib* d) {
   for (int i = 0; i < palette_count && i < d->palette_count && i < 256; ++i) {
     const RGBQUAD& q = d->palette[i];
     palette[i] = zqColorEncode(q.rgbRed, q.rgbGreen, q.rgbBlue);
   }
 }
 
-void ZqFormatAvi::WritePalette(ZqDib* d)
-{
+void ZqFormatAvi::WritePalette(ZqDib* d) {
   for (int i = 0; i < d->palette_count; ++i) {
     RGBQUAD q{0, 0, 0, 0};
     if (i < palette_count) {
@@ -152,8 +147,7 @@ void ZqFormatAvi::WritePalette(ZqDib* d)
   }
 }
 
-void ZqFormatAvi::InitMasks(const ZqDib* d)
-{
+void ZqFormatAvi::InitMasks(const ZqDib* d) {
   if (d->header->biCompression == BI_BITFIELDS) {
     const auto* m = reinterpret_cast<const unsigned char*>(d->palette);
     for (int c = 0; c < 3; ++c) {
@@ -169,8 +163,7 @@ void ZqFormatAvi::InitMasks(const ZqDib* d)
   }
 }
 
-void ZqFormatAvi::FixLine(int bits)
-{
+void ZqFormatAvi::FixLine(int bits) {
   unsigned char* b = line_buffer;
   const int w = width;
   if (bits == 24) {
@@ -182,8 +175,10 @@ void ZqFormatAvi::FixLine(int bits)
   } else if (bits == 32) {
     for (int x = 0; x < w; ++x) {
       unsigned char* p = b + 4 * x;
-      unsigned v = unsigned(p[0]) | unsigned(p[1]) << 8 | unsigned(p[2]) << 16 | unsigned(p[3]) << 24;
-      for (int c = 0; c < 3; ++c) p[c] = (unsigned char)((v & masks[c]) >> shifts[c]);
+      unsigned v =
+          unsigned(p[0]) | unsigned(p[1]) << 8 | unsigned(p[2]) << 16 | unsigned(p[3]) << 24;
+      for (int c = 0; c < 3; ++c)
+        p[c] = (unsigned char)((v & masks[c]) >> shifts[c]);
       p[3] = (unsigned char)(v >> 24);
     }
   } else if (bits == 16) {

@@ -9,18 +9,17 @@
 #include <new>
 
 namespace {
-const char* const kAviCompressions[] = {"NONE", "RLE",  "CINEPACK", "MSVC", "M261", "M263", "I420", "IV32",
-                                        "IV41", "IV50", "IYUV",     "MPG4", "MP42", "DIVX", "CUSTOM"};
+const char* const kAviCompressions[] = {"NONE", "RLE",  "CINEPACK", "MSVC", "M261",
+                                        "M263", "I420", "IV32",     "IV41", "IV50",
+                                        "IYUV", "MPG4", "MP42",     "DIVX", "CUSTOM"};
 
-int openError(HRESULT hr)
-{
+int openError(HRESULT hr) {
   if (hr == REGDB_E_CLASSNOTREG || hr == AVIERR_BADFORMAT) return ZQ_ERR_FORMAT;
   if (hr == AVIERR_FILEOPEN) return ZQ_ERR_OPEN;
   return ZQ_ERR_ACCESS;
 }
 
-void handlerName(DWORD handler, char* out)
-{
+void handlerName(DWORD handler, char* out) {
   if (handler == mmioFOURCC('D', 'I', 'B', ' ')) {
     std::strcpy(out, "NONE");
   } else if (handler == mmioFOURCC('M', 'R', 'L', 'E')) {
@@ -28,22 +27,22 @@ void handlerName(DWORD handler, char* out)
   } else if (handler == mmioFOURCC('c', 'v', 'i', 'd')) {
     std::strcpy(out, "CINEPACK");
   } else {
-    for (int i = 0; i < 4; ++i) out[i] = char(handler >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      out[i] = char(handler >> (8 * i));
     out[4] = 0;
   }
 }
-}  // namespace
+} // namespace
 
-ZqFileFormat* zqFormatAviCreate() { return new (std::nothrow) ZqFormatAvi; }
+ZqFileFormat* zqFormatAviCreate() {
+  return new (std::nothrow) ZqFormatAvi;
+}
 
 ZqFormatAvi::ZqFormatAvi()
     : ZqFileFormat("AVI", "Windows Audio-Video Interleaved RIFF", "*.avi;", kAviCompressions,
-                   int(sizeof kAviCompressions / sizeof kAviCompressions[0]), 1)
-{
-}
+                   int(sizeof kAviCompressions / sizeof kAviCompressions[0]), 1) {}
 
-int ZqFormatAvi::Open(const char* file_name)
-{
+int ZqFormatAvi::Open(const char* file_name) {
   AVIFileInit();
   HRESULT hr = AVIFileOpenA(&avi_file, file_name, OF_READ, nullptr);
   if (hr != AVIERR_OK) {
@@ -74,8 +73,7 @@ int ZqFormatAvi::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatAvi::New(const char* file_name)
-{
+int ZqFormatAvi::New(const char* file_name) {
   AVIFileInit();
   HRESULT hr = AVIFileOpenA(&avi_file, file_name, OF_WRITE | OF_CREATE, nullptr);
   if (hr != AVIERR_OK) {
@@ -90,8 +88,7 @@ int ZqFormatAvi::New(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-void ZqFormatAvi::Close()
-{
+void ZqFormatAvi::Close() {
   if (dib) zqDibDestroy(dib);
   dib = nullptr;
   if (compressing) {
@@ -110,12 +107,14 @@ void ZqFormatAvi::Close()
   avi_file = nullptr;
 }
 
-void* ZqFormatAvi::Handle() { return avi_file; }
+void* ZqFormatAvi::Handle() {
+  return avi_file;
+}
 
-int ZqFormatAvi::CanWriteImage(const char*, int color_mode, int data_type)
-{
+int ZqFormatAvi::CanWriteImage(const char*, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
-  if (space == ZQ_CMYK || space == ZQ_YCBCR || space == ZQ_LAB || space == ZQ_LUV || space == ZQ_XYZ)
+  if (space == ZQ_CMYK || space == ZQ_YCBCR || space == ZQ_LAB || space == ZQ_LUV ||
+      space == ZQ_XYZ)
     return ZQ_ERR_DATA;
   return data_type == ZQ_BYTE ? ZQ_ERR_NONE : ZQ_ERR_DATA;
 }

@@ -29,7 +29,8 @@ struct ZqDib {
 };
 
 ZqDib* zqDibCreate(int width, int height, int bits);
-void zqDibInitHeader(int width, int height, BITMAPINFOHEADER* header, int bits, int palette_entries);
+void zqDibInitHeader(int width, int height, BITMAPINFOHEADER* header, int bits,
+                     int palette_entries);
 ZqDib* zqDibCreateReference(const void* packed_bitmap, void* bits);
 void zqDibDestroy(ZqDib* dib);
 

@@ -15,25 +15,29 @@
 namespace {
 // Bits per pixel of the frames the decoder gives for this format: a DIB's
 // own bit count, 24 for compressed frames; 0 for a bit count no bitmap has.
-int decodedBits(const BITMAPINFOHEADER& h)
-{
+int decodedBits(const BITMAPINFOHEADER& h) {
   if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) return 24;
   switch (h.biBitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: return h.biBitCount;
-    default: return 0;
+  case 1:
+  case 4:
+  case 8:
+  case 16:
+  case 24:
+  case 32: return h.biBitCount;
+  default: return 0;
   }
 }
-}  // namespace
+} // namespace
 
-int ZqFormatAvi::ReadImageInfo(int index)
-{
+int ZqFormatAvi::ReadImageInfo(int index) {
   next_frame = index;
   if (get_frame) {
     packed_bits = bits_per_pixel < 8 ? bits_per_pixel : 0;
     return ZQ_ERR_NONE;
   }
   LONG size = 0;
-  if (AVIStreamReadFormat(stream, 0, nullptr, &size) != AVIERR_OK || size < LONG(sizeof(BITMAPINFOHEADER)))
+  if (AVIStreamReadFormat(stream, 0, nullptr, &size) != AVIERR_OK ||
+      size < LONG(sizeof(BITMAPINFOHEADER)))
     return ZQ_ERR_ACCESS;
   auto* format = static_cast<unsigned char*>(std::malloc(std::size_t(size)));
   if (!format) return ZQ_ERR_ACCESS;
@@ -66,7 +70,8 @@ int ZqFormatAvi::ReadImageInfo(int index)
       return ZQ_ERR_DATA;
     }
     const unsigned char* q = format + h.biSize;
-    for (int i = 0; i < palette_count; ++i) palette[i] = zqColorEncode(q[4 * i + 2], q[4 * i + 1], q[4 * i]);
+    for (int i = 0; i < palette_count; ++i)
+      palette[i] = zqColorEncode(q[4 * i + 2], q[4 * i + 1], q[4 * i]);
     if (bits < 8) packed_bits = bits;
   }
   std::free(format);
@@ -77,8 +82,7 @@ int ZqFormatAvi::ReadImageInfo(int index)
   return get_frame ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
 }
 
-int ZqFormatAvi::ReadImageData(void* data)
-{
+int ZqFormatAvi::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading AVI Frame...");
   if (!get_frame) return ZQ_ERR_ACCESS;
   LPVOID packed = AVIStreamGetFrame(get_frame, next_frame);

@@ -11,27 +11,25 @@
 #include <cstring>
 
 namespace {
-DWORD handlerOf(const char* name)
-{
+DWORD handlerOf(const char* name) {
   if (zqStrEqual(name, "RLE")) return mmioFOURCC('M', 'R', 'L', 'E');
   if (zqStrEqual(name, "CINEPACK")) return mmioFOURCC('c', 'v', 'i', 'd');
   char c[4] = {0, 0, 0, 0};
-  for (int i = 0; i < 4 && name[i]; ++i) c[i] = name[i];
+  for (int i = 0; i < 4 && name[i]; ++i)
+    c[i] = name[i];
   return mmioFOURCC(c[0], c[1], c[2], c[3]);
 }
 
 // A format's own size: its header and, for palette bitmaps, the colours.
-LONG formatSize(const BITMAPINFO* info)
-{
+LONG formatSize(const BITMAPINFO* info) {
   const BITMAPINFOHEADER& h = info->bmiHeader;
   DWORD colors = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount) : 0;
   if (h.biCompression == BI_BITFIELDS) colors = 3;
   return LONG(h.biSize + 4 * colors);
 }
-}  // namespace
+} // namespace
 
-int ZqFormatAvi::failWriteInfo(int code, bool sequence_started)
-{
+int ZqFormatAvi::failWriteInfo(int code, bool sequence_started) {
   if (sequence_started) ICSeqCompressFrameEnd(&compvars);
   ICCompressorFree(&compvars);
   compressing = 0;
@@ -42,8 +40,7 @@ int ZqFormatAvi::failWriteInfo(int code, bool sequence_started)
   return code;
 }
 
-int ZqFormatAvi::WriteImageInfo()
-{
+int ZqFormatAvi::WriteImageInfo() {
   int space = user_color_mode & 0xFF;
   if (dib) {
     int w = dib->header->biWidth, h = dib->header->biHeight;
@@ -77,8 +74,8 @@ int ZqFormatAvi::WriteImageInfo()
     compvars.cbSize = LONG(sizeof compvars);
     if (zqStrEqual(compression, "CUSTOM")) {
       char title[] = "Choose Compression";
-      if (!ICCompressorChoose(nullptr, ICMF_CHOOSE_DATARATE | ICMF_CHOOSE_KEYFRAME, dib->header, nullptr,
-                              &compvars, title))
+      if (!ICCompressorChoose(nullptr, ICMF_CHOOSE_DATARATE | ICMF_CHOOSE_KEYFRAME, dib->header,
+                              nullptr, &compvars, title))
         return failWriteInfo(ZQ_ERR_COMPRESSION, false);
     } else {
       int key = 15, rate = 300 * 8, quality = -1;
@@ -113,19 +110,20 @@ int ZqFormatAvi::WriteImageInfo()
   }
   HRESULT hr;
   if (compressing) {
-    if (!ICSeqCompressFrameStart(&compvars, dib->info)) return failWriteInfo(ZQ_ERR_COMPRESSION, false);
+    if (!ICSeqCompressFrameStart(&compvars, dib->info))
+      return failWriteInfo(ZQ_ERR_COMPRESSION, false);
     // The compressor's output format, with its own size.
     hr = AVIStreamSetFormat(stream, 0, compvars.lpbiOut, formatSize(compvars.lpbiOut));
   } else {
-    hr = AVIStreamSetFormat(stream, 0, dib->header, LONG(sizeof(BITMAPINFOHEADER)) + 4 * dib->palette_count);
+    hr = AVIStreamSetFormat(stream, 0, dib->header,
+                            LONG(sizeof(BITMAPINFOHEADER)) + 4 * dib->palette_count);
   }
   if (hr != AVIERR_OK) return failWriteInfo(ZQ_ERR_ACCESS, compressing != 0);
   written_space = space;
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatAvi::WriteImageData(const void* data)
-{
+int ZqFormatAvi::WriteImageData(const void* data) {
   // No stream: the image information failed or was never written.
   if (!dib || !stream) return ZQ_ERR_ACCESS;
   zqCounterTotal(counter, height, "Writing AVI Frame...");
@@ -135,8 +133,9 @@ int ZqFormatAvi::WriteImageData(const void* data)
                            LONG(sizeof(BITMAPINFOHEADER)) + 4 * dib->palette_count) != AVIERR_OK)
       return ZQ_ERR_ACCESS;
   }
-  std::size_t copy = std::size_t(line_size) < std::size_t(dib->line_bytes) ? std::size_t(line_size)
-                                                                            : std::size_t(dib->line_bytes);
+  std::size_t copy = std::size_t(line_size) < std::size_t(dib->line_bytes)
+                         ? std::size_t(line_size)
+                         : std::size_t(dib->line_bytes);
   for (int i = 0; i < height; ++i) {
     zqFileLineBufferWrite(this, data, i, 0);
     if (bits_per_pixel > 8) FixLine(bits_per_pixel);

@@ -26,10 +26,10 @@ public:
   int bmp_compression = ZQ_BMP_NONE;
   int core_header = 0;
   std::uint32_t header_size = 0;
-  int line_bytes = 0;  // one stored line, padded to 4 bytes
+  int line_bytes = 0; // one stored line, padded to 4 bytes
   std::uint32_t masks[3] = {};
   int shifts[3] = {};
-  std::int64_t data_start = 0;  // where the pixel data of a new file begins
+  std::int64_t data_start = 0; // where the pixel data of a new file begins
 };
 
 // State of a run-length decode between lines: zero lines still owed by a
@@ -44,8 +44,8 @@ struct ZqBmpRleState {
 // when four_bits). Coders may fill the padding of the stored line, so out
 // has room for `room` pixels; runs, literals and deltas past that or past
 // the last line give 2.
-int zqBmpRleDecodeLine(ZqBinFile* f, ZqBmpRleState* state, unsigned char* out, int len, int room, int line,
-                       int height, int four_bits);
+int zqBmpRleDecodeLine(ZqBinFile* f, ZqBmpRleState* state, unsigned char* out, int len, int room,
+                       int line, int height, int four_bits);
 // Encodes n bytes as RLE8 with the end-of-line marker; returns the size
 // written into out (room for 2 * n + 2 bytes).
 int zqBmpRleEncodeLine(const unsigned char* in, int n, unsigned char* out);
@@ -54,5 +54,7 @@ int zqBmpRleEncodeLine(const unsigned char* in, int n, unsigned char* out);
 int zqFormatWritePaletteBGRA(ZqBinFile* f, const unsigned int* palette, int count);
 // Colour masks into shifts and the 16- and 32-bit pixel conversions.
 int zqBmpMaskShift(std::uint32_t mask);
-void zqBmpPixelsToRgb(unsigned char* line, int width, int bits, const std::uint32_t* masks, const int* shifts);
-void zqBmpPixelsFromRgb(unsigned char* line, int width, int bits, const std::uint32_t* masks, const int* shifts);
+void zqBmpPixelsToRgb(unsigned char* line, int width, int bits, const std::uint32_t* masks,
+                      const int* shifts);
+void zqBmpPixelsFromRgb(unsigned char* line, int width, int bits, const std::uint32_t* masks,
+                        const int* shifts);

@@ -6,30 +6,30 @@
 
 #include <utility>
 
-int zqBmpMaskShift(std::uint32_t mask)
-{
+int zqBmpMaskShift(std::uint32_t mask) {
   if (mask == 0) return 0;
   int shift = 0;
-  while (!(mask & 1u)) mask >>= 1, shift++;
+  while (!(mask & 1u))
+    mask >>= 1, shift++;
   return shift;
 }
 
 namespace {
 // The component of value v under mask, scaled to 0..255 (a zero mask gives 0).
-unsigned char component(std::uint32_t v, std::uint32_t mask, int shift)
-{
+unsigned char component(std::uint32_t v, std::uint32_t mask, int shift) {
   std::uint32_t top = mask >> shift;
   if (top == 0) return 0;
   std::uint32_t c = (v & mask) >> shift;
   if (top == 255) return static_cast<unsigned char>(c);
   return static_cast<unsigned char>(std::uint64_t(c) * 255 / top);
 }
-}  // namespace
+} // namespace
 
-void zqBmpPixelsToRgb(unsigned char* p, int width, int bits, const std::uint32_t* masks, const int* shifts)
-{
+void zqBmpPixelsToRgb(unsigned char* p, int width, int bits, const std::uint32_t* masks,
+                      const int* shifts) {
   if (bits == 24) {
-    for (int x = 0; x < width; ++x) std::swap(p[3 * x], p[3 * x + 2]);
+    for (int x = 0; x < width; ++x)
+      std::swap(p[3 * x], p[3 * x + 2]);
   } else if (bits == 16) {
     // From the last pixel back: each grows from 2 to 3 bytes in place.
     for (int x = width - 1; x >= 0; --x) {
@@ -41,7 +41,8 @@ void zqBmpPixelsToRgb(unsigned char* p, int width, int bits, const std::uint32_t
   } else if (bits == 32) {
     for (int x = 0; x < width; ++x) {
       unsigned char* q = p + 4 * x;
-      std::uint32_t v = std::uint32_t(q[0]) | std::uint32_t(q[1]) << 8 | std::uint32_t(q[2]) << 16 | std::uint32_t(q[3]) << 24;
+      std::uint32_t v = std::uint32_t(q[0]) | std::uint32_t(q[1]) << 8 | std::uint32_t(q[2]) << 16 |
+                        std::uint32_t(q[3]) << 24;
       q[0] = component(v, masks[0], shifts[0]);
       q[1] = component(v, masks[1], shifts[1]);
       q[2] = component(v, masks[2], shifts[2]);
@@ -50,10 +51,11 @@ void zqBmpPixelsToRgb(unsigned char* p, int width, int bits, const std::uint32_t
   }
 }
 
-void zqBmpPixelsFromRgb(unsigned char* p, int width, int bits, const std::uint32_t*, const int* shifts)
-{
+void zqBmpPixelsFromRgb(unsigned char* p, int width, int bits, const std::uint32_t*,
+                        const int* shifts) {
   if (bits == 24) {
-    for (int x = 0; x < width; ++x) std::swap(p[3 * x], p[3 * x + 2]);
+    for (int x = 0; x < width; ++x)
+      std::swap(p[3 * x], p[3 * x + 2]);
   } else if (bits == 32) {
     for (int x = 0; x < width; ++x) {
       unsigned char* q = p + 4 * x;
@@ -65,8 +67,7 @@ void zqBmpPixelsFromRgb(unsigned char* p, int width, int bits, const std::uint32
   }
 }
 
-int zqFormatWritePaletteBGRA(ZqBinFile* f, const unsigned int* palette, int count)
-{
+int zqFormatWritePaletteBGRA(ZqBinFile* f, const unsigned int* palette, int count) {
   unsigned char entries[1024];
   if (count < 0 || count > 256) return ZQ_ERR_DATA;
   for (int i = 0; i < count; ++i) {

@@ -14,30 +14,28 @@
 namespace {
 const char* const kBmpCompressions[] = {"NONE", "RLE"};
 
-int readU16(ZqBinFile* f, unsigned* v)
-{
+int readU16(ZqBinFile* f, unsigned* v) {
   std::uint16_t x = 0;
   if (zqBinFileRead(f, &x, 1, 2) != 1 || zqBinFileError(f)) return ZQ_ERR_ACCESS;
   *v = x;
   return ZQ_ERR_NONE;
 }
 
-int readU32(ZqBinFile* f, std::uint32_t* v)
-{
+int readU32(ZqBinFile* f, std::uint32_t* v) {
   if (zqBinFileRead(f, v, 1, 4) != 1 || zqBinFileError(f)) return ZQ_ERR_ACCESS;
   return ZQ_ERR_NONE;
 }
-}  // namespace
+} // namespace
 
-ZqFileFormat* zqFormatBmpCreate() { return new (std::nothrow) ZqFormatBmp; }
-
-ZqFormatBmp::ZqFormatBmp()
-    : ZqBinFileFormat("BMP", "Windows Device Independent Bitmap", "*.bmp;*.dib;", kBmpCompressions, 2, 0)
-{
+ZqFileFormat* zqFormatBmpCreate() {
+  return new (std::nothrow) ZqFormatBmp;
 }
 
-int ZqFormatBmp::Open(const char* file_name)
-{
+ZqFormatBmp::ZqFormatBmp()
+    : ZqBinFileFormat("BMP", "Windows Device Independent Bitmap", "*.bmp;*.dib;", kBmpCompressions,
+                      2, 0) {}
+
+int ZqFormatBmp::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 0);
@@ -73,7 +71,8 @@ int ZqFormatBmp::Open(const char* file_name)
     return ZQ_ERR_ACCESS;
   }
   // Bit fields are uncompressed pixels with their own masks.
-  if (compression == ZQ_BMP_RLE8 || compression == ZQ_BMP_RLE4) zqFileSetCompression(this, "RLE");
+  if (compression == ZQ_BMP_RLE8 || compression == ZQ_BMP_RLE4)
+    zqFileSetCompression(this, "RLE");
   else if (compression != ZQ_BMP_NONE && compression != ZQ_BMP_BITFIELDS) {
     zqFormatCloseBinFile(this);
     return ZQ_ERR_COMPRESSION;
@@ -83,8 +82,7 @@ int ZqFormatBmp::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatBmp::ReadImageInfo(int)
-{
+int ZqFormatBmp::ReadImageInfo(int) {
   ZqBinFile* f = bin_file;
   file_data_type = ZQ_BYTE;
   zqBinFileSeekBegin(f, 18);
@@ -106,11 +104,15 @@ int ZqFormatBmp::ReadImageInfo(int)
   unsigned planes, bits;
   if (readU16(f, &planes) || readU16(f, &bits)) return ZQ_ERR_ACCESS;
   bit_count = int(bits);
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return ZQ_ERR_DATA;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return ZQ_ERR_DATA;
   if (bmp_compression == ZQ_BMP_BITFIELDS && bits != 16 && bits != 32) return ZQ_ERR_DATA;
-  if ((bmp_compression == ZQ_BMP_RLE8 && bits != 8) || (bmp_compression == ZQ_BMP_RLE4 && bits != 4)) return ZQ_ERR_DATA;
+  if ((bmp_compression == ZQ_BMP_RLE8 && bits != 8) ||
+      (bmp_compression == ZQ_BMP_RLE4 && bits != 4))
+    return ZQ_ERR_DATA;
   // A top-down bitmap cannot be run-length coded.
-  if (top_down && (bmp_compression == ZQ_BMP_RLE8 || bmp_compression == ZQ_BMP_RLE4)) return ZQ_ERR_DATA;
+  if (top_down && (bmp_compression == ZQ_BMP_RLE8 || bmp_compression == ZQ_BMP_RLE4))
+    return ZQ_ERR_DATA;
   packed_bits = 0;
   if (bits <= 8) {
     file_color_mode = ZQ_MAP;
@@ -131,9 +133,11 @@ int ZqFormatBmp::ReadImageInfo(int)
   if (!core_header) {
     zqBinFileSeekCurrent(f, 8);
     std::uint32_t ppm_x, ppm_y, used, important;
-    if (readU32(f, &ppm_x) || readU32(f, &ppm_y) || readU32(f, &used) || readU32(f, &important)) return ZQ_ERR_ACCESS;
+    if (readU32(f, &ppm_x) || readU32(f, &ppm_y) || readU32(f, &used) || readU32(f, &important))
+      return ZQ_ERR_ACCESS;
     if (ppm_x && ppm_y) {
-      float x = float(double(std::int32_t(ppm_x)) * 0.01), y = float(double(std::int32_t(ppm_y)) * 0.01);
+      float x = float(double(std::int32_t(ppm_x)) * 0.01),
+            y = float(double(std::int32_t(ppm_y)) * 0.01);
       zqFileSetAttribute(this, "XResolution", ZQ_FLOAT, 1, &x);
       zqFileSetAttribute(this, "YResolution", ZQ_FLOAT, 1, &y);
       zqFileSetAttribute(this, "ResolutionUnit", ZQ_BYTE, 4, "DPC");
@@ -146,7 +150,8 @@ int ZqFormatBmp::ReadImageInfo(int)
       if (!masks[0] || !masks[1] || !masks[2]) return ZQ_ERR_DATA;
     }
   }
-  for (int i = 0; i < 3; ++i) shifts[i] = zqBmpMaskShift(masks[i]);
+  for (int i = 0; i < 3; ++i)
+    shifts[i] = zqBmpMaskShift(masks[i]);
   if (bits <= 8) {
     zqBinFileSeekBegin(f, 14 + std::int64_t(header_size));
     int entry = core_header ? 3 : 4;
@@ -159,8 +164,7 @@ int ZqFormatBmp::ReadImageInfo(int)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatBmp::ReadImageData(void* data)
-{
+int ZqFormatBmp::ReadImageData(void* data) {
   // The stored line may be longer than the file layout's line.
   if (line_bytes > line_size + line_extra) return ZQ_ERR_DATA;
   zqCounterTotal(counter, height, "Reading BMP...");
@@ -175,7 +179,8 @@ int ZqFormatBmp::ReadImageData(void* data)
         return ZQ_ERR_ACCESS;
     } else {
       std::size_t n = std::size_t(line_bytes);
-      if (zqBinFileRead(bin_file, line_buffer, n, 1) != n || zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
+      if (zqBinFileRead(bin_file, line_buffer, n, 1) != n || zqBinFileError(bin_file))
+        return ZQ_ERR_ACCESS;
       zqBmpPixelsToRgb(line_buffer, width, bit_count, masks, shifts);
     }
     zqFileLineBufferRead(this, data, i, 0);

@@ -7,15 +7,14 @@
 #include <cstring>
 
 namespace {
-int readBytes(ZqBinFile* f, unsigned char* p, int n)
-{
-  return int(zqBinFileRead(f, p, std::size_t(n), 1)) == n && !zqBinFileError(f) ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
+int readBytes(ZqBinFile* f, unsigned char* p, int n) {
+  return int(zqBinFileRead(f, p, std::size_t(n), 1)) == n && !zqBinFileError(f) ? ZQ_ERR_NONE
+                                                                                : ZQ_ERR_ACCESS;
 }
-}  // namespace
+} // namespace
 
-int zqBmpRleDecodeLine(ZqBinFile* f, ZqBmpRleState* s, unsigned char* out, int len, int room, int line,
-                       int height, int four_bits)
-{
+int zqBmpRleDecodeLine(ZqBinFile* f, ZqBmpRleState* s, unsigned char* out, int len, int room,
+                       int line, int height, int four_bits) {
   if (room < len) room = len;
   std::memset(out, 0, std::size_t(room));
   if (s->ended) return ZQ_ERR_NONE;
@@ -32,7 +31,8 @@ int zqBmpRleDecodeLine(ZqBinFile* f, ZqBmpRleState* s, unsigned char* out, int l
       int count = pair[0];
       if (count > room - x) return ZQ_ERR_ACCESS;
       for (int i = 0; i < count; ++i)
-        out[x + i] = four_bits ? static_cast<unsigned char>(i & 1 ? pair[1] & 15 : pair[1] >> 4) : pair[1];
+        out[x + i] =
+            four_bits ? static_cast<unsigned char>(i & 1 ? pair[1] & 15 : pair[1] >> 4) : pair[1];
       x += count;
       continue;
     }
@@ -59,13 +59,14 @@ int zqBmpRleDecodeLine(ZqBinFile* f, ZqBmpRleState* s, unsigned char* out, int l
     unsigned char literal[256];
     if (readBytes(f, literal, stored + (stored & 1))) return ZQ_ERR_ACCESS;
     for (int i = 0; i < n; ++i)
-      out[x + i] = four_bits ? static_cast<unsigned char>(i & 1 ? literal[i / 2] & 15 : literal[i / 2] >> 4) : literal[i];
+      out[x + i] =
+          four_bits ? static_cast<unsigned char>(i & 1 ? literal[i / 2] & 15 : literal[i / 2] >> 4)
+                    : literal[i];
     x += n;
   }
 }
 
-int zqBmpRleEncodeLine(const unsigned char* in, int n, unsigned char* out)
-{
+int zqBmpRleEncodeLine(const unsigned char* in, int n, unsigned char* out) {
   int o = 0, i = 0;
   while (i < n) {
     if (i == n - 1) {
@@ -75,7 +76,8 @@ int zqBmpRleEncodeLine(const unsigned char* in, int n, unsigned char* out)
     }
     if (in[i] == in[i + 1]) {
       int count = 2;
-      while (i + count < n && count < 255 && in[i + count] == in[i]) count++;
+      while (i + count < n && count < 255 && in[i + count] == in[i])
+        count++;
       out[o++] = static_cast<unsigned char>(count);
       out[o++] = in[i];
       i += count;

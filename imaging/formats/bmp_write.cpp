@@ -13,44 +13,43 @@ namespace {
 struct Writer {
   unsigned char b[54];
   int n = 0;
-  void u16(unsigned v) { b[n++] = static_cast<unsigned char>(v), b[n++] = static_cast<unsigned char>(v >> 8); }
+  void u16(unsigned v) {
+    b[n++] = static_cast<unsigned char>(v), b[n++] = static_cast<unsigned char>(v >> 8);
+  }
   void u32(std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
 };
 
-int put(ZqBinFile* f, const void* p, std::size_t n)
-{
-  return zqBinFileWrite(f, const_cast<void*>(p), n, 1) == n && !zqBinFileError(f) ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
+int put(ZqBinFile* f, const void* p, std::size_t n) {
+  return zqBinFileWrite(f, const_cast<void*>(p), n, 1) == n && !zqBinFileError(f) ? ZQ_ERR_NONE
+                                                                                  : ZQ_ERR_ACCESS;
 }
 
-std::uint32_t pixelsPerMetre(const ZqAttribTable* t, const char* name, const char* unit)
-{
+std::uint32_t pixelsPerMetre(const ZqAttribTable* t, const char* name, const char* unit) {
   float v = 0;
   if (!unit || !zqAttribTableGetFloat(t, name, &v)) return 0;
   double ppm = double(v) * (std::strcmp(unit, "DPI") == 0 ? 39.37007874015747 : 100.0);
   if (!(ppm > 0)) return 0;
   return ppm >= double(INT_MAX) ? std::uint32_t(INT_MAX) : std::uint32_t(ppm);
 }
-}  // namespace
+} // namespace
 
-int ZqFormatBmp::New(const char* file_name)
-{
+int ZqFormatBmp::New(const char* file_name) {
   int err = zqFormatNewLittleEndian(this, file_name);
   if (err) return err;
   image_count = 1;
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatBmp::CanWriteImage(const char* compression, int color_mode, int data_type)
-{
+int ZqFormatBmp::CanWriteImage(const char* compression, int color_mode, int data_type) {
   int err = zqFormatCanWriteByteRle(compression, color_mode, data_type);
   if (err) return err;
   int space = color_mode & 0xFF;
-  if (compression && zqStrEqual(compression, "RLE") && space != ZQ_MAP && space != ZQ_GRAY) return ZQ_ERR_COMPRESSION;
+  if (compression && zqStrEqual(compression, "RLE") && space != ZQ_MAP && space != ZQ_GRAY)
+    return ZQ_ERR_COMPRESSION;
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatBmp::WriteImageInfo()
-{
+int ZqFormatBmp::WriteImageInfo() {
   int space = user_color_mode & 0xFF;
   file_data_type = ZQ_BYTE;
   bmp_compression = zqStrEqual(compression, "RLE") ? ZQ_BMP_RLE8 : ZQ_BMP_NONE;
@@ -62,7 +61,8 @@ int ZqFormatBmp::WriteImageInfo()
     bit_count = 1, packed_bits = 1, file_color_mode = ZQ_BINARY, colors_used = 2;
   } else if (space == ZQ_GRAY) {
     // A gray bitmap is an 8-bit bitmap with the gray ramp.
-    for (int i = 0; i < 256; ++i) ramp[i] = zqColorEncode(i, i, i);
+    for (int i = 0; i < 256; ++i)
+      ramp[i] = zqColorEncode(i, i, i);
     bit_count = 8, file_color_mode = ZQ_GRAY, colors = ramp, colors_used = 256;
   } else if (space == ZQ_MAP) {
     if (palette_count < 1 || palette_count > 256) return ZQ_ERR_DATA;
@@ -85,7 +85,8 @@ int ZqFormatBmp::WriteImageInfo()
   const char* unit = zqAttribTableGetText(t, "ResolutionUnit");
   std::uint32_t ppm_x = 0, ppm_y = 0;
   float fx, fy;
-  if (unit && zqAttribTableGetFloat(t, "XResolution", &fx) && zqAttribTableGetFloat(t, "YResolution", &fy)) {
+  if (unit && zqAttribTableGetFloat(t, "XResolution", &fx) &&
+      zqAttribTableGetFloat(t, "YResolution", &fy)) {
     ppm_x = pixelsPerMetre(t, "XResolution", unit);
     ppm_y = pixelsPerMetre(t, "YResolution", unit);
   }
@@ -111,8 +112,7 @@ int ZqFormatBmp::WriteImageInfo()
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatBmp::WriteImageData(const void* data)
-{
+int ZqFormatBmp::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing BMP...");
   int meaningful = int(zqFileLineSizeAligned(width, bit_count, 1));
   for (int i = 0; i < height; ++i) {

@@ -15,8 +15,7 @@
 
 namespace {
 void readEntry(const ExifEntry* e, ExifByteOrder order, ZqAttribTable* table, unsigned char** work,
-               std::size_t* work_size)
-{
+               std::size_t* work_size) {
   const char* name = exif_tag_get_name(e->tag);
   if (!name || !e->data) return;
   unsigned fsize = exif_format_get_size(e->format);
@@ -42,59 +41,56 @@ void readEntry(const ExifEntry* e, ExifByteOrder order, ZqAttribTable* table, un
   int type = ZQ_BYTE;
   std::size_t n = count;
   switch (e->format) {
-    case EXIF_FORMAT_ASCII:
-      std::memcpy(w, e->data, count);
-      // Texts always end in a zero, whether or not the block stored one.
-      if (count == 0 || w[count - 1] != 0) w[n++] = 0;
-      break;
-    case EXIF_FORMAT_BYTE:
-    case EXIF_FORMAT_SBYTE:
-    case EXIF_FORMAT_UNDEFINED:
-      std::memcpy(w, e->data, count);
-      break;
-    case EXIF_FORMAT_SHORT:
-    case EXIF_FORMAT_SSHORT:
-      type = ZQ_USHORT;
-      for (std::size_t i = 0; i < count; ++i) {
-        unsigned short v = exif_get_short(e->data + 2 * i, order);
-        std::memcpy(w + 2 * i, &v, 2);
-      }
-      break;
-    case EXIF_FORMAT_LONG:
-    case EXIF_FORMAT_SLONG:
-      type = ZQ_INT;
-      for (std::size_t i = 0; i < count; ++i) {
-        int v = int(exif_get_long(e->data + 4 * i, order));
-        std::memcpy(w + 4 * i, &v, 4);
-      }
-      break;
-    case EXIF_FORMAT_RATIONAL:
-      type = ZQ_FLOAT;
-      for (std::size_t i = 0; i < count; ++i) {
-        ExifRational r = exif_get_rational(e->data + 8 * i, order);
-        float v = r.denominator ? float(double(r.numerator) / double(r.denominator)) : 0.0f;
-        std::memcpy(w + 4 * i, &v, 4);
-      }
-      break;
-    case EXIF_FORMAT_SRATIONAL:
-      type = ZQ_FLOAT;
-      for (std::size_t i = 0; i < count; ++i) {
-        ExifSRational r = exif_get_srational(e->data + 8 * i, order);
-        float v = r.denominator ? float(double(r.numerator) / double(r.denominator)) : 0.0f;
-        std::memcpy(w + 4 * i, &v, 4);
-      }
-      break;
-    default:
-      // FLOAT and DOUBLE entries: bytes of the entry's count, all zero.
-      std::memset(w, 0, count);
-      break;
+  case EXIF_FORMAT_ASCII:
+    std::memcpy(w, e->data, count);
+    // Texts always end in a zero, whether or not the block stored one.
+    if (count == 0 || w[count - 1] != 0) w[n++] = 0;
+    break;
+  case EXIF_FORMAT_BYTE:
+  case EXIF_FORMAT_SBYTE:
+  case EXIF_FORMAT_UNDEFINED: std::memcpy(w, e->data, count); break;
+  case EXIF_FORMAT_SHORT:
+  case EXIF_FORMAT_SSHORT:
+    type = ZQ_USHORT;
+    for (std::size_t i = 0; i < count; ++i) {
+      unsigned short v = exif_get_short(e->data + 2 * i, order);
+      std::memcpy(w + 2 * i, &v, 2);
+    }
+    break;
+  case EXIF_FORMAT_LONG:
+  case EXIF_FORMAT_SLONG:
+    type = ZQ_INT;
+    for (std::size_t i = 0; i < count; ++i) {
+      int v = int(exif_get_long(e->data + 4 * i, order));
+      std::memcpy(w + 4 * i, &v, 4);
+    }
+    break;
+  case EXIF_FORMAT_RATIONAL:
+    type = ZQ_FLOAT;
+    for (std::size_t i = 0; i < count; ++i) {
+      ExifRational r = exif_get_rational(e->data + 8 * i, order);
+      float v = r.denominator ? float(double(r.numerator) / double(r.denominator)) : 0.0f;
+      std::memcpy(w + 4 * i, &v, 4);
+    }
+    break;
+  case EXIF_FORMAT_SRATIONAL:
+    type = ZQ_FLOAT;
+    for (std::size_t i = 0; i < count; ++i) {
+      ExifSRational r = exif_get_srational(e->data + 8 * i, order);
+      float v = r.denominator ? float(double(r.numerator) / double(r.denominator)) : 0.0f;
+      std::memcpy(w + 4 * i, &v, 4);
+    }
+    break;
+  default:
+    // FLOAT and DOUBLE entries: bytes of the entry's count, all zero.
+    std::memset(w, 0, count);
+    break;
   }
   zqAttribTableSet(table, name, type, int(n), w);
 }
-}  // namespace
+} // namespace
 
-void zqJpegReadExif(const unsigned char* data, std::size_t length, ZqAttribTable* table)
-{
+void zqJpegReadExif(const unsigned char* data, std::size_t length, ZqAttribTable* table) {
   if (!data || length == 0 || !table) return;
   ExifData* ed = exif_data_new();
   if (!ed) return;
@@ -114,8 +110,7 @@ void zqJpegReadExif(const unsigned char* data, std::size_t length, ZqAttribTable
   exif_data_unref(ed);
 }
 
-const char* zqExifTagTableEntry(int index, int* tag)
-{
+const char* zqExifTagTableEntry(int index, int* tag) {
   if (index < 0 || index >= int(exif_tag_table_count())) return nullptr;
   const char* name = exif_tag_table_get_name(unsigned(index));
   if (name && tag) *tag = int(exif_tag_table_get_tag(unsigned(index)));

@@ -14,13 +14,11 @@
 namespace {
 const char* const kGifCompressions[] = {"LZW"};
 
-int readByte(ZqBinFile* f, unsigned char* byte)
-{
+int readByte(ZqBinFile* f, unsigned char* byte) {
   return zqBinFileRead(f, byte, 1, 1) == 1 && !zqBinFileError(f) ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
 }
 
-int skipSubBlocks(ZqBinFile* f)
-{
+int skipSubBlocks(ZqBinFile* f) {
   for (;;) {
     unsigned char size;
     if (readByte(f, &size)) return ZQ_ERR_ACCESS;
@@ -31,8 +29,7 @@ int skipSubBlocks(ZqBinFile* f)
 }
 
 // One sub-block into buf (255 bytes of room); *size 0 for the terminator.
-int readSubBlock(ZqBinFile* f, unsigned char* buf, int* size)
-{
+int readSubBlock(ZqBinFile* f, unsigned char* buf, int* size) {
   unsigned char n;
   if (readByte(f, &n)) return ZQ_ERR_ACCESS;
   *size = n;
@@ -40,12 +37,13 @@ int readSubBlock(ZqBinFile* f, unsigned char* buf, int* size)
   return zqBinFileError(f) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
 }
 
-int tableEntries(unsigned char flags) { return 1 << ((flags & 7) + 1); }
+int tableEntries(unsigned char flags) {
+  return 1 << ((flags & 7) + 1);
+}
 
 // Scans past the next image; 0 with *found set, 0 at the end, or an error
 // (3 when the file ends before its first image).
-int scanImage(ZqBinFile* f, int counted, int* found)
-{
+int scanImage(ZqBinFile* f, int counted, int* found) {
   *found = 0;
   for (;;) {
     unsigned char byte = 0;
@@ -69,18 +67,19 @@ int scanImage(ZqBinFile* f, int counted, int* found)
   }
 }
 
-unsigned readU16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
-}  // namespace
+unsigned readU16(const unsigned char* p) {
+  return unsigned(p[0]) | unsigned(p[1]) << 8;
+}
+} // namespace
 
-ZqFileFormat* zqFormatGifCreate() { return new (std::nothrow) ZqFormatGif; }
-
-ZqFormatGif::ZqFormatGif()
-    : ZqBinFileFormat("GIF", "Graphics Interchange Format", "*.gif;", kGifCompressions, 1, 1)
-{
+ZqFileFormat* zqFormatGifCreate() {
+  return new (std::nothrow) ZqFormatGif;
 }
 
-int ZqFormatGif::Open(const char* file_name)
-{
+ZqFormatGif::ZqFormatGif()
+    : ZqBinFileFormat("GIF", "Graphics Interchange Format", "*.gif;", kGifCompressions, 1, 1) {}
+
+int ZqFormatGif::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 0);
@@ -102,7 +101,8 @@ int ZqFormatGif::Open(const char* file_name)
   global_count = 0;
   if (!err && (head[10] & 0x80)) {
     global_count = tableEntries(head[10]);
-    if (zqBinFileRead(bin_file, global_table, std::size_t(global_count) * 3, 1) != std::size_t(global_count) * 3)
+    if (zqBinFileRead(bin_file, global_table, std::size_t(global_count) * 3, 1) !=
+        std::size_t(global_count) * 3)
       err = ZQ_ERR_ACCESS;
   }
   if (!err && zqBinFileError(bin_file)) err = ZQ_ERR_ACCESS;
@@ -121,8 +121,7 @@ int ZqFormatGif::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatGif::readExtension()
-{
+int ZqFormatGif::readExtension() {
   unsigned char label;
   if (readByte(bin_file, &label)) return ZQ_ERR_ACCESS;
   unsigned char buf[256];
@@ -135,7 +134,8 @@ int ZqFormatGif::readExtension()
         unsigned char one = 1;
         zqFileSetAttribute(this, "UserInput", ZQ_BYTE, 1, &one);
       }
-      static const char* const kDisposal[8] = {nullptr, "LEAVE", "RBACK", "RPREV", "UNDEF", "UNDEF", "UNDEF", "UNDEF"};
+      static const char* const kDisposal[8] = {nullptr, "LEAVE", "RBACK", "RPREV",
+                                               "UNDEF", "UNDEF", "UNDEF", "UNDEF"};
       const char* disposal = kDisposal[(packed >> 2) & 7];
       if (disposal) zqFileSetAttribute(this, "Disposal", ZQ_BYTE, 6, disposal);
       unsigned short delay = static_cast<unsigned short>(readU16(buf + 1));
@@ -182,11 +182,11 @@ int ZqFormatGif::readExtension()
   return skipSubBlocks(bin_file);
 }
 
-int ZqFormatGif::readDescriptor()
-{
+int ZqFormatGif::readDescriptor() {
   unsigned char d[9];
   if (zqBinFileRead(bin_file, d, 9, 1) != 9 || zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
-  unsigned short left = static_cast<unsigned short>(readU16(d)), top = static_cast<unsigned short>(readU16(d + 2));
+  unsigned short left = static_cast<unsigned short>(readU16(d)),
+                 top = static_cast<unsigned short>(readU16(d + 2));
   if (left) zqFileSetAttribute(this, "XScreen", ZQ_USHORT, 1, &left);
   if (top) zqFileSetAttribute(this, "YScreen", ZQ_USHORT, 1, &top);
   width = int(readU16(d + 4));
@@ -204,22 +204,24 @@ int ZqFormatGif::readDescriptor()
   int count = global_count;
   if (flags & 0x80) {
     count = tableEntries(flags);
-    if (zqBinFileRead(bin_file, local, std::size_t(count) * 3, 1) != std::size_t(count) * 3 || zqBinFileError(bin_file))
+    if (zqBinFileRead(bin_file, local, std::size_t(count) * 3, 1) != std::size_t(count) * 3 ||
+        zqBinFileError(bin_file))
       return ZQ_ERR_ACCESS;
     table = local;
   }
   if (count == 0) return ZQ_ERR_FORMAT;
   unsigned int colors[256];
-  for (int i = 0; i < count; ++i) colors[i] = zqColorEncode(table[3 * i], table[3 * i + 1], table[3 * i + 2]);
+  for (int i = 0; i < count; ++i)
+    colors[i] = zqColorEncode(table[3 * i], table[3 * i + 1], table[3 * i + 2]);
   zqFileSetPalette(this, colors, count);
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatGif::ReadImageInfo(int index)
-{
+int ZqFormatGif::ReadImageInfo(int index) {
   if (index < 0 || index >= image_count) return ZQ_ERR_DATA;
   zqAttribTableRemoveAll(attributes);
-  unsigned short sw = static_cast<unsigned short>(screen_width), sh = static_cast<unsigned short>(screen_height);
+  unsigned short sw = static_cast<unsigned short>(screen_width),
+                 sh = static_cast<unsigned short>(screen_height);
   if (sw) zqFileSetAttribute(this, "ScreenWidth", ZQ_USHORT, 1, &sw);
   if (sh) zqFileSetAttribute(this, "ScreenHeight", ZQ_USHORT, 1, &sh);
   zqBinFileSeekBegin(bin_file, image_offsets[index]);
@@ -243,8 +245,7 @@ int ZqFormatGif::ReadImageInfo(int index)
   }
 }
 
-int zqGifNextLine(int line, int height, int interlaced, int* pass)
-{
+int zqGifNextLine(int line, int height, int interlaced, int* pass) {
   if (!interlaced) return line + 1 < height ? line + 1 : -1;
   static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
   if (*pass < 0 || *pass > 3) return -1;
@@ -256,8 +257,7 @@ int zqGifNextLine(int line, int height, int interlaced, int* pass)
   return next;
 }
 
-int ZqFormatGif::ReadImageData(void* data)
-{
+int ZqFormatGif::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading GIF...");
   zqBinFileSeekBegin(bin_file, data_at);
   interlace_pass = 0;

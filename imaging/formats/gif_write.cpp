@@ -9,37 +9,35 @@
 #include <cstring>
 
 namespace {
-int put(ZqBinFile* f, const void* bytes, std::size_t n)
-{
-  return zqBinFileWrite(f, const_cast<void*>(bytes), n, 1) == n && !zqBinFileError(f) ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
+int put(ZqBinFile* f, const void* bytes, std::size_t n) {
+  return zqBinFileWrite(f, const_cast<void*>(bytes), n, 1) == n && !zqBinFileError(f)
+             ? ZQ_ERR_NONE
+             : ZQ_ERR_ACCESS;
 }
 
-int putU16(ZqBinFile* f, unsigned value)
-{
-  unsigned char b[2] = {static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>(value >> 8)};
+int putU16(ZqBinFile* f, unsigned value) {
+  unsigned char b[2] = {static_cast<unsigned char>(value & 0xFF),
+                        static_cast<unsigned char>(value >> 8)};
   return put(f, b, 2);
 }
 
-int attrU16(const ZqAttribTable* t, const char* name, unsigned* value)
-{
+int attrU16(const ZqAttribTable* t, const char* name, unsigned* value) {
   const void* v = zqAttribTableGetTyped(t, name, ZQ_USHORT, 1, nullptr);
   if (!v) return 0;
   *value = *static_cast<const unsigned short*>(v);
   return 1;
 }
 
-int disposalValue(const char* text)
-{
+int disposalValue(const char* text) {
   if (!text) return 0;
   if (std::strcmp(text, "LEAVE") == 0) return 1;
   if (std::strcmp(text, "RBACK") == 0) return 2;
   if (std::strcmp(text, "RPREV") == 0) return 3;
   return 0;
 }
-}  // namespace
+} // namespace
 
-int ZqFormatGif::New(const char* file_name)
-{
+int ZqFormatGif::New(const char* file_name) {
   int err = zqFormatNewLittleEndian(this, file_name);
   if (err) return err;
   if (put(bin_file, "GIF89a", 6)) {
@@ -51,14 +49,12 @@ int ZqFormatGif::New(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-void ZqFormatGif::Close()
-{
+void ZqFormatGif::Close() {
   if (is_new && bin_file && !zqBinFileError(bin_file)) put(bin_file, ";", 1);
   zqFormatCloseBinFile(this);
 }
 
-int ZqFormatGif::CanWriteImage(const char* compression, int color_mode, int data_type)
-{
+int ZqFormatGif::CanWriteImage(const char* compression, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
   if (space != ZQ_MAP && space != ZQ_GRAY && space != ZQ_BINARY) return ZQ_ERR_DATA;
   if (data_type != ZQ_BYTE) return ZQ_ERR_DATA;
@@ -66,8 +62,7 @@ int ZqFormatGif::CanWriteImage(const char* compression, int color_mode, int data
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatGif::WriteImageInfo()
-{
+int ZqFormatGif::WriteImageInfo() {
   // Positions and sizes are 16-bit fields.
   if (width > 0xFFFF || height > 0xFFFF) return ZQ_ERR_DATA;
   int space = user_color_mode & 0xFF;
@@ -97,14 +92,16 @@ int ZqFormatGif::WriteImageInfo()
   }
   unsigned loops;
   if (attrU16(t, "Iterations", &loops)) {
-    if (put(f, "\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16) || putU16(f, loops) || put(f, "", 1)) return ZQ_ERR_ACCESS;
+    if (put(f, "\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16) || putU16(f, loops) || put(f, "", 1))
+      return ZQ_ERR_ACCESS;
   }
   const void* user = zqAttribTableGetTyped(t, "UserInput", ZQ_BYTE, 1, nullptr);
   const char* disposal = zqAttribTableGetText(t, "Disposal");
   unsigned delay = 0;
   int has_delay = attrU16(t, "Delay", &delay);
   const void* transparent = zqAttribTableGetTyped(t, "TransparencyIndex", ZQ_BYTE, 1, nullptr);
-  if (user || zqAttribTableGetTyped(t, "Disposal", ZQ_BYTE, 1, nullptr) || has_delay || transparent) {
+  if (user || zqAttribTableGetTyped(t, "Disposal", ZQ_BYTE, 1, nullptr) || has_delay ||
+      transparent) {
     unsigned char packed = static_cast<unsigned char>(disposalValue(disposal) << 2);
     if (user && *static_cast<const unsigned char*>(user) == 1) packed |= 2;
     if (transparent) packed |= 1;
@@ -124,7 +121,8 @@ int ZqFormatGif::WriteImageInfo()
   if (space == ZQ_MAP) {
     int last = palette_count > 1 ? palette_count - 1 : 1;
     bits = 0;
-    while ((1 << bits) <= last) bits++;
+    while ((1 << bits) <= last)
+      bits++;
     if (bits < 1) bits = 1;
   }
   unsigned char flags = static_cast<unsigned char>(0x80 | (interlace_flag ? 0x40 : 0) | (bits - 1));
@@ -145,8 +143,7 @@ int ZqFormatGif::WriteImageInfo()
   return zqLzwEncodeStart(&lzw, f);
 }
 
-int ZqFormatGif::WriteImageData(const void* data)
-{
+int ZqFormatGif::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing GIF...");
   int line = 0;
   interlace_pass = 0;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-constexpr int ZQ_ICO_READ_MAX = 10;   // directory entries the reader uses
-constexpr int ZQ_ICO_WRITE_MAX = 5;   // entries the writer reserves
+constexpr int ZQ_ICO_READ_MAX = 10; // directory entries the reader uses
+constexpr int ZQ_ICO_WRITE_MAX = 5; // entries the writer reserves
 constexpr int ZQ_ICO_FIRST_DATA = 6 + ZQ_ICO_WRITE_MAX * 16;
 
 class ZqFormatIco : public ZqBinFileFormat {
@@ -26,7 +26,7 @@ public:
   std::uint32_t offsets[ZQ_ICO_READ_MAX] = {};
   std::uint32_t next_offset = ZQ_ICO_FIRST_DATA;
   int line_bytes = 0;
-  std::int64_t pixels_at = 0;  // where the colour lines of the current image begin
+  std::int64_t pixels_at = 0; // where the colour lines of the current image begin
 };
 
 // Byte offset of the last component (alpha, or the index) of pixel x of

@@ -15,26 +15,27 @@
 namespace {
 const char* const kIcoCompressions[] = {"NONE"};
 
-template <typename T>
-int readValue(ZqBinFile* f, T* v)
-{
-  return zqBinFileRead(f, v, 1, int(sizeof(T))) == 1 && !zqBinFileError(f) ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
+template <typename T> int readValue(ZqBinFile* f, T* v) {
+  return zqBinFileRead(f, v, 1, int(sizeof(T))) == 1 && !zqBinFileError(f) ? ZQ_ERR_NONE
+                                                                           : ZQ_ERR_ACCESS;
 }
-}  // namespace
+} // namespace
 
-ZqFileFormat* zqFormatIcoCreate() { return new (std::nothrow) ZqFormatIco; }
+ZqFileFormat* zqFormatIcoCreate() {
+  return new (std::nothrow) ZqFormatIco;
+}
 
-ZqFormatIco::ZqFormatIco() : ZqBinFileFormat("ICO", "Windows Icon", "*.ico;", kIcoCompressions, 1, 1) {}
+ZqFormatIco::ZqFormatIco()
+    : ZqBinFileFormat("ICO", "Windows Icon", "*.ico;", kIcoCompressions, 1, 1) {}
 
-std::int64_t zqIcoLastComponent(int color_mode, int width, int height, int x, int line)
-{
+std::int64_t zqIcoLastComponent(int color_mode, int width, int height, int x, int line) {
   std::int64_t depth = zqColorModeDepth(color_mode);
-  if (color_mode & ZQ_PACKED) return (std::int64_t(x) + std::int64_t(width) * line) * depth + depth - 1;
+  if (color_mode & ZQ_PACKED)
+    return (std::int64_t(x) + std::int64_t(width) * line) * depth + depth - 1;
   return x + std::int64_t(width) * (line + std::int64_t(height) * (depth - 1));
 }
 
-int ZqFormatIco::Open(const char* file_name)
-{
+int ZqFormatIco::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 0);
@@ -70,15 +71,15 @@ int ZqFormatIco::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatIco::ReadImageInfo(int index)
-{
+int ZqFormatIco::ReadImageInfo(int index) {
   if (index < 0 || index >= image_count) return ZQ_ERR_DATA;
   ZqBinFile* f = bin_file;
   zqBinFileSeekBegin(f, offsets[index]);
   std::uint32_t header = 0;
   std::int32_t w = 0, h2 = 0;
   std::uint16_t planes, bits;
-  if (readValue(f, &header) || readValue(f, &w) || readValue(f, &h2) || readValue(f, &planes) || readValue(f, &bits))
+  if (readValue(f, &header) || readValue(f, &w) || readValue(f, &h2) || readValue(f, &planes) ||
+      readValue(f, &bits))
     return ZQ_ERR_ACCESS;
   // Images stored in other forms (PNG) have no bitmap header.
   if (header != 40) return ZQ_ERR_DATA;
@@ -104,27 +105,30 @@ int ZqFormatIco::ReadImageInfo(int index)
     unsigned char table[1024];
     std::size_t n = std::size_t(palette_count) * 4;
     if (zqBinFileRead(f, table, n, 1) != n || zqBinFileError(f)) return ZQ_ERR_ACCESS;
-    for (int i = 0; i < palette_count; ++i) palette[i] = zqColorEncode(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
+    for (int i = 0; i < palette_count; ++i)
+      palette[i] = zqColorEncode(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
   } else {
     file_color_mode = ZQ_RGB | ZQ_PACKED;
     palette_count = 0;
   }
   pixels_at = zqBinFilePosition(f);
   // The colour lines and the mask must lie within the file.
-  if (pixels_at + (stored + mask_line) * std::int64_t(height) > zqBinFileSize(f)) return ZQ_ERR_ACCESS;
+  if (pixels_at + (stored + mask_line) * std::int64_t(height) > zqBinFileSize(f))
+    return ZQ_ERR_ACCESS;
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatIco::ReadImageData(void* data)
-{
+int ZqFormatIco::ReadImageData(void* data) {
   if (line_bytes > line_size + line_extra) return ZQ_ERR_DATA;
   zqCounterTotal(counter, height, "Reading ICO...");
   zqBinFileSeekBegin(bin_file, pixels_at);
   for (int i = 0; i < height; ++i) {
     std::size_t n = std::size_t(line_bytes);
-    if (zqBinFileRead(bin_file, line_buffer, n, 1) != n || zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
+    if (zqBinFileRead(bin_file, line_buffer, n, 1) != n || zqBinFileError(bin_file))
+      return ZQ_ERR_ACCESS;
     if (bit_count == 24)
-      for (int x = 0; x < width; ++x) std::swap(line_buffer[3 * x], line_buffer[3 * x + 2]);
+      for (int x = 0; x < width; ++x)
+        std::swap(line_buffer[3 * x], line_buffer[3 * x + 2]);
     zqFileLineBufferRead(this, data, i, 0);
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
   }
@@ -148,8 +152,10 @@ int ZqFormatIco::ReadImageData(void* data)
     for (int x = 0; x < width; ++x) {
       int bit = (mask[std::size_t(r) * mask_line + std::size_t(x / 8)] >> (7 - x % 8)) & 1;
       std::int64_t at = zqIcoLastComponent(user_color_mode, width, height, x, line);
-      if (with_alpha) out[at] = static_cast<unsigned char>(bit);
-      else if (bit) counts[out[at]]++;
+      if (with_alpha)
+        out[at] = static_cast<unsigned char>(bit);
+      else if (bit)
+        counts[out[at]]++;
     }
   }
   std::free(mask);

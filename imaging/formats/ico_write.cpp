@@ -20,14 +20,13 @@ struct Writer {
   void u32(std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
 };
 
-int put(ZqBinFile* f, const void* p, std::size_t n)
-{
-  return zqBinFileWrite(f, const_cast<void*>(p), n, 1) == n && !zqBinFileError(f) ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
+int put(ZqBinFile* f, const void* p, std::size_t n) {
+  return zqBinFileWrite(f, const_cast<void*>(p), n, 1) == n && !zqBinFileError(f) ? ZQ_ERR_NONE
+                                                                                  : ZQ_ERR_ACCESS;
 }
-}  // namespace
+} // namespace
 
-int ZqFormatIco::New(const char* file_name)
-{
+int ZqFormatIco::New(const char* file_name) {
   int err = zqFormatNewLittleEndian(this, file_name);
   if (err) return err;
   Writer w;
@@ -40,8 +39,7 @@ int ZqFormatIco::New(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-void ZqFormatIco::Close()
-{
+void ZqFormatIco::Close() {
   if (is_new && bin_file && image_count > 1) {
     std::uint16_t count = static_cast<std::uint16_t>(image_count);
     zqBinFileSeekBegin(bin_file, 4);
@@ -50,13 +48,11 @@ void ZqFormatIco::Close()
   zqFormatCloseBinFile(this);
 }
 
-int ZqFormatIco::CanWriteImage(const char* compression, int color_mode, int data_type)
-{
+int ZqFormatIco::CanWriteImage(const char* compression, int color_mode, int data_type) {
   return zqFormatCanWriteByteNone(compression, color_mode, data_type);
 }
 
-int ZqFormatIco::WriteImageInfo()
-{
+int ZqFormatIco::WriteImageInfo() {
   file_data_type = ZQ_BYTE;
   if (image_count >= ZQ_ICO_WRITE_MAX || width > 255 || height > 255) return ZQ_ERR_DATA;
   int space = user_color_mode & 0xFF;
@@ -67,7 +63,8 @@ int ZqFormatIco::WriteImageInfo()
   if (space == ZQ_BINARY) {
     bit_count = 1, packed_bits = 1, file_color_mode = ZQ_BINARY, colors_used = 2;
   } else if (space == ZQ_GRAY) {
-    for (int i = 0; i < 256; ++i) ramp[i] = zqColorEncode(i, i, i);
+    for (int i = 0; i < 256; ++i)
+      ramp[i] = zqColorEncode(i, i, i);
     bit_count = 8, file_color_mode = ZQ_GRAY, colors = ramp, colors_used = 256;
   } else if (space == ZQ_MAP) {
     if (palette_count < 1 || palette_count > 256) return ZQ_ERR_DATA;
@@ -78,16 +75,19 @@ int ZqFormatIco::WriteImageInfo()
   line_bytes = int(zqFileLineSizeAligned(width, bit_count, 4));
   line_extra = 4;
   std::uint32_t mask_line = std::uint32_t(zqFileLineSizeAligned(width, 1, 4));
-  std::uint32_t size = std::uint32_t(colors_used) * 4 + (mask_line + std::uint32_t(line_bytes)) * std::uint32_t(height) + 40;
+  std::uint32_t size = std::uint32_t(colors_used) * 4 +
+                       (mask_line + std::uint32_t(line_bytes)) * std::uint32_t(height) + 40;
   Writer e;
-  e.u8(unsigned(width)), e.u8(unsigned(height)), e.u8(colors_used < 256 ? unsigned(colors_used) : 0u), e.u8(0);
+  e.u8(unsigned(width)), e.u8(unsigned(height)),
+      e.u8(colors_used < 256 ? unsigned(colors_used) : 0u), e.u8(0);
   e.u16(1), e.u16(unsigned(bit_count)), e.u32(size), e.u32(next_offset);
   zqBinFileSeekBegin(bin_file, 6 + 16 * std::int64_t(image_count));
   if (put(bin_file, e.b, 16)) return ZQ_ERR_ACCESS;
   zqBinFileSeekBegin(bin_file, next_offset);
   next_offset += size;
   Writer h;
-  h.u32(40), h.u32(std::uint32_t(width)), h.u32(std::uint32_t(height) * 2), h.u16(1), h.u16(unsigned(bit_count));
+  h.u32(40), h.u32(std::uint32_t(width)), h.u32(std::uint32_t(height) * 2), h.u16(1),
+      h.u16(unsigned(bit_count));
   h.u32(0), h.u32(std::uint32_t(line_bytes) * std::uint32_t(height)), h.u32(0), h.u32(0);
   h.u32(std::uint32_t(colors_used)), h.u32(0);
   if (put(bin_file, h.b, 40)) return ZQ_ERR_ACCESS;
@@ -95,14 +95,14 @@ int ZqFormatIco::WriteImageInfo()
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatIco::WriteImageData(const void* data)
-{
+int ZqFormatIco::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing ICO...");
   int meaningful = int(zqFileLineSizeAligned(width, bit_count, 1));
   for (int i = 0; i < height; ++i) {
     zqFileLineBufferWrite(this, data, i, 0);
     if (bit_count == 24)
-      for (int x = 0; x < width; ++x) std::swap(line_buffer[3 * x], line_buffer[3 * x + 2]);
+      for (int x = 0; x < width; ++x)
+        std::swap(line_buffer[3 * x], line_buffer[3 * x + 2]);
     std::memset(line_buffer + meaningful, 0, std::size_t(line_bytes - meaningful));
     if (put(bin_file, line_buffer, std::size_t(line_bytes))) return ZQ_ERR_ACCESS;
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
@@ -124,7 +124,8 @@ int ZqFormatIco::WriteImageData(const void* data)
       for (int x = 0; x < width; ++x) {
         unsigned char v = in[zqIcoLastComponent(user_color_mode, width, height, x, line)];
         if (with_alpha ? v != 0 : v == transparent)
-          mask[std::size_t(r) * mask_line + std::size_t(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+          mask[std::size_t(r) * mask_line + std::size_t(x / 8)] |=
+              static_cast<unsigned char>(0x80 >> (x % 8));
       }
     }
   }

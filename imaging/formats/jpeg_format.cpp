@@ -16,31 +16,30 @@
 namespace {
 const char* const kJpegCompressions[] = {"JPEG"};
 
-void invertBytes(unsigned char* p, std::size_t n)
-{
-  for (std::size_t i = 0; i < n; ++i) p[i] = (unsigned char)(255 - p[i]);
+void invertBytes(unsigned char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    p[i] = (unsigned char)(255 - p[i]);
 }
 
-unsigned int densityOf(float v)
-{
+unsigned int densityOf(float v) {
   if (!(v > 0.0f)) return 0;
   return v >= 65535.0f ? 65535u : unsigned(v);
 }
-}  // namespace
+} // namespace
 
-ZqFileFormat* zqFormatJpegCreate() { return new (std::nothrow) ZqFormatJpeg; }
+ZqFileFormat* zqFormatJpegCreate() {
+  return new (std::nothrow) ZqFormatJpeg;
+}
 
 ZqFormatJpeg::ZqFormatJpeg()
     : ZqFileFormat("JPEG", "JPEG File Interchange Format", "*.jpg;*.jpeg;*.jpe;*.jfif;*.jif;*.jfi;",
-                   kJpegCompressions, 1, 0)
-{
+                   kJpegCompressions, 1, 0) {
   std::memset(&decompress, 0, sizeof decompress);
   std::memset(&compress, 0, sizeof compress);
   std::memset(&error, 0, sizeof error);
 }
 
-int ZqFormatJpeg::Open(const char* file_name)
-{
+int ZqFormatJpeg::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   unsigned char signature[2] = {0, 0};
@@ -69,8 +68,7 @@ int ZqFormatJpeg::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatJpeg::New(const char* file_name)
-{
+int ZqFormatJpeg::New(const char* file_name) {
   bin_file = zqBinFileNew(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqJpegErrorSetup(&error);
@@ -90,8 +88,7 @@ int ZqFormatJpeg::New(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-void ZqFormatJpeg::Close()
-{
+void ZqFormatJpeg::Close() {
   if (is_new && compress_made) jpeg_destroy_compress(&compress);
   if (!is_new && decompress_made) jpeg_destroy_decompress(&decompress);
   compress_made = decompress_made = false;
@@ -101,13 +98,11 @@ void ZqFormatJpeg::Close()
   bin_file = nullptr;
 }
 
-void* ZqFormatJpeg::Handle()
-{
+void* ZqFormatJpeg::Handle() {
   return is_new ? static_cast<void*>(&compress) : static_cast<void*>(&decompress);
 }
 
-int ZqFormatJpeg::ReadImageInfo(int)
-{
+int ZqFormatJpeg::ReadImageInfo(int) {
   invert = 0;
   if (setjmp(error.jump)) return ZQ_ERR_ACCESS;
   jpeg_save_markers(&decompress, JPEG_COM, 0xFFFF);
@@ -118,20 +113,20 @@ int ZqFormatJpeg::ReadImageInfo(int)
   file_data_type = ZQ_BYTE;
   int space;
   switch (decompress.jpeg_color_space) {
-    case JCS_GRAYSCALE: space = ZQ_GRAY; break;
-    case JCS_RGB:
-    case JCS_YCbCr: space = ZQ_RGB; break;
-    case JCS_CMYK:
-      space = ZQ_CMYK;
-      // Adobe writers store CMYK inverted; deliver it as plain CMYK.
-      if (decompress.saw_Adobe_marker) invert = 1;
-      break;
-    case JCS_YCCK:
-      space = ZQ_CMYK;
-      decompress.out_color_space = JCS_CMYK;
-      invert = 1;
-      break;
-    default: return ZQ_ERR_DATA;
+  case JCS_GRAYSCALE: space = ZQ_GRAY; break;
+  case JCS_RGB:
+  case JCS_YCbCr: space = ZQ_RGB; break;
+  case JCS_CMYK:
+    space = ZQ_CMYK;
+    // Adobe writers store CMYK inverted; deliver it as plain CMYK.
+    if (decompress.saw_Adobe_marker) invert = 1;
+    break;
+  case JCS_YCCK:
+    space = ZQ_CMYK;
+    decompress.out_color_space = JCS_CMYK;
+    invert = 1;
+    break;
+  default: return ZQ_ERR_DATA;
   }
   int auto_ycbcr = 1;
   zqAttribTableGetInt(attributes, "AutoYCbCr", &auto_ycbcr);
@@ -146,7 +141,8 @@ int ZqFormatJpeg::ReadImageInfo(int)
     zqAttribTableSet(attributes, "Interlaced", ZQ_INT, 1, &one);
   }
   if (decompress.density_unit != 0) {
-    zqAttribTableSet(attributes, "ResolutionUnit", ZQ_BYTE, 4, decompress.density_unit == 1 ? "DPI" : "DPC");
+    zqAttribTableSet(attributes, "ResolutionUnit", ZQ_BYTE, 4,
+                     decompress.density_unit == 1 ? "DPI" : "DPC");
     float x = decompress.X_density, y = decompress.Y_density;
     zqAttribTableSet(attributes, "XResolution", ZQ_FLOAT, 1, &x);
     zqAttribTableSet(attributes, "YResolution", ZQ_FLOAT, 1, &y);
@@ -169,8 +165,7 @@ int ZqFormatJpeg::ReadImageInfo(int)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatJpeg::ReadImageData(void* data)
-{
+int ZqFormatJpeg::ReadImageData(void* data) {
   if (setjmp(error.jump)) return ZQ_ERR_ACCESS;
   zqCounterTotal(counter, int(decompress.output_height), "Reading JPEG...");
   int line = 0, plane = 0;
@@ -194,8 +189,7 @@ int ZqFormatJpeg::ReadImageData(void* data)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatJpeg::WriteImageInfo()
-{
+int ZqFormatJpeg::WriteImageInfo() {
   int space = user_color_mode & 0xFF;
   file_color_mode = space | ZQ_TOPDOWN | (zqColorModeDepth(space) > 1 ? ZQ_PACKED : 0);
   file_data_type = ZQ_BYTE;
@@ -203,23 +197,26 @@ int ZqFormatJpeg::WriteImageInfo()
   compress.image_height = JDIMENSION(height);
   compress.input_components = zqColorModeDepth(file_color_mode);
   switch (space) {
-    case ZQ_RGB: compress.in_color_space = JCS_RGB; break;
-    case ZQ_GRAY: compress.in_color_space = JCS_GRAYSCALE; break;
-    case ZQ_BINARY:
-      compress.in_color_space = JCS_GRAYSCALE;
-      packed_bits = -1;
-      break;
-    case ZQ_CMYK: compress.in_color_space = JCS_CMYK; break;
-    case ZQ_YCBCR: compress.in_color_space = JCS_YCbCr; break;
-    default: compress.in_color_space = JCS_UNKNOWN; break;
+  case ZQ_RGB: compress.in_color_space = JCS_RGB; break;
+  case ZQ_GRAY: compress.in_color_space = JCS_GRAYSCALE; break;
+  case ZQ_BINARY:
+    compress.in_color_space = JCS_GRAYSCALE;
+    packed_bits = -1;
+    break;
+  case ZQ_CMYK: compress.in_color_space = JCS_CMYK; break;
+  case ZQ_YCBCR: compress.in_color_space = JCS_YCbCr; break;
+  default: compress.in_color_space = JCS_UNKNOWN; break;
   }
   if (setjmp(error.jump)) return ZQ_ERR_ACCESS;
   jpeg_set_defaults(&compress);
   int value = 1;
-  if (zqAttribTableGetInt(attributes, "AutoYCbCr", &value) && value == 0 && compress.in_color_space == JCS_RGB)
+  if (zqAttribTableGetInt(attributes, "AutoYCbCr", &value) && value == 0 &&
+      compress.in_color_space == JCS_RGB)
     jpeg_set_colorspace(&compress, JCS_RGB);
-  if (zqAttribTableGetInt(attributes, "Interlaced", &value) && value != 0) jpeg_simple_progression(&compress);
-  if (zqAttribTableGetInt(attributes, "JPEGQuality", &value)) jpeg_set_quality(&compress, value, TRUE);
+  if (zqAttribTableGetInt(attributes, "Interlaced", &value) && value != 0)
+    jpeg_simple_progression(&compress);
+  if (zqAttribTableGetInt(attributes, "JPEGQuality", &value))
+    jpeg_set_quality(&compress, value, TRUE);
   const char* unit = zqAttribTableGetText(attributes, "ResolutionUnit");
   float xres = 0, yres = 0;
   if (unit && zqAttribTableGetFloat(attributes, "XResolution", &xres) &&
@@ -247,8 +244,7 @@ int ZqFormatJpeg::WriteImageInfo()
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatJpeg::WriteImageData(const void* data)
-{
+int ZqFormatJpeg::WriteImageData(const void* data) {
   if (setjmp(error.jump)) return ZQ_ERR_ACCESS;
   zqCounterTotal(counter, height, "Writing JPEG...");
   int line = 0, plane = 0;
@@ -256,7 +252,8 @@ int ZqFormatJpeg::WriteImageData(const void* data)
   while (compress.next_scanline < compress.image_height) {
     // A line already in the file's layout is handed over as it is (libjpeg
     // only reads it).
-    JSAMPROW row = cmyk ? nullptr : zqFileLineBufferDirect(this, const_cast<void*>(data), line, plane);
+    JSAMPROW row =
+        cmyk ? nullptr : zqFileLineBufferDirect(this, const_cast<void*>(data), line, plane);
     if (!row) {
       zqFileLineBufferWrite(this, data, line, plane);
       // Stored inverted, with the Adobe marker libjpeg writes for CMYK, as
@@ -275,8 +272,7 @@ int ZqFormatJpeg::WriteImageData(const void* data)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatJpeg::CanWriteImage(const char* comp, int color_mode, int data_type)
-{
+int ZqFormatJpeg::CanWriteImage(const char* comp, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
   if (space == ZQ_MAP || space == ZQ_LAB || space == ZQ_LUV || space == ZQ_XYZ) return ZQ_ERR_DATA;
   if (data_type != ZQ_BYTE) return ZQ_ERR_DATA;

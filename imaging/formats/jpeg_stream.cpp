@@ -23,13 +23,11 @@ struct ZqJpegDestination {
   JOCTET* buffer;
 };
 
-void zqJpegInitSource(j_decompress_ptr cinfo)
-{
+void zqJpegInitSource(j_decompress_ptr cinfo) {
   reinterpret_cast<ZqJpegSource*>(cinfo->src)->start_of_file = 1;
 }
 
-boolean zqJpegFillInputBuffer(j_decompress_ptr cinfo)
-{
+boolean zqJpegFillInputBuffer(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<ZqJpegSource*>(cinfo->src);
   std::size_t n = zqBinFileRead(src->file, src->buffer, kBlock, 1);
   if (n == 0) {
@@ -45,8 +43,7 @@ boolean zqJpegFillInputBuffer(j_decompress_ptr cinfo)
   return TRUE;
 }
 
-void zqJpegSkipInputData(j_decompress_ptr cinfo, long count)
-{
+void zqJpegSkipInputData(j_decompress_ptr cinfo, long count) {
   auto* src = reinterpret_cast<ZqJpegSource*>(cinfo->src);
   if (count <= 0) return;
   while (count > long(src->pub.bytes_in_buffer)) {
@@ -59,8 +56,7 @@ void zqJpegSkipInputData(j_decompress_ptr cinfo, long count)
 
 void zqJpegTermSource(j_decompress_ptr) {}
 
-void zqJpegInitDestination(j_compress_ptr cinfo)
-{
+void zqJpegInitDestination(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<ZqJpegDestination*>(cinfo->dest);
   dest->buffer = static_cast<JOCTET*>(
       (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kBlock));
@@ -68,17 +64,16 @@ void zqJpegInitDestination(j_compress_ptr cinfo)
   dest->pub.free_in_buffer = kBlock;
 }
 
-boolean zqJpegEmptyOutputBuffer(j_compress_ptr cinfo)
-{
+boolean zqJpegEmptyOutputBuffer(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<ZqJpegDestination*>(cinfo->dest);
-  if (zqBinFileWrite(dest->file, dest->buffer, kBlock, 1) != kBlock) ERREXIT(cinfo, JERR_FILE_WRITE);
+  if (zqBinFileWrite(dest->file, dest->buffer, kBlock, 1) != kBlock)
+    ERREXIT(cinfo, JERR_FILE_WRITE);
   dest->pub.next_output_byte = dest->buffer;
   dest->pub.free_in_buffer = kBlock;
   return TRUE;
 }
 
-void zqJpegTermDestination(j_compress_ptr cinfo)
-{
+void zqJpegTermDestination(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<ZqJpegDestination*>(cinfo->dest);
   std::size_t count = kBlock - dest->pub.free_in_buffer;
   if (count > 0 && zqBinFileWrite(dest->file, dest->buffer, count, 1) != count)
@@ -86,29 +81,27 @@ void zqJpegTermDestination(j_compress_ptr cinfo)
   if (zqBinFileError(dest->file)) ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
-void zqJpegErrorExit(j_common_ptr cinfo)
-{
+void zqJpegErrorExit(j_common_ptr cinfo) {
   auto* error = reinterpret_cast<ZqJpegError*>(cinfo->err);
   std::longjmp(error->jump, 1);
 }
 
 void zqJpegEmitMessage(j_common_ptr, int) {}
 void zqJpegOutputMessage(j_common_ptr) {}
-}  // namespace
+} // namespace
 
-void zqJpegErrorSetup(ZqJpegError* error)
-{
+void zqJpegErrorSetup(ZqJpegError* error) {
   jpeg_std_error(&error->pub);
   error->pub.error_exit = zqJpegErrorExit;
   error->pub.emit_message = zqJpegEmitMessage;
   error->pub.output_message = zqJpegOutputMessage;
 }
 
-void zqJpegStreamSrc(j_decompress_ptr cinfo, ZqBinFile* file)
-{
+void zqJpegStreamSrc(j_decompress_ptr cinfo, ZqBinFile* file) {
   if (!cinfo->src) {
     auto* common = reinterpret_cast<j_common_ptr>(cinfo);
-    auto* src = static_cast<ZqJpegSource*>((*cinfo->mem->alloc_small)(common, JPOOL_PERMANENT, sizeof(ZqJpegSource)));
+    auto* src = static_cast<ZqJpegSource*>(
+        (*cinfo->mem->alloc_small)(common, JPOOL_PERMANENT, sizeof(ZqJpegSource)));
     src->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(common, JPOOL_PERMANENT, kBlock));
     cinfo->src = &src->pub;
   }
@@ -123,8 +116,7 @@ void zqJpegStreamSrc(j_decompress_ptr cinfo, ZqBinFile* file)
   src->pub.next_input_byte = nullptr;
 }
 
-void zqJpegStreamDest(j_compress_ptr cinfo, ZqBinFile* file)
-{
+void zqJpegStreamDest(j_compress_ptr cinfo, ZqBinFile* file) {
   if (!cinfo->dest) {
     cinfo->dest = static_cast<jpeg_destination_mgr*>((*cinfo->mem->alloc_small)(
         reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(ZqJpegDestination)));

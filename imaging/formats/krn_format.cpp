@@ -18,7 +18,8 @@ const char* const kKrnCompressions[] = {"NONE"};
 
 class ZqFormatKrn : public ZqBinFileFormat {
 public:
-  ZqFormatKrn() : ZqBinFileFormat("KRN", "ZQ Kernel File Format", "*.krn;", kKrnCompressions, 1, 0) {}
+  ZqFormatKrn()
+      : ZqBinFileFormat("KRN", "ZQ Kernel File Format", "*.krn;", kKrnCompressions, 1, 0) {}
   int Open(const char* file_name) override;
   int New(const char* file_name) override;
   int ReadImageInfo(int index) override;
@@ -30,8 +31,7 @@ public:
 
 // Collects the characters of one token (digits, '-', and '.' for reals);
 // other characters before it are skipped, the one after it is consumed.
-bool collect(ZqBinFile* bf, char* text, int max, bool real)
-{
+bool collect(ZqBinFile* bf, char* text, int max, bool real) {
   int n = 0;
   unsigned char c;
   for (;;) {
@@ -51,30 +51,30 @@ bool collect(ZqBinFile* bf, char* text, int max, bool real)
 }
 
 // Decimal integer from the start of the text: optional minus, digits.
-bool zqKrnReadInt(ZqBinFile* bf, int* value)
-{
+bool zqKrnReadInt(ZqBinFile* bf, int* value) {
   char text[11];
   if (!collect(bf, text, 10, false)) return false;
   const char* p = text;
   bool negative = *p == '-';
   if (negative) ++p;
   std::int64_t v = 0;
-  while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+  while (*p >= '0' && *p <= '9')
+    v = v * 10 + (*p++ - '0');
   if (v > 0x7FFFFFFF) return false;
   *value = int(negative ? -v : v);
   return true;
 }
 
 // Decimal real, without the locale: optional minus, digits, point, fraction.
-bool zqKrnReadReal(ZqBinFile* bf, float* value)
-{
+bool zqKrnReadReal(ZqBinFile* bf, float* value) {
   char text[17];
   if (!collect(bf, text, 16, true)) return false;
   const char* p = text;
   bool negative = *p == '-';
   if (negative) ++p;
   double v = 0;
-  while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+  while (*p >= '0' && *p <= '9')
+    v = v * 10 + (*p++ - '0');
   if (*p == '.') {
     ++p;
     double scale = 0.1;
@@ -89,8 +89,7 @@ bool zqKrnReadReal(ZqBinFile* bf, float* value)
 
 // Skips the rest of the signature line and reads the description line;
 // characters beyond 511 are read and dropped.
-bool zqKrnReadDescription(ZqBinFile* bf, char* text)
-{
+bool zqKrnReadDescription(ZqBinFile* bf, char* text) {
   unsigned char c;
   do {
     if (zqBinFileRead(bf, &c, 1, 1) != 1) return false;
@@ -105,8 +104,7 @@ bool zqKrnReadDescription(ZqBinFile* bf, char* text)
   return true;
 }
 
-int ZqFormatKrn::Open(const char* file_name)
-{
+int ZqFormatKrn::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   char head[8];
@@ -125,8 +123,7 @@ int ZqFormatKrn::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatKrn::New(const char* file_name)
-{
+int ZqFormatKrn::New(const char* file_name) {
   bin_file = zqBinFileNew(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   if (zqBinFileWrite(bin_file, const_cast<char*>("ZQKERNEL\n"), 9, 1) != 9) {
@@ -136,23 +133,22 @@ int ZqFormatKrn::New(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatKrn::ReadImageInfo(int)
-{
+int ZqFormatKrn::ReadImageInfo(int) {
   file_color_mode = ZQ_GRAY | ZQ_TOPDOWN;
   char text[512];
   if (!zqKrnReadDescription(bin_file, text)) return ZQ_ERR_ACCESS;
   int n = int(std::strlen(text));
   if (n > 0) zqAttribTableSet(attributes, "Description", ZQ_BYTE, n + 1, text);
   int flag;
-  if (!zqKrnReadInt(bin_file, &width) || !zqKrnReadInt(bin_file, &height) || !zqKrnReadInt(bin_file, &flag))
+  if (!zqKrnReadInt(bin_file, &width) || !zqKrnReadInt(bin_file, &height) ||
+      !zqKrnReadInt(bin_file, &flag))
     return ZQ_ERR_ACCESS;
   if (flag != 0 && flag != 1) return ZQ_ERR_DATA;
   file_data_type = flag ? ZQ_FLOAT : ZQ_INT;
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatKrn::ReadImageData(void* data)
-{
+int ZqFormatKrn::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading KRN...");
   bool real = file_data_type == ZQ_FLOAT;
   for (int line = 0; line < height; ++line) {
@@ -167,25 +163,25 @@ int ZqFormatKrn::ReadImageData(void* data)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatKrn::WriteImageInfo()
-{
+int ZqFormatKrn::WriteImageInfo() {
   file_data_type = user_data_type;
   file_color_mode = ZQ_GRAY | ZQ_TOPDOWN;
   bool ok = true;
   if (const char* d = zqAttribTableGetText(attributes, "Description")) {
     int n = 0;
-    while (d[n] && d[n] != '\r' && d[n] != '\n') ++n;
+    while (d[n] && d[n] != '\r' && d[n] != '\n')
+      ++n;
     ok = zqBinFilePrintf(bin_file, "%.*s\n", n, d) > 0;
   } else {
     ok = zqBinFilePrintf(bin_file, "\n") > 0;
   }
-  ok = ok && zqBinFilePrintf(bin_file, "%d\n%d\n%s", width, height, file_data_type == ZQ_FLOAT ? "1\n" : "0\n") > 0;
+  ok = ok && zqBinFilePrintf(bin_file, "%d\n%d\n%s", width, height,
+                             file_data_type == ZQ_FLOAT ? "1\n" : "0\n") > 0;
   return ok && !zqBinFileError(bin_file) ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
 }
 
 // "%f" with six decimals, independent of the process locale.
-int printReal(char* out, float value)
-{
+int printReal(char* out, float value) {
   double v = value;
   bool negative = v < 0;
   if (negative) v = -v;
@@ -195,8 +191,7 @@ int printReal(char* out, float value)
                        (long long)(micro % 1000000));
 }
 
-int ZqFormatKrn::WriteImageData(const void* data)
-{
+int ZqFormatKrn::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing KRN...");
   bool real = file_data_type == ZQ_FLOAT;
   for (int line = 0; line < height; ++line) {
@@ -204,7 +199,8 @@ int ZqFormatKrn::WriteImageData(const void* data)
     for (int i = 0; i < width; ++i) {
       char text[40];
       int n = real ? printReal(text, reinterpret_cast<const float*>(line_buffer)[i])
-                   : std::snprintf(text, sizeof text, "%d ", reinterpret_cast<const int*>(line_buffer)[i]);
+                   : std::snprintf(text, sizeof text, "%d ",
+                                   reinterpret_cast<const int*>(line_buffer)[i]);
       if (i == width - 1) text[n++] = '\n';
       if (zqBinFileWrite(bin_file, text, std::size_t(n), 1) != std::size_t(n)) return ZQ_ERR_ACCESS;
     }
@@ -214,12 +210,14 @@ int ZqFormatKrn::WriteImageData(const void* data)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatKrn::CanWriteImage(const char* compression, int color_mode, int data_type)
-{
-  if ((color_mode & 0xFF) != ZQ_GRAY || (data_type != ZQ_INT && data_type != ZQ_FLOAT)) return ZQ_ERR_DATA;
+int ZqFormatKrn::CanWriteImage(const char* compression, int color_mode, int data_type) {
+  if ((color_mode & 0xFF) != ZQ_GRAY || (data_type != ZQ_INT && data_type != ZQ_FLOAT))
+    return ZQ_ERR_DATA;
   if (!compression || !compression[0] || zqStrEqual(compression, "NONE")) return ZQ_ERR_NONE;
   return ZQ_ERR_COMPRESSION;
 }
-}  // namespace
+} // namespace
 
-ZqFileFormat* zqFormatKrnCreate() { return new (std::nothrow) ZqFormatKrn(); }
+ZqFileFormat* zqFormatKrnCreate() {
+  return new (std::nothrow) ZqFormatKrn();
+}

@@ -10,7 +10,7 @@ struct ZqBinFile;
 
 constexpr int ZQ_LZW_MAX_CODE = 4095;
 constexpr int ZQ_LZW_FLUSH = 4096;
-constexpr int ZQ_LZW_NO_CODE = 4097;  // the encoder holds no current code yet
+constexpr int ZQ_LZW_NO_CODE = 4097; // the encoder holds no current code yet
 constexpr int ZQ_LZW_UNDEFINED = 4098;
 
 struct ZqLzwState {
@@ -24,7 +24,7 @@ struct ZqLzwState {
   int current_code;
   int stack_pointer;
   int shift_state;
-  int ended;  // the end code was met (reading)
+  int ended; // the end code was met (reading)
   int block_count;
   int block_next;
   unsigned char block[256];

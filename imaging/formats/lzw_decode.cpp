@@ -5,17 +5,16 @@
 #include "imaging/zq_binfile.h"
 
 namespace {
-constexpr std::uint32_t kCodeMasks[13] = {0x0,  0x1,   0x3,   0x7,   0xF,   0x1F,  0x3F,
+constexpr std::uint32_t kCodeMasks[13] = {0x0,  0x1,  0x3,   0x7,   0xF,   0x1F, 0x3F,
                                           0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
 
-void resetTable(ZqLzwState* s)
-{
-  for (int i = 0; i <= ZQ_LZW_MAX_CODE; ++i) s->prefix[i] = ZQ_LZW_UNDEFINED;
+void resetTable(ZqLzwState* s) {
+  for (int i = 0; i <= ZQ_LZW_MAX_CODE; ++i)
+    s->prefix[i] = ZQ_LZW_UNDEFINED;
 }
 
 // The next data byte, reading the next sub-block when the current one is used up.
-int nextByte(ZqLzwState* s, ZqBinFile* f, unsigned char* byte)
-{
+int nextByte(ZqLzwState* s, ZqBinFile* f, unsigned char* byte) {
   if (s->block_next >= s->block_count) {
     unsigned char size = 0;
     if (zqBinFileRead(f, &size, 1, 1) != 1 || zqBinFileError(f)) return ZQ_ERR_ACCESS;
@@ -29,8 +28,7 @@ int nextByte(ZqLzwState* s, ZqBinFile* f, unsigned char* byte)
   return ZQ_ERR_NONE;
 }
 
-int getCode(ZqLzwState* s, ZqBinFile* f, int* code)
-{
+int getCode(ZqLzwState* s, ZqBinFile* f, int* code) {
   while (s->shift_state < s->running_bits) {
     unsigned char byte;
     if (nextByte(s, f, &byte)) return ZQ_ERR_ACCESS;
@@ -42,30 +40,28 @@ int getCode(ZqLzwState* s, ZqBinFile* f, int* code)
   s->shift_state -= s->running_bits;
   // The running code stops one past the last definable code, so a stream
   // that never clears cannot index beyond the tables.
-  if (s->running_code < ZQ_LZW_MAX_CODE + 2 && ++s->running_code > s->code_limit && s->running_bits < 12) {
+  if (s->running_code < ZQ_LZW_MAX_CODE + 2 && ++s->running_code > s->code_limit &&
+      s->running_bits < 12) {
     s->code_limit <<= 1;
     s->running_bits++;
   }
   return ZQ_ERR_NONE;
 }
 
-int firstChar(const ZqLzwState* s, int code)
-{
+int firstChar(const ZqLzwState* s, int code) {
   for (int i = 0; code > s->clear_code && code <= ZQ_LZW_MAX_CODE && i <= ZQ_LZW_MAX_CODE; ++i)
     code = s->prefix[code];
   return code & 0xFF;
 }
 
-int push(ZqLzwState* s, int value)
-{
+int push(ZqLzwState* s, int value) {
   if (s->stack_pointer >= int(sizeof s->stack)) return ZQ_ERR_ACCESS;
   s->stack[s->stack_pointer++] = static_cast<unsigned char>(value);
   return ZQ_ERR_NONE;
 }
-}  // namespace
+} // namespace
 
-int zqLzwDecodeStart(ZqLzwState* s, int c)
-{
+int zqLzwDecodeStart(ZqLzwState* s, int c) {
   if (c < ZQ_LZW_MIN_CODE_SIZE || c > ZQ_LZW_MAX_CODE_SIZE) return ZQ_ERR_ACCESS;
   s->bits_per_pixel = c;
   s->clear_code = 1 << c;
@@ -84,10 +80,10 @@ int zqLzwDecodeStart(ZqLzwState* s, int c)
   return ZQ_ERR_NONE;
 }
 
-int zqLzwDecodeLine(ZqLzwState* s, ZqBinFile* f, unsigned char* line, int len)
-{
+int zqLzwDecodeLine(ZqLzwState* s, ZqBinFile* f, unsigned char* line, int len) {
   int i = 0;
-  while (s->stack_pointer > 0 && i < len) line[i++] = s->stack[--s->stack_pointer];
+  while (s->stack_pointer > 0 && i < len)
+    line[i++] = s->stack[--s->stack_pointer];
   while (i < len) {
     if (s->ended) return ZQ_ERR_ACCESS;
     int code;
@@ -114,7 +110,8 @@ int zqLzwDecodeLine(ZqLzwState* s, ZqBinFile* f, unsigned char* line, int len)
       if (s->prefix[code] == ZQ_LZW_UNDEFINED) {
         // Only the code being defined may be used before it is known: its
         // string is the previous one plus that string's first character.
-        if (code != s->running_code - 2 || s->previous_code == ZQ_LZW_UNDEFINED) return ZQ_ERR_ACCESS;
+        if (code != s->running_code - 2 || s->previous_code == ZQ_LZW_UNDEFINED)
+          return ZQ_ERR_ACCESS;
         prefix = s->previous_code;
         int first = firstChar(s, s->previous_code);
         s->suffix[code] = static_cast<unsigned char>(first);
@@ -125,15 +122,18 @@ int zqLzwDecodeLine(ZqLzwState* s, ZqBinFile* f, unsigned char* line, int len)
         if (push(s, s->suffix[prefix])) return ZQ_ERR_ACCESS;
         prefix = s->prefix[prefix];
       }
-      if (links >= ZQ_LZW_MAX_CODE || prefix > ZQ_LZW_MAX_CODE || prefix >= s->clear_code) return ZQ_ERR_ACCESS;
+      if (links >= ZQ_LZW_MAX_CODE || prefix > ZQ_LZW_MAX_CODE || prefix >= s->clear_code)
+        return ZQ_ERR_ACCESS;
       if (push(s, prefix)) return ZQ_ERR_ACCESS;
-      while (s->stack_pointer > 0 && i < len) line[i++] = s->stack[--s->stack_pointer];
+      while (s->stack_pointer > 0 && i < len)
+        line[i++] = s->stack[--s->stack_pointer];
     }
     int slot = s->running_code - 2;
     if (s->previous_code != ZQ_LZW_UNDEFINED && slot <= ZQ_LZW_MAX_CODE &&
         s->prefix[slot] == ZQ_LZW_UNDEFINED) {
       s->prefix[slot] = static_cast<std::uint16_t>(s->previous_code);
-      s->suffix[slot] = static_cast<unsigned char>(firstChar(s, code == slot ? s->previous_code : code));
+      s->suffix[slot] =
+          static_cast<unsigned char>(firstChar(s, code == slot ? s->previous_code : code));
     }
     s->previous_code = code;
   }

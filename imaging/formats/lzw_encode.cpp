@@ -9,10 +9,11 @@
 namespace {
 constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
-void clearHash(ZqLzwState* s) { std::memset(s->hash, 0xFF, sizeof s->hash); }
+void clearHash(ZqLzwState* s) {
+  std::memset(s->hash, 0xFF, sizeof s->hash);
+}
 
-int writeBlock(ZqLzwState* s, ZqBinFile* f)
-{
+int writeBlock(ZqLzwState* s, ZqBinFile* f) {
   unsigned char count = static_cast<unsigned char>(s->block_count);
   if (zqBinFileWrite(f, &count, 1, 1) != 1) return ZQ_ERR_ACCESS;
   if (count && zqBinFileWrite(f, s->block, count, 1) != count) return ZQ_ERR_ACCESS;
@@ -20,16 +21,14 @@ int writeBlock(ZqLzwState* s, ZqBinFile* f)
   return zqBinFileError(f) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
 }
 
-int addByte(ZqLzwState* s, ZqBinFile* f, unsigned char byte)
-{
+int addByte(ZqLzwState* s, ZqBinFile* f, unsigned char byte) {
   if (s->block_count == 255 && writeBlock(s, f)) return ZQ_ERR_ACCESS;
   s->block[s->block_count++] = byte;
   return ZQ_ERR_NONE;
 }
-}  // namespace
+} // namespace
 
-int zqLzwOutputCode(ZqLzwState* s, ZqBinFile* f, int code)
-{
+int zqLzwOutputCode(ZqLzwState* s, ZqBinFile* f, int code) {
   if (code == ZQ_LZW_FLUSH) {
     while (s->shift_state > 0) {
       if (addByte(s, f, static_cast<unsigned char>(s->shift_data & 0xFF))) return ZQ_ERR_ACCESS;
@@ -39,7 +38,7 @@ int zqLzwOutputCode(ZqLzwState* s, ZqBinFile* f, int code)
     s->shift_state = 0;
     s->shift_data = 0;
     if (s->block_count > 0 && writeBlock(s, f)) return ZQ_ERR_ACCESS;
-    if (writeBlock(s, f)) return ZQ_ERR_ACCESS;  // the zero-length closing sub-block
+    if (writeBlock(s, f)) return ZQ_ERR_ACCESS; // the zero-length closing sub-block
   } else {
     s->shift_data |= std::uint32_t(code) << s->shift_state;
     s->shift_state += s->running_bits;
@@ -56,8 +55,7 @@ int zqLzwOutputCode(ZqLzwState* s, ZqBinFile* f, int code)
   return ZQ_ERR_NONE;
 }
 
-int zqLzwEncodeStart(ZqLzwState* s, ZqBinFile* f)
-{
+int zqLzwEncodeStart(ZqLzwState* s, ZqBinFile* f) {
   clearHash(s);
   unsigned char size = 8;
   if (zqBinFileWrite(f, &size, 1, 1) != 1 || zqBinFileError(f)) return ZQ_ERR_ACCESS;
@@ -74,8 +72,7 @@ int zqLzwEncodeStart(ZqLzwState* s, ZqBinFile* f)
   return zqLzwOutputCode(s, f, s->clear_code);
 }
 
-int zqLzwEncodeLine(ZqLzwState* s, ZqBinFile* f, const unsigned char* pixels, int len)
-{
+int zqLzwEncodeLine(ZqLzwState* s, ZqBinFile* f, const unsigned char* pixels, int len) {
   int i = 0;
   int current = s->current_code;
   if (current == ZQ_LZW_NO_CODE && len > 0) current = pixels[i++];
@@ -83,7 +80,8 @@ int zqLzwEncodeLine(ZqLzwState* s, ZqBinFile* f, const unsigned char* pixels, in
     unsigned pixel = pixels[i];
     std::uint32_t key = (std::uint32_t(current) << 8) | pixel;
     unsigned h = (key ^ (key >> 12)) & 0x1FFF;
-    while (s->hash[h] != kEmpty && (s->hash[h] >> 12) != key) h = (h + 1) & 0x1FFF;
+    while (s->hash[h] != kEmpty && (s->hash[h] >> 12) != key)
+      h = (h + 1) & 0x1FFF;
     if (s->hash[h] != kEmpty) {
       current = int(s->hash[h] & 0xFFF);
       continue;
@@ -105,9 +103,9 @@ int zqLzwEncodeLine(ZqLzwState* s, ZqBinFile* f, const unsigned char* pixels, in
   return ZQ_ERR_NONE;
 }
 
-int zqLzwEncodeEnd(ZqLzwState* s, ZqBinFile* f)
-{
-  if (s->current_code != ZQ_LZW_NO_CODE && zqLzwOutputCode(s, f, s->current_code)) return ZQ_ERR_ACCESS;
+int zqLzwEncodeEnd(ZqLzwState* s, ZqBinFile* f) {
+  if (s->current_code != ZQ_LZW_NO_CODE && zqLzwOutputCode(s, f, s->current_code))
+    return ZQ_ERR_ACCESS;
   if (zqLzwOutputCode(s, f, s->end_code)) return ZQ_ERR_ACCESS;
   return zqLzwOutputCode(s, f, ZQ_LZW_FLUSH);
 }

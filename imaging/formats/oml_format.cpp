@@ -16,7 +16,9 @@ const char* const kOmlCompressions[] = {"NONE"};
 
 class ZqFormatOml : public ZqBinFileFormat {
 public:
-  ZqFormatOml() : ZqBinFileFormat("OML", "Vok image in OML special format", "*.oml;", kOmlCompressions, 1, 0) {}
+  ZqFormatOml()
+      : ZqBinFileFormat("OML", "Vok image in OML special format", "*.oml;", kOmlCompressions, 1,
+                        0) {}
   int Open(const char* file_name) override;
   int New(const char* file_name) override;
   int ReadImageInfo(int index) override;
@@ -29,8 +31,7 @@ public:
   std::int64_t palette_start = 0;
 };
 
-bool readNumber(ZqBinFile* bf, std::int64_t* value)
-{
+bool readNumber(ZqBinFile* bf, std::int64_t* value) {
   char digits[11];
   int n = 0;
   unsigned char c;
@@ -47,13 +48,13 @@ bool readNumber(ZqBinFile* bf, std::int64_t* value)
     }
   }
   std::int64_t v = 0;
-  for (int i = 0; i < n; ++i) v = v * 10 + (digits[i] - '0');
+  for (int i = 0; i < n; ++i)
+    v = v * 10 + (digits[i] - '0');
   *value = v;
   return true;
 }
 
-int ZqFormatOml::Open(const char* file_name)
-{
+int ZqFormatOml::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   image_count = 1;
@@ -83,8 +84,7 @@ int ZqFormatOml::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatOml::New(const char* file_name)
-{
+int ZqFormatOml::New(const char* file_name) {
   bin_file = zqBinFileNew(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   if (zqBinFilePrintf(bin_file, "OMLImage = IMAGE") == 0 || zqBinFileError(bin_file)) {
@@ -94,8 +94,7 @@ int ZqFormatOml::New(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatOml::ReadImageInfo(int)
-{
+int ZqFormatOml::ReadImageInfo(int) {
   zqBinFileSeekBegin(bin_file, palette_start);
   // A palette holds 256 colours at most, and each index must be one of them.
   if (color_count < 0 || color_count > 256) return ZQ_ERR_DATA;
@@ -117,8 +116,7 @@ int ZqFormatOml::ReadImageInfo(int)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatOml::ReadImageData(void* data)
-{
+int ZqFormatOml::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading OML...");
   for (int line = 0; line < height; ++line) {
     for (int x = 0; x < width; ++x) {
@@ -132,23 +130,23 @@ int ZqFormatOml::ReadImageData(void* data)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatOml::WriteImageInfo()
-{
+int ZqFormatOml::WriteImageInfo() {
   file_data_type = ZQ_BYTE;
   file_color_mode = (user_color_mode & 0xFF) | ZQ_TOPDOWN;
   if (zqBinFilePrintf(bin_file, "[\n") == 0) return ZQ_ERR_ACCESS;
   for (int i = 0; i < palette_count; ++i) {
     unsigned char r, g, b;
     zqColorDecode(&r, &g, &b, palette[i]);
-    if (zqBinFilePrintf(bin_file, "%d = \"%d %d %d\"%s\n", i, r, g, b, i + 1 < palette_count ? "," : "") == 0)
+    if (zqBinFilePrintf(bin_file, "%d = \"%d %d %d\"%s\n", i, r, g, b,
+                        i + 1 < palette_count ? "," : "") == 0)
       return ZQ_ERR_ACCESS;
   }
-  if (zqBinFilePrintf(bin_file, "]\n(%d, %d\n", width, height) == 0 || zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
+  if (zqBinFilePrintf(bin_file, "]\n(%d, %d\n", width, height) == 0 || zqBinFileError(bin_file))
+    return ZQ_ERR_ACCESS;
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatOml::WriteImageData(const void* data)
-{
+int ZqFormatOml::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing OML...");
   for (int line = 0; line < height; ++line) {
     zqFileLineBufferWrite(this, data, line, 0);
@@ -157,23 +155,26 @@ int ZqFormatOml::WriteImageData(const void* data)
       int n = std::snprintf(text, sizeof text, ",%d", line_buffer[x]);
       if (zqBinFileWrite(bin_file, text, std::size_t(n), 1) != std::size_t(n)) return ZQ_ERR_ACCESS;
     }
-    if (zqBinFileWrite(bin_file, const_cast<char*>("\n"), 1, 1) != 1 || zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
+    if (zqBinFileWrite(bin_file, const_cast<char*>("\n"), 1, 1) != 1 || zqBinFileError(bin_file))
+      return ZQ_ERR_ACCESS;
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
   }
-  if (zqBinFileWrite(bin_file, const_cast<char*>(")"), 1, 1) != 1 || zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
+  if (zqBinFileWrite(bin_file, const_cast<char*>(")"), 1, 1) != 1 || zqBinFileError(bin_file))
+    return ZQ_ERR_ACCESS;
   return ZQ_ERR_NONE;
 }
 
 // One index per pixel: palette, gray and black-and-white images only; an
 // RGB image has no index to write.
-int ZqFormatOml::CanWriteImage(const char* compression, int color_mode, int data_type)
-{
+int ZqFormatOml::CanWriteImage(const char* compression, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
   if (space != ZQ_MAP && space != ZQ_GRAY && space != ZQ_BINARY) return ZQ_ERR_DATA;
   if (data_type != ZQ_BYTE) return ZQ_ERR_DATA;
   if (compression && compression[0] && !zqStrEqual(compression, "NONE")) return ZQ_ERR_COMPRESSION;
   return ZQ_ERR_NONE;
 }
-}  // namespace
+} // namespace
 
-ZqFileFormat* zqFormatOmlCreate() { return new (std::nothrow) ZqFormatOml(); }
+ZqFileFormat* zqFormatOmlCreate() {
+  return new (std::nothrow) ZqFormatOml();
+}

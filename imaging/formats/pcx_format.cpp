@@ -13,10 +13,10 @@
 
 namespace {
 const char* const kPcxCompressions[] = {"NONE", "RLE"};
-const unsigned char kPcxColors16[48] = {0,   0,   0,   0,   0,   255, 0,   255, 0,   0,   255, 255,
-                                        255, 0,   0,   255, 0,   255, 255, 255, 0,   255, 255, 255,
-                                        85,  85,  255, 85,  85,  85,  0,   170, 0,   170, 0,   0,
-                                        85,  255, 255, 255, 85,  255, 255, 255, 85,  255, 255, 255};
+const unsigned char kPcxColors16[48] = {0,   0,   0,   0,   0,  255, 0,   255, 0,  0,   255, 255,
+                                        255, 0,   0,   255, 0,  255, 255, 255, 0,  255, 255, 255,
+                                        85,  85,  255, 85,  85, 85,  0,   170, 0,  170, 0,   0,
+                                        85,  255, 255, 255, 85, 255, 255, 255, 85, 255, 255, 255};
 
 class ZqFormatPcx : public ZqBinFileFormat {
 public:
@@ -41,8 +41,7 @@ private:
   int Decode(unsigned char* out, int n);
 };
 
-int ZqFormatPcx::Open(const char* file_name)
-{
+int ZqFormatPcx::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 0);
@@ -62,15 +61,13 @@ int ZqFormatPcx::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPcx::New(const char* file_name)
-{
+int ZqFormatPcx::New(const char* file_name) {
   int err = zqFormatNewLittleEndian(this, file_name);
   if (!err) image_count = 1;
   return err;
 }
 
-int ZqFormatPcx::ReadImageInfo(int)
-{
+int ZqFormatPcx::ReadImageInfo(int) {
   file_data_type = ZQ_BYTE;
   unsigned char h[128];
   zqBinFileSeekBegin(bin_file, 0);
@@ -98,7 +95,8 @@ int ZqFormatPcx::ReadImageInfo(int)
   plane_bytes = u16(66);
   // Only the layouts the format defines; any other pair of bits and
   // planes would not match the line transfer.
-  bool known = (bpp == 1 && (planes == 1 || planes == 4)) || (bpp == 8 && (planes == 1 || planes == 3));
+  bool known =
+      (bpp == 1 && (planes == 1 || planes == 4)) || (bpp == 8 && (planes == 1 || planes == 3));
   if (!known) return ZQ_ERR_DATA;
   bits = bpp * planes;
   // The stored plane line must hold the pixels it claims.
@@ -130,12 +128,12 @@ int ZqFormatPcx::ReadImageInfo(int)
   } else {
     std::memcpy(map, header_palette, 48);
   }
-  for (int i = 0; i < palette_count; ++i) palette[i] = zqColorEncode(map[3 * i], map[3 * i + 1], map[3 * i + 2]);
+  for (int i = 0; i < palette_count; ++i)
+    palette[i] = zqColorEncode(map[3 * i], map[3 * i + 1], map[3 * i + 2]);
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPcx::Decode(unsigned char* out, int n)
-{
+int ZqFormatPcx::Decode(unsigned char* out, int n) {
   int done = 0;
   while (done < n) {
     unsigned char c[2];
@@ -153,8 +151,7 @@ int ZqFormatPcx::Decode(unsigned char* out, int n)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPcx::ReadImageData(void* data)
-{
+int ZqFormatPcx::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading PCX...");
   zqBinFileSeekBegin(bin_file, 128);
   // The stored line goes behind the converted one when planes are merged.
@@ -163,18 +160,21 @@ int ZqFormatPcx::ReadImageData(void* data)
     if (encoding) {
       int err = Decode(stored, total_bytes);
       if (err) return err;
-    } else if (zqBinFileRead(bin_file, stored, std::size_t(total_bytes), 1) != std::size_t(total_bytes)) {
+    } else if (zqBinFileRead(bin_file, stored, std::size_t(total_bytes), 1) !=
+               std::size_t(total_bytes)) {
       return ZQ_ERR_ACCESS;
     }
     if (bits == 4) {
       for (int x = 0; x < width; ++x) {
         int v = 0;
-        for (int p = 0; p < 4; ++p) v |= ((stored[p * plane_bytes + x / 8] >> (7 - x % 8)) & 1) << p;
+        for (int p = 0; p < 4; ++p)
+          v |= ((stored[p * plane_bytes + x / 8] >> (7 - x % 8)) & 1) << p;
         line_buffer[x] = (unsigned char)v;
       }
     } else if (bits == 24) {
       for (int x = 0; x < width; ++x)
-        for (int p = 0; p < 3; ++p) line_buffer[3 * x + p] = stored[p * plane_bytes + x];
+        for (int p = 0; p < 3; ++p)
+          line_buffer[3 * x + p] = stored[p * plane_bytes + x];
     }
     zqFileLineBufferRead(this, data, line, 0);
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
@@ -182,8 +182,7 @@ int ZqFormatPcx::ReadImageData(void* data)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPcx::WriteImageInfo()
-{
+int ZqFormatPcx::WriteImageInfo() {
   file_data_type = ZQ_BYTE;
   encoding = zqStrEqual(compression, "NONE") ? 0 : 1;
   int space = user_color_mode & 0xFF;
@@ -201,8 +200,10 @@ int ZqFormatPcx::WriteImageInfo()
   file_color_mode |= ZQ_TOPDOWN;
   planes = bits == 24 ? 3 : 1;
   int xs = 0, ys = 0, count;
-  if (const void* v = zqAttribTableGetTyped(attributes, "XScreen", ZQ_USHORT, 1, &count)) xs = *static_cast<const std::uint16_t*>(v);
-  if (const void* v = zqAttribTableGetTyped(attributes, "YScreen", ZQ_USHORT, 1, &count)) ys = *static_cast<const std::uint16_t*>(v);
+  if (const void* v = zqAttribTableGetTyped(attributes, "XScreen", ZQ_USHORT, 1, &count))
+    xs = *static_cast<const std::uint16_t*>(v);
+  if (const void* v = zqAttribTableGetTyped(attributes, "YScreen", ZQ_USHORT, 1, &count))
+    ys = *static_cast<const std::uint16_t*>(v);
   if (xs + width - 1 > 65535 || ys + height - 1 > 65535) return ZQ_ERR_DATA;
   plane_bytes = int(zqFileLineSizeAligned(width, bits / planes, 2));
   if (plane_bytes > 65535) return ZQ_ERR_DATA;
@@ -211,8 +212,9 @@ int ZqFormatPcx::WriteImageInfo()
   int hdpi = 0, vdpi = 0;
   const char* unit = zqAttribTableGetText(attributes, "ResolutionUnit");
   float xr, yr;
-  if (zqAttribTableGetFloat(attributes, "XResolution", &xr) && zqAttribTableGetFloat(attributes, "YResolution", &yr) &&
-      unit && (zqStrEqual(unit, "DPC") || zqStrEqual(unit, "DPI"))) {
+  if (zqAttribTableGetFloat(attributes, "XResolution", &xr) &&
+      zqAttribTableGetFloat(attributes, "YResolution", &yr) && unit &&
+      (zqStrEqual(unit, "DPC") || zqStrEqual(unit, "DPI"))) {
     double scale = zqStrEqual(unit, "DPC") ? 2.54 : 1.0;
     double x = xr * scale, y = yr * scale;
     if (x >= 0 && x <= 65535 && y >= 0 && y <= 65535) hdpi = int(x), vdpi = int(y);
@@ -241,12 +243,12 @@ int ZqFormatPcx::WriteImageInfo()
   return ZQ_ERR_NONE;
 }
 
-int encode(const unsigned char* in, int n, unsigned char* out)
-{
+int encode(const unsigned char* in, int n, unsigned char* out) {
   int o = 0;
   for (int i = 0; i < n;) {
     int run = 1;
-    while (i + run < n && run < 63 && in[i + run] == in[i]) ++run;
+    while (i + run < n && run < 63 && in[i + run] == in[i])
+      ++run;
     if (run >= 2 || in[i] > 63) {
       out[o++] = (unsigned char)(0xC0 | run);
       out[o++] = in[i];
@@ -258,8 +260,7 @@ int encode(const unsigned char* in, int n, unsigned char* out)
   return o;
 }
 
-int ZqFormatPcx::WriteImageData(const void* data)
-{
+int ZqFormatPcx::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing PCX...");
   zqBinFileSeekBegin(bin_file, 128);
   unsigned char* stored = bits == 24 ? line_buffer + line_size : line_buffer;
@@ -268,7 +269,8 @@ int ZqFormatPcx::WriteImageData(const void* data)
     if (bits == 24) {
       std::memset(stored, 0, std::size_t(total_bytes));
       for (int x = 0; x < width; ++x)
-        for (int p = 0; p < 3; ++p) stored[p * plane_bytes + x] = line_buffer[3 * x + p];
+        for (int p = 0; p < 3; ++p)
+          stored[p * plane_bytes + x] = line_buffer[3 * x + p];
     } else {
       int used = int(zqFileLineSizeAligned(width, bits, 1));
       std::memset(stored + used, 0, std::size_t(total_bytes - used));
@@ -286,15 +288,17 @@ int ZqFormatPcx::WriteImageData(const void* data)
     unsigned char tail[769] = {12};
     for (int i = 0; i < palette_count && i < 256; ++i)
       zqColorDecode(&tail[1 + 3 * i], &tail[2 + 3 * i], &tail[3 + 3 * i], palette[i]);
-    if (zqBinFileWrite(bin_file, tail, 769, 1) != 769 || zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
+    if (zqBinFileWrite(bin_file, tail, 769, 1) != 769 || zqBinFileError(bin_file))
+      return ZQ_ERR_ACCESS;
   }
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPcx::CanWriteImage(const char* compression, int color_mode, int data_type)
-{
+int ZqFormatPcx::CanWriteImage(const char* compression, int color_mode, int data_type) {
   return zqFormatCanWriteByteRle(compression, color_mode, data_type);
 }
-}  // namespace
+} // namespace
 
-ZqFileFormat* zqFormatPcxCreate() { return new (std::nothrow) ZqFormatPcx(); }
+ZqFileFormat* zqFormatPcxCreate() {
+  return new (std::nothrow) ZqFormatPcx();
+}

@@ -23,9 +23,8 @@ public:
   int CanWriteImage(const char*, int, int) override { return ZQ_ERR_FORMAT; }
 };
 
-ZqFileFormat* pending(const char* name, const char* description, const char* extensions, int several)
-{
+ZqFileFormat* pending(const char* name, const char* description, const char* extensions,
+                      int several) {
   return new (std::nothrow) ZqFormatPending(name, description, extensions, nullptr, 0, several);
 }
-}  // namespace
-
+} // namespace

@@ -7,19 +7,16 @@
 #include <cstring>
 
 namespace {
-void setFloat(ZqAttribTable* table, const char* name, double value)
-{
+void setFloat(ZqAttribTable* table, const char* name, double value) {
   float v = float(value);
   zqAttribTableSet(table, name, ZQ_FLOAT, 1, &v);
 }
 
-void setText(ZqAttribTable* table, const char* name, const char* text)
-{
+void setText(ZqAttribTable* table, const char* name, const char* text) {
   zqAttribTableSet(table, name, ZQ_BYTE, int(std::strlen(text) + 1), text);
 }
 
-void readCalibration(png_structp png, png_infop info, ZqAttribTable* table)
-{
+void readCalibration(png_structp png, png_infop info, ZqAttribTable* table) {
   png_charp purpose = nullptr, units = nullptr;
   png_charpp params = nullptr;
   png_int_32 x0 = 0, x1 = 0;
@@ -32,7 +29,8 @@ void readCalibration(png_structp png, png_infop info, ZqAttribTable* table)
   unsigned char equation = (unsigned char)type;
   zqAttribTableSet(table, "CalibrationEquation", ZQ_BYTE, 1, &equation);
   std::size_t total = 1;
-  for (int i = 0; i < count; ++i) total += std::strlen(params[i]) + 1;
+  for (int i = 0; i < count; ++i)
+    total += std::strlen(params[i]) + 1;
   char* joined = static_cast<char*>(std::malloc(total));
   if (!joined) return;
   std::size_t at = 0;
@@ -47,8 +45,7 @@ void readCalibration(png_structp png, png_infop info, ZqAttribTable* table)
   std::free(joined);
 }
 
-void readTransparency(png_structp png, png_infop info, ZqAttribTable* table)
-{
+void readTransparency(png_structp png, png_infop info, ZqAttribTable* table) {
   png_bytep alpha = nullptr;
   int count = 0;
   png_color_16p color = nullptr;
@@ -74,16 +71,16 @@ void readTransparency(png_structp png, png_infop info, ZqAttribTable* table)
     zqAttribTableSet(table, "TransparencyIndex", ZQ_BYTE, 1, &gray);
   }
 }
-}  // namespace
+} // namespace
 
-void zqPngReadChunks(ZqFormatPng* f)
-{
+void zqPngReadChunks(ZqFormatPng* f) {
   png_structp png = f->png;
   png_infop info = f->info;
   ZqAttribTable* table = f->attributes;
 
   double gamma = 0;
-  if (png_get_valid(png, info, PNG_INFO_gAMA) && png_get_gAMA(png, info, &gamma)) setFloat(table, "Gamma", gamma);
+  if (png_get_valid(png, info, PNG_INFO_gAMA) && png_get_gAMA(png, info, &gamma))
+    setFloat(table, "Gamma", gamma);
 
   png_uint_32 xppm = 0, yppm = 0;
   int unit = 0;
@@ -118,12 +115,14 @@ void zqPngReadChunks(ZqFormatPng* f)
   }
 
   int intent = 0;
-  if (png_get_sRGB(png, info, &intent) && intent != 0) zqAttribTableSet(table, "sRGBIntent", ZQ_INT, 1, &intent);
+  if (png_get_sRGB(png, info, &intent) && intent != 0)
+    zqAttribTableSet(table, "sRGBIntent", ZQ_INT, 1, &intent);
 
   double c[8];
   if (png_get_cHRM(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7])) {
     float white[2] = {float(c[0]), float(c[1])};
-    float primaries[6] = {float(c[2]), float(c[3]), float(c[4]), float(c[5]), float(c[6]), float(c[7])};
+    float primaries[6] = {float(c[2]), float(c[3]), float(c[4]),
+                          float(c[5]), float(c[6]), float(c[7])};
     zqAttribTableSet(table, "WhitePoint", ZQ_FLOAT, 2, white);
     zqAttribTableSet(table, "PrimaryChromaticities", ZQ_FLOAT, 6, primaries);
   }
@@ -150,8 +149,8 @@ void zqPngReadChunks(ZqFormatPng* f)
   int profile_compression = 0;
   png_bytep profile = nullptr;
   png_uint_32 profile_length = 0;
-  if (png_get_iCCP(png, info, &profile_name, &profile_compression, &profile, &profile_length) && profile &&
-      profile_length > 0 && profile_length <= 0x7FFFFFFFu)
+  if (png_get_iCCP(png, info, &profile_name, &profile_compression, &profile, &profile_length) &&
+      profile && profile_length > 0 && profile_length <= 0x7FFFFFFFu)
     zqAttribTableSet(table, "ICCProfile", ZQ_BYTE, int(profile_length), profile);
 
   int scale_unit = 0;
@@ -159,7 +158,9 @@ void zqPngReadChunks(ZqFormatPng* f)
   if (png_get_sCAL(png, info, &scale_unit, &sx, &sy) && (scale_unit == 1 || scale_unit == 2)) {
     setFloat(table, "XScale", sx);
     setFloat(table, "YScale", sy);
-    if (scale_unit == 1) zqAttribTableSet(table, "ScaleUnit", ZQ_BYTE, 7, "meters");
-    else zqAttribTableSet(table, "ScaleUnit", ZQ_BYTE, 8, "radians");
+    if (scale_unit == 1)
+      zqAttribTableSet(table, "ScaleUnit", ZQ_BYTE, 7, "meters");
+    else
+      zqAttribTableSet(table, "ScaleUnit", ZQ_BYTE, 8, "radians");
   }
 }

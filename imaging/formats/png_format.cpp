@@ -18,8 +18,7 @@ namespace {
 const char* const kPngCompressions[] = {"DEFLATE"};
 
 // Adam7: whether pass (1..7) delivers pixels of image row `line`.
-bool passTouchesRow(int line, int pass)
-{
+bool passTouchesRow(int line, int pass) {
   int r = line % 8;
   if (r == 0) return pass == 1 || pass == 2 || pass == 4 || pass == 6;
   if (r == 4) return pass == 3 || pass == 4 || pass == 6;
@@ -28,25 +27,25 @@ bool passTouchesRow(int line, int pass)
 }
 
 // Few-bit gray samples arrive as 0..2^bits-1 and are delivered as 0..255.
-void expandGray(unsigned char* b, int n, int depth)
-{
+void expandGray(unsigned char* b, int n, int depth) {
   int scale = depth == 4 ? 17 : 85;
-  for (int i = 0; i < n; ++i) b[i] = (unsigned char)(b[i] * scale);
+  for (int i = 0; i < n; ++i)
+    b[i] = (unsigned char)(b[i] * scale);
 }
 
-void shrinkGray(unsigned char* b, int n, int depth)
-{
+void shrinkGray(unsigned char* b, int n, int depth) {
   int scale = depth == 4 ? 17 : 85;
-  for (int i = 0; i < n; ++i) b[i] = (unsigned char)(b[i] / scale);
+  for (int i = 0; i < n; ++i)
+    b[i] = (unsigned char)(b[i] / scale);
 }
 
 // The caller's own line when it has exactly the file's layout, so that
 // libpng can fill it in place.
-unsigned char* directRow(ZqFile* f, void* data, int line)
-{
+unsigned char* directRow(ZqFile* f, void* data, int line) {
   if (f->packed_bits || f->type_switch || f->gray_map_active) return nullptr;
   if ((f->file_color_mode & 0xFF) == ZQ_BINARY) return nullptr;
-  if (f->user_data_type != f->file_data_type || (f->user_color_mode & 0x3FF) != (f->file_color_mode & 0x3FF))
+  if (f->user_data_type != f->file_data_type ||
+      (f->user_color_mode & 0x3FF) != (f->file_color_mode & 0x3FF))
     return nullptr;
   bool flip = ((f->user_color_mode ^ f->file_color_mode) & ZQ_TOPDOWN) != 0;
   std::size_t target = std::size_t(flip ? f->height - 1 - line : line);
@@ -56,15 +55,14 @@ unsigned char* directRow(ZqFile* f, void* data, int line)
 // Whether every chunk before the image data lies within the file. libpng
 // allocates a chunk's declared length before reading it, so a length far
 // beyond the end would cost that much memory for a file of a few bytes.
-bool chunksFitFile(ZqBinFile* bin)
-{
+bool chunksFitFile(ZqBinFile* bin) {
   std::int64_t size = zqBinFileSize(bin);
   std::int64_t at = 8;
   bool fits = true;
   for (int n = 0; n < 100000; ++n) {
     unsigned char header[8];
     zqBinFileSeekBegin(bin, at);
-    if (zqBinFileRead(bin, header, 8, 1) != 8) break;  // libpng reports the cut
+    if (zqBinFileRead(bin, header, 8, 1) != 8) break; // libpng reports the cut
     std::uint32_t length = std::uint32_t(header[0]) << 24 | std::uint32_t(header[1]) << 16 |
                            std::uint32_t(header[2]) << 8 | header[3];
     if (at + 12 + std::int64_t(length) > size) {
@@ -80,15 +78,13 @@ bool chunksFitFile(ZqBinFile* bin)
 
 // Earlier passes can be merged in the caller's buffer only when copying its
 // line back gives the file's samples again.
-bool canMergeInCaller(const ZqFile* f)
-{
-  return f->user_data_type == f->file_data_type && (f->user_color_mode & 0xFF) == (f->file_color_mode & 0xFF) &&
-         !f->gray_map_active;
+bool canMergeInCaller(const ZqFile* f) {
+  return f->user_data_type == f->file_data_type &&
+         (f->user_color_mode & 0xFF) == (f->file_color_mode & 0xFF) && !f->gray_map_active;
 }
-}  // namespace
+} // namespace
 
-void zqPngReadProc(png_structp png, png_bytep buffer, png_size_t length)
-{
+void zqPngReadProc(png_structp png, png_bytep buffer, png_size_t length) {
   auto* f = static_cast<ZqFormatPng*>(png_get_io_ptr(png));
   while (length > 0) {
     if (f->read_at == f->read_end) {
@@ -110,37 +106,41 @@ void zqPngReadProc(png_structp png, png_bytep buffer, png_size_t length)
   }
 }
 
-void zqPngWriteProc(png_structp png, png_bytep buffer, png_size_t length)
-{
+void zqPngWriteProc(png_structp png, png_bytep buffer, png_size_t length) {
   auto* bin = static_cast<ZqBinFile*>(png_get_io_ptr(png));
-  if (zqBinFileWrite(bin, buffer, length, 1) != length || zqBinFileError(bin)) png_error(png, "Write Error");
+  if (zqBinFileWrite(bin, buffer, length, 1) != length || zqBinFileError(bin))
+    png_error(png, "Write Error");
 }
 
 void zqPngFlushProc(png_structp) {}
 
-void zqPngErrorProc(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void zqPngErrorProc(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 
 void zqPngWarningProc(png_structp, png_const_charp) {}
 
-ZqFileFormat* zqFormatPngCreate() { return new (std::nothrow) ZqFormatPng; }
-
-ZqFormatPng::ZqFormatPng()
-    : ZqFileFormat("PNG", "Portable Network Graphic Format", "*.png;", kPngCompressions, 1, 0)
-{
+ZqFileFormat* zqFormatPngCreate() {
+  return new (std::nothrow) ZqFormatPng;
 }
 
-int ZqFormatPng::Open(const char* file_name)
-{
+ZqFormatPng::ZqFormatPng()
+    : ZqFileFormat("PNG", "Portable Network Graphic Format", "*.png;", kPngCompressions, 1, 0) {}
+
+int ZqFormatPng::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   unsigned char signature[8] = {0};
   std::size_t got = zqBinFileRead(bin_file, signature, 8, 1);
-  int err = got == 0 ? ZQ_ERR_ACCESS : (got < 8 || png_sig_cmp(signature, 0, 8)) ? ZQ_ERR_FORMAT : ZQ_ERR_NONE;
+  int err = got == 0                                    ? ZQ_ERR_ACCESS
+            : (got < 8 || png_sig_cmp(signature, 0, 8)) ? ZQ_ERR_FORMAT
+                                                        : ZQ_ERR_NONE;
   if (err == ZQ_ERR_NONE) {
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, zqPngErrorProc, zqPngWarningProc);
     if (!png) err = ZQ_ERR_FORMAT;
     // A chunk's declared length is believed only up to this much memory.
-    else png_set_chunk_malloc_max(png, ZQ_PNG_MAX_CHUNK);
+    else
+      png_set_chunk_malloc_max(png, ZQ_PNG_MAX_CHUNK);
   }
   if (err) {
     zqBinFileClose(bin_file);
@@ -153,8 +153,7 @@ int ZqFormatPng::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPng::New(const char* file_name)
-{
+int ZqFormatPng::New(const char* file_name) {
   bin_file = zqBinFileNew(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, zqPngErrorProc, zqPngWarningProc);
@@ -168,24 +167,25 @@ int ZqFormatPng::New(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-void ZqFormatPng::FreeScratch()
-{
+void ZqFormatPng::FreeScratch() {
   std::free(image);
   image = nullptr;
   std::free(texts);
   texts = nullptr;
   text_count = 0;
-  for (int i = 0; i < param_count; ++i) std::free(params[i]);
+  for (int i = 0; i < param_count; ++i)
+    std::free(params[i]);
   std::free(params);
   params = nullptr;
   param_count = 0;
 }
 
-void ZqFormatPng::Close()
-{
+void ZqFormatPng::Close() {
   if (png) {
-    if (is_new) png_destroy_write_struct(&png, info ? &info : nullptr);
-    else png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (is_new)
+      png_destroy_write_struct(&png, info ? &info : nullptr);
+    else
+      png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   }
   png = nullptr;
   info = nullptr;
@@ -196,10 +196,11 @@ void ZqFormatPng::Close()
   bin_file = nullptr;
 }
 
-void* ZqFormatPng::Handle() { return png; }
+void* ZqFormatPng::Handle() {
+  return png;
+}
 
-int ZqFormatPng::ReadImageInfo(int)
-{
+int ZqFormatPng::ReadImageInfo(int) {
   // libpng reads the header once; a second attempt after a failure finds
   // the stream past it.
   if (info_read || !png) return ZQ_ERR_ACCESS;
@@ -220,12 +221,12 @@ int ZqFormatPng::ReadImageInfo(int)
   height = int(h);
   int mode;
   switch (color_type) {
-    case PNG_COLOR_TYPE_GRAY: mode = ZQ_GRAY; break;
-    case PNG_COLOR_TYPE_RGB: mode = ZQ_RGB; break;
-    case PNG_COLOR_TYPE_PALETTE: mode = ZQ_MAP; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: mode = ZQ_GRAY | ZQ_ALPHA; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: mode = ZQ_RGB | ZQ_ALPHA; break;
-    default: return ZQ_ERR_DATA;
+  case PNG_COLOR_TYPE_GRAY: mode = ZQ_GRAY; break;
+  case PNG_COLOR_TYPE_RGB: mode = ZQ_RGB; break;
+  case PNG_COLOR_TYPE_PALETTE: mode = ZQ_MAP; break;
+  case PNG_COLOR_TYPE_GRAY_ALPHA: mode = ZQ_GRAY | ZQ_ALPHA; break;
+  case PNG_COLOR_TYPE_RGB_ALPHA: mode = ZQ_RGB | ZQ_ALPHA; break;
+  default: return ZQ_ERR_DATA;
   }
   file_data_type = ZQ_BYTE;
   if (bit_depth == 16) {
@@ -248,7 +249,8 @@ int ZqFormatPng::ReadImageInfo(int)
     if (!png_get_PLTE(png, info, &plte, &count) || count < 1) return ZQ_ERR_FORMAT;
     unsigned int colors[256];
     if (count > 256) count = 256;
-    for (int i = 0; i < count; ++i) colors[i] = zqColorEncode(plte[i].red, plte[i].green, plte[i].blue);
+    for (int i = 0; i < count; ++i)
+      colors[i] = zqColorEncode(plte[i].red, plte[i].green, plte[i].blue);
     zqFileSetPalette(this, colors, count);
   }
   pass_count = 1;
@@ -261,8 +263,7 @@ int ZqFormatPng::ReadImageInfo(int)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPng::ReadImageData(void* data)
-{
+int ZqFormatPng::ReadImageData(void* data) {
   if (!info_read || !info) return ZQ_ERR_ACCESS;
   std::free(image);
   image = nullptr;
@@ -284,7 +285,8 @@ int ZqFormatPng::ReadImageData(void* data)
       if (image) {
         png_read_row(png, image + std::size_t(line) * std::size_t(line_size), nullptr);
       } else {
-        unsigned char* direct = pass_count == 1 && !gray_expansion ? directRow(this, data, line) : nullptr;
+        unsigned char* direct =
+            pass_count == 1 && !gray_expansion ? directRow(this, data, line) : nullptr;
         if (merge && line % 2 == 0) {
           zqFileLineBufferWrite(this, data, line, 0);
           if (gray_expansion) shrinkGray(line_buffer, values, gray_expansion);
@@ -309,7 +311,8 @@ int ZqFormatPng::ReadImageData(void* data)
   }
   if (image) {
     for (int line = 0; line < height; ++line) {
-      std::memcpy(line_buffer, image + std::size_t(line) * std::size_t(line_size), std::size_t(line_size));
+      std::memcpy(line_buffer, image + std::size_t(line) * std::size_t(line_size),
+                  std::size_t(line_size));
       if (gray_expansion) expandGray(line_buffer, values, gray_expansion);
       zqFileLineBufferRead(this, data, line, 0);
     }
@@ -320,8 +323,7 @@ int ZqFormatPng::ReadImageData(void* data)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPng::CanWriteImage(const char* comp, int color_mode, int data_type)
-{
+int ZqFormatPng::CanWriteImage(const char* comp, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
   if (space >= ZQ_CMYK && space <= ZQ_XYZ) return ZQ_ERR_DATA;
   if (data_type != ZQ_BYTE && data_type != ZQ_USHORT) return ZQ_ERR_DATA;

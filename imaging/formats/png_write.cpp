@@ -9,8 +9,7 @@
 #include <csetjmp>
 #include <cstring>
 
-int ZqFormatPng::WriteImageInfo()
-{
+int ZqFormatPng::WriteImageInfo() {
   if (!png || info) return ZQ_ERR_ACCESS;
   int space = user_color_mode & 0xFF;
   int mode = space | ZQ_TOPDOWN;
@@ -18,15 +17,15 @@ int ZqFormatPng::WriteImageInfo()
   volatile int bit_depth = user_data_type == ZQ_USHORT ? 16 : 8;
   volatile int color_type;
   switch (space) {
-    case ZQ_RGB: color_type = PNG_COLOR_TYPE_RGB; break;
-    case ZQ_MAP: color_type = PNG_COLOR_TYPE_PALETTE; break;
-    case ZQ_GRAY: color_type = PNG_COLOR_TYPE_GRAY; break;
-    case ZQ_BINARY:
-      color_type = PNG_COLOR_TYPE_GRAY;
-      bit_depth = 1;
-      packed_bits = 1;
-      break;
-    default: return ZQ_ERR_DATA;
+  case ZQ_RGB: color_type = PNG_COLOR_TYPE_RGB; break;
+  case ZQ_MAP: color_type = PNG_COLOR_TYPE_PALETTE; break;
+  case ZQ_GRAY: color_type = PNG_COLOR_TYPE_GRAY; break;
+  case ZQ_BINARY:
+    color_type = PNG_COLOR_TYPE_GRAY;
+    bit_depth = 1;
+    packed_bits = 1;
+    break;
+  default: return ZQ_ERR_DATA;
   }
   if (user_color_mode & ZQ_ALPHA) {
     color_type = color_type | PNG_COLOR_MASK_ALPHA;
@@ -46,7 +45,8 @@ int ZqFormatPng::WriteImageInfo()
   if (space == ZQ_MAP) {
     png_color colors[256];
     int count = palette_count < 1 ? 1 : palette_count > 256 ? 256 : palette_count;
-    for (int i = 0; i < count; ++i) zqColorDecode(&colors[i].red, &colors[i].green, &colors[i].blue, palette[i]);
+    for (int i = 0; i < count; ++i)
+      zqColorDecode(&colors[i].red, &colors[i].green, &colors[i].blue, palette[i]);
     png_set_PLTE(png, info, colors, count);
   }
   int level = 0;
@@ -59,8 +59,7 @@ int ZqFormatPng::WriteImageInfo()
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPng::WriteImageData(const void* data)
-{
+int ZqFormatPng::WriteImageData(const void* data) {
   if (!info) return ZQ_ERR_ACCESS;
   if (setjmp(png_jmpbuf(png))) return ZQ_ERR_ACCESS;
   zqCounterTotal(counter, height * pass_count, "Writing PNG...");

@@ -20,9 +20,8 @@ const char* const kPnmCompressions[] = {"NONE", "ASCII"};
 class ZqFormatPnm : public ZqBinFileFormat {
 public:
   ZqFormatPnm()
-      : ZqBinFileFormat("PNM", "Netpbm Portable Image Map", "*.pnm;*.pbm;*.ppm;*.pgm;", kPnmCompressions, 2, 1)
-  {
-  }
+      : ZqBinFileFormat("PNM", "Netpbm Portable Image Map", "*.pnm;*.pbm;*.ppm;*.pgm;",
+                        kPnmCompressions, 2, 1) {}
   int Open(const char* file_name) override;
   int New(const char* file_name) override;
   int ReadImageInfo(int index) override;
@@ -39,12 +38,13 @@ private:
   void SetMagic(char digit);
 };
 
-bool readChar(ZqBinFile* bf, unsigned char* c) { return zqBinFileRead(bf, c, 1, 1) == 1; }
+bool readChar(ZqBinFile* bf, unsigned char* c) {
+  return zqBinFileRead(bf, c, 1, 1) == 1;
+}
 
 // A decimal token: non-digits before it are skipped, the character after it
 // is consumed. Fails on a read failure or an 11th digit.
-bool readInt(ZqBinFile* bf, std::int64_t* value)
-{
+bool readInt(ZqBinFile* bf, std::int64_t* value) {
   char digits[11];
   int n = 0;
   unsigned char c;
@@ -61,19 +61,18 @@ bool readInt(ZqBinFile* bf, std::int64_t* value)
     }
   }
   std::int64_t v = 0;
-  for (int i = 0; i < n; ++i) v = v * 10 + (digits[i] - '0');
+  for (int i = 0; i < n; ++i)
+    v = v * 10 + (digits[i] - '0');
   *value = v;
   return true;
 }
 
-void ZqFormatPnm::SetMagic(char digit)
-{
+void ZqFormatPnm::SetMagic(char digit) {
   magic = digit;
   zqFileSetCompression(this, digit <= '3' ? "ASCII" : "NONE");
 }
 
-int ZqFormatPnm::Open(const char* file_name)
-{
+int ZqFormatPnm::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 1);
@@ -93,16 +92,14 @@ int ZqFormatPnm::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPnm::New(const char* file_name)
-{
+int ZqFormatPnm::New(const char* file_name) {
   bin_file = zqBinFileNew(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 1);
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPnm::ReadImageInfo(int)
-{
+int ZqFormatPnm::ReadImageInfo(int) {
   static const int modes[] = {ZQ_BINARY, ZQ_GRAY, ZQ_RGB | ZQ_PACKED};
   int kind = (magic - '1') % 3;
   file_color_mode = modes[kind] | ZQ_TOPDOWN;
@@ -129,7 +126,8 @@ int ZqFormatPnm::ReadImageInfo(int)
   std::int64_t w, h, m = 1;
   if (!readInt(bin_file, &w) || !readInt(bin_file, &h)) return ZQ_ERR_ACCESS;
   if (kind != 0 && !readInt(bin_file, &m)) return ZQ_ERR_ACCESS;
-  if (w <= 0 || h <= 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || m <= 0 || m > 65535) return ZQ_ERR_DATA;
+  if (w <= 0 || h <= 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || m <= 0 || m > 65535)
+    return ZQ_ERR_DATA;
   width = int(w);
   height = int(h);
   max_value = int(m);
@@ -137,8 +135,7 @@ int ZqFormatPnm::ReadImageInfo(int)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPnm::ReadLine(int line)
-{
+int ZqFormatPnm::ReadLine(int line) {
   (void)line;
   int count = zqImageLineCount(width, file_color_mode);
   bool wide = file_data_type == ZQ_USHORT;
@@ -161,37 +158,44 @@ int ZqFormatPnm::ReadLine(int line)
       if (!readInt(bin_file, &v)) return ZQ_ERR_ACCESS;
       if (v > max_value) v = max_value;
       if (max_value != full) v = (v * full + max_value / 2) / max_value;
-      if (wide) wbuf[i] = std::uint16_t(v);
-      else buf[i] = (unsigned char)v;
+      if (wide)
+        wbuf[i] = std::uint16_t(v);
+      else
+        buf[i] = (unsigned char)v;
     }
     return ZQ_ERR_NONE;
   }
   if (magic == '4') {
     std::size_t bytes = (std::size_t(width) + 7) / 8;
     if (zqBinFileRead(bin_file, buf, bytes, 1) != bytes) return ZQ_ERR_ACCESS;
-    for (std::size_t i = 0; i < bytes; ++i) buf[i] = (unsigned char)~buf[i];
+    for (std::size_t i = 0; i < bytes; ++i)
+      buf[i] = (unsigned char)~buf[i];
     return ZQ_ERR_NONE;
   }
   if (wide) {
-    if (zqBinFileRead(bin_file, wbuf, std::size_t(count), 2) != std::size_t(count)) return ZQ_ERR_ACCESS;
+    if (zqBinFileRead(bin_file, wbuf, std::size_t(count), 2) != std::size_t(count))
+      return ZQ_ERR_ACCESS;
     if (max_value != full)
       for (int i = 0; i < count; ++i) {
         std::int64_t v = wbuf[i] > max_value ? max_value : wbuf[i];
         wbuf[i] = std::uint16_t((v * full + max_value / 2) / max_value);
       }
   } else {
-    if (zqBinFileRead(bin_file, buf, std::size_t(count), 1) != std::size_t(count)) return ZQ_ERR_ACCESS;
+    if (zqBinFileRead(bin_file, buf, std::size_t(count), 1) != std::size_t(count))
+      return ZQ_ERR_ACCESS;
     if (max_value != full) {
       unsigned char map[256];
-      for (int v = 0; v < 256; ++v) map[v] = (unsigned char)(((v > max_value ? max_value : v) * full + max_value / 2) / max_value);
-      for (int i = 0; i < count; ++i) buf[i] = map[buf[i]];
+      for (int v = 0; v < 256; ++v)
+        map[v] =
+            (unsigned char)(((v > max_value ? max_value : v) * full + max_value / 2) / max_value);
+      for (int i = 0; i < count; ++i)
+        buf[i] = map[buf[i]];
     }
   }
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPnm::ReadImageData(void* data)
-{
+int ZqFormatPnm::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading PNM...");
   for (int line = 0; line < height; ++line) {
     int err = ReadLine(line);
@@ -200,15 +204,15 @@ int ZqFormatPnm::ReadImageData(void* data)
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
   }
   unsigned char head[2];
-  if (zqBinFileRead(bin_file, head, 2, 1) == 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') {
+  if (zqBinFileRead(bin_file, head, 2, 1) == 2 && head[0] == 'P' && head[1] >= '1' &&
+      head[1] <= '6') {
     SetMagic(char(head[1]));
     image_count++;
   }
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPnm::WriteImageInfo()
-{
+int ZqFormatPnm::WriteImageInfo() {
   file_data_type = user_data_type;
   bool text = zqStrEqual(compression, "ASCII");
   int space = user_color_mode & 0xFF;
@@ -227,16 +231,17 @@ int ZqFormatPnm::WriteImageInfo()
   bool ok = zqBinFilePrintf(bin_file, "P%c\n", magic) > 0;
   if (const char* d = zqAttribTableGetText(attributes, "Description")) {
     int n = 0;
-    while (d[n] && d[n] != '\r' && d[n] != '\n') ++n;
+    while (d[n] && d[n] != '\r' && d[n] != '\n')
+      ++n;
     ok = ok && zqBinFilePrintf(bin_file, "#%.*s\n", n, d) > 0;
   }
   ok = ok && zqBinFilePrintf(bin_file, "%d\n%d\n", width, height) > 0;
-  if (magic != '1' && magic != '4') ok = ok && zqBinFilePrintf(bin_file, "%d\n", file_data_type == ZQ_USHORT ? 65535 : 255) > 0;
+  if (magic != '1' && magic != '4')
+    ok = ok && zqBinFilePrintf(bin_file, "%d\n", file_data_type == ZQ_USHORT ? 65535 : 255) > 0;
   return ok && !zqBinFileError(bin_file) ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
 }
 
-int ZqFormatPnm::WriteImageData(const void* data)
-{
+int ZqFormatPnm::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing PNM...");
   int count = zqImageLineCount(width, file_color_mode);
   bool wide = file_data_type == ZQ_USHORT;
@@ -253,16 +258,19 @@ int ZqFormatPnm::WriteImageData(const void* data)
         used += std::snprintf(text + used, sizeof text - used, "%d ", v);
         if (i == count - 1 || used > 60) {
           text[used++] = '\n';
-          if (zqBinFileWrite(bin_file, text, std::size_t(used), 1) != std::size_t(used)) return ZQ_ERR_ACCESS;
+          if (zqBinFileWrite(bin_file, text, std::size_t(used), 1) != std::size_t(used))
+            return ZQ_ERR_ACCESS;
           used = 0;
         }
       }
     } else if (magic == '4') {
       std::size_t bytes = (std::size_t(width) + 7) / 8;
-      for (std::size_t i = 0; i < bytes; ++i) line_buffer[i] = (unsigned char)~line_buffer[i];
+      for (std::size_t i = 0; i < bytes; ++i)
+        line_buffer[i] = (unsigned char)~line_buffer[i];
       if (zqBinFileWrite(bin_file, line_buffer, bytes, 1) != bytes) return ZQ_ERR_ACCESS;
     } else {
-      if (zqBinFileWrite(bin_file, line_buffer, std::size_t(count), wide ? 2 : 1) != std::size_t(count))
+      if (zqBinFileWrite(bin_file, line_buffer, std::size_t(count), wide ? 2 : 1) !=
+          std::size_t(count))
         return ZQ_ERR_ACCESS;
     }
     if (zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
@@ -271,15 +279,17 @@ int ZqFormatPnm::WriteImageData(const void* data)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPnm::CanWriteImage(const char* compression, int color_mode, int data_type)
-{
+int ZqFormatPnm::CanWriteImage(const char* compression, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
   if (space != ZQ_RGB && space != ZQ_GRAY && space != ZQ_BINARY) return ZQ_ERR_DATA;
   if (data_type != ZQ_BYTE && data_type != ZQ_USHORT) return ZQ_ERR_DATA;
-  if (!compression || !compression[0] || zqStrEqual(compression, "NONE") || zqStrEqual(compression, "ASCII"))
+  if (!compression || !compression[0] || zqStrEqual(compression, "NONE") ||
+      zqStrEqual(compression, "ASCII"))
     return ZQ_ERR_NONE;
   return ZQ_ERR_COMPRESSION;
 }
-}  // namespace
+} // namespace
 
-ZqFileFormat* zqFormatPnmCreate() { return new (std::nothrow) ZqFormatPnm(); }
+ZqFileFormat* zqFormatPnmCreate() {
+  return new (std::nothrow) ZqFormatPnm();
+}

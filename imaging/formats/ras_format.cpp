@@ -41,10 +41,11 @@ private:
   int Decode(unsigned char* out, int n);
 };
 
-bool readU32(ZqBinFile* bf, std::uint32_t* v) { return zqBinFileRead(bf, v, 1, 4) == 1; }
+bool readU32(ZqBinFile* bf, std::uint32_t* v) {
+  return zqBinFileRead(bf, v, 1, 4) == 1;
+}
 
-int ZqFormatRas::Open(const char* file_name)
-{
+int ZqFormatRas::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 1);
@@ -74,8 +75,7 @@ int ZqFormatRas::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatRas::New(const char* file_name)
-{
+int ZqFormatRas::New(const char* file_name) {
   bin_file = zqBinFileNew(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 1);
@@ -83,18 +83,22 @@ int ZqFormatRas::New(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatRas::ReadImageInfo(int)
-{
+int ZqFormatRas::ReadImageInfo(int) {
   zqBinFileSeekBegin(bin_file, 4);
   file_data_type = ZQ_BYTE;
   std::uint32_t w, h, d, skip[2], mt, ml;
-  if (!readU32(bin_file, &w) || !readU32(bin_file, &h) || !readU32(bin_file, &d)) return ZQ_ERR_ACCESS;
+  if (!readU32(bin_file, &w) || !readU32(bin_file, &h) || !readU32(bin_file, &d))
+    return ZQ_ERR_ACCESS;
   if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return ZQ_ERR_DATA;
   width = int(w);
   height = int(h);
   depth = int(d);
   switch (depth) {
-  case 1: file_color_mode = ZQ_MAP; palette_count = 2; packed_bits = 1; break;
+  case 1:
+    file_color_mode = ZQ_MAP;
+    palette_count = 2;
+    packed_bits = 1;
+    break;
   case 8: file_color_mode = ZQ_MAP; break;
   case 24: file_color_mode = ZQ_RGB | ZQ_PACKED; break;
   case 32: file_color_mode = ZQ_RGB | ZQ_PACKED | ZQ_ALPHA; break;
@@ -103,7 +107,8 @@ int ZqFormatRas::ReadImageInfo(int)
   file_color_mode |= ZQ_TOPDOWN;
   stored_line = int(zqFileLineSizeAligned(width, depth, 2));
   line_extra = 2;
-  if (zqBinFileRead(bin_file, skip, 2, 4) != 2 || !readU32(bin_file, &mt) || !readU32(bin_file, &ml))
+  if (zqBinFileRead(bin_file, skip, 2, 4) != 2 || !readU32(bin_file, &mt) ||
+      !readU32(bin_file, &ml))
     return ZQ_ERR_ACCESS;
   type = int(skip[1]);
   invert = 0;
@@ -129,8 +134,7 @@ int ZqFormatRas::ReadImageInfo(int)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatRas::Decode(unsigned char* out, int n)
-{
+int ZqFormatRas::Decode(unsigned char* out, int n) {
   int done = 0;
   while (done < n) {
     if (run_left > 0) {
@@ -157,8 +161,7 @@ int ZqFormatRas::Decode(unsigned char* out, int n)
   return ZQ_ERR_NONE;
 }
 
-void reorder(unsigned char* p, int width, int depth)
-{
+void reorder(unsigned char* p, int width, int depth) {
   if (depth == 24) {
     for (int x = 0; x < width; ++x, p += 3) {
       unsigned char t = p[0];
@@ -176,8 +179,7 @@ void reorder(unsigned char* p, int width, int depth)
   }
 }
 
-int ZqFormatRas::ReadImageData(void* data)
-{
+int ZqFormatRas::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading RAS...");
   zqBinFileSeekBegin(bin_file, data_start);
   run_left = 0;
@@ -185,21 +187,22 @@ int ZqFormatRas::ReadImageData(void* data)
     if (type == 2) {
       int err = Decode(line_buffer, stored_line);
       if (err) return err;
-    } else if (zqBinFileRead(bin_file, line_buffer, std::size_t(stored_line), 1) != std::size_t(stored_line)) {
+    } else if (zqBinFileRead(bin_file, line_buffer, std::size_t(stored_line), 1) !=
+               std::size_t(stored_line)) {
       return ZQ_ERR_ACCESS;
     }
     reorder(line_buffer, width, depth);
     // Without a colour map a set bit is black, as in every Sun reader.
     if (invert)
-      for (int i = 0; i < stored_line; ++i) line_buffer[i] = (unsigned char)~line_buffer[i];
+      for (int i = 0; i < stored_line; ++i)
+        line_buffer[i] = (unsigned char)~line_buffer[i];
     zqFileLineBufferRead(this, data, line, 0);
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
   }
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatRas::WriteImageInfo()
-{
+int ZqFormatRas::WriteImageInfo() {
   file_data_type = ZQ_BYTE;
   type = zqStrEqual(compression, "RLE") ? 2 : 1;
   int space = user_color_mode & 0xFF;
@@ -222,8 +225,13 @@ int ZqFormatRas::WriteImageInfo()
   std::int64_t length = std::int64_t(height) * stored_line;
   if (length > 0xFFFFFFFFLL) return ZQ_ERR_DATA;
   int entries = has_map ? palette_count : 0;
-  std::uint32_t header[8] = {kRasMagic, std::uint32_t(width), std::uint32_t(height), std::uint32_t(depth),
-                             std::uint32_t(length), std::uint32_t(type), has_map ? 1u : 0u,
+  std::uint32_t header[8] = {kRasMagic,
+                             std::uint32_t(width),
+                             std::uint32_t(height),
+                             std::uint32_t(depth),
+                             std::uint32_t(length),
+                             std::uint32_t(type),
+                             has_map ? 1u : 0u,
                              std::uint32_t(entries * 3)};
   if (zqBinFileWrite(bin_file, header, 8, 4) != 8) return ZQ_ERR_ACCESS;
   if (has_map) {
@@ -237,12 +245,12 @@ int ZqFormatRas::WriteImageInfo()
 }
 
 // Byte encoding of n bytes into out; returns the encoded length.
-int encode(const unsigned char* in, int n, unsigned char* out)
-{
+int encode(const unsigned char* in, int n, unsigned char* out) {
   int o = 0;
   for (int i = 0; i < n;) {
     int run = 1;
-    while (i + run < n && run < 256 && in[i + run] == in[i]) ++run;
+    while (i + run < n && run < 256 && in[i + run] == in[i])
+      ++run;
     unsigned char v = in[i];
     if (run >= 3 || (run == 2 && v == 0x80)) {
       out[o++] = 0x80;
@@ -262,8 +270,7 @@ int encode(const unsigned char* in, int n, unsigned char* out)
   return o;
 }
 
-int ZqFormatRas::WriteImageData(const void* data)
-{
+int ZqFormatRas::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing RAS...");
   encoded_length = 0;
   for (int line = 0; line < height; ++line) {
@@ -295,10 +302,11 @@ int ZqFormatRas::WriteImageData(const void* data)
   return zqBinFileError(bin_file) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
 }
 
-int ZqFormatRas::CanWriteImage(const char* compression, int color_mode, int data_type)
-{
+int ZqFormatRas::CanWriteImage(const char* compression, int color_mode, int data_type) {
   return zqFormatCanWriteByteRle(compression, color_mode, data_type);
 }
-}  // namespace
+} // namespace
 
-ZqFileFormat* zqFormatRasCreate() { return new (std::nothrow) ZqFormatRas(); }
+ZqFileFormat* zqFormatRasCreate() {
+  return new (std::nothrow) ZqFormatRas();
+}

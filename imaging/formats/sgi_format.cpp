@@ -19,9 +19,8 @@ const char* const kSgiCompressions[] = {"NONE", "RLE"};
 class ZqFormatSgi : public ZqBinFileFormat {
 public:
   ZqFormatSgi()
-      : ZqBinFileFormat("SGI", "Silicon Graphics Image File Format", "*.rgb;*.rgba;*.bw;*.sgi;", kSgiCompressions, 2, 0)
-  {
-  }
+      : ZqBinFileFormat("SGI", "Silicon Graphics Image File Format", "*.rgb;*.rgba;*.bw;*.sgi;",
+                        kSgiCompressions, 2, 0) {}
   int Open(const char* file_name) override;
   int New(const char* file_name) override;
   void Close() override;
@@ -43,15 +42,13 @@ private:
   int DecodeLine(int index);
 };
 
-void ZqFormatSgi::FreeTables()
-{
+void ZqFormatSgi::FreeTables() {
   std::free(starts);
   std::free(lengths);
   starts = lengths = nullptr;
 }
 
-bool ZqFormatSgi::AllocTables()
-{
+bool ZqFormatSgi::AllocTables() {
   FreeTables();
   std::size_t n = std::size_t(height) * std::size_t(channels);
   starts = static_cast<std::uint32_t*>(std::calloc(n, 4));
@@ -59,14 +56,12 @@ bool ZqFormatSgi::AllocTables()
   return starts && lengths;
 }
 
-void ZqFormatSgi::Close()
-{
+void ZqFormatSgi::Close() {
   FreeTables();
   zqFormatCloseBinFile(this);
 }
 
-int ZqFormatSgi::Open(const char* file_name)
-{
+int ZqFormatSgi::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 1);
@@ -96,8 +91,7 @@ int ZqFormatSgi::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatSgi::New(const char* file_name)
-{
+int ZqFormatSgi::New(const char* file_name) {
   bin_file = zqBinFileNew(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 1);
@@ -105,16 +99,17 @@ int ZqFormatSgi::New(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatSgi::ReadImageInfo(int)
-{
+int ZqFormatSgi::ReadImageInfo(int) {
   zqBinFileSeekBegin(bin_file, 3);
   unsigned char bpc;
   std::uint16_t dims[4];
   char name[81];
   std::uint32_t map_id;
-  if (zqBinFileRead(bin_file, &bpc, 1, 1) != 1 || zqBinFileRead(bin_file, dims, 4, 2) != 4) return ZQ_ERR_ACCESS;
+  if (zqBinFileRead(bin_file, &bpc, 1, 1) != 1 || zqBinFileRead(bin_file, dims, 4, 2) != 4)
+    return ZQ_ERR_ACCESS;
   zqBinFileSeekCurrent(bin_file, 12);
-  if (zqBinFileRead(bin_file, name, 80, 1) != 80 || zqBinFileRead(bin_file, &map_id, 1, 4) != 1) return ZQ_ERR_ACCESS;
+  if (zqBinFileRead(bin_file, name, 80, 1) != 80 || zqBinFileRead(bin_file, &map_id, 1, 4) != 1)
+    return ZQ_ERR_ACCESS;
   if (name[0]) {
     name[80] = 0;
     int n = zqStrNLen(name, 80);
@@ -127,7 +122,10 @@ int ZqFormatSgi::ReadImageInfo(int)
   width = dims[1];
   height = dims[2];
   switch (dims[0]) {
-  case 1: height = 1; channels = 1; break;
+  case 1:
+    height = 1;
+    channels = 1;
+    break;
   case 2: channels = 1; break;
   case 3: channels = dims[3]; break;
   default: return ZQ_ERR_DATA;
@@ -135,10 +133,14 @@ int ZqFormatSgi::ReadImageInfo(int)
   // Each colour map id holds as many channels as its colours need.
   switch (map_id) {
   case 0:
-    if (channels == 1) file_color_mode = ZQ_GRAY;
-    else if (channels == 3) file_color_mode = ZQ_RGB;
-    else if (channels == 4) file_color_mode = ZQ_RGB | ZQ_ALPHA;
-    else return ZQ_ERR_DATA;
+    if (channels == 1)
+      file_color_mode = ZQ_GRAY;
+    else if (channels == 3)
+      file_color_mode = ZQ_RGB;
+    else if (channels == 4)
+      file_color_mode = ZQ_RGB | ZQ_ALPHA;
+    else
+      return ZQ_ERR_DATA;
     break;
   case 1:
   case 2:
@@ -154,7 +156,8 @@ int ZqFormatSgi::ReadImageInfo(int)
   if (map_id == 1) {
     if (bpc != 1) return ZQ_ERR_DATA;
     static const int rg[8] = {0, 36, 73, 109, 146, 182, 218, 255};
-    for (int i = 0; i < 256; ++i) palette[i] = zqColorEncode(rg[i & 7], rg[(i >> 3) & 7], (i >> 6) * 85);
+    for (int i = 0; i < 256; ++i)
+      palette[i] = zqColorEncode(rg[i & 7], rg[(i >> 3) & 7], (i >> 6) * 85);
     palette_count = 256;
   }
   if (width <= 0 || height <= 0) return ZQ_ERR_DATA;
@@ -166,14 +169,13 @@ int ZqFormatSgi::ReadImageInfo(int)
       return ZQ_ERR_ACCESS;
     // Room for the coded line: twice the line, and the few units a very
     // narrow line needs beyond that (a 1-value line takes 3 units).
-    line_extra = 2 * int(zqImageLineSize(width, file_color_mode, file_data_type)) + 4 * bytes_per_channel;
+    line_extra =
+        2 * int(zqImageLineSize(width, file_color_mode, file_data_type)) + 4 * bytes_per_channel;
   }
   return ZQ_ERR_NONE;
 }
 
-template <typename T>
-int decode(const T* in, int units, T* out, int n)
-{
+template <typename T> int decode(const T* in, int units, T* out, int n) {
   int done = 0, i = 0;
   while (done < n) {
     if (i >= units) return ZQ_ERR_ACCESS;
@@ -186,7 +188,8 @@ int decode(const T* in, int units, T* out, int n)
       i += count;
     } else {
       if (i >= units) return ZQ_ERR_ACCESS;
-      for (int k = 0; k < count; ++k) out[done + k] = in[i];
+      for (int k = 0; k < count; ++k)
+        out[done + k] = in[i];
       ++i;
     }
     done += count;
@@ -194,8 +197,7 @@ int decode(const T* in, int units, T* out, int n)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatSgi::DecodeLine(int index)
-{
+int ZqFormatSgi::DecodeLine(int index) {
   std::uint32_t length = lengths[index];
   // The encoded line must fit the room behind the line.
   if (length > std::uint32_t(line_extra) || length % bytes_per_channel) return ZQ_ERR_ACCESS;
@@ -209,8 +211,7 @@ int ZqFormatSgi::DecodeLine(int index)
   return decode(room, int(units), line_buffer, width);
 }
 
-int ZqFormatSgi::ReadImageData(void* data)
-{
+int ZqFormatSgi::ReadImageData(void* data) {
   int transfers = zqFileLineBufferCount(this);
   zqCounterTotal(counter, transfers, "Reading SGI...");
   int line = 0, plane = 0;
@@ -221,8 +222,10 @@ int ZqFormatSgi::ReadImageData(void* data)
       int err = DecodeLine(plane * height + line);
       if (err) return err;
     } else {
-      zqBinFileSeekBegin(bin_file, 512 + (std::int64_t(plane) * height + line) * std::int64_t(bytes));
-      if (zqBinFileRead(bin_file, line_buffer, std::size_t(width), bytes_per_channel) != std::size_t(width))
+      zqBinFileSeekBegin(bin_file,
+                         512 + (std::int64_t(plane) * height + line) * std::int64_t(bytes));
+      if (zqBinFileRead(bin_file, line_buffer, std::size_t(width), bytes_per_channel) !=
+          std::size_t(width))
         return ZQ_ERR_ACCESS;
     }
     zqFileLineBufferRead(this, data, line, plane);
@@ -232,8 +235,7 @@ int ZqFormatSgi::ReadImageData(void* data)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatSgi::WriteImageInfo()
-{
+int ZqFormatSgi::WriteImageInfo() {
   storage = zqStrEqual(compression, "RLE") ? 1 : 0;
   int space = user_color_mode & 0xFF;
   int dimension = 2;
@@ -275,21 +277,21 @@ int ZqFormatSgi::WriteImageInfo()
     std::size_t n = std::size_t(height) * std::size_t(channels);
     if (zqBinFileWrite(bin_file, starts, n, 4) != n || zqBinFileWrite(bin_file, lengths, n, 4) != n)
       return ZQ_ERR_ACCESS;
-    line_extra = 2 * int(zqImageLineSize(width, file_color_mode, file_data_type)) + 4 * bytes_per_channel;
+    line_extra =
+        2 * int(zqImageLineSize(width, file_color_mode, file_data_type)) + 4 * bytes_per_channel;
   }
   return zqBinFileError(bin_file) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
 }
 
-template <typename T>
-int encode(const T* in, int n, T* out)
-{
+template <typename T> int encode(const T* in, int n, T* out) {
   int o = 0, i = 0;
   while (i < n) {
     // Literal values up to the first three equal ones; near the end of the
     // line the last one or two values are left to the run below.
     int start = i;
     i += 2;
-    while (i < n && (in[i - 2] != in[i - 1] || in[i - 1] != in[i])) ++i;
+    while (i < n && (in[i - 2] != in[i - 1] || in[i - 1] != in[i]))
+      ++i;
     i -= 2;
     for (int count = i - start; count > 0;) {
       int k = count > 126 ? 126 : count;
@@ -301,7 +303,8 @@ int encode(const T* in, int n, T* out)
     }
     T value = in[i];
     start = i++;
-    while (i < n && in[i] == value) ++i;
+    while (i < n && in[i] == value)
+      ++i;
     for (int count = i - start; count > 0;) {
       int k = count > 126 ? 126 : count;
       out[o++] = T(k);
@@ -313,8 +316,7 @@ int encode(const T* in, int n, T* out)
   return o;
 }
 
-int ZqFormatSgi::WriteImageData(const void* data)
-{
+int ZqFormatSgi::WriteImageData(const void* data) {
   int transfers = zqFileLineBufferCount(this);
   zqCounterTotal(counter, transfers, "Writing SGI...");
   int line = 0, plane = 0;
@@ -330,9 +332,11 @@ int ZqFormatSgi::WriteImageData(const void* data)
       if (at > 0xFFFFFFFFLL) return ZQ_ERR_DATA;
       starts[plane * height + line] = std::uint32_t(at);
       lengths[plane * height + line] = std::uint32_t(units * bytes_per_channel);
-      if (zqBinFileWrite(bin_file, room, std::size_t(units), bytes_per_channel) != std::size_t(units))
+      if (zqBinFileWrite(bin_file, room, std::size_t(units), bytes_per_channel) !=
+          std::size_t(units))
         return ZQ_ERR_ACCESS;
-    } else if (zqBinFileWrite(bin_file, line_buffer, std::size_t(width), bytes_per_channel) != std::size_t(width)) {
+    } else if (zqBinFileWrite(bin_file, line_buffer, std::size_t(width), bytes_per_channel) !=
+               std::size_t(width)) {
       return ZQ_ERR_ACCESS;
     }
     if (zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
@@ -342,22 +346,24 @@ int ZqFormatSgi::WriteImageData(const void* data)
   if (storage) {
     std::size_t n = std::size_t(height) * std::size_t(channels);
     zqBinFileSeekBegin(bin_file, 512);
-    if (zqBinFileWrite(bin_file, starts, n, 4) != n || zqBinFileWrite(bin_file, lengths, n, 4) != n ||
-        zqBinFileError(bin_file))
+    if (zqBinFileWrite(bin_file, starts, n, 4) != n ||
+        zqBinFileWrite(bin_file, lengths, n, 4) != n || zqBinFileError(bin_file))
       return ZQ_ERR_ACCESS;
   }
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatSgi::CanWriteImage(const char* compression, int color_mode, int data_type)
-{
+int ZqFormatSgi::CanWriteImage(const char* compression, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
   if (space != ZQ_RGB && space != ZQ_GRAY && space != ZQ_BINARY) return ZQ_ERR_DATA;
   if (data_type != ZQ_BYTE && data_type != ZQ_USHORT) return ZQ_ERR_DATA;
-  if (!compression || !compression[0] || zqStrEqual(compression, "NONE") || zqStrEqual(compression, "RLE"))
+  if (!compression || !compression[0] || zqStrEqual(compression, "NONE") ||
+      zqStrEqual(compression, "RLE"))
     return ZQ_ERR_NONE;
   return ZQ_ERR_COMPRESSION;
 }
-}  // namespace
+} // namespace
 
-ZqFileFormat* zqFormatSgiCreate() { return new (std::nothrow) ZqFormatSgi(); }
+ZqFileFormat* zqFormatSgiCreate() {
+  return new (std::nothrow) ZqFormatSgi();
+}

@@ -10,8 +10,7 @@
 #include <ctime>
 
 namespace {
-void setText(ZqFile* f, const char* name, const char* field, int size)
-{
+void setText(ZqFile* f, const char* name, const char* field, int size) {
   if (!field[0]) return;
   char text[325];
   int n = zqStrNLen(field, size);
@@ -20,14 +19,12 @@ void setText(ZqFile* f, const char* name, const char* field, int size)
   zqAttribTableSet(f->attributes, name, ZQ_BYTE, n + 1, text);
 }
 
-void put16(unsigned char* p, unsigned v)
-{
+void put16(unsigned char* p, unsigned v) {
   p[0] = (unsigned char)(v & 0xFF);
   p[1] = (unsigned char)(v >> 8);
 }
 
-void putField(const ZqFile* f, const char* name, unsigned char* out)
-{
+void putField(const ZqFile* f, const char* name, unsigned char* out) {
   int count = 0;
   const void* v = zqAttribTableGetTyped(f->attributes, name, ZQ_BYTE, 1, &count);
   if (!v) return;
@@ -37,8 +34,7 @@ void putField(const ZqFile* f, const char* name, unsigned char* out)
 }
 
 // Nearest ratio of two 16-bit numbers, by continued fractions.
-void gammaRatio(float gamma, unsigned* num, unsigned* den)
-{
+void gammaRatio(float gamma, unsigned* num, unsigned* den) {
   double x = gamma;
   *num = 0;
   *den = 0;
@@ -57,10 +53,9 @@ void gammaRatio(float gamma, unsigned* num, unsigned* den)
   *num = unsigned(p1);
   *den = unsigned(q1);
 }
-}  // namespace
+} // namespace
 
-int zqTgaReadExtension(ZqFormatTga* f, std::int64_t size)
-{
+int zqTgaReadExtension(ZqFormatTga* f, std::int64_t size) {
   ZqBinFile* bf = f->bin_file;
   std::uint32_t offset;
   zqBinFileSeekBegin(bf, size - 26);
@@ -98,7 +93,8 @@ int zqTgaReadExtension(ZqFormatTga* f, std::int64_t size)
     std::mktime(&t);
     char text[64];
     if (std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &t) > 0)
-      zqAttribTableSet(f->attributes, "DateTimeModified", ZQ_BYTE, int(std::strlen(text)) + 1, text);
+      zqAttribTableSet(f->attributes, "DateTimeModified", ZQ_BYTE, int(std::strlen(text)) + 1,
+                       text);
   }
   setText(f, "JobName", a + 379, 41);
   setText(f, "Software", a + 426, 41);
@@ -117,8 +113,7 @@ int zqTgaReadExtension(ZqFormatTga* f, std::int64_t size)
   return ZQ_ERR_NONE;
 }
 
-int zqTgaWriteExtension(ZqFormatTga* f)
-{
+int zqTgaWriteExtension(ZqFormatTga* f) {
   ZqBinFile* bf = f->bin_file;
   std::int64_t offset = zqBinFilePosition(bf);
   if (offset > 0xFFFFFFFFLL) return ZQ_ERR_DATA;
@@ -162,7 +157,8 @@ int zqTgaWriteExtension(ZqFormatTga* f)
   footer[2] = (unsigned char)((offset >> 16) & 0xFF);
   footer[3] = (unsigned char)((offset >> 24) & 0xFF);
   std::memcpy(footer + 8, "TRUEVISION-XFILE.", 18);
-  if (zqBinFileWrite(bf, area, 495, 1) != 495 || zqBinFileWrite(bf, footer, 26, 1) != 26 || zqBinFileError(bf))
+  if (zqBinFileWrite(bf, area, 495, 1) != 495 || zqBinFileWrite(bf, footer, 26, 1) != 26 ||
+      zqBinFileError(bf))
     return ZQ_ERR_ACCESS;
   return ZQ_ERR_NONE;
 }

@@ -15,37 +15,32 @@
 namespace {
 const char* const kTgaCompressions[] = {"NONE", "RLE"};
 
-bool read8(ZqBinFile* bf, int* v)
-{
+bool read8(ZqBinFile* bf, int* v) {
   unsigned char c;
   if (zqBinFileRead(bf, &c, 1, 1) != 1) return false;
   *v = c;
   return true;
 }
 
-bool read16(ZqBinFile* bf, int* v)
-{
+bool read16(ZqBinFile* bf, int* v) {
   std::uint16_t c;
   if (zqBinFileRead(bf, &c, 1, 2) != 1) return false;
   *v = c;
   return true;
 }
 
-void rgbFrom16(unsigned int p, unsigned char* out)
-{
+void rgbFrom16(unsigned int p, unsigned char* out) {
   out[0] = (unsigned char)(((p >> 10) & 31) << 3);
   out[1] = (unsigned char)(((p >> 5) & 31) << 3);
   out[2] = (unsigned char)((p & 31) << 3);
 }
-}  // namespace
+} // namespace
 
 ZqFormatTga::ZqFormatTga()
-    : ZqBinFileFormat("TGA", "Truevision Graphics Adapter File", "*.tga;*.icb;*.vst;*.tpic;", kTgaCompressions, 2, 0)
-{
-}
+    : ZqBinFileFormat("TGA", "Truevision Graphics Adapter File", "*.tga;*.icb;*.vst;*.tpic;",
+                      kTgaCompressions, 2, 0) {}
 
-int ZqFormatTga::Open(const char* file_name)
-{
+int ZqFormatTga::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
   zqBinFileByteOrder(bin_file, 0);
@@ -70,15 +65,13 @@ int ZqFormatTga::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatTga::New(const char* file_name)
-{
+int ZqFormatTga::New(const char* file_name) {
   int err = zqFormatNewLittleEndian(this, file_name);
   if (!err) image_count = 1;
   return err;
 }
 
-int ZqFormatTga::ReadImageInfo(int)
-{
+int ZqFormatTga::ReadImageInfo(int) {
   zqBinFileSeekBegin(bin_file, 3);
   file_data_type = ZQ_BYTE;
   int t = image_type & ~8;
@@ -86,15 +79,16 @@ int ZqFormatTga::ReadImageInfo(int)
   int first, length = 0, x, y, w, h, d, descriptor;
   map_entry_size = 0;
   if (map_type == 1) {
-    if (!read16(bin_file, &first) || !read16(bin_file, &length) || !read8(bin_file, &map_entry_size))
+    if (!read16(bin_file, &first) || !read16(bin_file, &length) ||
+        !read8(bin_file, &map_entry_size))
       return ZQ_ERR_ACCESS;
     if (map_entry_size == 15) map_entry_size = 16;
     if (map_entry_size != 16 && map_entry_size != 24 && map_entry_size != 32) return ZQ_ERR_DATA;
   } else {
     zqBinFileSeekCurrent(bin_file, 5);
   }
-  if (!read16(bin_file, &x) || !read16(bin_file, &y) || !read16(bin_file, &w) || !read16(bin_file, &h) ||
-      !read8(bin_file, &d) || !read8(bin_file, &descriptor))
+  if (!read16(bin_file, &x) || !read16(bin_file, &y) || !read16(bin_file, &w) ||
+      !read16(bin_file, &h) || !read8(bin_file, &d) || !read8(bin_file, &descriptor))
     return ZQ_ERR_ACCESS;
   if (x && y) {
     std::uint16_t xs = std::uint16_t(x), ys = std::uint16_t(y);
@@ -113,7 +107,8 @@ int ZqFormatTga::ReadImageInfo(int)
   if (descriptor & 0x20) file_color_mode |= ZQ_TOPDOWN;
   if (id_length) {
     char title[256];
-    if (zqBinFileRead(bin_file, title, std::size_t(id_length), 1) != std::size_t(id_length)) return ZQ_ERR_ACCESS;
+    if (zqBinFileRead(bin_file, title, std::size_t(id_length), 1) != std::size_t(id_length))
+      return ZQ_ERR_ACCESS;
     title[id_length] = 0;
     zqAttribTableSet(attributes, "Title", ZQ_BYTE, id_length + 1, title);
   }
@@ -129,8 +124,10 @@ int ZqFormatTga::ReadImageInfo(int)
     for (int i = 0; i < kept; ++i) {
       const unsigned char* e = map + i * entry;
       unsigned char rgb[3];
-      if (entry == 2) rgbFrom16(unsigned(e[0] | (e[1] << 8)), rgb);
-      else rgb[0] = e[2], rgb[1] = e[1], rgb[2] = e[0];
+      if (entry == 2)
+        rgbFrom16(unsigned(e[0] | (e[1] << 8)), rgb);
+      else
+        rgb[0] = e[2], rgb[1] = e[1], rgb[2] = e[0];
       palette[i] = zqColorEncode(rgb[0], rgb[1], rgb[2]);
     }
     palette_count = kept;
@@ -141,7 +138,8 @@ int ZqFormatTga::ReadImageInfo(int)
   if (size >= data_start + 26) {
     char footer[18];
     zqBinFileSeekBegin(bin_file, size - 18);
-    if (zqBinFileRead(bin_file, footer, 18, 1) == 18 && std::memcmp(footer, "TRUEVISION-XFILE.", 18) == 0) {
+    if (zqBinFileRead(bin_file, footer, 18, 1) == 18 &&
+        std::memcmp(footer, "TRUEVISION-XFILE.", 18) == 0) {
       int err = zqTgaReadExtension(this, size);
       if (err) return err;
     }
@@ -150,8 +148,7 @@ int ZqFormatTga::ReadImageInfo(int)
   return zqBinFileError(bin_file) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
 }
 
-int ZqFormatTga::DecodeLine(unsigned char* out, int n, int s)
-{
+int ZqFormatTga::DecodeLine(unsigned char* out, int n, int s) {
   int done = 0;
   while (done < n) {
     unsigned char h;
@@ -162,9 +159,11 @@ int ZqFormatTga::DecodeLine(unsigned char* out, int n, int s)
     if (h & 0x80) {
       unsigned char pixel[4];
       if (zqBinFileRead(bin_file, pixel, std::size_t(s), 1) != std::size_t(s)) return ZQ_ERR_ACCESS;
-      for (int i = 0; i < k; ++i) std::memcpy(out + std::size_t(done + i) * s, pixel, std::size_t(s));
+      for (int i = 0; i < k; ++i)
+        std::memcpy(out + std::size_t(done + i) * s, pixel, std::size_t(s));
     } else {
-      if (zqBinFileRead(bin_file, out + std::size_t(done) * s, std::size_t(k) * s, 1) != std::size_t(k) * s)
+      if (zqBinFileRead(bin_file, out + std::size_t(done) * s, std::size_t(k) * s, 1) !=
+          std::size_t(k) * s)
         return ZQ_ERR_ACCESS;
     }
     done += k;
@@ -172,8 +171,7 @@ int ZqFormatTga::DecodeLine(unsigned char* out, int n, int s)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatTga::ReadImageData(void* data)
-{
+int ZqFormatTga::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading TGA...");
   zqBinFileSeekBegin(bin_file, data_start);
   int s = pixel_depth / 8;
@@ -187,7 +185,8 @@ int ZqFormatTga::ReadImageData(void* data)
     }
     unsigned char* p = line_buffer;
     if (s == 2) {
-      for (int x = width - 1; x >= 0; --x) rgbFrom16(unsigned(p[2 * x] | (p[2 * x + 1] << 8)), p + 3 * x);
+      for (int x = width - 1; x >= 0; --x)
+        rgbFrom16(unsigned(p[2 * x] | (p[2 * x + 1] << 8)), p + 3 * x);
     } else if (s >= 3) {
       for (int x = 0; x < width; ++x, p += s) {
         unsigned char tmp = p[0];
@@ -201,8 +200,7 @@ int ZqFormatTga::ReadImageData(void* data)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatTga::WriteImageInfo()
-{
+int ZqFormatTga::WriteImageInfo() {
   file_data_type = ZQ_BYTE;
   int space = user_color_mode & 0xFF;
   map_type = 0;
@@ -231,8 +229,10 @@ int ZqFormatTga::WriteImageInfo()
   int id = title ? (title_count < 256 ? title_count : 255) : 0;
   int entries = map_type ? palette_count : 0;
   int xs = 0, ys = 0, count;
-  if (const void* v = zqAttribTableGetTyped(attributes, "XScreen", ZQ_USHORT, 1, &count)) xs = *static_cast<const std::uint16_t*>(v);
-  if (const void* v = zqAttribTableGetTyped(attributes, "YScreen", ZQ_USHORT, 1, &count)) ys = *static_cast<const std::uint16_t*>(v);
+  if (const void* v = zqAttribTableGetTyped(attributes, "XScreen", ZQ_USHORT, 1, &count))
+    xs = *static_cast<const std::uint16_t*>(v);
+  if (const void* v = zqAttribTableGetTyped(attributes, "YScreen", ZQ_USHORT, 1, &count))
+    ys = *static_cast<const std::uint16_t*>(v);
   unsigned char h[18] = {};
   h[0] = (unsigned char)id;
   h[1] = (unsigned char)map_type;
@@ -253,19 +253,23 @@ int ZqFormatTga::WriteImageInfo()
   }
   if (entries) {
     unsigned char map[768];
-    for (int i = 0; i < entries; ++i) zqColorDecode(&map[3 * i + 2], &map[3 * i + 1], &map[3 * i], palette[i]);
-    if (zqBinFileWrite(bin_file, map, std::size_t(entries) * 3, 1) != std::size_t(entries) * 3) return ZQ_ERR_ACCESS;
+    for (int i = 0; i < entries; ++i)
+      zqColorDecode(&map[3 * i + 2], &map[3 * i + 1], &map[3 * i], palette[i]);
+    if (zqBinFileWrite(bin_file, map, std::size_t(entries) * 3, 1) != std::size_t(entries) * 3)
+      return ZQ_ERR_ACCESS;
   }
   return zqBinFileError(bin_file) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
 }
 
-int zqTgaEncodeLine(const unsigned char* in, int n, int s, unsigned char* out)
-{
+int zqTgaEncodeLine(const unsigned char* in, int n, int s, unsigned char* out) {
   int o = 0;
-  auto same = [&](int a, int b) { return std::memcmp(in + std::size_t(a) * s, in + std::size_t(b) * s, std::size_t(s)) == 0; };
+  auto same = [&](int a, int b) {
+    return std::memcmp(in + std::size_t(a) * s, in + std::size_t(b) * s, std::size_t(s)) == 0;
+  };
   for (int b = 0; b < n;) {
     int run = 1;
-    while (b + run < n && run < 128 && same(b, b + run)) ++run;
+    while (b + run < n && run < 128 && same(b, b + run))
+      ++run;
     if (run >= 2) {
       out[o++] = (unsigned char)((run - 1) | 0x80);
       std::memcpy(out + o, in + std::size_t(b) * s, std::size_t(s));
@@ -274,7 +278,8 @@ int zqTgaEncodeLine(const unsigned char* in, int n, int s, unsigned char* out)
       continue;
     }
     int count = 1;
-    while (count < 128 && b + count + 1 < n && !same(b + count, b + count + 1)) ++count;
+    while (count < 128 && b + count + 1 < n && !same(b + count, b + count + 1))
+      ++count;
     out[o++] = (unsigned char)(count - 1);
     std::memcpy(out + o, in + std::size_t(b) * s, std::size_t(count) * s);
     o += count * s;
@@ -283,8 +288,7 @@ int zqTgaEncodeLine(const unsigned char* in, int n, int s, unsigned char* out)
   return o;
 }
 
-int ZqFormatTga::WriteImageData(const void* data)
-{
+int ZqFormatTga::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing TGA...");
   int s = pixel_depth / 8;
   std::size_t stored = std::size_t(width) * s;
@@ -310,9 +314,10 @@ int ZqFormatTga::WriteImageData(const void* data)
   return zqTgaWriteExtension(this);
 }
 
-int ZqFormatTga::CanWriteImage(const char* compression, int color_mode, int data_type)
-{
+int ZqFormatTga::CanWriteImage(const char* compression, int color_mode, int data_type) {
   return zqFormatCanWriteByteRle(compression, color_mode, data_type);
 }
 
-ZqFileFormat* zqFormatTgaCreate() { return new (std::nothrow) ZqFormatTga(); }
+ZqFileFormat* zqFormatTgaCreate() {
+  return new (std::nothrow) ZqFormatTga();
+}

@@ -10,75 +10,79 @@
 #include <cstring>
 
 namespace {
-void writeTag(TIFF* tiff, const ZqAttribTable* table, const ZqTiffTag& row)
-{
+void writeTag(TIFF* tiff, const ZqAttribTable* table, const ZqTiffTag& row) {
   int count = 0;
   switch (row.kind) {
-    case 0: {
-      int v = 0;
-      if (zqAttribTableGetInt(table, row.name, &v)) TIFFSetField(tiff, row.tag, std::uint32_t(v));
+  case 0: {
+    int v = 0;
+    if (zqAttribTableGetInt(table, row.name, &v)) TIFFSetField(tiff, row.tag, std::uint32_t(v));
+    return;
+  }
+  case 1: {
+    if (row.count == -1) {
+      const void* data = zqAttribTableGetTyped(table, row.name, ZQ_BYTE, 1, &count);
+      if (data) TIFFSetField(tiff, row.tag, std::uint32_t(count), data);
       return;
     }
-    case 1: {
-      if (row.count == -1) {
-        const void* data = zqAttribTableGetTyped(table, row.name, ZQ_BYTE, 1, &count);
-        if (data) TIFFSetField(tiff, row.tag, std::uint32_t(count), data);
-        return;
-      }
-      const char* text = zqAttribTableGetText(table, row.name);
-      if (text) TIFFSetField(tiff, row.tag, text);
-      return;
+    const char* text = zqAttribTableGetText(table, row.name);
+    if (text) TIFFSetField(tiff, row.tag, text);
+    return;
+  }
+  case 2: {
+    const auto* v = static_cast<const std::uint16_t*>(
+        zqAttribTableGetTyped(table, row.name, ZQ_USHORT, 1, &count));
+    if (v) TIFFSetField(tiff, row.tag, int(v[0]));
+    return;
+  }
+  case 3: {
+    const auto* v = static_cast<const std::uint16_t*>(
+        zqAttribTableGetTyped(table, row.name, ZQ_USHORT, 2, &count));
+    if (!v) return;
+    TIFFSetField(tiff, row.tag, int(v[0]), int(v[1]));
+    return;
+  }
+  case 4: {
+    if (row.count > 0) {
+      const void* v = zqAttribTableGetTyped(table, row.name, ZQ_FLOAT, row.count, &count);
+      if (v) TIFFSetField(tiff, row.tag, v);
+    } else {
+      float v = 0;
+      if (zqAttribTableGetFloat(table, row.name, &v)) TIFFSetField(tiff, row.tag, double(v));
     }
-    case 2: {
-      const auto* v = static_cast<const std::uint16_t*>(zqAttribTableGetTyped(table, row.name, ZQ_USHORT, 1, &count));
-      if (v) TIFFSetField(tiff, row.tag, int(v[0]));
-      return;
-    }
-    case 3: {
-      const auto* v = static_cast<const std::uint16_t*>(zqAttribTableGetTyped(table, row.name, ZQ_USHORT, 2, &count));
+    return;
+  }
+  case 5: {
+    if (row.count == -1) {
+      const auto* v =
+          static_cast<const float*>(zqAttribTableGetTyped(table, row.name, ZQ_FLOAT, 1, &count));
       if (!v) return;
-      TIFFSetField(tiff, row.tag, int(v[0]), int(v[1]));
-      return;
+      double* d = static_cast<double*>(std::malloc(sizeof(double) * std::size_t(count)));
+      if (!d) return;
+      for (int i = 0; i < count; ++i)
+        d[i] = v[i];
+      TIFFSetField(tiff, row.tag, std::uint32_t(count), d);
+      std::free(d);
+    } else {
+      float v = 0;
+      if (zqAttribTableGetFloat(table, row.name, &v)) TIFFSetField(tiff, row.tag, double(v));
     }
-    case 4: {
-      if (row.count > 0) {
-        const void* v = zqAttribTableGetTyped(table, row.name, ZQ_FLOAT, row.count, &count);
-        if (v) TIFFSetField(tiff, row.tag, v);
-      } else {
-        float v = 0;
-        if (zqAttribTableGetFloat(table, row.name, &v)) TIFFSetField(tiff, row.tag, double(v));
-      }
-      return;
-    }
-    case 5: {
-      if (row.count == -1) {
-        const auto* v = static_cast<const float*>(zqAttribTableGetTyped(table, row.name, ZQ_FLOAT, 1, &count));
-        if (!v) return;
-        double* d = static_cast<double*>(std::malloc(sizeof(double) * std::size_t(count)));
-        if (!d) return;
-        for (int i = 0; i < count; ++i) d[i] = v[i];
-        TIFFSetField(tiff, row.tag, std::uint32_t(count), d);
-        std::free(d);
-      } else {
-        float v = 0;
-        if (zqAttribTableGetFloat(table, row.name, &v)) TIFFSetField(tiff, row.tag, double(v));
-      }
-      return;
-    }
-    default: return;
+    return;
+  }
+  default: return;
   }
 }
-}  // namespace
+} // namespace
 
-void zqTiffWriteAttributes(ZqFormatTiff* f)
-{
+void zqTiffWriteAttributes(ZqFormatTiff* f) {
   TIFF* tiff = f->tiff;
   const ZqAttribTable* table = f->attributes;
 
   const char* unit = zqAttribTableGetText(table, "ResolutionUnit");
   float xres = 0, yres = 0;
-  if (unit && zqAttribTableGetFloat(table, "XResolution", &xres) && zqAttribTableGetFloat(table, "YResolution", &yres)) {
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, std::strcmp(unit, "DPI") == 0 ? RESUNIT_INCH : RESUNIT_CENTIMETER);
+  if (unit && zqAttribTableGetFloat(table, "XResolution", &xres) &&
+      zqAttribTableGetFloat(table, "YResolution", &yres)) {
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT,
+                 std::strcmp(unit, "DPI") == 0 ? RESUNIT_INCH : RESUNIT_CENTIMETER);
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, double(xres));
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, double(yres));
   }
@@ -108,5 +112,6 @@ void zqTiffWriteAttributes(ZqFormatTiff* f)
   const void* profile = zqAttribTableGetTyped(table, "ICCProfile", ZQ_BYTE, 1, &count);
   if (profile) TIFFSetField(tiff, TIFFTAG_ICCPROFILE, std::uint32_t(count), profile);
 
-  for (const ZqTiffTag& row : kZqTiffTags) writeTag(tiff, table, row);
+  for (const ZqTiffTag& row : kZqTiffTags)
+    writeTag(tiff, table, row);
 }

@@ -6,75 +6,74 @@
 #include <cstring>
 
 const char* const kZqTiffCompressionNames[ZQ_TIFF_COMPRESSION_COUNT] = {
-    "NONE", "CCITTRLE", "CCITTFAX3", "CCITTFAX4", "LZW", "JPEG", "NEXT", "CCITTRLEW",
-    "RLE", "THUNDERSCAN", "PIXARLOG", "DEFLATE", "ADOBEDEFLATE", "SGILOG", "SGILOG24"};
+    "NONE",     "CCITTRLE", "CCITTFAX3",    "CCITTFAX4", "LZW",
+    "JPEG",     "NEXT",     "CCITTRLEW",    "RLE",       "THUNDERSCAN",
+    "PIXARLOG", "DEFLATE",  "ADOBEDEFLATE", "SGILOG",    "SGILOG24"};
 
 namespace {
-const std::uint16_t kCodes[ZQ_TIFF_COMPRESSION_COUNT] = {1, 2, 3, 4, 5, 7, 32766, 32771,
-                                                         32773, 32809, 32909, 32946, 8, 34676, 34677};
+const std::uint16_t kCodes[ZQ_TIFF_COMPRESSION_COUNT] = {
+    1, 2, 3, 4, 5, 7, 32766, 32771, 32773, 32809, 32909, 32946, 8, 34676, 34677};
 
-ZqBinFile* streamOf(thandle_t handle) { return static_cast<ZqBinFile*>(static_cast<void*>(handle)); }
+ZqBinFile* streamOf(thandle_t handle) {
+  return static_cast<ZqBinFile*>(static_cast<void*>(handle));
+}
 
-tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t size)
-{
+tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t size) {
   if (size <= 0) return 0;
   return tmsize_t(zqBinFileRead(streamOf(handle), buffer, std::size_t(size), 1));
 }
 
-tmsize_t writeProc(thandle_t handle, void* buffer, tmsize_t size)
-{
+tmsize_t writeProc(thandle_t handle, void* buffer, tmsize_t size) {
   if (size <= 0) return 0;
   return tmsize_t(zqBinFileWrite(streamOf(handle), buffer, std::size_t(size), 1));
 }
 
-toff_t seekProc(thandle_t handle, toff_t offset, int whence)
-{
+toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
   ZqBinFile* f = streamOf(handle);
   switch (whence) {
-    case SEEK_SET: zqBinFileSeekBegin(f, std::int64_t(offset)); break;
-    case SEEK_CUR: zqBinFileSeekCurrent(f, std::int64_t(offset)); break;
-    case SEEK_END: zqBinFileSeekEnd(f, std::int64_t(offset)); break;
-    default: break;
+  case SEEK_SET: zqBinFileSeekBegin(f, std::int64_t(offset)); break;
+  case SEEK_CUR: zqBinFileSeekCurrent(f, std::int64_t(offset)); break;
+  case SEEK_END: zqBinFileSeekEnd(f, std::int64_t(offset)); break;
+  default: break;
   }
   std::int64_t at = zqBinFilePosition(f);
   return at < 0 ? toff_t(-1) : toff_t(at);
 }
 
-int closeProc(thandle_t handle)
-{
+int closeProc(thandle_t handle) {
   zqBinFileClose(streamOf(handle));
   return 0;
 }
 
-toff_t sizeProc(thandle_t handle)
-{
+toff_t sizeProc(thandle_t handle) {
   std::int64_t size = zqBinFileSize(streamOf(handle));
   return size < 0 ? 0 : toff_t(size);
 }
 
-int mapProc(thandle_t, void**, toff_t*) { return 0; }
+int mapProc(thandle_t, void**, toff_t*) {
+  return 0;
+}
 void unmapProc(thandle_t, void*, toff_t) {}
 
-int silentHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-}  // namespace
+int silentHandler(TIFF*, void*, const char*, const char*, va_list) {
+  return 1;
+}
+} // namespace
 
-std::uint16_t zqTiffCompressionCode(const char* name)
-{
+std::uint16_t zqTiffCompressionCode(const char* name) {
   if (!name) return 0xFFFF;
   for (int i = 0; i < ZQ_TIFF_COMPRESSION_COUNT; ++i)
     if (std::strcmp(kZqTiffCompressionNames[i], name) == 0) return kCodes[i];
   return 0xFFFF;
 }
 
-const char* zqTiffCompressionName(std::uint16_t code)
-{
+const char* zqTiffCompressionName(std::uint16_t code) {
   for (int i = 0; i < ZQ_TIFF_COMPRESSION_COUNT; ++i)
     if (kCodes[i] == code) return kZqTiffCompressionNames[i];
   return nullptr;
 }
 
-TIFF* zqTiffOpen(const char* file_name, const char* mode)
-{
+TIFF* zqTiffOpen(const char* file_name, const char* mode) {
   bool reading = mode[0] == 'r';
   ZqBinFile* f = reading ? zqBinFileOpen(file_name) : zqBinFileNew(file_name);
   if (!f) return nullptr;
@@ -86,8 +85,9 @@ TIFF* zqTiffOpen(const char* file_name, const char* mode)
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, ZQ_TIFF_MAX_ALLOC);
   TIFFOpenOptionsSetErrorHandlerExtR(options, silentHandler, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, silentHandler, nullptr);
-  TIFF* tiff = TIFFClientOpenExt(file_name ? file_name : "", mode, static_cast<thandle_t>(static_cast<void*>(f)),
-                                 readProc, writeProc, seekProc, closeProc, sizeProc, mapProc, unmapProc, options);
+  TIFF* tiff = TIFFClientOpenExt(file_name ? file_name : "", mode,
+                                 static_cast<thandle_t>(static_cast<void*>(f)), readProc, writeProc,
+                                 seekProc, closeProc, sizeProc, mapProc, unmapProc, options);
   TIFFOpenOptionsFree(options);
   // libtiff does not close the stream of an open that failed.
   if (!tiff) zqBinFileClose(f);

@@ -8,27 +8,25 @@
 #include <cstring>
 #include <new>
 
-ZqFileFormat* zqFormatTiffCreate() { return new (std::nothrow) ZqFormatTiff; }
+ZqFileFormat* zqFormatTiffCreate() {
+  return new (std::nothrow) ZqFormatTiff;
+}
 
 ZqFormatTiff::ZqFormatTiff()
     : ZqFileFormat("TIFF", "Tagged Image File Format", "*.tif;*.tiff;", kZqTiffCompressionNames,
-                   ZQ_TIFF_COMPRESSION_COUNT, 1)
-{
-}
+                   ZQ_TIFF_COMPRESSION_COUNT, 1) {}
 
 namespace {
 // 0 with the name of a compression this format knows and the installed
 // libtiff can handle, else 5.
-int compressionName(std::uint16_t code, const char** name)
-{
+int compressionName(std::uint16_t code, const char** name) {
   *name = zqTiffCompressionName(code);
   if (!*name || !TIFFIsCODECConfigured(code)) return ZQ_ERR_COMPRESSION;
   return ZQ_ERR_NONE;
 }
-}  // namespace
+} // namespace
 
-int ZqFormatTiff::Open(const char* file_name)
-{
+int ZqFormatTiff::Open(const char* file_name) {
   tiff = zqTiffOpen(file_name, "r");
   if (!tiff) return ZQ_ERR_FORMAT;
   std::uint16_t code = 1;
@@ -45,79 +43,79 @@ int ZqFormatTiff::Open(const char* file_name)
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatTiff::New(const char* file_name)
-{
+int ZqFormatTiff::New(const char* file_name) {
   tiff = zqTiffOpen(file_name, "w");
   if (!tiff) return ZQ_ERR_OPEN;
   zqTiffRegisterTags(tiff);
   return ZQ_ERR_NONE;
 }
 
-void ZqFormatTiff::FreeTiles()
-{
-  for (int i = 0; i < tile_count && tile_buffers; ++i) std::free(tile_buffers[i]);
+void ZqFormatTiff::FreeTiles() {
+  for (int i = 0; i < tile_count && tile_buffers; ++i)
+    std::free(tile_buffers[i]);
   std::free(tile_buffers);
   tile_buffers = nullptr;
   tile_count = 0;
   current_tile_row = current_tile_plane = -1;
 }
 
-void ZqFormatTiff::Close()
-{
+void ZqFormatTiff::Close() {
   FreeTiles();
   if (tiff) TIFFClose(tiff);
   tiff = nullptr;
 }
 
-void* ZqFormatTiff::Handle() { return tiff; }
+void* ZqFormatTiff::Handle() {
+  return tiff;
+}
 
 // The compression a write of this colour mode and data type gets when the
 // caller names none.
-std::uint16_t zqTiffDefaultCompression(int color_mode, int data_type)
-{
+std::uint16_t zqTiffDefaultCompression(int color_mode, int data_type) {
   switch (color_mode & 0xFF) {
-    case ZQ_BINARY: return COMPRESSION_CCITTRLE;
-    case ZQ_MAP: return COMPRESSION_PACKBITS;
-    case ZQ_XYZ: return COMPRESSION_SGILOG;
-    case ZQ_YCBCR:
-      if (data_type == ZQ_BYTE) return COMPRESSION_JPEG;
-      break;
-    default: break;
+  case ZQ_BINARY: return COMPRESSION_CCITTRLE;
+  case ZQ_MAP: return COMPRESSION_PACKBITS;
+  case ZQ_XYZ: return COMPRESSION_SGILOG;
+  case ZQ_YCBCR:
+    if (data_type == ZQ_BYTE) return COMPRESSION_JPEG;
+    break;
+  default: break;
   }
   return data_type == ZQ_FLOAT || data_type == ZQ_CFLOAT ? COMPRESSION_NONE : COMPRESSION_LZW;
 }
 
-int ZqFormatTiff::CanWriteImage(const char* comp, int color_mode, int data_type)
-{
+int ZqFormatTiff::CanWriteImage(const char* comp, int color_mode, int data_type) {
   if (!comp) return ZQ_ERR_NONE;
   int space = color_mode & 0xFF;
   if (space == ZQ_LUV) return ZQ_ERR_DATA;
-  std::uint16_t code = comp[0] ? zqTiffCompressionCode(comp) : zqTiffDefaultCompression(color_mode, data_type);
+  std::uint16_t code =
+      comp[0] ? zqTiffCompressionCode(comp) : zqTiffDefaultCompression(color_mode, data_type);
   const char* name = nullptr;
   if (compressionName(code, &name) || code == COMPRESSION_THUNDERSCAN || code == COMPRESSION_NEXT)
     return ZQ_ERR_COMPRESSION;
   switch (code) {
-    case COMPRESSION_CCITTRLE:
-    case COMPRESSION_CCITTRLEW:
-    case COMPRESSION_CCITTFAX3:
-    case COMPRESSION_CCITTFAX4:
-      if (space != ZQ_BINARY) return ZQ_ERR_COMPRESSION;
-      break;
-    case COMPRESSION_JPEG:
-      if (data_type != ZQ_BYTE || space == ZQ_MAP || space == ZQ_BINARY) return ZQ_ERR_COMPRESSION;
-      break;
-    case COMPRESSION_PIXARLOG:
-      // libtiff's decoder gives back other samples than were written unless
-      // the data is bytes with three or four samples a pixel: refused
-      // otherwise, rather than storing pixels no reader gets back.
-      if (data_type != ZQ_BYTE) return ZQ_ERR_COMPRESSION;
-      if (zqColorModeDepth(color_mode) != 3 && zqColorModeDepth(color_mode) != 4) return ZQ_ERR_COMPRESSION;
-      break;
-    case COMPRESSION_SGILOG:
-    case COMPRESSION_SGILOG24:
-      if (space != ZQ_XYZ || data_type != ZQ_FLOAT) return ZQ_ERR_COMPRESSION;
-      break;
-    default: break;
+  case COMPRESSION_CCITTRLE:
+  case COMPRESSION_CCITTRLEW:
+  case COMPRESSION_CCITTFAX3:
+  case COMPRESSION_CCITTFAX4:
+    if (space != ZQ_BINARY) return ZQ_ERR_COMPRESSION;
+    break;
+  case COMPRESSION_JPEG:
+    if (data_type != ZQ_BYTE || space == ZQ_MAP || space == ZQ_BINARY) return ZQ_ERR_COMPRESSION;
+    break;
+  case COMPRESSION_PIXARLOG:
+    // libtiff's decoder gives back other samples than were written unless
+    // the data is bytes with three or four samples a pixel: refused
+    // otherwise, rather than storing pixels no reader gets back.
+    if (data_type != ZQ_BYTE) return ZQ_ERR_COMPRESSION;
+    if (zqColorModeDepth(color_mode) != 3 && zqColorModeDepth(color_mode) != 4)
+      return ZQ_ERR_COMPRESSION;
+    break;
+  case COMPRESSION_SGILOG:
+  case COMPRESSION_SGILOG24:
+    if (space != ZQ_XYZ || data_type != ZQ_FLOAT) return ZQ_ERR_COMPRESSION;
+    break;
+  default: break;
   }
   return ZQ_ERR_NONE;
 }

@@ -7,15 +7,14 @@
 
 #include <cstring>
 
-int ZqFormatTiff::ReadTileLine(int line, int plane)
-{
+int ZqFormatTiff::ReadTileLine(int line, int plane) {
   int row = line - line % tile_length;
   if (row != current_tile_row || plane != current_tile_plane) {
     current_tile_row = row;
     current_tile_plane = plane;
     for (int i = 0; i < tile_count; ++i) {
-      if (TIFFReadTile(tiff, tile_buffers[i], std::uint32_t(i) * std::uint32_t(tile_width), std::uint32_t(row), 0,
-                       std::uint16_t(plane)) < 1) {
+      if (TIFFReadTile(tiff, tile_buffers[i], std::uint32_t(i) * std::uint32_t(tile_width),
+                       std::uint32_t(row), 0, std::uint16_t(plane)) < 1) {
         current_tile_row = -1;
         return -1;
       }
@@ -33,23 +32,25 @@ int ZqFormatTiff::ReadTileLine(int line, int plane)
 
 // The file's line as the library's layout: extra samples dropped, white
 // made black, complex integers as float pairs, Lab a* and b* unsigned.
-void ZqFormatTiff::FixLineRead()
-{
+void ZqFormatTiff::FixLineRead() {
   unsigned char* b = line_buffer;
   if (file_pixel_bytes) {
     for (int x = 0; x < width; ++x)
-      std::memmove(b + std::size_t(x) * std::size_t(kept_pixel_bytes), b + std::size_t(x) * std::size_t(file_pixel_bytes),
+      std::memmove(b + std::size_t(x) * std::size_t(kept_pixel_bytes),
+                   b + std::size_t(x) * std::size_t(file_pixel_bytes),
                    std::size_t(kept_pixel_bytes));
   }
   int values = zqImageLineCount(width, file_color_mode);
   if (invert) {
     if (file_data_type == ZQ_USHORT) {
       auto* s = reinterpret_cast<std::uint16_t*>(b);
-      for (int i = 0; i < values; ++i) s[i] = std::uint16_t(0xFFFF - s[i]);
+      for (int i = 0; i < values; ++i)
+        s[i] = std::uint16_t(0xFFFF - s[i]);
     } else if (file_data_type == ZQ_BYTE) {
       // Packed few-bit samples invert bit for bit.
       int bytes = packed_bits ? (values * packed_bits + 7) / 8 : values;
-      for (int i = 0; i < bytes; ++i) b[i] = (unsigned char)~b[i];
+      for (int i = 0; i < bytes; ++i)
+        b[i] = (unsigned char)~b[i];
     }
   }
   if (complex_kind == 1) {
@@ -72,8 +73,7 @@ void ZqFormatTiff::FixLineRead()
 
 // Shared by both directions: adding half the range to a* and b* turns
 // signed values into the library's unsigned ones and back.
-void ZqFormatTiff::FixLineWrite()
-{
+void ZqFormatTiff::FixLineWrite() {
   if (!lab || !(file_color_mode & ZQ_PACKED)) return;
   int depth = zqColorModeDepth(file_color_mode);
   if (depth < 3) return;
@@ -86,22 +86,24 @@ void ZqFormatTiff::FixLineWrite()
   } else if (file_data_type == ZQ_USHORT) {
     auto* s = reinterpret_cast<std::uint16_t*>(line_buffer);
     for (int x = 0; x < width; ++x) {
-      s[std::size_t(x) * std::size_t(depth) + 1] = std::uint16_t(s[std::size_t(x) * std::size_t(depth) + 1] + 0x8000);
-      s[std::size_t(x) * std::size_t(depth) + 2] = std::uint16_t(s[std::size_t(x) * std::size_t(depth) + 2] + 0x8000);
+      s[std::size_t(x) * std::size_t(depth) + 1] =
+          std::uint16_t(s[std::size_t(x) * std::size_t(depth) + 1] + 0x8000);
+      s[std::size_t(x) * std::size_t(depth) + 2] =
+          std::uint16_t(s[std::size_t(x) * std::size_t(depth) + 2] + 0x8000);
     }
   }
 }
 
-int ZqFormatTiff::ReadImageData(void* data)
-{
+int ZqFormatTiff::ReadImageData(void* data) {
   if (!tiff) return ZQ_ERR_ACCESS;
   if (line_capacity < scanline_size) return ZQ_ERR_DATA;
   int total = zqFileLineBufferCount(this);
   zqCounterTotal(counter, total, "Reading TIFF...");
   int line = 0, plane = 0;
   for (int i = 0; i < total; ++i) {
-    int got = tile_buffers ? ReadTileLine(line, plane)
-                           : TIFFReadScanline(tiff, line_buffer, std::uint32_t(line), std::uint16_t(plane));
+    int got = tile_buffers
+                  ? ReadTileLine(line, plane)
+                  : TIFFReadScanline(tiff, line_buffer, std::uint32_t(line), std::uint16_t(plane));
     if (got <= 0) return ZQ_ERR_ACCESS;
     FixLineRead();
     zqFileLineBufferRead(this, data, line, plane);

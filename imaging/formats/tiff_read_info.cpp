@@ -20,24 +20,22 @@ struct TypeRow {
 // Sample format and bits to the library's data type. Formats 1 (unsigned)
 // and 4 (void) read alike.
 const TypeRow kTypes[] = {
-    {1, 1, ZQ_BYTE, 1, 0, 0},     {1, 2, ZQ_BYTE, 2, 0, 0},     {1, 4, ZQ_BYTE, 4, 0, 0},
-    {1, 8, ZQ_BYTE, 0, 0, 0},     {1, 16, ZQ_USHORT, 0, 0, 0},  {1, 32, ZQ_INT, 0, 1, 0},
-    {2, 8, ZQ_BYTE, 0, 1, 0},     {2, 16, ZQ_USHORT, 0, 1, 0},  {2, 32, ZQ_INT, 0, 0, 0},
-    {3, 32, ZQ_FLOAT, 0, 0, 0},   {3, 64, ZQ_FLOAT, 0, 1, 0},   {5, 32, ZQ_CFLOAT, 0, 0, 1},
-    {5, 64, ZQ_CFLOAT, 0, 0, 2},  {6, 64, ZQ_CFLOAT, 0, 0, 0},  {6, 128, ZQ_CFLOAT, 0, 1, 0},
+    {1, 1, ZQ_BYTE, 1, 0, 0},    {1, 2, ZQ_BYTE, 2, 0, 0},    {1, 4, ZQ_BYTE, 4, 0, 0},
+    {1, 8, ZQ_BYTE, 0, 0, 0},    {1, 16, ZQ_USHORT, 0, 0, 0}, {1, 32, ZQ_INT, 0, 1, 0},
+    {2, 8, ZQ_BYTE, 0, 1, 0},    {2, 16, ZQ_USHORT, 0, 1, 0}, {2, 32, ZQ_INT, 0, 0, 0},
+    {3, 32, ZQ_FLOAT, 0, 0, 0},  {3, 64, ZQ_FLOAT, 0, 1, 0},  {5, 32, ZQ_CFLOAT, 0, 0, 1},
+    {5, 64, ZQ_CFLOAT, 0, 0, 2}, {6, 64, ZQ_CFLOAT, 0, 0, 0}, {6, 128, ZQ_CFLOAT, 0, 1, 0},
 };
 
-const TypeRow* typeOf(std::uint16_t format, std::uint16_t bits)
-{
+const TypeRow* typeOf(std::uint16_t format, std::uint16_t bits) {
   if (format == 4) format = 1;
   for (const TypeRow& row : kTypes)
     if (row.format == format && row.bits == bits) return &row;
   return nullptr;
 }
-}  // namespace
+} // namespace
 
-int ZqFormatTiff::ReadImageInfo(int index)
-{
+int ZqFormatTiff::ReadImageInfo(int index) {
   invert = complex_kind = lab = 0;
   file_pixel_bytes = kept_pixel_bytes = 0;
   line_extra = 0;
@@ -46,7 +44,8 @@ int ZqFormatTiff::ReadImageInfo(int index)
   zqAttribTableRemoveAll(attributes);
   // Another directory's colour map does not describe this image.
   palette_count = 256;
-  for (int i = 0; i < 256; ++i) palette[i] = zqColorEncode(i, i, i);
+  for (int i = 0; i < 256; ++i)
+    palette[i] = zqColorEncode(i, i, i);
 
   std::uint16_t code = 1;
   TIFFGetField(tiff, TIFFTAG_COMPRESSION, &code);
@@ -66,19 +65,25 @@ int ZqFormatTiff::ReadImageInfo(int index)
 
   int space;
   switch (photometric) {
-    case PHOTOMETRIC_MINISWHITE: space = ZQ_GRAY; invert = 1; break;
-    case PHOTOMETRIC_MINISBLACK:
-    case PHOTOMETRIC_MASK:
-    case PHOTOMETRIC_LOGL: space = ZQ_GRAY; break;
-    case PHOTOMETRIC_RGB: space = ZQ_RGB; break;
-    case PHOTOMETRIC_PALETTE: space = ZQ_MAP; break;
-    case PHOTOMETRIC_SEPARATED: space = ZQ_CMYK; break;
-    case PHOTOMETRIC_YCBCR: space = ZQ_YCBCR; break;
-    case PHOTOMETRIC_CIELAB: space = ZQ_LAB; lab = 1; break;
-    case PHOTOMETRIC_ICCLAB:
-    case PHOTOMETRIC_ITULAB: space = ZQ_LAB; break;
-    case PHOTOMETRIC_LOGLUV: space = ZQ_XYZ; break;
-    default: return ZQ_ERR_DATA;
+  case PHOTOMETRIC_MINISWHITE:
+    space = ZQ_GRAY;
+    invert = 1;
+    break;
+  case PHOTOMETRIC_MINISBLACK:
+  case PHOTOMETRIC_MASK:
+  case PHOTOMETRIC_LOGL: space = ZQ_GRAY; break;
+  case PHOTOMETRIC_RGB: space = ZQ_RGB; break;
+  case PHOTOMETRIC_PALETTE: space = ZQ_MAP; break;
+  case PHOTOMETRIC_SEPARATED: space = ZQ_CMYK; break;
+  case PHOTOMETRIC_YCBCR: space = ZQ_YCBCR; break;
+  case PHOTOMETRIC_CIELAB:
+    space = ZQ_LAB;
+    lab = 1;
+    break;
+  case PHOTOMETRIC_ICCLAB:
+  case PHOTOMETRIC_ITULAB: space = ZQ_LAB; break;
+  case PHOTOMETRIC_LOGLUV: space = ZQ_XYZ; break;
+  default: return ZQ_ERR_DATA;
   }
   if (photometric == PHOTOMETRIC_LOGL || photometric == PHOTOMETRIC_LOGLUV) {
     if (code != COMPRESSION_SGILOG && code != COMPRESSION_SGILOG24) return ZQ_ERR_DATA;
@@ -147,7 +152,8 @@ int ZqFormatTiff::ReadImageInfo(int index)
     if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue) {
       int n = 1 << bits_per_sample;
       unsigned int colors[256];
-      for (int i = 0; i < n; ++i) colors[i] = zqColorEncode(red[i] >> 8, green[i] >> 8, blue[i] >> 8);
+      for (int i = 0; i < n; ++i)
+        colors[i] = zqColorEncode(red[i] >> 8, green[i] >> 8, blue[i] >> 8);
       zqFileSetPalette(this, colors, n);
     }
   }
@@ -157,8 +163,9 @@ int ZqFormatTiff::ReadImageInfo(int index)
   scanline_size = int(scan);
   if (TIFFIsTiled(tiff)) {
     std::uint32_t tw = 0, tl = 0;
-    if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw) || !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tl) || tw == 0 ||
-        tl == 0 || tw > INT_MAX || tl > INT_MAX)
+    if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw) ||
+        !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tl) || tw == 0 || tl == 0 || tw > INT_MAX ||
+        tl > INT_MAX)
       return ZQ_ERR_DATA;
     tile_width = int(tw);
     tile_length = int(tl);
@@ -168,7 +175,8 @@ int ZqFormatTiff::ReadImageInfo(int index)
     int across = int((std::int64_t(width) + tile_width - 1) / tile_width);
     // All tiles of one tile row must fit the memory bound together.
     if (std::int64_t(across) * size > ZQ_TIFF_MAX_ALLOC) return ZQ_ERR_DATA;
-    tile_buffers = static_cast<unsigned char**>(std::calloc(std::size_t(across), sizeof(unsigned char*)));
+    tile_buffers =
+        static_cast<unsigned char**>(std::calloc(std::size_t(across), sizeof(unsigned char*)));
     if (!tile_buffers) return ZQ_ERR_ACCESS;
     tile_count = across;
     for (int i = 0; i < across; ++i) {

@@ -40,15 +40,20 @@ const ZqTiffTag kZqTiffTags[ZQ_TIFF_TAG_COUNT] = {
     {"GeoASCIIParams", 34737, 1, -1},
 };
 
-void zqTiffRegisterTags(TIFF* tiff)
-{
+void zqTiffRegisterTags(TIFF* tiff) {
   static const TIFFFieldInfo kGeo[] = {
-      {33922, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoTiePoints")},
-      {34264, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoTransMatrix")},
-      {33920, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("IntergraphMatrix")},
-      {33550, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoPixelScale")},
-      {34736, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoDoubleParams")},
-      {34737, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_ASCII, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoASCIIParams")},
+      {33922, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1,
+       const_cast<char*>("GeoTiePoints")},
+      {34264, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1,
+       const_cast<char*>("GeoTransMatrix")},
+      {33920, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1,
+       const_cast<char*>("IntergraphMatrix")},
+      {33550, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1,
+       const_cast<char*>("GeoPixelScale")},
+      {34736, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1,
+       const_cast<char*>("GeoDoubleParams")},
+      {34737, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_ASCII, FIELD_CUSTOM, 1, 1,
+       const_cast<char*>("GeoASCIIParams")},
   };
   TIFFMergeFieldInfo(tiff, kGeo, sizeof kGeo / sizeof kGeo[0]);
 }

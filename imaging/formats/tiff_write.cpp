@@ -10,34 +10,31 @@
 #include <cstring>
 
 namespace {
-std::uint16_t sampleFormatOf(int data_type)
-{
+std::uint16_t sampleFormatOf(int data_type) {
   switch (data_type) {
-    case ZQ_INT: return SAMPLEFORMAT_INT;
-    case ZQ_FLOAT: return SAMPLEFORMAT_IEEEFP;
-    case ZQ_CFLOAT: return SAMPLEFORMAT_COMPLEXIEEEFP;
-    default: return SAMPLEFORMAT_UINT;
+  case ZQ_INT: return SAMPLEFORMAT_INT;
+  case ZQ_FLOAT: return SAMPLEFORMAT_IEEEFP;
+  case ZQ_CFLOAT: return SAMPLEFORMAT_COMPLEXIEEEFP;
+  default: return SAMPLEFORMAT_UINT;
   }
 }
 
-std::uint16_t photometricOf(int space)
-{
+std::uint16_t photometricOf(int space) {
   switch (space) {
-    case ZQ_RGB: return PHOTOMETRIC_RGB;
-    case ZQ_MAP: return PHOTOMETRIC_PALETTE;
-    case ZQ_GRAY:
-    case ZQ_BINARY: return PHOTOMETRIC_MINISBLACK;
-    case ZQ_CMYK: return PHOTOMETRIC_SEPARATED;
-    case ZQ_YCBCR: return PHOTOMETRIC_YCBCR;
-    case ZQ_LAB: return PHOTOMETRIC_CIELAB;
-    case ZQ_XYZ: return PHOTOMETRIC_LOGLUV;
-    default: return 0xFFFF;
+  case ZQ_RGB: return PHOTOMETRIC_RGB;
+  case ZQ_MAP: return PHOTOMETRIC_PALETTE;
+  case ZQ_GRAY:
+  case ZQ_BINARY: return PHOTOMETRIC_MINISBLACK;
+  case ZQ_CMYK: return PHOTOMETRIC_SEPARATED;
+  case ZQ_YCBCR: return PHOTOMETRIC_YCBCR;
+  case ZQ_LAB: return PHOTOMETRIC_CIELAB;
+  case ZQ_XYZ: return PHOTOMETRIC_LOGLUV;
+  default: return 0xFFFF;
   }
 }
-}  // namespace
+} // namespace
 
-int ZqFormatTiff::WriteImageInfo()
-{
+int ZqFormatTiff::WriteImageInfo() {
   if (!tiff) return ZQ_ERR_ACCESS;
   file_color_mode = user_color_mode;
   file_data_type = user_data_type;
@@ -55,18 +52,23 @@ int ZqFormatTiff::WriteImageInfo()
 
   std::uint16_t photometric = photometricOf(space);
   if (photometric == 0xFFFF) return ZQ_ERR_DATA;
-  if (code == COMPRESSION_SGILOG && photometric == PHOTOMETRIC_MINISBLACK) photometric = PHOTOMETRIC_LOGL;
+  if (code == COMPRESSION_SGILOG && photometric == PHOTOMETRIC_MINISBLACK)
+    photometric = PHOTOMETRIC_LOGL;
   bool jpeg_rgb = code == COMPRESSION_JPEG && space == ZQ_RGB;
   if (jpeg_rgb) photometric = PHOTOMETRIC_YCBCR;
   int count = 0;
-  const auto* wanted = static_cast<const std::uint16_t*>(zqAttribTableGetTyped(attributes, "Photometric", ZQ_USHORT, 1, &count));
+  const auto* wanted = static_cast<const std::uint16_t*>(
+      zqAttribTableGetTyped(attributes, "Photometric", ZQ_USHORT, 1, &count));
   if (wanted) {
-    if (wanted[0] == PHOTOMETRIC_MASK && photometric == PHOTOMETRIC_MINISBLACK) photometric = PHOTOMETRIC_MASK;
+    if (wanted[0] == PHOTOMETRIC_MASK && photometric == PHOTOMETRIC_MINISBLACK)
+      photometric = PHOTOMETRIC_MASK;
     else if (wanted[0] == PHOTOMETRIC_MINISWHITE && photometric == PHOTOMETRIC_MINISBLACK) {
       photometric = PHOTOMETRIC_MINISWHITE;
       invert = 1;
-    } else if (wanted[0] == PHOTOMETRIC_ICCLAB && photometric == PHOTOMETRIC_CIELAB) photometric = PHOTOMETRIC_ICCLAB;
-    else if (wanted[0] == PHOTOMETRIC_ITULAB && photometric == PHOTOMETRIC_CIELAB) photometric = PHOTOMETRIC_ITULAB;
+    } else if (wanted[0] == PHOTOMETRIC_ICCLAB && photometric == PHOTOMETRIC_CIELAB)
+      photometric = PHOTOMETRIC_ICCLAB;
+    else if (wanted[0] == PHOTOMETRIC_ITULAB && photometric == PHOTOMETRIC_CIELAB)
+      photometric = PHOTOMETRIC_ITULAB;
   }
   if (photometric == PHOTOMETRIC_CIELAB) lab = 1;
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
@@ -96,7 +98,8 @@ int ZqFormatTiff::WriteImageInfo()
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(zqColorModeDepth(file_color_mode)));
   if (file_color_mode & ZQ_ALPHA) {
     std::uint16_t type = EXTRASAMPLE_UNASSALPHA;
-    const auto* info = static_cast<const std::uint16_t*>(zqAttribTableGetTyped(attributes, "ExtraSampleInfo", ZQ_USHORT, 1, &count));
+    const auto* info = static_cast<const std::uint16_t*>(
+        zqAttribTableGetTyped(attributes, "ExtraSampleInfo", ZQ_USHORT, 1, &count));
     if (info) type = info[0];
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &type);
   }
@@ -123,8 +126,7 @@ int ZqFormatTiff::WriteImageInfo()
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatTiff::WriteImageData(const void* data)
-{
+int ZqFormatTiff::WriteImageData(const void* data) {
   if (!tiff) return ZQ_ERR_ACCESS;
   if (line_capacity < scanline_size) return ZQ_ERR_DATA;
   int total = zqFileLineBufferCount(this);
@@ -137,13 +139,16 @@ int ZqFormatTiff::WriteImageData(const void* data)
     if (invert) {
       if (file_data_type == ZQ_USHORT) {
         auto* s = reinterpret_cast<std::uint16_t*>(line_buffer);
-        for (int k = 0; k < values; ++k) s[k] = std::uint16_t(0xFFFF - s[k]);
+        for (int k = 0; k < values; ++k)
+          s[k] = std::uint16_t(0xFFFF - s[k]);
       } else if (file_data_type == ZQ_BYTE) {
         int bytes = packed_bits ? (values * packed_bits + 7) / 8 : values;
-        for (int k = 0; k < bytes; ++k) line_buffer[k] = (unsigned char)~line_buffer[k];
+        for (int k = 0; k < bytes; ++k)
+          line_buffer[k] = (unsigned char)~line_buffer[k];
       }
     }
-    if (TIFFWriteScanline(tiff, line_buffer, std::uint32_t(line), std::uint16_t(plane)) <= 0) return ZQ_ERR_ACCESS;
+    if (TIFFWriteScanline(tiff, line_buffer, std::uint32_t(line), std::uint16_t(plane)) <= 0)
+      return ZQ_ERR_ACCESS;
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
     zqFileLineBufferInc(this, &line, &plane);
   }

@@ -12,10 +12,15 @@
 #include <thread>
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-const IID IID_ISampleGrabberCB = {0x0579154A, 0x2B53, 0x4994,
-                                  {0xB0, 0xD0, 0xE7, 0x73, 0x14, 0x8E, 0xFF, 0x85}};
+const IID IID_ISampleGrabberCB = {
+    0x0579154A, 0x2B53, 0x4994, {0xB0, 0xD0, 0xE7, 0x73, 0x14, 0x8E, 0xFF, 0x85}};
 
-#define BV_RGB_SUBTYPE(n) {0xe436eb78 + (n), 0x524f, 0x11ce, {0x9f, 0x53, 0x00, 0x20, 0xaf, 0x0b, 0xa7, 0x70}}
+#define BV_RGB_SUBTYPE(n)                                                                          \
+  {                                                                                                \
+    0xe436eb78 + (n), 0x524f, 0x11ce, {                                                            \
+      0x9f, 0x53, 0x00, 0x20, 0xaf, 0x0b, 0xa7, 0x70                                               \
+    }                                                                                              \
+  }
 const GUID MEDIASUBTYPE_RGB1 = BV_RGB_SUBTYPE(0);
 const GUID MEDIASUBTYPE_RGB4 = BV_RGB_SUBTYPE(1);
 const GUID MEDIASUBTYPE_RGB8 = BV_RGB_SUBTYPE(2);
@@ -24,14 +29,12 @@ const GUID MEDIASUBTYPE_RGB555 = BV_RGB_SUBTYPE(4);
 const GUID MEDIASUBTYPE_RGB24 = BV_RGB_SUBTYPE(5);
 const GUID MEDIASUBTYPE_RGB32 = BV_RGB_SUBTYPE(6);
 
-bool bvGuidEqual(const GUID& a, const GUID& b)
-{
+bool bvGuidEqual(const GUID& a, const GUID& b) {
   return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
          std::memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
 }
 
-GUID bvFourccSubtype(DWORD fourcc)
-{
+GUID bvFourccSubtype(DWORD fourcc) {
   return GUID{fourcc, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 }
 
@@ -39,24 +42,22 @@ namespace {
 
 // The sample handed to the callback: a view of the delivered bytes.
 class Sample final : public IMediaSample {
- public:
+public:
   Sample(const uint8_t* data, size_t n) : data_(data), n_(n) {}
-  HRESULT GetPointer(BYTE** out) override
-  {
+  HRESULT GetPointer(BYTE** out) override {
     if (!out) return E_POINTER;
     *out = const_cast<BYTE*>(data_);
     return S_OK;
   }
   long GetActualDataLength() override { return static_cast<long>(n_); }
 
- private:
+private:
   const uint8_t* data_;
   size_t n_;
 };
 
 // Called with deliverLock held.
-void handOver(BvCaptureGraph* g, const uint8_t* data, size_t n, double t)
-{
+void handOver(BvCaptureGraph* g, const uint8_t* data, size_t n, double t) {
   if (n > static_cast<size_t>(LONG_MAX)) return;
   Sample s(data, n);
   g->callback->SampleCB(t, &s);
@@ -65,10 +66,9 @@ void handOver(BvCaptureGraph* g, const uint8_t* data, size_t n, double t)
 
 std::atomic<int> settleOverride{-1};
 
-}  // namespace
+} // namespace
 
-void bvCaptureGraphDeliver(BvCaptureGraph* g, const uint8_t* data, size_t n, double sampleTime)
-{
+void bvCaptureGraphDeliver(BvCaptureGraph* g, const uint8_t* data, size_t n, double sampleTime) {
   std::lock_guard<std::mutex> lk(g->deliverLock);
   if (!g->callback || (g->oneShot && g->oneShotDone)) return;
   const BvNativeFormat& f = g->native;
@@ -79,8 +79,7 @@ void bvCaptureGraphDeliver(BvCaptureGraph* g, const uint8_t* data, size_t n, dou
   handOver(g, g->converted.data(), out, sampleTime);
 }
 
-void bvCaptureGraphDeliverRaw(BvCaptureGraph* g, const uint8_t* data, size_t n, double sampleTime)
-{
+void bvCaptureGraphDeliverRaw(BvCaptureGraph* g, const uint8_t* data, size_t n, double sampleTime) {
   std::lock_guard<std::mutex> lk(g->deliverLock);
   if (!g->callback || (g->oneShot && g->oneShotDone)) return;
   handOver(g, data, n, sampleTime);
@@ -88,23 +87,24 @@ void bvCaptureGraphDeliverRaw(BvCaptureGraph* g, const uint8_t* data, size_t n, 
 
 // ---- enumeration and binding ---------------------------------------------------
 
-int bvCaptureEnumDevices(BvCaptureDeviceName* names, int max)
-try {
+int bvCaptureEnumDevices(BvCaptureDeviceName* names, int max) try {
   std::vector<std::string> all;
-  for (const BvV4l2Entry& e : bvV4l2Enumerate()) all.push_back(e.card);
+  for (const BvV4l2Entry& e : bvV4l2Enumerate())
+    all.push_back(e.card);
   const int nv = bvVirtualCameraCount();
-  for (int v = 0; v < nv; ++v) all.push_back(bvVirtualCameraName(v));
+  for (int v = 0; v < nv; ++v)
+    all.push_back(bvVirtualCameraName(v));
   for (int i = 0; names && i < max && i < static_cast<int>(all.size()); ++i) {
-    std::strncpy(names[i].friendlyName, all[static_cast<size_t>(i)].c_str(), BV_CAPTURE_NAME_MAX - 1);
+    std::strncpy(names[i].friendlyName, all[static_cast<size_t>(i)].c_str(),
+                 BV_CAPTURE_NAME_MAX - 1);
     names[i].friendlyName[BV_CAPTURE_NAME_MAX - 1] = '\0';
   }
   return static_cast<int>(all.size());
-} catch (...) {  // out of memory: nothing listed
+} catch (...) { // out of memory: nothing listed
   return 0;
 }
 
-BvCaptureDevice* bvCaptureBindDevice(int index)
-try {
+BvCaptureDevice* bvCaptureBindDevice(int index) try {
   if (index < 0) return nullptr;
   const std::vector<BvV4l2Entry> v4l2 = bvV4l2Enumerate();
   BvCaptureSource* src = nullptr;
@@ -120,8 +120,7 @@ try {
   return nullptr;
 }
 
-void bvCaptureReleaseDevice(BvCaptureDevice* dev)
-{
+void bvCaptureReleaseDevice(BvCaptureDevice* dev) {
   if (!dev) return;
   if (dev->graph) bvCaptureGraphRemoveSource(dev->graph);
   delete dev->source;
@@ -130,90 +129,86 @@ void bvCaptureReleaseDevice(BvCaptureDevice* dev)
 
 // ---- the source's interfaces ---------------------------------------------------
 
-int bvCaptureHasStreamConfig(BvCaptureDevice* dev) { return dev ? dev->source->hasStreamConfig() : 0; }
+int bvCaptureHasStreamConfig(BvCaptureDevice* dev) {
+  return dev ? dev->source->hasStreamConfig() : 0;
+}
 
-int bvCaptureCapabilityCount(BvCaptureDevice* dev)
-{
+int bvCaptureCapabilityCount(BvCaptureDevice* dev) {
   if (!dev || !dev->source->hasStreamConfig()) return -1;
   return dev->source->capabilityCount();
 }
 
-int bvCaptureGetStreamCaps(BvCaptureDevice* dev, int i, BvCaptureMediaType* out)
-{
+int bvCaptureGetStreamCaps(BvCaptureDevice* dev, int i, BvCaptureMediaType* out) {
   if (!dev || !out || i < 0 || !dev->source->hasStreamConfig()) return 0;
   return dev->source->getCaps(i, out);
 }
 
-int bvCaptureGetFormat(BvCaptureDevice* dev, BvCaptureMediaType* out)
-{
+int bvCaptureGetFormat(BvCaptureDevice* dev, BvCaptureMediaType* out) {
   if (!dev || !out || !dev->source->hasStreamConfig()) return 0;
   return dev->source->getFormat(out);
 }
 
-int bvCaptureSetFormat(BvCaptureDevice* dev, int i)
-{
+int bvCaptureSetFormat(BvCaptureDevice* dev, int i) {
   if (!dev || i < 0 || !dev->source->hasStreamConfig()) return 0;
-  if (dev->graph && dev->graph->connected) return 0;  // the pin must be free
+  if (dev->graph && dev->graph->connected) return 0; // the pin must be free
   return dev->source->setFormat(i);
 }
 
-int bvCaptureHasVfwDialogs(BvCaptureDevice* dev) { return dev ? dev->source->hasVfw() : 0; }
+int bvCaptureHasVfwDialogs(BvCaptureDevice* dev) {
+  return dev ? dev->source->hasVfw() : 0;
+}
 
-int bvCaptureVfwHasDialog(BvCaptureDevice* dev, int kind)
-{
+int bvCaptureVfwHasDialog(BvCaptureDevice* dev, int kind) {
   return dev && dev->source->hasVfw() ? dev->source->vfwHas(kind) : 0;
 }
 
-int bvCaptureVfwShowDialog(BvCaptureDevice* dev, int kind, HWND parent)
-{
+int bvCaptureVfwShowDialog(BvCaptureDevice* dev, int kind, HWND parent) {
   if (!dev || !dev->source->hasVfw() || !dev->source->vfwHas(kind)) return 0;
   return dev->source->vfwShow(kind, parent);
 }
 
-int bvCaptureHasPropertyPages(BvCaptureDevice* dev, int object)
-{
+int bvCaptureHasPropertyPages(BvCaptureDevice* dev, int object) {
   if (!dev || object < 0 || object >= BV_PAGES_OBJECT_COUNT) return 0;
   return dev->source->hasPages(object);
 }
 
 int bvCaptureShowPropertyFrame(BvCaptureDevice* dev, int object, HWND parent, int x, int y,
-                               const char* caption)
-{
+                               const char* caption) {
   if (!bvCaptureHasPropertyPages(dev, object)) return 0;
   return dev->source->showPages(object, parent, x, y, caption ? caption : "");
 }
 
-int bvCaptureHasPin(BvCaptureDevice* dev, int category) { return dev ? dev->source->hasPin(category) : 0; }
+int bvCaptureHasPin(BvCaptureDevice* dev, int category) {
+  return dev ? dev->source->hasPin(category) : 0;
+}
 
 // ---- the graph -----------------------------------------------------------------
 
-BvCaptureGraph* bvCaptureGraphCreate() { return new (std::nothrow) BvCaptureGraph; }
+BvCaptureGraph* bvCaptureGraphCreate() {
+  return new (std::nothrow) BvCaptureGraph;
+}
 
-void bvCaptureGraphDestroy(BvCaptureGraph* g)
-{
+void bvCaptureGraphDestroy(BvCaptureGraph* g) {
   if (!g) return;
   bvCaptureGraphRemoveSource(g);
   delete g;
 }
 
-int bvCaptureGraphAddSource(BvCaptureGraph* g, BvCaptureDevice* dev)
-{
+int bvCaptureGraphAddSource(BvCaptureGraph* g, BvCaptureDevice* dev) {
   if (!g || !dev || g->dev || dev->graph) return 0;
   g->dev = dev;
   dev->graph = g;
   return 1;
 }
 
-void bvCaptureGraphRemoveSource(BvCaptureGraph* g)
-{
+void bvCaptureGraphRemoveSource(BvCaptureGraph* g) {
   if (!g || !g->dev) return;
   bvCaptureGraphTakeApart(g);
   g->dev->graph = nullptr;
   g->dev = nullptr;
 }
 
-int bvCaptureGraphConnect(BvCaptureGraph* g)
-{
+int bvCaptureGraphConnect(BvCaptureGraph* g) {
   if (!g || !g->dev) return 0;
   if (g->connected) return 1;
   BvNativeFormat f{};
@@ -231,40 +226,37 @@ int bvCaptureGraphConnect(BvCaptureGraph* g)
   return 1;
 }
 
-void bvCaptureGraphTakeApart(BvCaptureGraph* g)
-{
+void bvCaptureGraphTakeApart(BvCaptureGraph* g) {
   if (!g) return;
   bvCaptureGraphStop(g);
   g->connected = 0;
 }
 
-int bvCaptureGraphIsConnected(BvCaptureGraph* g) { return g && g->connected; }
+int bvCaptureGraphIsConnected(BvCaptureGraph* g) {
+  return g && g->connected;
+}
 
-int bvCaptureGraphConnectedSize(BvCaptureGraph* g, int* width, int* height)
-{
+int bvCaptureGraphConnectedSize(BvCaptureGraph* g, int* width, int* height) {
   const int ok = g && g->connected;
   if (width) *width = ok ? g->native.width : 0;
   if (height) *height = ok ? g->native.height : 0;
   return ok;
 }
 
-void bvCaptureGraphSetCallback(BvCaptureGraph* g, ISampleGrabberCB* cb)
-{
+void bvCaptureGraphSetCallback(BvCaptureGraph* g, ISampleGrabberCB* cb) {
   if (!g) return;
   std::lock_guard<std::mutex> lk(g->deliverLock);
   g->callback = cb;
 }
 
-void bvCaptureGraphSetOneShot(BvCaptureGraph* g, int on)
-{
+void bvCaptureGraphSetOneShot(BvCaptureGraph* g, int on) {
   if (!g) return;
   std::lock_guard<std::mutex> lk(g->deliverLock);
   g->oneShot = on ? 1 : 0;
   g->oneShotDone = 0;
 }
 
-int bvCaptureGraphRun(BvCaptureGraph* g)
-{
+int bvCaptureGraphRun(BvCaptureGraph* g) {
   if (!g || !g->connected) return 0;
   if (g->running) return 1;
   {
@@ -276,30 +268,33 @@ int bvCaptureGraphRun(BvCaptureGraph* g)
   return 1;
 }
 
-void bvCaptureGraphStop(BvCaptureGraph* g)
-{
+void bvCaptureGraphStop(BvCaptureGraph* g) {
   if (!g || !g->running) return;
   g->dev->source->stop();
   g->running = 0;
 }
 
-int bvCaptureGraphIsRunning(BvCaptureGraph* g) { return g && g->running; }
+int bvCaptureGraphIsRunning(BvCaptureGraph* g) {
+  return g && g->running;
+}
 
 // ---- settling ------------------------------------------------------------------
 
-void bvCaptureSettle(DWORD ms)
-{
+void bvCaptureSettle(DWORD ms) {
   const int o = settleOverride.load();
   const long wait = o >= 0 ? o : static_cast<long>(ms);
   if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
 }
 
-void bvCaptureSetSettleMs(int ms) { settleOverride.store(ms < 0 ? -1 : ms); }
+void bvCaptureSetSettleMs(int ms) {
+  settleOverride.store(ms < 0 ? -1 : ms);
+}
 
-void bvCaptureSettleTestReset() { settleOverride.store(-1); }
+void bvCaptureSettleTestReset() {
+  settleOverride.store(-1);
+}
 
-void bvCaptureTestReset()
-{
+void bvCaptureTestReset() {
   bvCaptureSettleTestReset();
   bvV4l2TestReset();
   bvVirtualTestReset();

@@ -15,14 +15,14 @@ struct BvCaptureGraph;
 
 // How a source's frames are laid out at its current format.
 struct BvNativeFormat {
-  int layout;     // BvPixelLayout
+  int layout; // BvPixelLayout
   int width;
   int height;
-  size_t stride;  // bytes per row, 0 for the layout's minimum
+  size_t stride; // bytes per row, 0 for the layout's minimum
 };
 
 class BvCaptureSource {
- public:
+public:
   virtual ~BvCaptureSource() = default;
   virtual int capabilityCount() = 0;
   virtual int getCaps(int i, BvCaptureMediaType* out) = 0;
@@ -43,7 +43,7 @@ class BvCaptureSource {
 
 struct BvCaptureDevice {
   BvCaptureSource* source;
-  BvCaptureGraph* graph;  // the graph it is in, or null
+  BvCaptureGraph* graph; // the graph it is in, or null
 };
 
 struct BvCaptureGraph {

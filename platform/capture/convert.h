@@ -9,12 +9,12 @@
 
 enum BvPixelLayout {
   BV_PIX_NONE = 0,
-  BV_PIX_BGR24_BOTTOMUP,  // already the grabber's layout (rows may be padded)
-  BV_PIX_BGR24_TOPDOWN,   // B, G, R, top row first
-  BV_PIX_RGB24_TOPDOWN,   // R, G, B, top row first
-  BV_PIX_BGRX32_TOPDOWN,  // B, G, R, unused, top row first
-  BV_PIX_YUYV,            // Y0 U Y1 V per two pixels, top row first
-  BV_PIX_MJPEG,           // one JPEG picture, Huffman tables optional
+  BV_PIX_BGR24_BOTTOMUP, // already the grabber's layout (rows may be padded)
+  BV_PIX_BGR24_TOPDOWN,  // B, G, R, top row first
+  BV_PIX_RGB24_TOPDOWN,  // R, G, B, top row first
+  BV_PIX_BGRX32_TOPDOWN, // B, G, R, unused, top row first
+  BV_PIX_YUYV,           // Y0 U Y1 V per two pixels, top row first
+  BV_PIX_MJPEG,          // one JPEG picture, Huffman tables optional
 };
 
 // Bytes the converted frame takes: width x height x 3, or 0 when the size is

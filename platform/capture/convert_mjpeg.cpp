@@ -16,17 +16,15 @@ struct ErrorJump {
   std::jmp_buf jump;
 };
 
-void onError(j_common_ptr cinfo)
-{
+void onError(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1);
 }
 
-void onMessage(j_common_ptr) {}  // warnings stay silent
+void onMessage(j_common_ptr) {} // warnings stay silent
 
-}  // namespace
+} // namespace
 
-int bvConvertMjpeg(const uint8_t* src, size_t n, int width, int height, uint8_t* dst)
-{
+int bvConvertMjpeg(const uint8_t* src, size_t n, int width, int height, uint8_t* dst) {
   if (n < 4 || n > 0x7fffffffu) return 0;
   jpeg_decompress_struct cinfo;
   ErrorJump err;

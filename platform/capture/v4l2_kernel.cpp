@@ -13,26 +13,31 @@
 
 namespace {
 
-int realOpen(const char* path, int flags) { return ::open(path, flags); }
-int realClose(int fd) { return ::close(fd); }
-int realIoctl(int fd, unsigned long request, void* arg)
-{
+int realOpen(const char* path, int flags) {
+  return ::open(path, flags);
+}
+int realClose(int fd) {
+  return ::close(fd);
+}
+int realIoctl(int fd, unsigned long request, void* arg) {
   int r;
-  do r = ::ioctl(fd, request, arg);
+  do
+    r = ::ioctl(fd, request, arg);
   while (r < 0 && errno == EINTR);
   return r;
 }
-void* realMmap(size_t length, int fd, long offset)
-{
+void* realMmap(size_t length, int fd, long offset) {
   void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
   return p == MAP_FAILED ? nullptr : p;
 }
-int realMunmap(void* addr, size_t length) { return ::munmap(addr, length); }
-int realWait(int fd, int timeoutMs)
-{
+int realMunmap(void* addr, size_t length) {
+  return ::munmap(addr, length);
+}
+int realWait(int fd, int timeoutMs) {
   pollfd p{fd, POLLIN, 0};
   int r;
-  do r = ::poll(&p, 1, timeoutMs);
+  do
+    r = ::poll(&p, 1, timeoutMs);
   while (r < 0 && errno == EINTR);
   if (r < 0 || (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))) return -1;
   return r > 0 ? 1 : 0;
@@ -41,10 +46,16 @@ int realWait(int fd, int timeoutMs)
 const BvV4l2Kernel kReal = {realOpen, realClose, realIoctl, realMmap, realMunmap, realWait};
 std::atomic<const BvV4l2Kernel*> current{&kReal};
 
-}  // namespace
+} // namespace
 
-const BvV4l2Kernel& bvV4l2Kernel() { return *current.load(); }
+const BvV4l2Kernel& bvV4l2Kernel() {
+  return *current.load();
+}
 
-void bvV4l2SetKernel(const BvV4l2Kernel* kernel) { current.store(kernel ? kernel : &kReal); }
+void bvV4l2SetKernel(const BvV4l2Kernel* kernel) {
+  current.store(kernel ? kernel : &kReal);
+}
 
-void bvV4l2TestReset() { current.store(&kReal); }
+void bvV4l2TestReset() {
+  current.store(&kReal);
+}

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kMaxDevices = 64;
-constexpr unsigned kMaxEnum = 64;   // formats, and sizes per format
+constexpr unsigned kMaxEnum = 64; // formats, and sizes per format
 constexpr size_t kMaxCaps = 128;
 constexpr unsigned kWantBuffers = 4;
 constexpr unsigned kMaxBuffers = 32;
@@ -28,7 +28,7 @@ constexpr int kMaxSide = 16384;
 struct PixelKind {
   uint32_t v4l2;
   int layout;
-  const GUID* subtype;  // null: fourcc
+  const GUID* subtype; // null: fourcc
   DWORD fourcc;
 };
 
@@ -42,32 +42,34 @@ const PixelKind kKinds[] = {
     {V4L2_PIX_FMT_BGR32, BV_PIX_BGRX32_TOPDOWN, &MEDIASUBTYPE_RGB32, 0},
 };
 
-const PixelKind* kindOf(uint32_t pixfmt)
-{
+const PixelKind* kindOf(uint32_t pixfmt) {
   for (const PixelKind& k : kKinds)
     if (k.v4l2 == pixfmt) return &k;
   return nullptr;
 }
 
-bool usableSize(uint32_t w, uint32_t h) { return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide; }
+bool usableSize(uint32_t w, uint32_t h) {
+  return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide;
+}
 
 // The kernel's names are UTF-8; ours are Latin-1.
-std::string utf8ToLatin1(const char* s, size_t n)
-{
+std::string utf8ToLatin1(const char* s, size_t n) {
   std::string out;
   for (size_t i = 0; i < n && s[i];) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       out += static_cast<char>(c);
       ++i;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < n && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < n &&
+               (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
       const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
       out += cp < 0x100 ? static_cast<char>(cp) : '?';
       i += 2;
     } else {
       out += '?';
       ++i;
-      while (i < n && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+      while (i < n && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        ++i;
     }
   }
   return out;
@@ -84,31 +86,31 @@ struct Mapped {
 };
 
 class V4l2Source final : public BvCaptureSource {
- public:
-  V4l2Source(const BvV4l2Kernel& k, int fd) : k_(k), fd_(fd) { listCaps(); readCurrent(); }
-  ~V4l2Source() override
-  {
+public:
+  V4l2Source(const BvV4l2Kernel& k, int fd) : k_(k), fd_(fd) {
+    listCaps();
+    readCurrent();
+  }
+  ~V4l2Source() override {
     stop();
     k_.close(fd_);
   }
 
   int capabilityCount() override { return static_cast<int>(caps_.size()); }
 
-  int getCaps(int i, BvCaptureMediaType* out) override
-  {
+  int getCaps(int i, BvCaptureMediaType* out) override {
     if (i < 0 || i >= capabilityCount()) return 0;
     return describe(caps_[static_cast<size_t>(i)].pixfmt, caps_[static_cast<size_t>(i)].width,
                     caps_[static_cast<size_t>(i)].height, out);
   }
 
-  int getFormat(BvCaptureMediaType* out) override
-  {
+  int getFormat(BvCaptureMediaType* out) override {
     if (!readCurrent()) return 0;
-    return describe(cur_.pixelformat, static_cast<int>(cur_.width), static_cast<int>(cur_.height), out);
+    return describe(cur_.pixelformat, static_cast<int>(cur_.width), static_cast<int>(cur_.height),
+                    out);
   }
 
-  int setFormat(int i) override
-  {
+  int setFormat(int i) override {
     if (i < 0 || i >= capabilityCount() || streaming_) return 0;
     const Cap& c = caps_[static_cast<size_t>(i)];
     v4l2_format f{};
@@ -120,12 +122,12 @@ class V4l2Source final : public BvCaptureSource {
     const int ok = k_.ioctl(fd_, VIDIOC_S_FMT, &f) == 0 && f.fmt.pix.pixelformat == c.pixfmt &&
                    f.fmt.pix.width == static_cast<uint32_t>(c.width) &&
                    f.fmt.pix.height == static_cast<uint32_t>(c.height);
-    readCurrent();  // what the driver holds now, whatever it made of the request
-    return ok && cur_.pixelformat == c.pixfmt && cur_.width == f.fmt.pix.width && cur_.height == f.fmt.pix.height;
+    readCurrent(); // what the driver holds now, whatever it made of the request
+    return ok && cur_.pixelformat == c.pixfmt && cur_.width == f.fmt.pix.width &&
+           cur_.height == f.fmt.pix.height;
   }
 
-  int nativeFormat(BvNativeFormat* out) override
-  {
+  int nativeFormat(BvNativeFormat* out) override {
     if (!readCurrent()) return 0;
     const PixelKind* k = kindOf(cur_.pixelformat);
     if (!k || !usableSize(cur_.width, cur_.height)) return 0;
@@ -141,8 +143,7 @@ class V4l2Source final : public BvCaptureSource {
     return 1;
   }
 
-  int start(BvCaptureGraph* g) override
-  {
+  int start(BvCaptureGraph* g) override {
     if (streaming_) return 1;
     BvNativeFormat f{};
     if (!nativeFormat(&f)) return 0;
@@ -159,7 +160,7 @@ class V4l2Source final : public BvCaptureSource {
     stop_ = false;
     try {
       thread_ = std::thread([this] { run(); });
-    } catch (...) {  // no thread to be had
+    } catch (...) { // no thread to be had
       k_.ioctl(fd_, VIDIOC_STREAMOFF, &type);
       unmapBuffers();
       graph_ = nullptr;
@@ -169,8 +170,7 @@ class V4l2Source final : public BvCaptureSource {
     return 1;
   }
 
-  void stop() override
-  {
+  void stop() override {
     if (!streaming_) return;
     stop_ = true;
     thread_.join();
@@ -181,9 +181,8 @@ class V4l2Source final : public BvCaptureSource {
     graph_ = nullptr;
   }
 
- private:
-  static int describe(uint32_t pixfmt, int w, int h, BvCaptureMediaType* out)
-  {
+private:
+  static int describe(uint32_t pixfmt, int w, int h, BvCaptureMediaType* out) {
     const PixelKind* k = kindOf(pixfmt);
     out->subtype = k && k->subtype ? *k->subtype : bvFourccSubtype(k ? k->fourcc : pixfmt);
     out->formatType = BV_FORMAT_VIDEOINFO;
@@ -192,22 +191,21 @@ class V4l2Source final : public BvCaptureSource {
     return 1;
   }
 
-  void addCap(uint32_t pixfmt, uint32_t w, uint32_t h)
-  {
+  void addCap(uint32_t pixfmt, uint32_t w, uint32_t h) {
     if (caps_.size() >= kMaxCaps || !usableSize(w, h)) return;
     for (const Cap& c : caps_)
-      if (c.pixfmt == pixfmt && c.width == static_cast<int>(w) && c.height == static_cast<int>(h)) return;
+      if (c.pixfmt == pixfmt && c.width == static_cast<int>(w) && c.height == static_cast<int>(h))
+        return;
     caps_.push_back(Cap{pixfmt, static_cast<int>(w), static_cast<int>(h)});
   }
 
-  void listCaps()
-  {
+  void listCaps() {
     for (unsigned i = 0; i < kMaxEnum; ++i) {
       v4l2_fmtdesc d{};
       d.index = i;
       d.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       if (k_.ioctl(fd_, VIDIOC_ENUM_FMT, &d) != 0) break;
-      if (!kindOf(d.pixelformat)) continue;  // no converter for it
+      if (!kindOf(d.pixelformat)) continue; // no converter for it
       bool any = false;
       for (unsigned j = 0; j < kMaxEnum; ++j) {
         v4l2_frmsizeenum s{};
@@ -221,21 +219,22 @@ class V4l2Source final : public BvCaptureSource {
         }
         // Stepwise or continuous: offer the usual sizes the range allows.
         const v4l2_frmsize_stepwise& r = s.stepwise;
-        const uint32_t stepW = r.step_width ? r.step_width : 1, stepH = r.step_height ? r.step_height : 1;
+        const uint32_t stepW = r.step_width ? r.step_width : 1,
+                       stepH = r.step_height ? r.step_height : 1;
         const uint32_t sizes[2][2] = {{320, 240}, {640, 480}};
         for (const auto& wh : sizes)
-          if (wh[0] >= r.min_width && wh[0] <= r.max_width && wh[1] >= r.min_height && wh[1] <= r.max_height &&
-              (wh[0] - r.min_width) % stepW == 0 && (wh[1] - r.min_height) % stepH == 0)
+          if (wh[0] >= r.min_width && wh[0] <= r.max_width && wh[1] >= r.min_height &&
+              wh[1] <= r.max_height && (wh[0] - r.min_width) % stepW == 0 &&
+              (wh[1] - r.min_height) % stepH == 0)
             addCap(d.pixelformat, wh[0], wh[1]);
         break;
       }
       if (!any && readCurrent() && cur_.pixelformat == d.pixelformat)
-        addCap(d.pixelformat, cur_.width, cur_.height);  // the driver lists no sizes
+        addCap(d.pixelformat, cur_.width, cur_.height); // the driver lists no sizes
     }
   }
 
-  bool readCurrent()
-  {
+  bool readCurrent() {
     v4l2_format f{};
     f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (k_.ioctl(fd_, VIDIOC_G_FMT, &f) != 0) return false;
@@ -243,8 +242,7 @@ class V4l2Source final : public BvCaptureSource {
     return true;
   }
 
-  bool mapBuffers()
-  {
+  bool mapBuffers() {
     v4l2_requestbuffers rb{};
     rb.count = kWantBuffers;
     rb.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -272,9 +270,9 @@ class V4l2Source final : public BvCaptureSource {
     return true;
   }
 
-  void unmapBuffers()
-  {
-    for (const Mapped& m : maps_) k_.munmap(m.addr, m.length);
+  void unmapBuffers() {
+    for (const Mapped& m : maps_)
+      k_.munmap(m.addr, m.length);
     maps_.clear();
     if (requested_) {
       v4l2_requestbuffers rb{};
@@ -286,8 +284,7 @@ class V4l2Source final : public BvCaptureSource {
     }
   }
 
-  bool queue(unsigned i)
-  {
+  bool queue(unsigned i) {
     v4l2_buffer b{};
     b.index = i;
     b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -296,11 +293,10 @@ class V4l2Source final : public BvCaptureSource {
   }
 
   // Streaming thread: wait, dequeue, check, convert and hand over, queue again.
-  void run()
-  {
+  void run() {
     while (!stop_) {
       const int r = k_.waitReadable(fd_, 100);
-      if (r < 0) return;  // the device went away; stop() still cleans up
+      if (r < 0) return; // the device went away; stop() still cleans up
       if (r == 0) continue;
       v4l2_buffer b{};
       b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -309,7 +305,7 @@ class V4l2Source final : public BvCaptureSource {
         if (errno == EAGAIN || errno == EINTR) continue;
         return;
       }
-      if (b.index >= maps_.size()) return;  // not a buffer of ours: stop trusting the driver
+      if (b.index >= maps_.size()) return; // not a buffer of ours: stop trusting the driver
       const Mapped& m = maps_[b.index];
       const bool error = (b.flags & V4L2_BUF_FLAG_ERROR) != 0;
       if (!error && b.bytesused > 0 && b.bytesused <= m.length) {
@@ -320,7 +316,7 @@ class V4l2Source final : public BvCaptureSource {
     }
   }
 
-  const BvV4l2Kernel k_;  // a copy: a test swapping the kernel leaves open devices alone
+  const BvV4l2Kernel k_; // a copy: a test swapping the kernel leaves open devices alone
   const int fd_;
   std::vector<Cap> caps_;
   v4l2_pix_format cur_{};
@@ -333,8 +329,7 @@ class V4l2Source final : public BvCaptureSource {
   std::thread thread_;
 };
 
-bool canStream(const BvV4l2Kernel& k, int fd, std::string* card)
-{
+bool canStream(const BvV4l2Kernel& k, int fd, std::string* card) {
   v4l2_capability c{};
   if (k.ioctl(fd, VIDIOC_QUERYCAP, &c) != 0) return false;
   const uint32_t caps = (c.capabilities & V4L2_CAP_DEVICE_CAPS) ? c.device_caps : c.capabilities;
@@ -343,10 +338,9 @@ bool canStream(const BvV4l2Kernel& k, int fd, std::string* card)
   return true;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<BvV4l2Entry> bvV4l2Enumerate()
-try {
+std::vector<BvV4l2Entry> bvV4l2Enumerate() try {
   const BvV4l2Kernel k = bvV4l2Kernel();
   std::vector<BvV4l2Entry> out;
   for (int i = 0; i < kMaxDevices; ++i) {
@@ -355,7 +349,8 @@ try {
     const int fd = k.open(path, O_RDWR | O_NONBLOCK);
     if (fd < 0) continue;
     std::string card;
-    if (canStream(k, fd, &card)) out.push_back(BvV4l2Entry{path, card.empty() ? std::string(path) : card});
+    if (canStream(k, fd, &card))
+      out.push_back(BvV4l2Entry{path, card.empty() ? std::string(path) : card});
     k.close(fd);
   }
   return out;
@@ -363,8 +358,7 @@ try {
   return {};
 }
 
-BvCaptureSource* bvV4l2Open(const std::string& path)
-try {
+BvCaptureSource* bvV4l2Open(const std::string& path) try {
   const BvV4l2Kernel k = bvV4l2Kernel();
   const int fd = k.open(path.c_str(), O_RDWR | O_NONBLOCK);
   if (fd < 0) return nullptr;

@@ -16,11 +16,11 @@
 namespace {
 
 struct VirtualCap {
-  const GUID* subtype;  // null: the fourcc below
+  const GUID* subtype; // null: the fourcc below
   DWORD fourcc;
   int formatType;
   int width, height;
-  int layout;  // how the camera produces it
+  int layout; // how the camera produces it
 };
 
 // Several sizes and subtypes, two of them 320 x 240 RGB so that "the last
@@ -36,18 +36,20 @@ const VirtualCap kCaps[] = {
 constexpr int kCapCount = static_cast<int>(sizeof kCaps / sizeof kCaps[0]);
 constexpr double kFramePeriod = 1.0 / 30.0;
 
-inline uint8_t clip(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+inline uint8_t clip(int v) {
+  return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
 // Packed R, G, B (bottom row first) to YUYV (top row first), BT.601 studio range.
-void rgbToYuyv(const uint8_t* rgb, int w, int h, uint8_t* out)
-{
+void rgbToYuyv(const uint8_t* rgb, int w, int h, uint8_t* out) {
   for (int r = 0; r < h; ++r) {
     const uint8_t* s = rgb + static_cast<size_t>(h - 1 - r) * static_cast<size_t>(w) * 3u;
     uint8_t* d = out + static_cast<size_t>(r) * static_cast<size_t>((w + 1) / 2) * 4u;
     for (int x = 0; x < w; x += 2, d += 4) {
       const uint8_t* p0 = s + 3 * x;
       const uint8_t* p1 = x + 1 < w ? p0 + 3 : p0;
-      const int R = (p0[0] + p1[0] + 1) / 2, G = (p0[1] + p1[1] + 1) / 2, B = (p0[2] + p1[2] + 1) / 2;
+      const int R = (p0[0] + p1[0] + 1) / 2, G = (p0[1] + p1[1] + 1) / 2,
+                B = (p0[2] + p1[2] + 1) / 2;
       d[0] = clip(((66 * p0[0] + 129 * p0[1] + 25 * p0[2] + 128) >> 8) + 16);
       d[2] = clip(((66 * p1[0] + 129 * p1[1] + 25 * p1[2] + 128) >> 8) + 16);
       d[1] = clip(((-38 * R - 74 * G + 112 * B + 128) >> 8) + 128);
@@ -57,9 +59,8 @@ void rgbToYuyv(const uint8_t* rgb, int w, int h, uint8_t* out)
 }
 
 class VirtualSource final : public BvCaptureSource {
- public:
-  explicit VirtualSource(int v) : v_(v)
-  {
+public:
+  explicit VirtualSource(int v) : v_(v) {
     bvVirtualWithSettings(v_, [&](BvVirtualSettings& s) { current_ = s.current; });
     synthBuiltinModel(&model_);
   }
@@ -67,8 +68,7 @@ class VirtualSource final : public BvCaptureSource {
 
   int capabilityCount() override { return kCapCount; }
 
-  int getCaps(int i, BvCaptureMediaType* out) override
-  {
+  int getCaps(int i, BvCaptureMediaType* out) override {
     if (i < 0 || i >= kCapCount) return 0;
     const VirtualCap& c = kCaps[i];
     out->subtype = c.subtype ? *c.subtype : bvFourccSubtype(c.fourcc);
@@ -80,16 +80,14 @@ class VirtualSource final : public BvCaptureSource {
 
   int getFormat(BvCaptureMediaType* out) override { return getCaps(current_, out); }
 
-  int setFormat(int i) override
-  {
+  int setFormat(int i) override {
     if (i < 0 || i >= kCapCount || kCaps[i].layout == BV_PIX_NONE || running_) return 0;
     current_ = i;
     bvVirtualWithSettings(v_, [&](BvVirtualSettings& s) { s.current = i; });
     return 1;
   }
 
-  int nativeFormat(BvNativeFormat* out) override
-  {
+  int nativeFormat(BvNativeFormat* out) override {
     // The camera converts to the grabber's layout itself, so the graph's
     // converter passes its frames through.
     const VirtualCap& c = kCaps[current_];
@@ -97,14 +95,13 @@ class VirtualSource final : public BvCaptureSource {
     return 1;
   }
 
-  int start(BvCaptureGraph* g) override
-  {
+  int start(BvCaptureGraph* g) override {
     if (running_) return 1;
     stopping_ = false;
     graph_ = g;
     try {
       thread_ = std::thread([this] { run(); });
-    } catch (...) {  // no thread to be had
+    } catch (...) { // no thread to be had
       graph_ = nullptr;
       return 0;
     }
@@ -112,8 +109,7 @@ class VirtualSource final : public BvCaptureSource {
     return 1;
   }
 
-  void stop() override
-  {
+  void stop() override {
     if (!running_) return;
     {
       std::lock_guard<std::mutex> lk(wakeLock_);
@@ -125,29 +121,28 @@ class VirtualSource final : public BvCaptureSource {
     graph_ = nullptr;
   }
 
-  int hasVfw() override { return read([](BvVirtualSettings& s) { return s.hasVfw; }); }
-  int vfwHas(int kind) override
-  {
+  int hasVfw() override {
+    return read([](BvVirtualSettings& s) { return s.hasVfw; });
+  }
+  int vfwHas(int kind) override {
     return read([&](BvVirtualSettings& s) { return (s.vfwKinds & kind) != 0 ? 1 : 0; });
   }
   int vfwShow(int, HWND) override { return show("", 0, 0); }
-  int hasPages(int object) override
-  {
+  int hasPages(int object) override {
     return read([&](BvVirtualSettings& s) { return (s.pageMask >> object) & 1u ? 1 : 0; });
   }
-  int showPages(int, HWND, int x, int y, const char* caption) override { return show(caption, x, y); }
+  int showPages(int, HWND, int x, int y, const char* caption) override {
+    return show(caption, x, y);
+  }
 
- private:
-  template <class Fn>
-  int read(Fn fn)
-  {
+private:
+  template <class Fn> int read(Fn fn) {
     int r = 0;
     bvVirtualWithSettings(v_, [&](BvVirtualSettings& s) { r = fn(s); });
     return r;
   }
 
-  int show(const char* caption, int x, int y)
-  {
+  int show(const char* caption, int x, int y) {
     int result = 0, switchTo = -1;
     bvVirtualWithSettings(v_, [&](BvVirtualSettings& s) {
       ++s.dialogsShown;
@@ -162,33 +157,31 @@ class VirtualSource final : public BvCaptureSource {
   }
 
   // Waits until t or until stop; true when it is time to deliver.
-  bool waitUntil(std::chrono::steady_clock::time_point t)
-  {
+  bool waitUntil(std::chrono::steady_clock::time_point t) {
     std::unique_lock<std::mutex> lk(wakeLock_);
     return !wake_.wait_until(lk, t, [this] { return stopping_; });
   }
 
-  void run()
-  {
+  void run() {
     using clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kFramePeriod));
+    const auto period =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kFramePeriod));
     const VirtualCap cap = kCaps[current_];
     const auto t0 = clock::now();
     auto next = t0;
     for (;;) {
       next += period;
       const auto now = clock::now();
-      if (next < now - period) next = now;  // fell behind: start afresh rather than burst
+      if (next < now - period) next = now; // fell behind: start afresh rather than burst
       if (!waitUntil(next)) return;
       try {
         deliverOne(cap, std::chrono::duration<double>(clock::now() - t0).count());
-      } catch (...) {  // out of memory for this frame: skip it
+      } catch (...) { // out of memory for this frame: skip it
       }
     }
   }
 
-  void deliverOne(const VirtualCap& cap, double t)
-  {
+  void deliverOne(const VirtualCap& cap, double t) {
     int stalled = 0, pushedMode = 0, delayMs = 0;
     size_t extra = 0;
     long frameNo = 0;
@@ -230,23 +223,23 @@ class VirtualSource final : public BvCaptureSource {
   // Draws pattern frame n into out_ in the grabber's layout, through the
   // camera's own layout (YUY2 frames go through the converter as a device's
   // would).
-  bool render(const VirtualCap& cap, long n, size_t extra)
-  {
+  bool render(const VirtualCap& cap, long n, size_t extra) {
     SynthCamera cam;
     bvVirtualCameraPose(v_, n, cap.width, cap.height, &cam);
     SynthRenderOptions opt;
     synthDefaultOptions(&opt);
     const size_t frame = bvConvertedSize(cap.width, cap.height);
     rgb_.resize(frame);
-    if (!synthRender(&model_, &cam, &opt, cap.width, cap.height, rgb_.data(), rgb_.size())) return false;
+    if (!synthRender(&model_, &cam, &opt, cap.width, cap.height, rgb_.data(), rgb_.size()))
+      return false;
     out_.assign(frame + extra, 0);
     if (cap.layout == BV_PIX_YUYV) {
       yuyv_.resize(bvMinimumStride(BV_PIX_YUYV, cap.width) * static_cast<size_t>(cap.height));
       rgbToYuyv(rgb_.data(), cap.width, cap.height, yuyv_.data());
-      return bvConvertFrame(BV_PIX_YUYV, yuyv_.data(), yuyv_.size(), cap.width, cap.height, 0, out_.data(),
-                            frame) == 1;
+      return bvConvertFrame(BV_PIX_YUYV, yuyv_.data(), yuyv_.size(), cap.width, cap.height, 0,
+                            out_.data(), frame) == 1;
     }
-    for (size_t i = 0; i < frame; i += 3) {  // R, G, B bottom-up to B, G, R bottom-up
+    for (size_t i = 0; i < frame; i += 3) { // R, G, B bottom-up to B, G, R bottom-up
       out_[i] = rgb_[i + 2];
       out_[i + 1] = rgb_[i + 1];
       out_[i + 2] = rgb_[i];
@@ -266,27 +259,26 @@ class VirtualSource final : public BvCaptureSource {
   std::vector<uint8_t> rgb_, yuyv_, out_;
 };
 
-}  // namespace
+} // namespace
 
 // The pose: about 600 units from the pattern's centre, tilted 27 to 43
 // degrees, panning and rolling a little, each on its own slow period; the
 // second camera sits 60 units to the right of the first.
-void bvVirtualCameraPose(int v, long frame, int width, int height, SynthCamera* out)
-{
+void bvVirtualCameraPose(int v, long frame, int width, int height, SynthCamera* out) {
   const double t = static_cast<double>(frame) * kFramePeriod;
   const double twoPi = 6.283185307179586;
   const double tilt = (35.0 + 8.0 * std::sin(twoPi * t / 24.0)) * twoPi / 360.0;
   const double pan = (10.0 * std::sin(twoPi * t / 17.0)) * twoPi / 360.0;
   const double roll = 3.0 * std::sin(twoPi * t / 29.0);
   const double dist = 600.0, tx = 170.0, ty = 125.0;
-  const double eye[3] = {tx + dist * std::sin(pan) + 60.0 * v, ty - dist * std::sin(tilt) * std::cos(pan),
+  const double eye[3] = {tx + dist * std::sin(pan) + 60.0 * v,
+                         ty - dist * std::sin(tilt) * std::cos(pan),
                          -dist * std::cos(tilt) * std::cos(pan)};
   const double scale = width > 0 ? width / 320.0 : 1.0;
   synthLookAt(450.0 * scale, eye, tx, ty, roll, width / 2.0, height / 2.0, out);
 }
 
-BvCaptureSource* bvVirtualCameraOpen(int v)
-{
+BvCaptureSource* bvVirtualCameraOpen(int v) {
   if (v < 0 || v >= bvVirtualCameraCount()) return nullptr;
   return new VirtualSource(v);
 }

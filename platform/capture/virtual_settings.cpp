@@ -11,17 +11,15 @@ namespace {
 
 constexpr int kMaxVirtual = 64;
 
-std::map<int, BvVirtualSettings>& table()
-{
-  static auto* t = new std::map<int, BvVirtualSettings>;  // outlives every streaming thread
+std::map<int, BvVirtualSettings>& table() {
+  static auto* t = new std::map<int, BvVirtualSettings>; // outlives every streaming thread
   return *t;
 }
 
-int countOverride = -1;  // under the settings lock
+int countOverride = -1; // under the settings lock
 
 // BIVISTA_VIRTUAL_CAMERAS: a plain decimal count; anything else lists none.
-int countFromEnvironment()
-{
+int countFromEnvironment() {
   const char* s = std::getenv("BIVISTA_VIRTUAL_CAMERAS");
   if (!s || !*s) return 0;
   long n = 0;
@@ -33,18 +31,18 @@ int countFromEnvironment()
   return static_cast<int>(n);
 }
 
-}  // namespace
+} // namespace
 
-std::mutex& bvVirtualSettingsLock()
-{
+std::mutex& bvVirtualSettingsLock() {
   static auto* m = new std::mutex;
   return *m;
 }
 
-BvVirtualSettings& bvVirtualSettingsOf(int v) { return table()[v]; }
+BvVirtualSettings& bvVirtualSettingsOf(int v) {
+  return table()[v];
+}
 
-int bvVirtualCameraCount()
-{
+int bvVirtualCameraCount() {
   {
     std::lock_guard<std::mutex> lk(bvVirtualSettingsLock());
     if (countOverride >= 0) return countOverride;
@@ -52,57 +50,51 @@ int bvVirtualCameraCount()
   return countFromEnvironment();
 }
 
-std::string bvVirtualCameraName(int v) { return "Virtual Camera " + std::to_string(v + 1); }
+std::string bvVirtualCameraName(int v) {
+  return "Virtual Camera " + std::to_string(v + 1);
+}
 
-void bvVirtualTestReset()
-{
+void bvVirtualTestReset() {
   std::lock_guard<std::mutex> lk(bvVirtualSettingsLock());
   table().clear();
   countOverride = -1;
 }
 
-void bvVirtualCameraSetCount(int n)
-{
+void bvVirtualCameraSetCount(int n) {
   std::lock_guard<std::mutex> lk(bvVirtualSettingsLock());
   countOverride = n < 0 ? -1 : (n > kMaxVirtual ? kMaxVirtual : n);
 }
 
-void bvVirtualCameraSetSource(int v, int source)
-{
-  bvVirtualWithSettings(v, [&](BvVirtualSettings& s) { s.source = source == BV_VCAM_PUSHED ? 1 : 0; });
+void bvVirtualCameraSetSource(int v, int source) {
+  bvVirtualWithSettings(v,
+                        [&](BvVirtualSettings& s) { s.source = source == BV_VCAM_PUSHED ? 1 : 0; });
 }
 
-void bvVirtualCameraPushFrame(int v, const uint8_t* data, size_t n)
-{
+void bvVirtualCameraPushFrame(int v, const uint8_t* data, size_t n) {
   if (!data && n) return;
   bvVirtualWithSettings(v, [&](BvVirtualSettings& s) { s.pushed.emplace_back(data, data + n); });
 }
 
-void bvVirtualCameraSetStalled(int v, int stalled)
-{
+void bvVirtualCameraSetStalled(int v, int stalled) {
   bvVirtualWithSettings(v, [&](BvVirtualSettings& s) { s.stalled = stalled ? 1 : 0; });
 }
 
-void bvVirtualCameraSetExtraBytes(int v, size_t extra)
-{
+void bvVirtualCameraSetExtraBytes(int v, size_t extra) {
   bvVirtualWithSettings(v, [&](BvVirtualSettings& s) { s.extra = extra; });
 }
 
-void bvVirtualCameraSetDeliveryDelayMs(int v, int ms)
-{
+void bvVirtualCameraSetDeliveryDelayMs(int v, int ms) {
   bvVirtualWithSettings(v, [&](BvVirtualSettings& s) { s.delayMs = ms < 0 ? 0 : ms; });
 }
 
-long bvVirtualCameraDelivered(int v)
-{
+long bvVirtualCameraDelivered(int v) {
   long n = 0;
   bvVirtualWithSettings(v, [&](BvVirtualSettings& s) { n = s.delivered; });
   return n;
 }
 
 void bvVirtualCameraSetDialogs(int v, int hasVfw, int vfwKinds, unsigned pageMask, int result,
-                               int switchTo)
-{
+                               int switchTo) {
   bvVirtualWithSettings(v, [&](BvVirtualSettings& s) {
     s.hasVfw = hasVfw ? 1 : 0;
     s.vfwKinds = vfwKinds;
@@ -112,22 +104,19 @@ void bvVirtualCameraSetDialogs(int v, int hasVfw, int vfwKinds, unsigned pageMas
   });
 }
 
-int bvVirtualCameraDialogsShown(int v)
-{
+int bvVirtualCameraDialogsShown(int v) {
   int n = 0;
   bvVirtualWithSettings(v, [&](BvVirtualSettings& s) { n = s.dialogsShown; });
   return n;
 }
 
-const char* bvVirtualCameraLastCaption(int v)
-{
+const char* bvVirtualCameraLastCaption(int v) {
   const char* c = "";
   bvVirtualWithSettings(v, [&](BvVirtualSettings& s) { c = s.lastCaption.c_str(); });
-  return c;  // valid until the next dialog of that camera or a reset
+  return c; // valid until the next dialog of that camera or a reset
 }
 
-void bvVirtualCameraLastPosition(int v, int* x, int* y)
-{
+void bvVirtualCameraLastPosition(int v, int* x, int* y) {
   bvVirtualWithSettings(v, [&](BvVirtualSettings& s) {
     if (x) *x = s.lastX;
     if (y) *y = s.lastY;

@@ -10,14 +10,14 @@
 #include <vector>
 
 struct BvVirtualSettings {
-  int source = 0;  // BvVirtualSource
+  int source = 0; // BvVirtualSource
   std::deque<std::vector<uint8_t>> pushed;
   int stalled = 0;
   size_t extra = 0;
   int delayMs = 0;
   long delivered = 0;
-  long frameNo = 0;  // the next pattern frame's number: the pose goes on across runs
-  int current = 0;   // capability in use, kept while the device is unbound
+  long frameNo = 0; // the next pattern frame's number: the pose goes on across runs
+  int current = 0;  // capability in use, kept while the device is unbound
   int hasVfw = 0;
   int vfwKinds = 0;
   unsigned pageMask = 0;
@@ -30,15 +30,12 @@ struct BvVirtualSettings {
 
 // Runs fn on camera v's settings under the settings lock (v is not checked
 // against the camera count).
-template <class Fn>
-void bvVirtualWithSettings(int v, Fn fn);
+template <class Fn> void bvVirtualWithSettings(int v, Fn fn);
 
 std::mutex& bvVirtualSettingsLock();
-BvVirtualSettings& bvVirtualSettingsOf(int v);  // with the lock held
+BvVirtualSettings& bvVirtualSettingsOf(int v); // with the lock held
 
-template <class Fn>
-void bvVirtualWithSettings(int v, Fn fn)
-{
+template <class Fn> void bvVirtualWithSettings(int v, Fn fn) {
   std::lock_guard<std::mutex> lk(bvVirtualSettingsLock());
   fn(bvVirtualSettingsOf(v));
 }

@@ -15,7 +15,7 @@
 namespace bvdlg {
 namespace {
 
-constexpr DWORD kFullFrames = 0x20424944;  // 'DIB '
+constexpr DWORD kFullFrames = 0x20424944; // 'DIB '
 constexpr int kQualityEdit = 0x0480, kKeyEdit = 0x0481, kRateEdit = 0x0482;
 constexpr int kKeyCheck = 0x0410, kRateCheck = 0x0411, kFormat = 0x0444;
 constexpr int kWidth = 330, kHeight = 200;
@@ -24,16 +24,17 @@ constexpr int kMostInstalled = 64;
 struct Choice {
   Frame frame;
   VFW_COMPRESSOR_CHOICE* out = nullptr;
-  std::vector<DWORD> handlers;  // by row of the compressor list
-  HWND list = nullptr, quality = nullptr, keyCheck = nullptr, keyEdit = nullptr, rateCheck = nullptr,
-       rateEdit = nullptr;
+  std::vector<DWORD> handlers; // by row of the compressor list
+  HWND list = nullptr, quality = nullptr, keyCheck = nullptr, keyEdit = nullptr,
+       rateCheck = nullptr, rateEdit = nullptr;
 };
 
-Choice* choiceOf(Frame* f) { return static_cast<Choice*>(f->self); }
+Choice* choiceOf(Frame* f) {
+  return static_cast<Choice*>(f->self);
+}
 
 // A whole decimal number within [low, high], or -1.
-long numberIn(HWND edit, long low, long high)
-{
+long numberIn(HWND edit, long low, long high) {
   char buf[32] = {};
   GetWindowTextA(edit, buf, sizeof buf);
   if (!buf[0] || std::strlen(buf) > 9) return -1;
@@ -43,25 +44,26 @@ long numberIn(HWND edit, long low, long high)
   return v >= low && v <= high ? v : -1;
 }
 
-bool checked(HWND b) { return b && SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool checked(HWND b) {
+  return b && SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
-DWORD chosenHandler(Choice* c)
-{
+DWORD chosenHandler(Choice* c) {
   LRESULT i = SendMessageA(c->list, CB_GETCURSEL, 0, 0);
   return i >= 0 && i < static_cast<LRESULT>(c->handlers.size()) ? c->handlers[i] : kFullFrames;
 }
 
-void compressorChanged(Choice* c) { EnableWindow(c->quality, chosenHandler(c) != kFullFrames); }
+void compressorChanged(Choice* c) {
+  EnableWindow(c->quality, chosenHandler(c) != kFullFrames);
+}
 
-bool complain(Choice* c, const char* text, HWND field)
-{
+bool complain(Choice* c, const char* text, HWND field) {
   MessageBoxA(c->frame.hwnd, text, c->frame.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
   SetFocus(field);
   return false;
 }
 
-void accept(Choice* c)
-{
+void accept(Choice* c) {
   long q = numberIn(c->quality, 0, 100);
   if (q < 0) {
     complain(c, "The quality must be a number from 0 to 100.", c->quality);
@@ -83,8 +85,7 @@ void accept(Choice* c)
   end(&c->frame, IDOK);
 }
 
-LRESULT choiceMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
-{
+LRESULT choiceMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
   Choice* c = choiceOf(f);
   if (msg != WM_COMMAND) return 0;
   HWND from = reinterpret_cast<HWND>(lp);
@@ -99,8 +100,7 @@ LRESULT choiceMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
   return 0;
 }
 
-bool choiceScript(Frame* f, const Answer& a)
-{
+bool choiceScript(Frame* f, const Answer& a) {
   Choice* c = choiceOf(f);
   if (a.kind != Answer::Compressor) return false;
   if ((a.keyEvery > 0 && !c->keyCheck) || (a.dataRate > 0 && !c->rateCheck)) return false;
@@ -125,24 +125,26 @@ bool choiceScript(Frame* f, const Answer& a)
 
 const FrameOps kChoiceOps = {choiceMessage, choiceScript, nullptr, nullptr, nullptr};
 
-HWND optionRow(Choice* c, int y, const char* label, int checkId, int editId, long value, const char* unit, HWND* edit)
-{
+HWND optionRow(Choice* c, int y, const char* label, int checkId, int editId, long value,
+               const char* unit, HWND* edit) {
   Frame* f = &c->frame;
-  HWND check = control(f, "BUTTON", label, BS_AUTOCHECKBOX | WS_TABSTOP, kMargin, y + 2, 130, 18, checkId);
+  HWND check =
+      control(f, "BUTTON", label, BS_AUTOCHECKBOX | WS_TABSTOP, kMargin, y + 2, 130, 18, checkId);
   std::string text = std::to_string(value);
-  *edit = control(f, "EDIT", text.c_str(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kMargin + 136, y, 60, kEditH, editId);
+  *edit = control(f, "EDIT", text.c_str(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kMargin + 136,
+                  y, 60, kEditH, editId);
   control(f, "STATIC", unit, SS_LEFT, kMargin + 202, y + 3, 60, 16, -1);
   return check;
 }
 
-}  // namespace
-}  // namespace bvdlg
+} // namespace
+} // namespace bvdlg
 
 using namespace bvdlg;
 
 BOOL ComdlgChooseCompressor(void*, LPCSTR title, UINT flags, const BITMAPINFOHEADER* input,
-                            const VFW_COMPRESSOR_INFO* installed, int installed_count, VFW_COMPRESSOR_CHOICE* choice)
-{
+                            const VFW_COMPRESSOR_INFO* installed, int installed_count,
+                            VFW_COMPRESSOR_CHOICE* choice) {
   if (!choice) return FALSE;
   Choice c;
   c.out = choice;
@@ -150,37 +152,43 @@ BOOL ComdlgChooseCompressor(void*, LPCSTR title, UINT flags, const BITMAPINFOHEA
   f->kind = BvDialogKind::Compressor;
   f->ops = &kChoiceOps;
   f->self = &c;
-  if (!create(f, nullptr, title && *title ? title : "Video Compression", kWidth, kHeight)) return FALSE;
+  if (!create(f, nullptr, title && *title ? title : "Video Compression", kWidth, kHeight))
+    return FALSE;
   int x = kMargin + 136, w = kWidth - x - kMargin;
   control(f, "STATIC", "&Compressor:", SS_LEFT, kMargin, kMargin + 3, 130, 16, -1);
-  c.list = control(f, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, x, kMargin, w, 150, cmb1);
+  c.list = control(f, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, x, kMargin, w,
+                   150, cmb1);
   control(f, "STATIC", "Compression &Quality:", SS_LEFT, kMargin, kMargin + 33, 130, 16, -1);
   long q = choice->lQ >= 0 && choice->lQ <= 10000 ? choice->lQ / 100 : 75;
-  c.quality = control(f, "EDIT", std::to_string(q).c_str(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, x, kMargin + 30,
-                      60, kEditH, kQualityEdit);
+  c.quality = control(f, "EDIT", std::to_string(q).c_str(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                      x, kMargin + 30, 60, kEditH, kQualityEdit);
   int y = kMargin + 60;
   if (flags & ICMF_CHOOSE_KEYFRAME) {
-    c.keyCheck = optionRow(&c, y, "&Key Frame Every", kKeyCheck, kKeyEdit, choice->lKey > 0 ? choice->lKey : 15,
-                           "frames", &c.keyEdit);
+    c.keyCheck = optionRow(&c, y, "&Key Frame Every", kKeyCheck, kKeyEdit,
+                           choice->lKey > 0 ? choice->lKey : 15, "frames", &c.keyEdit);
     if (c.keyCheck && choice->lKey > 0) SendMessageA(c.keyCheck, BM_SETCHECK, BST_CHECKED, 0);
     y += 30;
   }
   if (flags & ICMF_CHOOSE_DATARATE) {
-    c.rateCheck = optionRow(&c, y, "&Data Rate", kRateCheck, kRateEdit, choice->lDataRate > 0 ? choice->lDataRate : 300,
-                            "KB/sec", &c.rateEdit);
-    if (c.rateCheck && choice->lDataRate > 0) SendMessageA(c.rateCheck, BM_SETCHECK, BST_CHECKED, 0);
+    c.rateCheck = optionRow(&c, y, "&Data Rate", kRateCheck, kRateEdit,
+                            choice->lDataRate > 0 ? choice->lDataRate : 300, "KB/sec", &c.rateEdit);
+    if (c.rateCheck && choice->lDataRate > 0)
+      SendMessageA(c.rateCheck, BM_SETCHECK, BST_CHECKED, 0);
   }
   char format[64] = "";
   if (input && input->biWidth > 0)
-    std::snprintf(format, sizeof format, "Frames of %ld x %ld, %d bits", static_cast<long>(input->biWidth),
-                  static_cast<long>(input->biHeight < 0 ? -static_cast<long>(input->biHeight) : input->biHeight),
+    std::snprintf(format, sizeof format, "Frames of %ld x %ld, %d bits",
+                  static_cast<long>(input->biWidth),
+                  static_cast<long>(input->biHeight < 0 ? -static_cast<long>(input->biHeight)
+                                                        : input->biHeight),
                   input->biBitCount);
-  control(f, "STATIC", format, SS_LEFT | SS_NOPREFIX, kMargin, kHeight - kMargin - kButtonH - 24, kWidth - 2 * kMargin,
-          16, kFormat);
+  control(f, "STATIC", format, SS_LEFT | SS_NOPREFIX, kMargin, kHeight - kMargin - kButtonH - 24,
+          kWidth - 2 * kMargin, 16, kFormat);
   int by = kHeight - kMargin - kButtonH;
-  control(f, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kWidth - kMargin - 2 * kButtonW - 6, by, kButtonW, kButtonH,
-          IDOK);
-  control(f, "BUTTON", "Cancel", WS_TABSTOP, kWidth - kMargin - kButtonW, by, kButtonW, kButtonH, IDCANCEL);
+  control(f, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kWidth - kMargin - 2 * kButtonW - 6, by,
+          kButtonW, kButtonH, IDOK);
+  control(f, "BUTTON", "Cancel", WS_TABSTOP, kWidth - kMargin - kButtonW, by, kButtonW, kButtonH,
+          IDCANCEL);
   if (!c.list || !c.quality || ((flags & ICMF_CHOOSE_KEYFRAME) && !c.keyEdit) ||
       ((flags & ICMF_CHOOSE_DATARATE) && !c.rateEdit)) {
     DestroyWindow(f->hwnd);
@@ -191,7 +199,8 @@ BOOL ComdlgChooseCompressor(void*, LPCSTR title, UINT flags, const BITMAPINFOHEA
   int count = installed ? std::min(std::max(installed_count, 0), kMostInstalled) : 0;
   for (int i = 0; i < count; ++i) {
     c.handlers.push_back(installed[i].fccHandler);
-    SendMessageA(c.list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(installed[i].name ? installed[i].name : "?"));
+    SendMessageA(c.list, CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(installed[i].name ? installed[i].name : "?"));
   }
   int row = 0;
   for (std::size_t i = 0; i < c.handlers.size(); ++i)

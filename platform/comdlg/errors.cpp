@@ -8,12 +8,20 @@ namespace {
 thread_local DWORD t_error = 0;
 }
 
-DWORD CommDlgExtendedError() { return t_error; }
+DWORD CommDlgExtendedError() {
+  return t_error;
+}
 
 namespace bvdlg {
-void setError(DWORD code) { t_error = code; }
-}  // namespace bvdlg
+void setError(DWORD code) {
+  t_error = code;
+}
+} // namespace bvdlg
 
-LPVOID CoTaskMemAlloc(std::size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+LPVOID CoTaskMemAlloc(std::size_t bytes) {
+  return std::malloc(bytes ? bytes : 1);
+}
 
-void CoTaskMemFree(LPVOID block) { std::free(block); }
+void CoTaskMemFree(LPVOID block) {
+  std::free(block);
+}

@@ -5,4 +5,4 @@
 
 namespace bvdlg {
 void setError(DWORD code);
-}  // namespace bvdlg
+} // namespace bvdlg

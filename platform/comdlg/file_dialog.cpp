@@ -18,10 +18,11 @@ constexpr int kWidth = 440;
 constexpr int kHeight = 300;
 constexpr int kLabelW = 80;
 
-FileDialog* dialogOf(Frame* f) { return static_cast<FileDialog*>(f->self); }
+FileDialog* dialogOf(Frame* f) {
+  return static_cast<FileDialog*>(f->self);
+}
 
-void layout(FileDialog* d, int cw, int ch)
-{
+void layout(FileDialog* d, int cw, int ch) {
   HWND h = d->frame.hwnd;
   int fieldX = kMargin + kLabelW + 4;
   int fieldW = std::max(40, cw - fieldX - kMargin - kButtonW - kGap);
@@ -29,7 +30,8 @@ void layout(FileDialog* d, int cw, int ch)
   int row2 = ch - kMargin - kEditH;
   MoveWindow(GetDlgItem(h, 0x0441), kMargin, kMargin + 2, kLabelW, 16, TRUE);
   MoveWindow(d->folderLabel, fieldX, kMargin + 2, std::max(40, cw - fieldX - kMargin), 16, TRUE);
-  MoveWindow(d->list, kMargin, kMargin + 24, cw - 2 * kMargin, std::max(40, row1 - kGap - (kMargin + 24)), TRUE);
+  MoveWindow(d->list, kMargin, kMargin + 24, cw - 2 * kMargin,
+             std::max(40, row1 - kGap - (kMargin + 24)), TRUE);
   MoveWindow(GetDlgItem(h, 0x0442), kMargin, row1 + 3, kLabelW, 16, TRUE);
   MoveWindow(d->name, fieldX, row1, fieldW, kEditH, TRUE);
   MoveWindow(GetDlgItem(h, IDOK), cw - kMargin - kButtonW, row1 - 1, kButtonW, kButtonH, TRUE);
@@ -39,8 +41,7 @@ void layout(FileDialog* d, int cw, int ch)
   sizeHook(d);
 }
 
-const std::vector<std::string>& activePatterns(FileDialog* d)
-{
+const std::vector<std::string>& activePatterns(FileDialog* d) {
   static const std::vector<std::string> all{"*.*"};
   if (!d->typedPatterns.empty()) return d->typedPatterns;
   if (d->filterIndex >= 1 && d->filterIndex <= static_cast<int>(d->filters.size()))
@@ -49,33 +50,30 @@ const std::vector<std::string>& activePatterns(FileDialog* d)
 }
 
 // Names of the files selected in the list, in list order.
-std::vector<std::string> selectedFiles(FileDialog* d)
-{
+std::vector<std::string> selectedFiles(FileDialog* d) {
   std::vector<std::string> out;
   int n = static_cast<int>(d->entries.size());
   for (int i = 0; i < n; ++i) {
-    bool on = d->multi ? SendMessageA(d->list, LB_GETSEL, i, 0) > 0 : SendMessageA(d->list, LB_GETCURSEL, 0, 0) == i;
+    bool on = d->multi ? SendMessageA(d->list, LB_GETSEL, i, 0) > 0
+                       : SendMessageA(d->list, LB_GETCURSEL, 0, 0) == i;
     if (on && !d->entries[i].folder) out.push_back(d->entries[i].name);
   }
   return out;
 }
 
-int selectedIndex(FileDialog* d)
-{
+int selectedIndex(FileDialog* d) {
   LRESULT i = SendMessageA(d->list, LB_GETCURSEL, 0, 0);
   return i >= 0 && i < static_cast<LRESULT>(d->entries.size()) ? static_cast<int>(i) : -1;
 }
 
-void selectionChanged(FileDialog* d)
-{
+void selectionChanged(FileDialog* d) {
   std::vector<std::string> files = selectedFiles(d);
   if (!files.empty()) SetWindowTextA(d->name, joinTyped(files).c_str());
   d->listChangedLast = true;
   notifyHook(d, CDN_SELCHANGE);
 }
 
-void typeChanged(FileDialog* d)
-{
+void typeChanged(FileDialog* d) {
   LRESULT i = SendMessageA(d->types, CB_GETCURSEL, 0, 0);
   if (i < 0 || i >= static_cast<LRESULT>(d->filters.size())) return;
   d->filterIndex = static_cast<int>(i) + 1;
@@ -85,8 +83,7 @@ void typeChanged(FileDialog* d)
   notifyHook(d, CDN_TYPECHANGE);
 }
 
-void doubleClicked(FileDialog* d)
-{
+void doubleClicked(FileDialog* d) {
   int i = selectedIndex(d);
   if (i < 0) return;
   if (d->entries[i].folder) {
@@ -96,8 +93,7 @@ void doubleClicked(FileDialog* d)
   acceptOk(d);
 }
 
-LRESULT copyOut(const std::string& text, WPARAM size, LPARAM buffer)
-{
+LRESULT copyOut(const std::string& text, WPARAM size, LPARAM buffer) {
   char* out = reinterpret_cast<char*>(buffer);
   if (out && size > 0) {
     std::size_t n = std::min<std::size_t>(text.size(), size - 1);
@@ -107,57 +103,48 @@ LRESULT copyOut(const std::string& text, WPARAM size, LPARAM buffer)
   return static_cast<LRESULT>(text.size() + 1);
 }
 
-LRESULT fileMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
-{
+LRESULT fileMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
   FileDialog* d = dialogOf(f);
   switch (msg) {
-    case WM_COMMAND: {
-      HWND from = reinterpret_cast<HWND>(lp);
-      int code = HIWORD(wp);
-      if (from && from == d->list) {
-        if (code == LBN_SELCHANGE) selectionChanged(d);
-        if (code == LBN_DBLCLK) doubleClicked(d);
-        *handled = true;
-      } else if (from && from == d->types) {
-        if (code == CBN_SELCHANGE) typeChanged(d);
-        *handled = true;
-      } else if (from && from == d->name) {
-        if (code == EN_CHANGE) d->listChangedLast = false;
-        *handled = true;
-      } else if (LOWORD(wp) == IDOK) {
-        acceptOk(d);
-        *handled = true;
-      }
-      return 0;
+  case WM_COMMAND: {
+    HWND from = reinterpret_cast<HWND>(lp);
+    int code = HIWORD(wp);
+    if (from && from == d->list) {
+      if (code == LBN_SELCHANGE) selectionChanged(d);
+      if (code == LBN_DBLCLK) doubleClicked(d);
+      *handled = true;
+    } else if (from && from == d->types) {
+      if (code == CBN_SELCHANGE) typeChanged(d);
+      *handled = true;
+    } else if (from && from == d->name) {
+      if (code == EN_CHANGE) d->listChangedLast = false;
+      *handled = true;
+    } else if (LOWORD(wp) == IDOK) {
+      acceptOk(d);
+      *handled = true;
     }
-    case WM_SIZE:
-      if (d->list) layout(d, LOWORD(lp), HIWORD(lp));
-      return 0;
-    case WM_GETMINMAXINFO: {
-      auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
-      RECT r{0, 0, kWidth, kHeight};
-      AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(f->hwnd, GWL_STYLE)), FALSE,
-                         static_cast<DWORD>(GetWindowLongA(f->hwnd, GWL_EXSTYLE)));
-      mm->ptMinTrackSize = POINT{r.right - r.left, r.bottom - r.top};
-      *handled = true;
-      return 0;
-    }
-    case CDM_GETFILEPATH:
-      *handled = true;
-      return copyOut(currentPath(d), wp, lp);
-    case CDM_GETFOLDERPATH:
-      *handled = true;
-      return copyOut(d->folder, wp, lp);
-    case CDM_GETSPEC:
-      *handled = true;
-      return copyOut(typedText(d), wp, lp);
-    default:
-      return 0;
+    return 0;
+  }
+  case WM_SIZE:
+    if (d->list) layout(d, LOWORD(lp), HIWORD(lp));
+    return 0;
+  case WM_GETMINMAXINFO: {
+    auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+    RECT r{0, 0, kWidth, kHeight};
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(f->hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(f->hwnd, GWL_EXSTYLE)));
+    mm->ptMinTrackSize = POINT{r.right - r.left, r.bottom - r.top};
+    *handled = true;
+    return 0;
+  }
+  case CDM_GETFILEPATH: *handled = true; return copyOut(currentPath(d), wp, lp);
+  case CDM_GETFOLDERPATH: *handled = true; return copyOut(d->folder, wp, lp);
+  case CDM_GETSPEC: *handled = true; return copyOut(typedText(d), wp, lp);
+  default: return 0;
   }
 }
 
-bool fileScript(Frame* f, const Answer& a)
-{
+bool fileScript(Frame* f, const Answer& a) {
   FileDialog* d = dialogOf(f);
   if (a.kind != Answer::File) return false;
   if (a.filter > 0) {
@@ -171,15 +158,13 @@ bool fileScript(Frame* f, const Answer& a)
   return true;
 }
 
-void fileInit(Frame* f)
-{
+void fileInit(Frame* f) {
   FileDialog* d = dialogOf(f);
   d->initDone = true;
   sendInitDialog(d);
 }
 
-void fileShown(Frame* f)
-{
+void fileShown(Frame* f) {
   FileDialog* d = dialogOf(f);
   notifyHook(d, CDN_INITDONE);
   notifyHook(d, CDN_FOLDERCHANGE);
@@ -187,8 +172,7 @@ void fileShown(Frame* f)
 
 const FrameOps kFileOps = {fileMessage, fileScript, nullptr, fileInit, fileShown};
 
-std::string initialFolder(const OPENFILENAMEA* ofn, const std::string& initialName)
-{
+std::string initialFolder(const OPENFILENAMEA* ofn, const std::string& initialName) {
   std::string cwd = currentFolder();
   if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) {
     std::string p = resolvePath(cwd, ofn->lpstrInitialDir);
@@ -202,8 +186,7 @@ std::string initialFolder(const OPENFILENAMEA* ofn, const std::string& initialNa
   return cwd;
 }
 
-bool build(FileDialog* d)
-{
+bool build(FileDialog* d) {
   OPENFILENAMEA* ofn = d->ofn;
   Frame* f = &d->frame;
   const char* title = ofn->lpstrTitle ? ofn->lpstrTitle : d->save ? "Save As" : "Open";
@@ -217,12 +200,15 @@ bool build(FileDialog* d)
   control(f, "STATIC", "File &name:", SS_LEFT, 0, 0, 1, 1, 0x0442);
   d->name = control(f, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 1, 1, edt1);
   control(f, "STATIC", "Files of &type:", SS_LEFT, 0, 0, 1, 1, 0x0443);
-  d->types = control(f, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 1, 1, cmb1);
-  control(f, "BUTTON", d->save ? "&Save" : "&Open", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 1, 1, IDOK);
+  d->types =
+      control(f, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 1, 1, cmb1);
+  control(f, "BUTTON", d->save ? "&Save" : "&Open", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 1, 1,
+          IDOK);
   control(f, "BUTTON", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 1, 1, IDCANCEL);
   if (!d->folderLabel || !d->list || !d->name || !d->types) return false;
   if ((ofn->Flags & OFN_ENABLEHOOK) && !createHook(d)) return false;
-  for (const Filter& flt : d->filters) SendMessageA(d->types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(flt.text.c_str()));
+  for (const Filter& flt : d->filters)
+    SendMessageA(d->types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(flt.text.c_str()));
   if (d->filterIndex > 0) SendMessageA(d->types, CB_SETCURSEL, d->filterIndex - 1, 0);
   RECT rc;
   GetClientRect(f->hwnd, &rc);
@@ -231,8 +217,7 @@ bool build(FileDialog* d)
   return true;
 }
 
-BOOL runFileDialog(OPENFILENAMEA* ofn, bool save)
-{
+BOOL runFileDialog(OPENFILENAMEA* ofn, bool save) {
   setError(0);
   if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEA)) {
     setError(CDERR_STRUCTSIZE);
@@ -266,7 +251,10 @@ BOOL runFileDialog(OPENFILENAMEA* ofn, bool save)
   // name within nMaxFile, the list within 64 KiB.
   d.filters = parseFilters(ofn->lpstrFilter, 65536);
   int count = static_cast<int>(d.filters.size());
-  d.filterIndex = count == 0 ? 0 : (ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= DWORD(count)) ? int(ofn->nFilterIndex) : 1;
+  d.filterIndex = count == 0 ? 0
+                  : (ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= DWORD(count))
+                      ? int(ofn->nFilterIndex)
+                      : 1;
   std::string initialName(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
   d.folder = initialFolder(ofn, initialName);
   if (!build(&d)) {
@@ -281,17 +269,17 @@ BOOL runFileDialog(OPENFILENAMEA* ofn, bool save)
   return result == IDOK ? TRUE : FALSE;
 }
 
-}  // namespace
+} // namespace
 
-bool showFolder(FileDialog* d, const std::string& folder)
-{
+bool showFolder(FileDialog* d, const std::string& folder) {
   FolderListing listing;
   if (!listFolder(folder, &listing)) return false;
   bool changed = folder != d->folder;
   d->folder = folder;
   d->entries.clear();
   if (folder != "/") d->entries.push_back({"..", true});
-  for (const std::string& n : listing.folders) d->entries.push_back({n, true});
+  for (const std::string& n : listing.folders)
+    d->entries.push_back({n, true});
   const std::vector<std::string>& patterns = activePatterns(d);
   for (const std::string& n : listing.files)
     if (matchAny(patterns, n)) d->entries.push_back({n, false});
@@ -305,8 +293,7 @@ bool showFolder(FileDialog* d, const std::string& folder)
   return true;
 }
 
-std::string typedText(FileDialog* d)
-{
+std::string typedText(FileDialog* d) {
   int n = GetWindowTextLengthA(d->name);
   std::string s(static_cast<std::size_t>(std::max(0, n)) + 1, '\0');
   GetWindowTextA(d->name, &s[0], n + 1);
@@ -314,8 +301,7 @@ std::string typedText(FileDialog* d)
   return s;
 }
 
-std::string currentPath(FileDialog* d)
-{
+std::string currentPath(FileDialog* d) {
   if (d->listChangedLast) {
     int i = selectedIndex(d);
     if (i >= 0) return resolvePath(d->folder, d->entries[i].name);
@@ -325,8 +311,12 @@ std::string currentPath(FileDialog* d)
   return resolvePath(d->folder, names[0]);
 }
 
-}  // namespace bvdlg
+} // namespace bvdlg
 
-BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return bvdlg::runFileDialog(ofn, false); }
+BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) {
+  return bvdlg::runFileDialog(ofn, false);
+}
 
-BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return bvdlg::runFileDialog(ofn, true); }
+BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) {
+  return bvdlg::runFileDialog(ofn, true);
+}

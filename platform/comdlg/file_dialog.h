@@ -22,15 +22,15 @@ struct FileDialog {
   bool save = false;
   bool multi = false;
   std::vector<Filter> filters;
-  int filterIndex = 0;                      // 1-based, 0 without filters
-  std::vector<std::string> typedPatterns;   // a pattern typed into the name field
-  std::string folder;                       // the folder shown
-  std::vector<FileEntry> entries;           // the list's items, in order
+  int filterIndex = 0;                    // 1-based, 0 without filters
+  std::vector<std::string> typedPatterns; // a pattern typed into the name field
+  std::string folder;                     // the folder shown
+  std::vector<FileEntry> entries;         // the list's items, in order
   HWND list = nullptr, name = nullptr, types = nullptr, folderLabel = nullptr;
-  HWND hook = nullptr;                      // the hook's child dialog
-  DWORD error = 0;                          // set when the dialog ends in failure
-  bool listChangedLast = false;             // the list, not typing, chose the current path
-  bool initDone = false;                    // the hook has had WM_INITDIALOG
+  HWND hook = nullptr;          // the hook's child dialog
+  DWORD error = 0;              // set when the dialog ends in failure
+  bool listChangedLast = false; // the list, not typing, chose the current path
+  bool initDone = false;        // the hook has had WM_INITDIALOG
 };
 
 // Shows `folder` (false when it cannot be read; nothing changes then).
@@ -50,4 +50,4 @@ LONG_PTR notifyHook(FileDialog* d, UINT code);
 // Keeps the hook's child over the whole client area.
 void sizeHook(FileDialog* d);
 
-}  // namespace bvdlg
+} // namespace bvdlg

@@ -14,50 +14,52 @@
 namespace bvdlg {
 namespace {
 
-int ask(FileDialog* d, const std::string& text, UINT type)
-{
+int ask(FileDialog* d, const std::string& text, UINT type) {
   int r = MessageBoxA(d->frame.hwnd, text.c_str(), d->frame.title.c_str(), type);
   SetFocus(d->name);
   return r;
 }
 
-bool hasExtension(const std::string& name) { return extensionOffset(name) != name.size(); }
+bool hasExtension(const std::string& name) {
+  return extensionOffset(name) != name.size();
+}
 
 // Checks one full path; false when the dialog must stay.
-bool checkOne(FileDialog* d, const std::string& path)
-{
+bool checkOne(FileDialog* d, const std::string& path) {
   DWORD flags = d->ofn->Flags;
   std::string shown = lastPart(path);
   if (!isFolder(folderOf(path))) {
-    ask(d, shown + "\nPath does not exist.\nCheck the path and try again.", MB_OK | MB_ICONEXCLAMATION);
+    ask(d, shown + "\nPath does not exist.\nCheck the path and try again.",
+        MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   bool exists = pathExists(path);
   if (!exists && (flags & OFN_FILEMUSTEXIST)) {
-    ask(d, shown + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONEXCLAMATION);
+    ask(d, shown + "\nFile not found.\nCheck the file name and try again.",
+        MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   if (!exists && (flags & OFN_CREATEPROMPT) &&
-      ask(d, shown + "\nThis file does not exist.\nDo you want to create it?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+      ask(d, shown + "\nThis file does not exist.\nDo you want to create it?",
+          MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
   if (exists && d->save && (flags & OFN_OVERWRITEPROMPT) &&
-      ask(d, shown + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+      ask(d, shown + " already exists.\nDo you want to replace it?",
+          MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
     return false;
   return true;
 }
 
-void copyTitle(OPENFILENAMEA* ofn, const std::string& name)
-{
+void copyTitle(OPENFILENAMEA* ofn, const std::string& name) {
   if (!ofn->lpstrFileTitle || ofn->nMaxFileTitle == 0) return;
   std::size_t n = std::min<std::size_t>(name.size(), ofn->nMaxFileTitle - 1);
   std::memcpy(ofn->lpstrFileTitle, name.data(), n);
   ofn->lpstrFileTitle[n] = '\0';
 }
 
-}  // namespace
+} // namespace
 
-void acceptOk(FileDialog* d)
-{
+void acceptOk(FileDialog* d) {
   OPENFILENAMEA* ofn = d->ofn;
   std::vector<std::string> names = splitTyped(typedText(d));
   if (names.empty()) {
@@ -98,14 +100,15 @@ void acceptOk(FileDialog* d)
 
   std::string folder = folderOf(paths[0]);
   std::vector<std::string> parts;
-  for (const std::string& p : paths) parts.push_back(lastPart(p));
+  for (const std::string& p : paths)
+    parts.push_back(lastPart(p));
   std::string buf = resultBuffer(folder, parts);
   // A one-name result of a multiple choice ends with two NULs too.
   if (d->multi && parts.size() == 1) buf += '\0';
   bool fits = buf.size() <= ofn->nMaxFile;
   if (fits) std::memcpy(ofn->lpstrFile, buf.data(), buf.size());
   ofn->nFilterIndex = static_cast<DWORD>(d->filterIndex);
-  if (notifyHook(d, CDN_FILEOK) != 0) return;  // the hook refused
+  if (notifyHook(d, CDN_FILEOK) != 0) return; // the hook refused
   if (!fits) {
     // The first two bytes tell the size needed.
     if (ofn->nMaxFile >= 2) {
@@ -135,4 +138,4 @@ void acceptOk(FileDialog* d)
   end(&d->frame, IDOK);
 }
 
-}  // namespace bvdlg
+} // namespace bvdlg

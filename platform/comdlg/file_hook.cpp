@@ -12,10 +12,11 @@ namespace {
 
 const char kHookClass[] = "BvFileDialogHook";
 
-FileDialog* dialogOf(HWND hwnd) { return reinterpret_cast<FileDialog*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+FileDialog* dialogOf(HWND hwnd) {
+  return reinterpret_cast<FileDialog*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
 
-LRESULT CALLBACK hookProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK hookProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
@@ -26,41 +27,38 @@ LRESULT CALLBACK hookProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   if (msg == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   LPOFNHOOKPROC hook = d && d->ofn ? d->ofn->lpfnHook : nullptr;
   UINT_PTR r = hook && msg != WM_NCCREATE ? hook(hwnd, msg, wp, lp) : 0;
-  if (r) return msg == WM_NOTIFY ? GetWindowLongPtrA(hwnd, DWLP_MSGRESULT) : static_cast<LRESULT>(r);
+  if (r)
+    return msg == WM_NOTIFY ? GetWindowLongPtrA(hwnd, DWLP_MSGRESULT) : static_cast<LRESULT>(r);
   if (msg == WM_ERASEBKGND) return 1;
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-bool registerHookClass()
-{
+bool registerHookClass() {
   WNDCLASSA wc{};
   if (GetClassInfoA(nullptr, kHookClass, &wc)) return true;
   wc.lpfnWndProc = hookProc;
-  wc.cbWndExtra = static_cast<int>(3 * sizeof(LONG_PTR));  // the dialog-procedure words
+  wc.cbWndExtra = static_cast<int>(3 * sizeof(LONG_PTR)); // the dialog-procedure words
   wc.lpszClassName = kHookClass;
   return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-}  // namespace
+} // namespace
 
-bool createHook(FileDialog* d)
-{
+bool createHook(FileDialog* d) {
   if (!registerHookClass()) return false;
   RECT rc;
   GetClientRect(d->frame.hwnd, &rc);
   // Made last among the children, so it lies under them all.
-  d->hook = CreateWindowExA(WS_EX_CONTROLPARENT, kHookClass, "", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom,
-                            d->frame.hwnd, nullptr, nullptr, d);
+  d->hook = CreateWindowExA(WS_EX_CONTROLPARENT, kHookClass, "", WS_CHILD | WS_VISIBLE, 0, 0,
+                            rc.right, rc.bottom, d->frame.hwnd, nullptr, nullptr, d);
   return d->hook != nullptr;
 }
 
-void sendInitDialog(FileDialog* d)
-{
+void sendInitDialog(FileDialog* d) {
   if (d->hook) SendMessageA(d->hook, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(d->ofn));
 }
 
-LONG_PTR notifyHook(FileDialog* d, UINT code)
-{
+LONG_PTR notifyHook(FileDialog* d, UINT code) {
   if (!d->hook || !d->initDone || !IsWindow(d->hook)) return 0;
   OFNOTIFYA n{};
   n.hdr.hwndFrom = d->frame.hwnd;
@@ -73,12 +71,11 @@ LONG_PTR notifyHook(FileDialog* d, UINT code)
   return IsWindow(d->hook) ? GetWindowLongPtrA(d->hook, DWLP_MSGRESULT) : 0;
 }
 
-void sizeHook(FileDialog* d)
-{
+void sizeHook(FileDialog* d) {
   if (!d->hook) return;
   RECT rc;
   GetClientRect(d->frame.hwnd, &rc);
   MoveWindow(d->hook, 0, 0, rc.right, rc.bottom, TRUE);
 }
 
-}  // namespace bvdlg
+} // namespace bvdlg

@@ -7,8 +7,7 @@
 namespace bvdlg {
 namespace {
 
-std::string trim(const std::string& s)
-{
+std::string trim(const std::string& s) {
   std::size_t a = s.find_first_not_of(" \t");
   if (a == std::string::npos) return "";
   std::size_t b = s.find_last_not_of(" \t");
@@ -17,8 +16,7 @@ std::string trim(const std::string& s)
 
 // Iterative matcher with one backtrack point: linear in practice, never
 // exponential on many stars.
-bool globNoCase(const char* p, const char* s)
-{
+bool globNoCase(const char* p, const char* s) {
   const char* star = nullptr;
   const char* resume = nullptr;
   while (*s) {
@@ -36,14 +34,14 @@ bool globNoCase(const char* p, const char* s)
       return false;
     }
   }
-  while (*p == '*') ++p;
+  while (*p == '*')
+    ++p;
   return *p == '\0';
 }
 
-}  // namespace
+} // namespace
 
-std::vector<std::string> splitPatterns(const std::string& text)
-{
+std::vector<std::string> splitPatterns(const std::string& text) {
   std::vector<std::string> out;
   std::size_t i = 0;
   while (i <= text.size()) {
@@ -56,8 +54,7 @@ std::vector<std::string> splitPatterns(const std::string& text)
   return out;
 }
 
-std::vector<Filter> parseFilters(const char* list, std::size_t limit)
-{
+std::vector<Filter> parseFilters(const char* list, std::size_t limit) {
   std::vector<Filter> out;
   if (!list) return out;
   std::size_t at = 0;
@@ -74,28 +71,27 @@ std::vector<Filter> parseFilters(const char* list, std::size_t limit)
     at += patLen + 1;
     Filter f{text, splitPatterns(pats)};
     if (!f.patterns.empty()) out.push_back(f);
-    if (patLen == 0) break;  // "text\0\0": the list ends
+    if (patLen == 0) break; // "text\0\0": the list ends
   }
   return out;
 }
 
-bool matchPattern(const std::string& pattern, const std::string& name)
-{
+bool matchPattern(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*" || pattern == "*") return true;
   return globNoCase(pattern.c_str(), name.c_str());
 }
 
-bool matchAny(const std::vector<std::string>& patterns, const std::string& name)
-{
+bool matchAny(const std::vector<std::string>& patterns, const std::string& name) {
   for (const std::string& p : patterns)
     if (matchPattern(p, name)) return true;
   return false;
 }
 
-bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+bool hasWildcard(const std::string& text) {
+  return text.find_first_of("*?") != std::string::npos;
+}
 
-std::vector<std::string> splitTyped(const std::string& text)
-{
+std::vector<std::string> splitTyped(const std::string& text) {
   std::vector<std::string> out;
   if (text.find('"') == std::string::npos) {
     std::string t = trim(text);
@@ -114,8 +110,7 @@ std::vector<std::string> splitTyped(const std::string& text)
   return out;
 }
 
-std::string joinTyped(const std::vector<std::string>& names)
-{
+std::string joinTyped(const std::vector<std::string>& names) {
   if (names.size() == 1) return names[0];
   std::string out;
   for (const std::string& n : names) {
@@ -125,8 +120,7 @@ std::string joinTyped(const std::vector<std::string>& names)
   return out;
 }
 
-std::string resultBuffer(const std::string& folder, const std::vector<std::string>& names)
-{
+std::string resultBuffer(const std::string& folder, const std::vector<std::string>& names) {
   std::string out;
   if (names.size() == 1) {
     out = folder == "/" ? "/" + names[0] : folder + "/" + names[0];
@@ -143,8 +137,7 @@ std::string resultBuffer(const std::string& folder, const std::vector<std::strin
   return out;
 }
 
-std::size_t extensionOffset(const std::string& path)
-{
+std::size_t extensionOffset(const std::string& path) {
   std::size_t slash = path.rfind('/');
   std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   std::size_t dot = path.rfind('.');
@@ -152,4 +145,4 @@ std::size_t extensionOffset(const std::string& path)
   return dot + 1;
 }
 
-}  // namespace bvdlg
+} // namespace bvdlg

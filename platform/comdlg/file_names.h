@@ -9,8 +9,8 @@
 namespace bvdlg {
 
 struct Filter {
-  std::string text;                   // shown in the type list
-  std::vector<std::string> patterns;  // "*.avi", "*.jpg" ... (from "a;b")
+  std::string text;                  // shown in the type list
+  std::vector<std::string> patterns; // "*.avi", "*.jpg" ... (from "a;b")
 };
 
 // Reads "text\0patterns\0...\0\0", at most `limit` bytes; a pair cut short
@@ -38,4 +38,4 @@ std::string resultBuffer(const std::string& folder, const std::vector<std::strin
 // or of the end when it has none.
 std::size_t extensionOffset(const std::string& path);
 
-}  // namespace bvdlg
+} // namespace bvdlg

@@ -11,16 +11,14 @@
 namespace bvdlg {
 namespace {
 
-bool lessNoCase(const std::string& a, const std::string& b)
-{
+bool lessNoCase(const std::string& a, const std::string& b) {
   int c = strcasecmp(a.c_str(), b.c_str());
   return c != 0 ? c < 0 : a < b;
 }
 
-}  // namespace
+} // namespace
 
-bool listFolder(const std::string& path, FolderListing* out)
-{
+bool listFolder(const std::string& path, FolderListing* out) {
   out->folders.clear();
   out->files.clear();
   DIR* d = opendir(path.c_str());
@@ -39,30 +37,28 @@ bool listFolder(const std::string& path, FolderListing* out)
   return true;
 }
 
-bool pathExists(const std::string& path)
-{
+bool pathExists(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
-bool isFolder(const std::string& path)
-{
+bool isFolder(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string currentFolder()
-{
+std::string currentFolder() {
   std::string buf(4096, '\0');
   if (!getcwd(&buf[0], buf.size())) return "/";
   buf.resize(buf.find('\0'));
   return buf;
 }
 
-bool setCurrentFolder(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
+bool setCurrentFolder(const std::string& path) {
+  return !path.empty() && chdir(path.c_str()) == 0;
+}
 
-std::string resolvePath(const std::string& folder, const std::string& name)
-{
+std::string resolvePath(const std::string& folder, const std::string& name) {
   std::string whole = !name.empty() && name[0] == '/' ? name : folder + "/" + name;
   std::vector<std::string> parts;
   std::size_t i = 0;
@@ -78,21 +74,20 @@ std::string resolvePath(const std::string& folder, const std::string& name)
     i = j + 1;
   }
   std::string out;
-  for (const std::string& p : parts) out += "/" + p;
+  for (const std::string& p : parts)
+    out += "/" + p;
   return out.empty() ? "/" : out;
 }
 
-std::string folderOf(const std::string& path)
-{
+std::string folderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string lastPart(const std::string& path)
-{
+std::string lastPart(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace bvdlg
+} // namespace bvdlg

@@ -9,7 +9,7 @@
 namespace bvdlg {
 
 struct FolderListing {
-  std::vector<std::string> folders;  // without "." and ".."
+  std::vector<std::string> folders; // without "." and ".."
   std::vector<std::string> files;
 };
 
@@ -29,4 +29,4 @@ std::string resolvePath(const std::string& folder, const std::string& name);
 std::string folderOf(const std::string& path);
 std::string lastPart(const std::string& path);
 
-}  // namespace bvdlg
+} // namespace bvdlg

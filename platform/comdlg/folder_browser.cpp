@@ -27,16 +27,17 @@ struct Browser {
   Frame frame;
   BROWSEINFOA* bi = nullptr;
   std::string folder;
-  std::vector<std::string> entries;  // the list's rows: ".." and subfolders
+  std::vector<std::string> entries; // the list's rows: ".." and subfolders
   HWND list = nullptr, path = nullptr, label = nullptr;
   std::string chosen;
   bool initialised = false;
 };
 
-Browser* browserOf(Frame* f) { return static_cast<Browser*>(f->self); }
+Browser* browserOf(Frame* f) {
+  return static_cast<Browser*>(f->self);
+}
 
-LPITEMIDLIST makeIdList(const std::string& path)
-{
+LPITEMIDLIST makeIdList(const std::string& path) {
   if (path.size() > kLongestPath) return nullptr;
   std::size_t bytes = 2 + path.size() + 1 + 2;
   auto* p = static_cast<unsigned char*>(CoTaskMemAlloc(bytes));
@@ -48,27 +49,25 @@ LPITEMIDLIST makeIdList(const std::string& path)
   return reinterpret_cast<LPITEMIDLIST>(p);
 }
 
-void callBack(Browser* b, UINT msg, LPARAM lp)
-{
+void callBack(Browser* b, UINT msg, LPARAM lp) {
   if (b->bi->lpfn && b->initialised) b->bi->lpfn(b->frame.hwnd, msg, lp, b->bi->lParam);
 }
 
-void selectionChanged(Browser* b, const std::string& path)
-{
+void selectionChanged(Browser* b, const std::string& path) {
   SetWindowTextA(b->path, path.c_str());
   LPITEMIDLIST id = makeIdList(path);
   callBack(b, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(id));
   CoTaskMemFree(id);
 }
 
-bool showFolder(Browser* b, const std::string& folder)
-{
+bool showFolder(Browser* b, const std::string& folder) {
   FolderListing listing;
   if (!listFolder(folder, &listing)) return false;
   b->folder = folder;
   b->entries.clear();
   if (folder != "/") b->entries.push_back("..");
-  for (const std::string& n : listing.folders) b->entries.push_back(n);
+  for (const std::string& n : listing.folders)
+    b->entries.push_back(n);
   SendMessageA(b->list, LB_RESETCONTENT, 0, 0);
   for (const std::string& e : b->entries) {
     std::string shown = "[" + e + "]";
@@ -79,14 +78,12 @@ bool showFolder(Browser* b, const std::string& folder)
   return true;
 }
 
-int selected(Browser* b)
-{
+int selected(Browser* b) {
   LRESULT i = SendMessageA(b->list, LB_GETCURSEL, 0, 0);
   return i >= 0 && i < static_cast<LRESULT>(b->entries.size()) ? static_cast<int>(i) : -1;
 }
 
-std::string fieldText(HWND edit)
-{
+std::string fieldText(HWND edit) {
   int n = GetWindowTextLengthA(edit);
   std::string s(static_cast<std::size_t>(n > 0 ? n : 0) + 1, '\0');
   GetWindowTextA(edit, &s[0], n + 1);
@@ -94,13 +91,12 @@ std::string fieldText(HWND edit)
   return s;
 }
 
-void accept(Browser* b)
-{
+void accept(Browser* b) {
   std::string text = fieldText(b->path);
   std::string p = text.empty() ? b->folder : resolvePath(b->folder, text);
   if (!isFolder(p)) {
-    MessageBoxA(b->frame.hwnd, (text + "\nThe folder does not exist.").c_str(), b->frame.title.c_str(),
-                MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(b->frame.hwnd, (text + "\nThe folder does not exist.").c_str(),
+                b->frame.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
     SetFocus(b->path);
     return;
   }
@@ -108,8 +104,7 @@ void accept(Browser* b)
   end(&b->frame, IDOK);
 }
 
-LRESULT browserMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
-{
+LRESULT browserMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
   Browser* b = browserOf(f);
   if (msg == BFFM_SETSELECTIONA) {
     // Only paths are known here (wParam TRUE); an item list names one too.
@@ -129,7 +124,8 @@ LRESULT browserMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
   HWND from = reinterpret_cast<HWND>(lp);
   if (from && from == b->list) {
     int i = selected(b);
-    if (i >= 0 && HIWORD(wp) == LBN_SELCHANGE) selectionChanged(b, resolvePath(b->folder, b->entries[i]));
+    if (i >= 0 && HIWORD(wp) == LBN_SELCHANGE)
+      selectionChanged(b, resolvePath(b->folder, b->entries[i]));
     if (i >= 0 && HIWORD(wp) == LBN_DBLCLK) showFolder(b, resolvePath(b->folder, b->entries[i]));
     *handled = true;
   } else if (LOWORD(wp) == IDOK) {
@@ -139,16 +135,14 @@ LRESULT browserMessage(Frame* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
   return 0;
 }
 
-bool browserScript(Frame* f, const Answer& a)
-{
+bool browserScript(Frame* f, const Answer& a) {
   if (a.kind != Answer::Folder) return false;
   SetWindowTextA(browserOf(f)->path, a.text.c_str());
   press(f, IDOK);
   return true;
 }
 
-void browserShown(Frame* f)
-{
+void browserShown(Frame* f) {
   Browser* b = browserOf(f);
   b->initialised = true;
   callBack(b, BFFM_INITIALIZED, 0);
@@ -156,13 +150,12 @@ void browserShown(Frame* f)
 
 const FrameOps kBrowserOps = {browserMessage, browserScript, nullptr, nullptr, browserShown};
 
-}  // namespace
-}  // namespace bvdlg
+} // namespace
+} // namespace bvdlg
 
 using namespace bvdlg;
 
-PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi)
-{
+PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi) {
   if (!bi) return nullptr;
   Browser b;
   b.bi = bi;
@@ -172,18 +165,22 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi)
   f->self = &b;
   if (!create(f, bi->hwndOwner, "Browse For Folder", kWidth, kHeight)) return nullptr;
   int w = kWidth - 2 * kMargin;
-  control(f, "STATIC", bi->lpszTitle ? bi->lpszTitle : "", SS_LEFT | SS_NOPREFIX, kMargin, kMargin, w, 32, kTitleId);
-  b.label = control(f, "STATIC", "", SS_LEFT | SS_NOPREFIX, kMargin, kMargin + 36, w, 16, kFolderLabelId);
-  b.list = control(f, "LISTBOX", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, kMargin,
+  control(f, "STATIC", bi->lpszTitle ? bi->lpszTitle : "", SS_LEFT | SS_NOPREFIX, kMargin, kMargin,
+          w, 32, kTitleId);
+  b.label =
+      control(f, "STATIC", "", SS_LEFT | SS_NOPREFIX, kMargin, kMargin + 36, w, 16, kFolderLabelId);
+  b.list = control(f, "LISTBOX", "",
+                   WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, kMargin,
                    kMargin + 56, w, 180, lst1);
   int row = kMargin + 56 + 180 + kGap;
   control(f, "STATIC", "&Folder:", SS_LEFT, kMargin, row + 3, 50, 16, 0x3745);
-  b.path = control(f, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kMargin + 54, row, w - 54, kEditH, kPathId);
+  b.path = control(f, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kMargin + 54, row,
+                   w - 54, kEditH, kPathId);
   int by = kHeight - kMargin - kButtonH;
-  control(f, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kWidth - kMargin - 2 * kButtonW - 6, by, kButtonW,
-          kButtonH, IDOK);
-  control(f, "BUTTON", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, kWidth - kMargin - kButtonW, by, kButtonW, kButtonH,
-          IDCANCEL);
+  control(f, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kWidth - kMargin - 2 * kButtonW - 6, by,
+          kButtonW, kButtonH, IDOK);
+  control(f, "BUTTON", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, kWidth - kMargin - kButtonW, by,
+          kButtonW, kButtonH, IDCANCEL);
   if (!b.list || !b.path || !b.label) {
     DestroyWindow(f->hwnd);
     return nullptr;
@@ -203,8 +200,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi)
   return makeIdList(b.chosen);
 }
 
-BOOL SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR path)
-{
+BOOL SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR path) {
   if (!pidl || !path) return FALSE;
   const auto* p = reinterpret_cast<const unsigned char*>(pidl);
   WORD cb;

@@ -15,10 +15,11 @@ namespace {
 
 const char kClass[] = "BvDialogFrame";
 
-Frame* frameOf(HWND hwnd) { return reinterpret_cast<Frame*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+Frame* frameOf(HWND hwnd) {
+  return reinterpret_cast<Frame*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
 
-LRESULT CALLBACK frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
@@ -32,48 +33,41 @@ LRESULT CALLBACK frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (handled) return r;
   }
   switch (msg) {
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDCANCEL && f->cancelId) end(f, f->cancelId);
-      return 0;
-    case WM_CLOSE:
-      SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-      return 0;
-    case DM_GETDEFID:
-      return MAKELRESULT(f->defId, DC_HASDEFID);
-    case DM_SETDEFID:
-      f->defId = static_cast<int>(wp);
-      return TRUE;
-    case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      break;
-    default:
-      break;
+  case WM_COMMAND:
+    if (LOWORD(wp) == IDCANCEL && f->cancelId) end(f, f->cancelId);
+    return 0;
+  case WM_CLOSE: SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
+  case DM_GETDEFID: return MAKELRESULT(f->defId, DC_HASDEFID);
+  case DM_SETDEFID: f->defId = static_cast<int>(wp); return TRUE;
+  case WM_NCDESTROY: SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0); break;
+  default: break;
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-bool registerClass()
-{
+bool registerClass() {
   WNDCLASSA wc{};
   if (GetClassInfoA(nullptr, kClass, &wc)) return true;
   wc.style = CS_DBLCLKS | CS_SAVEBITS;
   wc.lpfnWndProc = frameProc;
-  wc.cbWndExtra = static_cast<int>(3 * sizeof(LONG_PTR));  // the dialog-procedure words
+  wc.cbWndExtra = static_cast<int>(3 * sizeof(LONG_PTR)); // the dialog-procedure words
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kClass;
   return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HFONT dialogFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT dialogFont() {
+  return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
 
-void place(Frame* f)
-{
+void place(Frame* f) {
   RECT r;
   GetWindowRect(f->hwnd, &r);
   int w = r.right - r.left, h = r.bottom - r.top;
   RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (f->owner && IsWindowVisible(f->owner) && !IsIconic(f->owner)) GetWindowRect(f->owner, &around);
+  if (f->owner && IsWindowVisible(f->owner) && !IsIconic(f->owner))
+    GetWindowRect(f->owner, &around);
   int x = around.left + ((around.right - around.left) - w) / 2;
   int y = around.top + ((around.bottom - around.top) - h) / 2;
   // Kept on the screen, whatever the owner's place.
@@ -84,8 +78,7 @@ void place(Frame* f)
 
 // A button answer presses that button when the dialog has it (Cancel also
 // through Escape's path); other answers go to the dialog.
-bool actOut(Frame* f, const Answer& a)
-{
+bool actOut(Frame* f, const Answer& a) {
   if (a.kind == Answer::Button) {
     HWND b = GetDlgItem(f->hwnd, a.button);
     if (b && IsWindowEnabled(b)) {
@@ -101,10 +94,9 @@ bool actOut(Frame* f, const Answer& a)
   return f->ops && f->ops->script && f->ops->script(f, a);
 }
 
-}  // namespace
+} // namespace
 
-bool create(Frame* f, HWND owner, const char* title, int cw, int ch, DWORD extraStyle)
-{
+bool create(Frame* f, HWND owner, const char* title, int cw, int ch, DWORD extraStyle) {
   if (!registerClass()) return false;
   f->owner = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
   f->title = title ? title : "";
@@ -112,34 +104,32 @@ bool create(Frame* f, HWND owner, const char* title, int cw, int ch, DWORD extra
   DWORD ex = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
   RECT r{0, 0, cw, ch};
   AdjustWindowRectEx(&r, style, FALSE, ex);
-  f->hwnd = CreateWindowExA(ex, kClass, f->title.c_str(), style, 0, 0, r.right - r.left, r.bottom - r.top,
-                            f->owner, nullptr, nullptr, f);
+  f->hwnd = CreateWindowExA(ex, kClass, f->title.c_str(), style, 0, 0, r.right - r.left,
+                            r.bottom - r.top, f->owner, nullptr, nullptr, f);
   return f->hwnd != nullptr;
 }
 
-HWND control(Frame* f, const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id,
-             DWORD exStyle)
-{
-  HWND c = CreateWindowExA(exStyle, cls, text ? text : "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, f->hwnd,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+HWND control(Frame* f, const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
+             int id, DWORD exStyle) {
+  HWND c =
+      CreateWindowExA(exStyle, cls, text ? text : "", WS_CHILD | WS_VISIBLE | style, x, y, w, h,
+                      f->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   if (c) SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont()), FALSE);
   return c;
 }
 
-void end(Frame* f, int result)
-{
+void end(Frame* f, int result) {
   if (f->done) return;
   f->done = true;
   f->result = result;
 }
 
-void press(Frame* f, int id)
-{
-  SendMessageA(f->hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(f->hwnd, id)));
+void press(Frame* f, int id) {
+  SendMessageA(f->hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(f->hwnd, id)));
 }
 
-int run(Frame* f)
-{
+int run(Frame* f) {
   place(f);
   if (f->ops && f->ops->init) f->ops->init(f);
   bool disabled = f->owner && IsWindowEnabled(f->owner);
@@ -203,8 +193,7 @@ int run(Frame* f)
   return f->result;
 }
 
-SIZE textSize(const char* text)
-{
+SIZE textSize(const char* text) {
   SIZE out{0, 0};
   HDC dc = GetDC(nullptr);
   if (!dc) return out;
@@ -229,19 +218,19 @@ SIZE textSize(const char* text)
   return out;
 }
 
-int lineHeight() { return textSize("X").cy; }
+int lineHeight() {
+  return textSize("X").cy;
+}
 
 namespace {
 
-int widthOf(HDC dc, const std::string& s)
-{
+int widthOf(HDC dc, const std::string& s) {
   SIZE sz{0, 0};
   if (!s.empty()) GetTextExtentPoint32A(dc, s.data(), static_cast<int>(s.size()), &sz);
   return sz.cx;
 }
 
-void wrapLine(HDC dc, const std::string& line, int maxWidth, std::string* out)
-{
+void wrapLine(HDC dc, const std::string& line, int maxWidth, std::string* out) {
   std::string current;
   std::size_t i = 0;
   while (i < line.size()) {
@@ -257,7 +246,8 @@ void wrapLine(HDC dc, const std::string& line, int maxWidth, std::string* out)
       // A word too wide alone is cut where it stops fitting.
       while (widthOf(dc, word) > maxWidth && word.size() > 1) {
         std::size_t n = 1;
-        while (n < word.size() && widthOf(dc, word.substr(0, n + 1)) <= maxWidth) ++n;
+        while (n < word.size() && widthOf(dc, word.substr(0, n + 1)) <= maxWidth)
+          ++n;
         *out += word.substr(0, n) + "\n";
         word.erase(0, n);
       }
@@ -268,10 +258,9 @@ void wrapLine(HDC dc, const std::string& line, int maxWidth, std::string* out)
   *out += current;
 }
 
-}  // namespace
+} // namespace
 
-std::string wrapText(const std::string& text, int maxWidth)
-{
+std::string wrapText(const std::string& text, int maxWidth) {
   HDC dc = GetDC(nullptr);
   if (!dc) return text;
   HGDIOBJ old = SelectObject(dc, dialogFont());
@@ -293,4 +282,4 @@ std::string wrapText(const std::string& text, int maxWidth)
   return out;
 }
 
-}  // namespace bvdlg
+} // namespace bvdlg

@@ -45,14 +45,14 @@ struct FrameOps {
 struct Frame {
   BvDialogKind kind = BvDialogKind::MessageBox;
   const FrameOps* ops = nullptr;
-  void* self = nullptr;  // the dialog's own state
+  void* self = nullptr; // the dialog's own state
   HWND hwnd = nullptr;
-  HWND owner = nullptr;  // top-level owner, or null
+  HWND owner = nullptr; // top-level owner, or null
   std::string title;
-  std::string text;       // recorded for tests (a message box's text)
-  int defId = IDOK;       // the default push button
-  int cancelId = IDCANCEL;  // what Escape and the close box end with; 0: they do nothing
-  int fallbackId = IDCANCEL;  // what an unanswered dialog ends with under test
+  std::string text;          // recorded for tests (a message box's text)
+  int defId = IDOK;          // the default push button
+  int cancelId = IDCANCEL;   // what Escape and the close box end with; 0: they do nothing
+  int fallbackId = IDCANCEL; // what an unanswered dialog ends with under test
   HWND firstFocus = nullptr;
   bool done = false;
   int result = 0;
@@ -62,8 +62,8 @@ struct Frame {
 // when it cannot be made. `owner` may be any window of the owner's tree.
 bool create(Frame* f, HWND owner, const char* title, int cw, int ch, DWORD extraStyle = 0);
 // A child control with the dialog's font; null when it cannot be made.
-HWND control(Frame* f, const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id,
-             DWORD exStyle = 0);
+HWND control(Frame* f, const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
+             int id, DWORD exStyle = 0);
 // Centres the dialog over its owner (or the screen), shows it, runs its loop
 // until end() and destroys it; returns the result.
 int run(Frame* f);
@@ -93,4 +93,4 @@ constexpr int kButtonW = 75;
 constexpr int kButtonH = 23;
 constexpr int kEditH = 21;
 
-}  // namespace bvdlg
+} // namespace bvdlg

@@ -37,13 +37,14 @@ constexpr int kIconSize = 32;
 const char kIconClass[] = "BvMessageIcon";
 
 // The icon kind is kept in the window's user data.
-LRESULT CALLBACK iconProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK iconProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg != WM_PAINT) return DefWindowProcA(hwnd, msg, wp, lp);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   UINT icon = static_cast<UINT>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  COLORREF fill = icon == MB_ICONHAND ? RGB(255, 0, 0) : icon == MB_ICONEXCLAMATION ? RGB(255, 255, 0) : RGB(0, 0, 255);
+  COLORREF fill = icon == MB_ICONHAND          ? RGB(255, 0, 0)
+                  : icon == MB_ICONEXCLAMATION ? RGB(255, 255, 0)
+                                               : RGB(0, 0, 255);
   COLORREF ink = icon == MB_ICONEXCLAMATION ? RGB(0, 0, 0) : RGB(255, 255, 255);
   HBRUSH brush = CreateSolidBrush(fill);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
@@ -64,7 +65,10 @@ LRESULT CALLBACK iconProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   SelectObject(dc, op);
   DeleteObject(brush);
   DeleteObject(pen);
-  const char* mark = icon == MB_ICONHAND ? "X" : icon == MB_ICONQUESTION ? "?" : icon == MB_ICONEXCLAMATION ? "!" : "i";
+  const char* mark = icon == MB_ICONHAND          ? "X"
+                     : icon == MB_ICONQUESTION    ? "?"
+                     : icon == MB_ICONEXCLAMATION ? "!"
+                                                  : "i";
   LOGFONTA lf{};
   lf.lfHeight = -18;
   lf.lfWeight = FW_BOLD;
@@ -81,8 +85,7 @@ LRESULT CALLBACK iconProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   return 0;
 }
 
-bool registerIcon()
-{
+bool registerIcon() {
   WNDCLASSA wc{};
   if (GetClassInfoA(nullptr, kIconClass, &wc)) return true;
   wc.lpfnWndProc = iconProc;
@@ -95,8 +98,7 @@ struct Box {
   const ButtonSet* set;
 };
 
-LRESULT boxMessage(Frame* f, UINT msg, WPARAM wp, LPARAM, bool* handled)
-{
+LRESULT boxMessage(Frame* f, UINT msg, WPARAM wp, LPARAM, bool* handled) {
   if (msg != WM_COMMAND || HIWORD(wp) != BN_CLICKED) return 0;
   const ButtonSet* set = static_cast<Box*>(f->self)->set;
   int id = LOWORD(wp);
@@ -109,8 +111,7 @@ LRESULT boxMessage(Frame* f, UINT msg, WPARAM wp, LPARAM, bool* handled)
 }
 
 // A button's mnemonic letter presses it, as in the system's boxes.
-bool boxKey(Frame* f, const MSG& m)
-{
+bool boxKey(Frame* f, const MSG& m) {
   if (m.message != WM_CHAR) return false;
   int c = std::toupper(static_cast<unsigned char>(m.wParam));
   const ButtonSet* set = static_cast<Box*>(f->self)->set;
@@ -126,21 +127,20 @@ bool boxKey(Frame* f, const MSG& m)
 
 const FrameOps kBoxOps = {boxMessage, nullptr, boxKey, nullptr, nullptr};
 
-std::string withoutCarriageReturns(const char* text)
-{
+std::string withoutCarriageReturns(const char* text) {
   std::string out;
   for (const char* s = text; *s; ++s)
     if (!(s[0] == '\r' && s[1] == '\n')) out += *s;
   return out;
 }
 
-}  // namespace
+} // namespace
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
-{
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   UINT kind = type & MB_TYPEMASK;
   UINT icon = type & MB_ICONMASK;
-  if (kind >= sizeof kSets / sizeof kSets[0] || icon > MB_ICONASTERISK || (owner && !IsWindow(owner))) {
+  if (kind >= sizeof kSets / sizeof kSets[0] || icon > MB_ICONASTERISK ||
+      (owner && !IsWindow(owner))) {
     SetLastError(owner && !IsWindow(owner) ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -152,7 +152,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
   f.self = &box;
   f.text = text ? text : "";
   bool hasCancel = false;
-  for (int i = 0; i < set.count; ++i) hasCancel |= set.buttons[i].id == IDCANCEL;
+  for (int i = 0; i < set.count; ++i)
+    hasCancel |= set.buttons[i].id == IDCANCEL;
   f.cancelId = hasCancel ? IDCANCEL : kind == MB_OK ? IDOK : 0;
   f.fallbackId = f.cancelId ? f.cancelId : set.buttons[set.count - 1].id;
   int def = static_cast<int>((type & MB_DEFMASK) >> 8);
@@ -174,7 +175,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
   const char* title = caption ? caption : "Error";
   int cw = std::max({static_cast<int>(tx + ts.cx + kMargin + 4), rowW + 2 * kMargin,
                      static_cast<int>(textSize(title).cx) + 48});
-  cw = std::min(cw, screenW - 16);  // the frame fits too
+  cw = std::min(cw, screenW - 16); // the frame fits too
   int ch = by + kButtonH + kMargin;
   if (!create(&f, owner, title, cw, ch)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -188,7 +189,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
   int bx = (cw - rowW) / 2;
   for (int i = 0; i < set.count; ++i) {
     const ButtonDef& b = set.buttons[i];
-    DWORD style = WS_TABSTOP | (b.id == f.defId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | (i == 0 ? WS_GROUP : 0);
+    DWORD style =
+        WS_TABSTOP | (b.id == f.defId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | (i == 0 ? WS_GROUP : 0);
     control(&f, "BUTTON", b.text, style, bx + i * (kButtonW + 6), by, kButtonW, kButtonH, b.id);
   }
   return run(&f);

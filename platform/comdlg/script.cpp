@@ -19,31 +19,27 @@ struct Script {
   bool testMode = false;
 };
 
-Script& script()
-{
+Script& script() {
   static Script s;
   return s;
 }
 
-void push(const bvdlg::Answer& a)
-{
+void push(const bvdlg::Answer& a) {
   Script& s = script();
   std::lock_guard<std::mutex> g(s.lock);
   s.answers.push_back(a);
 }
 
-}  // namespace
+} // namespace
 
-void bvTestAnswerButton(int id)
-{
+void bvTestAnswerButton(int id) {
   bvdlg::Answer a;
   a.kind = bvdlg::Answer::Button;
   a.button = id;
   push(a);
 }
 
-void bvTestAnswerFile(const char* typed, int filterIndex)
-{
+void bvTestAnswerFile(const char* typed, int filterIndex) {
   bvdlg::Answer a;
   a.kind = bvdlg::Answer::File;
   a.text = typed ? typed : "";
@@ -51,16 +47,15 @@ void bvTestAnswerFile(const char* typed, int filterIndex)
   push(a);
 }
 
-void bvTestAnswerFolder(const char* path)
-{
+void bvTestAnswerFolder(const char* path) {
   bvdlg::Answer a;
   a.kind = bvdlg::Answer::Folder;
   a.text = path ? path : "";
   push(a);
 }
 
-void bvTestAnswerFont(const char* face, int points, bool bold, bool italic, bool underline, bool strikeOut)
-{
+void bvTestAnswerFont(const char* face, int points, bool bold, bool italic, bool underline,
+                      bool strikeOut) {
   bvdlg::Answer a;
   a.kind = bvdlg::Answer::Font;
   a.text = face ? face : "";
@@ -72,8 +67,7 @@ void bvTestAnswerFont(const char* face, int points, bool bold, bool italic, bool
   push(a);
 }
 
-void bvTestAnswerCompressor(DWORD handler, int quality, int keyEvery, int dataRate)
-{
+void bvTestAnswerCompressor(DWORD handler, int quality, int keyEvery, int dataRate) {
   bvdlg::Answer a;
   a.kind = bvdlg::Answer::Compressor;
   a.handler = handler;
@@ -83,30 +77,26 @@ void bvTestAnswerCompressor(DWORD handler, int quality, int keyEvery, int dataRa
   push(a);
 }
 
-std::size_t bvTestPendingAnswers()
-{
+std::size_t bvTestPendingAnswers() {
   Script& s = script();
   std::lock_guard<std::mutex> g(s.lock);
   return s.answers.size();
 }
 
-void bvTestSetDialogIdleHook(BvDialogIdleHook hook, void* user)
-{
+void bvTestSetDialogIdleHook(BvDialogIdleHook hook, void* user) {
   Script& s = script();
   std::lock_guard<std::mutex> g(s.lock);
   s.hook = hook;
   s.user = hook ? user : nullptr;
 }
 
-std::vector<BvShownDialog> bvTestShownDialogs()
-{
+std::vector<BvShownDialog> bvTestShownDialogs() {
   Script& s = script();
   std::lock_guard<std::mutex> g(s.lock);
   return s.shown;
 }
 
-void bvComdlgTestReset()
-{
+void bvComdlgTestReset() {
   Script& s = script();
   std::lock_guard<std::mutex> g(s.lock);
   s.answers.clear();
@@ -118,8 +108,7 @@ void bvComdlgTestReset()
 
 namespace bvdlg {
 
-bool takeAnswer(Answer* out)
-{
+bool takeAnswer(Answer* out) {
   Script& s = script();
   std::lock_guard<std::mutex> g(s.lock);
   if (s.answers.empty()) return false;
@@ -128,23 +117,21 @@ bool takeAnswer(Answer* out)
   return true;
 }
 
-bool testMode()
-{
+bool testMode() {
   Script& s = script();
   std::lock_guard<std::mutex> g(s.lock);
   return s.testMode;
 }
 
-std::size_t recordShown(const Frame& f, bool ownerDisabled)
-{
+std::size_t recordShown(const Frame& f, bool ownerDisabled) {
   Script& s = script();
   std::lock_guard<std::mutex> g(s.lock);
-  s.shown.push_back(BvShownDialog{f.kind, f.hwnd, f.owner, ownerDisabled, f.title, f.text, 0, false});
+  s.shown.push_back(
+      BvShownDialog{f.kind, f.hwnd, f.owner, ownerDisabled, f.title, f.text, 0, false});
   return s.shown.size() - 1;
 }
 
-void recordEnd(std::size_t index, int result, bool answered)
-{
+void recordEnd(std::size_t index, int result, bool answered) {
   Script& s = script();
   std::lock_guard<std::mutex> g(s.lock);
   // A reset while the dialog ran has dropped its entry.
@@ -153,8 +140,7 @@ void recordEnd(std::size_t index, int result, bool answered)
   s.shown[index].answered = answered;
 }
 
-bool idleHook(HWND dialog, BvDialogKind kind, int count)
-{
+bool idleHook(HWND dialog, BvDialogKind kind, int count) {
   BvDialogIdleHook hook;
   void* user;
   {
@@ -166,4 +152,4 @@ bool idleHook(HWND dialog, BvDialogKind kind, int count)
   return hook && hook(dialog, kind, count, user);
 }
 
-}  // namespace bvdlg
+} // namespace bvdlg

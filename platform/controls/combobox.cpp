@@ -9,10 +9,8 @@
 #include "platform/controls/combobox_layout.h"
 #include "platform/controls/controls_internal.h"
 
-namespace bvctl
-{
-namespace
-{
+namespace bvctl {
+namespace {
 
 constexpr int kEditId = 1001;
 constexpr int kListId = 1000;
@@ -32,35 +30,29 @@ struct Combo {
   int told = -1;            // the selection the parent last heard of
 };
 
-StateTable<Combo>& table()
-{
+StateTable<Combo>& table() {
   static StateTable<Combo> t;
   return t;
 }
 
-DWORD style(HWND h)
-{
+DWORD style(HWND h) {
   return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
 }
-DWORD kind(HWND h)
-{
+DWORD kind(HWND h) {
   return style(h) & 3;
 }
-bool hasEdit(HWND h)
-{
+bool hasEdit(HWND h) {
   return kind(h) == CBS_SIMPLE || kind(h) == CBS_DROPDOWN;
 }
 
-ComboLayout layout(HWND h, const Combo* c)
-{
+ComboLayout layout(HWND h, const Combo* c) {
   RECT rc;
   GetClientRect(h, &rc);
   bool ownEdge = !(GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) && kind(h) != CBS_SIMPLE;
   return comboLayout(rc, kind(h), c->itemHeight, GetSystemMetrics(SM_CXVSCROLL), ownEdge);
 }
 
-int closedHeight(HWND h, const Combo* c)
-{
+int closedHeight(HWND h, const Combo* c) {
   RECT wr, cr;
   GetWindowRect(h, &wr);
   GetClientRect(h, &cr);
@@ -71,8 +63,7 @@ int closedHeight(HWND h, const Combo* c)
 
 // Puts the window at its closed height (drop-down kinds) and the children
 // in their places.
-void relayout(HWND h, Combo* c)
-{
+void relayout(HWND h, Combo* c) {
   if (kind(h) != CBS_SIMPLE) {
     RECT wr;
     GetWindowRect(h, &wr);
@@ -94,8 +85,7 @@ void relayout(HWND h, Combo* c)
   InvalidateRect(h, nullptr, TRUE);
 }
 
-std::string itemText(HWND list, int i)
-{
+std::string itemText(HWND list, int i) {
   LRESULT n = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
   if (n < 0) return std::string();
   std::string s(static_cast<size_t>(n) + 1, '\0');
@@ -105,8 +95,7 @@ std::string itemText(HWND list, int i)
 }
 
 // The first item the edit's text begins, -1 for none or an empty text.
-int itemBegunByEdit(const Combo* c)
-{
+int itemBegunByEdit(const Combo* c) {
   int len = GetWindowTextLengthA(c->edit);
   if (len <= 0) return -1;
   std::string t(static_cast<size_t>(len) + 1, '\0');
@@ -116,14 +105,12 @@ int itemBegunByEdit(const Combo* c)
                                        reinterpret_cast<LPARAM>(t.c_str())));
 }
 
-int current(const Combo* c)
-{
+int current(const Combo* c) {
   return static_cast<int>(SendMessageA(c->list, LB_GETCURSEL, 0, 0));
 }
 
 // The edit shows the selected item's text, all selected.
-void showSelection(HWND h, Combo* c)
-{
+void showSelection(HWND h, Combo* c) {
   if (c->edit) {
     int i = current(c);
     c->settingText = true;
@@ -134,15 +121,13 @@ void showSelection(HWND h, Combo* c)
   InvalidateRect(h, nullptr, TRUE);
 }
 
-void selectionChanged(HWND h, Combo* c)
-{
+void selectionChanged(HWND h, Combo* c) {
   showSelection(h, c);
   c->told = current(c);
   notifyParent(h, CBN_SELCHANGE);
 }
 
-RECT droppedRect(HWND h, const Combo* c)
-{
+RECT droppedRect(HWND h, const Combo* c) {
   RECT wr;
   GetWindowRect(h, &wr);
   if (kind(h) != CBS_SIMPLE)
@@ -150,8 +135,7 @@ RECT droppedRect(HWND h, const Combo* c)
   return wr;
 }
 
-void drop(HWND h, Combo* c)
-{
+void drop(HWND h, Combo* c) {
   if (c->dropped || kind(h) == CBS_SIMPLE || !c->list) return;
   notifyParent(h, CBN_DROPDOWN);
   if (!IsWindow(h) || !IsWindow(c->list)) return;
@@ -179,8 +163,7 @@ void drop(HWND h, Combo* c)
 
 // Closes the drop-down; `chosen` keeps what the list shows, otherwise the
 // list goes back to the selection the parent knows.
-void closeUp(HWND h, Combo* c, bool chosen)
-{
+void closeUp(HWND h, Combo* c, bool chosen) {
   if (!c->dropped) return;
   c->dropped = false;
   listboxSetDropped(c->list, false);
@@ -196,14 +179,12 @@ void closeUp(HWND h, Combo* c, bool chosen)
 
 // Typing in the edit: an open list shows the first item the text begins;
 // a closed one has no selection any more.
-void editTyped(Combo* c)
-{
+void editTyped(Combo* c) {
   SendMessageA(c->list, LB_SETCURSEL, static_cast<WPARAM>(c->dropped ? itemBegunByEdit(c) : -1), 0);
   if (!c->dropped) c->told = -1;
 }
 
-void toggle(HWND h, Combo* c)
-{
+void toggle(HWND h, Combo* c) {
   if (c->dropped)
     closeUp(h, c, true);
   else
@@ -211,8 +192,7 @@ void toggle(HWND h, Combo* c)
 }
 
 // Keys the combo takes from its edit or itself; true when used.
-bool comboKey(HWND h, Combo* c, WPARAM vk)
-{
+bool comboKey(HWND h, Combo* c, WPARAM vk) {
   bool alt = GetKeyState(VK_MENU) < 0;
   if (vk == VK_F4 || (alt && (vk == VK_DOWN || vk == VK_UP))) {
     toggle(h, c);
@@ -236,16 +216,14 @@ bool comboKey(HWND h, Combo* c, WPARAM vk)
   }
 }
 
-void focusGained(HWND h, Combo* c)
-{
+void focusGained(HWND h, Combo* c) {
   if (c->focused) return;
   c->focused = true;
   InvalidateRect(h, nullptr, TRUE);
   notifyParent(h, CBN_SETFOCUS);
 }
 
-void focusLost(HWND h, Combo* c, HWND to)
-{
+void focusLost(HWND h, Combo* c, HWND to) {
   if (!c->focused || to == h || (to && to == c->edit)) return;
   c->focused = false;
   closeUp(h, c, false);
@@ -253,8 +231,7 @@ void focusLost(HWND h, Combo* c, HWND to)
   notifyParent(h, CBN_KILLFOCUS);
 }
 
-LRESULT CALLBACK editWatch(HWND e, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK editWatch(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
   HWND h = GetParent(e);
   Combo* c = table().get(h);
   // Outliving its combo (destruction order), the edit stays an edit.
@@ -294,8 +271,7 @@ LRESULT CALLBACK editWatch(HWND e, UINT msg, WPARAM wp, LPARAM lp)
   return CallWindowProcA(next, e, msg, wp, lp);
 }
 
-void create(HWND h, Combo* c, const CREATESTRUCTA* cs)
-{
+void create(HWND h, Combo* c, const CREATESTRUCTA* cs) {
   DWORD st = style(h);
   c->droppedHeight = cs->cy;
   HINSTANCE inst = cs->hInstance;
@@ -322,15 +298,13 @@ void create(HWND h, Combo* c, const CREATESTRUCTA* cs)
   relayout(h, c);
 }
 
-LRESULT fromList(HWND h, Combo* c, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT fromList(HWND h, Combo* c, UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT r = SendMessageA(c->list, msg, wp, lp);
   InvalidateRect(h, nullptr, TRUE);
   return r;
 }
 
-LRESULT comboMessage(HWND h, Combo* c, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT comboMessage(HWND h, Combo* c, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
   case CB_ADDSTRING: return fromList(h, c, LB_ADDSTRING, 0, lp);
   case CB_INSERTSTRING: return fromList(h, c, LB_INSERTSTRING, wp, lp);
@@ -416,8 +390,7 @@ LRESULT comboMessage(HWND h, Combo* c, UINT msg, WPARAM wp, LPARAM lp)
   }
 }
 
-void paint(HWND h, Combo* c, HDC hdc)
-{
+void paint(HWND h, Combo* c, HDC hdc) {
   RECT rc;
   GetClientRect(h, &rc);
   ComboLayout l = layout(h, c);
@@ -461,8 +434,7 @@ void paint(HWND h, Combo* c, HDC hdc)
 
 } // namespace
 
-void comboListEvent(HWND h, UINT code)
-{
+void comboListEvent(HWND h, UINT code) {
   Combo* c = table().get(h);
   if (!c) return;
   switch (code) {
@@ -477,8 +449,7 @@ void comboListEvent(HWND h, UINT code)
   }
 }
 
-LRESULT CALLBACK comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Combo* c = table().get(h);
   if (!c && msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
   switch (msg) {
@@ -631,8 +602,7 @@ LRESULT CALLBACK comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 
 using namespace bvctl;
 
-BOOL GetComboBoxInfo(HWND combo, PCOMBOBOXINFO info)
-{
+BOOL GetComboBoxInfo(HWND combo, PCOMBOBOXINFO info) {
   if (!IsWindow(combo) || !info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
   char cls[16] = {};
   GetClassNameA(combo, cls, sizeof cls);

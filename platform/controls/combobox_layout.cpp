@@ -2,24 +2,20 @@
 
 #include <algorithm>
 
-namespace bvctl
-{
+namespace bvctl {
 
-namespace
-{
+namespace {
 constexpr int kEdge = 2;       // a sunken 3-D edge
 constexpr int kPad = 2;        // between the edge and the text
 constexpr int kListBorder = 2; // the drop-down's one-pixel frame, both sides
 } // namespace
 
-int comboFieldHeight(int itemHeight, bool ownEdge)
-{
+int comboFieldHeight(int itemHeight, bool ownEdge) {
   return itemHeight + 2 * kPad + (ownEdge ? 2 * kEdge : 0);
 }
 
 ComboLayout comboLayout(const RECT& client, DWORD kind, int itemHeight, int buttonWidth,
-                        bool ownEdge)
-{
+                        bool ownEdge) {
   ComboLayout l;
   l.ownEdge = ownEdge;
   l.inner = client;
@@ -46,8 +42,7 @@ ComboLayout comboLayout(const RECT& client, DWORD kind, int itemHeight, int butt
   return l;
 }
 
-int dropListHeight(int room, int itemHeight, int count, bool noIntegral)
-{
+int dropListHeight(int room, int itemHeight, int count, bool noIntegral) {
   int ih = std::max(1, itemHeight);
   room = std::max(room, ih + kListBorder);
   int capacity = std::max(1, (room - kListBorder) / ih);
@@ -56,8 +51,7 @@ int dropListHeight(int room, int itemHeight, int count, bool noIntegral)
   return shown * ih + kListBorder;
 }
 
-void drawDropButton(HDC hdc, const RECT& button, bool pressed, bool enabled)
-{
+void drawDropButton(HDC hdc, const RECT& button, bool pressed, bool enabled) {
   if (IsRectEmpty(&button)) return;
   RECT r = button;
   if (pressed)

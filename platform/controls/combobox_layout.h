@@ -5,8 +5,7 @@
 
 #include "platform/controls.h"
 
-namespace bvctl
-{
+namespace bvctl {
 
 struct ComboLayout {
   bool ownEdge = false; // the combo draws its sunken edge inside the client area

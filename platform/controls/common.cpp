@@ -12,38 +12,36 @@
 
 namespace bvctl {
 
-void notifyParent(HWND hwnd, UINT code)
-{
+void notifyParent(HWND hwnd, UINT code) {
   HWND parent = GetParent(hwnd);
   if (!parent) return;
   int id = GetDlgCtrlID(hwnd);
   SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id & 0xFFFF, code), reinterpret_cast<LPARAM>(hwnd));
 }
 
-HBRUSH controlColor(HWND hwnd, HDC hdc, UINT message, int fallback)
-{
+HBRUSH controlColor(HWND hwnd, HDC hdc, UINT message, int fallback) {
   int text = fallback == COLOR_WINDOW ? COLOR_WINDOWTEXT : COLOR_BTNTEXT;
   SetTextColor(hdc, GetSysColor(IsWindowEnabled(hwnd) ? text : COLOR_GRAYTEXT));
   SetBkColor(hdc, GetSysColor(fallback));
   HWND parent = GetParent(hwnd);
   HBRUSH b = nullptr;
   if (parent)
-    b = reinterpret_cast<HBRUSH>(
-        SendMessageA(parent, message, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hwnd)));
+    b = reinterpret_cast<HBRUSH>(SendMessageA(parent, message, reinterpret_cast<WPARAM>(hdc),
+                                              reinterpret_cast<LPARAM>(hwnd)));
   return b ? b : GetSysColorBrush(fallback);
 }
 
-HFONT controlFont(HFONT set) { return set ? set : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT controlFont(HFONT set) {
+  return set ? set : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
 
-int lineHeight(HDC hdc)
-{
+int lineHeight(HDC hdc) {
   TEXTMETRICA tm{};
   GetTextMetricsA(hdc, &tm);
   return tm.tmHeight > 0 ? tm.tmHeight : 13;
 }
 
-int fontLineHeight(HFONT set)
-{
+int fontLineHeight(HFONT set) {
   HDC hdc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(hdc, controlFont(set));
   int h = lineHeight(hdc);
@@ -52,12 +50,11 @@ int fontLineHeight(HFONT set)
   return h;
 }
 
-}  // namespace bvctl
+} // namespace bvctl
 
 using namespace bvctl;
 
-bool bvRegisterStandardClass(LPCSTR name)
-{
+bool bvRegisterStandardClass(LPCSTR name) {
   if (!name || IS_INTRESOURCE(name)) return false;
   struct Std {
     const char* name;
@@ -86,8 +83,7 @@ bool bvRegisterStandardClass(LPCSTR name)
   return false;
 }
 
-HBRUSH GetSysColorBrush(int index)
-{
+HBRUSH GetSysColorBrush(int index) {
   // One solid brush per colour for the process, made on first use and kept
   // while its handle lives (a GDI reset frees it; it is made again).
   static std::mutex m;
@@ -103,8 +99,7 @@ HBRUSH GetSysColorBrush(int index)
   return b;
 }
 
-BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags)
-{
+BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
   if (!hdc || !rect) return FALSE;
   RECT r = *rect;
   auto line = [&](int x0, int y0, int x1, int y1, int color) {
@@ -125,25 +120,33 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags)
   bool mono = flags & BF_MONO, flat = flags & BF_FLAT;
   UINT outer = edge & BDR_OUTER, inner = edge & BDR_INNER;
   if (outer) {
-    if (mono) ring(COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
-    else if (flat) ring(COLOR_BTNSHADOW, COLOR_BTNSHADOW);
-    else if (outer & BDR_RAISEDOUTER) ring((flags & BF_SOFT) ? COLOR_3DHILIGHT : COLOR_3DLIGHT, COLOR_3DDKSHADOW);
-    else ring((flags & BF_SOFT) ? COLOR_3DDKSHADOW : COLOR_3DSHADOW, COLOR_3DHILIGHT);
+    if (mono)
+      ring(COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
+    else if (flat)
+      ring(COLOR_BTNSHADOW, COLOR_BTNSHADOW);
+    else if (outer & BDR_RAISEDOUTER)
+      ring((flags & BF_SOFT) ? COLOR_3DHILIGHT : COLOR_3DLIGHT, COLOR_3DDKSHADOW);
+    else
+      ring((flags & BF_SOFT) ? COLOR_3DDKSHADOW : COLOR_3DSHADOW, COLOR_3DHILIGHT);
   }
   if (inner) {
-    if (mono || flat) ring(COLOR_BTNFACE, COLOR_BTNFACE);
-    else if (inner & BDR_RAISEDINNER) ring((flags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_3DHILIGHT, COLOR_3DSHADOW);
-    else ring((flags & BF_SOFT) ? COLOR_3DSHADOW : COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    if (mono || flat)
+      ring(COLOR_BTNFACE, COLOR_BTNFACE);
+    else if (inner & BDR_RAISEDINNER)
+      ring((flags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_3DHILIGHT, COLOR_3DSHADOW);
+    else
+      ring((flags & BF_SOFT) ? COLOR_3DSHADOW : COLOR_3DDKSHADOW, COLOR_3DLIGHT);
   }
-  if ((flags & BF_MIDDLE) && r.left < r.right && r.top < r.bottom) FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  if ((flags & BF_MIDDLE) && r.left < r.right && r.top < r.bottom)
+    FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
   if (flags & BF_ADJUST) *rect = r;
   return TRUE;
 }
 
-int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format)
-{
+int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
   if (!hdc || !text || !rect) return 0;
-  std::string all = length < 0 ? std::string(text) : std::string(text, strnlen(text, static_cast<size_t>(length)));
+  std::string all = length < 0 ? std::string(text)
+                               : std::string(text, strnlen(text, static_cast<size_t>(length)));
   std::vector<std::string> lines;
   if (format & DT_SINGLELINE) {
     for (char& c : all)
@@ -166,8 +169,10 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format)
   int total = h * static_cast<int>(lines.size());
   int y = rect->top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - h) / 2;
-    else if (format & DT_BOTTOM) y = rect->bottom - h;
+    if (format & DT_VCENTER)
+      y = rect->top + (rect->bottom - rect->top - h) / 2;
+    else if (format & DT_BOTTOM)
+      y = rect->bottom - h;
   }
   int widest = 0;
   for (const std::string& raw : lines) {
@@ -185,8 +190,10 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format)
     GetTextExtentPoint32A(hdc, shown.c_str(), static_cast<int>(shown.size()), &sz);
     if (sz.cx > widest) widest = sz.cx;
     int x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - sz.cx) / 2;
-    else if (format & DT_RIGHT) x = rect->right - sz.cx;
+    if (format & DT_CENTER)
+      x = rect->left + (rect->right - rect->left - sz.cx) / 2;
+    else if (format & DT_RIGHT)
+      x = rect->right - sz.cx;
     if (!(format & DT_CALCRECT)) {
       UINT oldAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP);
       TextOutA(hdc, x, y, shown.c_str(), static_cast<int>(shown.size()));
@@ -217,16 +224,14 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format)
 namespace {
 std::mutex clipMutex;
 std::string clipText;
-}  // namespace
+} // namespace
 
-void bvClipboardSetText(const std::string& text)
-{
+void bvClipboardSetText(const std::string& text) {
   std::lock_guard<std::mutex> g(clipMutex);
   clipText = text;
 }
 
-std::string bvClipboardText()
-{
+std::string bvClipboardText() {
   std::lock_guard<std::mutex> g(clipMutex);
   return clipText;
 }

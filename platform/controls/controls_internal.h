@@ -37,7 +37,7 @@ int lineHeight(HDC hdc);
 // Line height of a control's font (as controlFont chooses it).
 int fontLineHeight(HFONT set);
 
-}  // namespace bvctl
+} // namespace bvctl
 
 #include <map>
 #include <memory>
@@ -48,32 +48,29 @@ namespace bvctl {
 // The state of every control of one class, by window. Entries go at
 // WM_NCDESTROY; those of windows destroyed without messages (the test
 // reset) are swept at the next creation.
-template <class T>
-class StateTable {
- public:
-  T* get(HWND h)
-  {
+template <class T> class StateTable {
+public:
+  T* get(HWND h) {
     std::lock_guard<std::mutex> g(mutex_);
     auto it = map_.find(h);
     return it == map_.end() ? nullptr : it->second.get();
   }
-  T* create(HWND h)
-  {
+  T* create(HWND h) {
     std::lock_guard<std::mutex> g(mutex_);
-    for (auto it = map_.begin(); it != map_.end();) it = IsWindow(it->first) ? std::next(it) : map_.erase(it);
+    for (auto it = map_.begin(); it != map_.end();)
+      it = IsWindow(it->first) ? std::next(it) : map_.erase(it);
     auto& slot = map_[h];
     slot = std::make_unique<T>();
     return slot.get();
   }
-  void destroy(HWND h)
-  {
+  void destroy(HWND h) {
     std::lock_guard<std::mutex> g(mutex_);
     map_.erase(h);
   }
 
- private:
+private:
   std::mutex mutex_;
   std::map<HWND, std::unique_ptr<T>> map_;
 };
 
-}  // namespace bvctl
+} // namespace bvctl

@@ -24,47 +24,46 @@ struct Edit {
   HFONT font = nullptr;
   int firstLine = 0;
   int xOffset = 0;
-  std::vector<int> tabs;  // in dialog units; empty: every 32
+  std::vector<int> tabs; // in dialog units; empty: every 32
   // One level of undo: the text and selection before the last change.
   bool canUndo = false;
   EditModel undo;
 };
 
-StateTable<Edit>& table()
-{
+StateTable<Edit>& table() {
   static StateTable<Edit> t;
   return t;
 }
 
-DWORD style(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
-bool multiline(HWND h) { return style(h) & ES_MULTILINE; }
+DWORD style(HWND h) {
+  return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
+}
+bool multiline(HWND h) {
+  return style(h) & ES_MULTILINE;
+}
 
 struct Measure {
   HWND h;
   HDC hdc;
   bool own;
   HGDIOBJ old;
-  Measure(HWND hw, Edit* e) : h(hw), hdc(GetDC(hw)), own(true)
-  {
+  Measure(HWND hw, Edit* e) : h(hw), hdc(GetDC(hw)), own(true) {
     old = SelectObject(hdc, controlFont(e->font));
   }
-  ~Measure()
-  {
+  ~Measure() {
     SelectObject(hdc, old);
     if (own) ReleaseDC(h, hdc);
   }
 };
 
-int avgChar(HDC hdc)
-{
+int avgChar(HDC hdc) {
   TEXTMETRICA tm{};
   GetTextMetricsA(hdc, &tm);
   return tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 6;
 }
 
 // The text of one line as shown: password characters in a password edit.
-std::string shownLine(HWND h, Edit* e, int line)
-{
+std::string shownLine(HWND h, Edit* e, int line) {
   int a = e->m.lineStart(line), b = e->m.lineEnd(line);
   if (a < 0) return std::string();
   std::string s = e->m.text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
@@ -72,12 +71,13 @@ std::string shownLine(HWND h, Edit* e, int line)
   return s;
 }
 
-int nextTab(HDC hdc, Edit* e, int x)
-{
+int nextTab(HDC hdc, Edit* e, int x) {
   int unit = avgChar(hdc);
   std::vector<int> stops;
-  if (e->tabs.empty()) stops.push_back(32);
-  else stops = e->tabs;
+  if (e->tabs.empty())
+    stops.push_back(32);
+  else
+    stops = e->tabs;
   // Explicit stops in dialog units (a quarter of the average width), the
   // last interval repeated.
   int last = 0;
@@ -86,16 +86,17 @@ int nextTab(HDC hdc, Edit* e, int x)
     if (px > x) return px;
     last = px;
   }
-  int step = stops.size() == 1 ? stops[0] * unit / 4 : (stops.size() > 1 ? last - stops[stops.size() - 2] * unit / 4 : 0);
+  int step = stops.size() == 1 ? stops[0] * unit / 4
+                               : (stops.size() > 1 ? last - stops[stops.size() - 2] * unit / 4 : 0);
   if (step <= 0) step = 8 * unit;
   int p = last;
-  while (p <= x) p += step;
+  while (p <= x)
+    p += step;
   return p;
 }
 
 // Width of the first n characters of a shown line, tabs expanded.
-int widthOf(HDC hdc, Edit* e, const std::string& s, int n)
-{
+int widthOf(HDC hdc, Edit* e, const std::string& s, int n) {
   int x = 0;
   int run = 0;
   for (int i = 0; i <= n && i <= static_cast<int>(s.size()); ++i) {
@@ -112,31 +113,32 @@ int widthOf(HDC hdc, Edit* e, const std::string& s, int n)
   return x;
 }
 
-int lineWidth(HDC hdc, Edit* e, const std::string& s) { return widthOf(hdc, e, s, static_cast<int>(s.size())); }
+int lineWidth(HDC hdc, Edit* e, const std::string& s) {
+  return widthOf(hdc, e, s, static_cast<int>(s.size()));
+}
 
 // Where a line starts on screen (alignment for single-line edits).
-int lineX(HWND h, HDC hdc, Edit* e, const std::string& s)
-{
+int lineX(HWND h, HDC hdc, Edit* e, const std::string& s) {
   RECT rc;
   GetClientRect(h, &rc);
   int width = lineWidth(hdc, e, s);
   DWORD st = style(h);
   int x = kMargin;
-  if (st & ES_CENTER) x = (rc.right - width) / 2;
-  else if (st & ES_RIGHT) x = rc.right - kMargin - width;
+  if (st & ES_CENTER)
+    x = (rc.right - width) / 2;
+  else if (st & ES_RIGHT)
+    x = rc.right - kMargin - width;
   return x - e->xOffset;
 }
 
-int visibleLines(HWND h, HDC hdc)
-{
+int visibleLines(HWND h, HDC hdc) {
   RECT rc;
   GetClientRect(h, &rc);
   int n = rc.bottom / lineHeight(hdc);
   return n > 0 ? n : 1;
 }
 
-int posFromPoint(HWND h, Edit* e, int x, int y)
-{
+int posFromPoint(HWND h, Edit* e, int x, int y) {
   Measure me(h, e);
   int lh = lineHeight(me.hdc);
   int line = multiline(h) ? e->firstLine + (y < 0 ? -1 : y / lh) : 0;
@@ -155,29 +157,38 @@ int posFromPoint(HWND h, Edit* e, int x, int y)
   return e->m.lineStart(line) + best;
 }
 
-void syncScrollBars(HWND h, Edit* e)
-{
+void syncScrollBars(HWND h, Edit* e) {
   DWORD st = style(h);
   if (!(st & (WS_VSCROLL | WS_HSCROLL))) return;
   Measure me(h, e);
   if (st & WS_VSCROLL) {
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, e->m.lineCount() - 1,
-                  static_cast<UINT>(visibleLines(h, me.hdc)), e->firstLine, 0};
+    SCROLLINFO si{sizeof si,
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  e->m.lineCount() - 1,
+                  static_cast<UINT>(visibleLines(h, me.hdc)),
+                  e->firstLine,
+                  0};
     SetScrollInfo(h, SB_VERT, &si, TRUE);
   }
   if (st & WS_HSCROLL) {
     int widest = 0;
-    for (int i = 0; i < e->m.lineCount(); ++i) widest = std::max(widest, lineWidth(me.hdc, e, shownLine(h, e, i)));
+    for (int i = 0; i < e->m.lineCount(); ++i)
+      widest = std::max(widest, lineWidth(me.hdc, e, shownLine(h, e, i)));
     RECT rc;
     GetClientRect(h, &rc);
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, widest + 2 * kMargin,
-                  static_cast<UINT>(std::max<LONG>(rc.right, 1)), e->xOffset, 0};
+    SCROLLINFO si{sizeof si,
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  widest + 2 * kMargin,
+                  static_cast<UINT>(std::max<LONG>(rc.right, 1)),
+                  e->xOffset,
+                  0};
     SetScrollInfo(h, SB_HORZ, &si, TRUE);
   }
 }
 
-void placeCaret(HWND h, Edit* e)
-{
+void placeCaret(HWND h, Edit* e) {
   if (!e->focused) return;
   Measure me(h, e);
   int line = e->m.lineOf(e->m.caret);
@@ -188,8 +199,7 @@ void placeCaret(HWND h, Edit* e)
 }
 
 // Scrolls so that the caret shows; notifies EN_VSCROLL / EN_HSCROLL.
-void scrollCaret(HWND h, Edit* e)
-{
+void scrollCaret(HWND h, Edit* e) {
   Measure me(h, e);
   RECT rc;
   GetClientRect(h, &rc);
@@ -215,8 +225,7 @@ void scrollCaret(HWND h, Edit* e)
   syncScrollBars(h, e);
 }
 
-void changed(HWND h, Edit* e, bool notify)
-{
+void changed(HWND h, Edit* e, bool notify) {
   e->modified = true;
   InvalidateRect(h, nullptr, TRUE);
   scrollCaret(h, e);
@@ -227,8 +236,7 @@ void changed(HWND h, Edit* e, bool notify)
   }
 }
 
-void selectionMoved(HWND h, Edit* e)
-{
+void selectionMoved(HWND h, Edit* e) {
   InvalidateRect(h, nullptr, FALSE);
   scrollCaret(h, e);
   placeCaret(h, e);
@@ -236,17 +244,18 @@ void selectionMoved(HWND h, Edit* e)
 
 // Replaces the selection with `in` as typed or pasted: the limit cuts it
 // (EN_MAXTEXT), single-line edits keep only the first line.
-void replaceSelection(HWND h, Edit* e, std::string in, bool saveUndo)
-{
+void replaceSelection(HWND h, Edit* e, std::string in, bool saveUndo) {
   DWORD st = style(h);
   if (!multiline(h)) {
     size_t nl = in.find_first_of("\r\n");
     if (nl != std::string::npos) in.resize(nl);
   }
   if (st & ES_UPPERCASE)
-    for (char& c : in) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : in)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (st & ES_LOWERCASE)
-    for (char& c : in) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : in)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   int a = e->m.selStart(), b = e->m.selEnd();
   long long room = static_cast<long long>(e->limit) - (e->m.length() - (b - a));
   if (room < 0) room = 0;
@@ -270,25 +279,24 @@ void replaceSelection(HWND h, Edit* e, std::string in, bool saveUndo)
   if (cut) notifyParent(h, EN_MAXTEXT);
 }
 
-void copySelection(HWND h, Edit* e)
-{
-  if (style(h) & ES_PASSWORD) return;  // a password is never copied out
+void copySelection(HWND h, Edit* e) {
+  if (style(h) & ES_PASSWORD) return; // a password is never copied out
   int a = e->m.selStart(), b = e->m.selEnd();
   if (a == b) return;
   bvClipboardSetText(e->m.text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
 }
 
-bool readOnly(HWND h) { return style(h) & ES_READONLY; }
+bool readOnly(HWND h) {
+  return style(h) & ES_READONLY;
+}
 
-void moveCaret(HWND h, Edit* e, int pos, bool extend)
-{
+void moveCaret(HWND h, Edit* e, int pos, bool extend) {
   e->m.caret = e->m.clampPos(pos);
   if (!extend) e->m.anchor = e->m.caret;
   selectionMoved(h, e);
 }
 
-int verticalMove(HWND h, Edit* e, int lines)
-{
+int verticalMove(HWND h, Edit* e, int lines) {
   Measure me(h, e);
   int line = e->m.lineOf(e->m.caret);
   std::string s = shownLine(h, e, line);
@@ -303,79 +311,71 @@ int verticalMove(HWND h, Edit* e, int lines)
   return e->m.lineStart(target) + best;
 }
 
-void keyDown(HWND h, Edit* e, WPARAM vk)
-{
+void keyDown(HWND h, Edit* e, WPARAM vk) {
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
   EditModel& m = e->m;
   switch (vk) {
-    case VK_LEFT:
-      if (!shift && m.anchor != m.caret) moveCaret(h, e, m.selStart(), false);
-      else moveCaret(h, e, ctrl ? m.wordLeft(m.caret) : m.prev(m.caret), shift);
-      break;
-    case VK_RIGHT:
-      if (!shift && m.anchor != m.caret) moveCaret(h, e, m.selEnd(), false);
-      else moveCaret(h, e, ctrl ? m.wordRight(m.caret) : m.next(m.caret), shift);
-      break;
-    case VK_HOME:
-      moveCaret(h, e, ctrl ? 0 : m.lineStart(m.lineOf(m.caret)), shift);
-      break;
-    case VK_END:
-      moveCaret(h, e, ctrl ? m.length() : m.lineEnd(m.lineOf(m.caret)), shift);
-      break;
-    case VK_UP:
-    case VK_DOWN:
-      if (multiline(h)) moveCaret(h, e, verticalMove(h, e, vk == VK_UP ? -1 : 1), shift);
-      else moveCaret(h, e, vk == VK_UP ? m.prev(m.caret) : m.next(m.caret), shift);
-      break;
-    case VK_PRIOR:
-    case VK_NEXT:
-      if (multiline(h)) {
-        Measure me(h, e);
-        int page = visibleLines(h, me.hdc);
-        moveCaret(h, e, verticalMove(h, e, vk == VK_PRIOR ? -page : page), shift);
-      }
-      break;
-    case VK_DELETE:
-      if (readOnly(h)) break;
-      if (shift) {
-        SendMessageA(h, WM_CUT, 0, 0);
-      } else {
-        if (m.anchor == m.caret) m.caret = m.next(m.caret);
-        replaceSelection(h, e, std::string(), true);
-      }
-      break;
-    case VK_INSERT:
-      if (ctrl) SendMessageA(h, WM_COPY, 0, 0);
-      else if (shift) SendMessageA(h, WM_PASTE, 0, 0);
-      break;
-    default:
-      break;
+  case VK_LEFT:
+    if (!shift && m.anchor != m.caret)
+      moveCaret(h, e, m.selStart(), false);
+    else
+      moveCaret(h, e, ctrl ? m.wordLeft(m.caret) : m.prev(m.caret), shift);
+    break;
+  case VK_RIGHT:
+    if (!shift && m.anchor != m.caret)
+      moveCaret(h, e, m.selEnd(), false);
+    else
+      moveCaret(h, e, ctrl ? m.wordRight(m.caret) : m.next(m.caret), shift);
+    break;
+  case VK_HOME: moveCaret(h, e, ctrl ? 0 : m.lineStart(m.lineOf(m.caret)), shift); break;
+  case VK_END: moveCaret(h, e, ctrl ? m.length() : m.lineEnd(m.lineOf(m.caret)), shift); break;
+  case VK_UP:
+  case VK_DOWN:
+    if (multiline(h))
+      moveCaret(h, e, verticalMove(h, e, vk == VK_UP ? -1 : 1), shift);
+    else
+      moveCaret(h, e, vk == VK_UP ? m.prev(m.caret) : m.next(m.caret), shift);
+    break;
+  case VK_PRIOR:
+  case VK_NEXT:
+    if (multiline(h)) {
+      Measure me(h, e);
+      int page = visibleLines(h, me.hdc);
+      moveCaret(h, e, verticalMove(h, e, vk == VK_PRIOR ? -page : page), shift);
+    }
+    break;
+  case VK_DELETE:
+    if (readOnly(h)) break;
+    if (shift) {
+      SendMessageA(h, WM_CUT, 0, 0);
+    } else {
+      if (m.anchor == m.caret) m.caret = m.next(m.caret);
+      replaceSelection(h, e, std::string(), true);
+    }
+    break;
+  case VK_INSERT:
+    if (ctrl)
+      SendMessageA(h, WM_COPY, 0, 0);
+    else if (shift)
+      SendMessageA(h, WM_PASTE, 0, 0);
+    break;
+  default: break;
   }
 }
 
-void charTyped(HWND h, Edit* e, char c)
-{
+void charTyped(HWND h, Edit* e, char c) {
   EditModel& m = e->m;
   switch (static_cast<unsigned char>(c)) {
-    case 0x01:  // Ctrl+A
-      m.anchor = 0;
-      m.caret = m.length();
-      selectionMoved(h, e);
-      return;
-    case 0x03:
-      SendMessageA(h, WM_COPY, 0, 0);
-      return;
-    case 0x16:
-      SendMessageA(h, WM_PASTE, 0, 0);
-      return;
-    case 0x18:
-      SendMessageA(h, WM_CUT, 0, 0);
-      return;
-    case 0x1A:
-      SendMessageA(h, WM_UNDO, 0, 0);
-      return;
-    default:
-      break;
+  case 0x01: // Ctrl+A
+    m.anchor = 0;
+    m.caret = m.length();
+    selectionMoved(h, e);
+    return;
+  case 0x03: SendMessageA(h, WM_COPY, 0, 0); return;
+  case 0x16: SendMessageA(h, WM_PASTE, 0, 0); return;
+  case 0x18: SendMessageA(h, WM_CUT, 0, 0); return;
+  case 0x1A: SendMessageA(h, WM_UNDO, 0, 0); return;
+  default: break;
   }
   if (readOnly(h)) return;
   if (c == '\b') {
@@ -396,22 +396,23 @@ void charTyped(HWND h, Edit* e, char c)
   replaceSelection(h, e, std::string(1, c), true);
 }
 
-void drawLine(HWND h, HDC hdc, Edit* e, int line, int y, COLORREF text, COLORREF back)
-{
+void drawLine(HWND h, HDC hdc, Edit* e, int line, int y, COLORREF text, COLORREF back) {
   std::string s = shownLine(h, e, line);
   int x0 = lineX(h, hdc, e, s);
   int start = e->m.lineStart(line);
-  int a = std::max(0, e->m.selStart() - start), b = std::min<int>(static_cast<int>(s.size()), e->m.selEnd() - start);
+  int a = std::max(0, e->m.selStart() - start),
+      b = std::min<int>(static_cast<int>(s.size()), e->m.selEnd() - start);
   bool showSel = (e->focused || (style(h) & ES_NOHIDESEL)) && e->m.anchor != e->m.caret;
   // Runs split at tabs and at the selection edges.
   int i = 0;
   while (i < static_cast<int>(s.size())) {
     bool sel = showSel && i >= a && i < b;
     int j = i;
-    while (j < static_cast<int>(s.size()) && s[static_cast<size_t>(j)] != '\t' && (showSel && j >= a && j < b) == sel)
+    while (j < static_cast<int>(s.size()) && s[static_cast<size_t>(j)] != '\t' &&
+           (showSel && j >= a && j < b) == sel)
       ++j;
     int x = x0 + widthOf(hdc, e, s, i);
-    if (j == i) {  // a tab
+    if (j == i) { // a tab
       int x2 = x0 + widthOf(hdc, e, s, i + 1);
       if (sel) {
         RECT r{x, y, x2, y + lineHeight(hdc)};
@@ -439,15 +440,17 @@ void drawLine(HWND h, HDC hdc, Edit* e, int line, int y, COLORREF text, COLORREF
   }
 }
 
-void paint(HWND h, HDC hdc, Edit* e)
-{
+void paint(HWND h, HDC hdc, Edit* e) {
   RECT rc;
   GetClientRect(h, &rc);
   HGDIOBJ old = SelectObject(hdc, controlFont(e->font));
   bool grey = readOnly(h) || !IsWindowEnabled(h);
-  HBRUSH bg = controlColor(h, hdc, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, grey ? COLOR_BTNFACE : COLOR_WINDOW);
-  if (!IsWindowEnabled(h)) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
-  else if (grey) SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+  HBRUSH bg = controlColor(h, hdc, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                           grey ? COLOR_BTNFACE : COLOR_WINDOW);
+  if (!IsWindowEnabled(h))
+    SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+  else if (grey)
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
   COLORREF text = GetTextColor(hdc), back = GetBkColor(hdc);
   FillRect(hdc, &rc, bg);
   int lh = lineHeight(hdc);
@@ -457,23 +460,22 @@ void paint(HWND h, HDC hdc, Edit* e)
   SelectObject(hdc, old);
 }
 
-void scrollRequest(HWND h, Edit* e, UINT code, int thumb, bool vertical)
-{
+void scrollRequest(HWND h, Edit* e, UINT code, int thumb, bool vertical) {
   Measure me(h, e);
   if (vertical) {
     int vis = visibleLines(h, me.hdc);
     int maxFirst = std::max(0, e->m.lineCount() - 1);
     int f = e->firstLine;
     switch (code) {
-      case SB_LINEUP: f -= 1; break;
-      case SB_LINEDOWN: f += 1; break;
-      case SB_PAGEUP: f -= vis; break;
-      case SB_PAGEDOWN: f += vis; break;
-      case SB_THUMBPOSITION:
-      case SB_THUMBTRACK: f = thumb; break;
-      case SB_TOP: f = 0; break;
-      case SB_BOTTOM: f = maxFirst; break;
-      default: return;
+    case SB_LINEUP: f -= 1; break;
+    case SB_LINEDOWN: f += 1; break;
+    case SB_PAGEUP: f -= vis; break;
+    case SB_PAGEDOWN: f += vis; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: f = thumb; break;
+    case SB_TOP: f = 0; break;
+    case SB_BOTTOM: f = maxFirst; break;
+    default: return;
     }
     f = std::max(0, std::min(f, maxFirst));
     if (f == e->firstLine) return;
@@ -485,14 +487,14 @@ void scrollRequest(HWND h, Edit* e, UINT code, int thumb, bool vertical)
     int unit = avgChar(me.hdc);
     int x = e->xOffset;
     switch (code) {
-      case SB_LINELEFT: x -= unit; break;
-      case SB_LINERIGHT: x += unit; break;
-      case SB_PAGELEFT: x -= rc.right; break;
-      case SB_PAGERIGHT: x += rc.right; break;
-      case SB_THUMBPOSITION:
-      case SB_THUMBTRACK: x = thumb; break;
-      case SB_LEFT: x = 0; break;
-      default: return;
+    case SB_LINELEFT: x -= unit; break;
+    case SB_LINERIGHT: x += unit; break;
+    case SB_PAGELEFT: x -= rc.right; break;
+    case SB_PAGERIGHT: x += rc.right; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: x = thumb; break;
+    case SB_LEFT: x = 0; break;
+    default: return;
     }
     x = std::max(0, x);
     if (x == e->xOffset) return;
@@ -504,302 +506,278 @@ void scrollRequest(HWND h, Edit* e, UINT code, int thumb, bool vertical)
   placeCaret(h, e);
 }
 
-}  // namespace
+} // namespace
 
-LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Edit* e = table().get(h);
   if (!e && msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
   switch (msg) {
-    case WM_NCCREATE: {
-      e = table().create(h);
-      auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) {
-        e->m.text = cs->lpszName;
-        if (!(cs->style & ES_MULTILINE)) {
-          size_t nl = e->m.text.find_first_of("\r\n");
-          if (nl != std::string::npos) e->m.text.resize(nl);
-        }
+  case WM_NCCREATE: {
+    e = table().create(h);
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+    if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) {
+      e->m.text = cs->lpszName;
+      if (!(cs->style & ES_MULTILINE)) {
+        size_t nl = e->m.text.find_first_of("\r\n");
+        if (nl != std::string::npos) e->m.text.resize(nl);
       }
-      if (cs && (cs->style & ES_MULTILINE)) e->limit = 0x7FFFFFFE;
-      return DefWindowProcA(h, msg, wp, lp);
     }
-    case WM_NCDESTROY:
-      table().destroy(h);
-      return DefWindowProcA(h, msg, wp, lp);
-    case WM_CREATE:
-      syncScrollBars(h, e);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      paint(h, hdc, e);
-      EndPaint(h, &ps);
-      return 0;
+    if (cs && (cs->style & ES_MULTILINE)) e->limit = 0x7FFFFFFE;
+    return DefWindowProcA(h, msg, wp, lp);
+  }
+  case WM_NCDESTROY: table().destroy(h); return DefWindowProcA(h, msg, wp, lp);
+  case WM_CREATE: syncScrollBars(h, e); return 0;
+  case WM_ERASEBKGND: return 1;
+  case WM_PAINT: {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(h, &ps);
+    paint(h, hdc, e);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  case WM_SIZE:
+    scrollCaret(h, e);
+    InvalidateRect(h, nullptr, TRUE);
+    return 0;
+  case WM_GETDLGCODE: {
+    LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if (multiline(h)) {
+      code |= DLGC_WANTALLKEYS;
+      // Enter goes to the default button unless the edit wants it; Esc
+      // always goes to the dialog.
+      auto* m = reinterpret_cast<MSG*>(lp);
+      if (m && m->message == WM_KEYDOWN &&
+          ((m->wParam == VK_RETURN && !(style(h) & ES_WANTRETURN)) || m->wParam == VK_ESCAPE))
+        code &= ~DLGC_WANTALLKEYS;
     }
-    case WM_SIZE:
-      scrollCaret(h, e);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if (multiline(h)) {
-        code |= DLGC_WANTALLKEYS;
-        // Enter goes to the default button unless the edit wants it; Esc
-        // always goes to the dialog.
-        auto* m = reinterpret_cast<MSG*>(lp);
-        if (m && m->message == WM_KEYDOWN &&
-            ((m->wParam == VK_RETURN && !(style(h) & ES_WANTRETURN)) || m->wParam == VK_ESCAPE))
-          code &= ~DLGC_WANTALLKEYS;
-      }
-      return code;
-    }
-    case WM_SETFOCUS: {
-      e->focused = true;
+    return code;
+  }
+  case WM_SETFOCUS: {
+    e->focused = true;
+    Measure me(h, e);
+    CreateCaret(h, nullptr, 1, lineHeight(me.hdc));
+    placeCaret(h, e);
+    ShowCaret(h);
+    InvalidateRect(h, nullptr, FALSE);
+    notifyParent(h, EN_SETFOCUS);
+    return 0;
+  }
+  case WM_KILLFOCUS:
+    e->focused = false;
+    if (GetCapture() == h) ReleaseCapture();
+    DestroyCaret();
+    InvalidateRect(h, nullptr, FALSE);
+    notifyParent(h, EN_KILLFOCUS);
+    return 0;
+  case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
+  case WM_SETFONT:
+    e->font = reinterpret_cast<HFONT>(wp);
+    if (e->focused) {
       Measure me(h, e);
       CreateCaret(h, nullptr, 1, lineHeight(me.hdc));
       placeCaret(h, e);
       ShowCaret(h);
-      InvalidateRect(h, nullptr, FALSE);
-      notifyParent(h, EN_SETFOCUS);
-      return 0;
     }
-    case WM_KILLFOCUS:
-      e->focused = false;
-      if (GetCapture() == h) ReleaseCapture();
-      DestroyCaret();
-      InvalidateRect(h, nullptr, FALSE);
-      notifyParent(h, EN_KILLFOCUS);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_SETFONT:
-      e->font = reinterpret_cast<HFONT>(wp);
-      if (e->focused) {
-        Measure me(h, e);
-        CreateCaret(h, nullptr, 1, lineHeight(me.hdc));
-        placeCaret(h, e);
-        ShowCaret(h);
-      }
-      if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(e->font);
-    case WM_SETTEXT: {
-      // Setting the text is not limited and empties the undo.
-      std::string t = lp ? reinterpret_cast<LPCSTR>(lp) : "";
-      if (!multiline(h)) {
-        size_t nl = t.find_first_of("\r\n");
-        if (nl != std::string::npos) t.resize(nl);
-      }
-      e->m.text = t;
-      e->m.anchor = e->m.caret = 0;
-      e->firstLine = 0;
-      e->xOffset = 0;
-      e->canUndo = false;
-      changed(h, e, true);
-      e->modified = false;
-      return TRUE;
+    if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
+    return 0;
+  case WM_GETFONT: return reinterpret_cast<LRESULT>(e->font);
+  case WM_SETTEXT: {
+    // Setting the text is not limited and empties the undo.
+    std::string t = lp ? reinterpret_cast<LPCSTR>(lp) : "";
+    if (!multiline(h)) {
+      size_t nl = t.find_first_of("\r\n");
+      if (nl != std::string::npos) t.resize(nl);
     }
-    case WM_GETTEXT: {
-      if (!lp || wp == 0) return 0;
-      size_t n = std::min<size_t>(e->m.text.size(), static_cast<size_t>(wp) - 1);
-      std::memcpy(reinterpret_cast<char*>(lp), e->m.text.data(), n);
-      reinterpret_cast<char*>(lp)[n] = '\0';
-      return static_cast<LRESULT>(n);
-    }
-    case WM_GETTEXTLENGTH:
-      return e->m.length();
-    case WM_KEYDOWN:
-      keyDown(h, e, wp);
-      return 0;
-    case WM_CHAR:
-      charTyped(h, e, static_cast<char>(wp));
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      int pos = posFromPoint(h, e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-      moveCaret(h, e, pos, (wp & MK_SHIFT) != 0);
-      e->tracking = true;
-      SetCapture(h);
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-      int pos = posFromPoint(h, e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-      int a = pos;
-      while (a > 0 && std::isalnum(static_cast<unsigned char>(e->m.text[static_cast<size_t>(a - 1)]))) --a;
-      int b = pos;
-      while (b < e->m.length() && std::isalnum(static_cast<unsigned char>(e->m.text[static_cast<size_t>(b)]))) ++b;
-      e->m.anchor = a;
-      e->m.caret = b;
-      selectionMoved(h, e);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (e->tracking && GetCapture() == h)
-        moveCaret(h, e, posFromPoint(h, e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), true);
-      return 0;
-    case WM_LBUTTONUP:
-      if (e->tracking) {
-        e->tracking = false;
-        if (GetCapture() == h) ReleaseCapture();
-      }
-      return 0;
-    case WM_CAPTURECHANGED:
+    e->m.text = t;
+    e->m.anchor = e->m.caret = 0;
+    e->firstLine = 0;
+    e->xOffset = 0;
+    e->canUndo = false;
+    changed(h, e, true);
+    e->modified = false;
+    return TRUE;
+  }
+  case WM_GETTEXT: {
+    if (!lp || wp == 0) return 0;
+    size_t n = std::min<size_t>(e->m.text.size(), static_cast<size_t>(wp) - 1);
+    std::memcpy(reinterpret_cast<char*>(lp), e->m.text.data(), n);
+    reinterpret_cast<char*>(lp)[n] = '\0';
+    return static_cast<LRESULT>(n);
+  }
+  case WM_GETTEXTLENGTH: return e->m.length();
+  case WM_KEYDOWN: keyDown(h, e, wp); return 0;
+  case WM_CHAR: charTyped(h, e, static_cast<char>(wp)); return 0;
+  case WM_LBUTTONDOWN: {
+    if (GetFocus() != h) SetFocus(h);
+    int pos = posFromPoint(h, e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    moveCaret(h, e, pos, (wp & MK_SHIFT) != 0);
+    e->tracking = true;
+    SetCapture(h);
+    return 0;
+  }
+  case WM_LBUTTONDBLCLK: {
+    int pos = posFromPoint(h, e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    int a = pos;
+    while (a > 0 && std::isalnum(static_cast<unsigned char>(e->m.text[static_cast<size_t>(a - 1)])))
+      --a;
+    int b = pos;
+    while (b < e->m.length() &&
+           std::isalnum(static_cast<unsigned char>(e->m.text[static_cast<size_t>(b)])))
+      ++b;
+    e->m.anchor = a;
+    e->m.caret = b;
+    selectionMoved(h, e);
+    return 0;
+  }
+  case WM_MOUSEMOVE:
+    if (e->tracking && GetCapture() == h)
+      moveCaret(h, e, posFromPoint(h, e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), true);
+    return 0;
+  case WM_LBUTTONUP:
+    if (e->tracking) {
       e->tracking = false;
-      return 0;
-    case WM_COPY:
-      copySelection(h, e);
-      return 0;
-    case WM_CUT:
-      if (readOnly(h) || (style(h) & ES_PASSWORD)) return 0;
-      copySelection(h, e);
-      replaceSelection(h, e, std::string(), true);
-      return 0;
-    case WM_CLEAR:
-      if (!readOnly(h)) replaceSelection(h, e, std::string(), true);
-      return 0;
-    case WM_PASTE:
-      if (!readOnly(h)) replaceSelection(h, e, bvClipboardText(), true);
-      return 0;
-    case WM_UNDO:
-    case EM_UNDO: {
-      if (!e->canUndo || readOnly(h)) return FALSE;
-      // Undo swaps, so a second undo redoes.
-      std::swap(e->m, e->undo);
-      changed(h, e, true);
-      return TRUE;
+      if (GetCapture() == h) ReleaseCapture();
     }
-    case EM_CANUNDO:
-      return e->canUndo;
-    case EM_EMPTYUNDOBUFFER:
-      e->canUndo = false;
-      return 0;
-    case EM_GETSEL: {
+    return 0;
+  case WM_CAPTURECHANGED: e->tracking = false; return 0;
+  case WM_COPY: copySelection(h, e); return 0;
+  case WM_CUT:
+    if (readOnly(h) || (style(h) & ES_PASSWORD)) return 0;
+    copySelection(h, e);
+    replaceSelection(h, e, std::string(), true);
+    return 0;
+  case WM_CLEAR:
+    if (!readOnly(h)) replaceSelection(h, e, std::string(), true);
+    return 0;
+  case WM_PASTE:
+    if (!readOnly(h)) replaceSelection(h, e, bvClipboardText(), true);
+    return 0;
+  case WM_UNDO:
+  case EM_UNDO: {
+    if (!e->canUndo || readOnly(h)) return FALSE;
+    // Undo swaps, so a second undo redoes.
+    std::swap(e->m, e->undo);
+    changed(h, e, true);
+    return TRUE;
+  }
+  case EM_CANUNDO: return e->canUndo;
+  case EM_EMPTYUNDOBUFFER: e->canUndo = false; return 0;
+  case EM_GETSEL: {
+    int a = e->m.selStart(), b = e->m.selEnd();
+    if (wp) *reinterpret_cast<DWORD*>(wp) = static_cast<DWORD>(a);
+    if (lp) *reinterpret_cast<DWORD*>(lp) = static_cast<DWORD>(b);
+    return MAKELONG(std::min(a, 0xFFFF), std::min(b, 0xFFFF));
+  }
+  case EM_SETSEL: {
+    int a = static_cast<int>(wp), b = static_cast<int>(lp);
+    if (a == -1) {
+      e->m.anchor = e->m.caret; // removes the selection, caret stays
+    } else {
+      if (b < 0) b = e->m.length();
+      e->m.anchor = e->m.clampPos(a);
+      e->m.caret = e->m.clampPos(b);
+    }
+    InvalidateRect(h, nullptr, FALSE);
+    placeCaret(h, e);
+    return 0;
+  }
+  case EM_REPLACESEL: {
+    std::string t = lp ? reinterpret_cast<LPCSTR>(lp) : "";
+    replaceSelection(h, e, t, wp != 0);
+    return 0;
+  }
+  case EM_SCROLLCARET:
+    scrollCaret(h, e);
+    placeCaret(h, e);
+    return TRUE;
+  case EM_GETLINECOUNT: return multiline(h) ? e->m.lineCount() : 1;
+  case EM_LINEINDEX: {
+    int line = static_cast<int>(wp);
+    if (line == -1) line = e->m.lineOf(e->m.caret);
+    return e->m.lineStart(line);
+  }
+  case EM_LINELENGTH: {
+    int pos = static_cast<int>(wp);
+    if (pos == -1) {
       int a = e->m.selStart(), b = e->m.selEnd();
-      if (wp) *reinterpret_cast<DWORD*>(wp) = static_cast<DWORD>(a);
-      if (lp) *reinterpret_cast<DWORD*>(lp) = static_cast<DWORD>(b);
-      return MAKELONG(std::min(a, 0xFFFF), std::min(b, 0xFFFF));
-    }
-    case EM_SETSEL: {
-      int a = static_cast<int>(wp), b = static_cast<int>(lp);
-      if (a == -1) {
-        e->m.anchor = e->m.caret;  // removes the selection, caret stays
-      } else {
-        if (b < 0) b = e->m.length();
-        e->m.anchor = e->m.clampPos(a);
-        e->m.caret = e->m.clampPos(b);
+      if (a == b) {
+        int line = e->m.lineOf(a);
+        return e->m.lineEnd(line) - e->m.lineStart(line);
       }
-      InvalidateRect(h, nullptr, FALSE);
-      placeCaret(h, e);
-      return 0;
+      int la = e->m.lineOf(a), lb = e->m.lineOf(b);
+      return (a - e->m.lineStart(la)) + (e->m.lineEnd(lb) - b);
     }
-    case EM_REPLACESEL: {
-      std::string t = lp ? reinterpret_cast<LPCSTR>(lp) : "";
-      replaceSelection(h, e, t, wp != 0);
-      return 0;
-    }
-    case EM_SCROLLCARET:
-      scrollCaret(h, e);
-      placeCaret(h, e);
-      return TRUE;
-    case EM_GETLINECOUNT:
-      return multiline(h) ? e->m.lineCount() : 1;
-    case EM_LINEINDEX: {
-      int line = static_cast<int>(wp);
-      if (line == -1) line = e->m.lineOf(e->m.caret);
-      return e->m.lineStart(line);
-    }
-    case EM_LINELENGTH: {
-      int pos = static_cast<int>(wp);
-      if (pos == -1) {
-        int a = e->m.selStart(), b = e->m.selEnd();
-        if (a == b) {
-          int line = e->m.lineOf(a);
-          return e->m.lineEnd(line) - e->m.lineStart(line);
-        }
-        int la = e->m.lineOf(a), lb = e->m.lineOf(b);
-        return (a - e->m.lineStart(la)) + (e->m.lineEnd(lb) - b);
-      }
-      if (pos > e->m.length()) return 0;
-      int line = e->m.lineOf(pos);
-      return e->m.lineEnd(line) - e->m.lineStart(line);
-    }
-    case EM_LINEFROMCHAR: {
-      int pos = static_cast<int>(wp);
-      if (pos == -1) pos = e->m.caret;
-      return e->m.lineOf(pos);
-    }
-    case EM_GETLINE: {
-      int line = multiline(h) ? static_cast<int>(wp) : 0;
-      int a = e->m.lineStart(line);
-      if (a < 0 || !lp) return 0;
-      WORD room;
-      std::memcpy(&room, reinterpret_cast<void*>(lp), sizeof room);
-      int n = std::min<int>(room, e->m.lineEnd(line) - a);
-      std::memcpy(reinterpret_cast<char*>(lp), e->m.text.data() + a, static_cast<size_t>(n));
-      return n;
-    }
-    case EM_SETTABSTOPS: {
-      if (!multiline(h)) return FALSE;
-      e->tabs.clear();
-      const int* stops = reinterpret_cast<const int*>(lp);
-      int n = static_cast<int>(wp);
-      if (n < 0 || n > 1024 || (n > 0 && !stops)) return FALSE;
-      for (int i = 0; i < n; ++i)
-        if (stops[i] > 0) e->tabs.push_back(stops[i]);
-      std::sort(e->tabs.begin(), e->tabs.end());
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case EM_SETREADONLY: {
+    if (pos > e->m.length()) return 0;
+    int line = e->m.lineOf(pos);
+    return e->m.lineEnd(line) - e->m.lineStart(line);
+  }
+  case EM_LINEFROMCHAR: {
+    int pos = static_cast<int>(wp);
+    if (pos == -1) pos = e->m.caret;
+    return e->m.lineOf(pos);
+  }
+  case EM_GETLINE: {
+    int line = multiline(h) ? static_cast<int>(wp) : 0;
+    int a = e->m.lineStart(line);
+    if (a < 0 || !lp) return 0;
+    WORD room;
+    std::memcpy(&room, reinterpret_cast<void*>(lp), sizeof room);
+    int n = std::min<int>(room, e->m.lineEnd(line) - a);
+    std::memcpy(reinterpret_cast<char*>(lp), e->m.text.data() + a, static_cast<size_t>(n));
+    return n;
+  }
+  case EM_SETTABSTOPS: {
+    if (!multiline(h)) return FALSE;
+    e->tabs.clear();
+    const int* stops = reinterpret_cast<const int*>(lp);
+    int n = static_cast<int>(wp);
+    if (n < 0 || n > 1024 || (n > 0 && !stops)) return FALSE;
+    for (int i = 0; i < n; ++i)
+      if (stops[i] > 0) e->tabs.push_back(stops[i]);
+    std::sort(e->tabs.begin(), e->tabs.end());
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+  }
+  case EM_SETREADONLY: {
+    LONG st = GetWindowLongA(h, GWL_STYLE);
+    SetWindowLongA(h, GWL_STYLE, wp ? (st | ES_READONLY) : (st & ~ES_READONLY));
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+  }
+  case EM_LIMITTEXT: {
+    long long v = static_cast<long long>(wp);
+    e->limit = v <= 0 || v > 0x7FFFFFFE ? 0x7FFFFFFE : static_cast<int>(v);
+    return 0;
+  }
+  case EM_GETLIMITTEXT: return e->limit;
+  case EM_GETMODIFY: return e->modified;
+  case EM_SETMODIFY: e->modified = wp != 0; return 0;
+  case EM_SETPASSWORDCHAR:
+    e->password = static_cast<char>(wp);
+    {
       LONG st = GetWindowLongA(h, GWL_STYLE);
-      SetWindowLongA(h, GWL_STYLE, wp ? (st | ES_READONLY) : (st & ~ES_READONLY));
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
+      SetWindowLongA(h, GWL_STYLE, wp ? (st | ES_PASSWORD) : (st & ~ES_PASSWORD));
     }
-    case EM_LIMITTEXT: {
-      long long v = static_cast<long long>(wp);
-      e->limit = v <= 0 || v > 0x7FFFFFFE ? 0x7FFFFFFE : static_cast<int>(v);
-      return 0;
+    InvalidateRect(h, nullptr, TRUE);
+    return 0;
+  case EM_GETPASSWORDCHAR:
+    return (style(h) & ES_PASSWORD) ? static_cast<unsigned char>(e->password) : 0;
+  case EM_GETFIRSTVISIBLELINE: return multiline(h) ? e->firstLine : 0;
+  case EM_LINESCROLL:
+    if (!multiline(h)) return FALSE;
+    if (lp) scrollRequest(h, e, SB_THUMBPOSITION, e->firstLine + static_cast<int>(lp), true);
+    if (wp) {
+      Measure me(h, e);
+      scrollRequest(h, e, SB_THUMBPOSITION, e->xOffset + static_cast<int>(wp) * avgChar(me.hdc),
+                    false);
     }
-    case EM_GETLIMITTEXT:
-      return e->limit;
-    case EM_GETMODIFY:
-      return e->modified;
-    case EM_SETMODIFY:
-      e->modified = wp != 0;
-      return 0;
-    case EM_SETPASSWORDCHAR:
-      e->password = static_cast<char>(wp);
-      {
-        LONG st = GetWindowLongA(h, GWL_STYLE);
-        SetWindowLongA(h, GWL_STYLE, wp ? (st | ES_PASSWORD) : (st & ~ES_PASSWORD));
-      }
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case EM_GETPASSWORDCHAR:
-      return (style(h) & ES_PASSWORD) ? static_cast<unsigned char>(e->password) : 0;
-    case EM_GETFIRSTVISIBLELINE:
-      return multiline(h) ? e->firstLine : 0;
-    case EM_LINESCROLL:
-      if (!multiline(h)) return FALSE;
-      if (lp) scrollRequest(h, e, SB_THUMBPOSITION, e->firstLine + static_cast<int>(lp), true);
-      if (wp) {
-        Measure me(h, e);
-        scrollRequest(h, e, SB_THUMBPOSITION, e->xOffset + static_cast<int>(wp) * avgChar(me.hdc), false);
-      }
-      return TRUE;
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-      scrollRequest(h, e, LOWORD(wp), static_cast<short>(HIWORD(wp)), msg == WM_VSCROLL);
-      return 0;
-    default:
-      return DefWindowProcA(h, msg, wp, lp);
+    return TRUE;
+  case WM_VSCROLL:
+  case WM_HSCROLL:
+    scrollRequest(h, e, LOWORD(wp), static_cast<short>(HIWORD(wp)), msg == WM_VSCROLL);
+    return 0;
+  default: return DefWindowProcA(h, msg, wp, lp);
   }
 }
 
-}  // namespace bvctl
+} // namespace bvctl

@@ -10,8 +10,8 @@ namespace bvctl {
 
 struct EditModel {
   std::string text;
-  int anchor = 0;  // where the selection started
-  int caret = 0;   // where it ends; the caret is drawn here
+  int anchor = 0; // where the selection started
+  int caret = 0;  // where it ends; the caret is drawn here
 
   int length() const { return static_cast<int>(text.size()); }
   int selStart() const { return anchor < caret ? anchor : caret; }
@@ -21,8 +21,8 @@ struct EditModel {
   std::vector<int> lineStarts() const;
   int lineCount() const { return static_cast<int>(lineStarts().size()); }
   int lineOf(int pos) const;
-  int lineStart(int line) const;  // -1 past the last line
-  int lineEnd(int line) const;    // before its break
+  int lineStart(int line) const; // -1 past the last line
+  int lineEnd(int line) const;   // before its break
   // Clamps into the text and off the middle of a "\r\n".
   int clampPos(int pos) const;
   // The next or previous caret position, stepping over a whole line break.
@@ -33,4 +33,4 @@ struct EditModel {
   int wordRight(int pos) const;
 };
 
-}  // namespace bvctl
+} // namespace bvctl

@@ -8,10 +8,8 @@
 #include "platform/controls/controls_internal.h"
 #include "platform/controls/listbox_model.h"
 
-namespace bvctl
-{
-namespace
-{
+namespace bvctl {
+namespace {
 
 constexpr int kTextIndent = 2;
 
@@ -26,32 +24,27 @@ struct ListBox {
   bool dropped = false;    // shown as a combo's drop-down, holding the capture
 };
 
-StateTable<ListBox>& table()
-{
+StateTable<ListBox>& table() {
   static StateTable<ListBox> t;
   return t;
 }
 
-DWORD style(HWND h)
-{
+DWORD style(HWND h) {
   return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
 }
 
-int clientHeight(HWND h)
-{
+int clientHeight(HWND h) {
   RECT rc;
   GetClientRect(h, &rc);
   return rc.bottom - rc.top;
 }
 
 // Rows that show whole; at least one so paging always moves.
-int rows(HWND h, const ListBox* lb)
-{
+int rows(HWND h, const ListBox* lb) {
   return std::max(1, clientHeight(h) / std::max(1, lb->itemHeight));
 }
 
-void syncScroll(HWND h, ListBox* lb)
-{
+void syncScroll(HWND h, ListBox* lb) {
   lb->m.clamp(rows(h, lb));
   if (!(style(h) & WS_VSCROLL)) return;
   SCROLLINFO si{};
@@ -65,15 +58,13 @@ void syncScroll(HWND h, ListBox* lb)
   SetScrollInfo(h, SB_VERT, &si, TRUE);
 }
 
-void changed(HWND h, ListBox* lb)
-{
+void changed(HWND h, ListBox* lb) {
   syncScroll(h, lb);
   InvalidateRect(h, nullptr, TRUE);
 }
 
 // LBN_ codes go to the parent; a combo's list tells its combo instead.
-void notify(HWND h, ListBox* lb, UINT code)
-{
+void notify(HWND h, ListBox* lb, UINT code) {
   if (lb->combo) {
     comboListEvent(lb->combo, code);
     return;
@@ -84,8 +75,7 @@ void notify(HWND h, ListBox* lb, UINT code)
   notifyParent(h, code);
 }
 
-HBRUSH background(HWND h, ListBox* lb, HDC hdc)
-{
+HBRUSH background(HWND h, ListBox* lb, HDC hdc) {
   HWND target = lb->combo ? lb->combo : h;
   HWND parent = GetParent(target);
   SetTextColor(hdc, GetSysColor(IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
@@ -97,16 +87,14 @@ HBRUSH background(HWND h, ListBox* lb, HDC hdc)
   return b ? b : GetSysColorBrush(COLOR_WINDOW);
 }
 
-RECT itemRect(HWND h, const ListBox* lb, int i)
-{
+RECT itemRect(HWND h, const ListBox* lb, int i) {
   RECT rc;
   GetClientRect(h, &rc);
   int y = (i - lb->m.top) * lb->itemHeight;
   return RECT{rc.left, y, rc.right, y + lb->itemHeight};
 }
 
-void paint(HWND h, ListBox* lb, HDC hdc)
-{
+void paint(HWND h, ListBox* lb, HDC hdc) {
   RECT rc;
   GetClientRect(h, &rc);
   HGDIOBJ oldFont = SelectObject(hdc, controlFont(lb->font));
@@ -139,8 +127,7 @@ void paint(HWND h, ListBox* lb, HDC hdc)
 }
 
 // The item under a client point; -1 below the last item or outside.
-int itemAt(HWND h, const ListBox* lb, int x, int y)
-{
+int itemAt(HWND h, const ListBox* lb, int x, int y) {
   RECT rc;
   GetClientRect(h, &rc);
   if (x < rc.left || x >= rc.right || y < 0 || y >= rc.bottom) return -1;
@@ -148,16 +135,14 @@ int itemAt(HWND h, const ListBox* lb, int x, int y)
   return lb->m.valid(i) ? i : -1;
 }
 
-void scrollTo(HWND h, ListBox* lb, int top)
-{
+void scrollTo(HWND h, ListBox* lb, int top) {
   int old = lb->m.top;
   lb->m.top = top;
   lb->m.clamp(rows(h, lb));
   if (lb->m.top != old) changed(h, lb);
 }
 
-std::vector<bool> snapshot(const ListModel& m)
-{
+std::vector<bool> snapshot(const ListModel& m) {
   std::vector<bool> s;
   for (int i = 0; i < m.count(); ++i)
     s.push_back(m.item(i)->selected);
@@ -166,8 +151,7 @@ std::vector<bool> snapshot(const ListModel& m)
 
 // Moves the caret to `to` as the keyboard or a drag does, selecting by the
 // kind of list and the modifiers; true when the selection changed.
-bool moveCaret(HWND h, ListBox* lb, int to, bool shift, bool ctrl)
-{
+bool moveCaret(HWND h, ListBox* lb, int to, bool shift, bool ctrl) {
   if (lb->m.count() == 0) return false;
   to = std::clamp(to, 0, lb->m.count() - 1);
   std::vector<bool> before = snapshot(lb->m);
@@ -186,8 +170,7 @@ bool moveCaret(HWND h, ListBox* lb, int to, bool shift, bool ctrl)
   return snapshot(lb->m) != before;
 }
 
-void press(HWND h, ListBox* lb, WPARAM keys, int x, int y)
-{
+void press(HWND h, ListBox* lb, WPARAM keys, int x, int y) {
   int i = itemAt(h, lb, x, y);
   bool shift = keys & MK_SHIFT, ctrl = keys & MK_CONTROL;
   if (i >= 0) {
@@ -212,8 +195,7 @@ void press(HWND h, ListBox* lb, WPARAM keys, int x, int y)
 
 // A drag with the button held: the row under the pointer, scrolling by
 // one row when the pointer is above or below the list.
-void drag(HWND h, ListBox* lb, int y)
-{
+void drag(HWND h, ListBox* lb, int y) {
   if (lb->m.count() == 0) return;
   int r = rows(h, lb);
   int i = y < 0                  ? lb->m.top - 1
@@ -231,8 +213,7 @@ void drag(HWND h, ListBox* lb, int y)
   changed(h, lb);
 }
 
-void key(HWND h, ListBox* lb, WPARAM vk)
-{
+void key(HWND h, ListBox* lb, WPARAM vk) {
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
   int page = std::max(1, rows(h, lb) - 1);
   int c = lb->m.caret, to;
@@ -268,16 +249,14 @@ void key(HWND h, ListBox* lb, WPARAM vk)
   if (moveCaret(h, lb, to, shift, ctrl)) notify(h, lb, LBN_SELCHANGE);
 }
 
-void typeAhead(HWND h, ListBox* lb, char c)
-{
+void typeAhead(HWND h, ListBox* lb, char c) {
   if (static_cast<unsigned char>(c) < ' ') return;
   int i = lb->m.find(lb->m.caret, std::string(1, c), false);
   if (i >= 0 && moveCaret(h, lb, i, false, false)) notify(h, lb, LBN_SELCHANGE);
 }
 
 // Without LBS_NOINTEGRALHEIGHT a list box is as tall as its whole rows.
-void integralHeight(HWND h, ListBox* lb, WINDOWPOS* wp)
-{
+void integralHeight(HWND h, ListBox* lb, WINDOWPOS* wp) {
   if (lb->combo || (style(h) & LBS_NOINTEGRALHEIGHT) || (wp->flags & SWP_NOSIZE)) return;
   RECT wr, cr;
   GetWindowRect(h, &wr);
@@ -288,13 +267,11 @@ void integralHeight(HWND h, ListBox* lb, WINDOWPOS* wp)
   if (whole > 0) wp->cy = whole + nc;
 }
 
-std::string textOf(LPARAM lp)
-{
+std::string textOf(LPARAM lp) {
   return lp ? std::string(reinterpret_cast<const char*>(lp)) : std::string();
 }
 
-LRESULT listMessage(HWND h, ListBox* lb, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT listMessage(HWND h, ListBox* lb, UINT msg, WPARAM wp, LPARAM lp) {
   int i = static_cast<int>(static_cast<INT_PTR>(wp));
   switch (msg) {
   case LB_ADDSTRING:
@@ -425,8 +402,7 @@ LRESULT listMessage(HWND h, ListBox* lb, UINT msg, WPARAM wp, LPARAM lp)
 
 // The mouse while the list is a combo's open drop-down: it follows the
 // pointer, a release over an item chooses it, a press outside closes.
-LRESULT droppedMouse(HWND h, ListBox* lb, UINT msg, LPARAM lp)
-{
+LRESULT droppedMouse(HWND h, ListBox* lb, UINT msg, LPARAM lp) {
   int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
   int i = itemAt(h, lb, x, y);
   RECT rc;
@@ -457,21 +433,18 @@ LRESULT droppedMouse(HWND h, ListBox* lb, UINT msg, LPARAM lp)
 
 } // namespace
 
-void listboxAttachCombo(HWND list, HWND combo, bool sorted)
-{
+void listboxAttachCombo(HWND list, HWND combo, bool sorted) {
   if (ListBox* lb = table().get(list)) {
     lb->combo = combo;
     lb->m.sorted = sorted;
   }
 }
 
-void listboxSetDropped(HWND list, bool dropped)
-{
+void listboxSetDropped(HWND list, bool dropped) {
   if (ListBox* lb = table().get(list)) lb->dropped = dropped;
 }
 
-LRESULT CALLBACK listboxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK listboxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ListBox* lb = table().get(h);
   if (!lb && msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
   switch (msg) {

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-namespace bvctl
-{
-namespace
-{
+namespace bvctl {
+namespace {
 
-int compareNoCase(const std::string& a, const std::string& b)
-{
+int compareNoCase(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     int x = std::tolower(static_cast<unsigned char>(a[i])),
@@ -19,16 +16,14 @@ int compareNoCase(const std::string& a, const std::string& b)
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool beginsNoCase(const std::string& text, const std::string& prefix)
-{
+bool beginsNoCase(const std::string& text, const std::string& prefix) {
   if (prefix.size() > text.size()) return false;
   return compareNoCase(text.substr(0, prefix.size()), prefix) == 0;
 }
 
 } // namespace
 
-int ListModel::addPosition(const std::string& text) const
-{
+int ListModel::addPosition(const std::string& text) const {
   if (!sorted) return count();
   int i = 0;
   while (i < count() && compareNoCase(items_[static_cast<size_t>(i)].text, text) <= 0)
@@ -36,8 +31,7 @@ int ListModel::addPosition(const std::string& text) const
   return i;
 }
 
-int ListModel::insert(int at, const std::string& text)
-{
+int ListModel::insert(int at, const std::string& text) {
   if (at < 0) at = count();
   if (at > count()) return -1;
   ListItem it;
@@ -49,8 +43,7 @@ int ListModel::insert(int at, const std::string& text)
   return at;
 }
 
-bool ListModel::remove(int at)
-{
+bool ListModel::remove(int at) {
   if (!valid(at)) return false;
   items_.erase(items_.begin() + at);
   if (caret > at) --caret;
@@ -61,21 +54,18 @@ bool ListModel::remove(int at)
   return true;
 }
 
-void ListModel::clear()
-{
+void ListModel::clear() {
   items_.clear();
   caret = anchor = top = 0;
 }
 
-bool ListModel::setData(int at, std::uintptr_t data)
-{
+bool ListModel::setData(int at, std::uintptr_t data) {
   if (!valid(at)) return false;
   items_[static_cast<size_t>(at)].data = data;
   return true;
 }
 
-int ListModel::find(int after, const std::string& prefix, bool exact) const
-{
+int ListModel::find(int after, const std::string& prefix, bool exact) const {
   int n = count();
   if (n == 0) return -1;
   int start = (after < 0 || after >= n) ? 0 : after + 1;
@@ -86,15 +76,13 @@ int ListModel::find(int after, const std::string& prefix, bool exact) const
   return -1;
 }
 
-int ListModel::current() const
-{
+int ListModel::current() const {
   for (int i = 0; i < count(); ++i)
     if (items_[static_cast<size_t>(i)].selected) return i;
   return -1;
 }
 
-void ListModel::selectOnly(int at)
-{
+void ListModel::selectOnly(int at) {
   for (ListItem& it : items_)
     it.selected = false;
   if (valid(at)) {
@@ -103,8 +91,7 @@ void ListModel::selectOnly(int at)
   }
 }
 
-void ListModel::setSelected(int at, bool on)
-{
+void ListModel::setSelected(int at, bool on) {
   if (at < 0) {
     for (ListItem& it : items_)
       it.selected = on;
@@ -113,8 +100,7 @@ void ListModel::setSelected(int at, bool on)
   if (valid(at)) items_[static_cast<size_t>(at)].selected = on;
 }
 
-void ListModel::selectRange(int from, int to, bool on, bool clearOthers)
-{
+void ListModel::selectRange(int from, int to, bool on, bool clearOthers) {
   if (clearOthers)
     for (ListItem& it : items_)
       it.selected = false;
@@ -123,22 +109,19 @@ void ListModel::selectRange(int from, int to, bool on, bool clearOthers)
     items_[static_cast<size_t>(i)].selected = on;
 }
 
-int ListModel::selectedCount() const
-{
+int ListModel::selectedCount() const {
   return static_cast<int>(
       std::count_if(items_.begin(), items_.end(), [](const ListItem& it) { return it.selected; }));
 }
 
-std::vector<int> ListModel::selection() const
-{
+std::vector<int> ListModel::selection() const {
   std::vector<int> out;
   for (int i = 0; i < count(); ++i)
     if (items_[static_cast<size_t>(i)].selected) out.push_back(i);
   return out;
 }
 
-void ListModel::clamp(int visibleRows)
-{
+void ListModel::clamp(int visibleRows) {
   int n = count();
   caret = std::clamp(caret, 0, std::max(0, n - 1));
   anchor = std::clamp(anchor, 0, std::max(0, n - 1));
@@ -146,8 +129,7 @@ void ListModel::clamp(int visibleRows)
   top = std::clamp(top, 0, lastTop);
 }
 
-void ListModel::ensureVisible(int i, int visibleRows)
-{
+void ListModel::ensureVisible(int i, int visibleRows) {
   if (!valid(i)) return;
   int rows = std::max(1, visibleRows);
   if (i < top)

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace bvctl
-{
+namespace bvctl {
 
 struct ListItem {
   std::string text;
@@ -17,8 +16,7 @@ struct ListItem {
   bool selected = false;
 };
 
-class ListModel
-{
+class ListModel {
 public:
   bool multi = false; // extended selection
   bool sorted = false;

@@ -23,11 +23,11 @@ struct Bar {
 std::mutex barsMutex;
 std::map<std::pair<HWND, int>, Bar> bars;
 
-Bar* barOf(HWND hwnd, int bar, bool create)
-{
+Bar* barOf(HWND hwnd, int bar, bool create) {
   if (!IsWindow(hwnd) || (bar != SB_HORZ && bar != SB_VERT && bar != SB_CTL)) return nullptr;
   // Entries of destroyed windows are dropped as they are met.
-  for (auto it = bars.begin(); it != bars.end();) it = IsWindow(it->first.first) ? std::next(it) : bars.erase(it);
+  for (auto it = bars.begin(); it != bars.end();)
+    it = IsWindow(it->first.first) ? std::next(it) : bars.erase(it);
   auto key = std::make_pair(hwnd, bar);
   auto it = bars.find(key);
   if (it != bars.end()) return &it->second;
@@ -35,20 +35,19 @@ Bar* barOf(HWND hwnd, int bar, bool create)
   return &bars[key];
 }
 
-void clampBar(Bar* b)
-{
+void clampBar(Bar* b) {
   if (b->max < b->min) b->max = b->min;
   long long span = static_cast<long long>(b->max) - b->min + 1;
   if (static_cast<long long>(b->page) > span) b->page = static_cast<UINT>(span);
-  long long top = static_cast<long long>(b->max) - (b->page ? static_cast<long long>(b->page) - 1 : 0);
+  long long top =
+      static_cast<long long>(b->max) - (b->page ? static_cast<long long>(b->page) - 1 : 0);
   if (b->pos > top) b->pos = static_cast<int>(top);
   if (b->pos < b->min) b->pos = b->min;
 }
 
-}  // namespace
+} // namespace
 
-int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw)
-{
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   if (!info) return 0;
   int pos;
   {
@@ -68,8 +67,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw)
   return pos;
 }
 
-BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)
-{
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
   if (!info) return FALSE;
   std::lock_guard<std::mutex> g(barsMutex);
   Bar* b = barOf(hwnd, bar, false);
@@ -92,8 +90,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)
   return TRUE;
 }
 
-int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
-{
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
   SCROLLINFO old{sizeof old, SIF_POS, 0, 0, 0, 0, 0};
   if (!GetScrollInfo(hwnd, bar, &old)) old.nPos = 0;
   SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, pos, 0};
@@ -101,14 +98,12 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
   return old.nPos;
 }
 
-int GetScrollPos(HWND hwnd, int bar)
-{
+int GetScrollPos(HWND hwnd, int bar) {
   SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
   return GetScrollInfo(hwnd, bar, &si) ? si.nPos : 0;
 }
 
-BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw)
-{
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
   if (!IsWindow(hwnd)) return FALSE;
   SCROLLINFO si{sizeof si, SIF_RANGE, minPos, maxPos, 0, 0, 0};
   SetScrollInfo(hwnd, bar, &si, redraw);
@@ -117,20 +112,19 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw)
 
 namespace bvscroll {
 
-bool values(HWND hwnd, int bar, Values* out)
-{
+bool values(HWND hwnd, int bar, Values* out) {
   if (bar != SB_HORZ && bar != SB_VERT) return false;
   std::lock_guard<std::mutex> g(barsMutex);
   if (!IsWindow(hwnd)) return false;
   Bar none;
   Bar* b = barOf(hwnd, bar, false);
   if (!b) b = &none;
-  *out = Values{b->min, b->max, b->page, b->pos, b->tracking ? b->track : b->pos, b->disabled, b->tracking};
+  *out = Values{b->min,      b->max,     b->page, b->pos, b->tracking ? b->track : b->pos,
+                b->disabled, b->tracking};
   return true;
 }
 
-void setTrack(HWND hwnd, int bar, int pos, bool tracking)
-{
+void setTrack(HWND hwnd, int bar, int pos, bool tracking) {
   std::lock_guard<std::mutex> g(barsMutex);
   if (Bar* b = barOf(hwnd, bar, true)) {
     b->track = pos;
@@ -138,24 +132,26 @@ void setTrack(HWND hwnd, int bar, int pos, bool tracking)
   }
 }
 
-}  // namespace bvscroll
+} // namespace bvscroll
 
-BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
-{
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   if (!IsWindow(hwnd)) return FALSE;
-  DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : bar == SB_BOTH ? WS_HSCROLL | WS_VSCROLL : 0;
+  DWORD bits = bar == SB_HORZ   ? WS_HSCROLL
+               : bar == SB_VERT ? WS_VSCROLL
+               : bar == SB_BOTH ? WS_HSCROLL | WS_VSCROLL
+                                : 0;
   if (!bits) return FALSE;
   DWORD st = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
   DWORD want = show ? (st | bits) : (st & ~bits);
   if (want == st) return TRUE;
   SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(want));
   // The client area gives or takes the bar's room.
-  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return TRUE;
 }
 
-BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows)
-{
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
   if (bar != SB_HORZ && bar != SB_VERT && bar != SB_BOTH) return FALSE;
   bool changed = false;
   {

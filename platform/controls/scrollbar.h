@@ -11,7 +11,7 @@ struct Values {
   int min = 0, max = 100;
   UINT page = 0;
   int pos = 0, track = 0;
-  UINT disabled = 0;  // ESB_DISABLE_ bits
+  UINT disabled = 0; // ESB_DISABLE_ bits
   bool tracking = false;
 };
 
@@ -42,4 +42,4 @@ void drawBar(HWND hwnd, int bar, Part pressed = Part::None);
 // Tracks the mouse from a press on the bar at a screen point.
 void track(HWND hwnd, int bar, POINT screenPt);
 
-}  // namespace bvscroll
+} // namespace bvscroll

@@ -13,21 +13,23 @@ namespace {
 const int kMinThumb = 8;
 
 // Where the bar's values leave the thumb free to go: positions min..top.
-long long topPos(const Values& v)
-{
+long long topPos(const Values& v) {
   return static_cast<long long>(v.max) - (v.page ? static_cast<long long>(v.page) - 1 : 0);
 }
 
-bool scrollable(const Values& v) { return topPos(v) > v.min; }
+bool scrollable(const Values& v) {
+  return topPos(v) > v.min;
+}
 
-void fill(HDC dc, RECT r, int colour) { FillRect(dc, &r, GetSysColorBrush(colour)); }
+void fill(HDC dc, RECT r, int colour) {
+  FillRect(dc, &r, GetSysColorBrush(colour));
+}
 
 // A solid triangle pointing along the bar, centred in the button.
-void glyph(HDC dc, const RECT& r, bool vertical, bool forward, int colour)
-{
+void glyph(HDC dc, const RECT& r, bool vertical, bool forward, int colour) {
   int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   for (int i = 0; i < 4; ++i) {
-    int k = forward ? 3 - i : i;  // row of the tip first when pointing back
+    int k = forward ? 3 - i : i; // row of the tip first when pointing back
     if (vertical)
       fill(dc, RECT{cx - k, cy - 2 + i, cx + k + 1, cy - 1 + i}, colour);
     else
@@ -35,8 +37,7 @@ void glyph(HDC dc, const RECT& r, bool vertical, bool forward, int colour)
   }
 }
 
-void button(HDC dc, RECT r, bool pressed)
-{
+void button(HDC dc, RECT r, bool pressed) {
   fill(dc, r, COLOR_BTNFACE);
   if (pressed)
     DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_FLAT);
@@ -44,17 +45,17 @@ void button(HDC dc, RECT r, bool pressed)
     DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
 }
 
-}  // namespace
+} // namespace
 
-bool geometry(HWND hwnd, int bar, Geometry* g)
-{
+bool geometry(HWND hwnd, int bar, Geometry* g) {
   Values v;
   if (!values(hwnd, bar, &v)) return false;
   DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
   if (!(style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) return false;
   RECT wr, cr;
   POINT origin{0, 0};
-  if (!GetWindowRect(hwnd, &wr) || !GetClientRect(hwnd, &cr) || !ClientToScreen(hwnd, &origin)) return false;
+  if (!GetWindowRect(hwnd, &wr) || !GetClientRect(hwnd, &cr) || !ClientToScreen(hwnd, &origin))
+    return false;
   OffsetRect(&cr, origin.x - wr.left, origin.y - wr.top);
   g->vertical = bar == SB_VERT;
   if (g->vertical)
@@ -87,19 +88,17 @@ bool geometry(HWND hwnd, int bar, Geometry* g)
   return true;
 }
 
-Part partAt(const Geometry& g, POINT pt)
-{
+Part partAt(const Geometry& g, POINT pt) {
   if (!PtInRect(&g.bar, pt)) return Part::None;
   if (PtInRect(&g.arrow1, pt)) return Part::Arrow1;
   if (PtInRect(&g.arrow2, pt)) return Part::Arrow2;
-  if (!g.hasThumb) return Part::None;  // no thumb: the track does nothing
+  if (!g.hasThumb) return Part::None; // no thumb: the track does nothing
   if (PtInRect(&g.thumb, pt)) return Part::Thumb;
   int along = g.vertical ? pt.y : pt.x;
   return along < (g.vertical ? g.thumb.top : g.thumb.left) ? Part::Page1 : Part::Page2;
 }
 
-int posForThumb(const Geometry& g, const Values& v, int lead)
-{
+int posForThumb(const Geometry& g, const Values& v, int lead) {
   int trackLen = g.vertical ? g.track.bottom - g.track.top : g.track.right - g.track.left;
   int thumbLen = g.vertical ? g.thumb.bottom - g.thumb.top : g.thumb.right - g.thumb.left;
   int room = trackLen - thumbLen;
@@ -110,8 +109,7 @@ int posForThumb(const Geometry& g, const Values& v, int lead)
   return static_cast<int>(v.min + (static_cast<long long>(lead) * span + room / 2) / room);
 }
 
-void drawBar(HWND hwnd, int bar, Part pressed)
-{
+void drawBar(HWND hwnd, int bar, Part pressed) {
   Geometry g;
   Values v;
   if (!IsWindowVisible(hwnd) || !geometry(hwnd, bar, &g) || !values(hwnd, bar, &v)) return;
@@ -138,4 +136,4 @@ void drawBar(HWND hwnd, int bar, Part pressed)
   ReleaseDC(hwnd, dc);
 }
 
-}  // namespace bvscroll
+} // namespace bvscroll

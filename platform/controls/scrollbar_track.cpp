@@ -11,23 +11,21 @@
 namespace bvscroll {
 namespace {
 
-const UINT_PTR kRepeatTimer = 0xB5C0;  // private to the loop, killed at its end
+const UINT_PTR kRepeatTimer = 0xB5C0; // private to the loop, killed at its end
 const UINT kFirstDelay = 350;
 const UINT kRepeat = 50;
 
-int requestOf(Part p)
-{
+int requestOf(Part p) {
   switch (p) {
-    case Part::Arrow1: return SB_LINEUP;
-    case Part::Arrow2: return SB_LINEDOWN;
-    case Part::Page1: return SB_PAGEUP;
-    case Part::Page2: return SB_PAGEDOWN;
-    default: return -1;
+  case Part::Arrow1: return SB_LINEUP;
+  case Part::Arrow2: return SB_LINEDOWN;
+  case Part::Page1: return SB_PAGEUP;
+  case Part::Page2: return SB_PAGEDOWN;
+  default: return -1;
   }
 }
 
-POINT toWindow(HWND hwnd, POINT screen)
-{
+POINT toWindow(HWND hwnd, POINT screen) {
   RECT wr{};
   GetWindowRect(hwnd, &wr);
   return POINT{screen.x - wr.left, screen.y - wr.top};
@@ -38,24 +36,21 @@ struct Tracking {
   int bar;
   UINT msg;
   Part part;
-  int grab = 0;  // pointer offset inside the thumb along the bar
-  int pos = 0;   // the thumb's position while dragged
+  int grab = 0; // pointer offset inside the thumb along the bar
+  int pos = 0;  // the thumb's position while dragged
   bool pressedShown = false;
 };
 
-void send(const Tracking& t, int code, int pos = 0)
-{
+void send(const Tracking& t, int code, int pos = 0) {
   SendMessageA(t.hwnd, t.msg, MAKEWPARAM(code, static_cast<WORD>(pos)), 0);
 }
 
-bool onPart(const Tracking& t, POINT screen)
-{
+bool onPart(const Tracking& t, POINT screen) {
   Geometry g;
   return geometry(t.hwnd, t.bar, &g) && partAt(g, toWindow(t.hwnd, screen)) == t.part;
 }
 
-void dragTo(Tracking& t, POINT screen)
-{
+void dragTo(Tracking& t, POINT screen) {
   Geometry g;
   Values v;
   if (!geometry(t.hwnd, t.bar, &g) || !values(t.hwnd, t.bar, &v) || !g.hasThumb) return;
@@ -69,15 +64,13 @@ void dragTo(Tracking& t, POINT screen)
   send(t, SB_THUMBTRACK, pos);
 }
 
-void showPressed(Tracking& t, bool on)
-{
+void showPressed(Tracking& t, bool on) {
   if (t.pressedShown == on) return;
   t.pressedShown = on;
   drawBar(t.hwnd, t.bar, on ? t.part : Part::None);
 }
 
-void repeat(Tracking& t)
-{
+void repeat(Tracking& t) {
   POINT cur;
   GetCursorPos(&cur);
   // The next tick counts from here, whatever the window does in answer.
@@ -89,18 +82,19 @@ void repeat(Tracking& t)
   }
 }
 
-}  // namespace
+} // namespace
 
-void track(HWND hwnd, int bar, POINT screenPt)
-{
+void track(HWND hwnd, int bar, POINT screenPt) {
   Geometry g;
   Values v;
   if (!geometry(hwnd, bar, &g) || !values(hwnd, bar, &v)) return;
-  Tracking t{hwnd, bar, static_cast<UINT>(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL), partAt(g, toWindow(hwnd, screenPt))};
+  Tracking t{hwnd, bar, static_cast<UINT>(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL),
+             partAt(g, toWindow(hwnd, screenPt))};
   if (t.part == Part::None) return;
-  if ((t.part == Part::Arrow1 && (v.disabled & ESB_DISABLE_UP)) || (t.part == Part::Arrow2 && (v.disabled & ESB_DISABLE_DOWN)))
+  if ((t.part == Part::Arrow1 && (v.disabled & ESB_DISABLE_UP)) ||
+      (t.part == Part::Arrow2 && (v.disabled & ESB_DISABLE_DOWN)))
     return;
-  if (!g.hasThumb) return;  // a bar that cannot scroll answers nothing
+  if (!g.hasThumb) return; // a bar that cannot scroll answers nothing
   SetCapture(hwnd);
   if (t.part == Part::Thumb) {
     POINT p = toWindow(hwnd, screenPt);
@@ -137,7 +131,8 @@ void track(HWND hwnd, int bar, POINT screenPt)
       continue;
     }
     // Other input waits out the drag; everything else goes on as usual.
-    if ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) || (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+    if ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+        (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
         (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK))
       continue;
     DispatchMessageA(&m);
@@ -153,4 +148,4 @@ void track(HWND hwnd, int bar, POINT screenPt)
   drawBar(hwnd, bar);
 }
 
-}  // namespace bvscroll
+} // namespace bvscroll

@@ -13,10 +13,8 @@
 
 #include "platform/controls/controls_internal.h"
 
-namespace bvctl
-{
-namespace
-{
+namespace bvctl {
+namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kPopTimer = 2;
@@ -43,8 +41,7 @@ struct Tip {
   int shown = -1;   // the tool whose tip shows
 };
 
-StateTable<Tip>& table()
-{
+StateTable<Tip>& table() {
   static StateTable<Tip> t;
   return t;
 }
@@ -57,8 +54,7 @@ struct Watch {
 std::mutex watchMutex;
 std::map<HWND, Watch> watches;
 
-bool watchOf(HWND tool, Watch* out)
-{
+bool watchOf(HWND tool, Watch* out) {
   std::lock_guard<std::mutex> g(watchMutex);
   for (auto it = watches.begin(); it != watches.end();)
     it = IsWindow(it->first) ? std::next(it) : watches.erase(it);
@@ -68,19 +64,16 @@ bool watchOf(HWND tool, Watch* out)
   return true;
 }
 
-UINT initialDelay(const Tip* t)
-{
+UINT initialDelay(const Tip* t) {
   return t->initial ? t->initial : GetDoubleClickTime();
 }
-UINT autopopDelay(const Tip* t)
-{
+UINT autopopDelay(const Tip* t) {
   return t->autopop ? t->autopop : 10 * GetDoubleClickTime();
 }
 
 // The lines the tip shows: with a maximum width, the text's own line breaks
 // and words wrapped at that width; without, one line.
-std::vector<std::string> lines(HDC hdc, const Tip* t, const std::string& text)
-{
+std::vector<std::string> lines(HDC hdc, const Tip* t, const std::string& text) {
   std::vector<std::string> out;
   if (t->maxWidth < 0) {
     std::string one;
@@ -127,8 +120,7 @@ std::vector<std::string> lines(HDC hdc, const Tip* t, const std::string& text)
   return out;
 }
 
-void hide(HWND h, Tip* t)
-{
+void hide(HWND h, Tip* t) {
   KillTimer(h, kShowTimer);
   KillTimer(h, kPopTimer);
   KillTimer(h, kLeaveTimer);
@@ -136,8 +128,7 @@ void hide(HWND h, Tip* t)
   if (IsWindowVisible(h)) ShowWindow(h, SW_HIDE);
 }
 
-bool pointerOn(const Tool& tool)
-{
+bool pointerOn(const Tool& tool) {
   POINT p;
   GetCursorPos(&p);
   HWND w = tool.window();
@@ -149,8 +140,7 @@ bool pointerOn(const Tool& tool)
   return PtInRect(&tool.rect, p) != 0;
 }
 
-void show(HWND h, Tip* t, int index)
-{
+void show(HWND h, Tip* t, int index) {
   const Tool& tool = t->tools[static_cast<size_t>(index)];
   if (tool.text.empty()) return;
   // Measured on a memory DC: the hidden tip may have no surface yet.
@@ -182,8 +172,7 @@ void show(HWND h, Tip* t, int index)
   SetTimer(h, kLeaveTimer, kLeaveCheck, nullptr);
 }
 
-int findTool(const Tip* t, HWND hwnd, UINT_PTR id)
-{
+int findTool(const Tip* t, HWND hwnd, UINT_PTR id) {
   for (size_t i = 0; i < t->tools.size(); ++i) {
     const Tool& tool = t->tools[i];
     if (tool.hwnd == hwnd && tool.id == id) return static_cast<int>(i);
@@ -192,8 +181,7 @@ int findTool(const Tip* t, HWND hwnd, UINT_PTR id)
 }
 
 // The tool under a point of `w`'s client area.
-int toolAt(const Tip* t, HWND w, POINT p)
-{
+int toolAt(const Tip* t, HWND w, POINT p) {
   for (size_t i = 0; i < t->tools.size(); ++i) {
     const Tool& tool = t->tools[i];
     if ((tool.flags & TTF_IDISHWND) && tool.window() == w) return static_cast<int>(i);
@@ -204,8 +192,7 @@ int toolAt(const Tip* t, HWND w, POINT p)
 }
 
 // A mouse message the watched window got.
-void relay(HWND h, HWND w, UINT msg, LPARAM lp)
-{
+void relay(HWND h, HWND w, UINT msg, LPARAM lp) {
   Tip* t = table().get(h);
   if (!t) return;
   if (msg != WM_MOUSEMOVE) {
@@ -226,8 +213,7 @@ void relay(HWND h, HWND w, UINT msg, LPARAM lp)
   SetTimer(h, kShowTimer, initialDelay(t), nullptr);
 }
 
-LRESULT CALLBACK watchProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK watchProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   Watch watch{};
   if (!watchOf(w, &watch)) return DefWindowProcA(w, msg, wp, lp);
   switch (msg) {
@@ -246,8 +232,7 @@ LRESULT CALLBACK watchProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
   return watch.old ? CallWindowProcA(watch.old, w, msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
 }
 
-void subclass(HWND tip, HWND w)
-{
+void subclass(HWND tip, HWND w) {
   if (!IsWindow(w)) return;
   Watch existing{};
   // Added again: the window is watched already, its chain stays as it is.
@@ -264,22 +249,19 @@ void subclass(HWND tip, HWND w)
   SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watchProc));
 }
 
-std::string textOf(const TOOLINFOA* ti)
-{
+std::string textOf(const TOOLINFOA* ti) {
   if (!ti->lpszText || IS_INTRESOURCE(ti->lpszText) || ti->lpszText == reinterpret_cast<LPSTR>(-1))
     return std::string();
   return std::string(ti->lpszText);
 }
 
 // Older callers leave out the last member (lParam).
-bool validInfo(LPARAM lp)
-{
+bool validInfo(LPARAM lp) {
   const auto* ti = reinterpret_cast<const TOOLINFOA*>(lp);
   return ti && ti->cbSize >= offsetof(TOOLINFOA, lParam) && ti->cbSize <= sizeof(TOOLINFOA) + 64;
 }
 
-void paint(HWND h, Tip* t, HDC hdc)
-{
+void paint(HWND h, Tip* t, HDC hdc) {
   RECT rc;
   GetClientRect(h, &rc);
   FillRect(hdc, &rc, GetSysColorBrush(COLOR_INFOBK));
@@ -300,8 +282,7 @@ void paint(HWND h, Tip* t, HDC hdc)
   SelectObject(hdc, old);
 }
 
-LRESULT tipMessage(HWND h, Tip* t, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT tipMessage(HWND h, Tip* t, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
   case TTM_ADDTOOLA: {
     if (!validInfo(lp)) return FALSE;
@@ -374,8 +355,7 @@ LRESULT tipMessage(HWND h, Tip* t, UINT msg, WPARAM wp, LPARAM lp)
 
 } // namespace
 
-LRESULT CALLBACK tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Tip* t = table().get(h);
   if (!t && msg != WM_NCCREATE) return DefWindowProcA(h, msg, wp, lp);
   switch (msg) {

@@ -11,8 +11,7 @@ namespace bvgdi {
 constexpr std::int64_t kMaxPixels = std::int64_t(1) << 26;
 constexpr int kMaxSide = 1 << 16;
 
-Bitmap* newBitmap(int width, int height, bool mono)
-{
+Bitmap* newBitmap(int width, int height, bool mono) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
   if (std::int64_t(width) * height > kMaxPixels) return nullptr;
   auto* bm = new Bitmap;
@@ -23,14 +22,13 @@ Bitmap* newBitmap(int width, int height, bool mono)
   return bm;
 }
 
-}  // namespace bvgdi
+} // namespace bvgdi
 
 using namespace bvgdi;
 
 namespace {
 
-HBITMAP oneByOne()
-{
+HBITMAP oneByOne() {
   // Windows answers a zero width or height with its 1 x 1 monochrome bitmap.
   HDC probe = CreateCompatibleDC(nullptr);
   Dc* dc = dcOf(probe);
@@ -39,10 +37,9 @@ HBITMAP oneByOne()
   return h;
 }
 
-}  // namespace
+} // namespace
 
-HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
-{
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
   if (planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 32)) return nullptr;
   if (width < 0 || height < 0) return nullptr;
   BV_GDI_LOCK;
@@ -69,8 +66,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
   return static_cast<HBITMAP>(adopt(bm, BvHandleKind::Bitmap));
 }
 
-HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
-{
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   if (!dc || width < 0 || height < 0) return nullptr;

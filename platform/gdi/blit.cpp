@@ -13,8 +13,7 @@
 
 namespace bvgdi {
 
-PatPixels brushPixels(const Canvas& c, const Brush* brush)
-{
+PatPixels brushPixels(const Canvas& c, const Brush* brush) {
   PatPixels p;
   if (!brush || brush->style == BS_NULL) return p;
   p.none = false;
@@ -33,11 +32,12 @@ PatPixels brushPixels(const Canvas& c, const Brush* brush)
   p.ph = ink.ph;
   p.cells.resize(ink.pxor.size());
   Pixel bk = px(c.dc->bk);
-  for (std::size_t i = 0; i < ink.pxor.size(); ++i) p.cells[i] = ink.pskip[i] ? bk : ink.pxor[i];
+  for (std::size_t i = 0; i < ink.pxor.size(); ++i)
+    p.cells[i] = ink.pskip[i] ? bk : ink.pxor[i];
   return p;
 }
 
-}  // namespace bvgdi
+} // namespace bvgdi
 
 using namespace bvgdi;
 
@@ -50,8 +50,7 @@ struct SourceReader {
   bool toMono = false, toColour = false;
   Pixel fg = 0, bg = 0, srcBk = 0;
 
-  void setup(const Canvas& dst, Dc* src)
-  {
+  void setup(const Canvas& dst, Dc* src) {
     srcDc = src;
     toMono = dst.mono && !s.mono;
     toColour = !dst.mono && s.mono;
@@ -59,10 +58,13 @@ struct SourceReader {
     bg = pixelOf(resolveColor(dst.dc, dst.dc->bk));
     srcBk = pixelOf(resolveColor(src, src->bk));
   }
-  bool inside(int x, int y) const { return x >= s.area.left && x < s.area.right && y >= s.area.top && y < s.area.bottom; }
-  Pixel raw(int x, int y) const { return s.px[static_cast<std::ptrdiff_t>(y + s.oy) * s.stride + x + s.ox]; }
-  Pixel convert(Pixel v) const
-  {
+  bool inside(int x, int y) const {
+    return x >= s.area.left && x < s.area.right && y >= s.area.top && y < s.area.bottom;
+  }
+  Pixel raw(int x, int y) const {
+    return s.px[static_cast<std::ptrdiff_t>(y + s.oy) * s.stride + x + s.ox];
+  }
+  Pixel convert(Pixel v) const {
     if (toColour) return v ? bg : fg;
     if (toMono) return v == srcBk ? kWhite : 0;
     return v;
@@ -75,8 +77,7 @@ struct Rect {
 
 // Normalises a rectangle given by origin and signed size, within the
 // coordinate limit.
-Rect normal(long long x, long long y, long long w, long long h)
-{
+Rect normal(long long x, long long y, long long w, long long h) {
   if (w < 0) {
     x += w;
     w = -w;
@@ -91,9 +92,7 @@ Rect normal(long long x, long long y, long long w, long long h)
 
 // Runs `fn(row, y, x0, x1)` over the destination pixels of a rectangle that
 // the clip lets through.
-template <class F>
-void forEachSpan(Canvas& c, const Rect& r, F fn)
-{
+template <class F> void forEachSpan(Canvas& c, const Rect& r, F fn) {
   for (const Band& b : c.clip().bands) {
     int y0 = std::max(b.y0, r.y), y1 = std::min(b.y1, r.y + r.h);
     for (int y = y0; y < y1; ++y) {
@@ -108,15 +107,13 @@ void forEachSpan(Canvas& c, const Rect& r, F fn)
   }
 }
 
-bool sameMemory(const Canvas& c, const Source& s)
-{
+bool sameMemory(const Canvas& c, const Source& s) {
   return c.px == s.px;
 }
 
 // The general transfer: rop per pixel, chosen by the mask when one is given.
-BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, const Bitmap* mask, int xm, int ym,
-              std::uint8_t fore, std::uint8_t back)
-{
+BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, const Bitmap* mask,
+              int xm, int ym, std::uint8_t fore, std::uint8_t back) {
   Dc* dst = dcOf(hdst);
   if (!dst) return FALSE;
   bool useSrc = ropUsesSource(fore) || ropUsesSource(back);
@@ -132,7 +129,7 @@ BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, co
   PatPixels pat;
   if (ropUsesPattern(fore) || ropUsesPattern(back)) {
     pat = brushPixels(c, dst->brush);
-    if (pat.none) pat.cells.assign(1, 0), pat.none = false;  // no brush: a black pattern
+    if (pat.none) pat.cells.assign(1, 0), pat.none = false; // no brush: a black pattern
   }
   Rect r = normal(x, y, w, h);
   int dx = clampCoord(xs) - r.x, dy = clampCoord(ys) - r.y;
@@ -149,12 +146,15 @@ BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, co
     int y0 = std::max({b.y0, r.y, static_cast<int>(rd.s.area.top - dy)});
     int y1 = std::min({b.y1, r.y + r.h, static_cast<int>(rd.s.area.bottom - dy)});
     if (r.x == -c.ox && r.w == c.stride && b.xs[0] <= r.x && b.xs[1] >= r.x + r.w && dx == 0 &&
-        rd.s.stride == c.stride && rd.s.ox == c.ox && rd.s.area.left <= r.x && rd.s.area.right >= r.x + r.w) {
+        rd.s.stride == c.stride && rd.s.ox == c.ox && rd.s.area.left <= r.x &&
+        rd.s.area.right >= r.x + r.w) {
       if (y0 < y1) {
         c.mark(y0, r.x, r.x + r.w);
         c.mark(y1 - 1, r.x, r.x + r.w);
-        std::memcpy(c.row(y0) + r.x, &rd.s.px[static_cast<std::ptrdiff_t>(y0 + dy + rd.s.oy) * rd.s.stride + r.x + rd.s.ox],
-                    sizeof(Pixel) * static_cast<std::size_t>(y1 - y0) * c.stride);
+        std::memcpy(
+            c.row(y0) + r.x,
+            &rd.s.px[static_cast<std::ptrdiff_t>(y0 + dy + rd.s.oy) * rd.s.stride + r.x + rd.s.ox],
+            sizeof(Pixel) * static_cast<std::size_t>(y1 - y0) * c.stride);
       }
       closeCanvas(c);
       return TRUE;
@@ -169,8 +169,10 @@ BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, co
       if (x0 >= x1) return;
     }
     if (plainCopy) {
-      std::memmove(row + x0, &rd.s.px[static_cast<std::ptrdiff_t>(sy + rd.s.oy) * rd.s.stride + x0 + dx + rd.s.ox],
-                   sizeof(Pixel) * static_cast<std::size_t>(x1 - x0));
+      std::memmove(
+          row + x0,
+          &rd.s.px[static_cast<std::ptrdiff_t>(sy + rd.s.oy) * rd.s.stride + x0 + dx + rd.s.ox],
+          sizeof(Pixel) * static_cast<std::size_t>(x1 - x0));
       return;
     }
     for (int px = x0; px < x1; ++px) {
@@ -183,13 +185,13 @@ BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, co
       Pixel p = pat.none ? 0 : pat.at(px, py);
       Pixel& d = row[px];
       switch (code) {
-        case 0xCC: d = s; break;
-        case 0xAA: break;
-        case 0x66: d ^= s; break;
-        case 0x88: d &= s; break;
-        case 0xEE: d |= s; break;
-        case 0xF0: d = p; break;
-        default: d = rop3Apply(code, p, s, d); break;
+      case 0xCC: d = s; break;
+      case 0xAA: break;
+      case 0x66: d ^= s; break;
+      case 0x88: d &= s; break;
+      case 0xEE: d |= s; break;
+      case 0xF0: d = p; break;
+      default: d = rop3Apply(code, p, s, d); break;
       }
     }
   });
@@ -197,10 +199,9 @@ BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, co
   return TRUE;
 }
 
-}  // namespace
+} // namespace
 
-BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop)
-{
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
   BV_GDI_LOCK;
   if (width < 0 || height < 0) {
     // A negative size shifts both rectangles alike.
@@ -216,8 +217,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int
   return transfer(dst, x, y, width, height, src, xSrc, ySrc, nullptr, 0, 0, code, code);
 }
 
-BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
-{
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
   BV_GDI_LOCK;
   std::uint8_t code = static_cast<std::uint8_t>(rop >> 16);
   if (ropUsesSource(code)) return FALSE;
@@ -225,11 +225,11 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
   return transfer(hdc, r.x, r.y, r.w, r.h, nullptr, 0, 0, nullptr, 0, 0, code, code);
 }
 
-BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, HBITMAP mask, int xMask,
-             int yMask, DWORD rop4)
-{
+BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
+             HBITMAP mask, int xMask, int yMask, DWORD rop4) {
   BV_GDI_LOCK;
-  std::uint8_t fore = static_cast<std::uint8_t>(rop4 >> 16), back = static_cast<std::uint8_t>(rop4 >> 24);
+  std::uint8_t fore = static_cast<std::uint8_t>(rop4 >> 16),
+               back = static_cast<std::uint8_t>(rop4 >> 24);
   if (width < 0 || height < 0) return FALSE;
   if (!mask) return transfer(dst, x, y, width, height, src, xSrc, ySrc, nullptr, 0, 0, fore, fore);
   auto* bm = lookup<Bitmap>(mask, BvHandleKind::Bitmap);
@@ -240,9 +240,8 @@ BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, in
   return transfer(dst, x, y, width, height, src, xSrc, ySrc, bm, xMask, yMask, fore, back);
 }
 
-BOOL PlgBlt(HDC hdst, const POINT* points, HDC hsrc, int xSrc, int ySrc, int width, int height, HBITMAP mask,
-            int xMask, int yMask)
-{
+BOOL PlgBlt(HDC hdst, const POINT* points, HDC hsrc, int xSrc, int ySrc, int width, int height,
+            HBITMAP mask, int xMask, int yMask) {
   BV_GDI_LOCK;
   Dc* dst = dcOf(hdst);
   Dc* src = dcOf(hsrc);
@@ -268,10 +267,14 @@ BOOL PlgBlt(HDC hdst, const POINT* points, HDC hsrc, int xSrc, int ySrc, int wid
     copy.assign(rd.s.px, rd.s.px + static_cast<std::size_t>(rd.s.stride) * rd.s.h);
     rd.s.px = copy.data();
   }
-  double xs[4] = {double(points[0].x), double(points[1].x), double(points[2].x), double(points[1].x + bx)};
-  double ys[4] = {double(points[0].y), double(points[1].y), double(points[2].y), double(points[1].y + by)};
+  double xs[4] = {double(points[0].x), double(points[1].x), double(points[2].x),
+                  double(points[1].x + bx)};
+  double ys[4] = {double(points[0].y), double(points[1].y), double(points[2].y),
+                  double(points[1].y + by)};
   RECT box = c.clip().box();
-  auto within = [](double v, LONG lo, LONG hi) { return static_cast<int>(std::clamp<double>(v, lo, hi)); };
+  auto within = [](double v, LONG lo, LONG hi) {
+    return static_cast<int>(std::clamp<double>(v, lo, hi));
+  };
   int left = within(std::floor(*std::min_element(xs, xs + 4)), box.left, box.right);
   int right = within(std::ceil(*std::max_element(xs, xs + 4)), box.left, box.right);
   int top = within(std::floor(*std::min_element(ys, ys + 4)), box.top, box.bottom);
@@ -280,30 +283,33 @@ BOOL PlgBlt(HDC hdst, const POINT* points, HDC hsrc, int xSrc, int ySrc, int wid
     closeCanvas(c);
     return TRUE;
   }
-  forEachSpan(c, Rect{left, top, right - left, bottom - top}, [&](Pixel* row, int py, int x0, int x1) {
-    for (int px = x0; px < x1; ++px) {
-      double qx = px + 0.5 - points[0].x, qy = py + 0.5 - points[0].y;
-      double u = (qx * by - qy * bx) / det, v = (ax * qy - ay * qx) / det;
-      if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
-      long long su = static_cast<long long>(std::floor(u * std::abs(static_cast<double>(width))));
-      long long sv = static_cast<long long>(std::floor(v * std::abs(static_cast<double>(height))));
-      int sx = clampCoord(width > 0 ? xSrc + su : xSrc - 1 - su);
-      int sy = clampCoord(height > 0 ? ySrc + sv : ySrc - 1 - sv);
-      if (!rd.inside(sx, sy)) continue;
-      if (bm) {
-        long long mx = xMask + su, my = yMask + sv;
-        if (mx < 0 || my < 0 || mx >= bm->width || my >= bm->height) continue;
-        if (!bm->px[static_cast<std::size_t>(my) * bm->width + mx]) continue;
-      }
-      row[px] = rd.convert(rd.raw(sx, sy));
-    }
-  });
+  forEachSpan(c, Rect{left, top, right - left, bottom - top},
+              [&](Pixel* row, int py, int x0, int x1) {
+                for (int px = x0; px < x1; ++px) {
+                  double qx = px + 0.5 - points[0].x, qy = py + 0.5 - points[0].y;
+                  double u = (qx * by - qy * bx) / det, v = (ax * qy - ay * qx) / det;
+                  if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+                  long long su =
+                      static_cast<long long>(std::floor(u * std::abs(static_cast<double>(width))));
+                  long long sv =
+                      static_cast<long long>(std::floor(v * std::abs(static_cast<double>(height))));
+                  int sx = clampCoord(width > 0 ? xSrc + su : xSrc - 1 - su);
+                  int sy = clampCoord(height > 0 ? ySrc + sv : ySrc - 1 - sv);
+                  if (!rd.inside(sx, sy)) continue;
+                  if (bm) {
+                    long long mx = xMask + su, my = yMask + sv;
+                    if (mx < 0 || my < 0 || mx >= bm->width || my >= bm->height) continue;
+                    if (!bm->px[static_cast<std::size_t>(my) * bm->width + mx]) continue;
+                  }
+                  row[px] = rd.convert(rd.raw(sx, sy));
+                }
+              });
   closeCanvas(c);
   return TRUE;
 }
 
-BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect)
-{
+BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+              LPRECT updateRect) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   if (!dc) return FALSE;
@@ -315,7 +321,8 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
   // meets the clip rectangle: bits scrolled in from outside the clip
   // rectangle are painted, bits scrolled out of it are not.
   auto rectOf = [](const RECT* r) {
-    return RegionData::rect(clampCoord(r->left), clampCoord(r->top), clampCoord(r->right), clampCoord(r->bottom));
+    return RegionData::rect(clampCoord(r->left), clampCoord(r->top), clampCoord(r->right),
+                            clampCoord(r->bottom));
   };
   dx = clampCoord(dx);
   dy = clampCoord(dy);
@@ -325,13 +332,14 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
   if (clip) area = combine(area, rectOf(clip), RGN_AND);
   RegionData moved = source;
   moved.offset(dx, dy);
-  moved = combine(moved, area, RGN_AND);  // destination pixels that receive a source pixel
+  moved = combine(moved, area, RGN_AND); // destination pixels that receive a source pixel
   if (!moved.empty()) {
     RECT box = source.box();
     int bw = box.right - box.left, bh = box.bottom - box.top;
     std::vector<Pixel> copy(static_cast<std::size_t>(bw) * bh);
     for (int y = 0; y < bh; ++y)
-      std::memcpy(&copy[static_cast<std::size_t>(y) * bw], c.row(box.top + y) + box.left, sizeof(Pixel) * bw);
+      std::memcpy(&copy[static_cast<std::size_t>(y) * bw], c.row(box.top + y) + box.left,
+                  sizeof(Pixel) * bw);
     for (const Band& b : moved.bands)
       for (int y = b.y0; y < b.y1; ++y) {
         Pixel* row = c.row(y);

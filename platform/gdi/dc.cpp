@@ -10,15 +10,13 @@ namespace bvgdi {
 
 namespace {
 
-std::unordered_set<Dc*>& dcs()
-{
+std::unordered_set<Dc*>& dcs() {
   static auto* s = new std::unordered_set<Dc*>;
   return *s;
 }
 
 // A new DC holds the stock defaults: black pen, white brush, system font.
-Dc* newDc(DcKind kind)
-{
+Dc* newDc(DcKind kind) {
   auto* dc = new Dc;
   dc->kind = kind;
   dc->pen = static_cast<Pen*>(stockObject(BLACK_PEN));
@@ -39,8 +37,7 @@ Dc* newDc(DcKind kind)
 // stock object: the reset frees it with the others and forgets it here.
 Bitmap* g_default_bitmap = nullptr;
 
-Bitmap* defaultBitmap()
-{
+Bitmap* defaultBitmap() {
   if (!g_default_bitmap) {
     auto* bm = new Bitmap;
     bm->width = bm->height = 1;
@@ -53,8 +50,7 @@ Bitmap* defaultBitmap()
   return g_default_bitmap;
 }
 
-void freeDc(Dc* dc)
-{
+void freeDc(Dc* dc) {
   letGoObject(dc->pen);
   letGoObject(dc->brush);
   letGoObject(dc->font);
@@ -65,27 +61,25 @@ void freeDc(Dc* dc)
   delete dc;
 }
 
-}  // namespace
+} // namespace
 
-Dc* dcOf(HDC hdc)
-{
+Dc* dcOf(HDC hdc) {
   return lookup<Dc>(hdc, BvHandleKind::DeviceContext);
 }
 
-void resetDcs()
-{
+void resetDcs() {
   std::vector<Dc*> all(dcs().begin(), dcs().end());
   for (Dc* dc : all) {
     bvHandleFree(dc->handle);
-    delete dc;  // objects are freed by the stock reset that follows
+    delete dc; // objects are freed by the stock reset that follows
   }
   dcs().clear();
   g_default_bitmap = nullptr;
 }
 
-void forgetDeadDcs()
-{
-  if (g_default_bitmap && bvHandleGet(g_default_bitmap->handle, BvHandleKind::Bitmap) != g_default_bitmap)
+void forgetDeadDcs() {
+  if (g_default_bitmap &&
+      bvHandleGet(g_default_bitmap->handle, BvHandleKind::Bitmap) != g_default_bitmap)
     g_default_bitmap = nullptr;
   std::vector<Dc*> all(dcs().begin(), dcs().end());
   for (Dc* dc : all) {
@@ -100,8 +94,7 @@ void forgetDeadDcs()
   }
 }
 
-COLORREF resolveColor(const Dc* dc, COLORREF c)
-{
+COLORREF resolveColor(const Dc* dc, COLORREF c) {
   if ((c >> 24) == 0x01) {
     const Palette* pal = dc && dc->palette ? dc->palette : nullptr;
     unsigned i = c & 0xFFFF;
@@ -113,8 +106,7 @@ COLORREF resolveColor(const Dc* dc, COLORREF c)
   return c & 0xFFFFFF;
 }
 
-void Canvas::mark(int y, int x0, int x1)
-{
+void Canvas::mark(int y, int x0, int x1) {
   if (!touched) {
     dirty = RECT{x0, y, x1, y + 1};
     touched = true;
@@ -128,31 +120,30 @@ void Canvas::mark(int y, int x0, int x1)
 
 namespace {
 
-bool windowTarget(Dc* dc, BvWindowTarget* t)
-{
+bool windowTarget(Dc* dc, BvWindowTarget* t) {
   if (dc->kind == DcKind::Memory) return false;
   if (!bvWindowTarget(dc->hwnd, dc->client, t)) return false;
   return t->surface && t->surface->pixels && t->surface->width > 0 && t->surface->height > 0;
 }
 
-RegionData visibleRegion(const BvWindowTarget& t)
-{
+RegionData visibleRegion(const BvWindowTarget& t) {
   RegionData vis;
   for (const RECT& r : t.visible) {
-    RECT c{r.left < 0 ? 0 : r.left, r.top < 0 ? 0 : r.top, r.right > t.surface->width ? t.surface->width : r.right,
+    RECT c{r.left < 0 ? 0 : r.left, r.top < 0 ? 0 : r.top,
+           r.right > t.surface->width ? t.surface->width : r.right,
            r.bottom > t.surface->height ? t.surface->height : r.bottom};
     if (c.left >= c.right || c.top >= c.bottom) continue;
-    vis = combine(vis, RegionData::rect(c.left - t.origin_x, c.top - t.origin_y, c.right - t.origin_x,
-                                        c.bottom - t.origin_y),
+    vis = combine(vis,
+                  RegionData::rect(c.left - t.origin_x, c.top - t.origin_y, c.right - t.origin_x,
+                                   c.bottom - t.origin_y),
                   RGN_OR);
   }
   return vis;
 }
 
-}  // namespace
+} // namespace
 
-bool openCanvas(Dc* dc, Canvas* out)
-{
+bool openCanvas(Dc* dc, Canvas* out) {
   if (!dc) return false;
   out->dc = dc;
   if (dc->kind == DcKind::Memory) {
@@ -192,15 +183,13 @@ bool openCanvas(Dc* dc, Canvas* out)
   return true;
 }
 
-void closeCanvas(Canvas& c)
-{
+void closeCanvas(Canvas& c) {
   if (!c.touched || c.dc->kind == DcKind::Memory || !c.dc->hwnd) return;
   RECT r{c.dirty.left + c.ox, c.dirty.top + c.oy, c.dirty.right + c.ox, c.dirty.bottom + c.oy};
   bvSurfaceChanged(c.dc->hwnd, r);
 }
 
-bool openSource(Dc* dc, Source* out)
-{
+bool openSource(Dc* dc, Source* out) {
   if (!dc) return false;
   if (dc->kind == DcKind::Memory) {
     Bitmap* bm = dc->bitmap;
@@ -222,16 +211,16 @@ bool openSource(Dc* dc, Source* out)
   out->ox = t.origin_x;
   out->oy = t.origin_y;
   out->mono = false;
-  out->area = RECT{-t.origin_x, -t.origin_y, t.surface->width - t.origin_x, t.surface->height - t.origin_y};
+  out->area =
+      RECT{-t.origin_x, -t.origin_y, t.surface->width - t.origin_x, t.surface->height - t.origin_y};
   return true;
 }
 
-}  // namespace bvgdi
+} // namespace bvgdi
 
 using namespace bvgdi;
 
-HDC CreateCompatibleDC(HDC hdc)
-{
+HDC CreateCompatibleDC(HDC hdc) {
   BV_GDI_LOCK;
   if (hdc && !dcOf(hdc)) return nullptr;
   Dc* dc = newDc(DcKind::Memory);
@@ -240,8 +229,7 @@ HDC CreateCompatibleDC(HDC hdc)
   return static_cast<HDC>(dc->handle);
 }
 
-BOOL DeleteDC(HDC hdc)
-{
+BOOL DeleteDC(HDC hdc) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   if (!dc) return FALSE;
@@ -249,8 +237,7 @@ BOOL DeleteDC(HDC hdc)
   return TRUE;
 }
 
-HDC bvGdiCreateWindowDC(HWND hwnd, bool client)
-{
+HDC bvGdiCreateWindowDC(HWND hwnd, bool client) {
   BV_GDI_LOCK;
   if (hwnd) {
     BvWindowTarget t;
@@ -262,29 +249,26 @@ HDC bvGdiCreateWindowDC(HWND hwnd, bool client)
   return static_cast<HDC>(dc->handle);
 }
 
-void bvGdiReleaseWindowDC(HDC hdc)
-{
+void bvGdiReleaseWindowDC(HDC hdc) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   if (dc && dc->kind != DcKind::Memory) freeDc(dc);
 }
 
-int GetDeviceCaps(HDC hdc, int index)
-{
+int GetDeviceCaps(HDC hdc, int index) {
   BV_GDI_LOCK;
   if (!dcOf(hdc)) return 0;
   // Every DC is compatible with the one screen: 24 bits, 96 dots per inch.
   switch (index) {
-    case BITSPIXEL: return 24;
-    case PLANES: return 1;
-    case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    default: return 0;
+  case BITSPIXEL: return 24;
+  case PLANES: return 1;
+  case LOGPIXELSX:
+  case LOGPIXELSY: return 96;
+  default: return 0;
   }
 }
 
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)
-{
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   if (!dc || !handle) return nullptr;
@@ -297,41 +281,39 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)
     return oldHandle;
   };
   switch (bvHandleKindOf(handle)) {
-    case BvHandleKind::Pen: return swap(dc->pen, lookup<Pen>(handle, BvHandleKind::Pen));
-    case BvHandleKind::Brush: return swap(dc->brush, lookup<Brush>(handle, BvHandleKind::Brush));
-    case BvHandleKind::Font: return swap(dc->font, lookup<Font>(handle, BvHandleKind::Font));
-    case BvHandleKind::Bitmap: {
-      auto* bm = lookup<Bitmap>(handle, BvHandleKind::Bitmap);
-      if (dc->kind != DcKind::Memory || !bm) return nullptr;
-      if (bm == dc->bitmap) return handle;
-      if (bm->selected > 0 && !bm->stock) return nullptr;  // one DC at a time
-      return swap(dc->bitmap, bm);
-    }
-    case BvHandleKind::Region: {
-      int kind = SelectClipRgn(hdc, static_cast<HRGN>(handle));
-      return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(kind));
-    }
-    default: return nullptr;
+  case BvHandleKind::Pen: return swap(dc->pen, lookup<Pen>(handle, BvHandleKind::Pen));
+  case BvHandleKind::Brush: return swap(dc->brush, lookup<Brush>(handle, BvHandleKind::Brush));
+  case BvHandleKind::Font: return swap(dc->font, lookup<Font>(handle, BvHandleKind::Font));
+  case BvHandleKind::Bitmap: {
+    auto* bm = lookup<Bitmap>(handle, BvHandleKind::Bitmap);
+    if (dc->kind != DcKind::Memory || !bm) return nullptr;
+    if (bm == dc->bitmap) return handle;
+    if (bm->selected > 0 && !bm->stock) return nullptr; // one DC at a time
+    return swap(dc->bitmap, bm);
+  }
+  case BvHandleKind::Region: {
+    int kind = SelectClipRgn(hdc, static_cast<HRGN>(handle));
+    return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(kind));
+  }
+  default: return nullptr;
   }
 }
 
-#define BV_DC_SETTER(type, name, field, check)     \
-  type name(HDC hdc, type value)                   \
-  {                                                \
-    BV_GDI_LOCK;                                   \
-    Dc* dc = dcOf(hdc);                            \
-    if (!dc || !(check)) return 0;                 \
-    type old = static_cast<type>(dc->field);       \
-    dc->field = value;                             \
-    return old;                                    \
+#define BV_DC_SETTER(type, name, field, check)                                                     \
+  type name(HDC hdc, type value) {                                                                 \
+    BV_GDI_LOCK;                                                                                   \
+    Dc* dc = dcOf(hdc);                                                                            \
+    if (!dc || !(check)) return 0;                                                                 \
+    type old = static_cast<type>(dc->field);                                                       \
+    dc->field = value;                                                                             \
+    return old;                                                                                    \
   }
 
 BV_DC_SETTER(int, SetBkMode, bkMode, value == OPAQUE || value == TRANSPARENT)
 BV_DC_SETTER(int, SetROP2, rop2, value >= R2_BLACK && value <= R2_WHITE)
 BV_DC_SETTER(int, SetStretchBltMode, stretch, value >= BLACKONWHITE && value <= HALFTONE)
 
-COLORREF SetTextColor(HDC hdc, COLORREF color)
-{
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   if (!dc) return CLR_INVALID;
@@ -340,8 +322,7 @@ COLORREF SetTextColor(HDC hdc, COLORREF color)
   return old;
 }
 
-COLORREF SetBkColor(HDC hdc, COLORREF color)
-{
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   if (!dc) return CLR_INVALID;
@@ -350,8 +331,7 @@ COLORREF SetBkColor(HDC hdc, COLORREF color)
   return old;
 }
 
-UINT SetTextAlign(HDC hdc, UINT align)
-{
+UINT SetTextAlign(HDC hdc, UINT align) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   if (!dc) return GDI_ERROR;
@@ -360,43 +340,37 @@ UINT SetTextAlign(HDC hdc, UINT align)
   return old;
 }
 
-COLORREF GetTextColor(HDC hdc)
-{
+COLORREF GetTextColor(HDC hdc) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   return dc ? dc->text : CLR_INVALID;
 }
 
-COLORREF GetBkColor(HDC hdc)
-{
+COLORREF GetBkColor(HDC hdc) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   return dc ? dc->bk : CLR_INVALID;
 }
 
-int GetBkMode(HDC hdc)
-{
+int GetBkMode(HDC hdc) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   return dc ? dc->bkMode : 0;
 }
 
-int GetROP2(HDC hdc)
-{
+int GetROP2(HDC hdc) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   return dc ? dc->rop2 : 0;
 }
 
-UINT GetTextAlign(HDC hdc)
-{
+UINT GetTextAlign(HDC hdc) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   return dc ? dc->align : GDI_ERROR;
 }
 
-int GetStretchBltMode(HDC hdc)
-{
+int GetStretchBltMode(HDC hdc) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   return dc ? dc->stretch : 0;

@@ -23,26 +23,24 @@ struct DibView {
   std::uint32_t maxv[3] = {1, 1, 1};
 };
 
-std::size_t rowBytes(int w, int bpp)
-{
+std::size_t rowBytes(int w, int bpp) {
   return static_cast<std::size_t>((static_cast<std::int64_t>(w) * bpp + 31) / 32) * 4;
 }
 
-bool setMask(DibView& v, int i, std::uint32_t m)
-{
+bool setMask(DibView& v, int i, std::uint32_t m) {
   if (m == 0) return false;
   int s = 0;
-  while (!((m >> s) & 1)) ++s;
+  while (!((m >> s) & 1))
+    ++s;
   std::uint32_t top = m >> s;
-  if (top & (top + 1)) return false;  // the bits of a field must be contiguous
+  if (top & (top + 1)) return false; // the bits of a field must be contiguous
   v.mask[i] = m;
   v.shift[i] = s;
   v.maxv[i] = top;
   return true;
 }
 
-bool parseDib(const Dc* dc, const BITMAPINFO* info, UINT usage, const void* bits, DibView* v)
-{
+bool parseDib(const Dc* dc, const BITMAPINFO* info, UINT usage, const void* bits, DibView* v) {
   if (!info) return false;
   // Copied out: a header inside a file image in memory need not be aligned.
   BITMAPINFOHEADER h;
@@ -92,55 +90,51 @@ bool parseDib(const Dc* dc, const BITMAPINFO* info, UINT usage, const void* bits
   return true;
 }
 
-std::uint32_t field(const DibView& v, std::uint32_t raw, int i)
-{
+std::uint32_t field(const DibView& v, std::uint32_t raw, int i) {
   std::uint32_t x = (raw & v.mask[i]) >> v.shift[i];
   return (x * 255 + v.maxv[i] / 2) / v.maxv[i];
 }
 
 // Pixel x of one stored row.
-Pixel rowPixel(const DibView& v, const std::uint8_t* row, int x)
-{
+Pixel rowPixel(const DibView& v, const std::uint8_t* row, int x) {
   switch (v.bpp) {
-    case 1: return v.table[(row[x / 8] >> (7 - x % 8)) & 1];
-    case 4: return v.table[(row[x / 2] >> (x % 2 ? 0 : 4)) & 15];
-    case 8: return v.table[row[x]];
-    case 16: {
-      std::uint32_t raw = row[2 * x] | (std::uint32_t(row[2 * x + 1]) << 8);
-      return (field(v, raw, 0) << 16) | (field(v, raw, 1) << 8) | field(v, raw, 2);
-    }
-    case 24: return (Pixel(row[3 * x + 2]) << 16) | (Pixel(row[3 * x + 1]) << 8) | row[3 * x];
-    default: {
-      std::uint32_t raw;
-      std::memcpy(&raw, row + 4 * x, 4);
-      if (v.mask[0]) return (field(v, raw, 0) << 16) | (field(v, raw, 1) << 8) | field(v, raw, 2);
-      return raw & 0xFFFFFF;
-    }
+  case 1: return v.table[(row[x / 8] >> (7 - x % 8)) & 1];
+  case 4: return v.table[(row[x / 2] >> (x % 2 ? 0 : 4)) & 15];
+  case 8: return v.table[row[x]];
+  case 16: {
+    std::uint32_t raw = row[2 * x] | (std::uint32_t(row[2 * x + 1]) << 8);
+    return (field(v, raw, 0) << 16) | (field(v, raw, 1) << 8) | field(v, raw, 2);
+  }
+  case 24: return (Pixel(row[3 * x + 2]) << 16) | (Pixel(row[3 * x + 1]) << 8) | row[3 * x];
+  default: {
+    std::uint32_t raw;
+    std::memcpy(&raw, row + 4 * x, 4);
+    if (v.mask[0]) return (field(v, raw, 0) << 16) | (field(v, raw, 1) << 8) | field(v, raw, 2);
+    return raw & 0xFFFFFF;
+  }
   }
 }
 
 // Pixel x of the row `top` rows from the top of the picture.
-Pixel dibPixel(const DibView& v, int x, int top)
-{
+Pixel dibPixel(const DibView& v, int x, int top) {
   int stored = v.topDown ? top : v.h - 1 - top;
   return rowPixel(v, v.bits + static_cast<std::size_t>(stored) * v.stride, x);
 }
 
 // Nearest source index for destination index i of n over a source run of m.
-inline int nearest(int i, int n, int m)
-{
-  return static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * m / (2 * static_cast<std::int64_t>(n)));
+inline int nearest(int i, int n, int m) {
+  return static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * m /
+                          (2 * static_cast<std::int64_t>(n)));
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace bvgdi
+} // namespace bvgdi
 
 using namespace bvgdi;
 
-int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
-              UINT usage)
-{
+int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
+              const BITMAPINFO* info, UINT usage) {
   BV_GDI_LOCK;
   Dc* dc = hdc ? dcOf(hdc) : nullptr;
   auto* bm = lookup<Bitmap>(bitmap, BvHandleKind::Bitmap);
@@ -166,8 +160,8 @@ int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
   return static_cast<int>(lines);
 }
 
-int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage)
-{
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info,
+              UINT usage) {
   BV_GDI_LOCK;
   auto* bm = lookup<Bitmap>(bitmap, BvHandleKind::Bitmap);
   if (!dcOf(hdc) || !bm || !info || usage != DIB_RGB_COLORS) return 0;
@@ -221,9 +215,9 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITM
   return static_cast<int>(lines);
 }
 
-int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
-                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
-{
+int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   DibView v;
@@ -267,7 +261,8 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
   // A bottom-up picture measures the source rectangle from its last row.
   int srcTop = v.topDown ? ySrc : v.h - ySrc - srcHeight;
   for (const Band& b : c.clip().bands) {
-    int y0 = b.y0 > yDest ? b.y0 : yDest, y1 = b.y1 < yDest + destHeight ? b.y1 : yDest + destHeight;
+    int y0 = b.y0 > yDest ? b.y0 : yDest,
+        y1 = b.y1 < yDest + destHeight ? b.y1 : yDest + destHeight;
     for (int y = y0; y < y1; ++y) {
       int j = y - yDest;
       int local = nearest(flipY ? destHeight - 1 - j : j, destHeight, srcHeight);

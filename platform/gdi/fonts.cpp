@@ -34,16 +34,14 @@ namespace {
 const char* const kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
 FT_Library g_lib = nullptr;
-std::map<std::string, FaceFile*>& faces()
-{
+std::map<std::string, FaceFile*>& faces() {
   static auto* m = new std::map<std::string, FaceFile*>;
   return *m;
 }
 
 enum Family { kSans = 0, kMono = 1, kSerif = 2 };
 
-int familyOf(const char* face)
-{
+int familyOf(const char* face) {
   static const char* const mono[] = {"Courier", "Courier New"};
   static const char* const serif[] = {"Times", "Times New Roman"};
   for (const char* m : mono)
@@ -53,8 +51,7 @@ int familyOf(const char* face)
   return kSans;
 }
 
-std::string fileOf(int family, bool bold, bool italic)
-{
+std::string fileOf(int family, bool bold, bool italic) {
   static const char* const base[] = {"DejaVuSans", "DejaVuSansMono", "DejaVuSerif"};
   std::string name = base[family];
   const char* slant = family == kSerif ? "Italic" : "Oblique";
@@ -66,8 +63,7 @@ std::string fileOf(int family, bool bold, bool italic)
   return std::string(kFontDir) + name + ".ttf";
 }
 
-FaceFile* loadFace(const std::string& path, int family)
-{
+FaceFile* loadFace(const std::string& path, int family) {
   auto it = faces().find(path);
   if (it != faces().end()) return it->second;
   if (!g_lib && FT_Init_FreeType(&g_lib) != 0) {
@@ -104,28 +100,26 @@ FaceFile* loadFace(const std::string& path, int family)
   // lacks takes the advance of its missing-glyph symbol (glyph 0).
   for (int c = 0; c < 256; ++c) {
     FT_UInt g = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
-    if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE) == 0) f->advUnits[c] = face->glyph->metrics.horiAdvance;
+    if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE) == 0)
+      f->advUnits[c] = face->glyph->metrics.horiAdvance;
   }
   faces()[path] = f;
   return f;
 }
 
 // v * em / upem rounded half up (v >= 0), and its ceiling.
-long scaleRound(long v, long em, long upem)
-{
+long scaleRound(long v, long em, long upem) {
   if (v < 0) return -scaleRound(-v, em, upem);
   return (2 * v * em + upem) / (2 * upem);
 }
-long scaleCeil(long v, long em, long upem)
-{
+long scaleCeil(long v, long em, long upem) {
   if (v <= 0) return -((-v * em) / upem);
   return (v * em + upem - 1) / upem;
 }
 
-}  // namespace
+} // namespace
 
-Font* newFont(const LOGFONTA& lf)
-{
+Font* newFont(const LOGFONTA& lf) {
   char name[LF_FACESIZE + 1];
   std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
   name[LF_FACESIZE] = 0;
@@ -143,7 +137,7 @@ Font* newFont(const LOGFONTA& lf)
   // Negative heights ask for the em size, positive ones for the cell
   // height (ascent plus descent), 0 for the default of 13 pixels.
   long em = h < 0 ? -h : h > 0 ? (cell > 0 ? std::max(1L, (h * upem + cell / 2) / cell) : h) : 13;
-  if (em > 4096) em = 4096;  // keeps glyph images and products bounded
+  if (em > 4096) em = 4096; // keeps glyph images and products bounded
   f->em = static_cast<int>(em);
   TEXTMETRICA& tm = f->tm;
   tm.tmAscent = scaleCeil(ff->winAscent, em, upem);
@@ -165,21 +159,22 @@ Font* newFont(const LOGFONTA& lf)
   tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
   tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
   static const BYTE kFamily[] = {FF_SWISS, FF_MODERN, FF_ROMAN};
-  tm.tmPitchAndFamily = static_cast<BYTE>(TMPF_VECTOR | TMPF_TRUETYPE | (ff->fixed ? 0 : TMPF_FIXED_PITCH) |
-                                          kFamily[family]);
+  tm.tmPitchAndFamily = static_cast<BYTE>(TMPF_VECTOR | TMPF_TRUETYPE |
+                                          (ff->fixed ? 0 : TMPF_FIXED_PITCH) | kFamily[family]);
   tm.tmCharSet = ANSI_CHARSET;
-  for (int c = 0; c < 256; ++c) f->advance[c] = static_cast<int>(scaleRound(ff->advUnits[c], em, upem));
+  for (int c = 0; c < 256; ++c)
+    f->advance[c] = static_cast<int>(scaleRound(ff->advUnits[c], em, upem));
   f->underlineSize = static_cast<int>(std::max(1L, scaleRound(ff->ulSize, em, upem)));
   f->underlinePos = static_cast<int>(std::max(1L, scaleRound(-ff->ulPos, em, upem)));
   if (f->underlinePos + f->underlineSize > tm.tmDescent)
-    f->underlinePos = static_cast<int>(std::max(1L, static_cast<long>(tm.tmDescent) - f->underlineSize));
+    f->underlinePos =
+        static_cast<int>(std::max(1L, static_cast<long>(tm.tmDescent) - f->underlineSize));
   f->strikeSize = static_cast<int>(std::max(1L, scaleRound(ff->soSize, em, upem)));
   f->strikePos = static_cast<int>(scaleRound(ff->soPos, em, upem));
   return f;
 }
 
-const Glyph& glyphOf(Font* font, unsigned char c)
-{
+const Glyph& glyphOf(Font* font, unsigned char c) {
   Glyph& g = font->glyphs[c];
   if (g.ready) return g;
   g.ready = true;
@@ -207,13 +202,13 @@ const Glyph& glyphOf(Font* font, unsigned char c)
   g.on.assign(static_cast<std::size_t>(g.w) * g.h, 0);
   for (int y = 0; y < g.h; ++y) {
     const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-    for (int x = 0; x < g.w; ++x) g.on[static_cast<std::size_t>(y) * g.w + x] = (row[x / 8] >> (7 - x % 8)) & 1;
+    for (int x = 0; x < g.w; ++x)
+      g.on[static_cast<std::size_t>(y) * g.w + x] = (row[x / 8] >> (7 - x % 8)) & 1;
   }
   return g;
 }
 
-void resetFonts()
-{
+void resetFonts() {
   for (auto& [path, f] : faces()) {
     FT_Done_Face(f->face);
     delete f;
@@ -223,12 +218,11 @@ void resetFonts()
   g_lib = nullptr;
 }
 
-}  // namespace bvgdi
+} // namespace bvgdi
 
 using namespace bvgdi;
 
-HFONT CreateFontIndirectA(const LOGFONTA* lf)
-{
+HFONT CreateFontIndirectA(const LOGFONTA* lf) {
   if (!lf) return nullptr;
   BV_GDI_LOCK;
   Font* f = newFont(*lf);
@@ -236,10 +230,9 @@ HFONT CreateFontIndirectA(const LOGFONTA* lf)
   return static_cast<HFONT>(adopt(f, BvHandleKind::Font));
 }
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
-                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
-                  DWORD pitchAndFamily, LPCSTR face)
-{
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face) {
   LOGFONTA lf{};
   lf.lfHeight = height;
   lf.lfWidth = width;

@@ -20,17 +20,14 @@ namespace bvgdi {
 using Pixel = std::uint32_t;
 constexpr Pixel kWhite = 0xFFFFFF;
 
-inline Pixel pixelOf(COLORREF c)
-{
+inline Pixel pixelOf(COLORREF c) {
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
-inline COLORREF colorOf(Pixel p)
-{
+inline COLORREF colorOf(Pixel p) {
   return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
 }
 // A colour drawn on a monochrome bitmap becomes the nearer of black and white.
-inline Pixel monoOf(Pixel p)
-{
+inline Pixel monoOf(Pixel p) {
   unsigned sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
   return sum >= 384 ? kWhite : 0;
 }
@@ -38,8 +35,7 @@ inline Pixel monoOf(Pixel p)
 // Device coordinates are limited to 27 bits, as on Windows; a caller's
 // larger values are brought to the limit so no sum of two overflows.
 constexpr int kCoordLimit = 1 << 27;
-inline int clampCoord(long long v)
-{
+inline int clampCoord(long long v) {
   return v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : static_cast<int>(v);
 }
 
@@ -52,8 +48,8 @@ struct Object {
   BvHandleKind kind = BvHandleKind::Other;
   void* handle = nullptr;
   bool stock = false;
-  int selected = 0;      // DCs holding it
-  bool deleted = false;  // handle gone; freed when no DC holds it
+  int selected = 0;     // DCs holding it
+  bool deleted = false; // handle gone; freed when no DC holds it
   virtual ~Object() = default;
 };
 
@@ -64,9 +60,7 @@ bool retire(Object* obj);
 void holdObject(Object* obj);
 void letGoObject(Object* obj);
 
-template <class T>
-T* lookup(const void* handle, BvHandleKind kind)
-{
+template <class T> T* lookup(const void* handle, BvHandleKind kind) {
   return handle ? static_cast<T*>(bvHandleGet(handle, kind)) : nullptr;
 }
 
@@ -82,7 +76,7 @@ struct RegionData {
   bool empty() const { return bands.empty(); }
   RECT box() const;
   bool contains(int x, int y) const;
-  int complexity() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION
+  int complexity() const; // NULLREGION, SIMPLEREGION or COMPLEXREGION
   void offset(int dx, int dy);
   static RegionData rect(int left, int top, int right, int bottom);
   // Rows y0, y0+1, ... each given as sorted disjoint pairs; merges equal rows.
@@ -100,7 +94,7 @@ struct Region : Object {
 struct Bitmap : Object {
   int width = 0, height = 0;
   bool mono = false;
-  std::vector<Pixel> px;  // mono bitmaps hold 0 or kWhite
+  std::vector<Pixel> px; // mono bitmaps hold 0 or kWhite
 };
 
 struct Pen : Object {
@@ -108,14 +102,14 @@ struct Pen : Object {
   bool geometric = false;
   int width = 1;
   COLORREF color = 0;
-  std::vector<int> dashes;  // user style: on, off, on, ... in pixels
+  std::vector<int> dashes; // user style: on, off, on, ... in pixels
 };
 
 struct Brush : Object {
   int style = BS_SOLID;
   COLORREF color = 0;
   int hatch = 0;
-  int pw = 0, ph = 0;  // pattern brushes keep their own copy of the bitmap
+  int pw = 0, ph = 0; // pattern brushes keep their own copy of the bitmap
   bool pmono = false;
   std::vector<Pixel> pattern;
 };
@@ -129,7 +123,7 @@ struct FaceFile;
 struct Glyph {
   bool ready = false;
   int left = 0, top = 0, w = 0, h = 0;
-  std::vector<std::uint8_t> on;  // w * h, 1 where the glyph sets a pixel
+  std::vector<std::uint8_t> on; // w * h, 1 where the glyph sets a pixel
 };
 
 struct Font : Object {
@@ -138,11 +132,11 @@ struct Font : Object {
   int em = 0;
   TEXTMETRICA tm{};
   int advance[256] = {};
-  int underlinePos = 0, underlineSize = 1;  // rows below the baseline
-  int strikePos = 0, strikeSize = 1;        // rows above the baseline
+  int underlinePos = 0, underlineSize = 1; // rows below the baseline
+  int strikePos = 0, strikeSize = 1;       // rows above the baseline
   Glyph glyphs[256];
 };
-Font* newFont(const LOGFONTA& lf);  // not yet adopted; null when no face loads
+Font* newFont(const LOGFONTA& lf); // not yet adopted; null when no face loads
 const Glyph& glyphOf(Font* font, unsigned char c);
 void resetFonts();
 
@@ -154,7 +148,7 @@ struct Dc {
   void* handle = nullptr;
   HWND hwnd = nullptr;
   bool client = true;
-  Bitmap* bitmap = nullptr;  // memory DCs: the selected bitmap
+  Bitmap* bitmap = nullptr; // memory DCs: the selected bitmap
   Pen* pen = nullptr;
   Brush* brush = nullptr;
   Font* font = nullptr;
@@ -166,9 +160,9 @@ struct Dc {
   int stretch = BLACKONWHITE;
   UINT align = TA_LEFT | TA_TOP;
   POINT cur{0, 0};
-  int stylePos = 0;  // position in the pen's dash pattern, kept across LineTo
+  int stylePos = 0; // position in the pen's dash pattern, kept across LineTo
   bool hasClip = false;
-  RegionData clip;  // in DC coordinates
+  RegionData clip; // in DC coordinates
   // A memory DC's drawing clip (bitmap area and clip region), kept while
   // neither changes: most calls then build no region at all.
   unsigned clipSerial = 0;
@@ -194,12 +188,12 @@ struct Canvas {
   Pixel* px = nullptr;
   int w = 0, h = 0, stride = 0;
   bool mono = false;
-  int ox = 0, oy = 0;  // pixel (x + ox, y + oy) is DC point (x, y)
-  RegionData own;      // the clip when it is not the DC's cached one
+  int ox = 0, oy = 0; // pixel (x + ox, y + oy) is DC point (x, y)
+  RegionData own;     // the clip when it is not the DC's cached one
   const RegionData* clipRef = &own;
   RECT dirty{0, 0, 0, 0};
   bool touched = false;
-  mutable std::size_t band = 0;  // last band used, rows come in order
+  mutable std::size_t band = 0; // last band used, rows come in order
 
   Canvas() = default;
   Canvas(const Canvas&) = delete;
@@ -217,9 +211,9 @@ void closeCanvas(Canvas& c);
 struct Source {
   const Pixel* px = nullptr;
   int w = 0, h = 0, stride = 0;
-  int ox = 0, oy = 0;  // DC point (x, y) is pixel (x + ox, y + oy)
+  int ox = 0, oy = 0; // DC point (x, y) is pixel (x + ox, y + oy)
   bool mono = false;
-  RECT area{0, 0, 0, 0};  // readable DC points
+  RECT area{0, 0, 0, 0}; // readable DC points
 };
 bool openSource(Dc* dc, Source* out);
 
@@ -228,7 +222,7 @@ struct Ink {
   bool none = true;
   bool patterned = false;
   std::uint32_t andMask = 0, xorMask = 0;
-  int pw = 0, ph = 0;  // pattern cells from the DC origin
+  int pw = 0, ph = 0; // pattern cells from the DC origin
   std::vector<std::uint32_t> pand, pxor;
   std::vector<std::uint8_t> pskip;
 };
@@ -249,9 +243,9 @@ struct SpanSet {
   void subtract(const SpanSet& other);
   void paint(Canvas& c, const Ink& ink) const;
   bool has(int x, int y) const;
-  const std::vector<int>* row(int y) const
-  {
-    if (y < y0 || y - static_cast<long long>(y0) >= static_cast<long long>(rows.size())) return nullptr;
+  const std::vector<int>* row(int y) const {
+    if (y < y0 || y - static_cast<long long>(y0) >= static_cast<long long>(rows.size()))
+      return nullptr;
     const std::vector<int>& r = rows[static_cast<std::size_t>(y - y0)];
     return r.empty() ? nullptr : &r;
   }
@@ -273,23 +267,24 @@ struct PenInk {
   bool none = true;
   bool wide = false;
   int width = 1;
-  Ink on, gap;                // gap: painted in OPAQUE mode for styled lines
-  std::vector<int> pattern;   // run lengths on, off, ...; empty = solid
+  Ink on, gap;              // gap: painted in OPAQUE mode for styled lines
+  std::vector<int> pattern; // run lengths on, off, ...; empty = solid
   int period = 0;
 };
 PenInk penInk(const Canvas& c);
 // A 1-pixel line; the last point is left out unless `last`.
-void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, bool last, int& stylePos,
-                  SpanSet* onSet = nullptr, SpanSet* gapSet = nullptr);
+void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, bool last,
+                  int& stylePos, SpanSet* onSet = nullptr, SpanSet* gapSet = nullptr);
 // The outline of a wide pen along a path in pixel-edge coordinates (closed
 // joins the ends); rows outside [yLo, yHi) are left out.
-void widePath(const PenInk& pen, const std::vector<PointD>& path, bool closed, int yLo, int yHi, SpanSet& out);
+void widePath(const PenInk& pen, const std::vector<PointD>& path, bool closed, int yLo, int yHi,
+              SpanSet& out);
 // Path vertex of pixel point (x, y) for a pen of this width.
 PointD penPoint(int width, double x, double y);
 
 // ROP3 on one pixel: bits of P, S, D.
-inline std::uint32_t rop3Apply(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d)
-{
+inline std::uint32_t rop3Apply(std::uint8_t code, std::uint32_t p, std::uint32_t s,
+                               std::uint32_t d) {
   std::uint32_t r = 0;
   for (int i = 0; i < 8; ++i) {
     if (!(code & (1u << i))) continue;
@@ -301,12 +296,10 @@ inline std::uint32_t rop3Apply(std::uint8_t code, std::uint32_t p, std::uint32_t
   return r & 0xFFFFFF;
 }
 
-inline bool ropUsesSource(std::uint8_t code)
-{
+inline bool ropUsesSource(std::uint8_t code) {
   return (((code >> 2) ^ code) & 0x33) != 0;
 }
-inline bool ropUsesPattern(std::uint8_t code)
-{
+inline bool ropUsesPattern(std::uint8_t code) {
   return (((code >> 4) ^ code) & 0x0F) != 0;
 }
 
@@ -315,8 +308,7 @@ struct PatPixels {
   bool none = true;
   int pw = 1, ph = 1;
   std::vector<Pixel> cells;
-  Pixel at(int x, int y) const
-  {
+  Pixel at(int x, int y) const {
     int cx = x % pw, cy = y % ph;
     if (cx < 0) cx += pw;
     if (cy < 0) cy += ph;
@@ -325,6 +317,6 @@ struct PatPixels {
 };
 PatPixels brushPixels(const Canvas& c, const Brush* brush);
 
-Bitmap* newBitmap(int width, int height, bool mono);  // not yet adopted
+Bitmap* newBitmap(int width, int height, bool mono); // not yet adopted
 
-}  // namespace bvgdi
+} // namespace bvgdi

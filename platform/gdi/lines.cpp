@@ -12,27 +12,26 @@ namespace bvgdi {
 namespace {
 
 // Dash patterns of 1-pixel pens, in pixels: on, off, on, ...
-const std::vector<int>& cosmeticPattern(int style)
-{
-  static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+const std::vector<int>& cosmeticPattern(int style) {
+  static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
+      dashDotDot{9, 3, 3, 3, 3, 3};
   switch (style) {
-    case PS_DASH: return dash;
-    case PS_DOT: return dot;
-    case PS_DASHDOT: return dashDot;
-    case PS_DASHDOTDOT: return dashDotDot;
-    default: return solid;
+  case PS_DASH: return dash;
+  case PS_DOT: return dot;
+  case PS_DASHDOT: return dashDot;
+  case PS_DASHDOTDOT: return dashDotDot;
+  default: return solid;
   }
 }
 
 // Wide pens scale the standard dashes by their width.
-std::vector<int> geometricPattern(int style, int w)
-{
+std::vector<int> geometricPattern(int style, int w) {
   switch (style) {
-    case PS_DASH: return {3 * w, w};
-    case PS_DOT: return {w, w};
-    case PS_DASHDOT: return {3 * w, w, w, w};
-    case PS_DASHDOTDOT: return {3 * w, w, w, w, w, w};
-    default: return {};
+  case PS_DASH: return {3 * w, w};
+  case PS_DOT: return {w, w};
+  case PS_DASHDOT: return {3 * w, w, w, w};
+  case PS_DASHDOTDOT: return {3 * w, w, w, w, w, w};
+  default: return {};
   }
 }
 
@@ -42,8 +41,7 @@ struct StyleCursor {
   std::size_t idx = 0;
   int left = 0;
 
-  void start(const std::vector<int>& r, int period, int pos)
-  {
+  void start(const std::vector<int>& r, int period, int pos) {
     runs = &r;
     if (r.empty()) return;
     pos %= period;
@@ -55,16 +53,14 @@ struct StyleCursor {
     left = r[idx] - pos;
     skipEmpty();
   }
-  void skipEmpty()
-  {
+  void skipEmpty() {
     while (left <= 0) {
       idx = (idx + 1) % runs->size();
       left = (*runs)[idx];
     }
   }
   bool on() const { return runs->empty() || idx % 2 == 0; }
-  void step()
-  {
+  void step() {
     if (runs->empty()) return;
     --left;
     skipEmpty();
@@ -78,10 +74,9 @@ struct RunWriter {
   SpanSet* onSet;
   SpanSet* gapSet;
   int y = 0, x0 = 0, x1 = 0;
-  int kind = -1;  // -1 none, 0 gap, 1 on
+  int kind = -1; // -1 none, 0 gap, 1 on
 
-  void flush()
-  {
+  void flush() {
     if (kind < 0) return;
     if (kind == 1) {
       if (onSet)
@@ -96,8 +91,7 @@ struct RunWriter {
     }
     kind = -1;
   }
-  void put(int x, int py, int k)
-  {
+  void put(int x, int py, int k) {
     if (k == kind && py == y && x == x1) {
       ++x1;
       return;
@@ -114,10 +108,9 @@ struct RunWriter {
   }
 };
 
-}  // namespace
+} // namespace
 
-PenInk penInk(const Canvas& c)
-{
+PenInk penInk(const Canvas& c) {
   PenInk ink;
   const Pen* pen = c.dc->pen;
   if (!pen || pen->style == PS_NULL) return ink;
@@ -131,23 +124,23 @@ PenInk penInk(const Canvas& c)
     ink.pattern = geometricPattern(pen->style, pen->width);
   else
     ink.pattern = cosmeticPattern(pen->style);
-  for (int r : ink.pattern) ink.period += r;
+  for (int r : ink.pattern)
+    ink.period += r;
   if (ink.period <= 0) ink.pattern.clear();
-  if (!ink.pattern.empty() && !ink.wide && c.dc->bkMode == OPAQUE) ink.gap = solidInk(c, c.dc->bk, c.dc->rop2);
+  if (!ink.pattern.empty() && !ink.wide && c.dc->bkMode == OPAQUE)
+    ink.gap = solidInk(c, c.dc->bk, c.dc->rop2);
   return ink;
 }
 
-PointD penPoint(int width, double x, double y)
-{
+PointD penPoint(int width, double x, double y) {
   // Odd widths centre on the pixel; even widths on its top-left corner, so
   // a width of w covers exactly w rows or columns.
   if (width > 1 && width % 2 == 0) return PointD{x, y};
   return PointD{x + 0.5, y + 0.5};
 }
 
-void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, bool last, int& stylePos,
-                  SpanSet* onSet, SpanSet* gapSet)
-{
+void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, bool last,
+                  int& stylePos, SpanSet* onSet, SpanSet* gapSet) {
   if (pen.none) return;
   std::int64_t dx = std::int64_t(x1) - x0, dy = std::int64_t(y1) - y0;
   std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
@@ -171,9 +164,11 @@ void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, 
     iStart = std::max<std::int64_t>(iStart, a0 - hi + 1);
     iEnd = std::min<std::int64_t>(iEnd, a0 - lo + 1);
   }
-  if (pen.period > 0) stylePos = static_cast<int>((stylePos + (iStart > 0 ? iStart : 0)) % pen.period);
+  if (pen.period > 0)
+    stylePos = static_cast<int>((stylePos + (iStart > 0 ? iStart : 0)) % pen.period);
   if (iStart >= iEnd) {
-    if (pen.period > 0) stylePos = static_cast<int>((stylePos + (count - (iStart > 0 ? iStart : 0))) % pen.period);
+    if (pen.period > 0)
+      stylePos = static_cast<int>((stylePos + (count - (iStart > 0 ? iStart : 0))) % pen.period);
     return;
   }
   StyleCursor style;
@@ -183,7 +178,8 @@ void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, 
   // with v = 2*(m0*major + i*delta) - major and q = 2*major, tracked as
   // t = m*q - v in [0, q).
   std::int64_t q = 2 * (major > 0 ? major : 1);
-  __int128 v = 2 * (static_cast<__int128>(m0) * (major > 0 ? major : 1) + static_cast<__int128>(iStart) * minorDelta) -
+  __int128 v = 2 * (static_cast<__int128>(m0) * (major > 0 ? major : 1) +
+                    static_cast<__int128>(iStart) * minorDelta) -
                (major > 0 ? major : 1);
   __int128 mq = v >= 0 ? (v + q - 1) / q : -((-v) / q);
   std::int64_t m = static_cast<std::int64_t>(mq);
@@ -216,26 +212,27 @@ void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, 
 
 namespace {
 
-void segmentBody(const PointD& a, const PointD& b, double r, int yLo, int yHi, SpanSet& out)
-{
+void segmentBody(const PointD& a, const PointD& b, double r, int yLo, int yHi, SpanSet& out) {
   double dx = b.x - a.x, dy = b.y - a.y;
   double len = std::sqrt(dx * dx + dy * dy);
   if (len < 1e-9) return;
   double nx = -dy / len * r, ny = dx / len * r;
-  std::vector<PointD> quad{{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+  std::vector<PointD> quad{
+      {a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
   fillPolygon(quad, false, yLo, yHi, out);
 }
 
-void strokePiece(const std::vector<PointD>& pts, double r, int yLo, int yHi, SpanSet& out)
-{
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) segmentBody(pts[i], pts[i + 1], r, yLo, yHi, out);
-  for (const PointD& p : pts) fillDisc(p.x, p.y, r, yLo, yHi, out);
+void strokePiece(const std::vector<PointD>& pts, double r, int yLo, int yHi, SpanSet& out) {
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+    segmentBody(pts[i], pts[i + 1], r, yLo, yHi, out);
+  for (const PointD& p : pts)
+    fillDisc(p.x, p.y, r, yLo, yHi, out);
 }
 
-}  // namespace
+} // namespace
 
-void widePath(const PenInk& pen, const std::vector<PointD>& path, bool closed, int yLo, int yHi, SpanSet& out)
-{
+void widePath(const PenInk& pen, const std::vector<PointD>& path, bool closed, int yLo, int yHi,
+              SpanSet& out) {
   if (pen.none || path.empty()) return;
   std::vector<PointD> pts = path;
   if (closed && pts.size() > 1) pts.push_back(pts.front());
@@ -271,4 +268,4 @@ void widePath(const PenInk& pen, const std::vector<PointD>& path, bool closed, i
   out.normalize();
 }
 
-}  // namespace bvgdi
+} // namespace bvgdi

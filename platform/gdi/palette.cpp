@@ -5,9 +5,9 @@
 
 using namespace bvgdi;
 
-HPALETTE CreatePalette(const LOGPALETTE* palette)
-{
-  if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0 || palette->palNumEntries > 1024)
+HPALETTE CreatePalette(const LOGPALETTE* palette) {
+  if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0 ||
+      palette->palNumEntries > 1024)
     return nullptr;
   BV_GDI_LOCK;
   auto* p = new Palette;
@@ -15,8 +15,7 @@ HPALETTE CreatePalette(const LOGPALETTE* palette)
   return static_cast<HPALETTE>(adopt(p, BvHandleKind::Palette));
 }
 
-HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL)
-{
+HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   auto* p = lookup<Palette>(palette, BvHandleKind::Palette);
@@ -29,14 +28,12 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL)
   return static_cast<HPALETTE>(oldHandle);
 }
 
-UINT RealizePalette(HDC hdc)
-{
+UINT RealizePalette(HDC hdc) {
   BV_GDI_LOCK;
   return dcOf(hdc) ? 0 : GDI_ERROR;
 }
 
-UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* out)
-{
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* out) {
   BV_GDI_LOCK;
   auto* p = lookup<Palette>(palette, BvHandleKind::Palette);
   if (!p) return 0;
@@ -44,12 +41,12 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* o
   if (start >= p->entries.size()) return 0;
   UINT n = static_cast<UINT>(p->entries.size()) - start;
   if (count < n) n = count;
-  for (UINT i = 0; i < n; ++i) out[i] = p->entries[start + i];
+  for (UINT i = 0; i < n; ++i)
+    out[i] = p->entries[start + i];
   return n;
 }
 
-UINT GetSystemPaletteEntries(HDC hdc, UINT, UINT, PALETTEENTRY*)
-{
+UINT GetSystemPaletteEntries(HDC hdc, UINT, UINT, PALETTEENTRY*) {
   // A device without a palette has no system palette entries to give.
   BV_GDI_LOCK;
   (void)hdc;

@@ -10,8 +10,7 @@
 
 namespace bvgdi {
 
-std::uint32_t rop2Apply(int rop2, std::uint32_t p, std::uint32_t d)
-{
+std::uint32_t rop2Apply(int rop2, std::uint32_t p, std::uint32_t d) {
   // Bit i of (mode - 1) gives the result for pen bit P and destination bit
   // D with i = 2P + D.
   unsigned t = static_cast<unsigned>(rop2 - 1) & 15;
@@ -25,16 +24,14 @@ std::uint32_t rop2Apply(int rop2, std::uint32_t p, std::uint32_t d)
 
 namespace {
 
-void inkOf(std::uint32_t p, int rop2, std::uint32_t* andMask, std::uint32_t* xorMask)
-{
+void inkOf(std::uint32_t p, int rop2, std::uint32_t* andMask, std::uint32_t* xorMask) {
   std::uint32_t f0 = rop2Apply(rop2, p, 0);
   std::uint32_t f1 = rop2Apply(rop2, p, 0xFFFFFF);
   *andMask = f0 ^ f1;
   *xorMask = f0;
 }
 
-Pixel inkPixel(const Canvas& c, COLORREF color)
-{
+Pixel inkPixel(const Canvas& c, COLORREF color) {
   Pixel p = pixelOf(resolveColor(c.dc, color));
   return c.mono ? monoOf(p) : p;
 }
@@ -42,40 +39,36 @@ Pixel inkPixel(const Canvas& c, COLORREF color)
 // Hatch rows, most significant bit leftmost, lines on the 8 x 8 grid from
 // the DC origin.
 const std::uint8_t kHatch[6][8] = {
-    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00},  // horizontal
-    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10},  // vertical
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // down from the left
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // up from the left
-    {0x10, 0x10, 0x10, 0xFF, 0x10, 0x10, 0x10, 0x10},  // cross
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}, // horizontal
+    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10}, // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // down from the left
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // up from the left
+    {0x10, 0x10, 0x10, 0xFF, 0x10, 0x10, 0x10, 0x10}, // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // diagonal cross
 };
 
 // Solid runs go through the C library's 32-bit fill, which picks the
 // widest stores the processor has.
 static_assert(sizeof(wchar_t) == sizeof(Pixel), "wide characters are 32 bits here");
-inline void fillRun(Pixel* p, std::size_t n, Pixel v)
-{
+inline void fillRun(Pixel* p, std::size_t n, Pixel v) {
   std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), n);
 }
 
-inline int wrap(int v, int n)
-{
+inline int wrap(int v, int n) {
   int m = v % n;
   return m < 0 ? m + n : m;
 }
 
-}  // namespace
+} // namespace
 
-Ink solidInk(const Canvas& c, COLORREF color, int rop2)
-{
+Ink solidInk(const Canvas& c, COLORREF color, int rop2) {
   Ink ink;
   ink.none = false;
   inkOf(inkPixel(c, color), rop2, &ink.andMask, &ink.xorMask);
   return ink;
 }
 
-Ink brushInk(const Canvas& c, const Brush* brush, int rop2)
-{
+Ink brushInk(const Canvas& c, const Brush* brush, int rop2) {
   Ink ink;
   if (!brush || brush->style == BS_NULL) return ink;
   if (brush->style == BS_SOLID) return solidInk(c, brush->color, rop2);
@@ -113,14 +106,14 @@ Ink brushInk(const Canvas& c, const Brush* brush, int rop2)
   return ink;
 }
 
-void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink)
-{
+void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink) {
   if (ink.none || x0 >= x1) return;
   const std::vector<Band>& bands = c.clip().bands;
   if (bands.empty()) return;
   std::size_t i = c.band < bands.size() ? c.band : 0;
   if (y < bands[i].y0 || y >= bands[i].y1) {
-    auto it = std::upper_bound(bands.begin(), bands.end(), y, [](int v, const Band& b) { return v < b.y1; });
+    auto it = std::upper_bound(bands.begin(), bands.end(), y,
+                               [](int v, const Band& b) { return v < b.y1; });
     if (it == bands.end() || it->y0 > y) return;
     i = static_cast<std::size_t>(it - bands.begin());
     c.band = i;
@@ -136,7 +129,8 @@ void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink)
       if (ink.andMask == 0) {
         fillRun(row + a, static_cast<std::size_t>(e - a), ink.xorMask);
       } else {
-        for (int x = a; x < e; ++x) row[x] = (row[x] & ink.andMask) ^ ink.xorMask;
+        for (int x = a; x < e; ++x)
+          row[x] = (row[x] & ink.andMask) ^ ink.xorMask;
       }
       continue;
     }
@@ -150,14 +144,14 @@ void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink)
   }
 }
 
-void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink)
-{
+void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink) {
   if (ink.none || l >= r || t >= b) return;
   if (ink.patterned || ink.andMask != 0) {
     for (const Band& band : c.clip().bands) {
       if (band.y1 <= t) continue;
       if (band.y0 >= b) break;
-      for (int y = std::max(band.y0, t); y < std::min(band.y1, b); ++y) paintSpan(c, y, l, r, ink);
+      for (int y = std::max(band.y0, t); y < std::min(band.y1, b); ++y)
+        paintSpan(c, y, l, r, ink);
     }
     return;
   }
@@ -185,8 +179,7 @@ void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink)
 
 // ---- Pixel sets ------------------------------------------------------------
 
-void SpanSet::add(int y, int x0, int x1)
-{
+void SpanSet::add(int y, int x0, int x1) {
   if (x0 >= x1) return;
   if (rows.empty()) {
     y0 = y;
@@ -196,7 +189,8 @@ void SpanSet::add(int y, int x0, int x1)
     rows.emplace_front();
     --y0;
   }
-  while (static_cast<long long>(y) - y0 >= static_cast<long long>(rows.size())) rows.emplace_back();
+  while (static_cast<long long>(y) - y0 >= static_cast<long long>(rows.size()))
+    rows.emplace_back();
   std::vector<int>& r = rows[static_cast<std::size_t>(y - y0)];
   r.push_back(x0);
   r.push_back(x1);
@@ -204,11 +198,11 @@ void SpanSet::add(int y, int x0, int x1)
 
 namespace {
 
-void normalizeRow(std::vector<int>& r)
-{
+void normalizeRow(std::vector<int>& r) {
   if (r.size() <= 2) return;
   std::vector<std::pair<int, int>> s;
-  for (std::size_t k = 0; k + 1 < r.size(); k += 2) s.emplace_back(r[k], r[k + 1]);
+  for (std::size_t k = 0; k + 1 < r.size(); k += 2)
+    s.emplace_back(r[k], r[k + 1]);
   std::sort(s.begin(), s.end());
   r.clear();
   for (const auto& p : s) {
@@ -221,15 +215,14 @@ void normalizeRow(std::vector<int>& r)
   }
 }
 
-}  // namespace
+} // namespace
 
-void SpanSet::normalize()
-{
-  for (std::vector<int>& r : rows) normalizeRow(r);
+void SpanSet::normalize() {
+  for (std::vector<int>& r : rows)
+    normalizeRow(r);
 }
 
-void SpanSet::subtract(const SpanSet& other)
-{
+void SpanSet::subtract(const SpanSet& other) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::vector<int>& r = rows[i];
     const std::vector<int>* o = other.row(y0 + static_cast<int>(i));
@@ -255,16 +248,15 @@ void SpanSet::subtract(const SpanSet& other)
   }
 }
 
-void SpanSet::paint(Canvas& c, const Ink& ink) const
-{
+void SpanSet::paint(Canvas& c, const Ink& ink) const {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::vector<int>& r = rows[i];
-    for (std::size_t k = 0; k + 1 < r.size(); k += 2) paintSpan(c, y0 + static_cast<int>(i), r[k], r[k + 1], ink);
+    for (std::size_t k = 0; k + 1 < r.size(); k += 2)
+      paintSpan(c, y0 + static_cast<int>(i), r[k], r[k + 1], ink);
   }
 }
 
-bool SpanSet::has(int x, int y) const
-{
+bool SpanSet::has(int x, int y) const {
   const std::vector<int>* r = row(y);
   if (!r) return false;
   for (std::size_t k = 0; k + 1 < r->size(); k += 2)
@@ -277,8 +269,7 @@ bool SpanSet::has(int x, int y) const
 namespace {
 
 // First pixel whose centre is at or right of x.
-inline int firstAt(double x)
-{
+inline int firstAt(double x) {
   double v = std::ceil(x - 0.5);
   if (v < -1e9) return -1000000000;
   if (v > 1e9) return 1000000000;
@@ -290,10 +281,9 @@ struct Edge {
   int dir;
 };
 
-}  // namespace
+} // namespace
 
-void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi, SpanSet& out)
-{
+void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi, SpanSet& out) {
   if (pts.size() < 3) return;
   std::vector<Edge> edges;
   double ymin = pts[0].y, ymax = pts[0].y;
@@ -317,7 +307,8 @@ void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi,
   std::size_t next = 0;
   for (int y = top; y < bottom; ++y) {
     double yc = y + 0.5;
-    while (next < edges.size() && edges[next].y0 <= yc) active.push_back(&edges[next++]);
+    while (next < edges.size() && edges[next].y0 <= yc)
+      active.push_back(&edges[next++]);
     xs.clear();
     for (std::size_t k = 0; k < active.size();) {
       const Edge* e = active[k];
@@ -326,12 +317,14 @@ void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi,
         active.pop_back();
         continue;
       }
-      if (e->y0 <= yc) xs.emplace_back(e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
+      if (e->y0 <= yc)
+        xs.emplace_back(e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
       ++k;
     }
     std::sort(xs.begin(), xs.end());
     if (!winding) {
-      for (std::size_t k = 0; k + 1 < xs.size(); k += 2) out.add(y, firstAt(xs[k].first), firstAt(xs[k + 1].first));
+      for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
+        out.add(y, firstAt(xs[k].first), firstAt(xs[k + 1].first));
     } else {
       int count = 0;
       double start = 0;
@@ -345,13 +338,12 @@ void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi,
   }
 }
 
-void fillEllipse(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out)
-{
+void fillEllipse(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out) {
   if (r <= l || b <= t) return;
   double cx = (static_cast<double>(l) + r) / 2, cy = (static_cast<double>(t) + b) / 2;
   double a = (static_cast<double>(r) - l) / 2, bb = (static_cast<double>(b) - t) / 2;
-  std::int64_t sum = std::int64_t(t) + b;           // row y mirrors to sum - 1 - y
-  std::int64_t half = t + (std::int64_t(b) - t + 1) / 2;  // first row of the lower half
+  std::int64_t sum = std::int64_t(t) + b;                // row y mirrors to sum - 1 - y
+  std::int64_t half = t + (std::int64_t(b) - t + 1) / 2; // first row of the lower half
   int top = std::max(t, yLo), bottom = std::min(b, yHi);
   for (int y = top; y < bottom; ++y) {
     // Spans come from the upper half, so the shape is symmetric whatever
@@ -362,14 +354,13 @@ void fillEllipse(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out)
     if (q <= 0) continue;
     double h = a * std::sqrt(q);
     int x0 = firstAt(cx - h);
-    std::int64_t x1 = std::int64_t(l) + r - x0;  // mirror of x0 around the centre
+    std::int64_t x1 = std::int64_t(l) + r - x0; // mirror of x0 around the centre
     if (x1 > 1000000000) x1 = 1000000000;
     if (x0 < x1) out.add(y, x0, static_cast<int>(x1));
   }
 }
 
-void fillDisc(double cx, double cy, double r, int yLo, int yHi, SpanSet& out)
-{
+void fillDisc(double cx, double cy, double r, int yLo, int yHi, SpanSet& out) {
   if (r <= 0) return;
   int top = std::max(yLo, firstAt(cy - r)), bottom = std::min(yHi, firstAt(cy + r));
   for (int y = top; y < bottom; ++y) {
@@ -381,4 +372,4 @@ void fillDisc(double cx, double cy, double r, int yLo, int yHi, SpanSet& out)
   }
 }
 
-}  // namespace bvgdi
+} // namespace bvgdi

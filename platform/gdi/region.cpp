@@ -13,13 +13,11 @@ namespace {
 // polygon from asking for billions of rows.
 constexpr int kRegionLimit = 1 << 15;
 
-bool sameXs(const std::vector<int>& a, const std::vector<int>& b)
-{
+bool sameXs(const std::vector<int>& a, const std::vector<int>& b) {
   return a == b;
 }
 
-void appendBand(std::vector<Band>& out, int y0, int y1, std::vector<int>&& xs)
-{
+void appendBand(std::vector<Band>& out, int y0, int y1, std::vector<int>&& xs) {
   if (xs.empty() || y0 >= y1) return;
   if (!out.empty() && out.back().y1 == y0 && sameXs(out.back().xs, xs)) {
     out.back().y1 = y1;
@@ -28,14 +26,13 @@ void appendBand(std::vector<Band>& out, int y0, int y1, std::vector<int>&& xs)
   out.push_back(Band{y0, y1, std::move(xs)});
 }
 
-bool inside(const std::vector<int>& xs, std::size_t& k, int x)
-{
-  while (k + 1 < xs.size() && xs[k + 1] <= x) k += 2;
+bool inside(const std::vector<int>& xs, std::size_t& k, int x) {
+  while (k + 1 < xs.size() && xs[k + 1] <= x)
+    k += 2;
   return k + 1 < xs.size() && xs[k] <= x;
 }
 
-std::vector<int> combineRow(const std::vector<int>* a, const std::vector<int>* b, int mode)
-{
+std::vector<int> combineRow(const std::vector<int>* a, const std::vector<int>* b, int mode) {
   static const std::vector<int> none;
   const std::vector<int>& A = a ? *a : none;
   const std::vector<int>& B = b ? *b : none;
@@ -50,11 +47,11 @@ std::vector<int> combineRow(const std::vector<int>* a, const std::vector<int>* b
     bool ia = inside(A, ka, x), ib = inside(B, kb, x);
     bool in = false;
     switch (mode) {
-      case RGN_AND: in = ia && ib; break;
-      case RGN_OR: in = ia || ib; break;
-      case RGN_XOR: in = ia != ib; break;
-      case RGN_DIFF: in = ia && !ib; break;
-      default: in = ia; break;
+    case RGN_AND: in = ia && ib; break;
+    case RGN_OR: in = ia || ib; break;
+    case RGN_XOR: in = ia != ib; break;
+    case RGN_DIFF: in = ia && !ib; break;
+    default: in = ia; break;
     }
     if (!in) continue;
     if (!out.empty() && out.back() == x)
@@ -67,17 +64,16 @@ std::vector<int> combineRow(const std::vector<int>* a, const std::vector<int>* b
   return out;
 }
 
-const std::vector<int>* rowAt(const RegionData& r, std::size_t& k, int y)
-{
-  while (k < r.bands.size() && r.bands[k].y1 <= y) ++k;
+const std::vector<int>* rowAt(const RegionData& r, std::size_t& k, int y) {
+  while (k < r.bands.size() && r.bands[k].y1 <= y)
+    ++k;
   if (k < r.bands.size() && r.bands[k].y0 <= y) return &r.bands[k].xs;
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
-RECT RegionData::box() const
-{
+RECT RegionData::box() const {
   if (bands.empty()) return RECT{0, 0, 0, 0};
   RECT r{bands.front().xs.front(), bands.front().y0, bands.front().xs.back(), bands.back().y1};
   for (const Band& b : bands) {
@@ -87,8 +83,7 @@ RECT RegionData::box() const
   return r;
 }
 
-bool RegionData::contains(int x, int y) const
-{
+bool RegionData::contains(int x, int y) const {
   for (const Band& b : bands) {
     if (y < b.y0 || y >= b.y1) continue;
     for (std::size_t k = 0; k + 1 < b.xs.size(); k += 2)
@@ -98,23 +93,21 @@ bool RegionData::contains(int x, int y) const
   return false;
 }
 
-int RegionData::complexity() const
-{
+int RegionData::complexity() const {
   if (bands.empty()) return NULLREGION;
   return bands.size() == 1 && bands[0].xs.size() == 2 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-void RegionData::offset(int dx, int dy)
-{
+void RegionData::offset(int dx, int dy) {
   for (Band& b : bands) {
     b.y0 += dy;
     b.y1 += dy;
-    for (int& x : b.xs) x += dx;
+    for (int& x : b.xs)
+      x += dx;
   }
 }
 
-RegionData RegionData::rect(int left, int top, int right, int bottom)
-{
+RegionData RegionData::rect(int left, int top, int right, int bottom) {
   RegionData r;
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
@@ -122,8 +115,7 @@ RegionData RegionData::rect(int left, int top, int right, int bottom)
   return r;
 }
 
-RegionData RegionData::fromRows(int y0, const std::vector<std::vector<int>>& rows)
-{
+RegionData RegionData::fromRows(int y0, const std::vector<std::vector<int>>& rows) {
   RegionData r;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::vector<int> xs = rows[i];
@@ -136,8 +128,7 @@ namespace {
 
 // a AND one rectangle, without the general sweep: every drawing call clips
 // the DC's region to its target this way.
-RegionData clipToRect(const RegionData& a, const Band& r)
-{
+RegionData clipToRect(const RegionData& a, const Band& r) {
   RegionData out;
   int left = r.xs[0], right = r.xs[1];
   for (const Band& b : a.bands) {
@@ -155,10 +146,9 @@ RegionData clipToRect(const RegionData& a, const Band& r)
   return out;
 }
 
-}  // namespace
+} // namespace
 
-RegionData combine(const RegionData& a, const RegionData& b, int mode)
-{
+RegionData combine(const RegionData& a, const RegionData& b, int mode) {
   if (mode == RGN_COPY) return a;
   if (mode == RGN_AND) {
     if (a.empty() || b.empty()) return RegionData();
@@ -187,8 +177,7 @@ RegionData combine(const RegionData& a, const RegionData& b, int mode)
   return out;
 }
 
-RegionData fromSpans(const SpanSet& s)
-{
+RegionData fromSpans(const SpanSet& s) {
   RegionData r;
   for (std::size_t i = 0; i < s.rows.size(); ++i) {
     std::vector<int> row = s.rows[i];
@@ -198,38 +187,36 @@ RegionData fromSpans(const SpanSet& s)
   return r;
 }
 
-}  // namespace bvgdi
+} // namespace bvgdi
 
 using namespace bvgdi;
 
 namespace {
 
-HRGN adoptRegion(RegionData&& data)
-{
+HRGN adoptRegion(RegionData&& data) {
   auto* r = new Region;
   r->data = std::move(data);
   return static_cast<HRGN>(adopt(r, BvHandleKind::Region));
 }
 
-}  // namespace
+} // namespace
 
-HRGN CreateRectRgn(int left, int top, int right, int bottom)
-{
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   BV_GDI_LOCK;
-  return adoptRegion(RegionData::rect(clampCoord(left), clampCoord(top), clampCoord(right), clampCoord(bottom)));
+  return adoptRegion(
+      RegionData::rect(clampCoord(left), clampCoord(top), clampCoord(right), clampCoord(bottom)));
 }
 
-HRGN CreateRectRgnIndirect(const RECT* rect)
-{
+HRGN CreateRectRgnIndirect(const RECT* rect) {
   if (!rect) return nullptr;
   return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
 }
 
-HRGN CreatePolygonRgn(const POINT* points, int count, int mode)
-{
+HRGN CreatePolygonRgn(const POINT* points, int count, int mode) {
   if (!points || count < 2 || (mode != ALTERNATE && mode != WINDING)) return nullptr;
   std::vector<PointD> pts;
-  for (int i = 0; i < count; ++i) pts.push_back(PointD{double(points[i].x), double(points[i].y)});
+  for (int i = 0; i < count; ++i)
+    pts.push_back(PointD{double(points[i].x), double(points[i].y)});
   SpanSet s;
   fillPolygon(pts, mode == WINDING, -kRegionLimit, kRegionLimit, s);
   s.normalize();
@@ -237,8 +224,7 @@ HRGN CreatePolygonRgn(const POINT* points, int count, int mode)
   return adoptRegion(fromSpans(s));
 }
 
-HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
-{
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
   left = clampCoord(left);
   top = clampCoord(top);
   right = clampCoord(right);
@@ -252,14 +238,12 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
   return adoptRegion(fromSpans(s));
 }
 
-HRGN CreateEllipticRgnIndirect(const RECT* rect)
-{
+HRGN CreateEllipticRgnIndirect(const RECT* rect) {
   if (!rect) return nullptr;
   return CreateEllipticRgn(rect->left, rect->top, rect->right, rect->bottom);
 }
 
-int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode)
-{
+int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
   BV_GDI_LOCK;
   auto* d = lookup<Region>(dst, BvHandleKind::Region);
   auto* ra = lookup<Region>(a, BvHandleKind::Region);
@@ -270,8 +254,7 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode)
   return d->data.complexity();
 }
 
-int GetRgnBox(HRGN rgn, LPRECT box)
-{
+int GetRgnBox(HRGN rgn, LPRECT box) {
   BV_GDI_LOCK;
   auto* r = lookup<Region>(rgn, BvHandleKind::Region);
   if (!r || !box) return ERROR;
@@ -279,15 +262,13 @@ int GetRgnBox(HRGN rgn, LPRECT box)
   return r->data.complexity();
 }
 
-BOOL PtInRegion(HRGN rgn, int x, int y)
-{
+BOOL PtInRegion(HRGN rgn, int x, int y) {
   BV_GDI_LOCK;
   auto* r = lookup<Region>(rgn, BvHandleKind::Region);
   return r && r->data.contains(x, y) ? TRUE : FALSE;
 }
 
-int SelectClipRgn(HDC hdc, HRGN rgn)
-{
+int SelectClipRgn(HDC hdc, HRGN rgn) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   if (!dc) return ERROR;
@@ -306,8 +287,7 @@ int SelectClipRgn(HDC hdc, HRGN rgn)
   return c.clip().complexity();
 }
 
-int GetClipBox(HDC hdc, LPRECT box)
-{
+int GetClipBox(HDC hdc, LPRECT box) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   Canvas c;

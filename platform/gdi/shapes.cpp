@@ -22,8 +22,7 @@ struct Draw {
   bool ok = false;
   int yLo = 0, yHi = 0;
 
-  explicit Draw(HDC hdc) : dc(dcOf(hdc))
-  {
+  explicit Draw(HDC hdc) : dc(dcOf(hdc)) {
     ok = dc && openCanvas(dc, &c);
     if (ok) {
       RECT b = c.clip().box();
@@ -31,25 +30,23 @@ struct Draw {
       yHi = b.bottom;
     }
   }
-  ~Draw()
-  {
+  ~Draw() {
     if (ok) closeCanvas(c);
   }
 };
 
-void fillRows(Canvas& c, int l, int t, int r, int b, const Ink& ink)
-{
+void fillRows(Canvas& c, int l, int t, int r, int b, const Ink& ink) {
   paintRect(c, l, t, r, b, ink);
 }
 
-void rectSet(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out)
-{
-  for (int y = std::max(t, yLo); y < std::min(b, yHi); ++y) out.add(y, l, r);
+void rectSet(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out) {
+  for (int y = std::max(t, yLo); y < std::min(b, yHi); ++y)
+    out.add(y, l, r);
 }
 
 // Paints fill, gaps and outline of a closed shape, each pixel once.
-void paintShape(Canvas& c, SpanSet& fill, SpanSet& on, SpanSet& gap, const Ink& fillInk, const PenInk& pen)
-{
+void paintShape(Canvas& c, SpanSet& fill, SpanSet& on, SpanSet& gap, const Ink& fillInk,
+                const PenInk& pen) {
   on.normalize();
   gap.normalize();
   gap.subtract(on);
@@ -63,13 +60,13 @@ void paintShape(Canvas& c, SpanSet& fill, SpanSet& on, SpanSet& gap, const Ink& 
   on.paint(c, pen.on);
 }
 
-void outlinePolygon(Draw& d, const PenInk& pen, const std::vector<POINT>& pts, bool closed, SpanSet& on,
-                    SpanSet& gap)
-{
+void outlinePolygon(Draw& d, const PenInk& pen, const std::vector<POINT>& pts, bool closed,
+                    SpanSet& on, SpanSet& gap) {
   if (pen.none || pts.empty()) return;
   if (pen.wide) {
     std::vector<PointD> path;
-    for (const POINT& p : pts) path.push_back(penPoint(pen.width, p.x, p.y));
+    for (const POINT& p : pts)
+      path.push_back(penPoint(pen.width, p.x, p.y));
     widePath(pen, path, closed, d.yLo, d.yHi, on);
     return;
   }
@@ -82,8 +79,7 @@ void outlinePolygon(Draw& d, const PenInk& pen, const std::vector<POINT>& pts, b
   }
 }
 
-double angleOf(double x, double y, double cx, double cy)
-{
+double angleOf(double x, double y, double cx, double cy) {
   double a = std::atan2(-(y - cy), x - cx);
   return a < 0 ? a + kTwoPi : a;
 }
@@ -91,16 +87,14 @@ double angleOf(double x, double y, double cx, double cy)
 // The counter-clockwise sweep from the start ray to the end ray.
 struct Sweep {
   double start = 0, span = kTwoPi;
-  void set(double cx, double cy, int xs, int ys, int xe, int ye)
-  {
+  void set(double cx, double cy, int xs, int ys, int xe, int ye) {
     start = angleOf(xs + 0.5, ys + 0.5, cx, cy);
     double end = angleOf(xe + 0.5, ye + 0.5, cx, cy);
     span = std::fmod(end - start + 2 * kTwoPi, kTwoPi);
-    if (span < 1e-12) span = kTwoPi;  // equal rays: the whole ellipse
+    if (span < 1e-12) span = kTwoPi; // equal rays: the whole ellipse
   }
   // Distance along the sweep, or -1 outside it.
-  double along(double a) const
-  {
+  double along(double a) const {
     double d = std::fmod(a - start + 2 * kTwoPi, kTwoPi);
     if (d <= span + 1e-9) return d;
     if (d >= kTwoPi - 1e-9) return 0;
@@ -110,8 +104,8 @@ struct Sweep {
 
 // The outline pixels of the ellipse in [l, r) x [t, b) within the sweep,
 // in sweep order so a dash pattern runs along the arc.
-void arcOutline(Draw& d, const PenInk& pen, int l, int t, int r, int b, const Sweep& sw, SpanSet& on, SpanSet& gap)
-{
+void arcOutline(Draw& d, const PenInk& pen, int l, int t, int r, int b, const Sweep& sw,
+                SpanSet& on, SpanSet& gap) {
   SpanSet f;
   fillEllipse(l, t, r, b, d.yLo - 1, d.yHi + 1, f);
   f.normalize();
@@ -130,7 +124,7 @@ void arcOutline(Draw& d, const PenInk& pen, int l, int t, int r, int b, const Sw
     const std::vector<int>& xs = f.rows[row];
     if (xs.size() < 2 || y < d.yLo || y >= d.yHi) continue;
     int x0 = xs[0], x1 = xs[1], ax0, ax1, bx0, bx1;
-    int i0 = x0 + 1, i1 = x1 - 1;  // interior: every 4-neighbour inside
+    int i0 = x0 + 1, i1 = x1 - 1; // interior: every 4-neighbour inside
     if (!spanOf(y - 1, &ax0, &ax1) || !spanOf(y + 1, &bx0, &bx1)) {
       i0 = i1 = 0;
     } else {
@@ -146,7 +140,8 @@ void arcOutline(Draw& d, const PenInk& pen, int l, int t, int r, int b, const Sw
   }
   std::sort(pix.begin(), pix.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
   if (pen.pattern.empty()) {
-    for (const auto& p : pix) on.add(p.second.y, p.second.x, p.second.x + 1);
+    for (const auto& p : pix)
+      on.add(p.second.y, p.second.x, p.second.x + 1);
     return;
   }
   for (const auto& p : pix) {
@@ -168,8 +163,7 @@ void arcOutline(Draw& d, const PenInk& pen, int l, int t, int r, int b, const Sw
 }
 
 // Where the ray at angle a meets the outline ellipse of [l, r) x [t, b).
-PointD rayPoint(int l, int t, int r, int b, double a)
-{
+PointD rayPoint(int l, int t, int r, int b, double a) {
   double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2;
   double A = std::max(0.0, (double(r) - l) / 2 - 0.5), B = std::max(0.0, (double(b) - t) / 2 - 0.5);
   double ux = std::cos(a), uy = -std::sin(a);
@@ -179,8 +173,7 @@ PointD rayPoint(int l, int t, int r, int b, double a)
 }
 
 // Centre line of a wide arc, sampled finely along the sweep.
-std::vector<PointD> arcPath(int width, int l, int t, int r, int b, const Sweep& sw)
-{
+std::vector<PointD> arcPath(int width, int l, int t, int r, int b, const Sweep& sw) {
   double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2;
   double A = std::max(0.0, (double(r) - l) / 2 - 0.5), B = std::max(0.0, (double(b) - t) / 2 - 0.5);
   double shift = (width % 2 == 0) ? -0.5 : 0;
@@ -196,8 +189,7 @@ std::vector<PointD> arcPath(int width, int l, int t, int r, int b, const Sweep& 
   return path;
 }
 
-void normalizeBox(int& l, int& t, int& r, int& b)
-{
+void normalizeBox(int& l, int& t, int& r, int& b) {
   l = clampCoord(l);
   t = clampCoord(t);
   r = clampCoord(r);
@@ -206,8 +198,7 @@ void normalizeBox(int& l, int& t, int& r, int& b)
   if (t > b) std::swap(t, b);
 }
 
-BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye, bool pie)
-{
+BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye, bool pie) {
   BV_GDI_LOCK;
   Draw d(hdc);
   if (!d.ok) return d.dc ? TRUE : FALSE;
@@ -223,7 +214,8 @@ BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
   sw.set((double(l) + r) / 2, (double(t) + b) / 2, xs, ys, xe, ye);
   SpanSet on, gap, fill;
   PointD ps = rayPoint(l, t, r, b, sw.start), pe = rayPoint(l, t, r, b, sw.start + sw.span);
-  int cxp = static_cast<int>(std::floor((double(l) + r) / 2)), cyp = static_cast<int>(std::floor((double(t) + b) / 2));
+  int cxp = static_cast<int>(std::floor((double(l) + r) / 2)),
+      cyp = static_cast<int>(std::floor((double(t) + b) / 2));
   if (pen.wide) {
     std::vector<PointD> path = arcPath(pen.width, l, t, r, b, sw);
     if (pie) {
@@ -256,7 +248,8 @@ BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
       int y = e.y0 + static_cast<int>(row);
       const std::vector<int>& xs2 = e.rows[row];
       for (std::size_t k = 0; k + 1 < xs2.size(); k += 2)
-        for (int x = std::max<int>(xs2[k], box.left); x < std::min<int>(xs2[k + 1], box.right); ++x) {
+        for (int x = std::max<int>(xs2[k], box.left); x < std::min<int>(xs2[k + 1], box.right);
+             ++x) {
           bool centre = std::fabs(x + 0.5 - cx) < 1e-9 && std::fabs(y + 0.5 - cy) < 1e-9;
           if (centre || fs.along(angleOf(x + 0.5, y + 0.5, cx, cy)) >= 0) fill.add(y, x, x + 1);
         }
@@ -266,10 +259,9 @@ BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
   return TRUE;
 }
 
-}  // namespace
+} // namespace
 
-COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
-{
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   BV_GDI_LOCK;
   Draw d(hdc);
   if (!d.ok || !d.c.clip().contains(x, y)) return CLR_INVALID;
@@ -278,13 +270,11 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
   return colorOf(d.c.row(y)[x]);
 }
 
-BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color)
-{
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) {
   return SetPixel(hdc, x, y, color) != CLR_INVALID ? TRUE : FALSE;
 }
 
-BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous)
-{
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   if (!dc) return FALSE;
@@ -294,8 +284,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous)
   return TRUE;
 }
 
-BOOL LineTo(HDC hdc, int x, int y)
-{
+BOOL LineTo(HDC hdc, int x, int y) {
   BV_GDI_LOCK;
   Draw d(hdc);
   if (!d.dc) return FALSE;
@@ -305,7 +294,8 @@ BOOL LineTo(HDC hdc, int x, int y)
   PenInk pen = penInk(d.c);
   if (pen.wide) {
     SpanSet s;
-    widePath(pen, {penPoint(pen.width, from.x, from.y), penPoint(pen.width, x, y)}, false, d.yLo, d.yHi, s);
+    widePath(pen, {penPoint(pen.width, from.x, from.y), penPoint(pen.width, x, y)}, false, d.yLo,
+             d.yHi, s);
     s.paint(d.c, pen.on);
   } else {
     cosmeticLine(d.c, pen, from.x, from.y, x, y, false, d.dc->stylePos);
@@ -313,8 +303,7 @@ BOOL LineTo(HDC hdc, int x, int y)
   return TRUE;
 }
 
-BOOL Polyline(HDC hdc, const POINT* points, int count)
-{
+BOOL Polyline(HDC hdc, const POINT* points, int count) {
   BV_GDI_LOCK;
   if (!points || count < 2) return FALSE;
   Draw d(hdc);
@@ -329,12 +318,12 @@ BOOL Polyline(HDC hdc, const POINT* points, int count)
     return TRUE;
   }
   for (int i = 0; i + 1 < count; ++i)
-    cosmeticLine(d.c, pen, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, false, d.dc->stylePos);
+    cosmeticLine(d.c, pen, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, false,
+                 d.dc->stylePos);
   return TRUE;
 }
 
-BOOL Polygon(HDC hdc, const POINT* points, int count)
-{
+BOOL Polygon(HDC hdc, const POINT* points, int count) {
   BV_GDI_LOCK;
   if (!points || count < 2) return FALSE;
   Draw d(hdc);
@@ -347,7 +336,8 @@ BOOL Polygon(HDC hdc, const POINT* points, int count)
   SpanSet fill, on, gap;
   if (!fillInk.none) {
     std::vector<PointD> poly;
-    for (const POINT& p : pts) poly.push_back(PointD{double(p.x), double(p.y)});
+    for (const POINT& p : pts)
+      poly.push_back(PointD{double(p.x), double(p.y)});
     fillPolygon(poly, false, d.yLo, d.yHi, fill);
   }
   outlinePolygon(d, pen, pts, true, on, gap);
@@ -355,8 +345,7 @@ BOOL Polygon(HDC hdc, const POINT* points, int count)
   return TRUE;
 }
 
-BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
-{
+BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   BV_GDI_LOCK;
   Draw d(hdc);
   if (!d.dc) return FALSE;
@@ -382,13 +371,11 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
   return TRUE;
 }
 
-BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
-{
+BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   return arcOrPie(hdc, l, t, r, b, xs, ys, xe, ye, false);
 }
 
-BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
-{
+BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   return arcOrPie(hdc, l, t, r, b, xs, ys, xe, ye, true);
 }
 
@@ -396,8 +383,7 @@ BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 // reference, so drawing links without the window manager.
 DWORD GetSysColor(int index) __attribute__((weak));
 
-int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
-{
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   BV_GDI_LOCK;
   auto* br = lookup<Brush>(brush, BvHandleKind::Brush);
   // A small value instead of a handle names a system colour plus one.
@@ -413,18 +399,19 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
   if (!d.ok) return 1;
   Ink ink = brushInk(d.c, br, R2_COPYPEN);
   if (!ink.none)
-    fillRows(d.c, clampCoord(rect->left), clampCoord(rect->top), clampCoord(rect->right), clampCoord(rect->bottom), ink);
+    fillRows(d.c, clampCoord(rect->left), clampCoord(rect->top), clampCoord(rect->right),
+             clampCoord(rect->bottom), ink);
   return 1;
 }
 
-BOOL DrawFocusRect(HDC hdc, const RECT* rect)
-{
+BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
   BV_GDI_LOCK;
   if (!rect) return FALSE;
   Draw d(hdc);
   if (!d.dc) return FALSE;
   if (!d.ok) return TRUE;
-  int l = clampCoord(rect->left), t = clampCoord(rect->top), r = clampCoord(rect->right), b = clampCoord(rect->bottom);
+  int l = clampCoord(rect->left), t = clampCoord(rect->top), r = clampCoord(rect->right),
+      b = clampCoord(rect->bottom);
   if (l >= r || t >= b) return TRUE;
   // Every other pixel of the frame inverted, on a checkerboard fixed to the
   // DC origin, so drawing it twice restores the pixels.

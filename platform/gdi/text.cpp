@@ -10,28 +10,26 @@ using namespace bvgdi;
 
 namespace {
 
-Font* fontOf(Dc* dc)
-{
+Font* fontOf(Dc* dc) {
   return dc ? dc->font : nullptr;
 }
 
-long extentOf(const Font* f, LPCSTR text, int length)
-{
+long extentOf(const Font* f, LPCSTR text, int length) {
   long cx = 0;
-  for (int i = 0; i < length; ++i) cx += f->advance[static_cast<unsigned char>(text[i])];
+  for (int i = 0; i < length; ++i)
+    cx += f->advance[static_cast<unsigned char>(text[i])];
   return cx;
 }
 
 // Maps text space (s along the baseline, t downwards from it) to the DC.
 struct TextFrame {
-  double ox, oy, bx, by;  // origin of the baseline and its direction
+  double ox, oy, bx, by; // origin of the baseline and its direction
   PointD at(double s, double t) const { return PointD{ox + s * bx - t * by, oy + s * by + t * bx}; }
 };
 
 // Fills s in [s0, s1), t in [t0, t1) of text space.
-void fillBox(Canvas& c, const TextFrame& fr, bool rotated, double s0, double s1, double t0, double t1,
-             const Ink& ink)
-{
+void fillBox(Canvas& c, const TextFrame& fr, bool rotated, double s0, double s1, double t0,
+             double t1, const Ink& ink) {
   if (!rotated) {
     int x0 = clampCoord(std::llround(fr.ox + s0)), x1 = clampCoord(std::llround(fr.ox + s1));
     int y0 = clampCoord(std::llround(fr.oy + t0)), y1 = clampCoord(std::llround(fr.oy + t1));
@@ -40,15 +38,15 @@ void fillBox(Canvas& c, const TextFrame& fr, bool rotated, double s0, double s1,
   }
   RECT box = c.clip().box();
   SpanSet s;
-  fillPolygon({fr.at(s0, t0), fr.at(s1, t0), fr.at(s1, t1), fr.at(s0, t1)}, false, box.top, box.bottom, s);
+  fillPolygon({fr.at(s0, t0), fr.at(s1, t0), fr.at(s1, t1), fr.at(s0, t1)}, false, box.top,
+              box.bottom, s);
   s.normalize();
   s.paint(c, ink);
 }
 
-}  // namespace
+} // namespace
 
-BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* out)
-{
+BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* out) {
   BV_GDI_LOCK;
   Font* f = fontOf(dcOf(hdc));
   if (!f || !out) return FALSE;
@@ -56,8 +54,7 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* out)
   return TRUE;
 }
 
-BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, LPSIZE size)
-{
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, LPSIZE size) {
   BV_GDI_LOCK;
   Font* f = fontOf(dcOf(hdc));
   if (!f || !size || length < 0 || (length > 0 && !text)) return FALSE;
@@ -66,13 +63,11 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, LPSIZE size)
   return TRUE;
 }
 
-BOOL GetTextExtentPointA(HDC hdc, LPCSTR text, int length, LPSIZE size)
-{
+BOOL GetTextExtentPointA(HDC hdc, LPCSTR text, int length, LPSIZE size) {
   return GetTextExtentPoint32A(hdc, text, length, size);
 }
 
-BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length)
-{
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
   BV_GDI_LOCK;
   Dc* dc = dcOf(hdc);
   Font* f = fontOf(dc);
@@ -97,11 +92,13 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length)
   if (v == TA_TOP) t0 = tm.tmAscent;
   if (v == TA_BOTTOM) t0 = -tm.tmDescent;
   TextFrame fr{x + s0 * bx - t0 * by, y + s0 * by + t0 * bx, bx, by};
-  if (dc->align & TA_UPDATECP) dc->cur.x = static_cast<LONG>(x + (h == TA_RIGHT ? -cx : h == TA_CENTER ? 0 : cx));
+  if (dc->align & TA_UPDATECP)
+    dc->cur.x = static_cast<LONG>(x + (h == TA_RIGHT ? -cx : h == TA_CENTER ? 0 : cx));
   Canvas c;
   if (!openCanvas(dc, &c)) return TRUE;
   if (dc->bkMode == OPAQUE)
-    fillBox(c, fr, rotated, 0, static_cast<double>(cx), -tm.tmAscent, tm.tmDescent, solidInk(c, dc->bk, R2_COPYPEN));
+    fillBox(c, fr, rotated, 0, static_cast<double>(cx), -tm.tmAscent, tm.tmDescent,
+            solidInk(c, dc->bk, R2_COPYPEN));
   Ink ink = solidInk(c, dc->text, R2_COPYPEN);
   long pen = 0;
   for (int i = 0; i < length; ++i) {
@@ -109,10 +106,11 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length)
     const Glyph& g = glyphOf(f, ch);
     PointD o = fr.at(static_cast<double>(pen), 0);
     if (std::fabs(o.x) > kCoordLimit || std::fabs(o.y) > kCoordLimit) {
-      pen += f->advance[ch];  // beyond any surface
+      pen += f->advance[ch]; // beyond any surface
       continue;
     }
-    int gx = static_cast<int>(std::lround(o.x)) + g.left, gy = static_cast<int>(std::lround(o.y)) - g.top;
+    int gx = static_cast<int>(std::lround(o.x)) + g.left,
+        gy = static_cast<int>(std::lround(o.y)) - g.top;
     for (int r = 0; r < g.h; ++r) {
       const std::uint8_t* row = &g.on[static_cast<std::size_t>(r) * g.w];
       for (int q = 0; q < g.w;) {
@@ -121,16 +119,19 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length)
           continue;
         }
         int start = q;
-        while (q < g.w && row[q]) ++q;
+        while (q < g.w && row[q])
+          ++q;
         paintSpan(c, gy + r, gx + start, gx + q, ink);
       }
     }
     pen += f->advance[ch];
   }
   if (f->lf.lfUnderline)
-    fillBox(c, fr, rotated, 0, static_cast<double>(cx), f->underlinePos, f->underlinePos + f->underlineSize, ink);
+    fillBox(c, fr, rotated, 0, static_cast<double>(cx), f->underlinePos,
+            f->underlinePos + f->underlineSize, ink);
   if (f->lf.lfStrikeOut)
-    fillBox(c, fr, rotated, 0, static_cast<double>(cx), -f->strikePos, -f->strikePos + f->strikeSize, ink);
+    fillBox(c, fr, rotated, 0, static_cast<double>(cx), -f->strikePos,
+            -f->strikePos + f->strikeSize, ink);
   closeCanvas(c);
   return TRUE;
 }

@@ -7,11 +7,14 @@ namespace {
 thread_local DWORD t_lastError = 0;
 }
 
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD code) { t_lastError = code; }
+DWORD GetLastError() {
+  return t_lastError;
+}
+void SetLastError(DWORD code) {
+  t_lastError = code;
+}
 
-int MulDiv(int number, int numerator, int denominator)
-{
+int MulDiv(int number, int numerator, int denominator) {
   if (denominator == 0) return -1;
   // Rounded half away from zero, in 64 bits, as Windows does; -1 on overflow.
   std::int64_t p = static_cast<std::int64_t>(number) * numerator;

@@ -21,33 +21,30 @@ struct File {
   bool canWrite = false;
 };
 
-DWORD fromErrno(int e)
-{
+DWORD fromErrno(int e) {
   switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_PARAMETER;
+  case ENOENT: return ERROR_FILE_NOT_FOUND;
+  case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+  case EACCES:
+  case EPERM:
+  case EISDIR:
+  case EROFS: return ERROR_ACCESS_DENIED;
+  case EEXIST: return ERROR_FILE_EXISTS;
+  case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+  default: return ERROR_INVALID_PARAMETER;
   }
 }
 
-File* fileOf(HANDLE h)
-{
+File* fileOf(HANDLE h) {
   File* f = static_cast<File*>(bvHandleGet(h, BvHandleKind::File));
   if (!f) SetLastError(ERROR_INVALID_HANDLE);
   return f;
 }
 
-}  // namespace
+} // namespace
 
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
-                   HANDLE)
-{
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD, HANDLE) {
   if (!name || !*name) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -55,20 +52,18 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
   bool rd = access & GENERIC_READ, wr = access & GENERIC_WRITE;
   int flags = rd && wr ? O_RDWR : wr ? O_WRONLY : O_RDONLY;
   switch (disposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
-    case TRUNCATE_EXISTING:
-      if (!wr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-      }
-      flags |= O_TRUNC;
-      break;
-    default:
+  case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+  case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+  case OPEN_EXISTING: break;
+  case OPEN_ALWAYS: flags |= O_CREAT; break;
+  case TRUNCATE_EXISTING:
+    if (!wr) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return INVALID_HANDLE_VALUE;
+    }
+    flags |= O_TRUNC;
+    break;
+  default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
   bool existed = ::access(name, F_OK) == 0;
   int fd = ::open(name, flags | O_CLOEXEC, 0644);
@@ -84,13 +79,13 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
   }
   auto* f = new File{fd, rd, wr};
   // Windows reports an existing file for these dispositions, with success.
-  SetLastError((disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) && existed ? ERROR_ALREADY_EXISTS
-                                                                                       : ERROR_SUCCESS);
+  SetLastError((disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) && existed
+                   ? ERROR_ALREADY_EXISTS
+                   : ERROR_SUCCESS);
   return bvHandleNew(BvHandleKind::File, f);
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buf, DWORD toRead, DWORD* read, void*)
-{
+BOOL ReadFile(HANDLE file, LPVOID buf, DWORD toRead, DWORD* read, void*) {
   if (read) *read = 0;
   File* f = fileOf(file);
   if (!f) return FALSE;
@@ -107,15 +102,14 @@ BOOL ReadFile(HANDLE file, LPVOID buf, DWORD toRead, DWORD* read, void*)
       if (read) *read = total;
       return FALSE;
     }
-    if (n == 0) break;  // end of file: success with fewer bytes
+    if (n == 0) break; // end of file: success with fewer bytes
     total += static_cast<DWORD>(n);
   }
   if (read) *read = total;
   return TRUE;
 }
 
-BOOL WriteFile(HANDLE file, LPCVOID buf, DWORD toWrite, DWORD* written, void*)
-{
+BOOL WriteFile(HANDLE file, LPCVOID buf, DWORD toWrite, DWORD* written, void*) {
   if (written) *written = 0;
   File* f = fileOf(file);
   if (!f) return FALSE;
@@ -138,20 +132,25 @@ BOOL WriteFile(HANDLE file, LPCVOID buf, DWORD toWrite, DWORD* written, void*)
   return TRUE;
 }
 
-DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method)
-{
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method) {
   File* f = fileOf(file);
   if (!f) return INVALID_SET_FILE_POINTER;
-  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+  int whence = method == FILE_BEGIN     ? SEEK_SET
+               : method == FILE_CURRENT ? SEEK_CUR
+               : method == FILE_END     ? SEEK_END
+                                        : -1;
   if (whence < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
   }
   // Without the high part the distance is a signed 32-bit value; with it,
   // the two make one signed 64-bit distance.
-  std::int64_t d = distanceHigh ? static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceHigh)) << 32) |
-                                                            static_cast<std::uint32_t>(distance))
-                                : static_cast<std::int64_t>(distance);
+  std::int64_t d =
+      distanceHigh
+          ? static_cast<std::int64_t>(
+                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceHigh)) << 32) |
+                static_cast<std::uint32_t>(distance))
+          : static_cast<std::int64_t>(distance);
   off_t cur = ::lseek(f->fd, 0, SEEK_CUR);
   off_t end = ::lseek(f->fd, 0, SEEK_END);
   ::lseek(f->fd, cur, SEEK_SET);
@@ -174,8 +173,7 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
   return static_cast<DWORD>(target & 0xFFFFFFFFu);
 }
 
-DWORD GetFileSize(HANDLE file, DWORD* sizeHigh)
-{
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
   File* f = fileOf(file);
   if (!f) return INVALID_FILE_SIZE;
   struct stat st;
@@ -189,8 +187,7 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh)
   return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
-BOOL SetEndOfFile(HANDLE file)
-{
+BOOL SetEndOfFile(HANDLE file) {
   File* f = fileOf(file);
   if (!f) return FALSE;
   off_t cur = ::lseek(f->fd, 0, SEEK_CUR);
@@ -201,15 +198,13 @@ BOOL SetEndOfFile(HANDLE file)
   return TRUE;
 }
 
-BOOL FlushFileBuffers(HANDLE file)
-{
+BOOL FlushFileBuffers(HANDLE file) {
   File* f = fileOf(file);
   if (!f) return FALSE;
   return ::fsync(f->fd) == 0 ? TRUE : FALSE;
 }
 
-BOOL DeleteFileA(LPCSTR name)
-{
+BOOL DeleteFileA(LPCSTR name) {
   if (!name || ::unlink(name) != 0) {
     SetLastError(name ? fromErrno(errno) : ERROR_PATH_NOT_FOUND);
     return FALSE;
@@ -217,30 +212,28 @@ BOOL DeleteFileA(LPCSTR name)
   return TRUE;
 }
 
-BOOL CloseHandle(HANDLE h)
-{
+BOOL CloseHandle(HANDLE h) {
   switch (bvHandleKindOf(h)) {
-    case BvHandleKind::File: {
-      auto* f = static_cast<File*>(bvHandleFree(h));
-      if (f) {
-        ::close(f->fd);
-        delete f;
-        return TRUE;
-      }
-      break;
+  case BvHandleKind::File: {
+    auto* f = static_cast<File*>(bvHandleFree(h));
+    if (f) {
+      ::close(f->fd);
+      delete f;
+      return TRUE;
     }
-    case BvHandleKind::Event:
-    case BvHandleKind::Thread: {
-      std::lock_guard<std::mutex> g(bvk::waitLock());
-      auto* w = static_cast<bvk::Waitable*>(bvHandleFree(h));
-      if (w) {
-        bvk::release(w);
-        return TRUE;
-      }
-      break;
+    break;
+  }
+  case BvHandleKind::Event:
+  case BvHandleKind::Thread: {
+    std::lock_guard<std::mutex> g(bvk::waitLock());
+    auto* w = static_cast<bvk::Waitable*>(bvHandleFree(h));
+    if (w) {
+      bvk::release(w);
+      return TRUE;
     }
-    default:
-      break;
+    break;
+  }
+  default: break;
   }
   SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;

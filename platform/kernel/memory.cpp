@@ -16,18 +16,17 @@ struct Block {
   int locks = 0;
 };
 
-std::mutex& lock()
-{
+std::mutex& lock() {
   static std::mutex* m = new std::mutex;
   return *m;
 }
 
-}  // namespace
+} // namespace
 
-HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes)
-{
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
   // A zero-byte block still gets one byte, so its address is unique.
-  void* p = (flags & GMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
+  void* p =
+      (flags & GMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
   if (!p) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -36,8 +35,7 @@ HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes)
   return bvHandleNew(BvHandleKind::GlobalMemory, b);
 }
 
-HGLOBAL GlobalReAlloc(HGLOBAL mem, std::size_t bytes, UINT flags)
-{
+HGLOBAL GlobalReAlloc(HGLOBAL mem, std::size_t bytes, UINT flags) {
   std::lock_guard<std::mutex> g(lock());
   auto* b = static_cast<Block*>(bvHandleGet(mem, BvHandleKind::GlobalMemory));
   if (!b) {
@@ -49,14 +47,14 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, std::size_t bytes, UINT flags)
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  if ((flags & GMEM_ZEROINIT) && bytes > b->size) std::memset(static_cast<char*>(p) + b->size, 0, bytes - b->size);
+  if ((flags & GMEM_ZEROINIT) && bytes > b->size)
+    std::memset(static_cast<char*>(p) + b->size, 0, bytes - b->size);
   b->data = p;
   b->size = bytes;
   return mem;
 }
 
-LPVOID GlobalLock(HGLOBAL mem)
-{
+LPVOID GlobalLock(HGLOBAL mem) {
   std::lock_guard<std::mutex> g(lock());
   auto* b = static_cast<Block*>(bvHandleGet(mem, BvHandleKind::GlobalMemory));
   if (!b) {
@@ -67,8 +65,7 @@ LPVOID GlobalLock(HGLOBAL mem)
   return b->data;
 }
 
-BOOL GlobalUnlock(HGLOBAL mem)
-{
+BOOL GlobalUnlock(HGLOBAL mem) {
   std::lock_guard<std::mutex> g(lock());
   auto* b = static_cast<Block*>(bvHandleGet(mem, BvHandleKind::GlobalMemory));
   if (!b) {
@@ -81,8 +78,7 @@ BOOL GlobalUnlock(HGLOBAL mem)
   return b->locks > 0 ? TRUE : FALSE;
 }
 
-std::size_t GlobalSize(HGLOBAL mem)
-{
+std::size_t GlobalSize(HGLOBAL mem) {
   std::lock_guard<std::mutex> g(lock());
   auto* b = static_cast<Block*>(bvHandleGet(mem, BvHandleKind::GlobalMemory));
   if (!b) {
@@ -92,13 +88,12 @@ std::size_t GlobalSize(HGLOBAL mem)
   return b->size;
 }
 
-HGLOBAL GlobalFree(HGLOBAL mem)
-{
+HGLOBAL GlobalFree(HGLOBAL mem) {
   std::lock_guard<std::mutex> g(lock());
   auto* b = static_cast<Block*>(bvHandleGet(mem, BvHandleKind::GlobalMemory));
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
-    return mem;  // failure is the handle itself
+    return mem; // failure is the handle itself
   }
   bvHandleFree(mem);
   std::free(b->data);

@@ -5,36 +5,30 @@
 #include "platform/kernel.h"
 
 namespace {
-std::recursive_mutex* impl(LPCRITICAL_SECTION cs)
-{
+std::recursive_mutex* impl(LPCRITICAL_SECTION cs) {
   return cs ? static_cast<std::recursive_mutex*>(cs->impl) : nullptr;
 }
-}  // namespace
+} // namespace
 
-void InitializeCriticalSection(LPCRITICAL_SECTION cs)
-{
+void InitializeCriticalSection(LPCRITICAL_SECTION cs) {
   if (cs) cs->impl = new std::recursive_mutex;
 }
 
-void DeleteCriticalSection(LPCRITICAL_SECTION cs)
-{
+void DeleteCriticalSection(LPCRITICAL_SECTION cs) {
   if (!cs) return;
   delete impl(cs);
   cs->impl = nullptr;
 }
 
-void EnterCriticalSection(LPCRITICAL_SECTION cs)
-{
+void EnterCriticalSection(LPCRITICAL_SECTION cs) {
   if (auto* m = impl(cs)) m->lock();
 }
 
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs)
-{
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
   auto* m = impl(cs);
   return m && m->try_lock() ? TRUE : FALSE;
 }
 
-void LeaveCriticalSection(LPCRITICAL_SECTION cs)
-{
+void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
   if (auto* m = impl(cs)) m->unlock();
 }

@@ -14,8 +14,7 @@ namespace {
 // Copies a name into a caller's buffer: when it is too small, *size becomes
 // the length needed with the NUL; on success it is the length without the
 // NUL for the computer name and with it for the user name, as Windows does.
-BOOL copyName(const std::string& text, LPSTR buf, DWORD* size, bool countsNul)
-{
+BOOL copyName(const std::string& text, LPSTR buf, DWORD* size, bool countsNul) {
   if (!size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -31,13 +30,13 @@ BOOL copyName(const std::string& text, LPSTR buf, DWORD* size, bool countsNul)
   return TRUE;
 }
 
-constexpr const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr const char kFontFolder[] = "/usr/share/fonts/truetype/dejavu";
 
-}  // namespace
+} // namespace
 
-BOOL GetComputerNameA(LPSTR buf, DWORD* size)
-{
+BOOL GetComputerNameA(LPSTR buf, DWORD* size) {
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -52,13 +51,13 @@ BOOL GetComputerNameA(LPSTR buf, DWORD* size)
   return copyName(name, buf, size, false);
 }
 
-BOOL GetUserNameA(LPSTR buf, DWORD* size)
-{
+BOOL GetUserNameA(LPSTR buf, DWORD* size) {
   std::string name;
   struct passwd pw;
   struct passwd* res = nullptr;
   char tmp[1024];
-  if (getpwuid_r(getuid(), &pw, tmp, sizeof tmp, &res) == 0 && res && res->pw_name) name = res->pw_name;
+  if (getpwuid_r(getuid(), &pw, tmp, sizeof tmp, &res) == 0 && res && res->pw_name)
+    name = res->pw_name;
   if (name.empty()) {
     const char* env = getenv("USER");
     if (env) name = env;
@@ -70,8 +69,7 @@ BOOL GetUserNameA(LPSTR buf, DWORD* size)
   return copyName(name, buf, size, true);
 }
 
-BOOL GetVersionExA(OSVERSIONINFOA* info)
-{
+BOOL GetVersionExA(OSVERSIONINFOA* info) {
   if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) &&
                 info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXA))) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -99,8 +97,7 @@ namespace {
 // The one key that opens: its handle kind is Other, its object a marker.
 int g_shellFoldersKey;
 
-bool sameNoCase(const char* a, const char* b)
-{
+bool sameNoCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
     char x = *a, y = *b;
     if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
@@ -109,19 +106,18 @@ bool sameNoCase(const char* a, const char* b)
   }
   return *a == *b;
 }
-}  // namespace
+} // namespace
 
-LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, DWORD, HKEY* result)
-{
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, DWORD, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  if (key != HKEY_CURRENT_USER || !subKey || !sameNoCase(subKey, kShellFolders)) return ERROR_FILE_NOT_FOUND;
+  if (key != HKEY_CURRENT_USER || !subKey || !sameNoCase(subKey, kShellFolders))
+    return ERROR_FILE_NOT_FOUND;
   *result = static_cast<HKEY>(bvHandleNew(BvHandleKind::Other, &g_shellFoldersKey));
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, DWORD*, DWORD* type, BYTE* data, DWORD* size)
-{
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
   if (bvHandleGet(key, BvHandleKind::Other) != &g_shellFoldersKey) return ERROR_INVALID_HANDLE;
   if (!name || !sameNoCase(name, "Fonts")) return ERROR_FILE_NOT_FOUND;
   DWORD need = sizeof kFontFolder;
@@ -140,15 +136,13 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, DWORD*, DWORD* type, BYTE* data,
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegCloseKey(HKEY key)
-{
+LSTATUS RegCloseKey(HKEY key) {
   if (bvHandleGet(key, BvHandleKind::Other) != &g_shellFoldersKey) return ERROR_INVALID_HANDLE;
   bvHandleFree(key);
   return ERROR_SUCCESS;
 }
 
-HMODULE GetModuleHandleA(LPCSTR name)
-{
+HMODULE GetModuleHandleA(LPCSTR name) {
   if (name) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;

@@ -8,41 +8,36 @@
 
 namespace bvk {
 
-std::mutex& waitLock()
-{
+std::mutex& waitLock() {
   static std::mutex* m = new std::mutex;
   return *m;
 }
 
-std::condition_variable& waitSignal()
-{
+std::condition_variable& waitSignal() {
   static std::condition_variable* c = new std::condition_variable;
   return *c;
 }
 
-Waitable* findWaitable(HANDLE h)
-{
+Waitable* findWaitable(HANDLE h) {
   if (void* p = bvHandleGet(h, BvHandleKind::Event)) return static_cast<Waitable*>(p);
   if (void* p = bvHandleGet(h, BvHandleKind::Thread)) return static_cast<Waitable*>(p);
   return nullptr;
 }
 
-void release(Waitable* w)
-{
+void release(Waitable* w) {
   if (--w->refs > 0) return;
   if (w->thread.joinable()) w->thread.detach();
   delete w;
 }
 
-}  // namespace bvk
+} // namespace bvk
 
 namespace {
 
 std::atomic<DWORD> g_nextThreadId{1};
 thread_local DWORD t_threadId = 0;
 
-void runThread(bvk::Waitable* w)
-{
+void runThread(bvk::Waitable* w) {
   {
     // The creator may still be filling in the record.
     std::lock_guard<std::mutex> g(bvk::waitLock());
@@ -56,8 +51,7 @@ void runThread(bvk::Waitable* w)
 }
 
 // True when the waiter may go; consumes auto-reset events it takes.
-bool ready(const std::vector<bvk::Waitable*>& objs, bool all, DWORD* which)
-{
+bool ready(const std::vector<bvk::Waitable*>& objs, bool all, DWORD* which) {
   if (all) {
     for (auto* o : objs)
       if (!o->signaled) return false;
@@ -75,19 +69,19 @@ bool ready(const std::vector<bvk::Waitable*>& objs, bool all, DWORD* which)
   return false;
 }
 
-}  // namespace
+} // namespace
 
-DWORD GetCurrentThreadId()
-{
+DWORD GetCurrentThreadId() {
   if (t_threadId == 0) t_threadId = g_nextThreadId.fetch_add(1);
   return t_threadId;
 }
 
-DWORD GetCurrentProcessId() { return 1; }
+DWORD GetCurrentProcessId() {
+  return 1;
+}
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE start, LPVOID param,
-                    DWORD, DWORD* threadId)
-{
+                    DWORD, DWORD* threadId) {
   if (!start) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -97,7 +91,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE s
   w->manualReset = true;
   w->start = start;
   w->param = param;
-  w->refs = 2;  // the handle and the running thread
+  w->refs = 2; // the handle and the running thread
   w->threadId = g_nextThreadId.fetch_add(1);
   HANDLE h = bvHandleNew(BvHandleKind::Thread, w);
   std::lock_guard<std::mutex> g(bvk::waitLock());
@@ -116,8 +110,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE s
   return h;
 }
 
-BOOL GetExitCodeThread(HANDLE thread, DWORD* code)
-{
+BOOL GetExitCodeThread(HANDLE thread, DWORD* code) {
   std::lock_guard<std::mutex> g(bvk::waitLock());
   auto* w = static_cast<bvk::Waitable*>(bvHandleGet(thread, BvHandleKind::Thread));
   if (!w || !code) {
@@ -128,10 +121,11 @@ BOOL GetExitCodeThread(HANDLE thread, DWORD* code)
   return TRUE;
 }
 
-void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(DWORD ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all, DWORD ms)
-{
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all, DWORD ms) {
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
@@ -147,7 +141,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all, DWORD
     objs.push_back(w);
   }
   // Keep the objects alive even if another thread closes their handles.
-  for (auto* o : objs) ++o->refs;
+  for (auto* o : objs)
+    ++o->refs;
   DWORD which = 0;
   bool got;
   if (ms == INFINITE) {
@@ -157,14 +152,16 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all, DWORD
     got = bvk::waitSignal().wait_for(u, std::chrono::milliseconds(ms),
                                      [&] { return ready(objs, all, &which); });
   }
-  for (auto* o : objs) bvk::release(o);
+  for (auto* o : objs)
+    bvk::release(o);
   return got ? WAIT_OBJECT_0 + which : WAIT_TIMEOUT;
 }
 
-DWORD WaitForSingleObject(HANDLE h, DWORD ms) { return WaitForMultipleObjects(1, &h, FALSE, ms); }
+DWORD WaitForSingleObject(HANDLE h, DWORD ms) {
+  return WaitForMultipleObjects(1, &h, FALSE, ms);
+}
 
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR)
-{
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR) {
   auto* w = new bvk::Waitable;
   w->kind = BvHandleKind::Event;
   w->manualReset = manualReset != FALSE;
@@ -172,8 +169,7 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
   return bvHandleNew(BvHandleKind::Event, w);
 }
 
-BOOL SetEvent(HANDLE event)
-{
+BOOL SetEvent(HANDLE event) {
   std::lock_guard<std::mutex> g(bvk::waitLock());
   auto* w = static_cast<bvk::Waitable*>(bvHandleGet(event, BvHandleKind::Event));
   if (!w) {
@@ -185,8 +181,7 @@ BOOL SetEvent(HANDLE event)
   return TRUE;
 }
 
-BOOL ResetEvent(HANDLE event)
-{
+BOOL ResetEvent(HANDLE event) {
   std::lock_guard<std::mutex> g(bvk::waitLock());
   auto* w = static_cast<bvk::Waitable*>(bvHandleGet(event, BvHandleKind::Event));
   if (!w) {

@@ -16,8 +16,8 @@ namespace bvk {
 struct Waitable {
   BvHandleKind kind = BvHandleKind::Event;
   bool signaled = false;
-  bool manualReset = true;  // threads stay signalled once ended
-  int refs = 1;             // the handle, plus the running thread for threads
+  bool manualReset = true; // threads stay signalled once ended
+  int refs = 1;            // the handle, plus the running thread for threads
   // Threads only.
   LPTHREAD_START_ROUTINE start = nullptr;
   LPVOID param = nullptr;
@@ -33,4 +33,4 @@ Waitable* findWaitable(HANDLE h);
 // Drops one reference; frees the object with the last. waitLock held.
 void release(Waitable* w);
 
-}  // namespace bvk
+} // namespace bvk

@@ -12,28 +12,28 @@
 namespace bvmenu {
 namespace {
 
-const int kBorder = 3;     // raised edge (2) and one pixel of space
-const int kSeparator = 8;  // height of a separator row
-const int kArrowCol = 16;  // room for the submenu arrow
-const int kAccelGap = 16;  // between label and the text after the tab
-const int kBarPad = 6;     // each side of a bar label
+const int kBorder = 3;    // raised edge (2) and one pixel of space
+const int kSeparator = 8; // height of a separator row
+const int kArrowCol = 16; // room for the submenu arrow
+const int kAccelGap = 16; // between label and the text after the tab
+const int kBarPad = 6;    // each side of a bar label
 
-int checkColumn() { return GetSystemMetrics(SM_CXMENUCHECK) + 6; }
+int checkColumn() {
+  return GetSystemMetrics(SM_CXMENUCHECK) + 6;
+}
 
 // A memory DC with the menu font, for measuring.
 struct MeasureDC {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = dc ? SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT)) : nullptr;
-  ~MeasureDC()
-  {
+  ~MeasureDC() {
     if (!dc) return;
     if (old) SelectObject(dc, old);
     DeleteDC(dc);
   }
 };
 
-SIZE labelSize(HDC dc, const std::string& text)
-{
+SIZE labelSize(HDC dc, const std::string& text) {
   RECT r{0, 0, 0, 0};
   if (!dc) return SIZE{0, 0};
   if (text.empty()) {
@@ -45,36 +45,35 @@ SIZE labelSize(HDC dc, const std::string& text)
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-void splitTab(const std::string& text, std::string* label, std::string* accel)
-{
+void splitTab(const std::string& text, std::string* label, std::string* accel) {
   std::size_t tab = text.find('\t');
   *label = text.substr(0, tab);
   *accel = tab == std::string::npos ? std::string() : text.substr(tab + 1);
 }
 
-void fill(HDC dc, RECT r, int colour) { FillRect(dc, &r, GetSysColorBrush(colour)); }
-
-// The classic tick: seven columns of three pixels, down then up.
-void tick(HDC dc, int x, int y, int colour)
-{
-  static const int top[7] = {2, 3, 4, 3, 2, 1, 0};
-  for (int i = 0; i < 7; ++i) fill(dc, RECT{x + i, y + top[i], x + i + 1, y + top[i] + 3}, colour);
+void fill(HDC dc, RECT r, int colour) {
+  FillRect(dc, &r, GetSysColorBrush(colour));
 }
 
-void dot(HDC dc, int x, int y, int colour)
-{
+// The classic tick: seven columns of three pixels, down then up.
+void tick(HDC dc, int x, int y, int colour) {
+  static const int top[7] = {2, 3, 4, 3, 2, 1, 0};
+  for (int i = 0; i < 7; ++i)
+    fill(dc, RECT{x + i, y + top[i], x + i + 1, y + top[i] + 3}, colour);
+}
+
+void dot(HDC dc, int x, int y, int colour) {
   fill(dc, RECT{x + 1, y, x + 5, y + 6}, colour);
   fill(dc, RECT{x, y + 1, x + 6, y + 5}, colour);
 }
 
-void arrow(HDC dc, int x, int y, int colour)
-{
-  for (int i = 0; i < 4; ++i) fill(dc, RECT{x + i, y + i, x + i + 1, y + 7 - i}, colour);
+void arrow(HDC dc, int x, int y, int colour) {
+  for (int i = 0; i < 4; ++i)
+    fill(dc, RECT{x + i, y + i, x + i + 1, y + 7 - i}, colour);
 }
 
 // A check-mark bitmap, centred in the check column and cut to its size.
-void blitMark(HDC dc, HBITMAP bmp, const RECT& col)
-{
+void blitMark(HDC dc, HBITMAP bmp, const RECT& col) {
   BITMAP bm{};
   if (!GetObjectA(bmp, sizeof bm, &bm)) return;
   int w = std::min<int>(bm.bmWidth, GetSystemMetrics(SM_CXMENUCHECK));
@@ -82,22 +81,20 @@ void blitMark(HDC dc, HBITMAP bmp, const RECT& col)
   HDC mem = CreateCompatibleDC(dc);
   if (!mem) return;
   HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(dc, col.left + (col.right - col.left - w) / 2, col.top + (col.bottom - col.top - h) / 2, w, h, mem, 0, 0,
-         SRCCOPY);
+  BitBlt(dc, col.left + (col.right - col.left - w) / 2, col.top + (col.bottom - col.top - h) / 2, w,
+         h, mem, 0, 0, SRCCOPY);
   if (old) SelectObject(mem, old);
   DeleteDC(mem);
 }
 
-int textColour(const Item& it)
-{
+int textColour(const Item& it) {
   if (!enabled(it)) return COLOR_GRAYTEXT;
   return (it.state & MFS_HILITE) ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
 }
 
-}  // namespace
+} // namespace
 
-void popupLayout(const Snapshot& m, std::vector<RECT>* rects, SIZE* size)
-{
+void popupLayout(const Snapshot& m, std::vector<RECT>* rects, SIZE* size) {
   MeasureDC md;
   int labelW = 0, accelW = 0, rowH = GetSystemMetrics(SM_CYMENUCHECK) + 4;
   for (const Item& it : m.items) {
@@ -120,8 +117,7 @@ void popupLayout(const Snapshot& m, std::vector<RECT>* rects, SIZE* size)
   *size = SIZE{width, y + kBorder};
 }
 
-void drawPopup(HDC dc, const Snapshot& m, const std::vector<RECT>& rects, const SIZE& size)
-{
+void drawPopup(HDC dc, const Snapshot& m, const std::vector<RECT>& rects, const SIZE& size) {
   RECT all{0, 0, size.cx, size.cy};
   fill(dc, all, COLOR_MENU);
   DrawEdge(dc, &all, EDGE_RAISED, BF_RECT);
@@ -151,7 +147,8 @@ void drawPopup(HDC dc, const Snapshot& m, const std::vector<RECT>& rects, const 
     splitTab(it.text, &label, &accel);
     SetTextColor(dc, GetSysColor(colour));
     RECT tr{col.right, r.top, r.right - kArrowCol, r.bottom};
-    DrawTextA(dc, label.c_str(), static_cast<int>(label.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    DrawTextA(dc, label.c_str(), static_cast<int>(label.size()), &tr,
+              DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     if (!accel.empty())
       DrawTextA(dc, accel.c_str(), static_cast<int>(accel.size()), &tr,
                 DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
@@ -160,8 +157,7 @@ void drawPopup(HDC dc, const Snapshot& m, const std::vector<RECT>& rects, const 
   if (oldFont) SelectObject(dc, oldFont);
 }
 
-RECT barRow(DWORD style, DWORD exStyle, int width)
-{
+RECT barRow(DWORD style, DWORD exStyle, int width) {
   // Below the frame and the caption, as the window manager's insets count.
   int fx, fy;
   bvwm::frameSize(style, exStyle, &fx, &fy);
@@ -171,8 +167,7 @@ RECT barRow(DWORD style, DWORD exStyle, int width)
   return RECT{fx, top, width - fx, top + GetSystemMetrics(SM_CYMENU)};
 }
 
-void barLayout(const Snapshot& m, const RECT& row, std::vector<RECT>* rects)
-{
+void barLayout(const Snapshot& m, const RECT& row, std::vector<RECT>* rects) {
   MeasureDC md;
   rects->clear();
   int x = row.left;
@@ -183,8 +178,7 @@ void barLayout(const Snapshot& m, const RECT& row, std::vector<RECT>* rects)
   }
 }
 
-bool barItems(HWND hwnd, HMENU* menu, std::vector<RECT>* rects)
-{
+bool barItems(HWND hwnd, HMENU* menu, std::vector<RECT>* rects) {
   HMENU h = GetMenu(hwnd);
   Snapshot m;
   if (!h || !snapshot(h, &m)) return false;
@@ -204,8 +198,7 @@ bool barItems(HWND hwnd, HMENU* menu, std::vector<RECT>* rects)
   return true;
 }
 
-void drawBar(HWND hwnd)
-{
+void drawBar(HWND hwnd) {
   HMENU h = GetMenu(hwnd);
   Snapshot m;
   if (!h || !IsWindowVisible(hwnd) || !snapshot(h, &m)) return;
@@ -230,7 +223,8 @@ void drawBar(HWND hwnd)
     RECT r = rects[i];
     if (it.state & MFS_HILITE) fill(dc, r, COLOR_HIGHLIGHT);
     SetTextColor(dc, GetSysColor(textColour(it)));
-    DrawTextA(dc, it.text.c_str(), static_cast<int>(it.text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    DrawTextA(dc, it.text.c_str(), static_cast<int>(it.text.size()), &r,
+              DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   }
   if (oldFont) SelectObject(dc, oldFont);
   SelectClipRgn(dc, nullptr);
@@ -238,4 +232,4 @@ void drawBar(HWND hwnd)
   ReleaseDC(hwnd, dc);
 }
 
-}  // namespace bvmenu
+} // namespace bvmenu

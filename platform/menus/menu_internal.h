@@ -10,8 +10,8 @@
 namespace bvmenu {
 
 struct Item {
-  UINT type = MFT_STRING;  // MFT_ bits
-  UINT state = 0;          // MFS_ bits
+  UINT type = MFT_STRING; // MFT_ bits
+  UINT state = 0;         // MFS_ bits
   UINT id = 0;
   HMENU sub = nullptr;
   std::string text;
@@ -33,8 +33,8 @@ void clearHilite(HMENU menu);
 // Numeric id an item answers to by command: its id, or for a submenu
 // entry the low half of the submenu's handle.
 UINT commandOf(const Item& it);
-bool selectable(const Item& it);  // not a separator
-bool enabled(const Item& it);     // neither grey nor disabled
+bool selectable(const Item& it); // not a separator
+bool enabled(const Item& it);    // neither grey nor disabled
 
 // The mnemonic of a label (the character after a single '&'), upper case,
 // or 0.
@@ -64,4 +64,4 @@ HWND popupWindowOf(HMENU menu);
 void trackBarMouse(HWND hwnd, POINT pt);
 void trackBarKey(HWND hwnd, int ch);
 
-}  // namespace bvmenu
+} // namespace bvmenu

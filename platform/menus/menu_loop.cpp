@@ -17,9 +17,9 @@ namespace {
 
 struct Level {
   HMENU menu = nullptr;
-  HWND wnd = nullptr;  // null for the bar
+  HWND wnd = nullptr; // null for the bar
   int sel = -1;
-  std::vector<RECT> rects;  // screen coordinates
+  std::vector<RECT> rects; // screen coordinates
 };
 
 struct Loop {
@@ -35,21 +35,19 @@ struct Loop {
 
 thread_local bool inLoop = false;
 
-void tell(Loop& lp, UINT msg, WPARAM wp, LPARAM lp2)
-{
+void tell(Loop& lp, UINT msg, WPARAM wp, LPARAM lp2) {
   if (lp.notify && IsWindow(lp.owner)) SendMessageA(lp.owner, msg, wp, lp2);
 }
 
-bool itemAt(const Level& lv, int pos, Item* out)
-{
+bool itemAt(const Level& lv, int pos, Item* out) {
   Snapshot m;
-  if (pos < 0 || !snapshot(lv.menu, &m) || static_cast<std::size_t>(pos) >= m.items.size()) return false;
+  if (pos < 0 || !snapshot(lv.menu, &m) || static_cast<std::size_t>(pos) >= m.items.size())
+    return false;
   *out = m.items[static_cast<std::size_t>(pos)];
   return true;
 }
 
-void refresh(Loop& lp, const Level& lv)
-{
+void refresh(Loop& lp, const Level& lv) {
   if (lv.wnd) {
     InvalidateRect(lv.wnd, nullptr, FALSE);
     UpdateWindow(lv.wnd);
@@ -58,8 +56,7 @@ void refresh(Loop& lp, const Level& lv)
   }
 }
 
-void select(Loop& lp, std::size_t L, int pos, bool mouse)
-{
+void select(Loop& lp, std::size_t L, int pos, bool mouse) {
   Level& lv = lp.levels[L];
   if (lv.sel == pos) return;
   if (lv.sel >= 0) setHilite(lv.menu, lv.sel, false);
@@ -70,15 +67,14 @@ void select(Loop& lp, std::size_t L, int pos, bool mouse)
   refresh(lp, lp.levels[L]);
   if (!has) return;
   UINT fl = (it.state & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT)) | MF_HILITE |
-            (it.type & (MF_MENUBARBREAK | MF_MENUBREAK | MF_RIGHTJUSTIFY)) | (it.sub ? MF_POPUP : 0) |
-            (mouse ? MF_MOUSESELECT : 0);
+            (it.type & (MF_MENUBARBREAK | MF_MENUBREAK | MF_RIGHTJUSTIFY)) |
+            (it.sub ? MF_POPUP : 0) | (mouse ? MF_MOUSESELECT : 0);
   UINT first = it.sub ? static_cast<UINT>(pos) : it.id;
   tell(lp, WM_MENUSELECT, MAKEWPARAM(first, fl), reinterpret_cast<LPARAM>(lp.levels[L].menu));
 }
 
 // Closes the popups of level L and deeper, deepest first.
-void closeFrom(Loop& lp, std::size_t L)
-{
+void closeFrom(Loop& lp, std::size_t L) {
   while (lp.levels.size() > L) {
     Level lv = lp.levels.back();
     lp.levels.pop_back();
@@ -93,8 +89,7 @@ void closeFrom(Loop& lp, std::size_t L)
   }
 }
 
-void firstSelectable(Loop& lp, std::size_t L)
-{
+void firstSelectable(Loop& lp, std::size_t L) {
   Snapshot m;
   if (!snapshot(lp.levels[L].menu, &m)) return;
   for (std::size_t i = 0; i < m.items.size(); ++i)
@@ -105,8 +100,7 @@ void firstSelectable(Loop& lp, std::size_t L)
 }
 
 // Shows a popup for `menu` placed by the anchor and returns its level.
-bool showPopup(Loop& lp, HMENU menu, int x, int y, const RECT* anchor, bool below)
-{
+bool showPopup(Loop& lp, HMENU menu, int x, int y, const RECT* anchor, bool below) {
   Snapshot m;
   if (!snapshot(menu, &m)) return false;
   std::vector<RECT> rects;
@@ -127,7 +121,8 @@ bool showPopup(Loop& lp, HMENU menu, int x, int y, const RECT* anchor, bool belo
   if (!w) return false;
   RECT wr;
   GetWindowRect(w, &wr);
-  for (RECT& r : rects) OffsetRect(&r, wr.left, wr.top);
+  for (RECT& r : rects)
+    OffsetRect(&r, wr.left, wr.top);
   Level lv;
   lv.menu = menu;
   lv.wnd = w;
@@ -137,8 +132,7 @@ bool showPopup(Loop& lp, HMENU menu, int x, int y, const RECT* anchor, bool belo
 }
 
 // Opens the submenu of the selected item of level L.
-void openSub(Loop& lp, std::size_t L, bool selectFirst)
-{
+void openSub(Loop& lp, std::size_t L, bool selectFirst) {
   Item it;
   Level& lv = lp.levels[L];
   if (!itemAt(lv, lv.sel, &it) || !it.sub || !enabled(it) || !IsMenu(it.sub)) return;
@@ -147,12 +141,11 @@ void openSub(Loop& lp, std::size_t L, bool selectFirst)
   RECT anchor = lv.rects[static_cast<std::size_t>(pos)];
   bool below = lv.wnd == nullptr;
   tell(lp, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(it.sub), MAKELPARAM(pos, FALSE));
-  if (lp.levels.size() != L + 1 || lp.levels[L].sel != pos) return;  // the owner changed the loop
+  if (lp.levels.size() != L + 1 || lp.levels[L].sel != pos) return; // the owner changed the loop
   if (showPopup(lp, it.sub, 0, 0, &anchor, below) && selectFirst) firstSelectable(lp, L + 1);
 }
 
-void choose(Loop& lp, const Item& it)
-{
+void choose(Loop& lp, const Item& it) {
   if (!enabled(it) || !selectable(it) || it.sub) return;
   lp.chosen = it.id;
   lp.picked = true;
@@ -160,8 +153,7 @@ void choose(Loop& lp, const Item& it)
 }
 
 // Acts on the selected item as Enter does.
-void activate(Loop& lp, std::size_t L)
-{
+void activate(Loop& lp, std::size_t L) {
   Item it;
   if (!itemAt(lp.levels[L], lp.levels[L].sel, &it)) return;
   if (it.sub)
@@ -171,8 +163,7 @@ void activate(Loop& lp, std::size_t L)
 }
 
 // Next selectable item of level L from the selection, by step, wrapping.
-int stepFrom(Loop& lp, std::size_t L, int step)
-{
+int stepFrom(Loop& lp, std::size_t L, int step) {
   Snapshot m;
   if (!snapshot(lp.levels[L].menu, &m) || m.items.empty()) return -1;
   int n = static_cast<int>(m.items.size());
@@ -185,8 +176,7 @@ int stepFrom(Loop& lp, std::size_t L, int step)
   return -1;
 }
 
-void barStep(Loop& lp, int step, bool open)
-{
+void barStep(Loop& lp, int step, bool open) {
   closeFrom(lp, 1);
   int to = stepFrom(lp, 0, step);
   if (to < 0) return;
@@ -194,13 +184,13 @@ void barStep(Loop& lp, int step, bool open)
   if (open) openSub(lp, 0, true);
 }
 
-void mnemonicKey(Loop& lp, std::size_t L, int ch)
-{
+void mnemonicKey(Loop& lp, std::size_t L, int ch) {
   Snapshot m;
   if (!snapshot(lp.levels[L].menu, &m)) return;
   std::vector<int> hits;
   for (std::size_t i = 0; i < m.items.size(); ++i)
-    if (selectable(m.items[i]) && mnemonic(m.items[i].text) == ch) hits.push_back(static_cast<int>(i));
+    if (selectable(m.items[i]) && mnemonic(m.items[i].text) == ch)
+      hits.push_back(static_cast<int>(i));
   if (hits.empty()) return;
   // Several items with the letter: each press moves to the next of them.
   int cur = lp.levels[L].sel;
@@ -215,71 +205,69 @@ void mnemonicKey(Loop& lp, std::size_t L, int ch)
   if (hits.size() == 1) activate(lp, L);
 }
 
-void key(Loop& lp, int vk)
-{
+void key(Loop& lp, int vk) {
   std::size_t L = lp.levels.size() - 1;
   bool onBar = lp.levels[L].wnd == nullptr;
   switch (vk) {
-    case VK_ESCAPE:
-      if (L == 0)
-        lp.done = true;
-      else
-        closeFrom(lp, L);
-      return;
-    case VK_MENU:
-    case VK_F10:
+  case VK_ESCAPE:
+    if (L == 0)
       lp.done = true;
-      return;
-    case VK_UP:
-    case VK_DOWN:
-      if (onBar) {
-        openSub(lp, 0, true);
-      } else {
-        int to = stepFrom(lp, L, vk == VK_DOWN ? 1 : -1);
-        if (to >= 0) select(lp, L, to, false);
-      }
-      return;
-    case VK_RIGHT: {
-      Item it;
-      if (onBar) {
-        barStep(lp, 1, false);
-      } else if (itemAt(lp.levels[L], lp.levels[L].sel, &it) && it.sub && enabled(it)) {
-        openSub(lp, L, true);
-      } else if (lp.bar) {
-        barStep(lp, 1, true);
-      }
-      return;
+    else
+      closeFrom(lp, L);
+    return;
+  case VK_MENU:
+  case VK_F10: lp.done = true; return;
+  case VK_UP:
+  case VK_DOWN:
+    if (onBar) {
+      openSub(lp, 0, true);
+    } else {
+      int to = stepFrom(lp, L, vk == VK_DOWN ? 1 : -1);
+      if (to >= 0) select(lp, L, to, false);
     }
-    case VK_LEFT:
-      if (onBar)
-        barStep(lp, -1, false);
-      else if (lp.bar && L == 1)
-        barStep(lp, -1, true);
-      else if (L >= 1)
-        closeFrom(lp, L);
-      return;
-    case VK_RETURN:
-      activate(lp, L);
-      return;
-    case VK_F1: {
-      // Help on the selected item; the menu stays open.
-      Item it;
-      if (!itemAt(lp.levels[L], lp.levels[L].sel, &it)) return;
-      HELPINFO hi{sizeof(HELPINFO), HELPINFO_MENUITEM, static_cast<int>(it.sub ? 0 : it.id),
-                  lp.levels[L].menu, 0, POINT{0, 0}};
-      GetCursorPos(&hi.MousePos);
-      tell(lp, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
-      return;
+    return;
+  case VK_RIGHT: {
+    Item it;
+    if (onBar) {
+      barStep(lp, 1, false);
+    } else if (itemAt(lp.levels[L], lp.levels[L].sel, &it) && it.sub && enabled(it)) {
+      openSub(lp, L, true);
+    } else if (lp.bar) {
+      barStep(lp, 1, true);
     }
-    default:
-      if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) mnemonicKey(lp, L, vk);
-      return;
+    return;
+  }
+  case VK_LEFT:
+    if (onBar)
+      barStep(lp, -1, false);
+    else if (lp.bar && L == 1)
+      barStep(lp, -1, true);
+    else if (L >= 1)
+      closeFrom(lp, L);
+    return;
+  case VK_RETURN: activate(lp, L); return;
+  case VK_F1: {
+    // Help on the selected item; the menu stays open.
+    Item it;
+    if (!itemAt(lp.levels[L], lp.levels[L].sel, &it)) return;
+    HELPINFO hi{sizeof(HELPINFO),
+                HELPINFO_MENUITEM,
+                static_cast<int>(it.sub ? 0 : it.id),
+                lp.levels[L].menu,
+                0,
+                POINT{0, 0}};
+    GetCursorPos(&hi.MousePos);
+    tell(lp, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+    return;
+  }
+  default:
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) mnemonicKey(lp, L, vk);
+    return;
   }
 }
 
 // The level and item under a screen point; false outside every menu.
-bool hit(Loop& lp, POINT pt, std::size_t* L, int* pos)
-{
+bool hit(Loop& lp, POINT pt, std::size_t* L, int* pos) {
   for (std::size_t k = lp.levels.size(); k-- > 0;) {
     Level& lv = lp.levels[k];
     if (lv.wnd) {
@@ -297,8 +285,7 @@ bool hit(Loop& lp, POINT pt, std::size_t* L, int* pos)
   return false;
 }
 
-void hover(Loop& lp, std::size_t L, int pos, bool openSubs)
-{
+void hover(Loop& lp, std::size_t L, int pos, bool openSubs) {
   if (pos < 0) return;
   Item it;
   if (!itemAt(lp.levels[L], pos, &it)) return;
@@ -316,20 +303,18 @@ void hover(Loop& lp, std::size_t L, int pos, bool openSubs)
   }
 }
 
-bool buttonAllowed(const Loop& lp, UINT msg)
-{
+bool buttonAllowed(const Loop& lp, UINT msg) {
   if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_LBUTTONDBLCLK) return true;
   bool right = msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_RBUTTONDBLCLK;
   return right && !lp.bar && (lp.flags & TPM_RIGHTBUTTON);
 }
 
-void mouse(Loop& lp, UINT msg, POINT pt)
-{
+void mouse(Loop& lp, UINT msg, POINT pt) {
   std::size_t L = 0;
   int pos = -1;
   bool in = hit(lp, pt, &L, &pos);
-  bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
-              msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+  bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN ||
+              msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
   bool up = msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP;
   bool onBar = in && lp.levels[L].wnd == nullptr;
   if (msg == WM_MOUSEMOVE) {
@@ -339,12 +324,12 @@ void mouse(Loop& lp, UINT msg, POINT pt)
   }
   if (down) {
     if (!in) {
-      lp.done = true;  // a press outside every menu ends the loop
+      lp.done = true; // a press outside every menu ends the loop
       return;
     }
     if (!buttonAllowed(lp, msg)) return;
     if (onBar && lp.levels[0].sel == pos && lp.levels.size() > 1) {
-      lp.done = true;  // pressing the open bar item again closes the menu
+      lp.done = true; // pressing the open bar item again closes the menu
       return;
     }
     hover(lp, L, pos, true);
@@ -363,17 +348,18 @@ void mouse(Loop& lp, UINT msg, POINT pt)
 
 // Mouse messages of any window of the thread, client or not, as the
 // client message they stand for.
-UINT mouseKind(UINT msg)
-{
-  if (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK) return msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
+UINT mouseKind(UINT msg) {
+  if (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK)
+    return msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
   if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) return msg;
   return 0;
 }
 
-bool running(const Loop& lp) { return !lp.done && IsWindow(lp.owner) && IsMenu(lp.levels[0].menu); }
+bool running(const Loop& lp) {
+  return !lp.done && IsWindow(lp.owner) && IsMenu(lp.levels[0].menu);
+}
 
-void run(Loop& lp)
-{
+void run(Loop& lp) {
   while (running(lp)) {
     MSG m;
     if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -400,15 +386,14 @@ void run(Loop& lp)
       key(lp, static_cast<int>(m.wParam));
       continue;
     }
-    if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP || m.message == WM_CHAR || m.message == WM_SYSCHAR ||
-        m.message == WM_MOUSEWHEEL)
+    if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP || m.message == WM_CHAR ||
+        m.message == WM_SYSCHAR || m.message == WM_MOUSEWHEEL)
       continue;
     DispatchMessageA(&m);
   }
 }
 
-bool begin(Loop& lp, HMENU root)
-{
+bool begin(Loop& lp, HMENU root) {
   if (inLoop || !IsWindow(lp.owner) || !IsMenu(root)) return false;
   DWORD thread = GetWindowThreadProcessId(lp.owner, nullptr);
   if (thread != GetCurrentThreadId()) return false;
@@ -418,8 +403,7 @@ bool begin(Loop& lp, HMENU root)
   return true;
 }
 
-UINT finish(Loop& lp)
-{
+UINT finish(Loop& lp) {
   tell(lp, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
   closeFrom(lp, lp.bar ? 1 : 0);
   if (lp.bar && !lp.levels.empty()) {
@@ -434,8 +418,7 @@ UINT finish(Loop& lp)
   return lp.picked ? lp.chosen : 0;
 }
 
-bool startBar(Loop& lp, HWND hwnd)
-{
+bool startBar(Loop& lp, HWND hwnd) {
   HMENU bar = nullptr;
   std::vector<RECT> rects;
   if (!barItems(hwnd, &bar, &rects)) return false;
@@ -455,10 +438,9 @@ bool startBar(Loop& lp, HWND hwnd)
   return true;
 }
 
-}  // namespace
+} // namespace
 
-void trackBarMouse(HWND hwnd, POINT pt)
-{
+void trackBarMouse(HWND hwnd, POINT pt) {
   Loop lp;
   if (!startBar(lp, hwnd)) return;
   mouse(lp, WM_LBUTTONDOWN, pt);
@@ -466,16 +448,16 @@ void trackBarMouse(HWND hwnd, POINT pt)
   finish(lp);
 }
 
-void trackBarKey(HWND hwnd, int ch)
-{
+void trackBarKey(HWND hwnd, int ch) {
   HMENU bar = GetMenu(hwnd);
   Snapshot m;
   if (!bar || !snapshot(bar, &m)) return;
   if (ch) {
     // Alt with a letter no bar item has does not enter the menu at all.
     int up = (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch;
-    bool any = std::any_of(m.items.begin(), m.items.end(),
-                           [&](const Item& it) { return selectable(it) && mnemonic(it.text) == up; });
+    bool any = std::any_of(m.items.begin(), m.items.end(), [&](const Item& it) {
+      return selectable(it) && mnemonic(it.text) == up;
+    });
     if (!any) return;
     ch = up;
   }
@@ -489,12 +471,11 @@ void trackBarKey(HWND hwnd, int ch)
   finish(lp);
 }
 
-}  // namespace bvmenu
+} // namespace bvmenu
 
 using namespace bvmenu;
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
-{
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   Loop lp;
   lp.owner = owner;
   lp.flags = flags;
@@ -528,8 +509,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   return TRUE;
 }
 
-BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect)
-{
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect) {
   if (!rect) return FALSE;
   if (HWND w = popupWindowOf(menu)) {
     Snapshot m;

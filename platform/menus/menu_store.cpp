@@ -23,28 +23,24 @@ struct Menu {
 };
 
 std::mutex menusMutex;
-std::map<HMENU, std::unique_ptr<Menu>>& menus()
-{
+std::map<HMENU, std::unique_ptr<Menu>>& menus() {
   static auto* m = new std::map<HMENU, std::unique_ptr<Menu>>;
   return *m;
 }
 
-void sweep()
-{
+void sweep() {
   auto& all = menus();
   for (auto it = all.begin(); it != all.end();)
     it = bvHandleGet(it->first, BvHandleKind::Menu) ? std::next(it) : all.erase(it);
 }
 
-Menu* live(HMENU h)
-{
+Menu* live(HMENU h) {
   if (!h || !bvHandleGet(h, BvHandleKind::Menu)) return nullptr;
   auto it = menus().find(h);
   return it == menus().end() ? nullptr : it->second.get();
 }
 
-HMENU make(bool popup)
-{
+HMENU make(bool popup) {
   std::lock_guard<std::mutex> g(menusMutex);
   sweep();
   auto m = std::make_unique<Menu>();
@@ -56,8 +52,7 @@ HMENU make(bool popup)
 
 // The item an id or position names; by command the search goes depth first
 // into submenus (each visited once, whatever cycles a caller built).
-Item* locate(HMENU h, UINT which, bool byPos, HMENU* owner, std::set<HMENU>* seen)
-{
+Item* locate(HMENU h, UINT which, bool byPos, HMENU* owner, std::set<HMENU>* seen) {
   Menu* m = live(h);
   if (!m || !seen->insert(h).second) return nullptr;
   if (byPos) {
@@ -76,16 +71,14 @@ Item* locate(HMENU h, UINT which, bool byPos, HMENU* owner, std::set<HMENU>* see
   return nullptr;
 }
 
-Item* locate(HMENU h, UINT which, UINT flags)
-{
+Item* locate(HMENU h, UINT which, UINT flags) {
   std::set<HMENU> seen;
   return locate(h, which, (flags & MF_BYPOSITION) != 0, nullptr, &seen);
 }
 
 // An item from the flags of AppendMenu and its kin; false for the kinds
 // no caller draws (bitmaps, owner-drawn items).
-bool fromFlags(UINT flags, UINT_PTR idOrSub, LPCSTR text, Item* out)
-{
+bool fromFlags(UINT flags, UINT_PTR idOrSub, LPCSTR text, Item* out) {
   if (flags & (MF_BITMAP | MF_OWNERDRAW)) return false;
   Item it;
   it.type = flags & (MFT_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK | MF_RIGHTJUSTIFY);
@@ -101,8 +94,7 @@ bool fromFlags(UINT flags, UINT_PTR idOrSub, LPCSTR text, Item* out)
   return true;
 }
 
-bool insertAt(HMENU h, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR text)
-{
+bool insertAt(HMENU h, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR text) {
   std::lock_guard<std::mutex> g(menusMutex);
   Menu* m = live(h);
   Item it;
@@ -128,8 +120,7 @@ bool insertAt(HMENU h, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR text)
 }
 
 // Applies the fields a MENUITEMINFO's mask names.
-bool applyInfo(Item* it, LPCMENUITEMINFOA info)
-{
+bool applyInfo(Item* it, LPCMENUITEMINFOA info) {
   UINT mask = info->fMask;
   if (mask & (MIIM_TYPE | MIIM_FTYPE)) {
     if (info->fType & (MFT_BITMAP | MFT_OWNERDRAW)) return false;
@@ -137,7 +128,8 @@ bool applyInfo(Item* it, LPCMENUITEMINFOA info)
   }
   if ((mask & MIIM_STRING) || ((mask & MIIM_TYPE) && !(info->fType & MFT_SEPARATOR)))
     it->text = info->dwTypeData ? info->dwTypeData : "";
-  if (mask & MIIM_STATE) it->state = info->fState & (MFS_GRAYED | MFS_CHECKED | MFS_HILITE | MFS_DEFAULT);
+  if (mask & MIIM_STATE)
+    it->state = info->fState & (MFS_GRAYED | MFS_CHECKED | MFS_HILITE | MFS_DEFAULT);
   if (mask & MIIM_ID) it->id = info->wID;
   if (mask & MIIM_SUBMENU) {
     if (info->hSubMenu && !live(info->hSubMenu)) return false;
@@ -152,28 +144,31 @@ bool applyInfo(Item* it, LPCMENUITEMINFOA info)
 }
 
 // The record is the older, shorter form or the current one.
-bool infoSizeOk(UINT size) { return size == sizeof(MENUITEMINFOA) || size == offsetof(MENUITEMINFOA, hbmpItem); }
+bool infoSizeOk(UINT size) {
+  return size == sizeof(MENUITEMINFOA) || size == offsetof(MENUITEMINFOA, hbmpItem);
+}
 
-void collect(HMENU h, std::set<HMENU>* out)
-{
+void collect(HMENU h, std::set<HMENU>* out) {
   Menu* m = live(h);
   if (!m || !out->insert(h).second) return;
   for (const Item& it : m->items)
     if (it.sub) collect(it.sub, out);
 }
 
-}  // namespace
+} // namespace
 
-UINT commandOf(const Item& it)
-{
+UINT commandOf(const Item& it) {
   return it.sub ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(it.sub)) : it.id;
 }
 
-bool selectable(const Item& it) { return !(it.type & MFT_SEPARATOR); }
-bool enabled(const Item& it) { return !(it.state & MFS_GRAYED); }
+bool selectable(const Item& it) {
+  return !(it.type & MFT_SEPARATOR);
+}
+bool enabled(const Item& it) {
+  return !(it.state & MFS_GRAYED);
+}
 
-int mnemonic(const std::string& text)
-{
+int mnemonic(const std::string& text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != '&') continue;
     if (text[i + 1] == '&') {
@@ -186,8 +181,7 @@ int mnemonic(const std::string& text)
   return 0;
 }
 
-bool snapshot(HMENU menu, Snapshot* out)
-{
+bool snapshot(HMENU menu, Snapshot* out) {
   std::lock_guard<std::mutex> g(menusMutex);
   Menu* m = live(menu);
   if (!m) return false;
@@ -196,8 +190,7 @@ bool snapshot(HMENU menu, Snapshot* out)
   return true;
 }
 
-void setHilite(HMENU menu, int pos, bool on)
-{
+void setHilite(HMENU menu, int pos, bool on) {
   std::lock_guard<std::mutex> g(menusMutex);
   Menu* m = live(menu);
   if (!m || pos < 0 || static_cast<std::size_t>(pos) >= m->items.size()) return;
@@ -205,28 +198,30 @@ void setHilite(HMENU menu, int pos, bool on)
   st = on ? (st | MFS_HILITE) : (st & ~static_cast<UINT>(MFS_HILITE));
 }
 
-void clearHilite(HMENU menu)
-{
+void clearHilite(HMENU menu) {
   std::lock_guard<std::mutex> g(menusMutex);
   if (Menu* m = live(menu))
-    for (Item& it : m->items) it.state &= ~static_cast<UINT>(MFS_HILITE);
+    for (Item& it : m->items)
+      it.state &= ~static_cast<UINT>(MFS_HILITE);
 }
 
-}  // namespace bvmenu
+} // namespace bvmenu
 
 using namespace bvmenu;
 
-HMENU CreateMenu() { return make(false); }
-HMENU CreatePopupMenu() { return make(true); }
+HMENU CreateMenu() {
+  return make(false);
+}
+HMENU CreatePopupMenu() {
+  return make(true);
+}
 
-BOOL IsMenu(HMENU menu)
-{
+BOOL IsMenu(HMENU menu) {
   std::lock_guard<std::mutex> g(menusMutex);
   return live(menu) ? TRUE : FALSE;
 }
 
-BOOL DestroyMenu(HMENU menu)
-{
+BOOL DestroyMenu(HMENU menu) {
   std::lock_guard<std::mutex> g(menusMutex);
   if (!live(menu)) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -241,18 +236,15 @@ BOOL DestroyMenu(HMENU menu)
   return TRUE;
 }
 
-BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrSub, LPCSTR text)
-{
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrSub, LPCSTR text) {
   return insertAt(menu, static_cast<UINT>(-1), flags | MF_BYPOSITION, idOrSub, text) ? TRUE : FALSE;
 }
 
-BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR text)
-{
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR text) {
   return insertAt(menu, position, flags, idOrSub, text) ? TRUE : FALSE;
 }
 
-BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info)
-{
+BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info) {
   if (!info || !infoSizeOk(info->cbSize)) return FALSE;
   std::lock_guard<std::mutex> g(menusMutex);
   Menu* m = live(menu);
@@ -274,8 +266,7 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA in
   return TRUE;
 }
 
-BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR text)
-{
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR text) {
   std::lock_guard<std::mutex> g(menusMutex);
   Item* it = locate(menu, position, flags);
   Item fresh;
@@ -287,8 +278,7 @@ BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR
   return TRUE;
 }
 
-BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info)
-{
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info) {
   if (!info || !infoSizeOk(info->cbSize)) return FALSE;
   std::lock_guard<std::mutex> g(menusMutex);
   Item* it = locate(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
@@ -317,8 +307,7 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA in
   return TRUE;
 }
 
-BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info)
-{
+BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info) {
   if (!info || !infoSizeOk(info->cbSize)) return FALSE;
   std::lock_guard<std::mutex> g(menusMutex);
   Item* it = locate(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
@@ -329,8 +318,7 @@ BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA i
   return TRUE;
 }
 
-DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags)
-{
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
   std::lock_guard<std::mutex> g(menusMutex);
   Item* it = locate(menu, item, flags);
   if (!it) return static_cast<DWORD>(-1);
@@ -339,18 +327,17 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags)
   return old;
 }
 
-BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags)
-{
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
   std::lock_guard<std::mutex> g(menusMutex);
   Item* it = locate(menu, item, flags);
   if (!it) return -1;
   BOOL old = static_cast<BOOL>(it->state & (MF_GRAYED | MF_DISABLED));
-  it->state = (it->state & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+  it->state = (it->state & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) |
+              (flags & (MF_GRAYED | MF_DISABLED));
   return old;
 }
 
-UINT GetMenuState(HMENU menu, UINT item, UINT flags)
-{
+UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
   std::lock_guard<std::mutex> g(menusMutex);
   Item* it = locate(menu, item, flags);
   if (!it) return static_cast<UINT>(-1);
@@ -364,23 +351,20 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
   return st;
 }
 
-HMENU GetSubMenu(HMENU menu, int position)
-{
+HMENU GetSubMenu(HMENU menu, int position) {
   std::lock_guard<std::mutex> g(menusMutex);
   if (position < 0) return nullptr;
   Item* it = locate(menu, static_cast<UINT>(position), MF_BYPOSITION);
   return it && live(it->sub) ? it->sub : nullptr;
 }
 
-int GetMenuItemCount(HMENU menu)
-{
+int GetMenuItemCount(HMENU menu) {
   std::lock_guard<std::mutex> g(menusMutex);
   Menu* m = live(menu);
   return m ? static_cast<int>(m->items.size()) : -1;
 }
 
-BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked)
-{
+BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked) {
   std::lock_guard<std::mutex> g(menusMutex);
   Item* it = locate(menu, position, flags);
   if (!it) return FALSE;

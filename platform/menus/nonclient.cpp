@@ -3,8 +3,7 @@
 #include "platform/controls/scrollbar.h"
 #include "platform/menus/menu_internal.h"
 
-void bvDrawNonClientParts(HWND hwnd)
-{
+void bvDrawNonClientParts(HWND hwnd) {
   if (!IsWindowVisible(hwnd)) return;
   bvmenu::drawBar(hwnd);
   bvscroll::drawBar(hwnd, SB_VERT);

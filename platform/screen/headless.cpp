@@ -17,20 +17,24 @@ const BvScreenBackend kHeadless = {
     "headless", 1280, 1024, 24, 96, noWindowChange, noWindowChange, noSurfaceChange,
 };
 
-}  // namespace
+} // namespace
 
-const BvScreenBackend& bvHeadlessScreen() { return kHeadless; }
+const BvScreenBackend& bvHeadlessScreen() {
+  return kHeadless;
+}
 
-const BvScreenBackend& bvScreen()
-{
+const BvScreenBackend& bvScreen() {
   static const BvScreenBackend& chosen = bvChooseScreen();
   return chosen;
 }
-int bvScreenWidth() { return bvScreen().width; }
-int bvScreenHeight() { return bvScreen().height; }
+int bvScreenWidth() {
+  return bvScreen().width;
+}
+int bvScreenHeight() {
+  return bvScreen().height;
+}
 
-void bvScreenCompose(std::vector<std::uint32_t>* out)
-{
+void bvScreenCompose(std::vector<std::uint32_t>* out) {
   const int sw = bvScreenWidth(), sh = bvScreenHeight();
   DWORD bg = GetSysColor(COLOR_BACKGROUND);
   std::uint32_t desk = (GetRValue(bg) << 16) | (GetGValue(bg) << 8) | GetBValue(bg);
@@ -42,14 +46,20 @@ void bvScreenCompose(std::vector<std::uint32_t>* out)
     if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || !w->surface) continue;
     const BvSurface& sf = *w->surface;
     int x0 = std::max<int>(0, w->rect.left), y0 = std::max<int>(0, w->rect.top);
-    int x1 = std::min<int>(sw, w->rect.left + sf.width), y1 = std::min<int>(sh, w->rect.top + sf.height);
+    int x1 = std::min<int>(sw, w->rect.left + sf.width),
+        y1 = std::min<int>(sh, w->rect.top + sf.height);
     for (int y = y0; y < y1; ++y) {
       const std::uint32_t* src = sf.pixels + static_cast<std::size_t>(y - w->rect.top) * sf.stride;
       std::uint32_t* dst = out->data() + static_cast<std::size_t>(y) * sw;
-      for (int x = x0; x < x1; ++x) dst[x] = src[x - w->rect.left] & 0xFFFFFFu;
+      for (int x = x0; x < x1; ++x)
+        dst[x] = src[x - w->rect.left] & 0xFFFFFFu;
     }
   }
 }
 
-int bvScreenDefaultWidth() { return bvScreenWidth() / 2; }
-int bvScreenDefaultHeight() { return bvScreenHeight() / 2; }
+int bvScreenDefaultWidth() {
+  return bvScreenWidth() / 2;
+}
+int bvScreenDefaultHeight() {
+  return bvScreenHeight() / 2;
+}

@@ -8,8 +8,7 @@
 
 namespace {
 
-bool writeRows(FILE* f, png_bytep* rows, int width, int height)
-{
+bool writeRows(FILE* f, png_bytep* rows, int width, int height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -22,8 +21,9 @@ bool writeRows(FILE* f, png_bytep* rows, int width, int height)
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   png_write_image(png, rows);
   png_write_end(png, nullptr);
@@ -31,10 +31,9 @@ bool writeRows(FILE* f, png_bytep* rows, int width, int height)
   return true;
 }
 
-}  // namespace
+} // namespace
 
-bool bvWritePng(const char* path, const std::uint32_t* pixels, int width, int height)
-{
+bool bvWritePng(const char* path, const std::uint32_t* pixels, int width, int height) {
   if (!path || !pixels || width <= 0 || height <= 0) return false;
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
   std::vector<png_bytep> rows(static_cast<std::size_t>(height));

@@ -4,9 +4,9 @@
 // ancestors' client areas, less clipped children and siblings).
 #include <algorithm>
 
+#include "platform/menus.h"
 #include "platform/screen/screen.h"
 #include "platform/surface.h"
-#include "platform/menus.h"
 #include "platform/user/wm_state.h"
 
 namespace {
@@ -14,8 +14,7 @@ namespace {
 using bvwm::Window;
 
 // Removes r from every rectangle of the list, splitting where needed.
-void subtract(std::vector<RECT>& list, const RECT& r)
-{
+void subtract(std::vector<RECT>& list, const RECT& r) {
   std::vector<RECT> out;
   out.reserve(list.size() + 4);
   for (const RECT& a : list) {
@@ -32,8 +31,7 @@ void subtract(std::vector<RECT>& list, const RECT& r)
   list.swap(out);
 }
 
-void clipTo(std::vector<RECT>& list, const RECT& r)
-{
+void clipTo(std::vector<RECT>& list, const RECT& r) {
   std::vector<RECT> out;
   for (const RECT& a : list) {
     RECT i;
@@ -43,8 +41,7 @@ void clipTo(std::vector<RECT>& list, const RECT& r)
 }
 
 // Window rectangle of w in its top-level's window coordinates.
-RECT inTop(const Window* w)
-{
+RECT inTop(const Window* w) {
   if (!w->parent) return RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
   const Window* p = bvwm::find(w->parent);
   if (!p) return RECT{0, 0, 0, 0};
@@ -54,8 +51,7 @@ RECT inTop(const Window* w)
   return r;
 }
 
-RECT clientInTop(const Window* w)
-{
+RECT clientInTop(const Window* w) {
   RECT r = inTop(w);
   RECT c = w->client;
   OffsetRect(&c, r.left, r.top);
@@ -63,8 +59,7 @@ RECT clientInTop(const Window* w)
 }
 
 // Shown siblings above w in z-order.
-void cutSiblingsAbove(std::vector<RECT>& vis, const Window* w)
-{
+void cutSiblingsAbove(std::vector<RECT>& vis, const Window* w) {
   const Window* p = bvwm::find(w->parent);
   if (!p) return;
   for (HWND h : p->children) {
@@ -74,10 +69,11 @@ void cutSiblingsAbove(std::vector<RECT>& vis, const Window* w)
   }
 }
 
-std::uint32_t toPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+std::uint32_t toPixel(COLORREF c) {
+  return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
 
-void fill(BvSurface& s, RECT r, std::uint32_t px, const std::vector<RECT>& clip)
-{
+void fill(BvSurface& s, RECT r, std::uint32_t px, const std::vector<RECT>& clip) {
   for (const RECT& c : clip) {
     RECT i;
     if (!IntersectRect(&i, &r, &c)) continue;
@@ -91,8 +87,7 @@ void fill(BvSurface& s, RECT r, std::uint32_t px, const std::vector<RECT>& clip)
   }
 }
 
-bool targetOf(Window* w, bool client, BvWindowTarget* out)
-{
+bool targetOf(Window* w, bool client, BvWindowTarget* out) {
   Window* top = bvwm::topOf(w);
   if (!top || !top->surface) return false;
   RECT area = client ? clientInTop(w) : inTop(w);
@@ -116,10 +111,9 @@ bool targetOf(Window* w, bool client, BvWindowTarget* out)
   return true;
 }
 
-}  // namespace
+} // namespace
 
-bool bvWindowTarget(HWND hwnd, bool client, BvWindowTarget* out)
-{
+bool bvWindowTarget(HWND hwnd, bool client, BvWindowTarget* out) {
   if (!out) return false;
   bvwm::Lock g(bvwm::state().lock);
   Window* w = bvwm::find(hwnd);
@@ -127,8 +121,7 @@ bool bvWindowTarget(HWND hwnd, bool client, BvWindowTarget* out)
   return targetOf(w, client, out);
 }
 
-void bvSurfaceChanged(HWND hwnd, const RECT& changed)
-{
+void bvSurfaceChanged(HWND hwnd, const RECT& changed) {
   HWND top = nullptr;
   {
     bvwm::Lock g(bvwm::state().lock);
@@ -141,8 +134,7 @@ void bvSurfaceChanged(HWND hwnd, const RECT& changed)
 
 namespace bvwm {
 
-void ensureSurface(Window* top)
-{
+void ensureSurface(Window* top) {
   if (!top || top->parent) return;
   int w = std::max<LONG>(0, top->rect.right - top->rect.left);
   int h = std::max<LONG>(0, top->rect.bottom - top->rect.top);
@@ -173,8 +165,7 @@ void ensureSurface(Window* top)
 
 // The classic frame: a border ring, the caption bar with a close box when
 // the window has a system menu, the client edge and scroll-bar areas.
-void drawNonClient(Window* w)
-{
+void drawNonClient(Window* w) {
   BvWindowTarget t;
   if (!targetOf(w, false, &t) || t.visible.empty()) return;
   BvSurface& s = *t.surface;
@@ -205,7 +196,8 @@ void drawNonClient(Window* w)
       int n = std::min<LONG>(box.right - box.left, box.bottom - box.top);
       for (int i = 3; i < n - 3; ++i) {
         fill(s, RECT{box.left + i + 1, box.top + i, box.left + i + 2, box.top + i + 1}, ink, frame);
-        fill(s, RECT{box.left + n - i, box.top + i, box.left + n - i + 1, box.top + i + 1}, ink, frame);
+        fill(s, RECT{box.left + n - i, box.top + i, box.left + n - i + 1, box.top + i + 1}, ink,
+             frame);
       }
     }
   }
@@ -215,17 +207,22 @@ void drawNonClient(Window* w)
     if (w->style & WS_HSCROLL) e.bottom += GetSystemMetrics(SM_CYHSCROLL);
     InflateRect(&e, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
     fill(s, RECT{e.left, e.top, e.right, e.top + 1}, toPixel(GetSysColor(COLOR_BTNSHADOW)), frame);
-    fill(s, RECT{e.left, e.top, e.left + 1, e.bottom}, toPixel(GetSysColor(COLOR_BTNSHADOW)), frame);
-    fill(s, RECT{e.left, e.bottom - 1, e.right, e.bottom}, toPixel(GetSysColor(COLOR_BTNHIGHLIGHT)), frame);
-    fill(s, RECT{e.right - 1, e.top, e.right, e.bottom}, toPixel(GetSysColor(COLOR_BTNHIGHLIGHT)), frame);
+    fill(s, RECT{e.left, e.top, e.left + 1, e.bottom}, toPixel(GetSysColor(COLOR_BTNSHADOW)),
+         frame);
+    fill(s, RECT{e.left, e.bottom - 1, e.right, e.bottom}, toPixel(GetSysColor(COLOR_BTNHIGHLIGHT)),
+         frame);
+    fill(s, RECT{e.right - 1, e.top, e.right, e.bottom}, toPixel(GetSysColor(COLOR_BTNHIGHLIGHT)),
+         frame);
   }
   if (w->style & (WS_VSCROLL | WS_HSCROLL)) {
     std::uint32_t sb = toPixel(GetSysColor(COLOR_SCROLLBAR));
     if (w->style & WS_VSCROLL)
       fill(s, RECT{c.right, c.top, c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom}, sb, frame);
     if (w->style & WS_HSCROLL)
-      fill(s, RECT{c.left, c.bottom, c.right + ((w->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
-                   c.bottom + GetSystemMetrics(SM_CYHSCROLL)},
+      fill(s,
+           RECT{c.left, c.bottom,
+                c.right + ((w->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
+                c.bottom + GetSystemMetrics(SM_CYHSCROLL)},
            sb, frame);
   }
   HWND top = topOf(w)->hwnd;
@@ -234,8 +231,7 @@ void drawNonClient(Window* w)
 
 // Fills part of the client area with a colour (erasing with a system
 // colour brush). rect is in client coordinates.
-void fillClient(Window* w, const RECT& rect, COLORREF colour)
-{
+void fillClient(Window* w, const RECT& rect, COLORREF colour) {
   BvWindowTarget t;
   if (!targetOf(w, true, &t) || t.visible.empty()) return;
   RECT r = rect;
@@ -244,15 +240,13 @@ void fillClient(Window* w, const RECT& rect, COLORREF colour)
   bvScreen().surfaceChanged(topOf(w)->hwnd, r);
 }
 
-RECT captionBar(const Window* w)
-{
+RECT captionBar(const Window* w) {
   RECT bar = captionRect(w->style, w->exStyle, w->rect.right - w->rect.left);
   if (w->style & WS_SYSMENU) bar.right = closeBox(bar).left - 2;
   return bar;
 }
 
-void refreshFrame(HWND hwnd)
-{
+void refreshFrame(HWND hwnd) {
   {
     Lock g(state().lock);
     Window* w = find(hwnd);
@@ -263,8 +257,7 @@ void refreshFrame(HWND hwnd)
   bvDrawNonClientParts(hwnd);
 }
 
-void invertClient(Window* w, const RECT& rect)
-{
+void invertClient(Window* w, const RECT& rect) {
   BvWindowTarget t;
   if (!targetOf(w, true, &t) || t.visible.empty()) return;
   RECT r = rect;
@@ -278,12 +271,17 @@ void invertClient(Window* w, const RECT& rect)
     i.right = std::min<LONG>(i.right, s.width);
     i.bottom = std::min<LONG>(i.bottom, s.height);
     for (LONG y = i.top; y < i.bottom; ++y)
-      for (LONG x = i.left; x < i.right; ++x) s.pixels[static_cast<std::size_t>(y) * s.stride + x] ^= 0xFFFFFFu;
+      for (LONG x = i.left; x < i.right; ++x)
+        s.pixels[static_cast<std::size_t>(y) * s.stride + x] ^= 0xFFFFFFu;
   }
   bvScreen().surfaceChanged(topOf(w)->hwnd, r);
 }
 
-void screenWindowChanged(HWND hwnd) { bvScreen().windowChanged(hwnd); }
-void screenWindowDestroyed(HWND hwnd) { bvScreen().windowDestroyed(hwnd); }
+void screenWindowChanged(HWND hwnd) {
+  bvScreen().windowChanged(hwnd);
+}
+void screenWindowDestroyed(HWND hwnd) {
+  bvScreen().windowDestroyed(hwnd);
+}
 
-}  // namespace bvwm
+} // namespace bvwm

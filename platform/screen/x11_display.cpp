@@ -32,8 +32,7 @@ void surfaceChanged(HWND hwnd, const RECT& changed);
 
 BvScreenBackend kX11 = {"x11", 1280, 1024, 24, 96, windowChanged, windowDestroyed, surfaceChanged};
 
-std::string utf8Of(const std::string& latin1)
-{
+std::string utf8Of(const std::string& latin1) {
   std::string out;
   for (unsigned char c : latin1) {
     if (c < 0x80) {
@@ -52,8 +51,7 @@ constexpr long kSharedArea = 128 * 128;
 
 // Puts part of a surface on its X window. Called with this file's mutex
 // held and the window manager's lock (the pixels are read).
-void present(X11& x, Shown& sh, const BvSurface& sf, RECT r)
-{
+void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
   r.left = std::max<LONG>(r.left, 0);
   r.top = std::max<LONG>(r.top, 0);
   r.right = std::min<LONG>(r.right, sf.width);
@@ -62,9 +60,10 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r)
   GC gc = DefaultGC(x.display, DefaultScreen(x.display));
   if (x.shm && static_cast<long>(r.right - r.left) * (r.bottom - r.top) >= kSharedArea) {
     BvX11Shared& s = sh.shared;
-    if (s.image && (s.image->width != sf.width || s.image->height != sf.height)) bvX11ShmFree(x.display, &s);
+    if (s.image && (s.image->width != sf.width || s.image->height != sf.height))
+      bvX11ShmFree(x.display, &s);
     if (!s.image && !bvX11ShmMake(x.display, x.visual, x.depth, sf.width, sf.height, &s)) {
-      x.shm = false;  // refused once: the server will not share with us
+      x.shm = false; // refused once: the server will not share with us
     } else {
       bvX11ShmPut(x.display, sh.xid, gc, &s, sf, r);
       XFlush(x.display);
@@ -77,28 +76,27 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r)
                                reinterpret_cast<char*>(sf.pixels), static_cast<unsigned>(sf.width),
                                static_cast<unsigned>(sf.height), 32, sf.stride * 4);
   if (!image) return;
-  image->byte_order = LSBFirst;  // the surface's words as this machine stores them
-  XPutImage(x.display, sh.xid, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.right - r.left),
-            static_cast<unsigned>(r.bottom - r.top));
-  image->data = nullptr;  // the surface's pixels are not the image's to free
+  image->byte_order = LSBFirst; // the surface's words as this machine stores them
+  XPutImage(x.display, sh.xid, gc, image, r.left, r.top, r.left, r.top,
+            static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
+  image->data = nullptr; // the surface's pixels are not the image's to free
   XDestroyImage(image);
   XFlush(x.display);
 }
 
-void setTitle(X11& x, Shown& sh, const std::string& latin1)
-{
+void setTitle(X11& x, Shown& sh, const std::string& latin1) {
   if (sh.title == latin1 && sh.xid) return;
   sh.title = latin1;
   // WM_NAME as STRING is Latin-1 already; _NET_WM_NAME is UTF-8.
   XChangeProperty(x.display, sh.xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+                  reinterpret_cast<const unsigned char*>(latin1.data()),
+                  static_cast<int>(latin1.size()));
   std::string u = utf8Of(latin1);
   XChangeProperty(x.display, sh.xid, x.netName, x.utf8, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(u.data()), static_cast<int>(u.size()));
 }
 
-void windowChanged(HWND hwnd)
-{
+void windowChanged(HWND hwnd) {
   X11& x = bvx11::x11();
   bvwm::State& s = bvwm::state();
   bvwm::Lock g(s.lock);
@@ -106,8 +104,8 @@ void windowChanged(HWND hwnd)
   if (!x.display) return;
   bvwm::Window* w = bvwm::find(hwnd);
   if (!w || w->parent) return;
-  bool show = (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE) && w->rect.right > w->rect.left &&
-              w->rect.bottom > w->rect.top;
+  bool show = (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE) &&
+              w->rect.right > w->rect.left && w->rect.bottom > w->rect.top;
   auto it = x.windows.find(hwnd);
   if (!show) {
     if (it != x.windows.end() && it->second.mapped) {
@@ -120,14 +118,15 @@ void windowChanged(HWND hwnd)
   int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
   if (it == x.windows.end()) {
     XSetWindowAttributes a{};
-    a.event_mask = ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
-                   KeyReleaseMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
+    a.event_mask = ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask |
+                   KeyPressMask | KeyReleaseMask | FocusChangeMask | EnterWindowMask |
+                   LeaveWindowMask | StructureNotifyMask;
     a.background_pixmap = None;
     XLockDisplay(x.display);
     unsigned long serial = NextRequest(x.display);
     Window xid = XCreateWindow(x.display, DefaultRootWindow(x.display), w->rect.left, w->rect.top,
-                               static_cast<unsigned>(width), static_cast<unsigned>(height), 0, x.depth,
-                               InputOutput, x.visual, CWEventMask | CWBackPixmap, &a);
+                               static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                               x.depth, InputOutput, x.visual, CWEventMask | CWBackPixmap, &a);
     XUnlockDisplay(x.display);
     XSetWMProtocols(x.display, xid, &x.wmDelete, 1);
     XSizeHints hints{};
@@ -143,7 +142,7 @@ void windowChanged(HWND hwnd)
     sh.geometrySerial = serial;
     it = x.windows.emplace(hwnd, sh).first;
     x.byX[xid] = hwnd;
-    it->second.title = "\x01";  // force the first title out
+    it->second.title = "\x01"; // force the first title out
     if (w->owner) {
       auto o = x.windows.find(w->owner);
       if (o != x.windows.end()) XSetTransientForHint(x.display, xid, o->second.xid);
@@ -169,8 +168,7 @@ void windowChanged(HWND hwnd)
   XFlush(x.display);
 }
 
-void windowDestroyed(HWND hwnd)
-{
+void windowDestroyed(HWND hwnd) {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(hwnd);
@@ -182,8 +180,7 @@ void windowDestroyed(HWND hwnd)
   XFlush(x.display);
 }
 
-void surfaceChanged(HWND hwnd, const RECT& changed)
-{
+void surfaceChanged(HWND hwnd, const RECT& changed) {
   X11& x = bvx11::x11();
   bvwm::State& s = bvwm::state();
   bvwm::Lock g(s.lock);
@@ -194,33 +191,29 @@ void surfaceChanged(HWND hwnd, const RECT& changed)
   present(x, it->second, *w->surface, changed);
 }
 
-bool usableVisual(Display* d, Visual* v, int depth)
-{
-  return depth == 24 && v->red_mask == 0xFF0000 && v->green_mask == 0x00FF00 && v->blue_mask == 0x0000FF &&
-         ImageByteOrder(d) == LSBFirst;
+bool usableVisual(Display* d, Visual* v, int depth) {
+  return depth == 24 && v->red_mask == 0xFF0000 && v->green_mask == 0x00FF00 &&
+         v->blue_mask == 0x0000FF && ImageByteOrder(d) == LSBFirst;
 }
 
-}  // namespace
+} // namespace
 
 namespace bvx11 {
 
-X11& x11()
-{
-  static X11* x = new X11;  // lives for the process; threads may still look at it at exit
+X11& x11() {
+  static X11* x = new X11; // lives for the process; threads may still look at it at exit
   return *x;
 }
 
-void presentWindow(X11& x, HWND hwnd, const RECT& r)
-{
+void presentWindow(X11& x, HWND hwnd, const RECT& r) {
   auto it = x.windows.find(hwnd);
   bvwm::Window* w = bvwm::find(hwnd);
   if (x.display && it != x.windows.end() && w && w->surface) present(x, it->second, *w->surface, r);
 }
 
-}  // namespace bvx11
+} // namespace bvx11
 
-const BvScreenBackend* bvX11Open()
-{
+const BvScreenBackend* bvX11Open() {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   if (x.display) return &kX11;
@@ -249,8 +242,7 @@ const BvScreenBackend* bvX11Open()
   return &kX11;
 }
 
-void bvX11Close()
-{
+void bvX11Close() {
   X11& x = bvx11::x11();
   {
     std::lock_guard<std::mutex> l(x.lock);
@@ -273,16 +265,14 @@ void bvX11Close()
   x.wakePipe[0] = x.wakePipe[1] = -1;
 }
 
-unsigned long bvX11WindowOf(HWND hwnd)
-{
+unsigned long bvX11WindowOf(HWND hwnd) {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(hwnd);
   return it == x.windows.end() ? 0 : it->second.xid;
 }
 
-const BvScreenBackend& bvChooseScreen()
-{
+const BvScreenBackend& bvChooseScreen() {
   const char* asked = std::getenv("BIVISTA_DISPLAY");
   const char* display = std::getenv("DISPLAY");
   bool wantX = asked ? std::strcmp(asked, "x11") == 0 : (display && *display);
@@ -292,18 +282,17 @@ const BvScreenBackend& bvChooseScreen()
   return bvHeadlessScreen();
 }
 
-void bvX11Sync()
-{
+void bvX11Sync() {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   if (!x.display) return;
   XSync(x.display, False);
-  for (auto& [hwnd, sh] : x.windows) sh.shared.busy = false;  // the server has read every segment
+  for (auto& [hwnd, sh] : x.windows)
+    sh.shared.busy = false; // the server has read every segment
   if (XEventsQueued(x.display, QueuedAlready) > 0) bvx11::wakeReader(x);
 }
 
-bool bvX11SharedMemory()
-{
+bool bvX11SharedMemory() {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   return x.display && x.shm;

@@ -21,8 +21,7 @@ std::atomic<bool> refused{false};
 int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
 bool handlerInstalled = false;
 
-int onError(Display* d, XErrorEvent* e)
-{
+int onError(Display* d, XErrorEvent* e) {
   if (shmMajor.load() && e->request_code == shmMajor.load()) {
     refused.store(true);
     return 0;
@@ -30,28 +29,27 @@ int onError(Display* d, XErrorEvent* e)
   return previousHandler ? previousHandler(d, e) : 0;
 }
 
-bool localConnection(Display* d)
-{
+bool localConnection(Display* d) {
   sockaddr_storage a{};
   socklen_t n = sizeof a;
-  return getsockname(ConnectionNumber(d), reinterpret_cast<sockaddr*>(&a), &n) == 0 && a.ss_family == AF_UNIX;
+  return getsockname(ConnectionNumber(d), reinterpret_cast<sockaddr*>(&a), &n) == 0 &&
+         a.ss_family == AF_UNIX;
 }
 
-void dropImage(BvX11Shared* s)
-{
+void dropImage(BvX11Shared* s) {
   if (s->image) {
-    s->image->data = nullptr;  // the segment is not Xlib's to free
+    s->image->data = nullptr; // the segment is not Xlib's to free
     XDestroyImage(s->image);
   }
   *s = BvX11Shared{};
 }
 
-}  // namespace
+} // namespace
 
-bool bvX11ShmStart(Display* d)
-{
+bool bvX11ShmStart(Display* d) {
   int major = 0, event = 0, error = 0;
-  if (!localConnection(d) || !XShmQueryExtension(d) || !XQueryExtension(d, "MIT-SHM", &major, &event, &error))
+  if (!localConnection(d) || !XShmQueryExtension(d) ||
+      !XQueryExtension(d, "MIT-SHM", &major, &event, &error))
     return false;
   shmMajor.store(major);
   if (!handlerInstalled) {
@@ -61,23 +59,23 @@ bool bvX11ShmStart(Display* d)
   return true;
 }
 
-void bvX11ShmStop()
-{
+void bvX11ShmStop() {
   if (handlerInstalled) XSetErrorHandler(previousHandler);
   handlerInstalled = false;
   previousHandler = nullptr;
   shmMajor.store(0);
 }
 
-bool bvX11ShmMake(Display* d, Visual* v, int depth, int width, int height, BvX11Shared* out)
-{
+bool bvX11ShmMake(Display* d, Visual* v, int depth, int width, int height, BvX11Shared* out) {
   *out = BvX11Shared{};
   if (width <= 0 || height <= 0) return false;
   out->image = XShmCreateImage(d, v, static_cast<unsigned>(depth), ZPixmap, nullptr, &out->info,
                                static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (!out->image) return false;
-  const std::uint64_t bytes = static_cast<std::uint64_t>(out->image->bytes_per_line) * static_cast<std::uint64_t>(height);
-  if (out->image->bits_per_pixel != 32 || out->image->bytes_per_line < width * 4 || bytes > (1ull << 31)) {
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(out->image->bytes_per_line) * static_cast<std::uint64_t>(height);
+  if (out->image->bits_per_pixel != 32 || out->image->bytes_per_line < width * 4 ||
+      bytes > (1ull << 31)) {
     dropImage(out);
     return false;
   }
@@ -106,24 +104,24 @@ bool bvX11ShmMake(Display* d, Visual* v, int depth, int width, int height, BvX11
   return true;
 }
 
-void bvX11ShmFree(Display* d, BvX11Shared* s)
-{
+void bvX11ShmFree(Display* d, BvX11Shared* s) {
   if (!s->image) return;
   XShmDetach(d, &s->info);
-  XSync(d, False);  // the server lets go before the memory does
+  XSync(d, False); // the server lets go before the memory does
   shmdt(s->info.shmaddr);
   dropImage(s);
 }
 
-void bvX11ShmPut(Display* d, Window w, GC gc, BvX11Shared* s, const BvSurface& sf, const RECT& r)
-{
+void bvX11ShmPut(Display* d, Window w, GC gc, BvX11Shared* s, const BvSurface& sf, const RECT& r) {
   // The server reads the segment after the request; wait for the last put
   // to be done before writing over it.
   if (s->busy) XSync(d, False);
   const int width = r.right - r.left;
   for (LONG y = r.top; y < r.bottom; ++y)
-    std::memcpy(s->image->data + static_cast<std::size_t>(y) * s->image->bytes_per_line + static_cast<std::size_t>(r.left) * 4,
-                sf.pixels + static_cast<std::size_t>(y) * sf.stride + r.left, static_cast<std::size_t>(width) * 4);
+    std::memcpy(s->image->data + static_cast<std::size_t>(y) * s->image->bytes_per_line +
+                    static_cast<std::size_t>(r.left) * 4,
+                sf.pixels + static_cast<std::size_t>(y) * sf.stride + r.left,
+                static_cast<std::size_t>(width) * 4);
   XShmPutImage(d, w, gc, s->image, r.left, r.top, r.left, r.top, static_cast<unsigned>(width),
                static_cast<unsigned>(r.bottom - r.top), False);
   s->busy = true;

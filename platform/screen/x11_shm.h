@@ -12,7 +12,7 @@
 struct BvX11Shared {
   XShmSegmentInfo info{};
   XImage* image = nullptr;
-  bool busy = false;  // the server may still be reading the last put
+  bool busy = false; // the server may still be reading the last put
 };
 
 // Whether this display can take shared images; installs the error handler

@@ -19,13 +19,13 @@ namespace bvx11 {
 
 struct Shown {
   Window xid = 0;
-  RECT rect{};  // where X has (or will have) the window, root coordinates
+  RECT rect{}; // where X has (or will have) the window, root coordinates
   bool mapped = false;
   std::string title;
   // Serial of our last geometry request: X's reports older than it are
   // overtaken by it.
   unsigned long geometrySerial = 0;
-  bool movePending = false;  // a new X geometry waits for the window's thread
+  bool movePending = false; // a new X geometry waits for the window's thread
   BvX11Shared shared;
 };
 
@@ -57,4 +57,4 @@ void presentWindow(X11& x, HWND hwnd, const RECT& r);
 // Private work the reader posts to a window's own thread.
 enum Work : WPARAM { kGeometry = 1, kFocusIn = 2, kFocusOut = 3 };
 
-}  // namespace bvx11
+} // namespace bvx11

@@ -14,53 +14,51 @@ struct Caret {
   int width = 0;
   int height = 0;
   POINT pos{0, 0};
-  int hidden = 1;  // a new caret is hidden until shown
+  int hidden = 1; // a new caret is hidden until shown
   bool drawn = false;
 };
 
 Caret g_caret;
 
 // Inverts the caret's pixels when its drawn state is not `on`; lock held.
-void paint(bool on)
-{
+void paint(bool on) {
   if (g_caret.drawn == on) return;
   Window* w = find(g_caret.hwnd);
   if (!w) {
     g_caret.drawn = false;
     return;
   }
-  invertClient(w, RECT{g_caret.pos.x, g_caret.pos.y, g_caret.pos.x + g_caret.width, g_caret.pos.y + g_caret.height});
+  invertClient(w, RECT{g_caret.pos.x, g_caret.pos.y, g_caret.pos.x + g_caret.width,
+                       g_caret.pos.y + g_caret.height});
   g_caret.drawn = on;
 }
 
-bool owns(HWND hwnd) { return g_caret.hwnd && (!hwnd || hwnd == g_caret.hwnd); }
+bool owns(HWND hwnd) {
+  return g_caret.hwnd && (!hwnd || hwnd == g_caret.hwnd);
+}
 
-}  // namespace
+} // namespace
 
 namespace bvwm {
 
-void caretOff(HWND hwnd, bool* wasOn)
-{
+void caretOff(HWND hwnd, bool* wasOn) {
   Lock g(state().lock);
   *wasOn = g_caret.hwnd == hwnd && g_caret.drawn;
   if (*wasOn) paint(false);
 }
 
-void caretBack(HWND hwnd)
-{
+void caretBack(HWND hwnd) {
   Lock g(state().lock);
   if (g_caret.hwnd == hwnd && g_caret.hidden == 0) paint(true);
 }
 
-void caretForget(HWND hwnd)
-{
+void caretForget(HWND hwnd) {
   if (g_caret.hwnd == hwnd) g_caret = Caret{};
 }
 
-}  // namespace bvwm
+} // namespace bvwm
 
-BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height)
-{
+BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   if (!w || w->thread != GetCurrentThreadId()) {
@@ -75,8 +73,7 @@ BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height)
   return TRUE;
 }
 
-BOOL DestroyCaret()
-{
+BOOL DestroyCaret() {
   Lock g(state().lock);
   if (!g_caret.hwnd) return FALSE;
   paint(false);
@@ -84,8 +81,7 @@ BOOL DestroyCaret()
   return TRUE;
 }
 
-BOOL SetCaretPos(int x, int y)
-{
+BOOL SetCaretPos(int x, int y) {
   Lock g(state().lock);
   if (!g_caret.hwnd) return FALSE;
   bool on = g_caret.drawn;
@@ -95,24 +91,21 @@ BOOL SetCaretPos(int x, int y)
   return TRUE;
 }
 
-BOOL GetCaretPos(LPPOINT pt)
-{
+BOOL GetCaretPos(LPPOINT pt) {
   Lock g(state().lock);
   if (!g_caret.hwnd || !pt) return FALSE;
   *pt = g_caret.pos;
   return TRUE;
 }
 
-BOOL ShowCaret(HWND hwnd)
-{
+BOOL ShowCaret(HWND hwnd) {
   Lock g(state().lock);
   if (!owns(hwnd) || g_caret.hidden == 0) return FALSE;
   if (--g_caret.hidden == 0) paint(true);
   return TRUE;
 }
 
-BOOL HideCaret(HWND hwnd)
-{
+BOOL HideCaret(HWND hwnd) {
   Lock g(state().lock);
   if (!owns(hwnd)) return FALSE;
   ++g_caret.hidden;

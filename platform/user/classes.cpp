@@ -4,14 +4,13 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/kernel.h"
 #include "platform/controls.h"
+#include "platform/kernel.h"
 #include "platform/user/wm_state.h"
 
 namespace bvwm {
 
-WindowClass* findClass(LPCSTR name)
-{
+WindowClass* findClass(LPCSTR name) {
   State& s = state();
   if (!name) return nullptr;
   if (IS_INTRESOURCE(name)) {
@@ -25,14 +24,14 @@ WindowClass* findClass(LPCSTR name)
   return nullptr;
 }
 
-}  // namespace bvwm
+} // namespace bvwm
 
 using namespace bvwm;
 
-ATOM RegisterClassExA(const WNDCLASSEXA* wc)
-{
+ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
   if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !*wc->lpszClassName ||
-      wc->cbClsExtra < 0 || wc->cbWndExtra < 0 || wc->cbClsExtra > 40 || wc->cbWndExtra > 40 * 1024) {
+      wc->cbClsExtra < 0 || wc->cbWndExtra < 0 || wc->cbClsExtra > 40 ||
+      wc->cbWndExtra > 40 * 1024) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -59,20 +58,18 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc)
   return atom;
 }
 
-ATOM RegisterClassA(const WNDCLASSA* wc)
-{
+ATOM RegisterClassA(const WNDCLASSA* wc) {
   if (!wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  WNDCLASSEXA ex{sizeof(WNDCLASSEXA), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra,
-                 wc->hInstance, wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName,
-                 wc->lpszClassName, nullptr};
+  WNDCLASSEXA ex{sizeof(WNDCLASSEXA), wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
+                 wc->cbWndExtra,      wc->hInstance,    wc->hIcon,         wc->hCursor,
+                 wc->hbrBackground,   wc->lpszMenuName, wc->lpszClassName, nullptr};
   return RegisterClassExA(&ex);
 }
 
-BOOL UnregisterClassA(LPCSTR name, HINSTANCE)
-{
+BOOL UnregisterClassA(LPCSTR name, HINSTANCE) {
   State& s = state();
   Lock g(s.lock);
   WindowClass* c = findClass(name);
@@ -96,8 +93,7 @@ BOOL UnregisterClassA(LPCSTR name, HINSTANCE)
   return TRUE;
 }
 
-BOOL GetClassInfoA(HINSTANCE, LPCSTR name, WNDCLASSA* out)
-{
+BOOL GetClassInfoA(HINSTANCE, LPCSTR name, WNDCLASSA* out) {
   State& s = state();
   Lock g(s.lock);
   WindowClass* c = findClass(name);
@@ -119,8 +115,7 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR name, WNDCLASSA* out)
   return TRUE;
 }
 
-int GetClassNameA(HWND hwnd, LPSTR buf, int size)
-{
+int GetClassNameA(HWND hwnd, LPSTR buf, int size) {
   State& s = state();
   Lock g(s.lock);
   Window* w = find(hwnd);
@@ -135,8 +130,7 @@ int GetClassNameA(HWND hwnd, LPSTR buf, int size)
   return static_cast<int>(n);
 }
 
-ULONG_PTR GetClassLongPtrA(HWND hwnd, int index)
-{
+ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
   State& s = state();
   Lock g(s.lock);
   Window* w = find(hwnd);
@@ -146,19 +140,16 @@ ULONG_PTR GetClassLongPtrA(HWND hwnd, int index)
   }
   WindowClass* c = w->cls;
   switch (index) {
-    case GCL_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c->background);
-    case GCL_HCURSOR: return reinterpret_cast<ULONG_PTR>(c->cursor);
-    case GCL_HICON: return reinterpret_cast<ULONG_PTR>(c->icon);
-    case GCL_WNDPROC: return reinterpret_cast<ULONG_PTR>(c->proc);
-    case GCL_STYLE: return c->style;
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
+  case GCL_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c->background);
+  case GCL_HCURSOR: return reinterpret_cast<ULONG_PTR>(c->cursor);
+  case GCL_HICON: return reinterpret_cast<ULONG_PTR>(c->icon);
+  case GCL_WNDPROC: return reinterpret_cast<ULONG_PTR>(c->proc);
+  case GCL_STYLE: return c->style;
+  default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
   }
 }
 
-ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value)
-{
+ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   State& s = state();
   Lock g(s.lock);
   Window* w = find(hwnd);
@@ -169,35 +160,34 @@ ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value)
   WindowClass* c = w->cls;
   ULONG_PTR old = 0;
   switch (index) {
-    case GCL_HBRBACKGROUND:
-      old = reinterpret_cast<ULONG_PTR>(c->background);
-      c->background = reinterpret_cast<HBRUSH>(value);
-      break;
-    case GCL_HCURSOR:
-      old = reinterpret_cast<ULONG_PTR>(c->cursor);
-      c->cursor = reinterpret_cast<HCURSOR>(value);
-      break;
-    case GCL_HICON:
-      old = reinterpret_cast<ULONG_PTR>(c->icon);
-      c->icon = reinterpret_cast<HICON>(value);
-      break;
-    case GCL_WNDPROC:
-      old = reinterpret_cast<ULONG_PTR>(c->proc);
-      c->proc = reinterpret_cast<WNDPROC>(value);
-      break;
-    case GCL_STYLE:
-      old = c->style;
-      c->style = static_cast<UINT>(value);
-      break;
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
+  case GCL_HBRBACKGROUND:
+    old = reinterpret_cast<ULONG_PTR>(c->background);
+    c->background = reinterpret_cast<HBRUSH>(value);
+    break;
+  case GCL_HCURSOR:
+    old = reinterpret_cast<ULONG_PTR>(c->cursor);
+    c->cursor = reinterpret_cast<HCURSOR>(value);
+    break;
+  case GCL_HICON:
+    old = reinterpret_cast<ULONG_PTR>(c->icon);
+    c->icon = reinterpret_cast<HICON>(value);
+    break;
+  case GCL_WNDPROC:
+    old = reinterpret_cast<ULONG_PTR>(c->proc);
+    c->proc = reinterpret_cast<WNDPROC>(value);
+    break;
+  case GCL_STYLE:
+    old = c->style;
+    c->style = static_cast<UINT>(value);
+    break;
+  default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
   }
   return old;
 }
 
-DWORD GetClassLongA(HWND hwnd, int index) { return static_cast<DWORD>(GetClassLongPtrA(hwnd, index)); }
-DWORD SetClassLongA(HWND hwnd, int index, LONG value)
-{
+DWORD GetClassLongA(HWND hwnd, int index) {
+  return static_cast<DWORD>(GetClassLongPtrA(hwnd, index));
+}
+DWORD SetClassLongA(HWND hwnd, int index, LONG value) {
   return static_cast<DWORD>(SetClassLongPtrA(hwnd, index, value));
 }

@@ -14,16 +14,16 @@ struct StandardCursor {
   HCURSOR handle;
 };
 
-StandardCursor g_cursors[] = {{32512, nullptr}, {32513, nullptr}, {32514, nullptr}, {32515, nullptr},
-                              {32516, nullptr}, {32642, nullptr}, {32643, nullptr}, {32644, nullptr},
-                              {32645, nullptr}, {32646, nullptr}, {32648, nullptr}, {32649, nullptr}};
+StandardCursor g_cursors[] = {{32512, nullptr}, {32513, nullptr}, {32514, nullptr},
+                              {32515, nullptr}, {32516, nullptr}, {32642, nullptr},
+                              {32643, nullptr}, {32644, nullptr}, {32645, nullptr},
+                              {32646, nullptr}, {32648, nullptr}, {32649, nullptr}};
 HICON g_appIcon = nullptr;
 int g_marker;
 
-}  // namespace
+} // namespace
 
-HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name)
-{
+HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name) {
   // The system's shared cursors only; module resources come with the
   // resource support.
   if (inst || !IS_INTRESOURCE(name)) return nullptr;
@@ -36,41 +36,37 @@ HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name)
   return nullptr;
 }
 
-HICON LoadIconA(HINSTANCE inst, LPCSTR name)
-{
+HICON LoadIconA(HINSTANCE inst, LPCSTR name) {
   if (inst || name != IDI_APPLICATION) return nullptr;
   Lock g(state().lock);
   if (!g_appIcon) g_appIcon = static_cast<HICON>(bvHandleNew(BvHandleKind::Icon, &g_marker));
   return g_appIcon;
 }
 
-std::size_t bvwm::sharedHandles(BvHandleKind kind)
-{
+std::size_t bvwm::sharedHandles(BvHandleKind kind) {
   Lock g(state().lock);
   std::size_t n = 0;
   bool all = static_cast<int>(kind) == 0;
   if (all || kind == BvHandleKind::Cursor)
-    for (const StandardCursor& c : g_cursors) n += c.handle ? 1 : 0;
+    for (const StandardCursor& c : g_cursors)
+      n += c.handle ? 1 : 0;
   if ((all || kind == BvHandleKind::Icon) && g_appIcon) ++n;
   return n;
 }
 
-HCURSOR SetCursor(HCURSOR cursor)
-{
+HCURSOR SetCursor(HCURSOR cursor) {
   Lock g(state().lock);
   HCURSOR old = state().currentCursor;
   state().currentCursor = cursor;
   return old;
 }
 
-HCURSOR GetCursor()
-{
+HCURSOR GetCursor() {
   Lock g(state().lock);
   return state().currentCursor;
 }
 
-BOOL GetCursorPos(LPPOINT pt)
-{
+BOOL GetCursorPos(LPPOINT pt) {
   if (!pt) return FALSE;
   Lock g(state().lock);
   *pt = state().cursor;

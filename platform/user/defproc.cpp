@@ -18,20 +18,18 @@ thread_local bool altAlone = false;
 
 // A press on the frame: the close box closes, the menu bar and the scroll
 // bars start their tracking through the system command, as on Windows.
-LRESULT ncPress(HWND hwnd, WPARAM ht, LPARAM lp)
-{
+LRESULT ncPress(HWND hwnd, WPARAM ht, LPARAM lp) {
   switch (ht) {
-    case HTCLOSE: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp); break;
-    case HTMENU: SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lp); break;
-    case HTVSCROLL: SendMessageA(hwnd, WM_SYSCOMMAND, SC_VSCROLL | HTVSCROLL, lp); break;
-    case HTHSCROLL: SendMessageA(hwnd, WM_SYSCOMMAND, SC_HSCROLL | HTHSCROLL, lp); break;
-    default: break;
+  case HTCLOSE: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp); break;
+  case HTMENU: SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lp); break;
+  case HTVSCROLL: SendMessageA(hwnd, WM_SYSCOMMAND, SC_VSCROLL | HTVSCROLL, lp); break;
+  case HTHSCROLL: SendMessageA(hwnd, WM_SYSCOMMAND, SC_HSCROLL | HTHSCROLL, lp); break;
+  default: break;
   }
   return 0;
 }
 
-LRESULT hitTest(HWND hwnd, POINT pt)
-{
+LRESULT hitTest(HWND hwnd, POINT pt) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   if (!w) return HTNOWHERE;
@@ -42,9 +40,11 @@ LRESULT hitTest(HWND hwnd, POINT pt)
   int fx, fy;
   frameSize(w->style, w->exStyle, &fx, &fy);
   bool thick = (w->style & WS_THICKFRAME) != 0;
-  if (pt.x < wr.left + fx || pt.x >= wr.right - fx || pt.y < wr.top + fy || pt.y >= wr.bottom - fy) {
+  if (pt.x < wr.left + fx || pt.x >= wr.right - fx || pt.y < wr.top + fy ||
+      pt.y >= wr.bottom - fy) {
     if (!thick) return HTBORDER;
-    bool l = pt.x < wr.left + fx, r = pt.x >= wr.right - fx, t = pt.y < wr.top + fy, b = pt.y >= wr.bottom - fy;
+    bool l = pt.x < wr.left + fx, r = pt.x >= wr.right - fx, t = pt.y < wr.top + fy,
+         b = pt.y >= wr.bottom - fy;
     if (t) return l ? HTTOPLEFT : r ? HTTOPRIGHT : HTTOP;
     if (b) return l ? HTBOTTOMLEFT : r ? HTBOTTOMRIGHT : HTBOTTOM;
     return l ? HTLEFT : HTRIGHT;
@@ -61,13 +61,14 @@ LRESULT hitTest(HWND hwnd, POINT pt)
     int top = wr.top + fy + (IsRectEmpty(&bar) ? 0 : bar.bottom - bar.top + 1);
     if (pt.y >= top && pt.y < top + GetSystemMetrics(SM_CYMENU)) return HTMENU;
   }
-  if ((w->style & WS_VSCROLL) && pt.x >= cr.right && pt.y >= cr.top && pt.y < cr.bottom) return HTVSCROLL;
-  if ((w->style & WS_HSCROLL) && pt.y >= cr.bottom && pt.x >= cr.left && pt.x < cr.right) return HTHSCROLL;
+  if ((w->style & WS_VSCROLL) && pt.x >= cr.right && pt.y >= cr.top && pt.y < cr.bottom)
+    return HTVSCROLL;
+  if ((w->style & WS_HSCROLL) && pt.y >= cr.bottom && pt.x >= cr.left && pt.x < cr.right)
+    return HTHSCROLL;
   return HTBORDER;
 }
 
-LRESULT erase(HWND hwnd, HDC hdc)
-{
+LRESULT erase(HWND hwnd, HDC hdc) {
   HBRUSH brush;
   std::vector<RECT> rects = updateRects(hwnd);
   {
@@ -84,214 +85,210 @@ LRESULT erase(HWND hwnd, HDC hdc)
     Lock g(state().lock);
     Window* w = find(hwnd);
     if (!w) return 0;
-    for (const RECT& r : rects) fillClient(w, r, GetSysColor(static_cast<int>(v) - 1));
+    for (const RECT& r : rects)
+      fillClient(w, r, GetSysColor(static_cast<int>(v) - 1));
     return 1;
   }
   bool done = false;
-  for (const RECT& r : rects) done = fillWithBrush(hdc, r, brush) || done;
+  for (const RECT& r : rects)
+    done = fillWithBrush(hdc, r, brush) || done;
   return done ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
-LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   State& s = state();
   switch (msg) {
-    case WM_NCCREATE:
-      return TRUE;
-    case WM_NCCALCSIZE: {
-      auto* r = reinterpret_cast<RECT*>(lp);
-      if (!r) return 0;
+  case WM_NCCREATE: return TRUE;
+  case WM_NCCALCSIZE: {
+    auto* r = reinterpret_cast<RECT*>(lp);
+    if (!r) return 0;
+    Lock g(s.lock);
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    RECT in = frameInsets(w->style, w->exStyle, w->menu != nullptr);
+    if (w->style & WS_MINIMIZE) in = RECT{r->right - r->left, r->bottom - r->top, 0, 0};
+    r->left += in.left;
+    r->top += in.top;
+    r->right -= in.right;
+    r->bottom -= in.bottom;
+    return 0;
+  }
+  case WM_NCHITTEST: return hitTest(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+  case WM_SETTEXT: {
+    bool caption;
+    {
       Lock g(s.lock);
       Window* w = find(hwnd);
-      if (!w) return 0;
-      RECT in = frameInsets(w->style, w->exStyle, w->menu != nullptr);
-      if (w->style & WS_MINIMIZE) in = RECT{r->right - r->left, r->bottom - r->top, 0, 0};
-      r->left += in.left;
-      r->top += in.top;
-      r->right -= in.right;
-      r->bottom -= in.bottom;
-      return 0;
+      if (!w) return FALSE;
+      const char* t = reinterpret_cast<const char*>(lp);
+      w->text = t ? t : "";
+      caption = (w->style & WS_CAPTION) == WS_CAPTION;
     }
-    case WM_NCHITTEST:
-      return hitTest(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-    case WM_SETTEXT: {
-      bool caption;
-      {
-        Lock g(s.lock);
-        Window* w = find(hwnd);
-        if (!w) return FALSE;
-        const char* t = reinterpret_cast<const char*>(lp);
-        w->text = t ? t : "";
-        caption = (w->style & WS_CAPTION) == WS_CAPTION;
-      }
-      if (caption) refreshFrame(hwnd);
-      return TRUE;
+    if (caption) refreshFrame(hwnd);
+    return TRUE;
+  }
+  case WM_GETTEXT: {
+    char* buf = reinterpret_cast<char*>(lp);
+    if (!buf || wp == 0) return 0;
+    Lock g(s.lock);
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    std::size_t n = w->text.size();
+    if (n > wp - 1) n = wp - 1;
+    std::memcpy(buf, w->text.data(), n);
+    buf[n] = 0;
+    return static_cast<LRESULT>(n);
+  }
+  case WM_GETTEXTLENGTH: {
+    Lock g(s.lock);
+    Window* w = find(hwnd);
+    return w ? static_cast<LRESULT>(w->text.size()) : 0;
+  }
+  case WM_CLOSE: DestroyWindow(hwnd); return 0;
+  case WM_SYSCOMMAND:
+    switch (wp & 0xFFF0) {
+    case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
+    case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+    case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
+    case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+    case SC_MOUSEMENU:
+      bvmenu::trackBarMouse(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+      break;
+    case SC_KEYMENU: bvmenu::trackBarKey(hwnd, static_cast<int>(lp & 0xFF)); break;
+    case SC_VSCROLL:
+    case SC_HSCROLL:
+      bvscroll::track(hwnd, (wp & 0xFFF0) == SC_VSCROLL ? SB_VERT : SB_HORZ,
+                      POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+      break;
+    default: break;
     }
-    case WM_GETTEXT: {
-      char* buf = reinterpret_cast<char*>(lp);
-      if (!buf || wp == 0) return 0;
-      Lock g(s.lock);
-      Window* w = find(hwnd);
-      if (!w) return 0;
-      std::size_t n = w->text.size();
-      if (n > wp - 1) n = wp - 1;
-      std::memcpy(buf, w->text.data(), n);
-      buf[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
-    case WM_GETTEXTLENGTH: {
-      Lock g(s.lock);
-      Window* w = find(hwnd);
-      return w ? static_cast<LRESULT>(w->text.size()) : 0;
-    }
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_SYSCOMMAND:
-      switch (wp & 0xFFF0) {
-        case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
-        case SC_MOUSEMENU: bvmenu::trackBarMouse(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); break;
-        case SC_KEYMENU: bvmenu::trackBarKey(hwnd, static_cast<int>(lp & 0xFF)); break;
-        case SC_VSCROLL:
-        case SC_HSCROLL:
-          bvscroll::track(hwnd, (wp & 0xFFF0) == SC_VSCROLL ? SB_VERT : SB_HORZ,
-                          POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-          break;
-        default: break;
-      }
-      return 0;
-    case WM_NCLBUTTONDOWN:
-      return ncPress(hwnd, wp, lp);
-    case WM_NCLBUTTONDBLCLK:
-      // A second click on a scroll bar is one more press.
-      if (wp == HTVSCROLL || wp == HTHSCROLL) return ncPress(hwnd, wp, lp);
-      if (wp == HTCAPTION) {
-        bool zoomable, zoomed;
-        {
-          Lock g(s.lock);
-          Window* w = find(hwnd);
-          if (!w) return 0;
-          zoomable = !(w->style & WS_CHILD) && (w->style & WS_MAXIMIZEBOX);
-          zoomed = (w->style & WS_MAXIMIZE) != 0;
-        }
-        if (zoomable) SendMessageA(hwnd, WM_SYSCOMMAND, zoomed ? SC_RESTORE : SC_MAXIMIZE, lp);
-      }
-      return 0;
-    case WM_SYSKEYDOWN:
-      // Alt pressed and let go with no other key between opens the bar.
-      if (wp == VK_MENU) {
-        if (!(lp & (1L << 30))) altAlone = true;
-      } else {
-        altAlone = false;
-      }
-      if (wp == VK_F4 && (lp & (1L << 29))) {
-        HWND top = GetAncestor(hwnd, GA_ROOT);
-        if (top) SendMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
-      }
-      return 0;
-    case WM_SYSKEYUP:
-      if ((wp == VK_MENU && altAlone) || wp == VK_F10) {
-        altAlone = false;
-        HWND top = GetAncestor(hwnd, GA_ROOT);
-        if (top) SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
-      }
-      return 0;
-    case WM_SYSCHAR:
-      // Alt with a letter: the bar item with that mnemonic.
-      if ((lp & (1L << 29)) && wp > ' ' && wp < 256) {
-        HWND top = GetAncestor(hwnd, GA_ROOT);
-        if (top) SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wp));
-      }
-      return 0;
-    case WM_ERASEBKGND:
-      return erase(hwnd, reinterpret_cast<HDC>(wp));
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_WINDOWPOSCHANGED: {
-      auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
-      if (!pos) return 0;
-      RECT c{}, r{};
-      DWORD style = 0;
+    return 0;
+  case WM_NCLBUTTONDOWN: return ncPress(hwnd, wp, lp);
+  case WM_NCLBUTTONDBLCLK:
+    // A second click on a scroll bar is one more press.
+    if (wp == HTVSCROLL || wp == HTHSCROLL) return ncPress(hwnd, wp, lp);
+    if (wp == HTCAPTION) {
+      bool zoomable, zoomed;
       {
         Lock g(s.lock);
         Window* w = find(hwnd);
         if (!w) return 0;
-        c = w->client;
-        r = w->rect;
-        style = w->style;
+        zoomable = !(w->style & WS_CHILD) && (w->style & WS_MAXIMIZEBOX);
+        zoomed = (w->style & WS_MAXIMIZE) != 0;
       }
-      if (!(pos->flags & 0x1000))
-        SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(r.left + c.left, r.top + c.top));
-      if (!(pos->flags & 0x0800) || (pos->flags & SWP_FRAMECHANGED && (style & (WS_MINIMIZE | WS_MAXIMIZE)))) {
-        WPARAM code = (style & WS_MINIMIZE) ? SIZE_MINIMIZED : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
-        SendMessageA(hwnd, WM_SIZE, code, MAKELPARAM(c.right - c.left, c.bottom - c.top));
-      }
-      return 0;
+      if (zoomable) SendMessageA(hwnd, WM_SYSCOMMAND, zoomed ? SC_RESTORE : SC_MAXIMIZE, lp);
     }
-    case WM_SETCURSOR: {
-      HWND parent = nullptr;
-      HCURSOR cur = nullptr;
-      {
-        Lock g(s.lock);
-        Window* w = find(hwnd);
-        if (!w) return FALSE;
-        if (w->style & WS_CHILD) parent = w->parent;
-        cur = w->cls->cursor;
-      }
-      if (parent && SendMessageA(parent, WM_SETCURSOR, wp, lp)) return TRUE;
-      short ht = static_cast<short>(LOWORD(lp));
-      if (ht == HTCLIENT) {
-        if (cur) SetCursor(cur);
-        return cur ? TRUE : FALSE;
-      }
-      SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-      return FALSE;
+    return 0;
+  case WM_SYSKEYDOWN:
+    // Alt pressed and let go with no other key between opens the bar.
+    if (wp == VK_MENU) {
+      if (!(lp & (1L << 30))) altAlone = true;
+    } else {
+      altAlone = false;
     }
-    case WM_MOUSEACTIVATE: {
-      HWND parent = nullptr;
-      {
-        Lock g(s.lock);
-        Window* w = find(hwnd);
-        if (w && (w->style & WS_CHILD)) parent = w->parent;
-      }
-      if (parent) {
-        LRESULT r = SendMessageA(parent, WM_MOUSEACTIVATE, wp, lp);
-        if (r) return r;
-      }
-      return MA_ACTIVATE;
+    if (wp == VK_F4 && (lp & (1L << 29))) {
+      HWND top = GetAncestor(hwnd, GA_ROOT);
+      if (top) SendMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
-    case WM_ACTIVATE:
-      if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) SetFocus(hwnd);
-      return 0;
-    case WM_NCACTIVATE:
-      refreshFrame(hwnd);
-      return TRUE;
-    case WM_MOUSEWHEEL:
-    case WM_CONTEXTMENU: {
-      // Passed up to the parent, as Windows does.
-      HWND parent = nullptr;
-      {
-        Lock g(s.lock);
-        Window* w = find(hwnd);
-        if (w && (w->style & WS_CHILD)) parent = w->parent;
-      }
-      return parent ? SendMessageA(parent, msg, wp, lp) : 0;
+    return 0;
+  case WM_SYSKEYUP:
+    if ((wp == VK_MENU && altAlone) || wp == VK_F10) {
+      altAlone = false;
+      HWND top = GetAncestor(hwnd, GA_ROOT);
+      if (top) SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
     }
-    default:
-      return 0;
+    return 0;
+  case WM_SYSCHAR:
+    // Alt with a letter: the bar item with that mnemonic.
+    if ((lp & (1L << 29)) && wp > ' ' && wp < 256) {
+      HWND top = GetAncestor(hwnd, GA_ROOT);
+      if (top) SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wp));
+    }
+    return 0;
+  case WM_ERASEBKGND: return erase(hwnd, reinterpret_cast<HDC>(wp));
+  case WM_PAINT: {
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  case WM_WINDOWPOSCHANGED: {
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+    if (!pos) return 0;
+    RECT c{}, r{};
+    DWORD style = 0;
+    {
+      Lock g(s.lock);
+      Window* w = find(hwnd);
+      if (!w) return 0;
+      c = w->client;
+      r = w->rect;
+      style = w->style;
+    }
+    if (!(pos->flags & 0x1000))
+      SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(r.left + c.left, r.top + c.top));
+    if (!(pos->flags & 0x0800) ||
+        (pos->flags & SWP_FRAMECHANGED && (style & (WS_MINIMIZE | WS_MAXIMIZE)))) {
+      WPARAM code = (style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                    : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                            : SIZE_RESTORED;
+      SendMessageA(hwnd, WM_SIZE, code, MAKELPARAM(c.right - c.left, c.bottom - c.top));
+    }
+    return 0;
+  }
+  case WM_SETCURSOR: {
+    HWND parent = nullptr;
+    HCURSOR cur = nullptr;
+    {
+      Lock g(s.lock);
+      Window* w = find(hwnd);
+      if (!w) return FALSE;
+      if (w->style & WS_CHILD) parent = w->parent;
+      cur = w->cls->cursor;
+    }
+    if (parent && SendMessageA(parent, WM_SETCURSOR, wp, lp)) return TRUE;
+    short ht = static_cast<short>(LOWORD(lp));
+    if (ht == HTCLIENT) {
+      if (cur) SetCursor(cur);
+      return cur ? TRUE : FALSE;
+    }
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    return FALSE;
+  }
+  case WM_MOUSEACTIVATE: {
+    HWND parent = nullptr;
+    {
+      Lock g(s.lock);
+      Window* w = find(hwnd);
+      if (w && (w->style & WS_CHILD)) parent = w->parent;
+    }
+    if (parent) {
+      LRESULT r = SendMessageA(parent, WM_MOUSEACTIVATE, wp, lp);
+      if (r) return r;
+    }
+    return MA_ACTIVATE;
+  }
+  case WM_ACTIVATE:
+    if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) SetFocus(hwnd);
+    return 0;
+  case WM_NCACTIVATE: refreshFrame(hwnd); return TRUE;
+  case WM_MOUSEWHEEL:
+  case WM_CONTEXTMENU: {
+    // Passed up to the parent, as Windows does.
+    HWND parent = nullptr;
+    {
+      Lock g(s.lock);
+      Window* w = find(hwnd);
+      if (w && (w->style & WS_CHILD)) parent = w->parent;
+    }
+    return parent ? SendMessageA(parent, msg, wp, lp) : 0;
+  }
+  default: return 0;
   }
 }
 
-LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return proc ? proc(hwnd, msg, wp, lp) : 0;
 }

@@ -13,8 +13,7 @@ namespace {
 
 // Controls of the dialog in z-order, descending into WS_EX_CONTROLPARENT
 // children.
-void controlsOf(HWND parent, std::vector<HWND>* out)
-{
+void controlsOf(HWND parent, std::vector<HWND>* out) {
   Window* w = find(parent);
   if (!w) return;
   for (HWND h : w->children) {
@@ -27,22 +26,19 @@ void controlsOf(HWND parent, std::vector<HWND>* out)
   }
 }
 
-bool usable(HWND h)
-{
+bool usable(HWND h) {
   Window* w = find(h);
   return w && reallyVisible(w) && !(w->style & WS_DISABLED);
 }
 
-DWORD styleOf(HWND h)
-{
+DWORD styleOf(HWND h) {
   Window* w = find(h);
   return w ? w->style : 0;
 }
 
-}  // namespace
+} // namespace
 
-HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
-{
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   Lock g(state().lock);
   if (!find(dialog)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -64,8 +60,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
   return control;
 }
 
-HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
-{
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   Lock g(state().lock);
   if (!find(dialog)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -81,9 +76,11 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
   // The group runs from the last WS_GROUP control at or before this one to
   // the control before the next WS_GROUP control.
   int first = at;
-  while (first > 0 && !(styleOf(list[first]) & WS_GROUP)) --first;
+  while (first > 0 && !(styleOf(list[first]) & WS_GROUP))
+    --first;
   int last = at + 1;
-  while (last < n && !(styleOf(list[last]) & WS_GROUP)) ++last;
+  while (last < n && !(styleOf(list[last]) & WS_GROUP))
+    ++last;
   int size = last - first;
   for (int k = 1; k < size; ++k) {
     int off = ((at - first + (previous ? -k : k)) % size + size) % size;
@@ -94,34 +91,31 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
 
 namespace {
 
-void command(HWND dialog, int id, HWND control)
-{
+void command(HWND dialog, int id, HWND control) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
-LRESULT dlgCode(HWND focus, LPMSG msg)
-{
+LRESULT dlgCode(HWND focus, LPMSG msg) {
   return focus ? SendMessageA(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
 }
 
-BOOL dispatch(LPMSG msg)
-{
+BOOL dispatch(LPMSG msg) {
   TranslateMessage(msg);
   DispatchMessageA(msg);
   return TRUE;
 }
 
-}  // namespace
+} // namespace
 
-BOOL IsDialogMessageA(HWND dialog, LPMSG msg)
-{
+BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   if (!msg || !IsWindow(dialog)) return FALSE;
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
   HWND focus = GetFocus();
   if (focus && focus != dialog && !IsChild(dialog, focus)) focus = nullptr;
   if (msg->message == WM_CHAR) {
     LRESULT code = dlgCode(msg->hwnd, msg);
-    if (msg->wParam == '\t' && !(code & (DLGC_WANTTAB | DLGC_WANTCHARS | DLGC_WANTALLKEYS))) return TRUE;
+    if (msg->wParam == '\t' && !(code & (DLGC_WANTTAB | DLGC_WANTCHARS | DLGC_WANTALLKEYS)))
+      return TRUE;
     DispatchMessageA(msg);
     return TRUE;
   }
@@ -130,43 +124,40 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg)
   if (code & DLGC_WANTALLKEYS) return dispatch(msg);
   bool shift = GetKeyState(VK_SHIFT) < 0;
   switch (msg->wParam) {
-    case VK_TAB: {
-      if (code & DLGC_WANTTAB) return dispatch(msg);
-      HWND next = GetNextDlgTabItem(dialog, focus, shift);
-      if (next) SetFocus(next);
+  case VK_TAB: {
+    if (code & DLGC_WANTTAB) return dispatch(msg);
+    HWND next = GetNextDlgTabItem(dialog, focus, shift);
+    if (next) SetFocus(next);
+    return TRUE;
+  }
+  case VK_LEFT:
+  case VK_UP:
+  case VK_RIGHT:
+  case VK_DOWN: {
+    if (code & DLGC_WANTARROWS) return dispatch(msg);
+    if (!focus) return TRUE;
+    bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
+    HWND next = GetNextDlgGroupItem(dialog, focus, back);
+    if (next && next != focus) {
+      SetFocus(next);
+      MSG probe = *msg;
+      probe.hwnd = next;
+      if (dlgCode(next, &probe) & DLGC_RADIOBUTTON) SendMessageA(next, BM_CLICK, 0, 0);
+    }
+    return TRUE;
+  }
+  case VK_RETURN: {
+    LRESULT fc = focus == msg->hwnd ? code : focus ? dlgCode(focus, msg) : 0;
+    if (focus && (fc & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+      command(dialog, GetDlgCtrlID(focus), focus);
       return TRUE;
     }
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN: {
-      if (code & DLGC_WANTARROWS) return dispatch(msg);
-      if (!focus) return TRUE;
-      bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
-      HWND next = GetNextDlgGroupItem(dialog, focus, back);
-      if (next && next != focus) {
-        SetFocus(next);
-        MSG probe = *msg;
-        probe.hwnd = next;
-        if (dlgCode(next, &probe) & DLGC_RADIOBUTTON) SendMessageA(next, BM_CLICK, 0, 0);
-      }
-      return TRUE;
-    }
-    case VK_RETURN: {
-      LRESULT fc = focus == msg->hwnd ? code : focus ? dlgCode(focus, msg) : 0;
-      if (focus && (fc & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
-        command(dialog, GetDlgCtrlID(focus), focus);
-        return TRUE;
-      }
-      LRESULT def = SendMessageA(dialog, DM_GETDEFID, 0, 0);
-      int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-      command(dialog, id, GetDlgItem(dialog, id));
-      return TRUE;
-    }
-    case VK_ESCAPE:
-      command(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
-      return TRUE;
-    default:
-      return dispatch(msg);
+    LRESULT def = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+    int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+    command(dialog, id, GetDlgItem(dialog, id));
+    return TRUE;
+  }
+  case VK_ESCAPE: command(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL)); return TRUE;
+  default: return dispatch(msg);
   }
 }

@@ -10,8 +10,7 @@ using namespace bvwm;
 
 namespace bvwm {
 
-void activateWindow(HWND hwnd, int how)
-{
+void activateWindow(HWND hwnd, int how) {
   State& s = state();
   HWND old;
   {
@@ -31,14 +30,13 @@ void activateWindow(HWND hwnd, int how)
   }
   {
     Lock g(s.lock);
-    if (s.active != hwnd || !find(hwnd)) return;  // changed meanwhile
+    if (s.active != hwnd || !find(hwnd)) return; // changed meanwhile
   }
   SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);
   SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(hwnd)), reinterpret_cast<LPARAM>(old));
 }
 
-void handOnActivation(HWND hwnd)
-{
+void handOnActivation(HWND hwnd) {
   State& s = state();
   HWND next = nullptr;
   {
@@ -53,8 +51,8 @@ void handOnActivation(HWND hwnd)
     if (!next)
       for (HWND h : s.topLevels) {
         Window* t = find(h);
-        if (t && h != hwnd && !t->destroying && (t->style & WS_VISIBLE) && !(t->style & WS_MINIMIZE) &&
-            !(t->style & WS_DISABLED)) {
+        if (t && h != hwnd && !t->destroying && (t->style & WS_VISIBLE) &&
+            !(t->style & WS_MINIMIZE) && !(t->style & WS_DISABLED)) {
           next = h;
           break;
         }
@@ -75,8 +73,7 @@ void handOnActivation(HWND hwnd)
   if (f && (f == hwnd || IsChild(hwnd, f))) SetFocus(nullptr);
 }
 
-void releaseFocusFrom(HWND hwnd)
-{
+void releaseFocusFrom(HWND hwnd) {
   State& s = state();
   HWND f, parent;
   {
@@ -89,10 +86,9 @@ void releaseFocusFrom(HWND hwnd)
   handOnActivation(hwnd);
 }
 
-}  // namespace bvwm
+} // namespace bvwm
 
-HWND SetFocus(HWND hwnd)
-{
+HWND SetFocus(HWND hwnd) {
   State& s = state();
   HWND old;
   {
@@ -132,21 +128,19 @@ HWND SetFocus(HWND hwnd)
   if (old && IsWindow(old)) SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   {
     Lock g(s.lock);
-    if (s.focus != hwnd) return old;  // the old window moved it on
+    if (s.focus != hwnd) return old; // the old window moved it on
   }
   if (hwnd && IsWindow(hwnd)) SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return old;
 }
 
-HWND GetFocus()
-{
+HWND GetFocus() {
   Lock g(state().lock);
   Window* w = find(state().focus);
   return w && w->thread == GetCurrentThreadId() ? w->hwnd : nullptr;
 }
 
-HWND SetActiveWindow(HWND hwnd)
-{
+HWND SetActiveWindow(HWND hwnd) {
   HWND old;
   {
     Lock g(state().lock);
@@ -161,29 +155,25 @@ HWND SetActiveWindow(HWND hwnd)
   return old;
 }
 
-HWND GetActiveWindow()
-{
+HWND GetActiveWindow() {
   Lock g(state().lock);
   Window* w = find(state().active);
   return w && w->thread == GetCurrentThreadId() ? w->hwnd : nullptr;
 }
 
-BOOL SetForegroundWindow(HWND hwnd)
-{
+BOOL SetForegroundWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return FALSE;
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   activateWindow(hwnd, WA_ACTIVE);
   return TRUE;
 }
 
-HWND GetForegroundWindow()
-{
+HWND GetForegroundWindow() {
   Lock g(state().lock);
   return find(state().active) ? state().active : nullptr;
 }
 
-HWND SetCapture(HWND hwnd)
-{
+HWND SetCapture(HWND hwnd) {
   State& s = state();
   HWND old;
   {
@@ -195,12 +185,12 @@ HWND SetCapture(HWND hwnd)
     old = s.capture;
     s.capture = hwnd;
   }
-  if (old && old != hwnd && IsWindow(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  if (old && old != hwnd && IsWindow(old))
+    SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
 }
 
-BOOL ReleaseCapture()
-{
+BOOL ReleaseCapture() {
   State& s = state();
   HWND old;
   {
@@ -212,15 +202,13 @@ BOOL ReleaseCapture()
   return TRUE;
 }
 
-HWND GetCapture()
-{
+HWND GetCapture() {
   Lock g(state().lock);
   Window* w = find(state().capture);
   return w && w->thread == GetCurrentThreadId() ? w->hwnd : nullptr;
 }
 
-BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme)
-{
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
   if (!tme || tme->cbSize != sizeof(TRACKMOUSEEVENT)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

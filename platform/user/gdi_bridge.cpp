@@ -9,23 +9,25 @@
 
 namespace bvwm {
 
-HDC windowDC(HWND hwnd, bool client) { return bvGdiCreateWindowDC(hwnd, client); }
+HDC windowDC(HWND hwnd, bool client) {
+  return bvGdiCreateWindowDC(hwnd, client);
+}
 
-void releaseWindowDC(HDC hdc)
-{
+void releaseWindowDC(HDC hdc) {
   if (hdc) bvGdiReleaseWindowDC(hdc);
 }
 
-bool fillWithBrush(HDC hdc, const RECT& r, HBRUSH brush) { return hdc && FillRect(hdc, &r, brush) != 0; }
+bool fillWithBrush(HDC hdc, const RECT& r, HBRUSH brush) {
+  return hdc && FillRect(hdc, &r, brush) != 0;
+}
 
-}  // namespace bvwm
+} // namespace bvwm
 
 namespace bvwm {
 
 // The caption's title in the GUI font, cut to what fits before the close
 // box. Runs without the window manager's lock: drawing takes its own.
-void captionText(HWND hwnd)
-{
+void captionText(HWND hwnd) {
   RECT bar{};
   std::string text;
   bool active = false;
@@ -45,12 +47,16 @@ void captionText(HWND hwnd)
   int room = bar.right - bar.left - 4;
   int n = static_cast<int>(text.size());
   SIZE sz{0, 0};
-  while (n > 0 && GetTextExtentPoint32A(dc, text.c_str(), n, &sz) && sz.cx > room) --n;
-  if (n > 0) TextOutA(dc, bar.left + 2, bar.top + (bar.bottom - bar.top - sz.cy) / 2, text.c_str(), n);
+  while (n > 0 && GetTextExtentPoint32A(dc, text.c_str(), n, &sz) && sz.cx > room)
+    --n;
+  if (n > 0)
+    TextOutA(dc, bar.left + 2, bar.top + (bar.bottom - bar.top - sz.cy) / 2, text.c_str(), n);
   if (old) SelectObject(dc, old);
   releaseWindowDC(dc);
 }
 
-}  // namespace bvwm
+} // namespace bvwm
 
-void bvDeleteClassBrush(HBRUSH brush) { DeleteObject(brush); }
+void bvDeleteClassBrush(HBRUSH brush) {
+  DeleteObject(brush);
+}

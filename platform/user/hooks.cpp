@@ -6,8 +6,7 @@
 
 using namespace bvwm;
 
-HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId)
-{
+HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId) {
   if (kind != WH_GETMESSAGE || !proc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -20,8 +19,7 @@ HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId)
   return h;
 }
 
-BOOL UnhookWindowsHookEx(HHOOK hook)
-{
+BOOL UnhookWindowsHookEx(HHOOK hook) {
   State& s = state();
   Lock g(s.lock);
   for (auto it = s.hooks.begin(); it != s.hooks.end(); ++it)
@@ -34,8 +32,7 @@ BOOL UnhookWindowsHookEx(HHOOK hook)
   return FALSE;
 }
 
-LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wp, LPARAM lp)
-{
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wp, LPARAM lp) {
   HOOKPROC next = nullptr;
   {
     State& s = state();

@@ -16,8 +16,7 @@ namespace {
 
 // Answer of WM_NCHITTEST; windows of other threads are answered by the
 // default procedure so that injection never waits for another thread.
-LRESULT askHit(Window* w, POINT pt, Lock& g)
-{
+LRESULT askHit(Window* w, POINT pt, Lock& g) {
   HWND h = w->hwnd;
   bool mine = w->thread == GetCurrentThreadId();
   g.unlock();
@@ -27,20 +26,18 @@ LRESULT askHit(Window* w, POINT pt, Lock& g)
   return r;
 }
 
-bool contains(const Window* w, POINT pt)
-{
+bool contains(const Window* w, POINT pt) {
   RECT r = screenRect(w);
   return PtInRect(&r, pt) != 0;
 }
 
 // Deepest window under pt among a list of siblings, z-order first.
-bool hitIn(const std::vector<HWND>& list, POINT pt, Lock& g, HWND* out, LRESULT* ht)
-{
+bool hitIn(const std::vector<HWND>& list, POINT pt, Lock& g, HWND* out, LRESULT* ht) {
   std::vector<HWND> copy = list;
   for (HWND h : copy) {
     Window* w = find(h);
     if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || !contains(w, pt)) continue;
-    if (w->parent && (w->style & WS_DISABLED)) continue;  // the parent gets it
+    if (w->parent && (w->style & WS_DISABLED)) continue; // the parent gets it
     LRESULT r = askHit(w, pt, g);
     if (r == HTTRANSPARENT) continue;
     w = find(h);
@@ -61,8 +58,7 @@ bool hitIn(const std::vector<HWND>& list, POINT pt, Lock& g, HWND* out, LRESULT*
   return false;
 }
 
-DWORD mouseKeys()
-{
+DWORD mouseKeys() {
   const BYTE* k = state().asyncKeys;
   DWORD mk = 0;
   if (k[VK_LBUTTON] & 0x80) mk |= MK_LBUTTON;
@@ -73,8 +69,7 @@ DWORD mouseKeys()
   return mk;
 }
 
-void queueInput(Window* w, UINT msg, WPARAM wp, LPARAM lp)
-{
+void queueInput(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
   State& s = state();
   Queue* q = queueOf(w->thread);
   if (!q) return;
@@ -83,8 +78,7 @@ void queueInput(Window* w, UINT msg, WPARAM wp, LPARAM lp)
 }
 
 // The leave notice for the tracked window, before anything goes elsewhere.
-void leaveIfElsewhere(HWND target, bool client)
-{
+void leaveIfElsewhere(HWND target, bool client) {
   State& s = state();
   if (!s.tracking || (s.tracking == target && client)) return;
   if (Window* t = find(s.tracking))
@@ -97,8 +91,7 @@ void leaveIfElsewhere(HWND target, bool client)
 
 // Where a mouse event at the cursor goes: the capture window, else the
 // window under the cursor. False when nothing (or a disabled window) is hit.
-bool target(Lock& g, HWND* out, LRESULT* ht)
-{
+bool target(Lock& g, HWND* out, LRESULT* ht) {
   State& s = state();
   if (s.capture && find(s.capture)) {
     *out = s.capture;
@@ -112,28 +105,26 @@ bool target(Lock& g, HWND* out, LRESULT* ht)
   return top && !(top->style & WS_DISABLED) && *ht != HTNOWHERE && *ht != HTERROR;
 }
 
-void sendSetCursor(HWND hwnd, LRESULT ht, UINT msg, Lock& g)
-{
+void sendSetCursor(HWND hwnd, LRESULT ht, UINT msg, Lock& g) {
   Window* w = find(hwnd);
   if (!w || w->thread != GetCurrentThreadId()) return;
   g.unlock();
-  SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(static_cast<WORD>(ht), msg));
+  SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+               MAKELPARAM(static_cast<WORD>(ht), msg));
   g.lock();
 }
 
-LPARAM clientPoint(Window* w)
-{
+LPARAM clientPoint(Window* w) {
   RECT c = screenClient(w);
   POINT p = state().cursor;
   return MAKELPARAM(p.x - c.left, p.y - c.top);
 }
 
-}  // namespace
+} // namespace
 
 namespace bvwm {
 
-void injectMouseMove(int x, int y)
-{
+void injectMouseMove(int x, int y) {
   State& s = state();
   Lock g(s.lock);
   s.cursor = POINT{x, y};
@@ -156,8 +147,7 @@ void injectMouseMove(int x, int y)
     queueInput(w, WM_NCMOUSEMOVE, static_cast<WPARAM>(ht), MAKELPARAM(x, y));
 }
 
-void injectMouseButton(int button, bool down)
-{
+void injectMouseButton(int button, bool down) {
   State& s = state();
   Lock g(s.lock);
   static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
@@ -176,7 +166,8 @@ void injectMouseButton(int button, bool down)
     if (top && s.active != top->hwnd && top->thread == GetCurrentThreadId()) {
       HWND th = top->hwnd;
       g.unlock();
-      LRESULT ma = SendMessageA(h, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(th), MAKELPARAM(static_cast<WORD>(ht), msg));
+      LRESULT ma = SendMessageA(h, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(th),
+                                MAKELPARAM(static_cast<WORD>(ht), msg));
       if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) activateWindow(th, WA_CLICKACTIVE);
       g.lock();
       if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
@@ -207,23 +198,23 @@ void injectMouseButton(int button, bool down)
   if (client)
     queueInput(w, msg, mouseKeys(), clientPoint(w));
   else
-    queueInput(w, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(ht), MAKELPARAM(s.cursor.x, s.cursor.y));
+    queueInput(w, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(ht),
+               MAKELPARAM(s.cursor.x, s.cursor.y));
 }
 
-void injectWheel(int delta)
-{
+void injectWheel(int delta) {
   State& s = state();
   Lock g(s.lock);
   // The wheel goes to the focus window, with the point on the screen.
   Window* w = find(s.focus);
   if (!w) w = find(s.active);
   if (!w) return;
-  queueInput(w, WM_MOUSEWHEEL, MAKEWPARAM(mouseKeys(), static_cast<WORD>(static_cast<short>(delta))),
+  queueInput(w, WM_MOUSEWHEEL,
+             MAKEWPARAM(mouseKeys(), static_cast<WORD>(static_cast<short>(delta))),
              MAKELPARAM(s.cursor.x, s.cursor.y));
 }
 
-void injectKey(int vk, bool down)
-{
+void injectKey(int vk, bool down) {
   State& s = state();
   Lock g(s.lock);
   if (vk <= 0 || vk > 254) return;
@@ -253,10 +244,11 @@ void injectKey(int vk, bool down)
   queueInput(w, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp));
 }
 
-void setCursorPos(int x, int y) { injectMouseMove(x, y); }
+void setCursorPos(int x, int y) {
+  injectMouseMove(x, y);
+}
 
-void injectMouseOutside(int x, int y)
-{
+void injectMouseOutside(int x, int y) {
   State& s = state();
   Lock g(s.lock);
   if (s.capture && find(s.capture)) {
@@ -270,77 +262,73 @@ void injectMouseOutside(int x, int y)
   s.lastMouse = nullptr;
 }
 
-bool inputRetrieved(MSG* msg)
-{
+bool inputRetrieved(MSG* msg) {
   State& s = state();
   Lock g(s.lock);
   BYTE* k = s.keys;
   switch (msg->message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      if (msg->wParam < 256) {
-        if (msg->wParam == VK_CAPITAL && !(k[VK_CAPITAL] & 0x80)) k[VK_CAPITAL] ^= 0x01;
-        k[msg->wParam] |= 0x80;
-      }
-      break;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-      if (msg->wParam < 256) k[msg->wParam] &= 0x01;
-      break;
-    default:
-      if (msg->message >= WM_LBUTTONDOWN && msg->message <= WM_MBUTTONDBLCLK) {
-        k[VK_LBUTTON] = (msg->wParam & MK_LBUTTON) ? 0x80 : 0;
-        k[VK_RBUTTON] = (msg->wParam & MK_RBUTTON) ? 0x80 : 0;
-        k[VK_MBUTTON] = (msg->wParam & MK_MBUTTON) ? 0x80 : 0;
-      }
-      break;
+  case WM_KEYDOWN:
+  case WM_SYSKEYDOWN:
+    if (msg->wParam < 256) {
+      if (msg->wParam == VK_CAPITAL && !(k[VK_CAPITAL] & 0x80)) k[VK_CAPITAL] ^= 0x01;
+      k[msg->wParam] |= 0x80;
+    }
+    break;
+  case WM_KEYUP:
+  case WM_SYSKEYUP:
+    if (msg->wParam < 256) k[msg->wParam] &= 0x01;
+    break;
+  default:
+    if (msg->message >= WM_LBUTTONDOWN && msg->message <= WM_MBUTTONDBLCLK) {
+      k[VK_LBUTTON] = (msg->wParam & MK_LBUTTON) ? 0x80 : 0;
+      k[VK_RBUTTON] = (msg->wParam & MK_RBUTTON) ? 0x80 : 0;
+      k[VK_MBUTTON] = (msg->wParam & MK_MBUTTON) ? 0x80 : 0;
+    }
+    break;
   }
   return find(msg->hwnd) != nullptr;
 }
 
-}  // namespace bvwm
+} // namespace bvwm
 
-SHORT GetKeyState(int vk)
-{
+SHORT GetKeyState(int vk) {
   if (vk < 0 || vk > 255) return 0;
   Lock g(state().lock);
   BYTE b = state().keys[vk];
   return static_cast<SHORT>(((b & 0x80) ? 0xFF80 : 0) | (b & 0x01));
 }
 
-SHORT GetAsyncKeyState(int vk)
-{
+SHORT GetAsyncKeyState(int vk) {
   if (vk < 0 || vk > 255) return 0;
   Lock g(state().lock);
   return (state().asyncKeys[vk] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
 }
 
-BOOL GetKeyboardState(BYTE* out)
-{
+BOOL GetKeyboardState(BYTE* out) {
   if (!out) return FALSE;
   Lock g(state().lock);
-  for (int i = 0; i < 256; ++i) out[i] = state().keys[i];
+  for (int i = 0; i < 256; ++i)
+    out[i] = state().keys[i];
   return TRUE;
 }
 
-HKL GetKeyboardLayout(DWORD)
-{
+HKL GetKeyboardLayout(DWORD) {
   Lock g(state().lock);
   DWORD lang = state().layout;
   // Language in the low word, the device (same) in the high word.
   return reinterpret_cast<HKL>(static_cast<ULONG_PTR>(MAKELONG(lang, lang)));
 }
 
-UINT GetDoubleClickTime() { return 500; }
+UINT GetDoubleClickTime() {
+  return 500;
+}
 
-BOOL SetCursorPos(int x, int y)
-{
+BOOL SetCursorPos(int x, int y) {
   bvwm::setCursorPos(x, y);
   return TRUE;
 }
 
-BOOL TranslateMessage(const MSG* msg)
-{
+BOOL TranslateMessage(const MSG* msg) {
   if (!msg) return FALSE;
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) {
     return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
@@ -349,12 +337,12 @@ BOOL TranslateMessage(const MSG* msg)
   GetKeyboardState(keys);
   int ch = bvwm::usCharOf(static_cast<int>(msg->wParam), keys);
   if (ch >= 0)
-    PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(ch), msg->lParam);
+    PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+                 static_cast<WPARAM>(ch), msg->lParam);
   return TRUE;
 }
 
-HWND WindowFromPoint(POINT pt)
-{
+HWND WindowFromPoint(POINT pt) {
   State& s = state();
   Lock g(s.lock);
   HWND h = nullptr;
@@ -363,8 +351,7 @@ HWND WindowFromPoint(POINT pt)
   return h;
 }
 
-HWND ChildWindowFromPoint(HWND parent, POINT pt)
-{
+HWND ChildWindowFromPoint(HWND parent, POINT pt) {
   Lock g(state().lock);
   Window* p = find(parent);
   if (!p) {

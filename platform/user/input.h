@@ -6,7 +6,7 @@
 
 namespace bvwm {
 void injectMouseMove(int x, int y);
-void injectMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
+void injectMouseButton(int button, bool down); // 0 left, 1 right, 2 middle
 void injectWheel(int delta);
 void injectKey(int vk, bool down);
 void setCursorPos(int x, int y);
@@ -25,4 +25,4 @@ void setScreenWork(ScreenWork handler);
 int usCharOf(int vk, const BYTE* keys);
 // A keyboard scan code for a virtual key (set 1), or 0.
 int scanCode(int vk);
-}  // namespace bvwm
+} // namespace bvwm

@@ -11,22 +11,21 @@ struct OemKey {
   int vk;
   char plain;
   char shifted;
-  int control;  // character with Control, or -1
+  int control; // character with Control, or -1
 };
 
 constexpr OemKey kOem[] = {
-    {VK_OEM_1, ';', ':', -1},      {VK_OEM_PLUS, '=', '+', -1},  {VK_OEM_COMMA, ',', '<', -1},
-    {VK_OEM_MINUS, '-', '_', -1},  {VK_OEM_PERIOD, '.', '>', -1}, {VK_OEM_2, '/', '?', -1},
-    {VK_OEM_3, '`', '~', -1},      {VK_OEM_4, '[', '{', 0x1B},   {VK_OEM_5, '\\', '|', 0x1C},
-    {VK_OEM_6, ']', '}', 0x1D},    {VK_OEM_7, '\'', '"', -1},    {VK_OEM_102, '\\', '|', 0x1C},
+    {VK_OEM_1, ';', ':', -1},     {VK_OEM_PLUS, '=', '+', -1},   {VK_OEM_COMMA, ',', '<', -1},
+    {VK_OEM_MINUS, '-', '_', -1}, {VK_OEM_PERIOD, '.', '>', -1}, {VK_OEM_2, '/', '?', -1},
+    {VK_OEM_3, '`', '~', -1},     {VK_OEM_4, '[', '{', 0x1B},    {VK_OEM_5, '\\', '|', 0x1C},
+    {VK_OEM_6, ']', '}', 0x1D},   {VK_OEM_7, '\'', '"', -1},     {VK_OEM_102, '\\', '|', 0x1C},
 };
 
 constexpr char kShiftedDigits[] = ")!@#$%^&*(";
 
-}  // namespace
+} // namespace
 
-int usCharOf(int vk, const BYTE* keys)
-{
+int usCharOf(int vk, const BYTE* keys) {
   bool shift = keys[VK_SHIFT] & 0x80;
   bool ctrl = keys[VK_CONTROL] & 0x80;
   bool alt = keys[VK_MENU] & 0x80;
@@ -44,25 +43,24 @@ int usCharOf(int vk, const BYTE* keys)
   }
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return ctrl ? -1 : '0' + (vk - VK_NUMPAD0);
   switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return ctrl ? '\n' : '\r';
-    case VK_BACK: return ctrl ? 0x7F : 0x08;
-    case VK_TAB: return ctrl ? -1 : '\t';
-    case VK_ESCAPE: return 0x1B;
-    case VK_MULTIPLY: return ctrl ? -1 : '*';
-    case VK_ADD: return ctrl ? -1 : '+';
-    case VK_SUBTRACT: return ctrl ? -1 : '-';
-    case VK_DECIMAL: return ctrl ? -1 : '.';
-    case VK_DIVIDE: return ctrl ? -1 : '/';
-    default: break;
+  case VK_SPACE: return ' ';
+  case VK_RETURN: return ctrl ? '\n' : '\r';
+  case VK_BACK: return ctrl ? 0x7F : 0x08;
+  case VK_TAB: return ctrl ? -1 : '\t';
+  case VK_ESCAPE: return 0x1B;
+  case VK_MULTIPLY: return ctrl ? -1 : '*';
+  case VK_ADD: return ctrl ? -1 : '+';
+  case VK_SUBTRACT: return ctrl ? -1 : '-';
+  case VK_DECIMAL: return ctrl ? -1 : '.';
+  case VK_DIVIDE: return ctrl ? -1 : '/';
+  default: break;
   }
   for (const OemKey& k : kOem)
     if (k.vk == vk) return ctrl ? k.control : (shift ? k.shifted : k.plain);
   return -1;
 }
 
-int scanCode(int vk)
-{
+int scanCode(int vk) {
   static const char kRow1[] = "QWERTYUIOP";
   static const char kRow2[] = "ASDFGHJKL";
   static const char kRow3[] = "ZXCVBNM";
@@ -75,28 +73,28 @@ int scanCode(int vk)
   if (vk >= '1' && vk <= '9') return 0x02 + (vk - '1');
   if (vk >= VK_F1 && vk <= VK_F1 + 9) return 0x3B + (vk - VK_F1);
   switch (vk) {
-    case '0': return 0x0B;
-    case VK_ESCAPE: return 0x01;
-    case VK_BACK: return 0x0E;
-    case VK_TAB: return 0x0F;
-    case VK_RETURN: return 0x1C;
-    case VK_CONTROL: return 0x1D;
-    case VK_SHIFT: return 0x2A;
-    case VK_MENU: return 0x38;
-    case VK_SPACE: return 0x39;
-    case VK_CAPITAL: return 0x3A;
-    case VK_HOME: return 0x47;
-    case VK_UP: return 0x48;
-    case VK_PRIOR: return 0x49;
-    case VK_LEFT: return 0x4B;
-    case VK_RIGHT: return 0x4D;
-    case VK_END: return 0x4F;
-    case VK_DOWN: return 0x50;
-    case VK_NEXT: return 0x51;
-    case VK_INSERT: return 0x52;
-    case VK_DELETE: return 0x53;
-    default: return 0;
+  case '0': return 0x0B;
+  case VK_ESCAPE: return 0x01;
+  case VK_BACK: return 0x0E;
+  case VK_TAB: return 0x0F;
+  case VK_RETURN: return 0x1C;
+  case VK_CONTROL: return 0x1D;
+  case VK_SHIFT: return 0x2A;
+  case VK_MENU: return 0x38;
+  case VK_SPACE: return 0x39;
+  case VK_CAPITAL: return 0x3A;
+  case VK_HOME: return 0x47;
+  case VK_UP: return 0x48;
+  case VK_PRIOR: return 0x49;
+  case VK_LEFT: return 0x4B;
+  case VK_RIGHT: return 0x4D;
+  case VK_END: return 0x4F;
+  case VK_DOWN: return 0x50;
+  case VK_NEXT: return 0x51;
+  case VK_INSERT: return 0x52;
+  case VK_DELETE: return 0x53;
+  default: return 0;
   }
 }
 
-}  // namespace bvwm
+} // namespace bvwm

@@ -12,13 +12,11 @@ using namespace bvwm;
 
 namespace bvwm {
 
-RECT clientBox(const Window* w)
-{
+RECT clientBox(const Window* w) {
   return RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
 }
 
-void invalidate(Window* w, const RECT* rect, bool erase, bool children)
-{
+void invalidate(Window* w, const RECT* rect, bool erase, bool children) {
   if (!w || !reallyVisible(w)) return;
   RECT box = clientBox(w);
   RECT r = box;
@@ -28,7 +26,8 @@ void invalidate(Window* w, const RECT* rect, bool erase, bool children)
   // Many small rectangles fold into their bounding box.
   if (w->update.size() > 16) {
     RECT u = w->update[0];
-    for (const RECT& x : w->update) UnionRect(&u, &u, &x);
+    for (const RECT& x : w->update)
+      UnionRect(&u, &u, &x);
     w->update.assign(1, u);
   }
   if (erase) w->updateErase = true;
@@ -47,8 +46,7 @@ void invalidate(Window* w, const RECT* rect, bool erase, bool children)
 
 namespace {
 
-void validate(Window* w, const RECT* rect, bool children)
-{
+void validate(Window* w, const RECT* rect, bool children) {
   if (!rect) {
     w->update.clear();
     w->updateErase = false;
@@ -74,19 +72,20 @@ void validate(Window* w, const RECT* rect, bool children)
     if (Window* c = find(h)) validate(c, nullptr, true);
 }
 
-bool bounds(const Window* w, RECT* out)
-{
+bool bounds(const Window* w, RECT* out) {
   RECT u{0, 0, 0, 0};
-  for (const RECT& r : w->update) UnionRect(&u, &u, &r);
+  for (const RECT& r : w->update)
+    UnionRect(&u, &u, &r);
   if (out) *out = u;
   return !IsRectEmpty(&u);
 }
 
-bool childrenByDefault(const Window* w) { return !(w->style & WS_CLIPCHILDREN); }
+bool childrenByDefault(const Window* w) {
+  return !(w->style & WS_CLIPCHILDREN);
+}
 
 // Erases the update region now; the lock is released around the message.
-bool eraseNow(HWND hwnd, HDC given)
-{
+bool eraseNow(HWND hwnd, HDC given) {
   HDC dc = given ? given : clientDC(hwnd);
   LRESULT r = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   if (!given) releaseClientDC(hwnd, dc);
@@ -95,8 +94,7 @@ bool eraseNow(HWND hwnd, HDC given)
   return r != 0;
 }
 
-void updateTree(HWND hwnd, bool children)
-{
+void updateTree(HWND hwnd, bool children) {
   bool due = false;
   std::vector<HWND> kids;
   {
@@ -108,23 +106,22 @@ void updateTree(HWND hwnd, bool children)
   }
   if (due) SendMessageA(hwnd, WM_PAINT, 0, 0);
   if (children)
-    for (HWND k : kids) updateTree(k, true);
+    for (HWND k : kids)
+      updateTree(k, true);
 }
 
-}  // namespace
+} // namespace
 
 // The update rectangles of a window, for the erase of DefWindowProc.
-std::vector<RECT> updateRects(HWND hwnd)
-{
+std::vector<RECT> updateRects(HWND hwnd) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   return w ? w->update : std::vector<RECT>{};
 }
 
-}  // namespace bvwm
+} // namespace bvwm
 
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
-{
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   State& s = state();
   Lock g(s.lock);
   if (!hwnd) {
@@ -132,7 +129,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
     for (HWND h : tops)
       if (Window* w = find(h)) invalidate(w, nullptr, erase != FALSE, true);
     g.unlock();
-    for (HWND h : tops) refreshFrame(h);
+    for (HWND h : tops)
+      refreshFrame(h);
     return TRUE;
   }
   Window* w = find(hwnd);
@@ -144,8 +142,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
   return TRUE;
 }
 
-BOOL ValidateRect(HWND hwnd, const RECT* rect)
-{
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   if (!w) {
@@ -156,8 +153,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect)
   return TRUE;
 }
 
-BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
-{
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
   bool needErase = false, any = false;
   {
     Lock g(state().lock);
@@ -173,8 +169,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
   return any ? TRUE : FALSE;
 }
 
-BOOL UpdateWindow(HWND hwnd)
-{
+BOOL UpdateWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -183,8 +178,7 @@ BOOL UpdateWindow(HWND hwnd)
   return TRUE;
 }
 
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
-{
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
   State& s = state();
   if (!hwnd) return InvalidateRect(nullptr, rect, (flags & RDW_ERASE) != 0);
   bool children;
@@ -195,7 +189,9 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
-    children = (flags & RDW_ALLCHILDREN) ? true : (flags & RDW_NOCHILDREN) ? false : childrenByDefault(w);
+    children = (flags & RDW_ALLCHILDREN)  ? true
+               : (flags & RDW_NOCHILDREN) ? false
+                                          : childrenByDefault(w);
     if (flags & RDW_INVALIDATE) invalidate(w, rect, (flags & RDW_ERASE) != 0, children);
     if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
     if (flags & RDW_VALIDATE) validate(w, rect, children);
@@ -217,8 +213,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
   return TRUE;
 }
 
-HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
-{
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   if (!ps) return nullptr;
   *ps = PAINTSTRUCT{};
   bool needErase, frame;
@@ -245,8 +240,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
   return dc;
 }
 
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
-{
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   if (!ps) return FALSE;
   releaseClientDC(hwnd, ps->hdc);
   caretBack(hwnd);
@@ -255,12 +249,13 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 
 namespace {
 
-bool isDesktop(HWND hwnd) { return !hwnd || hwnd == GetDesktopWindow(); }
+bool isDesktop(HWND hwnd) {
+  return !hwnd || hwnd == GetDesktopWindow();
+}
 
 // A window of a CS_OWNDC class keeps one client DC for its whole life:
 // releasing it does nothing, destroying the window frees it.
-HDC ownDC(HWND hwnd)
-{
+HDC ownDC(HWND hwnd) {
   {
     Lock g(state().lock);
     Window* w = find(hwnd);
@@ -275,7 +270,7 @@ HDC ownDC(HWND hwnd)
     releaseWindowDC(dc);
     return nullptr;
   }
-  if (w->ownDC) {  // made meanwhile by another call
+  if (w->ownDC) { // made meanwhile by another call
     HDC keep = w->ownDC;
     g.unlock();
     releaseWindowDC(dc);
@@ -285,28 +280,24 @@ HDC ownDC(HWND hwnd)
   return dc;
 }
 
-bool isOwnDC(HWND hwnd, HDC hdc)
-{
+bool isOwnDC(HWND hwnd, HDC hdc) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   return w && hdc && w->ownDC == hdc;
 }
 
-}  // namespace
+} // namespace
 
-HDC bvwm::clientDC(HWND hwnd)
-{
+HDC bvwm::clientDC(HWND hwnd) {
   if (HDC dc = ownDC(hwnd)) return dc;
   return windowDC(hwnd, true);
 }
 
-void bvwm::releaseClientDC(HWND hwnd, HDC hdc)
-{
+void bvwm::releaseClientDC(HWND hwnd, HDC hdc) {
   if (!isOwnDC(hwnd, hdc)) releaseWindowDC(hdc);
 }
 
-HDC GetDC(HWND hwnd)
-{
+HDC GetDC(HWND hwnd) {
   // No window (or the desktop) means the screen.
   if (isDesktop(hwnd)) return windowDC(nullptr, true);
   if (!IsWindow(hwnd)) {
@@ -316,8 +307,7 @@ HDC GetDC(HWND hwnd)
   return clientDC(hwnd);
 }
 
-HDC GetWindowDC(HWND hwnd)
-{
+HDC GetWindowDC(HWND hwnd) {
   if (isDesktop(hwnd)) return windowDC(nullptr, false);
   if (!IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -326,8 +316,7 @@ HDC GetWindowDC(HWND hwnd)
   return windowDC(hwnd, false);
 }
 
-int ReleaseDC(HWND hwnd, HDC hdc)
-{
+int ReleaseDC(HWND hwnd, HDC hdc) {
   if (!hdc) return 0;
   releaseClientDC(hwnd, hdc);
   return 1;

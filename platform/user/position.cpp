@@ -11,15 +11,13 @@ using namespace bvwm;
 
 namespace {
 
-Window* live(HWND hwnd)
-{
+Window* live(HWND hwnd) {
   Window* w = find(hwnd);
   if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return w;
 }
 
-void restack(Window* w, HWND after)
-{
+void restack(Window* w, HWND after) {
   State& s = state();
   std::vector<HWND>* list = &s.topLevels;
   if (w->parent)
@@ -47,10 +45,9 @@ void restack(Window* w, HWND after)
   list->insert(pos, w->hwnd);
 }
 
-}  // namespace
+} // namespace
 
-BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags)
-{
+BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
   State& s = state();
   WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
   RECT oldRect{}, oldClient{};
@@ -73,8 +70,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   }
   if (wp.cx < 0) wp.cx = 0;
   if (wp.cy < 0) wp.cy = 0;
-  if (!(flags & SWP_NOSENDCHANGING)) SendMessageA(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
-  wp.flags = flags;  // the procedure may change the place, not the request
+  if (!(flags & SWP_NOSENDCHANGING))
+    SendMessageA(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+  wp.flags = flags; // the procedure may change the place, not the request
   bool resized, moved;
   {
     Lock g(s.lock);
@@ -97,12 +95,13 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (!w) return FALSE;
     if (w->client.right - w->client.left == oldClient.right - oldClient.left &&
         w->client.bottom - w->client.top == oldClient.bottom - oldClient.top && !resized)
-      wp.flags |= 0x0800;  // client size unchanged: no WM_SIZE
+      wp.flags |= 0x0800; // client size unchanged: no WM_SIZE
     if (!moved && w->client.left == oldClient.left && w->client.top == oldClient.top)
-      wp.flags |= 0x1000;  // client origin unchanged: no WM_MOVE
+      wp.flags |= 0x1000; // client origin unchanged: no WM_MOVE
     nowVisible = (w->style & WS_VISIBLE) != 0;
     // Uncovered parts of the parent, and the window itself, are repainted.
-    if (!(flags & SWP_NOREDRAW) && (resized || moved || nowVisible != wasVisible || (flags & SWP_FRAMECHANGED))) {
+    if (!(flags & SWP_NOREDRAW) &&
+        (resized || moved || nowVisible != wasVisible || (flags & SWP_FRAMECHANGED))) {
       if (w->parent && wasVisible) {
         if (Window* p = find(w->parent)) invalidate(p, &oldRect, true, true);
       }
@@ -135,16 +134,16 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   return TRUE;
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
-{
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
   return SetWindowPos(hwnd, nullptr, x, y, width, height,
                       SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+BOOL BringWindowToTop(HWND hwnd) {
+  return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
-BOOL ShowWindow(HWND hwnd, int cmd)
-{
+BOOL ShowWindow(HWND hwnd, int cmd) {
   State& s = state();
   bool wasVisible, child, iconic, zoomed;
   RECT normal{};
@@ -160,86 +159,88 @@ BOOL ShowWindow(HWND hwnd, int cmd)
   }
   UINT noact = child ? SWP_NOACTIVATE : 0;
   switch (cmd) {
-    case SW_HIDE:
-      if (!wasVisible) return FALSE;
-      SendMessageA(hwnd, WM_SHOWWINDOW, FALSE, 0);
-      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                   SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  case SW_HIDE:
+    if (!wasVisible) return FALSE;
+    SendMessageA(hwnd, WM_SHOWWINDOW, FALSE, 0);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+  case SW_MINIMIZE:
+  case SW_SHOWMINIMIZED:
+  case SW_SHOWMINNOACTIVE: {
+    if (!wasVisible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    {
+      Lock g(s.lock);
+      Window* w = find(hwnd);
+      if (!w) return FALSE;
+      if (!iconic && !zoomed) w->normalRect = w->rect;
+      w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+    }
+    // Minimised windows sit off screen, as small as a caption.
+    SetWindowPos(hwnd, nullptr, -32000, -32000, 160,
+                 GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME),
+                 SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (cmd == SW_MINIMIZE) handOnActivation(hwnd);
+    return wasVisible;
+  }
+  case SW_SHOWMAXIMIZED: {
+    if (!wasVisible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    MINMAXINFO mmi{};
+    int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+    mmi.ptMaxSize = POINT{bvScreenWidth() + 2 * fx, bvScreenHeight() + 2 * fy};
+    mmi.ptMaxPosition = POINT{-fx, -fy};
+    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = mmi.ptMaxSize;
+    SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    {
+      Lock g(s.lock);
+      Window* w = find(hwnd);
+      if (!w) return FALSE;
+      if (!iconic && !zoomed) w->normalRect = w->rect;
+      w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+    }
+    SetWindowPos(hwnd, HWND_TOP, mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxSize.x,
+                 mmi.ptMaxSize.y, SWP_SHOWWINDOW | SWP_FRAMECHANGED | noact);
+    return wasVisible;
+  }
+  case SW_RESTORE:
+  case SW_SHOWNORMAL:
+  case SW_SHOWDEFAULT:
+  case SW_SHOWNOACTIVATE:
+    if (iconic || zoomed) {
+      if (!wasVisible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
+      {
+        Lock g(s.lock);
+        Window* w = find(hwnd);
+        if (!w) return FALSE;
+        w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+      }
+      SetWindowPos(hwnd, HWND_TOP, normal.left, normal.top, normal.right - normal.left,
+                   normal.bottom - normal.top,
+                   SWP_SHOWWINDOW | SWP_FRAMECHANGED |
+                       (cmd == SW_SHOWNOACTIVATE ? SWP_NOACTIVATE : noact));
+      return wasVisible;
+    }
+    [[fallthrough]];
+  case SW_SHOW:
+  case SW_SHOWNA:
+  default: {
+    if (wasVisible) {
+      // Already shown: only activation may change.
+      if (!child && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE) activateWindow(hwnd, WA_ACTIVE);
       return TRUE;
-    case SW_MINIMIZE:
-    case SW_SHOWMINIMIZED:
-    case SW_SHOWMINNOACTIVE: {
-      if (!wasVisible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
-      {
-        Lock g(s.lock);
-        Window* w = find(hwnd);
-        if (!w) return FALSE;
-        if (!iconic && !zoomed) w->normalRect = w->rect;
-        w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
-      }
-      // Minimised windows sit off screen, as small as a caption.
-      SetWindowPos(hwnd, nullptr, -32000, -32000, 160, GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME),
-                   SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-      if (cmd == SW_MINIMIZE) handOnActivation(hwnd);
-      return wasVisible;
     }
-    case SW_SHOWMAXIMIZED: {
-      if (!wasVisible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
-      MINMAXINFO mmi{};
-      int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
-      mmi.ptMaxSize = POINT{bvScreenWidth() + 2 * fx, bvScreenHeight() + 2 * fy};
-      mmi.ptMaxPosition = POINT{-fx, -fy};
-      mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-      mmi.ptMaxTrackSize = mmi.ptMaxSize;
-      SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-      {
-        Lock g(s.lock);
-        Window* w = find(hwnd);
-        if (!w) return FALSE;
-        if (!iconic && !zoomed) w->normalRect = w->rect;
-        w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-      }
-      SetWindowPos(hwnd, HWND_TOP, mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxSize.x, mmi.ptMaxSize.y,
-                   SWP_SHOWWINDOW | SWP_FRAMECHANGED | noact);
-      return wasVisible;
-    }
-    case SW_RESTORE:
-    case SW_SHOWNORMAL:
-    case SW_SHOWDEFAULT:
-    case SW_SHOWNOACTIVATE:
-      if (iconic || zoomed) {
-        if (!wasVisible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
-        {
-          Lock g(s.lock);
-          Window* w = find(hwnd);
-          if (!w) return FALSE;
-          w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-        }
-        SetWindowPos(hwnd, HWND_TOP, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
-                     SWP_SHOWWINDOW | SWP_FRAMECHANGED | (cmd == SW_SHOWNOACTIVATE ? SWP_NOACTIVATE : noact));
-        return wasVisible;
-      }
-      [[fallthrough]];
-    case SW_SHOW:
-    case SW_SHOWNA:
-    default: {
-      if (wasVisible) {
-        // Already shown: only activation may change.
-        if (!child && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE) activateWindow(hwnd, WA_ACTIVE);
-        return TRUE;
-      }
-      SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
-      UINT f = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | noact;
-      if (cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE) f |= SWP_NOACTIVATE | SWP_NOZORDER;
-      if (child) f |= SWP_NOZORDER;
-      SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, f);
-      return FALSE;
-    }
+    SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    UINT f = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | noact;
+    if (cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE) f |= SWP_NOACTIVATE | SWP_NOZORDER;
+    if (child) f |= SWP_NOZORDER;
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, f);
+    return FALSE;
+  }
   }
 }
 
-BOOL EnableWindow(HWND hwnd, BOOL enable)
-{
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
   State& s = state();
   bool wasDisabled;
   {
@@ -268,36 +269,31 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
   return wasDisabled;
 }
 
-BOOL IsWindowVisible(HWND hwnd)
-{
+BOOL IsWindowVisible(HWND hwnd) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   return w && reallyVisible(w) ? TRUE : FALSE;
 }
 
-BOOL IsWindowEnabled(HWND hwnd)
-{
+BOOL IsWindowEnabled(HWND hwnd) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
-BOOL IsIconic(HWND hwnd)
-{
+BOOL IsIconic(HWND hwnd) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
-BOOL IsZoomed(HWND hwnd)
-{
+BOOL IsZoomed(HWND hwnd) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   return w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE;
 }
 
-BOOL GetWindowRect(HWND hwnd, LPRECT rect)
-{
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   Lock g(state().lock);
   Window* w = live(hwnd);
   if (!w || !rect) return FALSE;
@@ -305,8 +301,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect)
   return TRUE;
 }
 
-BOOL GetClientRect(HWND hwnd, LPRECT rect)
-{
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   Lock g(state().lock);
   Window* w = live(hwnd);
   if (!w || !rect) return FALSE;
@@ -314,21 +309,21 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect)
   return TRUE;
 }
 
-BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp)
-{
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
   Lock g(state().lock);
   Window* w = live(hwnd);
   if (!w || !wp) return FALSE;
   wp->flags = 0;
-  wp->showCmd = (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  wp->showCmd = (w->style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
+                : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                           : SW_SHOWNORMAL;
   wp->ptMinPosition = POINT{-1, -1};
   wp->ptMaxPosition = POINT{-1, -1};
   wp->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normalRect : w->rect;
   return TRUE;
 }
 
-BOOL ClientToScreen(HWND hwnd, LPPOINT pt)
-{
+BOOL ClientToScreen(HWND hwnd, LPPOINT pt) {
   Lock g(state().lock);
   Window* w = live(hwnd);
   if (!w || !pt) return FALSE;
@@ -338,8 +333,7 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT pt)
   return TRUE;
 }
 
-BOOL ScreenToClient(HWND hwnd, LPPOINT pt)
-{
+BOOL ScreenToClient(HWND hwnd, LPPOINT pt) {
   Lock g(state().lock);
   Window* w = live(hwnd);
   if (!w || !pt) return FALSE;
@@ -349,8 +343,7 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT pt)
   return TRUE;
 }
 
-int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count)
-{
+int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count) {
   Lock g(state().lock);
   POINT a{0, 0}, b{0, 0};
   if (from && from != GetDesktopWindow()) {
@@ -373,8 +366,7 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count)
   return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
 }
 
-BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle)
-{
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
   if (!rect) return FALSE;
   // Scroll bars are not part of the adjustment, as on Windows.
   RECT in = frameInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle, menu != FALSE);

@@ -10,106 +10,106 @@ using namespace bvwm;
 
 namespace {
 
-Window* live(HWND hwnd)
-{
+Window* live(HWND hwnd) {
   Window* w = find(hwnd);
   if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return w;
 }
 
-}  // namespace
+} // namespace
 
-LONG_PTR GetWindowLongPtrA(HWND hwnd, int index)
-{
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
   Lock g(state().lock);
   Window* w = live(hwnd);
   if (!w) return 0;
   switch (index) {
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
-    case GWL_ID: return w->id;
-    case GWL_USERDATA: return w->userData;
-    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWL_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
-    default:
-      if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
-        LONG_PTR v;
-        std::memcpy(&v, w->extra.data() + index, sizeof v);
-        return v;
-      }
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
+  case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+  case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+  case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
+  case GWL_ID: return w->id;
+  case GWL_USERDATA: return w->userData;
+  case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+  case GWL_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+  default:
+    if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+      LONG_PTR v;
+      std::memcpy(&v, w->extra.data() + index, sizeof v);
+      return v;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
   }
 }
 
-LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
-{
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   Lock g(state().lock);
   Window* w = live(hwnd);
   if (!w) return 0;
   LONG_PTR old = 0;
   switch (index) {
-    case GWL_WNDPROC:
-      if (w->thread != GetCurrentThreadId()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return 0;
-      }
-      old = reinterpret_cast<LONG_PTR>(w->proc);
-      w->proc = reinterpret_cast<WNDPROC>(value);
-      windowsChanged();
-      return old;
-    case GWL_STYLE: {
-      old = static_cast<LONG>(w->style);
-      // WS_VISIBLE and WS_DISABLED follow through the calls that own them;
-      // the frame changes only at SWP_FRAMECHANGED, as on Windows.
-      STYLESTRUCT ss{w->style, static_cast<DWORD>(value)};
-      g.unlock();
-      SendMessageA(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&ss));
-      g.lock();
-      if (!(w = find(hwnd))) return 0;
-      w->style = ss.styleNew;
-      g.unlock();
-      SendMessageA(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&ss));
-      return old;
-    }
-    case GWL_EXSTYLE: {
-      old = static_cast<LONG>(w->exStyle);
-      STYLESTRUCT ss{w->exStyle, static_cast<DWORD>(value)};
-      g.unlock();
-      SendMessageA(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&ss));
-      g.lock();
-      if (!(w = find(hwnd))) return 0;
-      w->exStyle = ss.styleNew;
-      g.unlock();
-      SendMessageA(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&ss));
-      return old;
-    }
-    case GWL_ID:
-      old = w->id;
-      w->id = value;
-      return old;
-    case GWL_USERDATA:
-      old = w->userData;
-      w->userData = value;
-      return old;
-    case GWL_HINSTANCE:
-      old = reinterpret_cast<LONG_PTR>(w->instance);
-      w->instance = reinterpret_cast<HINSTANCE>(value);
-      return old;
-    default:
-      if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
-        std::memcpy(&old, w->extra.data() + index, sizeof old);
-        std::memcpy(w->extra.data() + index, &value, sizeof value);
-        return old;
-      }
-      SetLastError(ERROR_INVALID_PARAMETER);
+  case GWL_WNDPROC:
+    if (w->thread != GetCurrentThreadId()) {
+      SetLastError(ERROR_ACCESS_DENIED);
       return 0;
+    }
+    old = reinterpret_cast<LONG_PTR>(w->proc);
+    w->proc = reinterpret_cast<WNDPROC>(value);
+    windowsChanged();
+    return old;
+  case GWL_STYLE: {
+    old = static_cast<LONG>(w->style);
+    // WS_VISIBLE and WS_DISABLED follow through the calls that own them;
+    // the frame changes only at SWP_FRAMECHANGED, as on Windows.
+    STYLESTRUCT ss{w->style, static_cast<DWORD>(value)};
+    g.unlock();
+    SendMessageA(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(GWL_STYLE),
+                 reinterpret_cast<LPARAM>(&ss));
+    g.lock();
+    if (!(w = find(hwnd))) return 0;
+    w->style = ss.styleNew;
+    g.unlock();
+    SendMessageA(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE),
+                 reinterpret_cast<LPARAM>(&ss));
+    return old;
+  }
+  case GWL_EXSTYLE: {
+    old = static_cast<LONG>(w->exStyle);
+    STYLESTRUCT ss{w->exStyle, static_cast<DWORD>(value)};
+    g.unlock();
+    SendMessageA(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(GWL_EXSTYLE),
+                 reinterpret_cast<LPARAM>(&ss));
+    g.lock();
+    if (!(w = find(hwnd))) return 0;
+    w->exStyle = ss.styleNew;
+    g.unlock();
+    SendMessageA(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE),
+                 reinterpret_cast<LPARAM>(&ss));
+    return old;
+  }
+  case GWL_ID:
+    old = w->id;
+    w->id = value;
+    return old;
+  case GWL_USERDATA:
+    old = w->userData;
+    w->userData = value;
+    return old;
+  case GWL_HINSTANCE:
+    old = reinterpret_cast<LONG_PTR>(w->instance);
+    w->instance = reinterpret_cast<HINSTANCE>(value);
+    return old;
+  default:
+    if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+      std::memcpy(&old, w->extra.data() + index, sizeof old);
+      std::memcpy(w->extra.data() + index, &value, sizeof value);
+      return old;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
   }
 }
 
-LONG GetWindowLongA(HWND hwnd, int index)
-{
+LONG GetWindowLongA(HWND hwnd, int index) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   if (w && index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG) <= w->extra.size() &&
@@ -122,8 +122,7 @@ LONG GetWindowLongA(HWND hwnd, int index)
   return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
 }
 
-LONG SetWindowLongA(HWND hwnd, int index, LONG value)
-{
+LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   if (w && index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG) <= w->extra.size() &&
@@ -136,12 +135,12 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value)
   g.unlock();
   // Styles are 32-bit values: no sign extension into the upper half.
   if (index == GWL_STYLE || index == GWL_EXSTYLE)
-    return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, static_cast<LONG_PTR>(static_cast<DWORD>(value))));
+    return static_cast<LONG>(
+        SetWindowLongPtrA(hwnd, index, static_cast<LONG_PTR>(static_cast<DWORD>(value))));
   return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value));
 }
 
-BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
-{
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
   if (!IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -149,19 +148,18 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
   return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
 }
 
-int GetWindowTextA(HWND hwnd, LPSTR buf, int size)
-{
+int GetWindowTextA(HWND hwnd, LPSTR buf, int size) {
   if (!buf || size <= 0) return 0;
   buf[0] = 0;
   if (!IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buf)));
+  return static_cast<int>(
+      SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buf)));
 }
 
-int GetWindowTextLengthA(HWND hwnd)
-{
+int GetWindowTextLengthA(HWND hwnd) {
   if (!IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -169,15 +167,13 @@ int GetWindowTextLengthA(HWND hwnd)
   return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
-HMENU GetMenu(HWND hwnd)
-{
+HMENU GetMenu(HWND hwnd) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   return w && !(w->style & WS_CHILD) ? w->menu : nullptr;
 }
 
-BOOL SetMenu(HWND hwnd, HMENU menu)
-{
+BOOL SetMenu(HWND hwnd, HMENU menu) {
   {
     Lock g(state().lock);
     Window* w = live(hwnd);
@@ -185,12 +181,12 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
     w->menu = menu;
   }
   // The menu bar takes its row from the client area.
-  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return TRUE;
 }
 
-BOOL DrawMenuBar(HWND hwnd)
-{
+BOOL DrawMenuBar(HWND hwnd) {
   {
     Lock g(state().lock);
     if (!live(hwnd)) return FALSE;
@@ -201,8 +197,7 @@ BOOL DrawMenuBar(HWND hwnd)
 
 // ---- The window tree ----
 
-HWND GetParent(HWND hwnd)
-{
+HWND GetParent(HWND hwnd) {
   Lock g(state().lock);
   Window* w = live(hwnd);
   if (!w) return nullptr;
@@ -211,28 +206,24 @@ HWND GetParent(HWND hwnd)
   return (w->style & WS_POPUP) ? w->owner : nullptr;
 }
 
-HWND GetAncestor(HWND hwnd, UINT flags)
-{
+HWND GetAncestor(HWND hwnd, UINT flags) {
   Lock g(state().lock);
   Window* w = live(hwnd);
   if (!w) return nullptr;
   switch (flags) {
-    case GA_PARENT:
-      return w->parent ? w->parent : GetDesktopWindow();
-    case GA_ROOT:
-      return topOf(w)->hwnd;
-    case GA_ROOTOWNER: {
-      Window* t = topOf(w);
-      while (t->owner && find(t->owner)) t = find(t->owner);
-      return t->hwnd;
-    }
-    default:
-      return nullptr;
+  case GA_PARENT: return w->parent ? w->parent : GetDesktopWindow();
+  case GA_ROOT: return topOf(w)->hwnd;
+  case GA_ROOTOWNER: {
+    Window* t = topOf(w);
+    while (t->owner && find(t->owner))
+      t = find(t->owner);
+    return t->hwnd;
+  }
+  default: return nullptr;
   }
 }
 
-HWND SetParent(HWND hwnd, HWND parent)
-{
+HWND SetParent(HWND hwnd, HWND parent) {
   State& s = state();
   Lock g(s.lock);
   Window* w = live(hwnd);
@@ -240,7 +231,7 @@ HWND SetParent(HWND hwnd, HWND parent)
   if (!w || (parent && !np)) return nullptr;
   for (Window* a = np; a; a = a->parent ? find(a->parent) : nullptr)
     if (a == w) {
-      SetLastError(ERROR_INVALID_PARAMETER);  // no cycles
+      SetLastError(ERROR_INVALID_PARAMETER); // no cycles
       return nullptr;
     }
   HWND old = w->parent ? w->parent : GetDesktopWindow();
@@ -259,8 +250,7 @@ HWND SetParent(HWND hwnd, HWND parent)
   return old;
 }
 
-HWND GetWindow(HWND hwnd, UINT relation)
-{
+HWND GetWindow(HWND hwnd, UINT relation) {
   State& s = state();
   Lock g(s.lock);
   Window* w = live(hwnd);
@@ -273,16 +263,15 @@ HWND GetWindow(HWND hwnd, UINT relation)
   if (list->empty()) return nullptr;
   auto it = std::find(list->begin(), list->end(), hwnd);
   switch (relation) {
-    case GW_HWNDFIRST: return list->front();
-    case GW_HWNDLAST: return list->back();
-    case GW_HWNDNEXT: return (it == list->end() || it + 1 == list->end()) ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return (it == list->begin() || it == list->end()) ? nullptr : *(it - 1);
-    default: return nullptr;
+  case GW_HWNDFIRST: return list->front();
+  case GW_HWNDLAST: return list->back();
+  case GW_HWNDNEXT: return (it == list->end() || it + 1 == list->end()) ? nullptr : *(it + 1);
+  case GW_HWNDPREV: return (it == list->begin() || it == list->end()) ? nullptr : *(it - 1);
+  default: return nullptr;
   }
 }
 
-HWND GetTopWindow(HWND hwnd)
-{
+HWND GetTopWindow(HWND hwnd) {
   State& s = state();
   Lock g(s.lock);
   if (!hwnd) return s.topLevels.empty() ? nullptr : s.topLevels.front();
@@ -290,16 +279,15 @@ HWND GetTopWindow(HWND hwnd)
   return w && !w->children.empty() ? w->children.front() : nullptr;
 }
 
-HWND GetDesktopWindow()
-{
+HWND GetDesktopWindow() {
   // The desktop is a window of its own that the layer never lists.
   static HWND desk = [] {
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "#32769";
     RegisterClassA(&wc);
-    HWND h = CreateWindowExA(0, "#32769", "", WS_POPUP, 0, 0, bvScreenWidth(), bvScreenHeight(), nullptr, nullptr,
-                             nullptr, nullptr);
+    HWND h = CreateWindowExA(0, "#32769", "", WS_POPUP, 0, 0, bvScreenWidth(), bvScreenHeight(),
+                             nullptr, nullptr, nullptr, nullptr);
     Lock g(state().lock);
     auto& t = state().topLevels;
     t.erase(std::remove(t.begin(), t.end(), h), t.end());
@@ -310,8 +298,7 @@ HWND GetDesktopWindow()
   return desk;
 }
 
-HWND GetDlgItem(HWND dialog, int id)
-{
+HWND GetDlgItem(HWND dialog, int id) {
   Lock g(state().lock);
   Window* w = live(dialog);
   if (!w) return nullptr;
@@ -322,15 +309,13 @@ HWND GetDlgItem(HWND dialog, int id)
   return nullptr;
 }
 
-int GetDlgCtrlID(HWND hwnd)
-{
+int GetDlgCtrlID(HWND hwnd) {
   Lock g(state().lock);
   Window* w = live(hwnd);
   return w && (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
 }
 
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param)
-{
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param) {
   if (!proc) return FALSE;
   std::vector<HWND> all;
   {

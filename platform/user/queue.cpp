@@ -16,8 +16,7 @@ using namespace bvwm;
 namespace bvwm {
 
 // Answers one message sent by another thread; lock held on entry and exit.
-bool answerOneSent(Queue& q, Lock& g)
-{
+bool answerOneSent(Queue& q, Lock& g) {
   if (q.sent.empty()) return false;
   SentMessage* m = q.sent.front();
   q.sent.pop_front();
@@ -34,8 +33,7 @@ bool answerOneSent(Queue& q, Lock& g)
   return true;
 }
 
-bool matches(const MSG& m, HWND hwnd, UINT first, UINT last)
-{
+bool matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
   if (hwnd == reinterpret_cast<HWND>(-1)) {
     if (m.hwnd) return false;
   } else if (hwnd && m.hwnd != hwnd) {
@@ -45,20 +43,24 @@ bool matches(const MSG& m, HWND hwnd, UINT first, UINT last)
   return m.message >= first && m.message <= last;
 }
 
-bool inRange(UINT msg, UINT first, UINT last) { return (first == 0 && last == 0) || (msg >= first && msg <= last); }
+bool inRange(UINT msg, UINT first, UINT last) {
+  return (first == 0 && last == 0) || (msg >= first && msg <= last);
+}
 
 // Signed comparison of wrapping millisecond times.
-bool reached(DWORD t, DWORD due) { return static_cast<std::int32_t>(t - due) >= 0; }
+bool reached(DWORD t, DWORD due) {
+  return static_cast<std::int32_t>(t - due) >= 0;
+}
 
-}  // namespace bvwm
+} // namespace bvwm
 
-LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD me = GetCurrentThreadId();
   WNDPROC cached;
   DWORD owner;
   Queue* cq;
-  if (cachedWindow(hwnd, &cached, &owner, &cq) && owner == me) return callProc(cached, hwnd, msg, wp, lp);
+  if (cachedWindow(hwnd, &cached, &owner, &cq) && owner == me)
+    return callProc(cached, hwnd, msg, wp, lp);
   State& s = state();
   Lock g(s.lock);
   Window* w = find(hwnd);
@@ -90,14 +92,12 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   return m.result;
 }
 
-BOOL InSendMessage()
-{
+BOOL InSendMessage() {
   Lock g(state().lock);
   return myQueue().inSend > 0 ? TRUE : FALSE;
 }
 
-BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   State& s = state();
   Lock g(s.lock);
   Queue* q;
@@ -120,8 +120,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   return TRUE;
 }
 
-BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wp, LPARAM lp)
-{
+BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wp, LPARAM lp) {
   State& s = state();
   Lock g(s.lock);
   Queue* q = queueOf(threadId);
@@ -134,8 +133,7 @@ BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wp, LPARAM lp)
   return TRUE;
 }
 
-void PostQuitMessage(int exitCode)
-{
+void PostQuitMessage(int exitCode) {
   Lock g(state().lock);
   Queue& q = myQueue();
   q.quit = true;
@@ -145,8 +143,7 @@ void PostQuitMessage(int exitCode)
 
 namespace {
 
-bool takePosted(std::deque<MSG>& list, MSG* out, HWND hwnd, UINT first, UINT last, bool remove)
-{
+bool takePosted(std::deque<MSG>& list, MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (!matches(*it, hwnd, first, last)) continue;
     *out = *it;
@@ -157,8 +154,7 @@ bool takePosted(std::deque<MSG>& list, MSG* out, HWND hwnd, UINT first, UINT las
 }
 
 // A window of this thread with something to paint, parents first.
-HWND paintCandidate(Window* w, DWORD thread)
-{
+HWND paintCandidate(Window* w, DWORD thread) {
   if (!w || !(w->style & WS_VISIBLE)) return nullptr;
   if (w->thread == thread && (!w->update.empty() || w->internalPaint)) return w->hwnd;
   for (HWND h : w->children)
@@ -166,14 +162,14 @@ HWND paintCandidate(Window* w, DWORD thread)
   return nullptr;
 }
 
-bool takePaint(Queue& q, MSG* out, HWND hwnd, UINT first, UINT last)
-{
+bool takePaint(Queue& q, MSG* out, HWND hwnd, UINT first, UINT last) {
   if (!inRange(WM_PAINT, first, last) || hwnd == reinterpret_cast<HWND>(-1)) return false;
   State& s = state();
   HWND found = nullptr;
   if (hwnd) {
     Window* w = find(hwnd);
-    if (w && w->thread == q.thread && reallyVisible(w) && (!w->update.empty() || w->internalPaint)) found = hwnd;
+    if (w && w->thread == q.thread && reallyVisible(w) && (!w->update.empty() || w->internalPaint))
+      found = hwnd;
   } else {
     for (HWND h : s.topLevels)
       if ((found = paintCandidate(find(h), q.thread))) break;
@@ -183,13 +179,13 @@ bool takePaint(Queue& q, MSG* out, HWND hwnd, UINT first, UINT last)
   return true;
 }
 
-bool takeTimer(Queue& q, MSG* out, HWND hwnd, UINT first, UINT last, bool remove)
-{
+bool takeTimer(Queue& q, MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
   if (!inRange(WM_TIMER, first, last)) return false;
   DWORD t = now();
   for (Timer& tm : q.timers) {
     if (!reached(t, tm.due)) continue;
-    if (hwnd == reinterpret_cast<HWND>(-1) ? tm.hwnd != nullptr : (hwnd && tm.hwnd != hwnd)) continue;
+    if (hwnd == reinterpret_cast<HWND>(-1) ? tm.hwnd != nullptr : (hwnd && tm.hwnd != hwnd))
+      continue;
     *out = MSG{tm.hwnd, WM_TIMER, tm.id, reinterpret_cast<LPARAM>(tm.proc), t, state().cursor};
     if (remove) tm.due = t + tm.elapse;
     return true;
@@ -199,13 +195,13 @@ bool takeTimer(Queue& q, MSG* out, HWND hwnd, UINT first, UINT last, bool remove
 
 // Milliseconds until the next timer a retrieval with this filter would take
 // is due, or -1 for none.
-long long nextTimerIn(const Queue& q, HWND hwnd = nullptr, UINT first = 0, UINT last = 0)
-{
+long long nextTimerIn(const Queue& q, HWND hwnd = nullptr, UINT first = 0, UINT last = 0) {
   if (!inRange(WM_TIMER, first, last)) return -1;
   long long best = -1;
   DWORD t = now();
   for (const Timer& tm : q.timers) {
-    if (hwnd == reinterpret_cast<HWND>(-1) ? tm.hwnd != nullptr : (hwnd && tm.hwnd != hwnd)) continue;
+    if (hwnd == reinterpret_cast<HWND>(-1) ? tm.hwnd != nullptr : (hwnd && tm.hwnd != hwnd))
+      continue;
     long long d = static_cast<std::int32_t>(tm.due - t);
     if (d < 0) d = 0;
     if (best < 0 || d < best) best = d;
@@ -215,17 +211,15 @@ long long nextTimerIn(const Queue& q, HWND hwnd = nullptr, UINT first = 0, UINT 
 
 // The newest hook of this thread, which sees retrieved messages first;
 // lock held.
-HOOKPROC firstHook(DWORD thread)
-{
+HOOKPROC firstHook(DWORD thread) {
   for (const Hook& h : state().hooks)
     if (h.thread == thread || h.thread == 0) return h.proc;
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
-BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
-{
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   if (!msg) return FALSE;
   State& s = state();
   Lock g(s.lock);
@@ -269,8 +263,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
 
 namespace {
 
-bool anythingFor(Queue& q)
-{
+bool anythingFor(Queue& q) {
   if (!q.sent.empty() || !q.posted.empty() || !q.input.empty() || q.quit) return true;
   MSG m;
   if (takePaint(q, &m, nullptr, 0, 0)) return true;
@@ -279,8 +272,8 @@ bool anythingFor(Queue& q)
 
 // Sleeps until something new happens to the queue (the count of events
 // moves past `seen`) or, on the real clock, until the next timer is due.
-void waitForWork(Queue& q, Lock& g, std::uint64_t seen, HWND hwnd = nullptr, UINT first = 0, UINT last = 0)
-{
+void waitForWork(Queue& q, Lock& g, std::uint64_t seen, HWND hwnd = nullptr, UINT first = 0,
+                 UINT last = 0) {
   auto changed = [&] { return q.events != seen; };
   long long ms = bvClockIsFake() ? -1 : nextTimerIn(q, hwnd, first, last);
   ++q.sleepers;
@@ -291,10 +284,9 @@ void waitForWork(Queue& q, Lock& g, std::uint64_t seen, HWND hwnd = nullptr, UIN
   --q.sleepers;
 }
 
-}  // namespace
+} // namespace
 
-BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
-{
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
   if (!msg) return -1;
   if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -315,35 +307,35 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
   }
 }
 
-BOOL WaitMessage()
-{
+BOOL WaitMessage() {
   Lock g(state().lock);
   Queue& q = myQueue();
-  while (!anythingFor(q)) waitForWork(q, g, q.events);
+  while (!anythingFor(q))
+    waitForWork(q, g, q.events);
   while (answerOneSent(q, g)) {
   }
   return TRUE;
 }
 
-DWORD GetMessageTime()
-{
+DWORD GetMessageTime() {
   Lock g(state().lock);
   return myQueue().lastTime;
 }
 
-DWORD GetMessagePos()
-{
+DWORD GetMessagePos() {
   Lock g(state().lock);
   return myQueue().lastPos;
 }
 
-DWORD GetQueueStatus(UINT flags)
-{
+DWORD GetQueueStatus(UINT flags) {
   Lock g(state().lock);
   Queue& q = myQueue();
   DWORD st = 0;
   if (!q.posted.empty() || q.quit) st |= QS_POSTMESSAGE;
-  for (const MSG& m : q.input) st |= (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ? QS_KEY : (m.message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
+  for (const MSG& m : q.input)
+    st |= (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+              ? QS_KEY
+              : (m.message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
   MSG m;
   if (takePaint(q, &m, nullptr, 0, 0)) st |= QS_PAINT;
   if (takeTimer(q, &m, nullptr, 0, 0, false)) st |= QS_TIMER;
@@ -354,12 +346,13 @@ DWORD GetQueueStatus(UINT flags)
 
 namespace {
 std::atomic<bvwm::ScreenWork> screenWork{nullptr};
-}  // namespace
+} // namespace
 
-void bvwm::setScreenWork(ScreenWork handler) { screenWork.store(handler); }
+void bvwm::setScreenWork(ScreenWork handler) {
+  screenWork.store(handler);
+}
 
-LRESULT DispatchMessageA(const MSG* msg)
-{
+LRESULT DispatchMessageA(const MSG* msg) {
   if (!msg) return 0;
   State& s = state();
   if (msg->message == kScreenWork) {
@@ -373,7 +366,8 @@ LRESULT DispatchMessageA(const MSG* msg)
     {
       Lock g(s.lock);
       for (const Timer& t : myQueue().timers)
-        if (t.hwnd == msg->hwnd && t.id == msg->wParam && reinterpret_cast<LPARAM>(t.proc) == msg->lParam)
+        if (t.hwnd == msg->hwnd && t.id == msg->wParam &&
+            reinterpret_cast<LPARAM>(t.proc) == msg->lParam)
           proc = t.proc;
     }
     if (!proc) return 0;

@@ -2,31 +2,31 @@
 // outside, and a rectangle with no area is empty.
 #include "platform/user.h"
 
-BOOL SetRect(LPRECT r, int left, int top, int right, int bottom)
-{
+BOOL SetRect(LPRECT r, int left, int top, int right, int bottom) {
   if (!r) return FALSE;
   *r = RECT{left, top, right, bottom};
   return TRUE;
 }
 
-BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
+BOOL SetRectEmpty(LPRECT r) {
+  return SetRect(r, 0, 0, 0, 0);
+}
 
-BOOL CopyRect(LPRECT dst, const RECT* src)
-{
+BOOL CopyRect(LPRECT dst, const RECT* src) {
   if (!dst || !src) return FALSE;
   *dst = *src;
   return TRUE;
 }
 
-BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
+BOOL IsRectEmpty(const RECT* r) {
+  return !r || r->right <= r->left || r->bottom <= r->top;
+}
 
-BOOL PtInRect(const RECT* r, POINT pt)
-{
+BOOL PtInRect(const RECT* r, POINT pt) {
   return r && pt.x >= r->left && pt.x < r->right && pt.y >= r->top && pt.y < r->bottom;
 }
 
-BOOL OffsetRect(LPRECT r, int dx, int dy)
-{
+BOOL OffsetRect(LPRECT r, int dx, int dy) {
   if (!r) return FALSE;
   r->left += dx;
   r->right += dx;
@@ -35,8 +35,7 @@ BOOL OffsetRect(LPRECT r, int dx, int dy)
   return TRUE;
 }
 
-BOOL InflateRect(LPRECT r, int dx, int dy)
-{
+BOOL InflateRect(LPRECT r, int dx, int dy) {
   if (!r) return FALSE;
   r->left -= dx;
   r->right += dx;
@@ -45,8 +44,7 @@ BOOL InflateRect(LPRECT r, int dx, int dy)
   return TRUE;
 }
 
-BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b)
-{
+BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
   if (!dst || !a || !b) return FALSE;
   RECT r{a->left > b->left ? a->left : b->left, a->top > b->top ? a->top : b->top,
          a->right < b->right ? a->right : b->right, a->bottom < b->bottom ? a->bottom : b->bottom};
@@ -58,8 +56,7 @@ BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b)
   return TRUE;
 }
 
-BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b)
-{
+BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
   if (!dst || !a || !b) return FALSE;
   if (IsRectEmpty(a)) {
     *dst = IsRectEmpty(b) ? RECT{0, 0, 0, 0} : *b;
@@ -70,12 +67,12 @@ BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b)
     return TRUE;
   }
   *dst = RECT{a->left < b->left ? a->left : b->left, a->top < b->top ? a->top : b->top,
-              a->right > b->right ? a->right : b->right, a->bottom > b->bottom ? a->bottom : b->bottom};
+              a->right > b->right ? a->right : b->right,
+              a->bottom > b->bottom ? a->bottom : b->bottom};
   return TRUE;
 }
 
-BOOL EqualRect(const RECT* a, const RECT* b)
-{
+BOOL EqualRect(const RECT* a, const RECT* b) {
   return a && b && a->left == b->left && a->top == b->top && a->right == b->right &&
          a->bottom == b->bottom;
 }

@@ -16,18 +16,17 @@ using namespace bvwm;
 
 namespace {
 
-void wakeAll()
-{
+void wakeAll() {
   Lock g(state().lock);
-  for (auto& q : state().queues) wakeQueue(q.get());
+  for (auto& q : state().queues)
+    wakeQueue(q.get());
 }
 
-}  // namespace
+} // namespace
 
 namespace bvwm {
 
-void resetAll()
-{
+void resetAll() {
   State& s = state();
   windowsChanged();
   std::vector<HWND> tops;
@@ -66,15 +65,20 @@ void resetAll()
   // desktop's).
   std::vector<HBRUSH> brushes;
   for (auto& c : s.classes)
-    if (c->name != "#32769" && reinterpret_cast<ULONG_PTR>(c->background) > 0xFFFF) brushes.push_back(c->background);
-  s.classes.erase(std::remove_if(s.classes.begin(), s.classes.end(),
-                                 [](const std::unique_ptr<WindowClass>& c) { return c->name != "#32769"; }),
-                  s.classes.end());
+    if (c->name != "#32769" && reinterpret_cast<ULONG_PTR>(c->background) > 0xFFFF)
+      brushes.push_back(c->background);
+  s.classes.erase(
+      std::remove_if(s.classes.begin(), s.classes.end(),
+                     [](const std::unique_ptr<WindowClass>& c) { return c->name != "#32769"; }),
+      s.classes.end());
   g.unlock();
-  for (HBRUSH b : brushes) bvDeleteClassBrush(b);
+  for (HBRUSH b : brushes)
+    bvDeleteClassBrush(b);
   g.lock();
-  for (auto& c : s.classes) c->windows = 0;
-  for (const Hook& h : s.hooks) bvHandleFree(h.handle);
+  for (auto& c : s.classes)
+    c->windows = 0;
+  for (const Hook& h : s.hooks)
+    bvHandleFree(h.handle);
   s.hooks.clear();
   for (auto& q : s.queues) {
     q->posted.clear();
@@ -93,10 +97,9 @@ void resetAll()
   s.lastClickTime = 0;
 }
 
-}  // namespace bvwm
+} // namespace bvwm
 
-void bvTestReset(DWORD start)
-{
+void bvTestReset(DWORD start) {
   // The desktop window (kept out of the lists the reset walks) is made
   // first so that it survives.
   GetDesktopWindow();
@@ -107,48 +110,52 @@ void bvTestReset(DWORD start)
   bvComdlgTestReset();
 }
 
-void bvTestSetClock(DWORD ms)
-{
+void bvTestSetClock(DWORD ms) {
   bvClockSetFake(true, ms);
   wakeAll();
 }
 
-void bvTestAdvanceClock(DWORD ms)
-{
+void bvTestAdvanceClock(DWORD ms) {
   if (!bvClockIsFake()) bvClockSetFake(true, bvClockNow());
   bvClockAdvance(ms);
   wakeAll();
 }
 
-void bvTestUseRealClock() { bvClockSetFake(false, 0); }
+void bvTestUseRealClock() {
+  bvClockSetFake(false, 0);
+}
 
-void bvTestMouseMove(int x, int y) { injectMouseMove(x, y); }
-void bvTestMouseButton(int button, bool down) { injectMouseButton(button, down); }
+void bvTestMouseMove(int x, int y) {
+  injectMouseMove(x, y);
+}
+void bvTestMouseButton(int button, bool down) {
+  injectMouseButton(button, down);
+}
 
-void bvTestMouseClick(int x, int y, int button)
-{
+void bvTestMouseClick(int x, int y, int button) {
   injectMouseMove(x, y);
   injectMouseButton(button, true);
   injectMouseButton(button, false);
 }
 
-void bvTestMouseWheel(int delta) { injectWheel(delta); }
-void bvTestKey(int vk, bool down) { injectKey(vk, down); }
+void bvTestMouseWheel(int delta) {
+  injectWheel(delta);
+}
+void bvTestKey(int vk, bool down) {
+  injectKey(vk, down);
+}
 
-void bvTestKeyPress(int vk)
-{
+void bvTestKeyPress(int vk) {
   injectKey(vk, true);
   injectKey(vk, false);
 }
 
-void bvTestSetKeyboardLayout(DWORD language)
-{
+void bvTestSetKeyboardLayout(DWORD language) {
   Lock g(state().lock);
   state().layout = language;
 }
 
-int bvTestPump()
-{
+int bvTestPump() {
   int n = 0;
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -161,8 +168,8 @@ int bvTestPump()
   return n;
 }
 
-bool bvTestWindowPixels(HWND hwnd, bool client, std::vector<std::uint32_t>* pixels, int* width, int* height)
-{
+bool bvTestWindowPixels(HWND hwnd, bool client, std::vector<std::uint32_t>* pixels, int* width,
+                        int* height) {
   if (!pixels) return false;
   BvWindowTarget t;
   if (!bvWindowTarget(hwnd, client, &t)) return false;
@@ -188,8 +195,7 @@ bool bvTestWindowPixels(HWND hwnd, bool client, std::vector<std::uint32_t>* pixe
   return true;
 }
 
-std::uint32_t bvTestWindowPixel(HWND hwnd, int x, int y)
-{
+std::uint32_t bvTestWindowPixel(HWND hwnd, int x, int y) {
   BvWindowTarget t;
   if (!bvWindowTarget(hwnd, true, &t)) return 0;
   int sx = t.origin_x + x, sy = t.origin_y + y;
@@ -198,31 +204,27 @@ std::uint32_t bvTestWindowPixel(HWND hwnd, int x, int y)
   return t.surface->pixels[static_cast<std::size_t>(sy) * t.surface->stride + sx] & 0xFFFFFFu;
 }
 
-void bvTestScreenPixels(std::vector<std::uint32_t>* pixels, int* width, int* height)
-{
+void bvTestScreenPixels(std::vector<std::uint32_t>* pixels, int* width, int* height) {
   if (!pixels) return;
   bvScreenCompose(pixels);
   if (width) *width = bvScreenWidth();
   if (height) *height = bvScreenHeight();
 }
 
-std::uint32_t bvTestScreenPixel(int x, int y)
-{
+std::uint32_t bvTestScreenPixel(int x, int y) {
   if (x < 0 || y < 0 || x >= bvScreenWidth() || y >= bvScreenHeight()) return 0;
   std::vector<std::uint32_t> px;
   bvScreenCompose(&px);
   return px[static_cast<std::size_t>(y) * bvScreenWidth() + x];
 }
 
-bool bvTestSaveScreenPng(const char* path)
-{
+bool bvTestSaveScreenPng(const char* path) {
   std::vector<std::uint32_t> px;
   bvScreenCompose(&px);
   return bvWritePng(path, px.data(), bvScreenWidth(), bvScreenHeight());
 }
 
-std::size_t bvTestCountHandles(BvHandleKind kind)
-{
+std::size_t bvTestCountHandles(BvHandleKind kind) {
   // The desktop window, the program's module and the shared cursors and
   // icons live as long as the process; they are not counted.
   GetDesktopWindow();
@@ -234,8 +236,7 @@ std::size_t bvTestCountHandles(BvHandleKind kind)
   return n >= own ? n - own : 0;
 }
 
-std::size_t bvTestCountClasses()
-{
+std::size_t bvTestCountClasses() {
   Lock g(state().lock);
   std::size_t n = 0;
   for (auto& c : state().classes)

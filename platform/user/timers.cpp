@@ -6,8 +6,7 @@
 
 using namespace bvwm;
 
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
-{
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   State& s = state();
   Lock g(s.lock);
   Queue* q;
@@ -48,8 +47,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
   return hwnd ? (id ? id : 1) : id;
 }
 
-BOOL KillTimer(HWND hwnd, UINT_PTR id)
-{
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   State& s = state();
   Lock g(s.lock);
   Queue* q;

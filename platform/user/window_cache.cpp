@@ -25,25 +25,27 @@ struct Entry {
 
 thread_local Entry t_entry;
 
-}  // namespace
+} // namespace
 
-void windowsChanged() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
+void windowsChanged() {
+  g_generation.fetch_add(1, std::memory_order_acq_rel);
+}
 
-bool cachedWindow(HWND hwnd, WNDPROC* proc, DWORD* thread, Queue** queue)
-{
+bool cachedWindow(HWND hwnd, WNDPROC* proc, DWORD* thread, Queue** queue) {
   const Entry& e = t_entry;
-  if (!hwnd || e.hwnd != hwnd || e.generation != g_generation.load(std::memory_order_acquire)) return false;
+  if (!hwnd || e.hwnd != hwnd || e.generation != g_generation.load(std::memory_order_acquire))
+    return false;
   *proc = e.proc;
   *thread = e.thread;
   *queue = e.queue;
   return true;
 }
 
-void rememberWindow(const Window* w)
-{
+void rememberWindow(const Window* w) {
   // Called with the lock held, so no change can slip between the read of
   // the generation and the copy of the values.
-  t_entry = Entry{w->hwnd, w->proc, w->thread, queueOf(w->thread), g_generation.load(std::memory_order_acquire)};
+  t_entry = Entry{w->hwnd, w->proc, w->thread, queueOf(w->thread),
+                  g_generation.load(std::memory_order_acquire)};
 }
 
-}  // namespace bvwm
+} // namespace bvwm

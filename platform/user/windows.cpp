@@ -7,16 +7,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/controls.h"
 #include "platform/handles.h"
 #include "platform/kernel.h"
-#include "platform/controls.h"
 #include "platform/user/wm_state.h"
 
 namespace bvwm {
 
 // Removes a window from its parent's (or the top-level) z-order list.
-void unlink(Window* w)
-{
+void unlink(Window* w) {
   State& s = state();
   std::vector<HWND>* list = &s.topLevels;
   if (w->parent)
@@ -25,12 +24,12 @@ void unlink(Window* w)
 }
 
 // Timers, posted messages and state of a window going away.
-void forgetWindow(HWND hwnd)
-{
+void forgetWindow(HWND hwnd) {
   State& s = state();
   for (auto& q : s.queues) {
     auto& t = q->timers;
-    t.erase(std::remove_if(t.begin(), t.end(), [hwnd](const Timer& x) { return x.hwnd == hwnd; }), t.end());
+    t.erase(std::remove_if(t.begin(), t.end(), [hwnd](const Timer& x) { return x.hwnd == hwnd; }),
+            t.end());
     auto drop = [hwnd](const MSG& m) { return m.hwnd == hwnd; };
     q->posted.erase(std::remove_if(q->posted.begin(), q->posted.end(), drop), q->posted.end());
     q->input.erase(std::remove_if(q->input.begin(), q->input.end(), drop), q->input.end());
@@ -45,10 +44,11 @@ void forgetWindow(HWND hwnd)
 
 namespace {
 
-LRESULT send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return SendMessageA(hwnd, msg, wp, lp); }
+LRESULT send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return SendMessageA(hwnd, msg, wp, lp);
+}
 
-void collectOwned(HWND owner, std::vector<HWND>* out)
-{
+void collectOwned(HWND owner, std::vector<HWND>* out) {
   State& s = state();
   for (HWND h : s.topLevels) {
     Window* w = find(h);
@@ -56,8 +56,7 @@ void collectOwned(HWND owner, std::vector<HWND>* out)
   }
 }
 
-void sendDestroyTree(HWND hwnd)
-{
+void sendDestroyTree(HWND hwnd) {
   send(hwnd, WM_DESTROY, 0, 0);
   std::vector<HWND> kids;
   {
@@ -77,8 +76,7 @@ void sendDestroyTree(HWND hwnd)
   }
 }
 
-void finalDestroy(HWND hwnd)
-{
+void finalDestroy(HWND hwnd) {
   std::vector<HWND> kids;
   {
     Lock g(state().lock);
@@ -86,7 +84,8 @@ void finalDestroy(HWND hwnd)
     if (!w) return;
     kids = w->children;
   }
-  for (HWND k : kids) finalDestroy(k);
+  for (HWND k : kids)
+    finalDestroy(k);
   send(hwnd, WM_NCDESTROY, 0, 0);
   Lock g(state().lock);
   Window* w = find(hwnd);
@@ -94,7 +93,8 @@ void finalDestroy(HWND hwnd)
   // Children left over (created during WM_DESTROY) go silently.
   std::vector<HWND> rest = w->children;
   g.unlock();
-  for (HWND k : rest) finalDestroy(k);
+  for (HWND k : rest)
+    finalDestroy(k);
   g.lock();
   w = find(hwnd);
   if (!w) return;
@@ -112,18 +112,20 @@ void finalDestroy(HWND hwnd)
   delete w;
 }
 
-}  // namespace
+} // namespace
 
 // Destroys without asking the thread: used by the test reset.
-void destroyNow(HWND hwnd) { finalDestroy(hwnd); }
+void destroyNow(HWND hwnd) {
+  finalDestroy(hwnd);
+}
 
-}  // namespace bvwm
+} // namespace bvwm
 
 using namespace bvwm;
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menuOrId, HINSTANCE inst, LPVOID param)
-{
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menuOrId, HINSTANCE inst,
+                     LPVOID param) {
   State& s = state();
   Lock g(s.lock);
   WindowClass* cls = findClass(className);
@@ -142,7 +144,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     }
   }
   if ((style & WS_CHILD) && !pw) {
-    SetLastError(ERROR_INVALID_PARAMETER);  // a child needs its parent
+    SetLastError(ERROR_INVALID_PARAMETER); // a child needs its parent
     return nullptr;
   }
   auto* w = new Window;
@@ -160,12 +162,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   } else {
     // A top-level window's "parent" is its owner, always a top-level window.
     Window* o = pw;
-    while (o && o->parent) o = find(o->parent);
+    while (o && o->parent)
+      o = find(o->parent);
     w->owner = o ? o->hwnd : nullptr;
     w->menu = menuOrId;
   }
   // Framed windows carry the raised outer edge, as Windows marks them.
-  if ((style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
+  if ((style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME) ||
+      (exStyle & WS_EX_DLGMODALFRAME))
     w->exStyle |= WS_EX_WINDOWEDGE;
   // Default placement for overlapped windows.
   if (!(style & (WS_CHILD | WS_POPUP))) {
@@ -203,13 +207,16 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   (void)myQueue();
   g.unlock();
 
-  CREATESTRUCTA cs{param, inst, menuOrId, parent, height, width, y, x, static_cast<LONG>(style), title, className, exStyle};
+  CREATESTRUCTA cs{
+      param, inst,      menuOrId, parent, height, width, y, x, static_cast<LONG>(style),
+      title, className, exStyle};
   if (!(style & WS_CHILD) && ((style & WS_THICKFRAME) || (style & WS_CAPTION) == WS_CAPTION)) {
     MINMAXINFO mmi{};
     mmi.ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
     mmi.ptMaxPosition = POINT{-GetSystemMetrics(SM_CXFRAME), -GetSystemMetrics(SM_CYFRAME)};
     mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-    mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXSCREEN) + 12, GetSystemMetrics(SM_CYSCREEN) + 12};
+    mmi.ptMaxTrackSize =
+        POINT{GetSystemMetrics(SM_CXSCREEN) + 12, GetSystemMetrics(SM_CYSCREEN) + 12};
     SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
   }
   if (!SendMessageA(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -227,7 +234,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   {
     Lock g2(s.lock);
     Window* me = find(hwnd);
-    if (!me) return nullptr;  // destroyed by its own WM_CREATE
+    if (!me) return nullptr; // destroyed by its own WM_CREATE
     me->created = true;
     rc = me->client;
     wr = me->rect;
@@ -235,7 +242,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
   SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(wr.left + rc.left, wr.top + rc.top));
   if ((style & WS_CHILD) && !(exStyle & WS_EX_NOPARENTNOTIFY) && IsWindow(hwnd))
-    SendMessageA(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(menuOrId))),
+    SendMessageA(parent, WM_PARENTNOTIFY,
+                 MAKEWPARAM(WM_CREATE, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(menuOrId))),
                  reinterpret_cast<LPARAM>(hwnd));
   if ((style & WS_VISIBLE) && IsWindow(hwnd)) ShowWindow(hwnd, SW_SHOW);
   if (style & WS_MAXIMIZE) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
@@ -243,8 +251,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
-BOOL DestroyWindow(HWND hwnd)
-{
+BOOL DestroyWindow(HWND hwnd) {
   State& s = state();
   HWND parent = nullptr;
   UINT_PTR id = 0;
@@ -272,9 +279,11 @@ BOOL DestroyWindow(HWND hwnd)
     Lock g(s.lock);
     collectOwned(hwnd, &owned);
   }
-  for (HWND o : owned) DestroyWindow(o);
+  for (HWND o : owned)
+    DestroyWindow(o);
   if (notify)
-    SendMessageA(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, static_cast<WORD>(id)), reinterpret_cast<LPARAM>(hwnd));
+    SendMessageA(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, static_cast<WORD>(id)),
+                 reinterpret_cast<LPARAM>(hwnd));
   // Hidden without WM_SHOWWINDOW, focus and activation handed on.
   if (IsWindowVisible(hwnd))
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
@@ -294,14 +303,12 @@ BOOL DestroyWindow(HWND hwnd)
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd)
-{
+BOOL IsWindow(HWND hwnd) {
   Lock g(state().lock);
   return find(hwnd) ? TRUE : FALSE;
 }
 
-BOOL IsChild(HWND parent, HWND hwnd)
-{
+BOOL IsChild(HWND parent, HWND hwnd) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   while (w && w->parent) {
@@ -311,8 +318,7 @@ BOOL IsChild(HWND parent, HWND hwnd)
   return FALSE;
 }
 
-DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
-{
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
   Lock g(state().lock);
   Window* w = find(hwnd);
   if (!w) {

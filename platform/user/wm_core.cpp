@@ -9,20 +9,17 @@
 
 namespace bvwm {
 
-State& state()
-{
-  static State* s = new State;  // never destroyed: threads may outlive exit
+State& state() {
+  static State* s = new State; // never destroyed: threads may outlive exit
   return *s;
 }
 
-Window* find(HWND hwnd)
-{
+Window* find(HWND hwnd) {
   if (!hwnd) return nullptr;
   return static_cast<Window*>(bvHandleGet(hwnd, BvHandleKind::Window));
 }
 
-Queue* queueOf(DWORD thread)
-{
+Queue* queueOf(DWORD thread) {
   State& s = state();
   for (auto& q : s.queues)
     if (q->thread == thread) return q.get();
@@ -36,8 +33,7 @@ namespace {
 // windows return 0 at once instead of waiting for ever.
 struct QueueOwner {
   Queue* queue = nullptr;
-  ~QueueOwner()
-  {
+  ~QueueOwner() {
     if (!queue) return;
     Lock g(state().lock);
     queue->ended = true;
@@ -49,10 +45,9 @@ struct QueueOwner {
   }
 };
 
-}  // namespace
+} // namespace
 
-Queue& myQueue()
-{
+Queue& myQueue() {
   // Queues are never freed (a reset only empties them), so each thread
   // keeps its own at hand.
   thread_local QueueOwner mine;
@@ -66,14 +61,13 @@ Queue& myQueue()
   return *(mine.queue = s.queues.back().get());
 }
 
-Window* topOf(Window* w)
-{
-  while (w && w->parent) w = find(w->parent);
+Window* topOf(Window* w) {
+  while (w && w->parent)
+    w = find(w->parent);
   return w;
 }
 
-RECT screenRect(const Window* w)
-{
+RECT screenRect(const Window* w) {
   RECT r = w->rect;
   const Window* p = w->parent ? find(w->parent) : nullptr;
   while (p) {
@@ -83,16 +77,14 @@ RECT screenRect(const Window* w)
   return r;
 }
 
-RECT screenClient(const Window* w)
-{
+RECT screenClient(const Window* w) {
   RECT r = screenRect(w);
   RECT c = w->client;
   OffsetRect(&c, r.left, r.top);
   return c;
 }
 
-bool reallyVisible(const Window* w)
-{
+bool reallyVisible(const Window* w) {
   while (w) {
     if (!(w->style & WS_VISIBLE)) return false;
     w = w->parent ? find(w->parent) : nullptr;
@@ -100,14 +92,12 @@ bool reallyVisible(const Window* w)
   return true;
 }
 
-LRESULT callProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT callProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!proc) return 0;
   return proc(hwnd, msg, wp, lp);
 }
 
-void frameSize(DWORD style, DWORD exStyle, int* fx, int* fy)
-{
+void frameSize(DWORD style, DWORD exStyle, int* fx, int* fy) {
   *fx = *fy = 0;
   bool caption = (style & WS_CAPTION) == WS_CAPTION;
   if (style & WS_THICKFRAME) {
@@ -122,8 +112,7 @@ void frameSize(DWORD style, DWORD exStyle, int* fx, int* fy)
   }
 }
 
-RECT captionRect(DWORD style, DWORD exStyle, int width)
-{
+RECT captionRect(DWORD style, DWORD exStyle, int width) {
   if ((style & WS_CAPTION) != WS_CAPTION) return RECT{0, 0, 0, 0};
   int fx, fy;
   frameSize(style, exStyle, &fx, &fy);
@@ -132,14 +121,12 @@ RECT captionRect(DWORD style, DWORD exStyle, int width)
   return RECT{fx, fy, width - fx, fy + ch - 1};
 }
 
-RECT closeBox(const RECT& bar)
-{
+RECT closeBox(const RECT& bar) {
   int bs = bar.bottom - bar.top - 4;
   return RECT{bar.right - 2 - bs - 2, bar.top + 2, bar.right - 2, bar.top + 2 + bs};
 }
 
-RECT frameInsets(DWORD style, DWORD exStyle, bool menu)
-{
+RECT frameInsets(DWORD style, DWORD exStyle, bool menu) {
   RECT in{0, 0, 0, 0};
   int fx, fy;
   bool caption = (style & WS_CAPTION) == WS_CAPTION;
@@ -165,8 +152,7 @@ RECT frameInsets(DWORD style, DWORD exStyle, bool menu)
   return in;
 }
 
-void recalcClient(HWND hwnd)
-{
+void recalcClient(HWND hwnd) {
   WNDPROC proc = nullptr;
   RECT r{};
   {
@@ -197,14 +183,15 @@ void recalcClient(HWND hwnd)
   w->client = c;
 }
 
-void wakeQueue(Queue* q)
-{
+void wakeQueue(Queue* q) {
   if (!q) return;
   ++q->events;
   // Waking costs a lock of its own; nobody asleep, nothing to do.
   if (q->sleepers > 0) q->wake.notify_all();
 }
 
-DWORD now() { return bvClockNow(); }
+DWORD now() {
+  return bvClockNow();
+}
 
-}  // namespace bvwm
+} // namespace bvwm

@@ -21,7 +21,7 @@
 namespace bvwm {
 
 struct WindowClass {
-  std::string name;  // compared without case, as Windows does
+  std::string name; // compared without case, as Windows does
   ATOM atom = 0;
   UINT style = 0;
   WNDPROC proc = nullptr;
@@ -32,7 +32,7 @@ struct WindowClass {
   HCURSOR cursor = nullptr;
   HBRUSH background = nullptr;
   std::string menuName;
-  int windows = 0;  // live windows of the class; it cannot go while any exist
+  int windows = 0; // live windows of the class; it cannot go while any exist
 };
 
 struct Window {
@@ -41,29 +41,29 @@ struct Window {
   WNDPROC proc = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;
-  HWND parent = nullptr;  // null for top-level windows
+  HWND parent = nullptr; // null for top-level windows
   HWND owner = nullptr;
-  std::vector<HWND> children;  // z-order, topmost first
-  RECT rect{};                 // parent's client coordinates (screen for top-level)
-  RECT client{};               // client area in window coordinates
+  std::vector<HWND> children; // z-order, topmost first
+  RECT rect{};                // parent's client coordinates (screen for top-level)
+  RECT client{};              // client area in window coordinates
   std::string text;
-  LONG_PTR id = 0;  // child id, or the menu of a top-level window
+  LONG_PTR id = 0; // child id, or the menu of a top-level window
   HMENU menu = nullptr;
   HINSTANCE instance = nullptr;
   LONG_PTR userData = 0;
   std::vector<unsigned char> extra;
   DWORD thread = 0;
   bool destroying = false;
-  bool created = false;        // WM_CREATE answered
-  int showState = SW_SHOWNORMAL;  // normal, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
-  RECT normalRect{};           // the restored rectangle while minimised or maximised
-  std::vector<RECT> update;    // invalid parts, client coordinates
+  bool created = false;          // WM_CREATE answered
+  int showState = SW_SHOWNORMAL; // normal, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+  RECT normalRect{};             // the restored rectangle while minimised or maximised
+  std::vector<RECT> update;      // invalid parts, client coordinates
   bool updateErase = false;
   bool internalPaint = false;
-  bool frameDirty = false;     // the parent painted over the frame: redraw it at BeginPaint
-  std::unique_ptr<BvSurface> surface;  // top-level windows only, once shown
-  std::vector<std::uint32_t> pixels;   // storage of the surface
-  HDC ownDC = nullptr;                 // CS_OWNDC classes: the one client DC
+  bool frameDirty = false;            // the parent painted over the frame: redraw it at BeginPaint
+  std::unique_ptr<BvSurface> surface; // top-level windows only, once shown
+  std::vector<std::uint32_t> pixels;  // storage of the surface
+  HDC ownDC = nullptr;                // CS_OWNDC classes: the one client DC
 };
 
 struct Timer {
@@ -72,7 +72,7 @@ struct Timer {
   UINT elapse = 0;
   TIMERPROC proc = nullptr;
   DWORD due = 0;
-  bool fired = false;  // a WM_TIMER is out and not yet retrieved
+  bool fired = false; // a WM_TIMER is out and not yet retrieved
 };
 
 struct SentMessage {
@@ -96,14 +96,14 @@ struct Queue {
   DWORD thread = 0;
   std::deque<MSG> posted;
   std::deque<MSG> input;
-  std::deque<SentMessage*> sent;  // from other threads, answered in Peek/Get
+  std::deque<SentMessage*> sent; // from other threads, answered in Peek/Get
   bool quit = false;
   int quitCode = 0;
   std::vector<Timer> timers;
   std::condition_variable_any wake;
-  std::uint64_t events = 0;  // moves on with everything that may wake the thread
-  int sleepers = 0;          // threads waiting on `wake`
-  bool ended = false;        // its thread is gone: nothing is answered any more
+  std::uint64_t events = 0; // moves on with everything that may wake the thread
+  int sleepers = 0;         // threads waiting on `wake`
+  bool ended = false;       // its thread is gone: nothing is answered any more
   DWORD lastTime = 0;
   DWORD lastPos = 0;
   int inSend = 0;
@@ -113,7 +113,7 @@ struct State {
   std::recursive_mutex lock;
   std::vector<std::unique_ptr<WindowClass>> classes;
   ATOM nextAtom = 0xC000;
-  std::vector<HWND> topLevels;  // z-order, topmost first
+  std::vector<HWND> topLevels; // z-order, topmost first
   std::vector<std::unique_ptr<Queue>> queues;
   std::vector<Hook> hooks;
   HWND focus = nullptr;
@@ -123,8 +123,8 @@ struct State {
   HWND lastMouse = nullptr; // window that got the last mouse message
   POINT cursor{0, 0};
   HCURSOR currentCursor = nullptr;
-  BYTE keys[256] = {};       // state as of the messages retrieved
-  BYTE asyncKeys[256] = {};  // state as of the input injected
+  BYTE keys[256] = {};      // state as of the messages retrieved
+  BYTE asyncKeys[256] = {}; // state as of the input injected
   DWORD layout = 0x0409;
   // Double-click detection.
   UINT lastClickMsg = 0;
@@ -171,18 +171,18 @@ void wakeQueue(Queue* q);
 DWORD now();
 
 // Screen side, provided by the screen component.
-void screenWindowChanged(HWND hwnd);     // shown, hidden, moved, sized
+void screenWindowChanged(HWND hwnd); // shown, hidden, moved, sized
 void screenWindowDestroyed(HWND hwnd);
-void ensureSurface(Window* top);         // allocate or resize a top-level's surface
-void drawNonClient(Window* w);           // frame and caption pixels
-void fillClient(Window* w, const RECT& rect, COLORREF colour);  // client coordinates
+void ensureSurface(Window* top); // allocate or resize a top-level's surface
+void drawNonClient(Window* w);   // frame and caption pixels
+void fillClient(Window* w, const RECT& rect, COLORREF colour); // client coordinates
 
-}  // namespace bvwm
+} // namespace bvwm
 
 namespace bvwm {
 // Class by name (any case) or atom; lock held.
 WindowClass* findClass(LPCSTR name);
-}  // namespace bvwm
+} // namespace bvwm
 
 // Deletes a background brush its class owned, through the drawing side.
 void bvDeleteClassBrush(HBRUSH brush);
@@ -194,7 +194,7 @@ void destroyNow(HWND hwnd);
 // Before destruction: focus inside the window moves out (to the parent of a
 // child, else nowhere), an active window hands activation on.
 void releaseFocusFrom(HWND hwnd);
-}  // namespace bvwm
+} // namespace bvwm
 
 #include "platform/screen/screen.h"
 // Default size of an overlapped window created with CW_USEDEFAULT.
@@ -207,7 +207,7 @@ namespace bvwm {
 void activateWindow(HWND hwnd, int how);
 // A window that was hidden or minimised passes activation on.
 void handOnActivation(HWND hwnd);
-}  // namespace bvwm
+} // namespace bvwm
 
 namespace bvwm {
 // Answers one message another thread sent to this one; lock held.
@@ -215,13 +215,13 @@ bool answerOneSent(Queue& q, Lock& g);
 // An input message leaves the queue: key state, mouse activation and the
 // cursor follow. False when the message is eaten or its window is gone.
 bool inputRetrieved(MSG* msg);
-}  // namespace bvwm
+} // namespace bvwm
 
 namespace bvwm {
 HDC windowDC(HWND hwnd, bool client);
 void releaseWindowDC(HDC hdc);
 bool fillWithBrush(HDC hdc, const RECT& r, HBRUSH brush);
-}  // namespace bvwm
+} // namespace bvwm
 
 namespace bvwm {
 std::vector<RECT> updateRects(HWND hwnd);
@@ -229,20 +229,20 @@ std::vector<RECT> updateRects(HWND hwnd);
 HDC clientDC(HWND hwnd);
 void releaseClientDC(HWND hwnd, HDC hdc);
 RECT clientBox(const Window* w);
-}  // namespace bvwm
+} // namespace bvwm
 
 namespace bvwm {
 // The per-thread cache of the last window used (window_cache.cpp).
 void windowsChanged();
 bool cachedWindow(HWND hwnd, WNDPROC* proc, DWORD* thread, Queue** queue);
-void rememberWindow(const Window* w);  // lock held
-}  // namespace bvwm
+void rememberWindow(const Window* w); // lock held
+} // namespace bvwm
 
 namespace bvwm {
 // Handles the layer keeps for the whole process (shared cursors and icons),
 // left out of the test counts.
 std::size_t sharedHandles(BvHandleKind kind);
-}  // namespace bvwm
+} // namespace bvwm
 
 namespace bvwm {
 // The caption bar in window coordinates, less the close box (lock held).
@@ -251,7 +251,7 @@ RECT captionBar(const Window* w);
 void captionText(HWND hwnd);
 // The whole frame: drawNonClient and then the title; lock not held.
 void refreshFrame(HWND hwnd);
-}  // namespace bvwm
+} // namespace bvwm
 
 namespace bvwm {
 // Inverts part of the client area (client coordinates); lock held.
@@ -261,4 +261,4 @@ void invertClient(Window* w, const RECT& rect);
 void caretOff(HWND hwnd, bool* wasOn);
 void caretBack(HWND hwnd);
 void caretForget(HWND hwnd);
-}  // namespace bvwm
+} // namespace bvwm

@@ -9,8 +9,7 @@
 namespace {
 std::atomic<int> g_init_count{0};
 
-void fileDestroy(AviFile* f)
-{
+void fileDestroy(AviFile* f) {
   if (f->writing) {
     try {
       aviFinishFile(f);
@@ -19,34 +18,33 @@ void fileDestroy(AviFile* f)
     }
   }
   if (f->fp) std::fclose(f->fp);
-  for (AviStream* s : f->streams) delete s;
+  for (AviStream* s : f->streams)
+    delete s;
   delete f;
 }
 
-void fileUnref(AviFile* f)
-{
+void fileUnref(AviFile* f) {
   if (--f->refs == 0) fileDestroy(f);
 }
 
-bool validFormatStart(const std::vector<unsigned char>& format)
-{
+bool validFormatStart(const std::vector<unsigned char>& format) {
   if (format.size() < sizeof(BITMAPINFOHEADER)) return false;
   DWORD size = aviGet32(format.data());
   return size >= sizeof(BITMAPINFOHEADER) && size <= format.size();
 }
-}  // namespace
+} // namespace
 
-void AVIFileInit() { ++g_init_count; }
+void AVIFileInit() {
+  ++g_init_count;
+}
 
-void AVIFileExit()
-{
+void AVIFileExit() {
   int n = g_init_count.load();
   while (n > 0 && !g_init_count.compare_exchange_weak(n, n - 1)) {
   }
 }
 
-HRESULT AVIFileOpenA(PAVIFILE* out, LPCSTR file_name, UINT mode, const void*)
-{
+HRESULT AVIFileOpenA(PAVIFILE* out, LPCSTR file_name, UINT mode, const void*) {
   if (!out) return AVIERR_BADPARAM;
   *out = nullptr;
   if (!file_name || !file_name[0]) return AVIERR_FILEOPEN;
@@ -86,8 +84,7 @@ HRESULT AVIFileOpenA(PAVIFILE* out, LPCSTR file_name, UINT mode, const void*)
   return AVIERR_OK;
 }
 
-HRESULT AVIFileGetStream(PAVIFILE f, PAVISTREAM* out, DWORD type, LONG n)
-{
+HRESULT AVIFileGetStream(PAVIFILE f, PAVISTREAM* out, DWORD type, LONG n) {
   if (!out) return AVIERR_BADPARAM;
   *out = nullptr;
   if (!f || n < 0) return AVIERR_BADPARAM;
@@ -103,13 +100,13 @@ HRESULT AVIFileGetStream(PAVIFILE f, PAVISTREAM* out, DWORD type, LONG n)
   return AVIERR_NODATA;
 }
 
-HRESULT AVIFileCreateStreamA(PAVIFILE f, PAVISTREAM* out, const AVISTREAMINFOA* info)
-{
+HRESULT AVIFileCreateStreamA(PAVIFILE f, PAVISTREAM* out, const AVISTREAMINFOA* info) {
   if (!out) return AVIERR_BADPARAM;
   *out = nullptr;
   if (!f || !info) return AVIERR_BADPARAM;
   if (!f->writing) return AVIERR_READONLY;
-  if (info->fccType != streamtypeVIDEO || info->dwRate == 0 || info->dwScale == 0) return AVIERR_BADFORMAT;
+  if (info->fccType != streamtypeVIDEO || info->dwRate == 0 || info->dwScale == 0)
+    return AVIERR_BADFORMAT;
   if (!f->streams.empty() || f->header_written) return AVIERR_UNSUPPORTED;
   AviStream* s = new (std::nothrow) AviStream;
   if (!s) return AVIERR_MEMORY;
@@ -129,16 +126,14 @@ HRESULT AVIFileCreateStreamA(PAVIFILE f, PAVISTREAM* out, const AVISTREAMINFOA* 
   return AVIERR_OK;
 }
 
-ULONG AVIFileRelease(PAVIFILE f)
-{
+ULONG AVIFileRelease(PAVIFILE f) {
   if (!f) return 0;
   ULONG left = ULONG(f->refs - 1);
   fileUnref(f);
   return left;
 }
 
-ULONG AVIStreamRelease(PAVISTREAM s)
-{
+ULONG AVIStreamRelease(PAVISTREAM s) {
   if (!s) return 0;
   AviFile* f = s->file;
   ULONG left = ULONG(--s->refs);
@@ -153,16 +148,15 @@ ULONG AVIStreamRelease(PAVISTREAM s)
   return left;
 }
 
-HRESULT AVIStreamInfoA(PAVISTREAM s, AVISTREAMINFOA* info, LONG size)
-{
+HRESULT AVIStreamInfoA(PAVISTREAM s, AVISTREAMINFOA* info, LONG size) {
   if (!s || !info || size < 0) return AVIERR_BADPARAM;
-  std::size_t n = std::size_t(size) < sizeof(AVISTREAMINFOA) ? std::size_t(size) : sizeof(AVISTREAMINFOA);
+  std::size_t n =
+      std::size_t(size) < sizeof(AVISTREAMINFOA) ? std::size_t(size) : sizeof(AVISTREAMINFOA);
   std::memcpy(info, &s->info, n);
   return AVIERR_OK;
 }
 
-HRESULT AVIStreamReadFormat(PAVISTREAM s, LONG, LPVOID format, LONG* size)
-{
+HRESULT AVIStreamReadFormat(PAVISTREAM s, LONG, LPVOID format, LONG* size) {
   if (!s || !size) return AVIERR_BADPARAM;
   LONG have = LONG(s->format.size());
   if (!format) {
@@ -177,8 +171,7 @@ HRESULT AVIStreamReadFormat(PAVISTREAM s, LONG, LPVOID format, LONG* size)
   return want < have ? AVIERR_BUFFERTOOSMALL : AVIERR_OK;
 }
 
-HRESULT AVIStreamSetFormat(PAVISTREAM s, LONG, LPVOID format, LONG size)
-{
+HRESULT AVIStreamSetFormat(PAVISTREAM s, LONG, LPVOID format, LONG size) {
   if (!s || !format || size <= 0) return AVIERR_BADPARAM;
   AviFile* f = s->file;
   if (!f->writing) return AVIERR_READONLY;
@@ -194,9 +187,8 @@ HRESULT AVIStreamSetFormat(PAVISTREAM s, LONG, LPVOID format, LONG size)
   return AVIERR_OK;
 }
 
-HRESULT AVIStreamWrite(PAVISTREAM s, LONG start, LONG samples, LPVOID buffer, LONG size, DWORD flags,
-                       LONG* samples_written, LONG* bytes_written)
-{
+HRESULT AVIStreamWrite(PAVISTREAM s, LONG start, LONG samples, LPVOID buffer, LONG size,
+                       DWORD flags, LONG* samples_written, LONG* bytes_written) {
   if (samples_written) *samples_written = 0;
   if (bytes_written) *bytes_written = 0;
   if (!s || samples != 1 || size < 0 || (size > 0 && !buffer)) return AVIERR_BADPARAM;

@@ -12,8 +12,7 @@ namespace {
 constexpr std::int64_t kMaxSide = 1 << 16;
 constexpr std::uint64_t kMaxImage = std::uint64_t(1) << 30;
 
-bool layoutFrom(AviGetFrame* g, const std::vector<unsigned char>& fmt)
-{
+bool layoutFrom(AviGetFrame* g, const std::vector<unsigned char>& fmt) {
   if (fmt.size() < sizeof(BITMAPINFOHEADER)) return false;
   BITMAPINFOHEADER h;
   std::memcpy(&h, fmt.data(), sizeof h);
@@ -44,8 +43,7 @@ bool layoutFrom(AviGetFrame* g, const std::vector<unsigned char>& fmt)
   return g->image_bytes <= kMaxImage;
 }
 
-void fillHeader(AviGetFrame* g, const std::vector<unsigned char>& fmt)
-{
+void fillHeader(AviGetFrame* g, const std::vector<unsigned char>& fmt) {
   BITMAPINFOHEADER src;
   std::memcpy(&src, fmt.data(), sizeof src);
   BITMAPINFOHEADER h{};
@@ -66,10 +64,9 @@ void fillHeader(AviGetFrame* g, const std::vector<unsigned char>& fmt)
   std::size_t have = fmt.size() - src.biSize;
   if (want) std::memcpy(out + sizeof h, fmt.data() + src.biSize, want < have ? want : have);
 }
-}  // namespace
+} // namespace
 
-bool aviFormatIsDib(const BITMAPINFOHEADER& h)
-{
+bool aviFormatIsDib(const BITMAPINFOHEADER& h) {
   if (h.biCompression == BI_RGB)
     return h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 ||
            h.biBitCount == 24 || h.biBitCount == 32;
@@ -77,10 +74,11 @@ bool aviFormatIsDib(const BITMAPINFOHEADER& h)
   return false;
 }
 
-bool aviIsMjpeg(DWORD c) { return c == aviFourcc('M', 'J', 'P', 'G') || c == aviFourcc('m', 'j', 'p', 'g'); }
+bool aviIsMjpeg(DWORD c) {
+  return c == aviFourcc('M', 'J', 'P', 'G') || c == aviFourcc('m', 'j', 'p', 'g');
+}
 
-PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM s, const BITMAPINFOHEADER* wanted)
-{
+PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM s, const BITMAPINFOHEADER* wanted) {
   if (!s || s->file->writing || s->info.fccType != streamtypeVIDEO) return nullptr;
   AviGetFrame* g = new (std::nothrow) AviGetFrame;
   if (!g) return nullptr;
@@ -103,13 +101,13 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM s, const BITMAPINFOHEADER* wanted)
   return g;
 }
 
-LPVOID AVIStreamGetFrame(PGETFRAME g, LONG position)
-{
+LPVOID AVIStreamGetFrame(PGETFRAME g, LONG position) {
   if (!g || position < 0 || std::size_t(position) >= g->stream->frames.size()) return nullptr;
   const AviChunkRef& ref = g->stream->frames[std::size_t(position)];
   AviFile* f = g->stream->file;
   unsigned char head[8];
-  if (!aviReadAt(f->fp, ref.header, head, 8) || aviGet32(head) != ref.id || aviGet32(head + 4) != ref.size)
+  if (!aviReadAt(f->fp, ref.header, head, 8) || aviGet32(head) != ref.id ||
+      aviGet32(head + 4) != ref.size)
     return nullptr;
   unsigned char* header = g->output.data();
   unsigned char* bits = header + sizeof(BITMAPINFOHEADER) + std::size_t(g->colors) * 4;
@@ -122,7 +120,8 @@ LPVOID AVIStreamGetFrame(PGETFRAME g, LONG position)
       return nullptr;
     }
     if (!aviReadAt(f->fp, ref.header + 8, g->chunk.data(), ref.size)) return nullptr;
-    if (!aviMjpegDecode(g->chunk.data(), ref.size, g->width, g->height, bits, g->line_bytes)) return nullptr;
+    if (!aviMjpegDecode(g->chunk.data(), ref.size, g->width, g->height, bits, g->line_bytes))
+      return nullptr;
   } else {
     if (ref.size < g->image_bytes) return nullptr;
     if (!aviReadAt(f->fp, ref.header + 8, bits, std::size_t(g->image_bytes))) return nullptr;
@@ -131,8 +130,7 @@ LPVOID AVIStreamGetFrame(PGETFRAME g, LONG position)
   return header;
 }
 
-HRESULT AVIStreamGetFrameClose(PGETFRAME g)
-{
+HRESULT AVIStreamGetFrameClose(PGETFRAME g) {
   if (!g) return AVIERR_BADHANDLE;
   AVIStreamRelease(g->stream);
   delete g;

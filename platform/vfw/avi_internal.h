@@ -24,10 +24,10 @@ struct AviFile;
 struct AviStream {
   AviFile* file = nullptr;
   int refs = 0;
-  int number = 0;  // the stream's position in the header list
+  int number = 0; // the stream's position in the header list
   AVISTREAMINFOA info{};
   std::vector<unsigned char> format;
-  std::vector<AviChunkRef> frames;  // reading
+  std::vector<AviChunkRef> frames; // reading
 };
 
 // Index entry of a written frame (the idx1 record).
@@ -44,11 +44,11 @@ struct AviFile {
   // Writing.
   bool header_written = false;
   bool failed = false;
-  std::uint64_t end = 0;           // where the next chunk goes
-  std::uint64_t movi_list = 0;     // offset of the movi LIST header
-  std::uint64_t strh_at = 0;       // offset of the strh data
-  std::uint64_t avih_at = 0;       // offset of the avih data
-  std::uint64_t strf_at = 0;       // offset of the strf data
+  std::uint64_t end = 0;       // where the next chunk goes
+  std::uint64_t movi_list = 0; // offset of the movi LIST header
+  std::uint64_t strh_at = 0;   // offset of the strh data
+  std::uint64_t avih_at = 0;   // offset of the avih data
+  std::uint64_t strf_at = 0;   // offset of the strf data
   DWORD largest_chunk = 0;
   std::vector<AviIndexRecord> index;
 };
@@ -56,33 +56,31 @@ struct AviFile {
 struct AviGetFrame {
   AviStream* stream = nullptr;
   bool mjpeg = false;
-  int width = 0, height = 0, bits = 0;  // output layout (height signed)
+  int width = 0, height = 0, bits = 0; // output layout (height signed)
   std::uint64_t line_bytes = 0, image_bytes = 0;
-  int colors = 0;                       // palette entries or 3 masks
-  std::vector<unsigned char> chunk;     // the frame's raw bytes
-  std::vector<unsigned char> output;    // header, colours, bits
+  int colors = 0;                    // palette entries or 3 masks
+  std::vector<unsigned char> chunk;  // the frame's raw bytes
+  std::vector<unsigned char> output; // header, colours, bits
   bool have_output = false;
 };
 
-constexpr DWORD aviFourcc(char a, char b, char c, char d)
-{
+constexpr DWORD aviFourcc(char a, char b, char c, char d) {
   return DWORD(BYTE(a)) | DWORD(BYTE(b)) << 8 | DWORD(BYTE(c)) << 16 | DWORD(BYTE(d)) << 24;
 }
 
-inline DWORD aviGet32(const unsigned char* p)
-{
+inline DWORD aviGet32(const unsigned char* p) {
   return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
 }
-inline WORD aviGet16(const unsigned char* p) { return WORD(p[0] | p[1] << 8); }
-inline void aviPut32(unsigned char* p, DWORD v)
-{
+inline WORD aviGet16(const unsigned char* p) {
+  return WORD(p[0] | p[1] << 8);
+}
+inline void aviPut32(unsigned char* p, DWORD v) {
   p[0] = BYTE(v);
   p[1] = BYTE(v >> 8);
   p[2] = BYTE(v >> 16);
   p[3] = BYTE(v >> 24);
 }
-inline void aviPut16(unsigned char* p, WORD v)
-{
+inline void aviPut16(unsigned char* p, WORD v) {
   p[0] = BYTE(v);
   p[1] = BYTE(v >> 8);
 }

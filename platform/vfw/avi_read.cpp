@@ -20,8 +20,7 @@ struct Chunk {
 };
 
 // The chunk at pos inside [pos, stop); false when not even its header fits.
-bool chunkAt(std::FILE* fp, std::uint64_t pos, std::uint64_t stop, Chunk* c)
-{
+bool chunkAt(std::FILE* fp, std::uint64_t pos, std::uint64_t stop, Chunk* c) {
   if (pos + 8 > stop) return false;
   unsigned char h[8];
   if (!aviReadAt(fp, pos, h, 8)) return false;
@@ -31,10 +30,11 @@ bool chunkAt(std::FILE* fp, std::uint64_t pos, std::uint64_t stop, Chunk* c)
   return true;
 }
 
-std::uint64_t nextChunk(const Chunk& c) { return c.data + c.size + (c.size & 1); }
+std::uint64_t nextChunk(const Chunk& c) {
+  return c.data + c.size + (c.size & 1);
+}
 
-HRESULT parseStrl(AviFile* f, std::uint64_t pos, std::uint64_t stop)
-{
+HRESULT parseStrl(AviFile* f, std::uint64_t pos, std::uint64_t stop) {
   auto* s = new AviStream;
   s->file = f;
   s->number = int(f->streams.size());
@@ -80,8 +80,7 @@ HRESULT parseStrl(AviFile* f, std::uint64_t pos, std::uint64_t stop)
   return AVIERR_OK;
 }
 
-HRESULT parseHdrl(AviFile* f, std::uint64_t pos, std::uint64_t stop)
-{
+HRESULT parseHdrl(AviFile* f, std::uint64_t pos, std::uint64_t stop) {
   Chunk c;
   while (chunkAt(f->fp, pos, stop, &c)) {
     if (c.data + c.size > stop) return AVIERR_FILEREAD;
@@ -106,15 +105,14 @@ struct Movi {
   std::uint64_t index = 0, index_size = 0;
 };
 
-bool frameFits(const AviFile* f, std::uint64_t header, DWORD size)
-{
+bool frameFits(const AviFile* f, std::uint64_t header, DWORD size) {
   return header + 8 + std::uint64_t(size) <= f->file_size;
 }
 
 // Which base the index offsets count from: the 'movi' fourcc (the usual
 // form) or the start of the file. 1 when neither points at its chunk.
-std::uint64_t indexBase(const AviFile* f, const Movi& m, const std::vector<unsigned char>& idx, bool* ok)
-{
+std::uint64_t indexBase(const AviFile* f, const Movi& m, const std::vector<unsigned char>& idx,
+                        bool* ok) {
   *ok = false;
   for (std::size_t i = 0; i + 16 <= idx.size(); i += 16) {
     DWORD id = aviGet32(&idx[i]);
@@ -122,7 +120,8 @@ std::uint64_t indexBase(const AviFile* f, const Movi& m, const std::vector<unsig
     DWORD offset = aviGet32(&idx[i + 8]);
     for (std::uint64_t base : {m.fourcc, std::uint64_t(0)}) {
       unsigned char h[8];
-      if (base + offset + 8 <= f->file_size && aviReadAt(f->fp, base + offset, h, 8) && aviGet32(h) == id) {
+      if (base + offset + 8 <= f->file_size && aviReadAt(f->fp, base + offset, h, 8) &&
+          aviGet32(h) == id) {
         *ok = true;
         return base;
       }
@@ -132,8 +131,8 @@ std::uint64_t indexBase(const AviFile* f, const Movi& m, const std::vector<unsig
   return 1;
 }
 
-void framesFromIndex(AviFile* f, const Movi& m, const std::vector<unsigned char>& idx, std::uint64_t base)
-{
+void framesFromIndex(AviFile* f, const Movi& m, const std::vector<unsigned char>& idx,
+                     std::uint64_t base) {
   for (std::size_t i = 0; i + 16 <= idx.size(); i += 16) {
     DWORD id = aviGet32(&idx[i]);
     int n = aviFrameStream(id);
@@ -147,8 +146,7 @@ void framesFromIndex(AviFile* f, const Movi& m, const std::vector<unsigned char>
   }
 }
 
-void framesFromScan(AviFile* f, const Movi& m)
-{
+void framesFromScan(AviFile* f, const Movi& m) {
   // The movi list, descending once into 'rec ' lists.
   std::uint64_t pos = m.fourcc + 4, stop = m.end, outer_pos = 0, outer_stop = 0;
   bool inner = false;
@@ -173,34 +171,33 @@ void framesFromScan(AviFile* f, const Movi& m)
     }
     if (c.data + c.size > stop) return;
     int n = aviFrameStream(c.id);
-    if (n >= 0 && std::size_t(n) < f->streams.size() && f->streams[std::size_t(n)]->info.fccType == streamtypeVIDEO)
+    if (n >= 0 && std::size_t(n) < f->streams.size() &&
+        f->streams[std::size_t(n)]->info.fccType == streamtypeVIDEO)
       f->streams[std::size_t(n)]->frames.push_back(AviChunkRef{pos, c.id, c.size, AVIIF_KEYFRAME});
     pos = nextChunk(c);
   }
 }
-}  // namespace
+} // namespace
 
-bool aviReadAt(std::FILE* fp, std::uint64_t offset, void* buffer, std::size_t size)
-{
+bool aviReadAt(std::FILE* fp, std::uint64_t offset, void* buffer, std::size_t size) {
   if (offset > std::uint64_t(INT64_MAX)) return false;
   if (fseeko(fp, off_t(offset), SEEK_SET) != 0) return false;
   return std::fread(buffer, 1, size, fp) == size;
 }
 
-bool aviWriteAt(std::FILE* fp, std::uint64_t offset, const void* buffer, std::size_t size)
-{
+bool aviWriteAt(std::FILE* fp, std::uint64_t offset, const void* buffer, std::size_t size) {
   if (fseeko(fp, off_t(offset), SEEK_SET) != 0) return false;
   return std::fwrite(buffer, 1, size, fp) == size;
 }
 
-HRESULT aviParseFile(AviFile* f)
-{
+HRESULT aviParseFile(AviFile* f) {
   if (fseeko(f->fp, 0, SEEK_END) != 0) return AVIERR_FILEREAD;
   off_t length = ftello(f->fp);
   if (length < 0) return AVIERR_FILEREAD;
   f->file_size = std::uint64_t(length);
   unsigned char h[12];
-  if (f->file_size < 12 || !aviReadAt(f->fp, 0, h, 12) || aviGet32(h) != kRiff) return REGDB_E_CLASSNOTREG;
+  if (f->file_size < 12 || !aviReadAt(f->fp, 0, h, 12) || aviGet32(h) != kRiff)
+    return REGDB_E_CLASSNOTREG;
   if (aviGet32(h + 8) != aviFourcc('A', 'V', 'I', ' ')) return AVIERR_BADFORMAT;
   std::uint64_t end = 8 + std::uint64_t(aviGet32(h + 4));
   if (end > f->file_size) end = f->file_size;
@@ -229,7 +226,7 @@ HRESULT aviParseFile(AviFile* f)
       m.index = c.data;
       m.index_size = (c.size < avail ? c.size : avail) / 16 * 16;
     }
-    if (c.size > avail) break;  // cut short: nothing follows
+    if (c.size > avail) break; // cut short: nothing follows
   }
   if (!hdrl || !m.found) return AVIERR_FILEREAD;
 

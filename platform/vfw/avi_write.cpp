@@ -14,27 +14,24 @@ std::uint64_t g_limit = (std::uint64_t(1) << 31) - 1;
 constexpr std::size_t kAvihSize = 56;
 constexpr std::size_t kStrhSize = 56;
 
-void putId(unsigned char* p, DWORD id, DWORD size)
-{
+void putId(unsigned char* p, DWORD id, DWORD size) {
   aviPut32(p, id);
   aviPut32(p + 4, size);
 }
 
-DWORD framesPerSecondTimes(const AVISTREAMINFOA& info, std::uint64_t value)
-{
+DWORD framesPerSecondTimes(const AVISTREAMINFOA& info, std::uint64_t value) {
   // value * rate / scale, saturated.
   std::uint64_t v = info.dwScale ? value * info.dwRate / info.dwScale : 0;
   return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : DWORD(v);
 }
 
-void fillAvih(unsigned char* p, const AviFile* f, const AviStream* s)
-{
+void fillAvih(unsigned char* p, const AviFile* f, const AviStream* s) {
   std::memset(p, 0, kAvihSize);
   const AVISTREAMINFOA& in = s->info;
   std::uint64_t us = in.dwRate ? std::uint64_t(1000000) * in.dwScale / in.dwRate : 0;
   aviPut32(p + 0, us > 0xFFFFFFFFu ? 0xFFFFFFFFu : DWORD(us));
   aviPut32(p + 4, framesPerSecondTimes(in, f->largest_chunk));
-  aviPut32(p + 12, 0x10);  // AVIF_HASINDEX
+  aviPut32(p + 12, 0x10); // AVIF_HASINDEX
   aviPut32(p + 16, in.dwLength);
   aviPut32(p + 24, 1);
   aviPut32(p + 28, f->largest_chunk);
@@ -44,8 +41,7 @@ void fillAvih(unsigned char* p, const AviFile* f, const AviStream* s)
   aviPut32(p + 36, DWORD(height < 0 ? -std::int64_t(height) : height));
 }
 
-void fillStrh(unsigned char* p, const AviFile* f, const AviStream* s)
-{
+void fillStrh(unsigned char* p, const AviFile* f, const AviStream* s) {
   std::memset(p, 0, kStrhSize);
   const AVISTREAMINFOA& in = s->info;
   aviPut32(p + 0, in.fccType);
@@ -66,29 +62,27 @@ void fillStrh(unsigned char* p, const AviFile* f, const AviStream* s)
   aviPut16(p + 52, WORD(in.rcFrame.right));
   aviPut16(p + 54, WORD(in.rcFrame.bottom));
 }
-}  // namespace
+} // namespace
 
-std::uint64_t aviFileLimit() { return g_limit; }
+std::uint64_t aviFileLimit() {
+  return g_limit;
+}
 
-void VfwTestSetFileLimit(std::uint64_t bytes)
-{
+void VfwTestSetFileLimit(std::uint64_t bytes) {
   g_limit = bytes ? bytes : (std::uint64_t(1) << 31) - 1;
 }
 
-DWORD aviFrameId(int n, bool compressed)
-{
+DWORD aviFrameId(int n, bool compressed) {
   return aviFourcc(char('0' + n / 10 % 10), char('0' + n % 10), 'd', compressed ? 'c' : 'b');
 }
 
-int aviFrameStream(DWORD id)
-{
+int aviFrameStream(DWORD id) {
   char a = char(id & 0xFF), b = char(id >> 8 & 0xFF), c = char(id >> 16 & 0xFF), d = char(id >> 24);
   if (a < '0' || a > '9' || b < '0' || b > '9' || c != 'd' || (d != 'b' && d != 'c')) return -1;
   return (a - '0') * 10 + (b - '0');
 }
 
-HRESULT aviWriteHeaders(AviFile* f)
-{
+HRESULT aviWriteHeaders(AviFile* f) {
   if (f->streams.empty()) return AVIERR_NODATA;
   AviStream* s = f->streams.front();
   std::size_t fmt = s->format.size();
@@ -130,8 +124,7 @@ HRESULT aviWriteHeaders(AviFile* f)
   return AVIERR_OK;
 }
 
-HRESULT aviAppendFrame(AviFile* f, AviStream* s, const void* data, DWORD size, DWORD flags)
-{
+HRESULT aviAppendFrame(AviFile* f, AviStream* s, const void* data, DWORD size, DWORD flags) {
   std::uint64_t padded = std::uint64_t(size) + (size & 1);
   // The file after this frame and the index that will follow it.
   std::uint64_t after = f->end + 8 + padded + 8 + 16 * (std::uint64_t(f->index.size()) + 1);
@@ -153,18 +146,19 @@ HRESULT aviAppendFrame(AviFile* f, AviStream* s, const void* data, DWORD size, D
     f->failed = true;
     return AVIERR_FILEWRITE;
   }
-  f->index.push_back(AviIndexRecord{id, flags & AVIIF_KEYFRAME, DWORD(f->end - (f->movi_list + 8)), size});
+  f->index.push_back(
+      AviIndexRecord{id, flags & AVIIF_KEYFRAME, DWORD(f->end - (f->movi_list + 8)), size});
   f->end += 8 + padded;
   if (size > f->largest_chunk) f->largest_chunk = size;
   return AVIERR_OK;
 }
 
-void aviFinishFile(AviFile* f)
-{
+void aviFinishFile(AviFile* f) {
   if (!f->fp) return;
   if (!f->header_written) {
     // A stream with a format and no frames still makes a valid file.
-    if (f->streams.empty() || f->streams.front()->format.empty() || aviWriteHeaders(f) != AVIERR_OK) return;
+    if (f->streams.empty() || f->streams.front()->format.empty() || aviWriteHeaders(f) != AVIERR_OK)
+      return;
   }
   AviStream* s = f->streams.front();
   s->info.dwLength = DWORD(f->index.size());

@@ -30,10 +30,11 @@ const VFW_COMPRESSOR_INFO kInstalled[] = {{kMjpg, "Motion JPEG"}};
 VFW_CHOOSE_HOOK g_hook = nullptr;
 void* g_hook_user = nullptr;
 
-Compressor* compressorOf(HIC hic) { return static_cast<Compressor*>(bvHandleGet(hic, BvHandleKind::Other)); }
+Compressor* compressorOf(HIC hic) {
+  return static_cast<Compressor*>(bvHandleGet(hic, BvHandleKind::Other));
+}
 
-DWORD upperFourcc(DWORD v)
-{
+DWORD upperFourcc(DWORD v) {
   DWORD r = 0;
   for (int i = 0; i < 4; ++i) {
     unsigned char c = (unsigned char)(v >> (8 * i));
@@ -45,14 +46,12 @@ DWORD upperFourcc(DWORD v)
 
 // The default choice: full frames, nothing to ask.
 BOOL chooseFullFrames(void*, LPCSTR, UINT, const BITMAPINFOHEADER*, const VFW_COMPRESSOR_INFO*, int,
-                      VFW_COMPRESSOR_CHOICE* choice)
-{
+                      VFW_COMPRESSOR_CHOICE* choice) {
   choice->fccHandler = kDib;
   return TRUE;
 }
 
-void freeSequence(PCOMPVARS v)
-{
+void freeSequence(PCOMPVARS v) {
   delete static_cast<SeqState*>(v->lpState);
   v->lpState = nullptr;
   v->cbState = 0;
@@ -63,37 +62,35 @@ void freeSequence(PCOMPVARS v)
   v->lpBitsOut = nullptr;
   v->lpBitsPrev = nullptr;
 }
-}  // namespace
+} // namespace
 
-void VfwSetChooseHook(VFW_CHOOSE_HOOK hook, void* user)
-{
+void VfwSetChooseHook(VFW_CHOOSE_HOOK hook, void* user) {
   g_hook = hook;
   g_hook_user = hook ? user : nullptr;
 }
 
-HIC ICOpen(DWORD type, DWORD handler, UINT mode)
-{
-  if (type != ICTYPE_VIDEO || (mode != ICMODE_COMPRESS && mode != ICMODE_DECOMPRESS)) return nullptr;
+HIC ICOpen(DWORD type, DWORD handler, UINT mode) {
+  if (type != ICTYPE_VIDEO || (mode != ICMODE_COMPRESS && mode != ICMODE_DECOMPRESS))
+    return nullptr;
   if (upperFourcc(handler) != kMjpg) return nullptr;
   Compressor* c = new (std::nothrow) Compressor{kMjpg, mode};
   if (!c) return nullptr;
   return static_cast<HIC>(bvHandleNew(BvHandleKind::Other, c));
 }
 
-LRESULT ICClose(HIC hic)
-{
+LRESULT ICClose(HIC hic) {
   if (!compressorOf(hic)) return -1;
   delete static_cast<Compressor*>(bvHandleFree(hic));
   return ICERR_OK;
 }
 
-BOOL ICCompressorChoose(HWND, UINT flags, LPVOID input_format, LPVOID, PCOMPVARS v, LPSTR title)
-{
+BOOL ICCompressorChoose(HWND, UINT flags, LPVOID input_format, LPVOID, PCOMPVARS v, LPSTR title) {
   if (!v || v->cbSize != LONG(sizeof(COMPVARS))) return FALSE;
   VFW_COMPRESSOR_CHOICE choice{kDib, ICQUALITY_DEFAULT, 15, 0};
   VFW_CHOOSE_HOOK hook = g_hook ? g_hook : chooseFullFrames;
-  if (!hook(g_hook_user, title ? title : "", flags, static_cast<const BITMAPINFOHEADER*>(input_format),
-            kInstalled, int(sizeof kInstalled / sizeof kInstalled[0]), &choice))
+  if (!hook(g_hook_user, title ? title : "", flags,
+            static_cast<const BITMAPINFOHEADER*>(input_format), kInstalled,
+            int(sizeof kInstalled / sizeof kInstalled[0]), &choice))
     return FALSE;
   v->dwFlags = ICMF_COMPVARS_VALID;
   v->fccType = ICTYPE_VIDEO;
@@ -101,12 +98,12 @@ BOOL ICCompressorChoose(HWND, UINT flags, LPVOID input_format, LPVOID, PCOMPVARS
   v->lQ = choice.lQ;
   v->lKey = choice.lKey;
   v->lDataRate = choice.lDataRate;
-  v->hic = choice.fccHandler == kDib ? nullptr : ICOpen(ICTYPE_VIDEO, choice.fccHandler, ICMODE_COMPRESS);
+  v->hic = choice.fccHandler == kDib ? nullptr
+                                     : ICOpen(ICTYPE_VIDEO, choice.fccHandler, ICMODE_COMPRESS);
   return TRUE;
 }
 
-void ICCompressorFree(PCOMPVARS v)
-{
+void ICCompressorFree(PCOMPVARS v) {
   if (!v) return;
   freeSequence(v);
   if (v->hic) ICClose(v->hic);
@@ -114,12 +111,12 @@ void ICCompressorFree(PCOMPVARS v)
   v->dwFlags = 0;
 }
 
-BOOL ICSeqCompressFrameStart(PCOMPVARS v, BITMAPINFO* input)
-{
+BOOL ICSeqCompressFrameStart(PCOMPVARS v, BITMAPINFO* input) {
   if (!v || !input || !compressorOf(v->hic)) return FALSE;
   const BITMAPINFOHEADER& in = input->bmiHeader;
-  if (in.biSize < sizeof in || in.biCompression != BI_RGB || (in.biBitCount != 24 && in.biBitCount != 32) ||
-      in.biWidth <= 0 || in.biWidth > 65535 || in.biHeight == 0 || in.biHeight > 65535 || in.biHeight < -65535)
+  if (in.biSize < sizeof in || in.biCompression != BI_RGB ||
+      (in.biBitCount != 24 && in.biBitCount != 32) || in.biWidth <= 0 || in.biWidth > 65535 ||
+      in.biHeight == 0 || in.biHeight > 65535 || in.biHeight < -65535)
     return FALSE;
   freeSequence(v);
   auto* state = new (std::nothrow) SeqState;
@@ -141,7 +138,8 @@ BOOL ICSeqCompressFrameStart(PCOMPVARS v, BITMAPINFO* input)
   o.biPlanes = 1;
   o.biBitCount = 24;
   o.biCompression = kMjpg;
-  o.biSizeImage = DWORD(std::uint64_t(in.biWidth) * DWORD(in.biHeight < 0 ? -in.biHeight : in.biHeight) * 3);
+  o.biSizeImage =
+      DWORD(std::uint64_t(in.biWidth) * DWORD(in.biHeight < 0 ? -in.biHeight : in.biHeight) * 3);
   o.biXPelsPerMeter = in.biXPelsPerMeter;
   o.biYPelsPerMeter = in.biYPelsPerMeter;
   v->lpState = state;
@@ -153,14 +151,13 @@ BOOL ICSeqCompressFrameStart(PCOMPVARS v, BITMAPINFO* input)
   return TRUE;
 }
 
-LPVOID ICSeqCompressFrame(PCOMPVARS v, UINT, LPVOID bits, BOOL* key, LONG* size)
-{
+LPVOID ICSeqCompressFrame(PCOMPVARS v, UINT, LPVOID bits, BOOL* key, LONG* size) {
   if (key) *key = FALSE;
   if (size) *size = 0;
   if (!v || !bits || !v->lpState || !compressorOf(v->hic)) return nullptr;
   auto* s = static_cast<SeqState*>(v->lpState);
-  if (!aviMjpegEncode(static_cast<const unsigned char*>(bits), s->in.biWidth, s->in.biHeight, s->in.biBitCount,
-                      s->quality, &s->out) ||
+  if (!aviMjpegEncode(static_cast<const unsigned char*>(bits), s->in.biWidth, s->in.biHeight,
+                      s->in.biBitCount, s->quality, &s->out) ||
       s->out.size() > 0x7FFFFFFFu)
     return nullptr;
   // Every Motion JPEG picture stands alone.
@@ -171,7 +168,6 @@ LPVOID ICSeqCompressFrame(PCOMPVARS v, UINT, LPVOID bits, BOOL* key, LONG* size)
   return s->out.data();
 }
 
-void ICSeqCompressFrameEnd(PCOMPVARS v)
-{
+void ICSeqCompressFrameEnd(PCOMPVARS v) {
   if (v) freeSequence(v);
 }

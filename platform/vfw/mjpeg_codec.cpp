@@ -14,27 +14,23 @@ struct JpegError {
   std::jmp_buf jump;
 };
 
-void errorExit(j_common_ptr cinfo)
-{
+void errorExit(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 void quiet(j_common_ptr) {}
 
-void setupError(JpegError* e)
-{
+void setupError(JpegError* e) {
   jpeg_std_error(&e->pub);
   e->pub.error_exit = errorExit;
   e->pub.output_message = quiet;
 }
 
-std::size_t memoryRow(int r, int height)
-{
+std::size_t memoryRow(int r, int height) {
   int rows = height < 0 ? -height : height;
   return std::size_t(height < 0 ? r : rows - 1 - r);
 }
 // Moves libjpeg's output into the caller's vector and frees it.
-bool takeBuffer(unsigned char* buffer, unsigned long size, std::vector<unsigned char>* out)
-{
+bool takeBuffer(unsigned char* buffer, unsigned long size, std::vector<unsigned char>* out) {
   try {
     out->assign(buffer, buffer + size);
   } catch (...) {
@@ -44,11 +40,10 @@ bool takeBuffer(unsigned char* buffer, unsigned long size, std::vector<unsigned 
   std::free(buffer);
   return true;
 }
-}  // namespace
+} // namespace
 
-bool aviMjpegDecode(const unsigned char* data, std::size_t size, int width, int height, unsigned char* bits,
-                    std::uint64_t line_bytes)
-{
+bool aviMjpegDecode(const unsigned char* data, std::size_t size, int width, int height,
+                    unsigned char* bits, std::uint64_t line_bytes) {
   if (!data || size < 4 || size > 0xFFFFFFFFu) return false;
   jpeg_decompress_struct d;
   JpegError err;
@@ -63,7 +58,8 @@ bool aviMjpegDecode(const unsigned char* data, std::size_t size, int width, int 
   d.mem->max_memory_to_use = 64L * 1024 * 1024;
   jpeg_mem_src(&d, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&d, TRUE) != JPEG_HEADER_OK || d.progressive_mode ||
-      d.image_width != JDIMENSION(width) || d.image_height != JDIMENSION(height < 0 ? -height : height) ||
+      d.image_width != JDIMENSION(width) ||
+      d.image_height != JDIMENSION(height < 0 ? -height : height) ||
       (d.jpeg_color_space != JCS_YCbCr && d.jpeg_color_space != JCS_RGB &&
        d.jpeg_color_space != JCS_GRAYSCALE)) {
     jpeg_destroy_decompress(&d);
@@ -89,8 +85,7 @@ bool aviMjpegDecode(const unsigned char* data, std::size_t size, int width, int 
 }
 
 bool aviMjpegEncode(const unsigned char* bits, int width, int height, int bit_count, int quality,
-                    std::vector<unsigned char>* out)
-{
+                    std::vector<unsigned char>* out) {
   if (!bits || width <= 0 || height == 0 || (bit_count != 24 && bit_count != 32)) return false;
   int rows = height < 0 ? -height : height;
   std::size_t line = (std::size_t(width) * std::size_t(bit_count) + 31) / 32 * 4;

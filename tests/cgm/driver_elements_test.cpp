@@ -20,7 +20,7 @@ using Bytes = std::vector<unsigned char>;
 struct Element {
   int cls, id;
   Bytes data;
-  int word(size_t i) const {  // i-th signed 16-bit value of the parameters
+  int word(size_t i) const { // i-th signed 16-bit value of the parameters
     return static_cast<int16_t>((data.at(2 * i) << 8) | data.at(2 * i + 1));
   }
 };
@@ -30,7 +30,8 @@ Bytes readAll(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return out;
   int c;
-  while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<unsigned char>(c));
+  while ((c = std::fgetc(f)) != EOF)
+    out.push_back(static_cast<unsigned char>(c));
   std::fclose(f);
   return out;
 }
@@ -112,7 +113,8 @@ struct Metafile {
 std::vector<int> extents(const std::vector<Element>& all) {
   std::vector<int> out;
   for (const Element& e : only(all, 2, 6))
-    for (size_t i = 0; i < 4; ++i) out.push_back(e.word(i));
+    for (size_t i = 0; i < 4; ++i)
+      out.push_back(e.word(i));
   return out;
 }
 
@@ -137,26 +139,69 @@ TEST(DriverElements, OnlyAFileNameGivesTheWholeBinaryStructure) {
   EXPECT_EQ(m.canvas->record->bpp, 24);
   const std::vector<Element> all = m.close();
   std::vector<std::pair<int, int>> ids;
-  for (const Element& e : all) ids.emplace_back(e.cls, e.id);
-  const std::vector<std::pair<int, int>> expected = {
-      {0, 1}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10},
-      {1, 11}, {1, 12}, {3, 1}, {5, 22}, {5, 30}, {1, 13}, {0, 3}, {2, 1}, {2, 2}, {2, 3},
-      {2, 4}, {2, 6}, {3, 5}, {3, 6}, {0, 4}, {3, 1}, {3, 2}, {3, 3},
-      // the library's defaults through the slots
-      {2, 7}, {5, 8}, {5, 14}, {5, 23}, {5, 4}, {3, 4}, {5, 2}, {5, 3}, {5, 24}, {5, 22},
-      {5, 22}, {5, 15}, {5, 10}, {5, 18}, {5, 6}, {5, 7},
-      {0, 5}, {0, 2}};
+  for (const Element& e : all)
+    ids.emplace_back(e.cls, e.id);
+  const std::vector<std::pair<int, int>> expected = {{0, 1},
+                                                     {1, 1},
+                                                     {1, 2},
+                                                     {1, 3},
+                                                     {1, 4},
+                                                     {1, 5},
+                                                     {1, 6},
+                                                     {1, 7},
+                                                     {1, 8},
+                                                     {1, 9},
+                                                     {1, 10},
+                                                     {1, 11},
+                                                     {1, 12},
+                                                     {3, 1},
+                                                     {5, 22},
+                                                     {5, 30},
+                                                     {1, 13},
+                                                     {0, 3},
+                                                     {2, 1},
+                                                     {2, 2},
+                                                     {2, 3},
+                                                     {2, 4},
+                                                     {2, 6},
+                                                     {3, 5},
+                                                     {3, 6},
+                                                     {0, 4},
+                                                     {3, 1},
+                                                     {3, 2},
+                                                     {3, 3},
+                                                     // the library's defaults through the slots
+                                                     {2, 7},
+                                                     {5, 8},
+                                                     {5, 14},
+                                                     {5, 23},
+                                                     {5, 4},
+                                                     {3, 4},
+                                                     {5, 2},
+                                                     {5, 3},
+                                                     {5, 24},
+                                                     {5, 22},
+                                                     {5, 22},
+                                                     {5, 15},
+                                                     {5, 10},
+                                                     {5, 18},
+                                                     {5, 6},
+                                                     {5, 7},
+                                                     {0, 5},
+                                                     {0, 2}};
   EXPECT_EQ(ids, expected);
   EXPECT_EQ(extents(all), (std::vector<int>{0, 0, 32767, 32767}));
-  EXPECT_EQ(std::string(all[0].data.begin() + 1, all[0].data.end()), "RZ - Rzpaint, Norvane/OSTROVA");
-  EXPECT_EQ(only(all, 1, 13)[0].data.size(), 16u + 6 + 7 + 11 + 9 + 11 + 12 + 16 + 14 + 13 + 14 + 18 + 16 + 17 + 18 + 22 + 20);
+  EXPECT_EQ(std::string(all[0].data.begin() + 1, all[0].data.end()),
+            "RZ - Rzpaint, Norvane/OSTROVA");
+  EXPECT_EQ(only(all, 1, 13)[0].data.size(),
+            16u + 6 + 7 + 11 + 9 + 11 + 12 + 16 + 14 + 13 + 14 + 18 + 16 + 17 + 18 + 22 + 20);
   // Defaults: background white, black foreground, marker type 1 (plus: 2), size 10.
   EXPECT_EQ(only(all, 2, 7)[0].data, (Bytes{255, 255, 255}));
   EXPECT_EQ(only(all, 5, 6)[0].word(0), 3);
   EXPECT_EQ(only(all, 5, 7)[0].word(0), 10);
   EXPECT_EQ(only(all, 5, 10)[0].word(0), 1);
-  EXPECT_EQ(only(all, 5, 15)[0].word(0), 4);   // 12 pt -> 4 mm -> 4 px
-  EXPECT_EQ(only(all, 5, 18)[0].word(0), 1);   // base left: LEFT, BASE
+  EXPECT_EQ(only(all, 5, 15)[0].word(0), 4); // 12 pt -> 4 mm -> 4 px
+  EXPECT_EQ(only(all, 5, 18)[0].word(0), 1); // base left: LEFT, BASE
   EXPECT_EQ(only(all, 5, 18)[0].word(1), 4);
 }
 
@@ -227,14 +272,14 @@ TEST(DriverElements, DataStringOptions) {
   };
   const Case cases[] = {
       {"-p32", 2147483647, 2147483647, 0, 32, 1.0},
-      {"-p12", 32767, 32767, 0, 16, 1.0},   // not a readable precision: ignored
+      {"-p12", 32767, 32767, 0, 16, 1.0}, // not a readable precision: ignored
       {"-p", 32767, 32767, 0, 16, 1.0},
       {"-t 20x10 2.5", 50, 25, 1, 16, 2.5},
-      {"-5", 32767, 32767, 0, 16, 1.0},     // no canvas of negative size
-      {"-3x10", 32767, 32767, 0, 16, 1.0},  // no canvas of negative size
+      {"-5", 32767, 32767, 0, 16, 1.0},    // no canvas of negative size
+      {"-3x10", 32767, 32767, 0, 16, 1.0}, // no canvas of negative size
       {"-x -t", 32767, 32767, 1, 16, 1.0},
-      {"100000x10", 32767, 10, 0, 16, 1.0}, // no wider than the VDC range
-      {"10x10 2 -t -p32 -p24", 20, 20, 1, 32, 2.0},  // a fifth option word is ignored
+      {"100000x10", 32767, 10, 0, 16, 1.0},         // no wider than the VDC range
+      {"10x10 2 -t -p32 -p24", 20, 20, 1, 32, 2.0}, // a fifth option word is ignored
   };
   for (const Case& c : cases) {
     Metafile m("opts", c.options);
@@ -265,9 +310,12 @@ TEST(DriverElements, AttributeMappings) {
   Metafile m("attrs");
   ASSERT_NE(m.canvas, nullptr);
   RzDriverTable& t = m.canvas->record->table;
-  for (int type = 0; type <= 9; ++type) EXPECT_EQ(t.markType(type), type);
-  for (int style = 0; style <= 4; ++style) EXPECT_EQ(t.interiorStyle(style), style);
-  for (int h = 0; h <= 5; ++h) EXPECT_EQ(t.hatch(h), h);
+  for (int type = 0; type <= 9; ++type)
+    EXPECT_EQ(t.markType(type), type);
+  for (int style = 0; style <= 4; ++style)
+    EXPECT_EQ(t.interiorStyle(style), style);
+  for (int h = 0; h <= 5; ++h)
+    EXPECT_EQ(t.hatch(h), h);
   EXPECT_EQ(t.lineStyle(3), 3);
   EXPECT_EQ(t.backOpacity(1), 1);
   EXPECT_EQ(t.backOpacity(0), 0);
@@ -275,16 +323,19 @@ TEST(DriverElements, AttributeMappings) {
   EXPECT_EQ(t.clip(2), 0);
   const std::vector<Element> all = m.close();
   std::vector<int> marks;
-  for (const Element& e : only(all, 5, 6)) marks.push_back(e.word(0));
+  for (const Element& e : only(all, 5, 6))
+    marks.push_back(e.word(0));
   // default push first, then 0..9
   EXPECT_EQ(marks, (std::vector<int>{3, 2, 3, 4, 5, 1, 1, 4, 1, 1, 0}));
   std::vector<int> styles;
-  for (const Element& e : only(all, 5, 22)) styles.push_back(e.word(0));
+  for (const Element& e : only(all, 5, 22))
+    styles.push_back(e.word(0));
   // defaults (SOLID in the defaults block, hatch's HATCH, solid), then 0..4,
   // then each hatch followed by HATCH.
   EXPECT_EQ(styles, (std::vector<int>{1, 3, 1, 1, 3, 2, 2, 0, 3, 3, 3, 3, 3, 3}));
   std::vector<int> hatches;
-  for (const Element& e : only(all, 5, 24)) hatches.push_back(e.word(0));
+  for (const Element& e : only(all, 5, 24))
+    hatches.push_back(e.word(0));
   EXPECT_EQ(hatches, (std::vector<int>{1, 1, 2, 4, 3, 5, 6}));
   EXPECT_EQ(only(all, 5, 2).back().word(0), 4);
   const std::vector<Element> tr = only(all, 3, 4);
@@ -293,8 +344,8 @@ TEST(DriverElements, AttributeMappings) {
   const Element align = only(all, 5, 18).back();
   EXPECT_EQ(align.word(0), 3);
   EXPECT_EQ(align.word(1), 5);
-  EXPECT_EQ(align.data.size(), 4u + 16u);  // two 32.32 reals
-  EXPECT_EQ(only(all, 3, 6).size(), 1u);   // clip(2) wrote nothing
+  EXPECT_EQ(align.data.size(), 4u + 16u); // two 32.32 reals
+  EXPECT_EQ(only(all, 3, 6).size(), 1u);  // clip(2) wrote nothing
 }
 
 TEST(DriverElements, RectIsHollowThenTheCanvasStyleAndHollowIsNotEmpty) {
@@ -320,7 +371,7 @@ TEST(DriverElements, RectIsHollowThenTheCanvasStyleAndHollowIsNotEmpty) {
   EXPECT_EQ(tail[1], (std::pair<int, int>{22, 1}));
   EXPECT_EQ(tail.back(), (std::pair<int, int>{22, 0}));
   for (const auto& p : tail)
-    if (p.first == 22) EXPECT_NE(p.second, 4);  // never EMPTY
+    if (p.first == 22) EXPECT_NE(p.second, 4); // never EMPTY
   // The first rect was preceded by HOLLOW.
   for (size_t i = 1; i < all.size(); ++i)
     if (all[i].cls == 4 && all[i].id == 11) {
@@ -416,9 +467,10 @@ TEST(DriverElements, SmallArcsKeepTheirAngles) {
   EXPECT_NEAR(std::atan2(a.word(9), a.word(8)) * 180 / M_PI, 80.0, 0.01);
   const Element s = only(all, 4, 19).at(0);
   ASSERT_EQ(s.data.size(), 22u);
-  EXPECT_EQ(s.word(10), 0);  // pie
+  EXPECT_EQ(s.word(10), 0); // pie
   // The ellipse's own proportions: (2 cos a, 1 sin a).
-  EXPECT_NEAR(std::atan2(s.word(7), s.word(6)), std::atan2(std::sin(200 * M_PI / 180), 2 * std::cos(200 * M_PI / 180)), 1e-3);
+  EXPECT_NEAR(std::atan2(s.word(7), s.word(6)),
+              std::atan2(std::sin(200 * M_PI / 180), 2 * std::cos(200 * M_PI / 180)), 1e-3);
   EXPECT_EQ(extents(all), (std::vector<int>{45, 45, 55, 55}));
 }
 
@@ -471,16 +523,18 @@ TEST(DriverElements, TextGrowsTheBoxByItsAlignment) {
 TEST(DriverElements, FontIndexAndHeight) {
   Metafile m("font", "1000x1000 3");
   ASSERT_NE(m.canvas, nullptr);
-  rzFont(2, 3, 28);   // times roman bold italic, 28 pt -> 10 mm -> 30 px
-  rzFont(3, 0, -17);  // helvetica, 17 pixels
+  rzFont(2, 3, 28);  // times roman bold italic, 28 pt -> 10 mm -> 30 px
+  rzFont(3, 0, -17); // helvetica, 17 pixels
   int face = -1, style = -1, size = 0;
   rzFont(0, 1, 12);
   rzGetFont(&face, &style, &size);
-  EXPECT_EQ(face, 1);  // the system face is reported as courier
+  EXPECT_EQ(face, 1); // the system face is reported as courier
   const std::vector<Element> all = m.close();
   std::vector<int> idx, heights;
-  for (const Element& e : only(all, 5, 10)) idx.push_back(e.word(0));
-  for (const Element& e : only(all, 5, 15)) heights.push_back(e.word(0));
+  for (const Element& e : only(all, 5, 10))
+    idx.push_back(e.word(0));
+  for (const Element& e : only(all, 5, 15))
+    heights.push_back(e.word(0));
   EXPECT_EQ(idx, (std::vector<int>{1, 15, 4, 5}));
   EXPECT_EQ(heights, (std::vector<int>{12, 30, 17, 12}));
 }
@@ -520,4 +574,4 @@ TEST(DriverElements, TwoCanvasesWriteTheirOwnFiles) {
   EXPECT_EQ(extents(b.close()), (std::vector<int>{3, 3, 9, 9}));
 }
 
-}  // namespace
+} // namespace

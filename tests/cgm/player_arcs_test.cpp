@@ -32,11 +32,13 @@ std::vector<Line> linesOf(const Calls& calls) {
 }
 
 // Ten pixels a VDC unit: extent 0..20 on a 200 x 200 viewport.
-void tenToOne() { ASSERT_EQ(cgmSetVdcExtent({0, 0}, {20, 20}), 0); }
+void tenToOne() {
+  ASSERT_EQ(cgmSetVdcExtent({0, 0}, {20, 20}), 0);
+}
 
 TEST_F(PlayerArcs, CircleIsThirtyFourVertices) {
   startPixels();
-  cgmDrawCircle({100, 100}, 50);  // hollow: its outline in the fill colour
+  cgmDrawCircle({100, 100}, 50); // hollow: its outline in the fill colour
   const Calls d = drawing();
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].substr(0, 7), "poly(2,");
@@ -78,15 +80,33 @@ TEST_F(PlayerArcs, ThreePointArcs) {
     const char* what;
     CgmPoint s, m, e;
     Line first, last;
-    bool upper;     // else the right half
+    bool upper; // else the right half
     size_t pieces;
   } cases[] = {
-      {"upper half", {150, 100}, {100, 150}, {50, 100}, {150, 100, 0, 0}, {0, 0, 50, 100}, true,
+      {"upper half",
+       {150, 100},
+       {100, 150},
+       {50, 100},
+       {150, 100, 0, 0},
+       {0, 0, 50, 100},
+       true,
        16},
-      {"upper half backwards", {50, 100}, {100, 150}, {150, 100}, {150, 100, 0, 0},
-       {0, 0, 50, 100}, true, 16},
-      {"right half through 0", {100, 50}, {150, 100}, {100, 150}, {100, 50, 0, 0},
-       {0, 0, 100, 150}, false, 16},
+      {"upper half backwards",
+       {50, 100},
+       {100, 150},
+       {150, 100},
+       {150, 100, 0, 0},
+       {0, 0, 50, 100},
+       true,
+       16},
+      {"right half through 0",
+       {100, 50},
+       {150, 100},
+       {100, 150},
+       {100, 50, 0, 0},
+       {0, 0, 100, 150},
+       false,
+       16},
   };
   for (const Case& c : cases) {
     rec.clear();
@@ -118,14 +138,14 @@ TEST_F(PlayerArcs, CollinearPointsDrawTheirTwoSegments) {
 TEST_F(PlayerArcs, ClosedThreePointArcs) {
   startPixels();
   cgmAttributes.interiorStyle = 1;
-  cgmDrawArc3PtClose({150, 100}, {100, 150}, {50, 100}, 0);  // pie
+  cgmDrawArc3PtClose({150, 100}, {100, 150}, {50, 100}, 0); // pie
   Calls d = drawing();
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(polyVertex(d[0], 0), std::make_pair(100, 100));
   EXPECT_EQ(polyVertex(d[0], 1), std::make_pair(150, 100));
   EXPECT_EQ(polyCount(d[0]), 18);
   rec.clear();
-  cgmDrawArc3PtClose({150, 100}, {100, 150}, {50, 100}, 1);  // chord
+  cgmDrawArc3PtClose({150, 100}, {100, 150}, {50, 100}, 1); // chord
   d = drawing();
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(polyVertex(d[0], 0), std::make_pair(150, 100));
@@ -190,7 +210,7 @@ TEST_F(PlayerArcs, EllipseIsSixtyFiveVertices) {
 TEST_F(PlayerArcs, HollowEllipseOutlinesInTheLineWidth) {
   startPixels();
   cgmAttributes.lineWidth = 3;
-  rzLineWidth(7);  // left by an earlier primitive
+  rzLineWidth(7); // left by an earlier primitive
   cgmDrawEllipse({100, 100}, {150, 100}, {100, 120});
   EXPECT_EQ(rzLineWidth(-1), 3);
   ASSERT_EQ(drawing().size(), 1u);
@@ -250,8 +270,8 @@ TEST_F(PlayerArcs, AnglesAndCentres) {
   EXPECT_FALSE(cgmCircleCentre({0, 0}, {1, 1}, {2, 2}, &z));
   EXPECT_DOUBLE_EQ(cgmEllipseAngle(0, 10, 5), 0.0);
   EXPECT_NEAR(cgmEllipseAngle(M_PI / 4, 10, 5), std::atan2(10, 5), 1e-12);
-  EXPECT_NEAR(cgmEllipseAngle(5.0, 10, 5), std::atan2(10 * std::sin(5.0), 5 * std::cos(5.0)) +
-                                               2 * M_PI, 1e-12);
+  EXPECT_NEAR(cgmEllipseAngle(5.0, 10, 5),
+              std::atan2(10 * std::sin(5.0), 5 * std::cos(5.0)) + 2 * M_PI, 1e-12);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@
 #include "support/rz_recording.h"
 
 class PlayerOnRecording : public ::testing::Test {
- protected:
+protected:
   RzRecorder rec;
   RzCanvas* canvas = nullptr;
 
@@ -61,7 +61,8 @@ inline int polyCount(const std::string& call) {
 // The i-th vertex of a logged poly call.
 inline std::pair<int, int> polyVertex(const std::string& call, int i) {
   size_t at = call.find(':');
-  for (int k = 0; k < i && at != std::string::npos; k++) at = call.find(' ', at + 1);
+  for (int k = 0; k < i && at != std::string::npos; k++)
+    at = call.find(' ', at + 1);
   int x = 0, y = 0;
   if (at != std::string::npos) std::sscanf(call.c_str() + at + 1, "%d,%d", &x, &y);
   return {x, y};

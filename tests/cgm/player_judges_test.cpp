@@ -21,9 +21,13 @@ std::string tempDir() {
   return mkdtemp(dir) ? dir : "";
 }
 
-bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool run(const std::string& command) {
+  return std::system(command.c_str()) == 0;
+}
 
-bool executable(const char* path) { return access(path, X_OK) == 0; }
+bool executable(const char* path) {
+  return access(path, X_OK) == 0;
+}
 
 // A grey image, row 0 at the top (as PNG stores it).
 struct Grey {
@@ -114,7 +118,7 @@ void expectSamePlot(const std::string& cgm, const std::string& png, int radius) 
 }
 
 class PlayerJudges : public ::testing::Test {
- protected:
+protected:
   std::string dir;
   void SetUp() override {
     ASSERT_TRUE(executable("/usr/bin/convert")) << "ImageMagick is needed";
@@ -136,11 +140,10 @@ TEST_F(PlayerJudges, PlotutilsGraphBinaryAndClearText) {
   // Frame, two polylines (the second dashed) and markers; no tick labels,
   // so no glyph of either font enters the comparison.
   // Options act on the files after them, so the data file comes last.
-  const std::string common =
-      " -N x -N y -x -1 11 -y -1 11 -m 1 -S 4 0.05 '" + path("data") + "'";
+  const std::string common = " -N x -N y -x -1 11 -y -1 11 -m 1 -S 4 0.05 '" + path("data") + "'";
   ASSERT_TRUE(run("/usr/bin/graph -T png" + common + " > '" + path("g.png") + "'"));
-  ASSERT_TRUE(run("CGM_MAX_VERSION=1 /usr/bin/graph -T cgm" + common + " > '" + path("g.cgm") +
-                  "'"));
+  ASSERT_TRUE(
+      run("CGM_MAX_VERSION=1 /usr/bin/graph -T cgm" + common + " > '" + path("g.cgm") + "'"));
   ASSERT_TRUE(run("CGM_MAX_VERSION=1 CGM_ENCODING=clear_text /usr/bin/graph -T cgm" + common +
                   " > '" + path("t.cgm") + "'"));
   expectSamePlot(path("g.cgm"), path("g.png"), 3);
@@ -152,23 +155,22 @@ TEST_F(PlayerJudges, PlotutilsPlotOfFilledShapes) {
   ASSERT_TRUE(executable("/usr/bin/pic2plot")) << "GNU plotutils is needed";
   FILE* d = std::fopen(path("shapes.pic").c_str(), "w");
   ASSERT_NE(d, nullptr);
-  std::fputs(
-      ".PS\n"
-      "box wid 1.2 ht 0.8 fill 1\n"
-      "move right 0.3\n"
-      "circle rad 0.5 fill 1\n"
-      "move right 0.3\n"
-      "ellipse wid 1.4 ht 0.6\n"
-      "line from (0,-1) to (4,-1.5)\n"
-      "arc from (1,-2) to (2,-2) rad 0.8\n"
-      ".PE\n",
-      d);
+  std::fputs(".PS\n"
+             "box wid 1.2 ht 0.8 fill 1\n"
+             "move right 0.3\n"
+             "circle rad 0.5 fill 1\n"
+             "move right 0.3\n"
+             "ellipse wid 1.4 ht 0.6\n"
+             "line from (0,-1) to (4,-1.5)\n"
+             "arc from (1,-2) to (2,-2) rad 0.8\n"
+             ".PE\n",
+             d);
   std::fclose(d);
   const std::string meta = path("shapes.meta");
   ASSERT_TRUE(run("/usr/bin/pic2plot -T meta '" + path("shapes.pic") + "' > '" + meta + "'"));
   ASSERT_TRUE(run("/usr/bin/plot -T png '" + meta + "' > '" + path("s.png") + "'"));
-  ASSERT_TRUE(run("CGM_MAX_VERSION=1 /usr/bin/plot -T cgm '" + meta + "' > '" + path("s.cgm") +
-                  "'"));
+  ASSERT_TRUE(
+      run("CGM_MAX_VERSION=1 /usr/bin/plot -T cgm '" + meta + "' > '" + path("s.cgm") + "'"));
   ASSERT_TRUE(run("CGM_MAX_VERSION=1 CGM_ENCODING=clear_text /usr/bin/plot -T cgm '" + meta +
                   "' > '" + path("st.cgm") + "'"));
   expectSamePlot(path("s.cgm"), path("s.png"), 3);
@@ -179,24 +181,23 @@ TEST_F(PlayerJudges, GnuplotCurveAndBorder) {
   ASSERT_TRUE(executable("/usr/bin/gnuplot")) << "gnuplot is needed";
   FILE* d = std::fopen(path("plot.gp").c_str(), "w");
   ASSERT_NE(d, nullptr);
-  std::fputs(
-      "unset key\nunset xtics\nunset ytics\nset samples 60\n"
-      // Margins fixed on the page, so both terminals put the plot at the
-      // same place whatever their fonts.
-      "set lmargin at screen 0.05\nset rmargin at screen 0.95\n"
-      "set bmargin at screen 0.05\nset tmargin at screen 0.95\n"
-      "set xrange [0:10]\nset yrange [-1.2:1.2]\n"
-      "set object 1 rect from 6,0.2 to 9,0.9 fc rgb 'black' fs solid\n"
-      "plot sin(x) with lines lw 2, cos(x) with points pt 7\n",
-      d);
+  std::fputs("unset key\nunset xtics\nunset ytics\nset samples 60\n"
+             // Margins fixed on the page, so both terminals put the plot at the
+             // same place whatever their fonts.
+             "set lmargin at screen 0.05\nset rmargin at screen 0.95\n"
+             "set bmargin at screen 0.05\nset tmargin at screen 0.95\n"
+             "set xrange [0:10]\nset yrange [-1.2:1.2]\n"
+             "set object 1 rect from 6,0.2 to 9,0.9 fc rgb 'black' fs solid\n"
+             "plot sin(x) with lines lw 2, cos(x) with points pt 7\n",
+             d);
   std::fclose(d);
   const std::string script = "'" + path("plot.gp") + "'";
-  ASSERT_TRUE(run("/usr/bin/gnuplot -e \"set terminal cgm; set output '" + path("p.cgm") +
-                  "'\" " + script));
+  ASSERT_TRUE(run("/usr/bin/gnuplot -e \"set terminal cgm; set output '" + path("p.cgm") + "'\" " +
+                  script));
   // The metafile's page is 32767 x 23660 VDC: the PNG gets its aspect.
   ASSERT_TRUE(run("/usr/bin/gnuplot -e \"set terminal png size 640,462; set output '" +
                   path("p.png") + "'\" " + script));
   expectSamePlot(path("p.cgm"), path("p.png"), 4);
 }
 
-}  // namespace
+} // namespace

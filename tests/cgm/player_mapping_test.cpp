@@ -60,7 +60,7 @@ TEST_F(PlayerMapping, MetricMappingPutsTheWindowCornerOnTheViewportCorner) {
   start(400, 200, 10, 410, 20, 220);
   ASSERT_EQ(cgmSetVdcExtent({0, 0}, {100, 100}), 0);
   cgmPlayer.mappingMode = 1;
-  cgmPlayer.metricFactor = 0.5;  // half a millimetre a unit, 2 pixels at 4 px/mm
+  cgmPlayer.metricFactor = 0.5; // half a millimetre a unit, 2 pixels at 4 px/mm
   EXPECT_EQ(cgmVdcToCanvasX(-50), 10);
   EXPECT_EQ(cgmVdcToCanvasX(0), 110);
   EXPECT_EQ(cgmVdcToCanvasY(10), 40);
@@ -75,8 +75,10 @@ TEST_F(PlayerMapping, DegenerateExtentsAndViewportsAreRefused) {
     const char* what;
     CgmPoint a, b;
   } cases[] = {
-      {"zero width", {5, 0}, {5, 100}},       {"zero height", {0, 7}, {100, 7}},
-      {"NaN corner", {kNaN, 0}, {100, 100}},  {"infinite corner", {0, 0}, {kInf, 100}},
+      {"zero width", {5, 0}, {5, 100}},
+      {"zero height", {0, 7}, {100, 7}},
+      {"NaN corner", {kNaN, 0}, {100, 100}},
+      {"infinite corner", {0, 0}, {kInf, 100}},
       {"overflowing width", {-1.7e308, 0}, {1.7e308, 100}},
   };
   for (const Case& c : cases) {
@@ -102,13 +104,13 @@ TEST_F(PlayerMapping, MappedPixelsStayInsideTheLimit) {
 
 TEST_F(PlayerMapping, LineWidthsByWidthMode) {
   start(400, 200, 0, 400, 0, 200);
-  ASSERT_EQ(cgmSetVdcExtent({0, 0}, {100, 100}), 0);  // 2 pixels a unit
+  ASSERT_EQ(cgmSetVdcExtent({0, 0}, {100, 100}), 0); // 2 pixels a unit
   struct Case {
     int16_t mode;
     double width;
     int pixels;
-  } cases[] = {{1, 0.4, 1}, {1, 2.5, 3}, {1, -3, 1}, {1, kNaN, 1}, {1, 1e12, 1000},
-               {0, 3, 6},   {0, 0.1, 1}, {0, 1e20, 1000}};
+  } cases[] = {{1, 0.4, 1},     {1, 2.5, 3}, {1, -3, 1},  {1, kNaN, 1},
+               {1, 1e12, 1000}, {0, 3, 6},   {0, 0.1, 1}, {0, 1e20, 1000}};
   for (const Case& c : cases) {
     cgmPlayer.lineWidthMode = c.mode;
     rzLineWidth(77);
@@ -145,7 +147,7 @@ TEST_F(PlayerMapping, MarkerSizesAndTypes) {
 
 TEST_F(PlayerMapping, LineTypes) {
   startPixels();
-  const int expected[] = {4, 0, 1, 2, 3, 4, 4};  // types 0..6 from style 4
+  const int expected[] = {4, 0, 1, 2, 3, 4, 4}; // types 0..6 from style 4
   for (int type = 0; type <= 6; type++) {
     rzLineStyle(4);
     cgmLineTypeToCanvas(type);
@@ -194,9 +196,11 @@ TEST_F(PlayerMapping, FontsChosenByName) {
 TEST_F(PlayerMapping, TextAlignmentTable) {
   startPixels();
   // Rows: horizontal 0..4; columns: vertical 0..6; -1 leaves the alignment.
-  const int table[5][7] = {
-      {8, 0, 0, 8, 1, 1, -1}, {3, 5, 5, 3, 7, 7, -1}, {8, 0, 0, 8, 1, 1, -1},
-      {2, 4, 4, 2, 6, 6, -1}, {-1, -1, -1, -1, -1, -1, -1}};
+  const int table[5][7] = {{8, 0, 0, 8, 1, 1, -1},
+                           {3, 5, 5, 3, 7, 7, -1},
+                           {8, 0, 0, 8, 1, 1, -1},
+                           {2, 4, 4, 2, 6, 6, -1},
+                           {-1, -1, -1, -1, -1, -1, -1}};
   for (int h = 0; h < 5; h++) {
     for (int v = 0; v < 7; v++) {
       rzTextAlignment(11);
@@ -257,7 +261,8 @@ TEST_F(PlayerMapping, ColourTableStaysBounded) {
     int64_t index;
     int result;
   } writes[] = {{-1, 1}, {64, 1}, {INT64_MIN, 1}, {4294967295LL, 1}, {0, 0}};
-  for (const Write& w : writes) EXPECT_EQ(cgmSetColourTableEntry(w.index, {7, 7, 7}), w.result);
+  for (const Write& w : writes)
+    EXPECT_EQ(cgmSetColourTableEntry(w.index, {7, 7, 7}), w.result);
   // Growing keeps old entries, new ones are black, 0 and 1 are reset.
   ASSERT_EQ(cgmSetMaxColourIndex(100), 0);
   EXPECT_EQ(p.maxColourIndex, 100);
@@ -279,10 +284,16 @@ TEST_F(PlayerMapping, ColourTableStaysBounded) {
 TEST_F(PlayerMapping, CellCountsAreCheckedIn64Bits) {
   struct Case {
     int64_t nx, ny, count;
-  } cases[] = {{3, 2, 6},      {1, 1, 1},          {0, 5, -1},      {5, -1, -1},
-               {65536, 65536, -1}, {1 << 24, 1, 1 << 24}, {INT32_MAX, INT32_MAX, -1},
+  } cases[] = {{3, 2, 6},
+               {1, 1, 1},
+               {0, 5, -1},
+               {5, -1, -1},
+               {65536, 65536, -1},
+               {1 << 24, 1, 1 << 24},
+               {INT32_MAX, INT32_MAX, -1},
                {-2147483648LL, -1, -1}};
-  for (const Case& c : cases) EXPECT_EQ(cgmCellCount(c.nx, c.ny), c.count) << c.nx << "x" << c.ny;
+  for (const Case& c : cases)
+    EXPECT_EQ(cgmCellCount(c.nx, c.ny), c.count) << c.nx << "x" << c.ny;
 }
 
 TEST_F(PlayerMapping, InteriorStylesHatchesAndPatterns) {
@@ -296,7 +307,7 @@ TEST_F(PlayerMapping, InteriorStylesHatchesAndPatterns) {
   EXPECT_EQ(rzInteriorStyle(-1), 0);
   struct Hatch {
     int32_t stored;
-    int canvasHatch;  // -1: solid instead
+    int canvasHatch; // -1: solid instead
   } hatches[] = {{1, 0}, {6, 5}, {0, -1}, {7, -1}, {-100, -1}};
   for (const Hatch& h : hatches) {
     rzInteriorStyle(4);
@@ -373,11 +384,11 @@ TEST_F(PlayerMapping, PointBoxes) {
   EXPECT_EQ(xmax, 5);
   EXPECT_EQ(ymin, -4);
   EXPECT_EQ(ymax, 5);
-  cgmIncrPointsBox(pts, 3, &xmin, &ymin, &xmax, &ymax);  // 5,5 3,8 4,4
+  cgmIncrPointsBox(pts, 3, &xmin, &ymin, &xmax, &ymax); // 5,5 3,8 4,4
   EXPECT_EQ(xmin, 3);
   EXPECT_EQ(xmax, 5);
   EXPECT_EQ(ymin, 4);
   EXPECT_EQ(ymax, 8);
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 class MetafileBytes {
- public:
+public:
   using Bytes = std::vector<unsigned char>;
 
   // One element with its parameters, in the short or the long form.
@@ -45,7 +45,8 @@ class MetafileBytes {
   }
   static Bytes u8(std::initializer_list<int> values) {
     Bytes out;
-    for (int v : values) out.push_back((unsigned char)v);
+    for (int v : values)
+      out.push_back((unsigned char)v);
     return out;
   }
   static Bytes str(const std::string& s) {
@@ -55,7 +56,8 @@ class MetafileBytes {
   }
   static Bytes join(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+      out.insert(out.end(), p.begin(), p.end());
     return out;
   }
 
@@ -88,7 +90,7 @@ class MetafileBytes {
 
   Bytes bytes;
 
- private:
+private:
   void word(unsigned w) {
     bytes.push_back((unsigned char)(w >> 8));
     bytes.push_back((unsigned char)(w & 0xFF));

@@ -36,7 +36,7 @@ int onSize(RzContext** ctx, int32_t w, int32_t h, double wmm, double hmm) {
 }
 int onProgress(RzContext**, double percent) {
   seen.progress.push_back(percent);
-  return 1;  // ignored
+  return 1; // ignored
 }
 int onScaleMode(RzContext**, int16_t mode, int16_t* mapping, double* factor) {
   seen.events.push_back("scalemode " + std::to_string(mode) + " " + std::to_string(*factor));
@@ -45,7 +45,7 @@ int onScaleMode(RzContext**, int16_t mode, int16_t* mapping, double* factor) {
 }
 int onVdcExt(RzContext**, int16_t type, double* x1, double* y1, double* x2, double* y2) {
   seen.events.push_back("vdcext " + std::to_string(type));
-  *x1 = 0, *y1 = 0, *x2 = 200, *y2 = 200;  // the callback's extent wins
+  *x1 = 0, *y1 = 0, *x2 = 200, *y2 = 200; // the callback's extent wins
   (void)y1;
   return 0;
 }
@@ -69,7 +69,7 @@ int onBegMf(RzContext**, int32_t* xmin, int32_t* ymin, int32_t* xmax, int32_t* y
 }
 
 class PlayerPlay : public PlayerOnRecording {
- protected:
+protected:
   void SetUp() override {
     seen = Seen();
     rec.config.width = rec.config.height = 100;
@@ -79,11 +79,11 @@ class PlayerPlay : public PlayerOnRecording {
     rec.clear();
   }
   void TearDown() override {
-    for (int kind = 0; kind < 7; kind++) rzRegisterCallback(rzContextCgm(), kind, nullptr);
+    for (int kind = 0; kind < 7; kind++)
+      rzRegisterCallback(rzContextCgm(), kind, nullptr);
     PlayerOnRecording::TearDown();
   }
-  template <typename F>
-  void on(int kind, F f) {
+  template <typename F> void on(int kind, F f) {
     ASSERT_EQ(rzRegisterCallback(rzContextCgm(), kind, reinterpret_cast<void (*)()>(f)), 0);
   }
   int play(const TempFile& f, int xmin = 0, int xmax = 100, int ymin = 0, int ymax = 100) {
@@ -144,9 +144,8 @@ TEST_F(PlayerPlay, DiagonalAcrossTheViewportInBothEncodings) {
   ASSERT_EQ(play(binary), 0);
   EXPECT_EQ(calls("poly"), Calls{"poly(1,2:0,0 100,100)"});
   rec.clear();
-  TempFile text(textFile(
-      "BEGMF 'test'; BEGPIC 'p'; VDCEXT (0,0) (1000,1000); BEGPICBODY;\n"
-      "LINE (0,0) (1000,1000); ENDPIC; ENDMF;\n"));
+  TempFile text(textFile("BEGMF 'test'; BEGPIC 'p'; VDCEXT (0,0) (1000,1000); BEGPICBODY;\n"
+                         "LINE (0,0) (1000,1000); ENDPIC; ENDMF;\n"));
   ASSERT_EQ(play(text), 0);
   EXPECT_EQ(calls("poly"), Calls{"poly(1,2:0,0 100,100)"});
 }
@@ -272,10 +271,10 @@ TEST_F(PlayerPlay, SecondPlayIsRefusedWhileOneRuns) {
 TEST_F(PlayerPlay, TwoPlaysStartFromTheSameDefaults) {
   M first;
   first.begin().picture().vdcExtent(0, 0, 1000, 1000);
-  first.element(1, 9, M::u8({200}));                             // MAX COLOUR INDEX
-  first.element(5, 34, M::u8({1, 255, 0, 0}));                    // entry 1 red
-  first.element(2, 3, M::i16({0}));                               // absolute line widths
-  first.element(5, 3, M::i16({50}));                              // width 50 VDC
+  first.element(1, 9, M::u8({200}));           // MAX COLOUR INDEX
+  first.element(5, 34, M::u8({1, 255, 0, 0})); // entry 1 red
+  first.element(2, 3, M::i16({0}));            // absolute line widths
+  first.element(5, 3, M::i16({50}));           // width 50 VDC
   first.body().line({0, 0, 1000, 1000}).end();
   TempFile a(first.file());
   ASSERT_EQ(play(a), 0);
@@ -302,7 +301,8 @@ TEST(PlayerList, PositionsFromOne) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->capacity, 8);
   EXPECT_EQ(cgmListGet(list, 1), nullptr);
-  for (int i = 0; i < 40; i++) ASSERT_EQ(cgmListAppend(list, &items[i]), list);
+  for (int i = 0; i < 40; i++)
+    ASSERT_EQ(cgmListAppend(list, &items[i]), list);
   EXPECT_EQ(list->count, 40);
   EXPECT_EQ(list->capacity, 40) << "grows by 32";
   EXPECT_EQ(cgmListGet(list, 0), nullptr);
@@ -334,4 +334,4 @@ TEST(PlayerList, PositionsFromOne) {
   cgmListFree(empty);
 }
 
-}  // namespace
+} // namespace

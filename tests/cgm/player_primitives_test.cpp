@@ -51,7 +51,7 @@ TEST_F(PlayerPrimitives, MarkersTakeTypeSizeAndColour) {
   cgmSetColourTableEntry(3, {255, 0, 0});
   a.markerColour = {3, 0, 0};
   a.markerType = 2;
-  a.markerSize = 9.0;  // scaled: 4 pixels
+  a.markerSize = 9.0; // scaled: 4 pixels
   CgmPoint pts[2] = {{20, 30}, {40, 50}};
   cgmDrawPolymarker(2, pts);
   EXPECT_EQ(drawing(), (Calls{"mark(20,30)", "mark(40,50)"}));
@@ -66,7 +66,7 @@ TEST_F(PlayerPrimitives, MarkersTakeTypeSizeAndColour) {
 
 TEST_F(PlayerPrimitives, TextIsDrawnOutsideTheVisibleBoxToo) {
   startPixels();
-  cgmAttributes.textColour = {0, 0, 0};  // index 0: white
+  cgmAttributes.textColour = {0, 0, 0}; // index 0: white
   cgmDrawText(0, "far", {150, 190});
   cgmDrawText(1, "out", {-500, -500});
   const Calls texts = calls("text");
@@ -106,20 +106,20 @@ TEST_F(PlayerPrimitives, PolygonFillAndEdgePasses) {
   CgmPoint pts[4];
   auto copy = [&] { std::copy(square, square + 4, pts); };
 
-  a.interiorStyle = 0;  // hollow, edges invisible: nothing
+  a.interiorStyle = 0; // hollow, edges invisible: nothing
   copy();
   cgmDrawPolygon(4, pts);
   EXPECT_TRUE(drawing().empty());
   copy();
-  cgmDrawIncrPolygon(4, pts);  // incremental: an outline in the fill colour
+  cgmDrawIncrPolygon(4, pts); // incremental: an outline in the fill colour
   EXPECT_EQ(drawing().size(), 1u);
   EXPECT_EQ(polyCount(drawing()[0]), 4);
   EXPECT_EQ(drawing()[0].substr(0, 7), "poly(2,");
 
   rec.clear();
-  a.interiorStyle = 4;  // empty rectangle: its outline in the fill colour
+  a.interiorStyle = 4; // empty rectangle: its outline in the fill colour
   a.lineWidth = 2;
-  rzLineWidth(9);       // and the line width, not what was left on the canvas
+  rzLineWidth(9); // and the line width, not what was left on the canvas
   cgmDrawRect({10, 10}, {50, 40});
   EXPECT_EQ(drawing(), Calls{"poly(2,4:10,10 50,10 50,40 10,40)"});
   EXPECT_EQ(rzLineWidth(-1), 2);
@@ -135,8 +135,8 @@ TEST_F(PlayerPrimitives, PolygonFillAndEdgePasses) {
   a.edgeWidth = 3;
   copy();
   cgmDrawPolygon(4, pts);
-  EXPECT_EQ(drawing(), (Calls{"poly(0,4:10,10 50,10 50,50 10,50)",
-                              "poly(2,4:10,10 50,10 50,50 10,50)"}));
+  EXPECT_EQ(drawing(),
+            (Calls{"poly(0,4:10,10 50,10 50,50 10,50)", "poly(2,4:10,10 50,10 50,50 10,50)"}));
   // The outline comes after the fill, in the edge colour and width.
   const Calls& log = rec.log;
   const auto fill = std::find(log.begin(), log.end(), "poly(0,4:10,10 50,10 50,50 10,50)");
@@ -215,11 +215,10 @@ TEST_F(PlayerPrimitives, CellArrayPlacements) {
   for (const Case& c : cases) {
     rec.clear();
     cgmDrawCellArray(c.p, c.q, c.r, 2, 2, 8, cells);
-    EXPECT_EQ(calls("putImageRectRGB"),
-              Calls{"putImageRectRGB(2,2,0,0,101,51,0,1,0,1)"})
-        << c.what;
+    EXPECT_EQ(calls("putImageRectRGB"), Calls{"putImageRectRGB(2,2,0,0,101,51,0,1,0,1)"}) << c.what;
     std::string image;
-    for (unsigned char v : rec.lastImage.r) image += (char)('A' + v - 1);
+    for (unsigned char v : rec.lastImage.r)
+      image += (char)('A' + v - 1);
     EXPECT_EQ(image, c.image) << c.what;
   }
 }
@@ -254,8 +253,9 @@ TEST_F(PlayerPrimitives, CellArrayOfOneRowAndRefusedSizes) {
 TEST_F(PlayerPrimitives, GeneralisedPrimitivesOtherThanTracesDrawNothing) {
   startPixels();
   const CgmPoint pts[4] = {{0, 0}, {0, 10}, {1, 0}, {10, 0}};
-  for (int32_t id : {0, 7, -1, -3, -6}) cgmDrawGdp(id, pts, 4, "1 2 3");
+  for (int32_t id : {0, 7, -1, -3, -6})
+    cgmDrawGdp(id, pts, 4, "1 2 3");
   EXPECT_TRUE(drawing().empty());
 }
 
-}  // namespace
+} // namespace

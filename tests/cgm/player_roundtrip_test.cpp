@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int W = 200, H = 160;  // 50 x 40 mm at 4 pixels a millimetre
+constexpr int W = 200, H = 160; // 50 x 40 mm at 4 pixels a millimetre
 
 struct Planes {
   std::vector<unsigned char> r, g, b;
@@ -27,8 +27,8 @@ struct Planes {
 
 RzCanvas* memoryCanvas(Planes* p) {
   char data[200];
-  std::snprintf(data, sizeof data, "%dx%d %p %p %p", W, H, (void*)p->r.data(),
-                (void*)p->g.data(), (void*)p->b.data());
+  std::snprintf(data, sizeof data, "%dx%d %p %p %p", W, H, (void*)p->r.data(), (void*)p->g.data(),
+                (void*)p->b.data());
   return rzCreateCanvas(rzContextImageRGB(), data);
 }
 
@@ -45,7 +45,7 @@ void straightScene() {
   rzBox(20, 60, 20, 50);
   rzInteriorStyle(4);
   rzForeground(0x000000);
-  rzBox(120, 180, 100, 140);  // hollow: an outline
+  rzBox(120, 180, 100, 140); // hollow: an outline
   rzInteriorStyle(0);
   rzRect(70, 110, 60, 90);
   rzForeground(0x808000);
@@ -79,10 +79,11 @@ void curvedScene() {
 }
 
 class PlayerRoundTrip : public ::testing::Test {
- protected:
+protected:
   std::vector<std::string> files;
   void TearDown() override {
-    for (const std::string& f : files) unlink(f.c_str());
+    for (const std::string& f : files)
+      unlink(f.c_str());
     rzActivate(nullptr);
   }
   std::string tempName(const char* suffix) {
@@ -128,14 +129,16 @@ class PlayerRoundTrip : public ::testing::Test {
 int differing(const Planes& a, const Planes& b) {
   int n = 0;
   for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) n += a.at(x, y) != b.at(x, y);
+    for (int x = 0; x < W; x++)
+      n += a.at(x, y) != b.at(x, y);
   return n;
 }
 
 int painted(const Planes& a) {
   int n = 0;
   for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) n += a.at(x, y) != 0xFFFFFF;
+    for (int x = 0; x < W; x++)
+      n += a.at(x, y) != 0xFFFFFF;
   return n;
 }
 
@@ -190,7 +193,8 @@ TEST_F(PlayerRoundTrip, CurvesComeBackWithinAPixel) {
       ink++;
       bool hit = false;
       for (int dy = -1; dy <= 1 && !hit; dy++)
-        for (int dx = -1; dx <= 1 && !hit; dx++) hit = want.at(x + dx, y + dy) == got.at(x, y);
+        for (int dx = -1; dx <= 1 && !hit; dx++)
+          hit = want.at(x + dx, y + dy) == got.at(x, y);
       near += hit;
     }
   }
@@ -199,4 +203,4 @@ TEST_F(PlayerRoundTrip, CurvesComeBackWithinAPixel) {
   EXPECT_LE(differing(want, got), painted(want) / 20);
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 class PlayerTrace : public PlayerOnRecording {
- protected:
+protected:
   const CgmPoint header[4] = {{0, 0}, {0, 10}, {1, 0}, {10, 0}};
   void SetUp() override {
     cgmTraceReset();
@@ -48,7 +48,7 @@ TEST_F(PlayerTrace, WiggleExampleAndTheNextTrace) {
 }
 
 TEST_F(PlayerTrace, WiggleRunsAlongTheLimits) {
-  head("1 1 3 0 2 -2 1 6 4 0 0 0 0 0 0");  // type 6: amplitudes as written
+  head("1 1 3 0 2 -2 1 6 4 0 0 0 0 0 0"); // type 6: amplitudes as written
   samples("0 4 0 -4");
   // 0 inside, then up through 2 at y 5, down through 2 at y 15, through
   // -2 at y 25; the last sample lies beyond the limit.
@@ -60,13 +60,13 @@ TEST_F(PlayerTrace, LobePiecesRisingAndFallingPastTheLimit) {
   samples("-1 3");
   EXPECT_EQ(polys(), Calls{"poly(0,4:20,25 24,35 24,40 20,40)"});
   rec.clear();
-  samples("3 -1");  // the mirror piece, on the next axis
+  samples("3 -1"); // the mirror piece, on the next axis
   EXPECT_EQ(polys(), Calls{"poly(0,4:80,20 84,20 84,25 80,35)"});
   rec.clear();
-  samples("-1 -3");  // wholly below the positive baseline
+  samples("-1 -3"); // wholly below the positive baseline
   EXPECT_TRUE(polys().empty());
   rec.clear();
-  samples("1 1.5");  // in the band: a plain four-vertex piece
+  samples("1 1.5"); // in the band: a plain four-vertex piece
   EXPECT_EQ(polys(), Calls{"poly(0,4:200,20 202,20 203,40 200,40)"});
 }
 
@@ -79,7 +79,7 @@ TEST_F(PlayerTrace, DisplayOrder) {
   EXPECT_EQ(p[1].substr(0, 7), "poly(1,") << "the wiggle on top";
 
   rec.clear();
-  head("1 1 3 0 2 -2 96 5 2 0 0 0 0 0 0");  // 8-bit samples with colours
+  head("1 1 3 0 2 -2 96 5 2 0 0 0 0 0 0"); // 8-bit samples with colours
   cgmSetColourTableEntry(8, {0, 0, 255});
   rec.clear();
   samples("-127 8 127 7");
@@ -94,8 +94,8 @@ TEST_F(PlayerTrace, DensityColoursAndOutOfTableIndices) {
   head("1 1 3 0 2 -2 16 5 2 -1 1 0 0 0 0");
   cgmSetColourTableEntry(5, {255, 0, 0});
   samples("10 5 20 999");
-  EXPECT_EQ(polys(), (Calls{"poly(0,4:18,20 18,40 22,40 22,20)",
-                            "poly(0,4:18,40 18,60 22,60 22,40)"}));
+  EXPECT_EQ(polys(),
+            (Calls{"poly(0,4:18,20 18,40 22,40 22,20)", "poly(0,4:18,40 18,60 22,60 22,40)"}));
   EXPECT_EQ(rzInteriorStyle(-1), 0);
   const Calls fg = calls("foreground");
   ASSERT_EQ(fg.size(), 2u);
@@ -172,8 +172,8 @@ TEST_F(PlayerTrace, NumberScanner) {
     double value;
     size_t used;
   } reals[] = {{" 12.5e1x", true, 125, 7}, {"-.5", true, -0.5, 3}, {"3.", true, 3, 2},
-               {"1e", true, 1, 1},          {"+", false, 0, 0},    {".", false, 0, 0},
-               {"inf", false, 0, 0},        {"", false, 0, 0}};
+               {"1e", true, 1, 1},         {"+", false, 0, 0},     {".", false, 0, 0},
+               {"inf", false, 0, 0},       {"", false, 0, 0}};
   for (const Case& c : reals) {
     const char* p = c.text;
     double v = -99;
@@ -192,4 +192,4 @@ TEST_F(PlayerTrace, NumberScanner) {
   EXPECT_FALSE(cgmTraceInteger(&p, &v));
 }
 
-}  // namespace
+} // namespace

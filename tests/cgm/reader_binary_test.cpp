@@ -9,7 +9,9 @@ using cgmtest::element;
 
 namespace {
 
-Bytes e16(int v) { return cgmtest::i16(v); }
+Bytes e16(int v) {
+  return cgmtest::i16(v);
+}
 const Bytes kLineIndex9 = element(5, 1, e16(9));
 
 // The log entries of a slot.
@@ -23,11 +25,12 @@ std::vector<std::string> calls(const cgmtest::Played& p, const std::string& slot
 // A polygon of n points along a line, as one element.
 Bytes polygonParams(int n) {
   Bytes b;
-  for (int i = 0; i < n; ++i) b = cat({b, cgmtest::point16(i % 30000, (i * 7) % 30000)});
+  for (int i = 0; i < n; ++i)
+    b = cat({b, cgmtest::point16(i % 30000, (i * 7) % 30000)});
   return b;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CgmBinaryReader, PartitionsAreJoinedIntoOneElement) {
   // 40000 bytes: 32766 + 7234, odd partitions each with its padding, and
@@ -57,11 +60,11 @@ TEST(CgmBinaryReader, PartitionsAreJoinedIntoOneElement) {
 TEST(CgmBinaryReader, ElementFramingCases) {
   struct F {
     const char* name;
-    Bytes body;      // elements between BEGMF and ENDMF
-    int lineIndex;   // LINE_INDEX after the play
+    Bytes body;    // elements between BEGMF and ENDMF
+    int lineIndex; // LINE_INDEX after the play
   };
   Bytes thirty = e16(7);
-  thirty.resize(30, 0);  // index 7, then 28 bytes the handler leaves
+  thirty.resize(30, 0); // index 7, then 28 bytes the handler leaves
   Bytes thirtyOne = e16(8);
   thirtyOne.resize(31, 0);
   const F cases[] = {
@@ -104,7 +107,7 @@ TEST(CgmBinaryReader, WherePlaysEnd) {
   const Bytes line5 = element(5, 1, e16(5));
   Bytes truncated = element(5, 1, e16(9));
   truncated.pop_back();
-  Bytes longHeaderOnly = {0x50, 0x3F};  // LINE_INDEX, long form, no length word
+  Bytes longHeaderOnly = {0x50, 0x3F}; // LINE_INDEX, long form, no length word
   const E cases[] = {
       {"file ends right after an element", cat({begin, line5}), 5},
       {"ENDMF does not end a binary play", cat({begin, element(0, 2, {}), line5}), 5},
@@ -122,18 +125,17 @@ TEST(CgmBinaryReader, WherePlaysEnd) {
 
 TEST(CgmBinaryReader, ValuesReadBeforeAFailureStayStored) {
   cgmtest::TempDir dir;
-  const Bytes body = cat({element(2, 6, cgmtest::point16(10, 20)),          // second corner missing
-                          element(5, 18, cat({e16(2), e16(3), Bytes{0, 1}})),  // reals missing
+  const Bytes body = cat({element(2, 6, cgmtest::point16(10, 20)), // second corner missing
+                          element(5, 18, cat({e16(2), e16(3), Bytes{0, 1}})), // reals missing
                           element(5, 16, cat({e16(4), e16(5), e16(6)})),      // base y missing
-                          element(3, 5, cat({cgmtest::point16(7, 8), e16(9)})),
-                          kLineIndex9});
+                          element(3, 5, cat({cgmtest::point16(7, 8), e16(9)})), kLineIndex9});
   cgmtest::playFile(dir.write("e.cgm", cgmtest::metafile({})));
   const CgmBox defaultWindow = cgmPlayer.vdcWindow;
   const cgmtest::Played p = cgmtest::playFile(dir.write("v.cgm", cgmtest::metafile({body})));
   EXPECT_EQ(p.result, 0);
   EXPECT_EQ(cgmPlayer.vdcExtent[0].x, 10);
   EXPECT_EQ(cgmPlayer.vdcExtent[0].y, 20);
-  EXPECT_EQ(cgmPlayer.vdcWindow.xmax, defaultWindow.xmax);  // no fit without both corners
+  EXPECT_EQ(cgmPlayer.vdcWindow.xmax, defaultWindow.xmax); // no fit without both corners
   EXPECT_EQ(cgmPlayer.vdcWindow.ymin, defaultWindow.ymin);
   EXPECT_EQ(cgmAttributes.textAlignH, 2);
   EXPECT_EQ(cgmAttributes.textAlignV, 3);
@@ -143,5 +145,6 @@ TEST(CgmBinaryReader, ValuesReadBeforeAFailureStayStored) {
   EXPECT_EQ(cgmPlayer.clipRect[0].x, 7);
   EXPECT_EQ(cgmPlayer.clipRect[1].x, 9);
   EXPECT_EQ(cgmAttributes.lineIndex, 9);
-  for (const std::string& s : p.log) EXPECT_NE(s.compare(0, 14, "textAlignment("), 0) << s;
+  for (const std::string& s : p.log)
+    EXPECT_NE(s.compare(0, 14, "textAlignment("), 0) << s;
 }

@@ -42,11 +42,12 @@ int onScaleMode(RzContext**, int16_t mode, int16_t* mapping, double* factor) {
   return 0;
 }
 
-template <typename F>
-void on(int kind, F f) {
+template <typename F> void on(int kind, F f) {
   ASSERT_EQ(rzRegisterCallback(rzContextCgm(), kind, reinterpret_cast<void (*)()>(f)), 0);
 }
-void off(int kind) { rzRegisterCallback(rzContextCgm(), kind, nullptr); }
+void off(int kind) {
+  rzRegisterCallback(rzContextCgm(), kind, nullptr);
+}
 
 Bytes str(const std::string& s) {
   Bytes b;
@@ -61,13 +62,14 @@ struct Pair {
 };
 
 Pair pictureWithLine() {
-  return {cgmtest::metafile({element(2, 1, cat({cgmtest::i16(1), Bytes{0x3F, 0, 0, 0}})),
-                             element(2, 6, cat({cgmtest::point16(0, 0), cgmtest::point16(1000, 500)})),
-                             element(0, 3, str("pic 1")), element(0, 4, {}),
-                             element(4, 1, cat({cgmtest::point16(0, 0), cgmtest::point16(900, 400)})),
-                             element(5, 1, cgmtest::i16(9)), element(0, 5, {})}),
-          "BEGMF 'm'; SCALEMODE METRIC 0.5; VDCEXT (0,0) (1000,500); BEGPIC 'pic 1';"
-          " BEGPICBODY; LINE (0,0) (900,400); LINEINDEX 9; ENDPIC; ENDMF;"};
+  return {
+      cgmtest::metafile({element(2, 1, cat({cgmtest::i16(1), Bytes{0x3F, 0, 0, 0}})),
+                         element(2, 6, cat({cgmtest::point16(0, 0), cgmtest::point16(1000, 500)})),
+                         element(0, 3, str("pic 1")), element(0, 4, {}),
+                         element(4, 1, cat({cgmtest::point16(0, 0), cgmtest::point16(900, 400)})),
+                         element(5, 1, cgmtest::i16(9)), element(0, 5, {})}),
+      "BEGMF 'm'; SCALEMODE METRIC 0.5; VDCEXT (0,0) (1000,500); BEGPIC 'pic 1';"
+      " BEGPICBODY; LINE (0,0) (900,400); LINEINDEX 9; ENDPIC; ENDMF;"};
 }
 
 bool drewLine(const cgmtest::Played& p) {
@@ -76,14 +78,15 @@ bool drewLine(const cgmtest::Played& p) {
   return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CgmCallbacks, BeginPictureStopRule) {
   cgmtest::TempDir dir;
   const Pair m = pictureWithLine();
   on(CGM_BEGPIC_CB, onBegPic);
   for (int encoding = 1; encoding <= 2; ++encoding) {
-    const std::string path = encoding == 1 ? dir.write("s.cgm", m.binary) : dir.write("s.txt", m.text);
+    const std::string path =
+        encoding == 1 ? dir.write("s.cgm", m.binary) : dir.write("s.txt", m.text);
     for (int answer : {1, 2, 0}) {
       begPicAnswer = answer;
       begPicName.clear();
@@ -102,7 +105,8 @@ TEST(CgmCallbacks, ValuesAndChangesReachThePlay) {
   const Pair m = pictureWithLine();
   std::string states[2];
   for (int encoding = 1; encoding <= 2; ++encoding) {
-    const std::string path = encoding == 1 ? dir.write("v.cgm", m.binary) : dir.write("v.txt", m.text);
+    const std::string path =
+        encoding == 1 ? dir.write("v.cgm", m.binary) : dir.write("v.txt", m.text);
     on(CGM_SIZE_CB, onSize);
     sizes.clear();
     cgmtest::playFile(path);

@@ -13,7 +13,7 @@ namespace {
 
 // Puts bytes into the player's parameter buffer as the current element.
 class Params {
- public:
+public:
   explicit Params(const Bytes& b) : data_(b) {
     saved_ = cgmPlayer;
     cgmPlayer.params = data_.data();
@@ -29,7 +29,7 @@ class Params {
   }
   ~Params() { cgmPlayer = saved_; }
 
- private:
+private:
   Bytes data_;
   CgmPlayer saved_;
 };
@@ -38,14 +38,13 @@ struct Case {
   const char* name;
   Bytes bytes;
   std::function<void()> setup;
-  std::function<int(std::string*)> decode;  // result text of the value read
-  int result;                               // 0 read, 1 failed
-  const char* value;                        // expected text when read
-  int endPos;                               // paramPos afterwards
+  std::function<int(std::string*)> decode; // result text of the value read
+  int result;                              // 0 read, 1 failed
+  const char* value;                       // expected text when read
+  int endPos;                              // paramPos afterwards
 };
 
-template <typename T>
-std::function<int(std::string*)> integer(int (*f)(T*)) {
+template <typename T> std::function<int(std::string*)> integer(int (*f)(T*)) {
   return [f](std::string* out) {
     T v;
     const int r = f(&v);
@@ -76,7 +75,7 @@ std::function<int(std::string*)> colourOf(int (*f)(CgmColour*)) {
 
 auto none = [] {};
 
-}  // namespace
+} // namespace
 
 TEST(CgmDecoders, ValuesReadAtTheirPrecisions) {
   const Case cases[] = {
@@ -90,38 +89,106 @@ TEST(CgmDecoders, ValuesReadAtTheirPrecisions) {
       {"fixed 16.16 -1.5", {0xFF, 0xFE, 0x80, 0x00}, none, real(cgmBinGetFixed32), 0, "-1.5", 4},
       {"fixed 32.32 1.5", {0, 0, 0, 1, 0x80, 0, 0, 0}, none, real(cgmBinGetFixed64), 0, "1.5", 8},
       {"float64 1.0", {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}, none, real(cgmBinGetFloat64), 0, "1", 8},
-      {"real IEEE single", {0x3F, 0x80, 0, 0}, [] { cgmPlayer.realPrec = 0; },
-       real(cgmBinGetReal), 0, "1", 4},
-      {"real IEEE double", {0xC0, 0x04, 0, 0, 0, 0, 0, 0}, [] { cgmPlayer.realPrec = 1; },
-       real(cgmBinGetReal), 0, "-2.5", 8},
-      {"real fixed 32.32", {0xFF, 0xFF, 0xFF, 0xFE, 0x40, 0, 0, 0},
-       [] { cgmPlayer.realPrec = 3; }, real(cgmBinGetReal), 0, "-1.75", 8},
-      {"real NaN refused", {0x7F, 0xC0, 0, 0}, [] { cgmPlayer.realPrec = 0; },
-       real(cgmBinGetReal), 1, "", 4},
-      {"real infinity refused", {0x7F, 0xF0, 0, 0, 0, 0, 0, 0}, [] { cgmPlayer.realPrec = 1; },
-       real(cgmBinGetReal), 1, "", 8},
-      {"integer 32", {0, 1, 0, 0}, [] { cgmPlayer.integerPrec = 3; }, integer(cgmBinGetInteger),
-       0, "65536", 4},
-      {"integer 8", {0x81}, [] { cgmPlayer.integerPrec = 0; }, integer(cgmBinGetInteger), 0,
-       "-127", 1},
-      {"index 24", {0x80, 0, 0}, [] { cgmPlayer.indexPrec = 2; }, integer(cgmBinGetIndex), 0,
-       "-8388608", 3},
+      {"real IEEE single",
+       {0x3F, 0x80, 0, 0},
+       [] { cgmPlayer.realPrec = 0; },
+       real(cgmBinGetReal),
+       0,
+       "1",
+       4},
+      {"real IEEE double",
+       {0xC0, 0x04, 0, 0, 0, 0, 0, 0},
+       [] { cgmPlayer.realPrec = 1; },
+       real(cgmBinGetReal),
+       0,
+       "-2.5",
+       8},
+      {"real fixed 32.32",
+       {0xFF, 0xFF, 0xFF, 0xFE, 0x40, 0, 0, 0},
+       [] { cgmPlayer.realPrec = 3; },
+       real(cgmBinGetReal),
+       0,
+       "-1.75",
+       8},
+      {"real NaN refused",
+       {0x7F, 0xC0, 0, 0},
+       [] { cgmPlayer.realPrec = 0; },
+       real(cgmBinGetReal),
+       1,
+       "",
+       4},
+      {"real infinity refused",
+       {0x7F, 0xF0, 0, 0, 0, 0, 0, 0},
+       [] { cgmPlayer.realPrec = 1; },
+       real(cgmBinGetReal),
+       1,
+       "",
+       8},
+      {"integer 32",
+       {0, 1, 0, 0},
+       [] { cgmPlayer.integerPrec = 3; },
+       integer(cgmBinGetInteger),
+       0,
+       "65536",
+       4},
+      {"integer 8",
+       {0x81},
+       [] { cgmPlayer.integerPrec = 0; },
+       integer(cgmBinGetInteger),
+       0,
+       "-127",
+       1},
+      {"index 24",
+       {0x80, 0, 0},
+       [] { cgmPlayer.indexPrec = 2; },
+       integer(cgmBinGetIndex),
+       0,
+       "-8388608",
+       3},
       {"colour index unsigned", {0xFF}, none, integer(cgmBinGetColorIndex), 0, "255", 1},
-      {"component 16", {0xFF, 0xFE}, [] { cgmPlayer.colourPrec = 1; },
-       integer(cgmBinGetColorComponent), 0, "65534", 2},
+      {"component 16",
+       {0xFF, 0xFE},
+       [] { cgmPlayer.colourPrec = 1; },
+       integer(cgmBinGetColorComponent),
+       0,
+       "65534",
+       2},
       {"enum", {0xFF, 0xFF}, none, integer(cgmBinGetEnum), 0, "-1", 2},
       {"vdc integer 16", {0xFF, 0x9C}, none, real(cgmBinGetVdc), 0, "-100", 2},
-      {"vdc integer 32", {0, 0x10, 0, 0}, [] { cgmPlayer.vdcIntegerPrec = 3; },
-       real(cgmBinGetVdc), 0, "1048576", 4},
-      {"vdc real fixed", {0, 2, 0x40, 0}, [] { cgmPlayer.vdcType = 1; }, real(cgmBinGetVdc), 0,
-       "2.25", 4},
-      {"vdc real double", {0x3F, 0xF0, 0, 0, 0, 0, 0, 0},
-       [] { cgmPlayer.vdcType = 1; cgmPlayer.vdcRealPrec = 1; }, real(cgmBinGetVdc), 0, "1", 8},
+      {"vdc integer 32",
+       {0, 0x10, 0, 0},
+       [] { cgmPlayer.vdcIntegerPrec = 3; },
+       real(cgmBinGetVdc),
+       0,
+       "1048576",
+       4},
+      {"vdc real fixed",
+       {0, 2, 0x40, 0},
+       [] { cgmPlayer.vdcType = 1; },
+       real(cgmBinGetVdc),
+       0,
+       "2.25",
+       4},
+      {"vdc real double",
+       {0x3F, 0xF0, 0, 0, 0, 0, 0, 0},
+       [] {
+         cgmPlayer.vdcType = 1;
+         cgmPlayer.vdcRealPrec = 1;
+       },
+       real(cgmBinGetVdc),
+       0,
+       "1",
+       8},
       {"rgb 8", {1, 2, 3}, none, colourOf(cgmBinGetRgb), 0, "1/2/3", 3},
       {"rgb short", {1, 2}, none, colourOf(cgmBinGetRgb), 1, "", 3},
       {"colour indexed", {9}, none, colourOf(cgmBinGetColor), 0, "9/-7/-7", 1},
-      {"colour direct", {9, 8, 7}, [] { cgmPlayer.colourMode = 1; }, colourOf(cgmBinGetColor),
-       0, "9/8/7", 3},
+      {"colour direct",
+       {9, 8, 7},
+       [] { cgmPlayer.colourMode = 1; },
+       colourOf(cgmBinGetColor),
+       0,
+       "9/8/7",
+       3},
   };
   for (const Case& c : cases) {
     Params p(c.bytes);
@@ -208,8 +275,9 @@ TEST(CgmDecoders, PackedValuesFromTheTopBitDown) {
     std::vector<int> got;
     for (size_t i = 0; i < c.values.size(); ++i) {
       unsigned char v = 0xEE;
-      const int r = c.width == 1 ? cgmBinGetBits1(&v) : c.width == 2 ? cgmBinGetBits2(&v)
-                                                                     : cgmBinGetBits4(&v);
+      const int r = c.width == 1   ? cgmBinGetBits1(&v)
+                    : c.width == 2 ? cgmBinGetBits2(&v)
+                                   : cgmBinGetBits4(&v);
       ASSERT_EQ(r, 0) << "width " << c.width << " value " << i;
       got.push_back(v);
     }
@@ -229,17 +297,17 @@ TEST(CgmDecoders, LocalColourPrecisions) {
     const char* value;
   };
   const L cases[] = {
-      {0, 1, 1, {0, 1, 0, 2, 0, 3}, 0, "1/2/3"},   // element default: 16-bit components
-      {0, 0, 0, {0x2A}, 0, "42/-7/-7"},            // default 8-bit index
+      {0, 1, 1, {0, 1, 0, 2, 0, 3}, 0, "1/2/3"}, // element default: 16-bit components
+      {0, 0, 0, {0x2A}, 0, "42/-7/-7"},          // default 8-bit index
       {8, 0, 1, {4, 5, 6}, 0, "4/5/6"},
       {16, 0, 0, {1, 0}, 0, "256/-7/-7"},
       {24, 0, 0, {1, 0, 0}, 0, "65536/-7/-7"},
       {32, 0, 0, {0, 0, 1, 0}, 0, "256/-7/-7"},
       {2, 0, 1, {0xE4}, 0, "3/2/1"},
       {1, 0, 0, {0x80}, 0, "1/-7/-7"},
-      {3, 0, 0, {0xFF}, 1, nullptr},               // no such precision: refused
+      {3, 0, 0, {0xFF}, 1, nullptr}, // no such precision: refused
       {12, 0, 1, {0xFF, 0xFF}, 1, nullptr},
-      {16, 0, 1, {0, 1, 0, 2}, 1, nullptr},        // third component missing
+      {16, 0, 1, {0, 1, 0, 2}, 1, nullptr}, // third component missing
   };
   for (const L& c : cases) {
     Params p(c.bytes);

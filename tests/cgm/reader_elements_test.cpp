@@ -9,9 +9,15 @@ using cgmtest::element;
 
 namespace {
 
-Bytes u8(uint32_t v) { return {static_cast<unsigned char>(v)}; }
-Bytes e16(int v) { return cgmtest::i16(v); }
-Bytes pt(int x, int y) { return cgmtest::point16(x, y); }
+Bytes u8(uint32_t v) {
+  return {static_cast<unsigned char>(v)};
+}
+Bytes e16(int v) {
+  return cgmtest::i16(v);
+}
+Bytes pt(int x, int y) {
+  return cgmtest::point16(x, y);
+}
 Bytes fx(double v) {
   Bytes b;
   cgmtest::putFixed(b, v);
@@ -32,8 +38,8 @@ Bytes str(const std::string& s) {
 
 struct Row {
   const char* name;
-  Bytes binary;      // the elements, binary
-  const char* text;  // the same elements, clear text
+  Bytes binary;     // the elements, binary
+  const char* text; // the same elements, clear text
 };
 
 Bytes binaryFile(const Bytes& body) {
@@ -47,11 +53,14 @@ std::string textFile(const std::string& body) {
 const Bytes kLineIndex9 = element(5, 1, e16(9));
 const char* const kTextLineIndex9 = " LINEINDEX 9;";
 
-std::string traceHeaderText() { return "1 2 3 0 1 -1 1 0 3 0 0 0 0 0 0 "; }
+std::string traceHeaderText() {
+  return "1 2 3 0 1 -1 1 0 3 0 0 0 0 0 0 ";
+}
 
 Bytes traceHeaderBinary() {
   Bytes b = cat({e16(-4), pt(0, 100), pt(0, 1), pt(1, 0), pt(10, 0), e16(0)});
-  for (double r : {1.0, 2.0, 3.0, 0.0, 1.0, -1.0}) b = cat({b, fx(r)});
+  for (double r : {1.0, 2.0, 3.0, 0.0, 1.0, -1.0})
+    b = cat({b, fx(r)});
   b = cat({b, e16(1), e16(0), e16(3), fx(0), fx(0), e16(0), e16(0), e16(0), e16(0)});
   return b;
 }
@@ -119,8 +128,7 @@ std::vector<Row> rows() {
        "COLRVALUEEXT 0 0 0 100 100 100; COLRMODE DIRECT; FILLCOLR 50 0 100;"
        " RECT (0,0) (5000,5000);"},
       {"SCALEMODE", element(2, 1, cat({e16(1), f32(0.5f)})), "SCALEMODE METRIC 0.5;"},
-      {"SCALEMODE abstract",
-       cat({element(2, 1, cat({e16(0), f32(3.0f)})), kLineIndex9}),
+      {"SCALEMODE abstract", cat({element(2, 1, cat({e16(0), f32(3.0f)})), kLineIndex9}),
        "SCALEMODE ABSTRACT 3; LINEINDEX 9;"},
       {"VDCEXT", element(2, 6, cat({pt(0, 0), pt(1000, 500)})), "VDCEXT (0,0) (1000,500);"},
       {"VDCEXT real",
@@ -144,35 +152,37 @@ std::vector<Row> rows() {
        "RESTRTEXT 800 900 (2000,3000) FINAL 'abc';"},
       {"APNDTEXT dropped", cat({element(4, 6, cat({e16(0), str("x")})), kLineIndex9}),
        "APNDTEXT FINAL 'x'; LINEINDEX 9;"},
-      {"POLYGON", cat({element(5, 22, e16(1)),
-                       element(4, 7, cat({pt(0, 0), pt(9000, 0), pt(4000, 8000)}))}),
+      {"POLYGON",
+       cat({element(5, 22, e16(1)), element(4, 7, cat({pt(0, 0), pt(9000, 0), pt(4000, 8000)}))}),
        "INTSTYLE SOLID; POLYGON (0,0) (9000,0) (4000,8000);"},
       {"POLYGONSET",
        cat({element(5, 22, e16(1)), element(5, 30, e16(1)),
-            element(4, 8, cat({pt(0, 0), e16(1), pt(9000, 0), e16(1), pt(9000, 9000), e16(3),
-                               pt(2000, 2000), e16(0), pt(3000, 2000), e16(1),
-                               pt(3000, 3000), e16(2)}))}),
+            element(
+                4, 8,
+                cat({pt(0, 0), e16(1), pt(9000, 0), e16(1), pt(9000, 9000), e16(3), pt(2000, 2000),
+                     e16(0), pt(3000, 2000), e16(1), pt(3000, 3000), e16(2)}))}),
        "INTSTYLE SOLID; EDGEVIS ON; POLYGONSET (0,0) VIS (9000,0) VIS (9000,9000) CLOSEVIS"
        " (2000,2000) INVIS (3000,2000) VIS (3000,3000) CLOSEINVIS;"},
       {"CELLARRAY",
-       element(4, 9, cat({pt(1000, 1000), pt(9000, 5000), pt(9000, 1000), e16(2), e16(2),
-                          e16(8), e16(1), Bytes{0, 1, 1, 0}})),
+       element(4, 9,
+               cat({pt(1000, 1000), pt(9000, 5000), pt(9000, 1000), e16(2), e16(2), e16(8), e16(1),
+                    Bytes{0, 1, 1, 0}})),
        "CELLARRAY (1000,1000) (9000,5000) (9000,1000) 2 2 8 (0 1 1 0);"},
       {"CELLARRAY direct",
        cat({element(2, 2, e16(1)),
-            element(4, 9, cat({pt(1000, 1000), pt(9000, 5000), pt(9000, 1000), e16(2), e16(1),
-                               e16(8), e16(1), Bytes{255, 0, 0, 0, 0, 255}}))}),
+            element(4, 9,
+                    cat({pt(1000, 1000), pt(9000, 5000), pt(9000, 1000), e16(2), e16(1), e16(8),
+                         e16(1), Bytes{255, 0, 0, 0, 0, 255}}))}),
        "COLRMODE DIRECT; CELLARRAY (1000,1000) (9000,5000) (9000,1000) 2 1 8"
        " (255 0 0 0 0 255);"},
-      {"RECT", element(4, 11, cat({pt(1000, 2000), pt(8000, 9000)})), "RECT (1000,2000) (8000,9000);"},
+      {"RECT", element(4, 11, cat({pt(1000, 2000), pt(8000, 9000)})),
+       "RECT (1000,2000) (8000,9000);"},
       {"CIRCLE", element(4, 12, cat({pt(10000, 10000), e16(3000)})), "CIRCLE (10000,10000) 3000;"},
       {"ARC3PT", element(4, 13, cat({pt(0, 5000), pt(5000, 10000), pt(10000, 5000)})),
        "ARC3PT (0,5000) (5000,10000) (10000,5000);"},
-      {"ARC3PTCLOSE",
-       element(4, 14, cat({pt(0, 5000), pt(5000, 10000), pt(10000, 5000), e16(1)})),
+      {"ARC3PTCLOSE", element(4, 14, cat({pt(0, 5000), pt(5000, 10000), pt(10000, 5000), e16(1)})),
        "ARC3PTCLOSE (0,5000) (5000,10000) (10000,5000) CHORD;"},
-      {"ARCCTR",
-       element(4, 15, cat({pt(10000, 10000), pt(1, 0), pt(0, 1), e16(4000)})),
+      {"ARCCTR", element(4, 15, cat({pt(10000, 10000), pt(1, 0), pt(0, 1), e16(4000)})),
        "ARCCTR (10000,10000) 1 0 0 1 4000;"},
       {"ARCCTRCLOSE",
        cat({element(5, 22, e16(1)),
@@ -181,12 +191,13 @@ std::vector<Row> rows() {
       {"ELLIPSE", element(4, 17, cat({pt(10000, 10000), pt(15000, 10000), pt(10000, 12000)})),
        "ELLIPSE (10000,10000) (15000,10000) (10000,12000);"},
       {"ELLIPARC",
-       element(4, 18, cat({pt(10000, 10000), pt(15000, 10000), pt(10000, 12000), pt(1, 0),
-                           pt(0, 1)})),
+       element(4, 18,
+               cat({pt(10000, 10000), pt(15000, 10000), pt(10000, 12000), pt(1, 0), pt(0, 1)})),
        "ELLIPARC (10000,10000) (15000,10000) (10000,12000) 1 0 0 1;"},
       {"ELLIPARCCLOSE",
-       element(4, 19, cat({pt(10000, 10000), pt(15000, 10000), pt(10000, 12000), pt(1, 0),
-                           pt(0, 1), e16(1)})),
+       element(
+           4, 19,
+           cat({pt(10000, 10000), pt(15000, 10000), pt(10000, 12000), pt(1, 0), pt(0, 1), e16(1)})),
        "ELLIPARCCLOSE (10000,10000) (15000,10000) (10000,12000) 1 0 0 1 CHORD;"},
       {"PATTABLE",
        cat({element(5, 32, cat({e16(1), e16(2), e16(2), e16(8), Bytes{0, 1, 1, 0}})),
@@ -219,7 +230,7 @@ std::vector<Row> rows() {
   };
 }
 
-}  // namespace
+} // namespace
 
 TEST(CgmElements, BothEncodingsLeaveTheSameStateAndDrawing) {
   cgmtest::TempDir dir;
@@ -234,8 +245,7 @@ TEST(CgmElements, BothEncodingsLeaveTheSameStateAndDrawing) {
     EXPECT_TRUE(b.state != base.state || b.log != base.log) << row.name << " changed nothing";
     std::string text = row.text ? row.text : "";
     if (!row.text) {
-      text = "GDP -4 (0,100) (0,1) (1,0) (10,0), '" + traceHeaderText() +
-             "'; GDP -5, '1 -1 0 ';";
+      text = "GDP -4 (0,100) (0,1) (1,0) (10,0), '" + traceHeaderText() + "'; GDP -5, '1 -1 0 ';";
     }
     const cgmtest::Played t = cgmtest::playFile(dir.write("e.txt", textFile(text)));
     EXPECT_EQ(t.result, 0) << row.name;
@@ -283,11 +293,11 @@ TEST(CgmElements, PrecisionsByEncoding) {
     cgmtest::put32(b, v);
     return b;
   };
-  const Bytes binary = cgmtest::metafile(
-      {element(1, 4, e16(32)), element(1, 6, i32(24)),
-       element(1, 5, cat({e16(0), i32(12), i32(52)})), element(3, 1, i32(12)),
-       element(3, 2, cat({e16(0), i32(11), i32(52)})), element(1, 7, i32(16)),
-       element(1, 8, i32(32)), element(5, 1, Bytes{0xFF, 0xFF, 0xFF})});
+  const Bytes binary =
+      cgmtest::metafile({element(1, 4, e16(32)), element(1, 6, i32(24)),
+                         element(1, 5, cat({e16(0), i32(12), i32(52)})), element(3, 1, i32(12)),
+                         element(3, 2, cat({e16(0), i32(11), i32(52)})), element(1, 7, i32(16)),
+                         element(1, 8, i32(32)), element(5, 1, Bytes{0xFF, 0xFF, 0xFF})});
   cgmtest::playFile(dir.write("p.cgm", binary));
   EXPECT_EQ(cgmPlayer.integerPrec, 3);
   EXPECT_EQ(cgmPlayer.indexPrec, 2);
@@ -296,13 +306,13 @@ TEST(CgmElements, PrecisionsByEncoding) {
   EXPECT_EQ(cgmPlayer.vdcRealPrec, 2);
   EXPECT_EQ(cgmPlayer.colourPrec, 1);
   EXPECT_EQ(cgmPlayer.colourIndexPrec, 3);
-  EXPECT_EQ(cgmAttributes.lineIndex, -1);  // read at the 24-bit index precision
+  EXPECT_EQ(cgmAttributes.lineIndex, -1); // read at the 24-bit index precision
   // Clear text: ranges kept as written; numbers of any size still read.
-  cgmtest::playFile(dir.write(
-      "p.txt", std::string("BEGMF 'x'; INTEGERPREC -128 127; REALPREC -1.5 2.5 7;"
-                           " INDEXPREC 0 63; COLRPREC 255; COLRINDEXPREC 127;"
-                           " VDCINTEGERPREC -1000 1000; VDCREALPREC 0 10 3;"
-                           " LINEINDEX 100000; ENDMF;")));
+  cgmtest::playFile(
+      dir.write("p.txt", std::string("BEGMF 'x'; INTEGERPREC -128 127; REALPREC -1.5 2.5 7;"
+                                     " INDEXPREC 0 63; COLRPREC 255; COLRINDEXPREC 127;"
+                                     " VDCINTEGERPREC -1000 1000; VDCREALPREC 0 10 3;"
+                                     " LINEINDEX 100000; ENDMF;")));
   EXPECT_EQ(cgmPlayer.integerMin, -128);
   EXPECT_EQ(cgmPlayer.integerMax, 127);
   EXPECT_EQ(cgmPlayer.realMin, -1.5);

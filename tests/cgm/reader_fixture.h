@@ -25,7 +25,9 @@ inline void put16(Bytes& b, uint32_t v) {
   b.push_back(static_cast<unsigned char>(v >> 8));
   b.push_back(static_cast<unsigned char>(v));
 }
-inline void put8(Bytes& b, uint32_t v) { b.push_back(static_cast<unsigned char>(v)); }
+inline void put8(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<unsigned char>(v));
+}
 inline void put32(Bytes& b, uint32_t v) {
   put16(b, v >> 16);
   put16(b, v & 0xFFFF);
@@ -41,7 +43,8 @@ inline void putFixed(Bytes& b, double v) {
 }
 inline Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  for (const Bytes& p : parts)
+    out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
@@ -75,28 +78,32 @@ inline Bytes i16(int v) {
   put16(b, static_cast<uint32_t>(v) & 0xFFFF);
   return b;
 }
-inline Bytes point16(int x, int y) { return cat({i16(x), i16(y)}); }
+inline Bytes point16(int x, int y) {
+  return cat({i16(x), i16(y)});
+}
 
 // BEGMF "t" ... ENDMF around the given elements.
 inline Bytes metafile(std::initializer_list<Bytes> elements) {
   Bytes name;
   putString(name, "t");
   Bytes out = element(0, 1, name);
-  for (const Bytes& e : elements) out.insert(out.end(), e.begin(), e.end());
+  for (const Bytes& e : elements)
+    out.insert(out.end(), e.begin(), e.end());
   const Bytes end = element(0, 2, {});
   out.insert(out.end(), end.begin(), end.end());
   return out;
 }
 
 class TempDir {
- public:
+public:
   TempDir() {
     char pattern[] = "/tmp/cgm-reader-XXXXXX";
     const char* made = mkdtemp(pattern);
     dir_ = made ? made : "/tmp";
   }
   ~TempDir() {
-    for (const std::string& f : files_) std::remove(f.c_str());
+    for (const std::string& f : files_)
+      std::remove(f.c_str());
     rmdir(dir_.c_str());
   }
   std::string write(const std::string& name, const void* data, size_t size) {
@@ -109,12 +116,14 @@ class TempDir {
     files_.push_back(path);
     return path;
   }
-  std::string write(const std::string& name, const Bytes& b) { return write(name, b.data(), b.size()); }
+  std::string write(const std::string& name, const Bytes& b) {
+    return write(name, b.data(), b.size());
+  }
   std::string write(const std::string& name, const std::string& s) {
     return write(name, s.data(), s.size());
   }
 
- private:
+private:
   std::string dir_;
   std::vector<std::string> files_;
 };
@@ -136,22 +145,21 @@ inline std::string snapshot() {
       "up %g %g base %g %g path %d al %d %d %g %g fill %d %d %s hatch %d pat %d ref %g %g "
       "ps %g %g %g %g edge %d %d %g %s %d",
       p.vdcExtent[0].x, p.vdcExtent[0].y, p.vdcExtent[1].x, p.vdcExtent[1].y, p.vdcWindow.xmin,
-      p.vdcWindow.xmax, p.vdcWindow.ymin, p.vdcWindow.ymax, p.scaleX, p.scaleY,
-      p.visibleBox.xmin, p.visibleBox.xmax, p.visibleBox.ymin, p.visibleBox.ymax, p.scaleMode,
-      p.metricFactor, p.mappingMode, p.vdcType, p.colourMode, p.lineWidthMode,
-      p.markerSizeMode, p.edgeWidthMode, colour(p.colourValueMin).c_str(),
-      colour(p.colourValueMax).c_str(), colour(p.backgroundColour).c_str(),
-      colour(p.auxColour).c_str(), p.transparency, p.clipRect[0].x, p.clipRect[0].y,
-      p.clipRect[1].x, p.clipRect[1].y, p.clipIndicator, a.lineIndex, a.lineType,
-      a.lineWidth, colour(a.lineColour).c_str(), a.markerIndex, a.markerType, a.markerSize,
-      colour(a.markerColour).c_str(), a.textIndex, a.fontIndex, a.typeface, a.fontStyle,
-      a.textPrecision, a.charExpansion, a.charSpacing, colour(a.textColour).c_str(),
-      a.charHeight, a.charUp[0], a.charUp[1], a.charBase[0], a.charBase[1], a.textPath,
-      a.textAlignH, a.textAlignV, a.textAlignContH, a.textAlignContV, a.fillIndex,
-      a.interiorStyle, colour(a.fillColour).c_str(), a.hatchIndex, a.patternIndex,
-      a.fillRefPoint.x, a.fillRefPoint.y, a.patternSize[0], a.patternSize[1],
-      a.patternSize[2], a.patternSize[3], a.edgeIndex, a.edgeType, a.edgeWidth,
-      colour(a.edgeColour).c_str(), a.edgeVisibility);
+      p.vdcWindow.xmax, p.vdcWindow.ymin, p.vdcWindow.ymax, p.scaleX, p.scaleY, p.visibleBox.xmin,
+      p.visibleBox.xmax, p.visibleBox.ymin, p.visibleBox.ymax, p.scaleMode, p.metricFactor,
+      p.mappingMode, p.vdcType, p.colourMode, p.lineWidthMode, p.markerSizeMode, p.edgeWidthMode,
+      colour(p.colourValueMin).c_str(), colour(p.colourValueMax).c_str(),
+      colour(p.backgroundColour).c_str(), colour(p.auxColour).c_str(), p.transparency,
+      p.clipRect[0].x, p.clipRect[0].y, p.clipRect[1].x, p.clipRect[1].y, p.clipIndicator,
+      a.lineIndex, a.lineType, a.lineWidth, colour(a.lineColour).c_str(), a.markerIndex,
+      a.markerType, a.markerSize, colour(a.markerColour).c_str(), a.textIndex, a.fontIndex,
+      a.typeface, a.fontStyle, a.textPrecision, a.charExpansion, a.charSpacing,
+      colour(a.textColour).c_str(), a.charHeight, a.charUp[0], a.charUp[1], a.charBase[0],
+      a.charBase[1], a.textPath, a.textAlignH, a.textAlignV, a.textAlignContH, a.textAlignContV,
+      a.fillIndex, a.interiorStyle, colour(a.fillColour).c_str(), a.hatchIndex, a.patternIndex,
+      a.fillRefPoint.x, a.fillRefPoint.y, a.patternSize[0], a.patternSize[1], a.patternSize[2],
+      a.patternSize[3], a.edgeIndex, a.edgeType, a.edgeWidth, colour(a.edgeColour).c_str(),
+      a.edgeVisibility);
   return buf;
 }
 
@@ -179,4 +187,4 @@ inline Played playFile(const std::string& path) {
   return out;
 }
 
-}  // namespace cgmtest
+} // namespace cgmtest

@@ -28,22 +28,23 @@ std::string plotutils(cgmtest::TempDir& dir, const std::string& program, const s
 std::vector<double> progress;
 int recordProgress(RzContext**, double percent) {
   progress.push_back(percent);
-  return 1;  // ignored: progress never stops a play
+  return 1; // ignored: progress never stops a play
 }
 
 size_t count(const cgmtest::Played& p, const std::string& slot) {
   size_t n = 0;
-  for (const std::string& s : p.log) n += s.compare(0, slot.size() + 1, slot + "(") == 0;
+  for (const std::string& s : p.log)
+    n += s.compare(0, slot.size() + 1, slot + "(") == 0;
   return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CgmPlotutils, BinaryAndClearTextPlayAlike) {
   struct Plot {
     const char* program;
     const char* data;
-    size_t lines;  // at least this many line or polyline calls
+    size_t lines; // at least this many line or polyline calls
   };
   const Plot plots[] = {
       {"graph", "0 0\n1 1\n2 0.5\n3 2\n", 40},
@@ -96,6 +97,7 @@ TEST(CgmPlotutils, GnuplotBinaryIsReadToItsLastByte) {
   EXPECT_GE(count(p, "line") + count(p, "poly"), 10u);
   EXPECT_GE(count(p, "mark") + count(p, "poly"), 50u);
   ASSERT_FALSE(progress.empty());
-  for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
+  for (size_t i = 1; i < progress.size(); ++i)
+    EXPECT_GE(progress[i], progress[i - 1]);
   EXPECT_DOUBLE_EQ(progress.back(), 100.0);
 }

@@ -10,9 +10,11 @@ cgmtest::Played playText(cgmtest::TempDir& dir, const std::string& body) {
   return cgmtest::playFile(dir.write("t.txt", body));
 }
 
-std::string wrap(const std::string& body) { return "BEGMF 'm'; BEGPIC 'p'; BEGPICBODY; " + body; }
+std::string wrap(const std::string& body) {
+  return "BEGMF 'm'; BEGPIC 'p'; BEGPICBODY; " + body;
+}
 
-}  // namespace
+} // namespace
 
 TEST(CgmClearText, SpellingsThatReadAlike) {
   const char* pairs[][2] = {
@@ -58,8 +60,8 @@ TEST(CgmClearText, WherePlaysEndAndWhatTheyLeave) {
   const E cases[] = {
       {"ENDMF ends the play", "LINEINDEX 3; ENDMF; LINEINDEX 9;", [&] { return a.lineIndex == 3; }},
       {"end of file without ENDMF", "LINEINDEX 3;", [&] { return a.lineIndex == 3; }},
-      {"comment after a blank before the terminator ends the play",
-       "LINEINDEX 3 %x%; LINEINDEX 9;", [&] { return a.lineIndex == 3; }},
+      {"comment after a blank before the terminator ends the play", "LINEINDEX 3 %x%; LINEINDEX 9;",
+       [&] { return a.lineIndex == 3; }},
       {"comment right after the value", "LINEINDEX 3%x%; LINEINDEX 9;",
        [&] { return a.lineIndex == 9; }},
       {"INTEGERPREC with one integer", "INTEGERPREC 5; LINEINDEX 9;",
@@ -67,14 +69,15 @@ TEST(CgmClearText, WherePlaysEndAndWhatTheyLeave) {
       {"BEGMF needs its name", "LINEINDEX 3; BEGMF; LINEINDEX 9;",
        [&] { return a.lineIndex == 3; }},
       {"name not in the list", "EDGEVIS MAYBE; LINEINDEX 9;", [&] { return a.lineIndex == 1; }},
-      {"TRANSPARENCY OFF, CLIP OFF, EDGEVIS ON",
-       "TRANSPARENCY OFF; CLIP OFF; EDGEVIS ON;", [&] {
+      {"TRANSPARENCY OFF, CLIP OFF, EDGEVIS ON", "TRANSPARENCY OFF; CLIP OFF; EDGEVIS ON;",
+       [&] {
          return cgmPlayer.transparency == 0 && cgmPlayer.clipIndicator == 0 &&
                 a.edgeVisibility == 1;
        }},
       {"TRANSPARENCY ON, CLIP ON", "TRANSPARENCY OFF; CLIP OFF; TRANSPARENCY ON; CLIP ON;",
        [&] { return cgmPlayer.transparency == 1 && cgmPlayer.clipIndicator == 1; }},
-      {"font lists append", "FONTLIST 'TIMES' 'COURIER'; FONTLIST 'HELVETICA_BOLD'; TEXTFONTINDEX 3;",
+      {"font lists append",
+       "FONTLIST 'TIMES' 'COURIER'; FONTLIST 'HELVETICA_BOLD'; TEXTFONTINDEX 3;",
        [&] { return a.typeface == 3 && a.fontStyle == 1; }},
       {"font index past the list is SYSTEM", "FONTLIST 'TIMES_ITALIC'; TEXTFONTINDEX 5;",
        [&] { return a.typeface == 0 && a.fontStyle == 0; }},
@@ -83,7 +86,8 @@ TEST(CgmClearText, WherePlaysEndAndWhatTheyLeave) {
       {"HATCHINDEX 3 stored as 4", "HATCHINDEX 3;", [&] { return a.hatchIndex == 4; }},
       {"HATCHINDEX 4 stored as 3", "HATCHINDEX 4;", [&] { return a.hatchIndex == 3; }},
       {"width modes, plotutils spelling",
-       "LINEWIDTHMODE abs; MARKERSIZEMODE ABSTRACT; EDGEWIDTHMODE scaled;", [&] {
+       "LINEWIDTHMODE abs; MARKERSIZEMODE ABSTRACT; EDGEWIDTHMODE scaled;",
+       [&] {
          return cgmPlayer.lineWidthMode == 0 && cgmPlayer.markerSizeMode == 0 &&
                 cgmPlayer.edgeWidthMode == 1;
        }},
@@ -107,8 +111,7 @@ TEST(CgmClearText, TablesDrawWhatTheyHold) {
     return out;
   };
   const std::string poly = " INTSTYLE PAT; PATINDEX 2; POLYGON (0,0) (9000,0) (0,9000);";
-  const cgmtest::Played once =
-      playText(dir, wrap("PATTABLE 2 2 1 8 (0 1);" + poly));
+  const cgmtest::Played once = playText(dir, wrap("PATTABLE 2 2 1 8 (0 1);" + poly));
   const cgmtest::Played twice =
       playText(dir, wrap("PATTABLE 2 1 1 8 0; PATTABLE 2 2 1 8 0 1;" + poly));
   ASSERT_FALSE(patterns(once).empty());

@@ -10,7 +10,7 @@ namespace {
 
 // Opens the text as the player's metafile.
 class TextFile {
- public:
+public:
   explicit TextFile(const std::string& text) {
     saved_ = cgmPlayer;
     path_ = dir_.write("t.cgm", text);
@@ -26,11 +26,12 @@ class TextFile {
   std::string rest() {
     std::string out;
     int c;
-    while ((c = std::fgetc(cgmPlayer.file)) != EOF) out.push_back(static_cast<char>(c));
+    while ((c = std::fgetc(cgmPlayer.file)) != EOF)
+      out.push_back(static_cast<char>(c));
     return out;
   }
 
- private:
+private:
   cgmtest::TempDir dir_;
   std::string path_;
   CgmPlayer saved_;
@@ -111,7 +112,7 @@ std::function<int(std::string*)> endReader() {
   return [](std::string*) { return cgmTxtEndOfElement(); };
 }
 
-}  // namespace
+} // namespace
 
 TEST(CgmTokenizer, ValueReaders) {
   const Case cases[] = {
@@ -171,8 +172,13 @@ TEST(CgmTokenizer, ValueReaders) {
 
 TEST(CgmTokenizer, KeywordNormalForm) {
   const char* cases[][2] = {
-      {"BEGPIC", "begpic"}, {"BEG_PIC", "begpic"}, {"Beg_Pic", "begpic"},
-      {"BEG$PIC", "begpic"}, {"_BEGPIC", "_begpic"}, {"__X_Y", "__xy"}, {"", ""},
+      {"BEGPIC", "begpic"},
+      {"BEG_PIC", "begpic"},
+      {"Beg_Pic", "begpic"},
+      {"BEG$PIC", "begpic"},
+      {"_BEGPIC", "_begpic"},
+      {"__X_Y", "__xy"},
+      {"", ""},
   };
   for (auto& c : cases) {
     char buf[32];

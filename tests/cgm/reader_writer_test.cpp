@@ -19,7 +19,8 @@ void draw() {
   rzVertex(80, 45);
   rzEnd();
   rzBegin(1);
-  for (int i = 0; i < 20; ++i) rzVertex(2 + i * 4, 25 + (i % 3) * 5);
+  for (int i = 0; i < 20; ++i)
+    rzVertex(2 + i * 4, 25 + (i % 3) * 5);
   rzEnd();
   rzMarkType(3);
   rzMarkSize(9);
@@ -44,7 +45,7 @@ std::string writeMetafile(cgmtest::TempDir& dir, const char* name, bool text) {
   return path;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CgmOwnWriter, BothEncodingsPlayAlike) {
   cgmtest::TempDir dir;

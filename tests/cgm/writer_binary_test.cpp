@@ -22,15 +22,15 @@ Bytes readAll(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return out;
   int c;
-  while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<unsigned char>(c));
+  while ((c = std::fgetc(f)) != EOF)
+    out.push_back(static_cast<unsigned char>(c));
   std::fclose(f);
   return out;
 }
 
 // Writes with an empty metafile name and returns the bytes between BEGMF
 // (00 21 00 00) and END_MF (00 40), after checking both.
-template <typename F>
-Bytes body(F write) {
+template <typename F> Bytes body(F write) {
   const std::string path = tempPath("body");
   CgmWriter* w = cgmWriterOpen(path.c_str(), CGM_ENCODING_BINARY, "");
   EXPECT_NE(w, nullptr);
@@ -46,7 +46,9 @@ Bytes body(F write) {
   return Bytes(all.begin() + 4, all.end() - 2);
 }
 
-unsigned word(const Bytes& b, size_t at) { return (b[at] << 8) | b[at + 1]; }
+unsigned word(const Bytes& b, size_t at) {
+  return (b[at] << 8) | b[at + 1];
+}
 
 TEST(WriterBinary, ElementsOfTheExamplesAtTheDefaultPrecisions) {
   EXPECT_EQ(body([](CgmWriter* w) { cgmWriteLineType(w, 1); }), (Bytes{0x50, 0x42, 0x00, 0x01}));
@@ -95,14 +97,14 @@ TEST(WriterBinary, OddParameterDataIsPaddedOutsideItsLength) {
 }
 
 TEST(WriterBinary, SeventyThousandBytesAreThreePartitions) {
-  std::vector<float> pts(2 * 17500, 1.0f);  // 17500 points of 4 bytes
+  std::vector<float> pts(2 * 17500, 1.0f); // 17500 points of 4 bytes
   const Bytes b = body([&](CgmWriter* w) { cgmWriteLine(w, 17500, pts.data()); });
   ASSERT_EQ(b.size(), 2u + 2u + 32766u + 2u + 32766u + 2u + 4468u);
   EXPECT_EQ(word(b, 0), 0x403Fu);
   EXPECT_EQ(word(b, 2), 0xFFFEu);
   EXPECT_EQ(word(b, 4 + 32766), 0xFFFEu);
   EXPECT_EQ(word(b, 4 + 32766 + 2 + 32766), 0x1174u);
-  EXPECT_EQ(word(b, 4), 1u);  // data follows each partition word
+  EXPECT_EQ(word(b, 4), 1u); // data follows each partition word
   EXPECT_EQ(word(b, 4 + 32766 + 2), 1u);
 }
 
@@ -114,7 +116,7 @@ TEST(WriterBinary, ElementsInsideTheDefaultsHaveSmallerPartitions) {
     cgmWriteEndMfDefaults(w);
   });
   ASSERT_GE(b.size(), 8u);
-  EXPECT_EQ(word(b, 0), 0x119Fu);  // BEG_MF_DEFAULTS, long form
+  EXPECT_EQ(word(b, 0), 0x119Fu); // BEG_MF_DEFAULTS, long form
   // Walk the outer partitions and join the inner element's bytes.
   Bytes inner;
   size_t at = 2;
@@ -150,12 +152,20 @@ TEST(WriterBinary, ElementsInsideTheDefaultsHaveSmallerPartitions) {
 }
 
 TEST(WriterBinary, IntegerVdcValuesClampAndTruncate) {
-  struct Case { int bits; double v; Bytes out; };
+  struct Case {
+    int bits;
+    double v;
+    Bytes out;
+  };
   const Case cases[] = {
-      {16, -40000, {0x80, 0x00}},       {16, 40000, {0x7F, 0xFF}},
-      {16, -1.9, {0xFF, 0xFF}},         {16, 2.9, {0x00, 0x02}},
-      {32, 3e10, {0x7F, 0xFF, 0xFF, 0xFF}}, {32, -3e10, {0x80, 0x00, 0x00, 0x00}},
-      {24, 9e6, {0x7F, 0xFF, 0xFF}},    {24, -70000, {0xFE, 0xEE, 0x90}},
+      {16, -40000, {0x80, 0x00}},
+      {16, 40000, {0x7F, 0xFF}},
+      {16, -1.9, {0xFF, 0xFF}},
+      {16, 2.9, {0x00, 0x02}},
+      {32, 3e10, {0x7F, 0xFF, 0xFF, 0xFF}},
+      {32, -3e10, {0x80, 0x00, 0x00, 0x00}},
+      {24, 9e6, {0x7F, 0xFF, 0xFF}},
+      {24, -70000, {0xFE, 0xEE, 0x90}},
   };
   for (const Case& c : cases) {
     const Bytes b = body([&](CgmWriter* w) {
@@ -169,7 +179,11 @@ TEST(WriterBinary, IntegerVdcValuesClampAndTruncate) {
 }
 
 TEST(WriterBinary, RealsOfEveryPrecisionCode) {
-  struct Case { int code; double v; Bytes out; };
+  struct Case {
+    int code;
+    double v;
+    Bytes out;
+  };
   const Case cases[] = {
       {2, 1.5, {0x00, 0x01, 0x80, 0x00}},
       {2, -1.5, {0xFF, 0xFE, 0x80, 0x00}},
@@ -195,8 +209,8 @@ TEST(WriterBinary, PrecisionElementsUseThePrecisionBeforeThem) {
     cgmWriteIntegerPrec(w, 16);
     cgmWriteMfVersion(w, 1);
   });
-  EXPECT_EQ(b, (Bytes{0x10, 0x82, 0x00, 0x20, 0x10, 0x84, 0x00, 0x00, 0x00, 0x10, 0x10, 0x22,
-                      0x00, 0x01}));
+  EXPECT_EQ(b, (Bytes{0x10, 0x82, 0x00, 0x20, 0x10, 0x84, 0x00, 0x00, 0x00, 0x10, 0x10, 0x22, 0x00,
+                      0x01}));
 }
 
 TEST(WriterBinary, ColourModeDecidesColourSize) {
@@ -234,8 +248,9 @@ TEST(WriterBinary, CellArrayRowsStartOnWordBoundaries) {
   const size_t len = word(b, 6);
   EXPECT_EQ(len, 12u + 6u + 2u + 9u + 1u + 9u);
   const Bytes colours(b.begin() + 8 + 20, b.begin() + 8 + static_cast<long>(len));
-  EXPECT_EQ(colours, (Bytes{255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 255, 0, 0, 0, 255, 255, 0}));
-  EXPECT_EQ(b.size(), 8u + len + 1u);  // odd element: one pad byte
+  EXPECT_EQ(colours,
+            (Bytes{255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 255, 0, 0, 0, 255, 255, 0}));
+  EXPECT_EQ(b.size(), 8u + len + 1u); // odd element: one pad byte
 }
 
 TEST(WriterBinary, StringsOfEveryLengthForm) {
@@ -286,4 +301,4 @@ TEST(WriterBinary, RefusesUnknownEncodingsAndUnopenablePaths) {
   EXPECT_EQ(cgmWriterOpen(nullptr, CGM_ENCODING_BINARY, "n"), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -22,14 +22,19 @@ Bytes readAll(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return out;
   int c;
-  while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<unsigned char>(c));
+  while ((c = std::fgetc(f)) != EOF)
+    out.push_back(static_cast<unsigned char>(c));
   std::fclose(f);
   return out;
 }
 
-std::string dir() { return testing::TempDir() + "cgm_judge_" + std::to_string(getpid()) + "_"; }
+std::string dir() {
+  return testing::TempDir() + "cgm_judge_" + std::to_string(getpid()) + "_";
+}
 
-bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool run(const std::string& command) {
+  return std::system(command.c_str()) == 0;
+}
 
 struct Element {
   int cls, id;
@@ -78,14 +83,16 @@ struct Reader {
   size_t at = 0;
   long s(int bytes) {
     unsigned long v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | d.at(at++);
+    for (int i = 0; i < bytes; ++i)
+      v = (v << 8) | d.at(at++);
     const int bits = 8 * bytes;
     if (bits < 64 && (v >> (bits - 1)) & 1) return static_cast<long>(v) - (1L << bits);
     return static_cast<long>(v);
   }
   unsigned long u(int bytes) {
     unsigned long v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | d.at(at++);
+    for (int i = 0; i < bytes; ++i)
+      v = (v << 8) | d.at(at++);
     return v;
   }
 };
@@ -94,13 +101,13 @@ struct Reader {
 // bytes of the elements it wrote again, in order; `texts` gets our
 // clear-text tokens of the same elements.
 struct Reproduction {
-  std::vector<Element> theirs;  // the elements reproduced
-  std::vector<size_t> indexes;  // their positions in the walked stream
+  std::vector<Element> theirs; // the elements reproduced
+  std::vector<size_t> indexes; // their positions in the walked stream
 };
 
 double comp(unsigned long v, int bytes) {
   const double top = static_cast<double>((1ULL << (8 * bytes)) - 1);
-  return (static_cast<double>(v) + 0.5) / top;  // truncation gives v back
+  return (static_cast<double>(v) + 0.5) / top; // truncation gives v back
 }
 
 Reproduction reproduce(const std::vector<Element>& in, CgmWriter* w) {
@@ -123,62 +130,166 @@ Reproduction reproduce(const std::vector<Element>& in, CgmWriter* w) {
     };
     auto points = [&]() {
       std::vector<float> p;
-      while (r.at + vdcB <= e.data.size()) p.push_back(static_cast<float>(r.s(vdcB)));
+      while (r.at + vdcB <= e.data.size())
+        p.push_back(static_cast<float>(r.s(vdcB)));
       return p;
     };
     bool done = true;
     const int key = e.cls * 100 + e.id;
     switch (key) {
-      case 1: break;  // BEGMF: written by the open
-      case 2: break;  // END_MF: written by the close
-      case 3: {
-        const int n = e.data.at(0);
-        cgmWriteBegPic(w, std::string(e.data.begin() + 1, e.data.begin() + 1 + n).c_str());
-        break;
-      }
-      case 4: cgmWriteBegPicBody(w); break;
-      case 5: cgmWriteEndPic(w); break;
-      case 101: cgmWriteMfVersion(w, static_cast<int>(r.s(intB))); break;
-      case 103: cgmWriteVdcType(w, static_cast<int>(r.s(2))); break;
-      case 104: { const int b = static_cast<int>(r.s(intB)); cgmWriteIntegerPrec(w, b); intB = b / 8; break; }
-      case 106: { const int b = static_cast<int>(r.s(intB)); cgmWriteIndexPrec(w, b); idxB = b / 8; break; }
-      case 107: { const int b = static_cast<int>(r.s(intB)); cgmWriteColrPrec(w, b); colB = b / 8; break; }
-      case 108: { const int b = static_cast<int>(r.s(intB)); cgmWriteColrIndexPrec(w, b); cixB = b / 8; break; }
-      case 109: cgmWriteMaxColrIndex(w, r.u(cixB)); break;
-      case 202: colourMode = static_cast<int>(r.s(2)); cgmWriteColrMode(w, colourMode); break;
-      case 203: lwMode = static_cast<int>(r.s(2)); cgmWriteLineWidthMode(w, lwMode); break;
-      case 204: msMode = static_cast<int>(r.s(2)); cgmWriteMarkerSizeMode(w, msMode); break;
-      case 205: ewMode = static_cast<int>(r.s(2)); cgmWriteEdgeWidthMode(w, ewMode); break;
-      case 206: { const auto p = points(); cgmWriteVdcExt(w, p.at(0), p.at(1), p.at(2), p.at(3)); break; }
-      case 207: { const double a = comp(r.u(colB), colB), b = comp(r.u(colB), colB), c = comp(r.u(colB), colB);
-                  cgmWriteBackColr(w, a, b, c); break; }
-      case 301: { const int b = static_cast<int>(r.s(intB)); cgmWriteVdcIntegerPrec(w, b); vdcB = b / 8; break; }
-      case 304: cgmWriteTransparency(w, static_cast<int>(r.s(2))); break;
-      case 305: { const auto p = points(); cgmWriteClipRect(w, p.at(0), p.at(1), p.at(2), p.at(3)); break; }
-      case 306: cgmWriteClip(w, static_cast<int>(r.s(2))); break;
-      case 401: { const auto p = points(); cgmWriteLine(w, static_cast<int>(p.size() / 2), p.data()); break; }
-      case 403: { const auto p = points(); cgmWriteMarker(w, static_cast<int>(p.size() / 2), p.data()); break; }
-      case 407: { const auto p = points(); cgmWritePolygon(w, static_cast<int>(p.size() / 2), p.data()); break; }
-      case 411: { const auto p = points(); cgmWriteRect(w, p.data()); break; }
-      case 502: cgmWriteLineType(w, r.s(idxB)); break;
-      case 503: if (lwMode == 0) cgmWriteLineWidth(w, static_cast<double>(r.s(vdcB))); else done = false; break;
-      case 504: { const CgmWriterColour c = colour(); cgmWriteLineColr(w, &c); break; }
-      case 506: cgmWriteMarkerType(w, r.s(idxB)); break;
-      case 507: if (msMode == 0) cgmWriteMarkerSize(w, static_cast<double>(r.s(vdcB))); else done = false; break;
-      case 508: { const CgmWriterColour c = colour(); cgmWriteMarkerColr(w, &c); break; }
-      case 510: cgmWriteTextFontIndex(w, r.s(idxB)); break;
-      case 511: cgmWriteTextPrec(w, static_cast<int>(r.s(2))); break;
-      case 514: { const CgmWriterColour c = colour(); cgmWriteTextColr(w, &c); break; }
-      case 515: cgmWriteCharHeight(w, static_cast<double>(r.s(vdcB))); break;
-      case 516: { const auto p = points(); cgmWriteCharOri(w, p.at(0), p.at(1), p.at(2), p.at(3)); break; }
-      case 517: cgmWriteTextPath(w, static_cast<int>(r.s(2))); break;
-      case 522: cgmWriteIntStyle(w, static_cast<int>(r.s(2))); break;
-      case 523: { const CgmWriterColour c = colour(); cgmWriteFillColr(w, &c); break; }
-      case 524: cgmWriteHatchIndex(w, r.s(idxB)); break;
-      case 528: if (ewMode == 0) cgmWriteEdgeWidth(w, static_cast<double>(r.s(vdcB))); else done = false; break;
-      case 529: { const CgmWriterColour c = colour(); cgmWriteEdgeColr(w, &c); break; }
-      case 530: cgmWriteEdgeVis(w, static_cast<int>(r.s(2))); break;
-      default: done = false;
+    case 1: break; // BEGMF: written by the open
+    case 2: break; // END_MF: written by the close
+    case 3: {
+      const int n = e.data.at(0);
+      cgmWriteBegPic(w, std::string(e.data.begin() + 1, e.data.begin() + 1 + n).c_str());
+      break;
+    }
+    case 4: cgmWriteBegPicBody(w); break;
+    case 5: cgmWriteEndPic(w); break;
+    case 101: cgmWriteMfVersion(w, static_cast<int>(r.s(intB))); break;
+    case 103: cgmWriteVdcType(w, static_cast<int>(r.s(2))); break;
+    case 104: {
+      const int b = static_cast<int>(r.s(intB));
+      cgmWriteIntegerPrec(w, b);
+      intB = b / 8;
+      break;
+    }
+    case 106: {
+      const int b = static_cast<int>(r.s(intB));
+      cgmWriteIndexPrec(w, b);
+      idxB = b / 8;
+      break;
+    }
+    case 107: {
+      const int b = static_cast<int>(r.s(intB));
+      cgmWriteColrPrec(w, b);
+      colB = b / 8;
+      break;
+    }
+    case 108: {
+      const int b = static_cast<int>(r.s(intB));
+      cgmWriteColrIndexPrec(w, b);
+      cixB = b / 8;
+      break;
+    }
+    case 109: cgmWriteMaxColrIndex(w, r.u(cixB)); break;
+    case 202:
+      colourMode = static_cast<int>(r.s(2));
+      cgmWriteColrMode(w, colourMode);
+      break;
+    case 203:
+      lwMode = static_cast<int>(r.s(2));
+      cgmWriteLineWidthMode(w, lwMode);
+      break;
+    case 204:
+      msMode = static_cast<int>(r.s(2));
+      cgmWriteMarkerSizeMode(w, msMode);
+      break;
+    case 205:
+      ewMode = static_cast<int>(r.s(2));
+      cgmWriteEdgeWidthMode(w, ewMode);
+      break;
+    case 206: {
+      const auto p = points();
+      cgmWriteVdcExt(w, p.at(0), p.at(1), p.at(2), p.at(3));
+      break;
+    }
+    case 207: {
+      const double a = comp(r.u(colB), colB), b = comp(r.u(colB), colB), c = comp(r.u(colB), colB);
+      cgmWriteBackColr(w, a, b, c);
+      break;
+    }
+    case 301: {
+      const int b = static_cast<int>(r.s(intB));
+      cgmWriteVdcIntegerPrec(w, b);
+      vdcB = b / 8;
+      break;
+    }
+    case 304: cgmWriteTransparency(w, static_cast<int>(r.s(2))); break;
+    case 305: {
+      const auto p = points();
+      cgmWriteClipRect(w, p.at(0), p.at(1), p.at(2), p.at(3));
+      break;
+    }
+    case 306: cgmWriteClip(w, static_cast<int>(r.s(2))); break;
+    case 401: {
+      const auto p = points();
+      cgmWriteLine(w, static_cast<int>(p.size() / 2), p.data());
+      break;
+    }
+    case 403: {
+      const auto p = points();
+      cgmWriteMarker(w, static_cast<int>(p.size() / 2), p.data());
+      break;
+    }
+    case 407: {
+      const auto p = points();
+      cgmWritePolygon(w, static_cast<int>(p.size() / 2), p.data());
+      break;
+    }
+    case 411: {
+      const auto p = points();
+      cgmWriteRect(w, p.data());
+      break;
+    }
+    case 502: cgmWriteLineType(w, r.s(idxB)); break;
+    case 503:
+      if (lwMode == 0)
+        cgmWriteLineWidth(w, static_cast<double>(r.s(vdcB)));
+      else
+        done = false;
+      break;
+    case 504: {
+      const CgmWriterColour c = colour();
+      cgmWriteLineColr(w, &c);
+      break;
+    }
+    case 506: cgmWriteMarkerType(w, r.s(idxB)); break;
+    case 507:
+      if (msMode == 0)
+        cgmWriteMarkerSize(w, static_cast<double>(r.s(vdcB)));
+      else
+        done = false;
+      break;
+    case 508: {
+      const CgmWriterColour c = colour();
+      cgmWriteMarkerColr(w, &c);
+      break;
+    }
+    case 510: cgmWriteTextFontIndex(w, r.s(idxB)); break;
+    case 511: cgmWriteTextPrec(w, static_cast<int>(r.s(2))); break;
+    case 514: {
+      const CgmWriterColour c = colour();
+      cgmWriteTextColr(w, &c);
+      break;
+    }
+    case 515: cgmWriteCharHeight(w, static_cast<double>(r.s(vdcB))); break;
+    case 516: {
+      const auto p = points();
+      cgmWriteCharOri(w, p.at(0), p.at(1), p.at(2), p.at(3));
+      break;
+    }
+    case 517: cgmWriteTextPath(w, static_cast<int>(r.s(2))); break;
+    case 522: cgmWriteIntStyle(w, static_cast<int>(r.s(2))); break;
+    case 523: {
+      const CgmWriterColour c = colour();
+      cgmWriteFillColr(w, &c);
+      break;
+    }
+    case 524: cgmWriteHatchIndex(w, r.s(idxB)); break;
+    case 528:
+      if (ewMode == 0)
+        cgmWriteEdgeWidth(w, static_cast<double>(r.s(vdcB)));
+      else
+        done = false;
+      break;
+    case 529: {
+      const CgmWriterColour c = colour();
+      cgmWriteEdgeColr(w, &c);
+      break;
+    }
+    case 530: cgmWriteEdgeVis(w, static_cast<int>(r.s(2))); break;
+    default: done = false;
     }
     if (done && key != 1 && key != 2) {
       rep.theirs.push_back(e);
@@ -244,15 +355,26 @@ std::vector<std::vector<std::string>> statements(const Bytes& text) {
       if (ch == '%') comment = false;
       continue;
     }
-    if (ch == '%') { flush(); comment = true; continue; }
+    if (ch == '%') {
+      flush();
+      comment = true;
+      continue;
+    }
     if (ch == '"' || ch == '\'') {
       flush();
       tok.push_back('"');
       quote = static_cast<char>(ch);
       continue;
     }
-    if (ch == ';') { flush(); out.emplace_back(); continue; }
-    if (std::isspace(ch) || ch == ',' || ch == '(' || ch == ')') { flush(); continue; }
+    if (ch == ';') {
+      flush();
+      out.emplace_back();
+      continue;
+    }
+    if (std::isspace(ch) || ch == ',' || ch == '(' || ch == ')') {
+      flush();
+      continue;
+    }
     if (ch == '_') continue;
     tok.push_back(static_cast<char>(std::toupper(ch)));
   }
@@ -288,7 +410,8 @@ size_t compareText(const std::string& binaryPath, const std::string& textPath) {
     // precisions as ranges, width-mode names, enumerated names.
     const int ownSpelling[] = {104, 106, 107, 108, 203, 204, 205, 301, 511, 517, 202};
     bool skip = false;
-    for (int s : ownSpelling) skip = skip || s == key;
+    for (int s : ownSpelling)
+      skip = skip || s == key;
     if (skip) continue;
     EXPECT_EQ(ours[i + 1], theirs[rep.indexes[i]]) << "element " << key << " at " << rep.indexes[i];
     ++compared;
@@ -304,7 +427,8 @@ TEST(WriterJudges, PlotutilsBinaryAndClearTextVersionOne) {
   std::fputs("0 0\n10 20\n30 5\n40 35\n", f);
   std::fclose(f);
   const std::string common = "graph -T cgm -C -m 2 -S 4 0.1 ";
-  ASSERT_TRUE(run("CGM_MAX_VERSION=1 " + common + data + " > " + bin)) << "plotutils graph is needed";
+  ASSERT_TRUE(run("CGM_MAX_VERSION=1 " + common + data + " > " + bin))
+      << "plotutils graph is needed";
   ASSERT_TRUE(run("CGM_MAX_VERSION=1 CGM_ENCODING=clear_text " + common + data + " > " + txt));
   int lines = 0;
   EXPECT_GT(compareBinary(bin, &lines), 20u);
@@ -339,4 +463,4 @@ TEST(WriterJudges, GnuplotBinary) {
   std::remove(bin.c_str());
 }
 
-}  // namespace
+} // namespace

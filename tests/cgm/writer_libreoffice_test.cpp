@@ -35,11 +35,12 @@ constexpr Rgb kFrame{255, 0, 255}, kLines{0, 0, 0}, kPolygon{255, 0, 0}, kRect{0
 
 constexpr int kTextX = 40, kTextY = 120;
 
-long colour(Rgb c) { return rzEncodeColor(c.r, c.g, c.b); }
+long colour(Rgb c) {
+  return rzEncodeColor(c.r, c.g, c.b);
+}
 
 // The drawing, the same on both canvases (device pixels, y up).
-void draw()
-{
+void draw() {
   rzLineWidth(1);
   rzForeground(colour(kFrame));
   rzRect(0, kW - 1, 0, kH - 1);
@@ -66,8 +67,7 @@ void draw()
 struct Picture {
   int width = 0, height = 0;
   std::vector<unsigned char> rgb;
-  Rgb at(int x, int y) const
-  {
+  Rgb at(int x, int y) const {
     const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
     return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
   }
@@ -77,8 +77,7 @@ struct Picture {
 struct Box {
   double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
   long count = 0;
-  void add(int x, int y)
-  {
+  void add(int x, int y) {
     x0 = std::min<double>(x0, x);
     y0 = std::min<double>(y0, y);
     x1 = std::max<double>(x1, x);
@@ -87,10 +86,11 @@ struct Box {
   }
 };
 
-bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 60; }
+bool near(Rgb a, Rgb b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 60;
+}
 
-Box boxOf(const Picture& p, Rgb c)
-{
+Box boxOf(const Picture& p, Rgb c) {
   Box b;
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x)
@@ -98,8 +98,7 @@ Box boxOf(const Picture& p, Rgb c)
   return b;
 }
 
-Picture memoryPicture()
-{
+Picture memoryPicture() {
   std::vector<unsigned char> red(static_cast<std::size_t>(kW) * kH, 255), green = red, blue = red;
   char data[200];
   std::snprintf(data, sizeof data, "%dx%d %p %p %p", kW, kH, static_cast<void*>(red.data()),
@@ -115,7 +114,8 @@ Picture memoryPicture()
   p.rgb.resize(static_cast<std::size_t>(kW) * kH * 3);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
-      const std::size_t from = static_cast<std::size_t>(kH - 1 - y) * kW + x;  // its row 0 is the bottom
+      const std::size_t from =
+          static_cast<std::size_t>(kH - 1 - y) * kW + x; // its row 0 is the bottom
       const std::size_t to = (static_cast<std::size_t>(y) * kW + x) * 3;
       p.rgb[to] = red[from];
       p.rgb[to + 1] = green[from];
@@ -124,8 +124,7 @@ Picture memoryPicture()
   return p;
 }
 
-bool ppmNumber(std::istream& in, int* value)
-{
+bool ppmNumber(std::istream& in, int* value) {
   for (;;) {
     const int c = in.peek();
     if (c == '#') {
@@ -139,18 +138,19 @@ bool ppmNumber(std::istream& in, int* value)
   }
 }
 
-bool readPpm(const std::string& path, Picture* p)
-{
+bool readPpm(const std::string& path, Picture* p) {
   std::ifstream in(path, std::ios::binary);
   char magic[2];
   int maxval = 0;
   if (!in.read(magic, 2) || magic[0] != 'P' || magic[1] != '6') return false;
-  if (!ppmNumber(in, &p->width) || !ppmNumber(in, &p->height) || !ppmNumber(in, &maxval) || maxval != 255)
+  if (!ppmNumber(in, &p->width) || !ppmNumber(in, &p->height) || !ppmNumber(in, &maxval) ||
+      maxval != 255)
     return false;
   if (p->width <= 0 || p->height <= 0 || p->width > 8000 || p->height > 8000) return false;
   in.get();
   p->rgb.resize(static_cast<std::size_t>(p->width) * p->height * 3);
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(p->rgb.data()), static_cast<std::streamsize>(p->rgb.size())));
+  return static_cast<bool>(
+      in.read(reinterpret_cast<char*>(p->rgb.data()), static_cast<std::streamsize>(p->rgb.size())));
 }
 
 // The metafile as LibreOffice is given it: the same bytes less two
@@ -158,10 +158,10 @@ bool readPpm(const std::string& path, Picture* p)
 // of SCALE MODE at the real precision (ours is fixed 32.32; the factor is
 // always a 32-bit float) and refuses MAXIMUM COLOUR INDEX at 8 bits. A
 // direct-colour picture in abstract scaling draws the same without them.
-bool importable(const std::string& from, const std::string& to)
-{
+bool importable(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
-  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
   std::vector<unsigned char> out;
   std::size_t at = 0, dropped = 0;
   while (at + 2 <= b.size()) {
@@ -183,18 +183,22 @@ bool importable(const std::string& from, const std::string& to)
     if (at > b.size()) return false;
     const bool drop = (cls == 1 && id == 9) || (cls == 2 && id == 1);
     dropped += drop;
-    if (!drop) out.insert(out.end(), b.begin() + static_cast<long>(start), b.begin() + static_cast<long>(at));
+    if (!drop)
+      out.insert(out.end(), b.begin() + static_cast<long>(start),
+                 b.begin() + static_cast<long>(at));
   }
-  std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  std::ofstream(to, std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
   return at == b.size() && dropped == 2;
 }
 
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
 class WriterLibreOffice : public ::testing::Test {
- protected:
-  void SetUp() override
-  {
+protected:
+  void SetUp() override {
     char t[] = "/tmp/cgm_lo_XXXXXX";
     ASSERT_NE(mkdtemp(t), nullptr);
     dir = t;
@@ -204,8 +208,7 @@ class WriterLibreOffice : public ::testing::Test {
   // Writes the drawing to a binary metafile, has LibreOffice print it to
   // PDF (a private profile, so no other office process is disturbed) and
   // pdftoppm rasterise it without anti-aliasing.
-  bool render(Picture* out)
-  {
+  bool render(Picture* out) {
     const std::string cgm = dir + "/drawing.cgm";
     const std::string data = cgm + " 160x90 2.5";
     RzCanvas* canvas = rzCreateCanvas(rzContextCgm(), const_cast<char*>(data.c_str()));
@@ -215,13 +218,18 @@ class WriterLibreOffice : public ::testing::Test {
     draw();
     rzKillCanvas(canvas);
     EXPECT_TRUE(importable(cgm, dir + "/drawing_lo.cgm"));
-    EXPECT_EQ(run("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to pdf --outdir '" +
-                  dir + "' '" + dir + "/drawing_lo.cgm'"),
+    EXPECT_EQ(run("soffice -env:UserInstallation=file://" + dir +
+                  "/profile --headless --convert-to pdf --outdir '" + dir + "' '" + dir +
+                  "/drawing_lo.cgm'"),
               0)
-        << "LibreOffice (soffice, with libreoffice-impress for the CGM import) is needed as the judge";
+        << "LibreOffice (soffice, with libreoffice-impress for the CGM import) is needed as the "
+           "judge";
     struct stat st;
-    EXPECT_EQ(stat((dir + "/drawing_lo.pdf").c_str(), &st), 0) << "LibreOffice did not import the metafile";
-    EXPECT_EQ(run("pdftoppm -r 100 -aa no -aaVector no -singlefile '" + dir + "/drawing_lo.pdf' '" + dir + "/page'"), 0)
+    EXPECT_EQ(stat((dir + "/drawing_lo.pdf").c_str(), &st), 0)
+        << "LibreOffice did not import the metafile";
+    EXPECT_EQ(run("pdftoppm -r 100 -aa no -aaVector no -singlefile '" + dir + "/drawing_lo.pdf' '" +
+                  dir + "/page'"),
+              0)
         << "pdftoppm (poppler-utils) is needed";
     const bool read = readPpm(dir + "/page.ppm", out);
     EXPECT_TRUE(read);
@@ -231,8 +239,7 @@ class WriterLibreOffice : public ::testing::Test {
   std::string dir;
 };
 
-TEST_F(WriterLibreOffice, ShapesLandWhereTheMemoryCanvasDrawsThem)
-{
+TEST_F(WriterLibreOffice, ShapesLandWhereTheMemoryCanvasDrawsThem) {
   const Picture ours = memoryPicture();
   ASSERT_EQ(ours.width, kW);
   Picture theirs;
@@ -263,7 +270,9 @@ TEST_F(WriterLibreOffice, ShapesLandWhereTheMemoryCanvasDrawsThem)
     bool filled;
   };
   const Shape shapes[] = {
-      {"lines", kLines, 3, false},     {"polygon", kPolygon, 3, true}, {"rectangle", kRect, 3, true},
+      {"lines", kLines, 3, false},
+      {"polygon", kPolygon, 3, true},
+      {"rectangle", kRect, 3, true},
       {"circle", kCircle, 3, true},
   };
   const double area = sx * sy;
@@ -292,4 +301,4 @@ TEST_F(WriterLibreOffice, ShapesLandWhereTheMemoryCanvasDrawsThem)
   EXPECT_GE(text.y1 + reach, kH - 1 - kTextY);
 }
 
-}  // namespace
+} // namespace

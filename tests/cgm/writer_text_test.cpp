@@ -20,14 +20,14 @@ std::string readAll(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return out;
   int c;
-  while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<char>(c));
+  while ((c = std::fgetc(f)) != EOF)
+    out.push_back(static_cast<char>(c));
   std::fclose(f);
   return out;
 }
 
 // The text between BEGMF"" and ENDMF.
-template <typename F>
-std::string body(F write, int encoding = CGM_ENCODING_TEXT) {
+template <typename F> std::string body(F write, int encoding = CGM_ENCODING_TEXT) {
   const std::string path = tempPath();
   CgmWriter* w = cgmWriterOpen(path.c_str(), encoding, "");
   EXPECT_NE(w, nullptr);
@@ -60,7 +60,7 @@ TEST(WriterText, QuoteDoublingCountsInTheColumn) {
   ASSERT_NE(w, nullptr);
   w->encoderSet->string(w, "a\"b");
   EXPECT_EQ(w->encoderSet->getColumn(w), 1 + 6);
-  w->encoderSet->padToColumn(w, 3);  // already passed: nothing
+  w->encoderSet->padToColumn(w, 3); // already passed: nothing
   EXPECT_EQ(w->encoderSet->getColumn(w), 7);
   w->encoderSet->padToColumn(w, 9);
   EXPECT_EQ(w->encoderSet->getColumn(w), 9);
@@ -204,11 +204,12 @@ TEST(WriterText, CommaVariant) {
                 CGM_ENCODING_COMMA),
             "COLR_MODE direct;\nLINE_COLR 1 , 0 , 0;\nINTEGER_PREC;\nSCALE_MODE abstract 2;\n"
             "MARKER\n        ( 999999995904 , -2 );\n"
-            "TEXT ( 0 , 0 )\n             FINAL\"" + std::string(60, 'q') + "\";\n");
+            "TEXT ( 0 , 0 )\n             FINAL\"" +
+                std::string(60, 'q') + "\";\n");
 }
 
 TEST(WriterText, EnumOutsideItsListWritesTheNumber) {
   EXPECT_EQ(body([](CgmWriter* w) { cgmWriteClip(w, 7); }), "CLIP 7;\n");
 }
 
-}  // namespace
+} // namespace

@@ -12,8 +12,7 @@ using MaskCompile = MaskTest;
 
 // Every node is reachable only through indexes inside the array, the header
 // counts the nodes, and the last node is the accept node.
-void expectWellFormed(const VokMaskNode* n)
-{
+void expectWellFormed(const VokMaskNode* n) {
   int count = n[0].alt;
   ASSERT_GE(count, 2);
   EXPECT_EQ(n[0].kind, VOKMASK_JUMP);
@@ -25,8 +24,7 @@ void expectWellFormed(const VokMaskNode* n)
   for (int i = 1; i < count - 1; ++i) {
     switch (n[i].kind) {
     case VOKMASK_RANGE:
-    case VOKMASK_MEMBER:
-      break;
+    case VOKMASK_MEMBER: break;
     default:
       EXPECT_GE(n[i].next, 0) << i;
       EXPECT_LT(n[i].next, count) << i;
@@ -36,13 +34,25 @@ void expectWellFormed(const VokMaskNode* n)
   }
 }
 
-TEST_F(MaskCompile, ValidPatternsCompileIntoWellFormedArrays)
-{
-  const char* ok[] = {"a",      "/d+",   "[+/-]?/d+", "a|b|c",  "(a|b)c",  "a*",   "(ab)+", "a?b",
-                      "[a-z]",  "[a/-z]", "[]",       "[^]",    "/x41",    "/065", "//",    "/.",
-                      "?",      "-",     "a??",       "x$",     "^",       "~a",   "{a}{b}", "x{y}z",
-                      "a*?",    "/e/n/t", "[/e/n/t/]]", "[a^b$]", "(a*)*",  "~a*",  "/o101", "a)bc",
-                      "a}bc",   "/w/W/s/S/d/D/b/l/L", "[/--a]", "{(a|b)*}c"};
+TEST_F(MaskCompile, ValidPatternsCompileIntoWellFormedArrays) {
+  const char* ok[] = {"a",          "/d+",
+                      "[+/-]?/d+",  "a|b|c",
+                      "(a|b)c",     "a*",
+                      "(ab)+",      "a?b",
+                      "[a-z]",      "[a/-z]",
+                      "[]",         "[^]",
+                      "/x41",       "/065",
+                      "//",         "/.",
+                      "?",          "-",
+                      "a??",        "x$",
+                      "^",          "~a",
+                      "{a}{b}",     "x{y}z",
+                      "a*?",        "/e/n/t",
+                      "[/e/n/t/]]", "[a^b$]",
+                      "(a*)*",      "~a*",
+                      "/o101",      "a)bc",
+                      "a}bc",       "/w/W/s/S/d/D/b/l/L",
+                      "[/--a]",     "{(a|b)*}c"};
   for (const char* p : ok) {
     Compiled c(p);
     ASSERT_EQ(c.result, 0) << p;
@@ -50,17 +60,16 @@ TEST_F(MaskCompile, ValidPatternsCompileIntoWellFormedArrays)
   }
 }
 
-TEST_F(MaskCompile, SyntaxErrorsReturnMinusThreeAndNoArray)
-{
-  std::vector<std::string> bad = {"", "a|", "|a", "()", "(a", "(a}", "{a", "{}", "a**", "a*+", "*a",
-                                  "+a", "]", "a]", "[a-]", "[-a]", "[^-a]", "[a", std::string("[a\nb]"),
-                                  "/300", "/999", "/",
-                                  // ends inside an escape or right after a range dash
-                                  "/x4", "/x", "/o7", "/o77", "/o", "/1", "/12", "[a-", "[a-/", "[a/",
-                                  // numeric escapes must be digits of their base, and fit a byte
-                                  "/x4g", "/o778", "/o777", "/1a2", "/o400",
-                                  // a range must start at a single character
-                                  "[a-c-e]", "[$-a]", "a|(", "(|a)", "a||b", "{a|}"};
+TEST_F(MaskCompile, SyntaxErrorsReturnMinusThreeAndNoArray) {
+  std::vector<std::string> bad = {
+      "", "a|", "|a", "()", "(a", "(a}", "{a", "{}", "a**", "a*+", "*a", "+a", "]", "a]", "[a-]",
+      "[-a]", "[^-a]", "[a", std::string("[a\nb]"), "/300", "/999", "/",
+      // ends inside an escape or right after a range dash
+      "/x4", "/x", "/o7", "/o77", "/o", "/1", "/12", "[a-", "[a-/", "[a/",
+      // numeric escapes must be digits of their base, and fit a byte
+      "/x4g", "/o778", "/o777", "/1a2", "/o400",
+      // a range must start at a single character
+      "[a-c-e]", "[$-a]", "a|(", "(|a)", "a||b", "{a|}"};
   for (const std::string& p : bad) {
     VokMaskNode* nodes = reinterpret_cast<VokMaskNode*>(0x1);
     EXPECT_EQ(vokmaskCompile(p.c_str(), &nodes), VOKMASK_SYNTAX) << p;
@@ -70,8 +79,7 @@ TEST_F(MaskCompile, SyntaxErrorsReturnMinusThreeAndNoArray)
   EXPECT_EQ(vokmaskCompile(nullptr, &nodes), VOKMASK_SYNTAX);
 }
 
-TEST_F(MaskCompile, HeaderNamesTheMatcher)
-{
+TEST_F(MaskCompile, HeaderNamesTheMatcher) {
   Compiled plain("xyz"), grouped("x{y}z");
   ASSERT_EQ(plain.result, 0);
   ASSERT_EQ(grouped.result, 0);
@@ -79,8 +87,7 @@ TEST_F(MaskCompile, HeaderNamesTheMatcher)
   EXPECT_EQ(grouped.nodes[0].value, 'd');
 }
 
-TEST_F(MaskCompile, LiteralsAndSimpleSequenceLayout)
-{
+TEST_F(MaskCompile, LiteralsAndSimpleSequenceLayout) {
   Compiled c("ab");
   ASSERT_EQ(c.result, 0);
   // header, 'a', 'b', accept
@@ -94,8 +101,7 @@ TEST_F(MaskCompile, LiteralsAndSimpleSequenceLayout)
   EXPECT_EQ(c.nodes[2].next, 3);
 }
 
-TEST_F(MaskCompile, StarLoopsThroughASplitThatEntersFirst)
-{
+TEST_F(MaskCompile, StarLoopsThroughASplitThatEntersFirst) {
   Compiled c("ba*");
   ASSERT_EQ(c.result, 0);
   // 1 'b' -> 3, 2 'a' -> 3, 3 split leave 4 / enter 2, 4 accept
@@ -106,8 +112,7 @@ TEST_F(MaskCompile, StarLoopsThroughASplitThatEntersFirst)
   EXPECT_EQ(c.nodes[3].alt, 2);
 }
 
-TEST_F(MaskCompile, AlternationBuildsSplitAndMeetingNode)
-{
+TEST_F(MaskCompile, AlternationBuildsSplitAndMeetingNode) {
   Compiled c("a|b");
   ASSERT_EQ(c.result, 0);
   // 1 'a' -> 4, 2 split x=1 / y=3, 3 'b' -> 4, 4 meeting -> 5, 5 accept
@@ -120,8 +125,7 @@ TEST_F(MaskCompile, AlternationBuildsSplitAndMeetingNode)
   EXPECT_EQ(c.nodes[4].alt, 5);
 }
 
-TEST_F(MaskCompile, NestedAlternationsNestTheirSplits)
-{
+TEST_F(MaskCompile, NestedAlternationsNestTheirSplits) {
   Compiled c("a|b|c");
   ASSERT_EQ(c.result, 0);
   int outer = c.nodes[0].next;
@@ -134,8 +138,7 @@ TEST_F(MaskCompile, NestedAlternationsNestTheirSplits)
   EXPECT_EQ(c.nodes[c.nodes[inner].alt].value, 'c');
 }
 
-TEST_F(MaskCompile, SetMembersRangesAndNegation)
-{
+TEST_F(MaskCompile, SetMembersRangesAndNegation) {
   Compiled c("[^a/-z0-9]");
   ASSERT_EQ(c.result, 0);
   const VokMaskNode* n = c.nodes;
@@ -154,18 +157,18 @@ TEST_F(MaskCompile, SetMembersRangesAndNegation)
   EXPECT_EQ(n[1].next, 6);
 }
 
-TEST_F(MaskCompile, EscapesGiveLiteralsAndClasses)
-{
+TEST_F(MaskCompile, EscapesGiveLiteralsAndClasses) {
   struct Row {
     const char* pattern;
     int kind;
     int value;
-  } rows[] = {{"/x41", VOKMASK_CHAR, 'A'}, {"/065", VOKMASK_CHAR, 'A'}, {"/o101", VOKMASK_CHAR, 'A'},
-              {"/255", VOKMASK_CHAR, -1},  {"/xff", VOKMASK_CHAR, -1},  {"/e", VOKMASK_CHAR, 27},
-              {"/n", VOKMASK_CHAR, '\n'},  {"/t", VOKMASK_CHAR, '\t'},  {"//", VOKMASK_CHAR, '/'},
-              {"/.", VOKMASK_CHAR, '.'},   {"/w", VOKMASK_CLASS, 0},    {"/L", VOKMASK_CLASS, 8},
-              {"/b", VOKMASK_CLASS, 6},    {".", VOKMASK_ANY, 1},       {"^", VOKMASK_BOL, 1},
-              {"$", VOKMASK_EOL, 1}};
+  } rows[] = {
+      {"/x41", VOKMASK_CHAR, 'A'}, {"/065", VOKMASK_CHAR, 'A'}, {"/o101", VOKMASK_CHAR, 'A'},
+      {"/255", VOKMASK_CHAR, -1},  {"/xff", VOKMASK_CHAR, -1},  {"/e", VOKMASK_CHAR, 27},
+      {"/n", VOKMASK_CHAR, '\n'},  {"/t", VOKMASK_CHAR, '\t'},  {"//", VOKMASK_CHAR, '/'},
+      {"/.", VOKMASK_CHAR, '.'},   {"/w", VOKMASK_CLASS, 0},    {"/L", VOKMASK_CLASS, 8},
+      {"/b", VOKMASK_CLASS, 6},    {".", VOKMASK_ANY, 1},       {"^", VOKMASK_BOL, 1},
+      {"$", VOKMASK_EOL, 1}};
   for (const Row& r : rows) {
     Compiled c(r.pattern);
     ASSERT_EQ(c.result, 0) << r.pattern;
@@ -174,19 +177,16 @@ TEST_F(MaskCompile, EscapesGiveLiteralsAndClasses)
   }
 }
 
-TEST_F(MaskCompile, GroupsAreNumberedInOpeningOrder)
-{
+TEST_F(MaskCompile, GroupsAreNumberedInOpeningOrder) {
   Compiled c("{a{b}}{c}");
   ASSERT_EQ(c.result, 0);
   std::vector<int> opens;
   for (int i = 1; i < c.nodes[0].alt; ++i)
-    if (c.nodes[i].kind == VOKMASK_GROUP_OPEN)
-      opens.push_back(c.nodes[i].value);
+    if (c.nodes[i].kind == VOKMASK_GROUP_OPEN) opens.push_back(c.nodes[i].value);
   EXPECT_EQ(opens, (std::vector<int>{0, 1, 2}));
 }
 
-TEST_F(MaskCompile, NegationWrapsItsFactor)
-{
+TEST_F(MaskCompile, NegationWrapsItsFactor) {
   Compiled c("~ab");
   ASSERT_EQ(c.result, 0);
   EXPECT_EQ(c.nodes[1].kind, VOKMASK_NOT_BEGIN);
@@ -196,8 +196,7 @@ TEST_F(MaskCompile, NegationWrapsItsFactor)
   EXPECT_EQ(c.nodes[4].value, 'b');
 }
 
-TEST_F(MaskCompile, GrowsPastThirtyNodes)
-{
+TEST_F(MaskCompile, GrowsPastThirtyNodes) {
   for (size_t n : {28u, 29u, 30u, 31u, 200u, 5000u}) {
     std::string p(n, 'q');
     Compiled c(p.c_str());
@@ -207,8 +206,7 @@ TEST_F(MaskCompile, GrowsPastThirtyNodes)
   }
 }
 
-TEST_F(MaskCompile, GroupNestingIsBoundedByTheGroupStack)
-{
+TEST_F(MaskCompile, GroupNestingIsBoundedByTheGroupStack) {
   auto nested = [](int depth) { return std::string(depth, '{') + "a" + std::string(depth, '}'); };
   Compiled ok(nested(29).c_str());
   EXPECT_EQ(ok.result, 0);
@@ -225,8 +223,7 @@ TEST_F(MaskCompile, GroupNestingIsBoundedByTheGroupStack)
   EXPECT_EQ(t.result, VOKMASK_SYNTAX);
 }
 
-TEST_F(MaskCompile, DeepNestingIsAnErrorNotAStackOverflow)
-{
+TEST_F(MaskCompile, DeepNestingIsAnErrorNotAStackOverflow) {
   std::string parens = std::string(100000, '(') + "a" + std::string(100000, ')');
   Compiled p(parens.c_str());
   EXPECT_EQ(p.result, VOKMASK_SYNTAX);
@@ -238,8 +235,7 @@ TEST_F(MaskCompile, DeepNestingIsAnErrorNotAStackOverflow)
   EXPECT_EQ(f.result, 0);
 }
 
-TEST_F(MaskCompile, MetacharacterTableIsReplaceable)
-{
+TEST_F(MaskCompile, MetacharacterTableIsReplaceable) {
   EXPECT_EQ(vokmaskSetMetachar(17, 'x'), 0);
   EXPECT_EQ(vokmaskSetMetachar(-1, 'x'), 0);
   EXPECT_EQ(vokmaskSetMetachar(9, '\0'), 0);
@@ -253,39 +249,34 @@ TEST_F(MaskCompile, MetacharacterTableIsReplaceable)
   EXPECT_EQ(matchOf("/d+", "12").result, 2);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 int gAllowed = 0;
-void* limitedRealloc(void* old, size_t size)
-{
-  if (gAllowed <= 0)
-    return nullptr;
+void* limitedRealloc(void* old, size_t size) {
+  if (gAllowed <= 0) return nullptr;
   --gAllowed;
   return std::realloc(old, size);
 }
 
 struct AllocatorGuard {
   VokMaskRealloc saved = vokmaskRealloc;
-  explicit AllocatorGuard(int allowed)
-  {
+  explicit AllocatorGuard(int allowed) {
     gAllowed = allowed;
     vokmaskRealloc = limitedRealloc;
   }
   ~AllocatorGuard() { vokmaskRealloc = saved; }
 };
 
-TEST_F(MaskCompile, NoMemoryForTheFirstArrayReturnsMinusTwo)
-{
+TEST_F(MaskCompile, NoMemoryForTheFirstArrayReturnsMinusTwo) {
   AllocatorGuard guard(0);
   VokMaskNode* nodes = nullptr;
   EXPECT_EQ(vokmaskCompile("abc", &nodes), VOKMASK_NOMEMORY);
   EXPECT_EQ(nodes, nullptr);
 }
 
-TEST_F(MaskCompile, NoMemoryToGrowEndsTheProcessWithStatusOne)
-{
+TEST_F(MaskCompile, NoMemoryToGrowEndsTheProcessWithStatusOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::string longPattern(100, 'a');
   EXPECT_EXIT(
@@ -302,4 +293,4 @@ TEST_F(MaskCompile, NoMemoryToGrowEndsTheProcessWithStatusOne)
   EXPECT_EQ(c.result, 0);
 }
 
-}  // namespace
+} // namespace

@@ -32,12 +32,10 @@ struct Outcome {
   std::string completion;
 };
 
-inline Outcome matchOf(const char* pattern, const char* text, int start = 0, int casei = 0)
-{
+inline Outcome matchOf(const char* pattern, const char* text, int start = 0, int casei = 0) {
   Compiled c(pattern);
   EXPECT_EQ(c.result, 0) << pattern;
-  if (c.result != 0)
-    return {-99, ""};
+  if (c.result != 0) return {-99, ""};
   char completion[VOKMASK_COMPLETION_SIZE];
   std::memset(completion, 'z', sizeof completion);
   int r = vokmaskMatch(text, c.nodes, start, nullptr, nullptr, completion, casei);

@@ -15,8 +15,7 @@ struct Row {
   int casei;
 };
 
-TEST_F(MaskParallel, ResultsAndCompletions)
-{
+TEST_F(MaskParallel, ResultsAndCompletions) {
   const Row rows[] = {
       // beginnings, complete and longer texts, dead texts
       {"/d/d", "1", -4, "", 0, 0},
@@ -40,7 +39,7 @@ TEST_F(MaskParallel, ResultsAndCompletions)
       {"a*b|a", "aaa", -4, "", 0, 0},
       {"a|ab", "abx", 2, "", 0, 0},
       {"a)bc", "abc", 1, "", 0, 0},
-      {"a??", "?", 1, "", 0, 0},   // a second '?' is a literal
+      {"a??", "?", 1, "", 0, 0}, // a second '?' is a literal
       {"a??", "a?", 2, "", 0, 0},
       {"a*?", "aa?", 3, "", 0, 0},
       {"?", "?", 1, "", 0, 0},
@@ -119,8 +118,7 @@ TEST_F(MaskParallel, ResultsAndCompletions)
   }
 }
 
-TEST_F(MaskParallel, CompletionPlaceIsOptionalAndEmptiedFirst)
-{
+TEST_F(MaskParallel, CompletionPlaceIsOptionalAndEmptiedFirst) {
   Compiled c("a:b");
   ASSERT_EQ(c.result, 0);
   EXPECT_EQ(vokmaskMatch("a", c.nodes, 0, nullptr, nullptr, nullptr, 0), VOKMASK_PARTIAL);
@@ -131,8 +129,7 @@ TEST_F(MaskParallel, CompletionPlaceIsOptionalAndEmptiedFirst)
   EXPECT_EQ(vokmaskMatch("a", nullptr, 0, nullptr, nullptr, completion, 0), VOKMASK_NOMATCH);
 }
 
-TEST_F(MaskParallel, LongCompletionIsCutToThePlace)
-{
+TEST_F(MaskParallel, LongCompletionIsCutToThePlace) {
   std::string pattern = "x" + std::string(500, 'y');
   Compiled c(pattern.c_str());
   ASSERT_EQ(c.result, 0);
@@ -140,20 +137,21 @@ TEST_F(MaskParallel, LongCompletionIsCutToThePlace)
   std::memset(completion, '#', sizeof completion);
   EXPECT_EQ(vokmaskMatch("x", c.nodes, 0, nullptr, nullptr, completion, 0), VOKMASK_PARTIAL);
   EXPECT_EQ(std::strlen(completion), static_cast<size_t>(VOKMASK_COMPLETION_SIZE - 1));
-  EXPECT_EQ(completion[VOKMASK_COMPLETION_SIZE], '#');  // nothing written beyond the place
+  EXPECT_EQ(completion[VOKMASK_COMPLETION_SIZE], '#'); // nothing written beyond the place
   // Appending the cut completion still leaves a valid beginning.
   std::string typed = "x" + std::string(completion);
-  EXPECT_EQ(vokmaskMatch(typed.c_str(), c.nodes, 0, nullptr, nullptr, completion, 0), VOKMASK_PARTIAL);
+  EXPECT_EQ(vokmaskMatch(typed.c_str(), c.nodes, 0, nullptr, nullptr, completion, 0),
+            VOKMASK_PARTIAL);
   EXPECT_EQ(std::strlen(completion), static_cast<size_t>(VOKMASK_COMPLETION_SIZE - 1));
   typed += completion;
-  EXPECT_EQ(vokmaskMatch(typed.c_str(), c.nodes, 0, nullptr, nullptr, completion, 0), VOKMASK_PARTIAL);
+  EXPECT_EQ(vokmaskMatch(typed.c_str(), c.nodes, 0, nullptr, nullptr, completion, 0),
+            VOKMASK_PARTIAL);
   EXPECT_EQ(std::strlen(completion), 500u - 2 * (VOKMASK_COMPLETION_SIZE - 1));
   typed += completion;
   EXPECT_EQ(vokmaskMatch(typed.c_str(), c.nodes, 0, nullptr, nullptr, completion, 0), 501);
 }
 
-TEST_F(MaskParallel, PatternsLargerThanTheFixedListsMatch)
-{
+TEST_F(MaskParallel, PatternsLargerThanTheFixedListsMatch) {
   // 1500 alternatives are live at once.
   std::string pattern;
   for (int i = 0; i < 1500; ++i)
@@ -167,8 +165,7 @@ TEST_F(MaskParallel, PatternsLargerThanTheFixedListsMatch)
   EXPECT_EQ(vokmaskMatch("b", c.nodes, 0, nullptr, nullptr, nullptr, 0), VOKMASK_NOMATCH);
 }
 
-TEST_F(MaskParallel, LongTextsRunInLinearTime)
-{
+TEST_F(MaskParallel, LongTextsRunInLinearTime) {
   std::string text(200000, 'a');
   Compiled c("(a|aa)*b|(a*)*c");
   ASSERT_EQ(c.result, 0);
@@ -177,4 +174,4 @@ TEST_F(MaskParallel, LongTextsRunInLinearTime)
   EXPECT_EQ(vokmaskMatch(text.c_str(), c.nodes, 0, nullptr, nullptr, nullptr, 0), 200001);
 }
 
-}  // namespace
+} // namespace

@@ -13,8 +13,7 @@ namespace {
 using MaskPosixJudge = MaskTest;
 
 // Random pattern in the syntax both languages share for these operators.
-std::string randomPattern(std::mt19937& rng, int depth)
-{
+std::string randomPattern(std::mt19937& rng, int depth) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   std::string out;
   int factors = 1 + pick(3);
@@ -35,13 +34,11 @@ std::string randomPattern(std::mt19937& rng, int depth)
     }
     out += f;
   }
-  if (depth < 3 && pick(4) == 0)
-    out += "|" + randomPattern(rng, depth + 1);
+  if (depth < 3 && pick(4) == 0) out += "|" + randomPattern(rng, depth + 1);
   return out;
 }
 
-TEST_F(MaskPosixJudge, LongestMatchAgreesWithPosixRegex)
-{
+TEST_F(MaskPosixJudge, LongestMatchAgreesWithPosixRegex) {
   std::mt19937 rng(20261215);
   int compared = 0, partial = 0;
   for (int round = 0; round < 3000; ++round) {
@@ -69,7 +66,8 @@ TEST_F(MaskPosixJudge, LongestMatchAgreesWithPosixRegex)
       } else {
         // The text ended while the pattern could go on: it is not matched whole.
         EXPECT_EQ(r, VOKMASK_PARTIAL);
-        EXPECT_TRUE(!matched || m[0].rm_eo < static_cast<regoff_t>(text.size())) << pattern << " on '" << text << "'";
+        EXPECT_TRUE(!matched || m[0].rm_eo < static_cast<regoff_t>(text.size()))
+            << pattern << " on '" << text << "'";
         ++partial;
       }
       ++compared;
@@ -77,7 +75,7 @@ TEST_F(MaskPosixJudge, LongestMatchAgreesWithPosixRegex)
     regfree(&re);
   }
   EXPECT_EQ(compared, 24000);
-  EXPECT_GT(partial, 100);  // the table reached every kind of result
+  EXPECT_GT(partial, 100); // the table reached every kind of result
 }
 
-}  // namespace
+} // namespace

@@ -9,8 +9,7 @@ namespace {
 using MaskSearch = MaskTest;
 using Record = std::tuple<int, int, int>;
 
-std::vector<Record> readMatches()
-{
+std::vector<Record> readMatches() {
   std::vector<Record> out;
   signed char g;
   int first, length;
@@ -28,8 +27,7 @@ struct Row {
   std::vector<Record> records;
 };
 
-TEST_F(MaskSearch, ModesResultsAndRecords)
-{
+TEST_F(MaskSearch, ModesResultsAndRecords) {
   const Row rows[] = {
       {"%a", "banana", 0, 1, 1, {{0, 1, 1}, {0, 3, 1}, {0, 5, 1}}},
       {"@a", "banana", 0, -1, 0, {}},
@@ -37,19 +35,19 @@ TEST_F(MaskSearch, ModesResultsAndRecords)
       {"@an", "banana", 1, 2, 1, {}},
       {"an", "banana", 0, 2, 1, {{0, 1, 2}}},
       {"an", "banana", 2, 2, 3, {{0, 3, 2}}},
-      {"%an", "banana", 0, 2, 1, {{0, 1, 2}}},  // goes on one past each match
+      {"%an", "banana", 0, 2, 1, {{0, 1, 2}}}, // goes on one past each match
       {"%x", "abc", 0, -1, 0, {}},
       {"x", "abc", 0, -1, 0, {}},
       {"%/d+", "a12b345", 0, 2, 1, {{0, 1, 2}, {0, 4, 3}}},
       {"%x*", "ab", 0, 0, 0, {{0, 0, 0}, {0, 1, 0}}},
-      {"{a}", "banana", 0, 1, 1, {}},            // patterns with groups add no record
-      {"/d/d", "a1", 0, -1, 0, {}},              // a beginning is no match
-      {"@/d/d", "1", 0, -4, 0, {}},              // except in anchored mode
-      {"a", "banana", 6, -1, 6, {}},             // start at the end
-      {"a", "banana", 100, -1, 100, {}},         // start past the end
+      {"{a}", "banana", 0, 1, 1, {}},    // patterns with groups add no record
+      {"/d/d", "a1", 0, -1, 0, {}},      // a beginning is no match
+      {"@/d/d", "1", 0, -4, 0, {}},      // except in anchored mode
+      {"a", "banana", 6, -1, 6, {}},     // start at the end
+      {"a", "banana", 100, -1, 100, {}}, // start past the end
       {"%a", "banana", 100, -1, 100, {}},
       {"@a", "banana", 100, -1, 100, {}},
-      {"a*", "banana", 6, 0, 6, {{0, 6, 0}}},    // the first attempt is made at the end
+      {"a*", "banana", 6, 0, 6, {{0, 6, 0}}}, // the first attempt is made at the end
       {"a", "banana", -3, -1, -3, {}},
   };
   for (const Row& r : rows) {
@@ -62,8 +60,7 @@ TEST_F(MaskSearch, ModesResultsAndRecords)
   }
 }
 
-TEST_F(MaskSearch, CompileErrorsAreReturned)
-{
+TEST_F(MaskSearch, CompileErrorsAreReturned) {
   int found = -99;
   EXPECT_EQ(vokmaskSearch(&found, "abc", "%(", 0, nullptr, nullptr, nullptr, 0), VOKMASK_SYNTAX);
   EXPECT_EQ(vokmaskSearch(&found, "abc", "", 0, nullptr, nullptr, nullptr, 0), VOKMASK_SYNTAX);
@@ -74,18 +71,17 @@ TEST_F(MaskSearch, CompileErrorsAreReturned)
   EXPECT_EQ(found, 1);
 }
 
-TEST_F(MaskSearch, CompletionAndCaseReachTheMatcher)
-{
+TEST_F(MaskSearch, CompletionAndCaseReachTheMatcher) {
   int found;
   char completion[VOKMASK_COMPLETION_SIZE];
-  EXPECT_EQ(vokmaskSearch(&found, "A", "@a:b", 0, nullptr, nullptr, completion, 1), VOKMASK_PARTIAL);
+  EXPECT_EQ(vokmaskSearch(&found, "A", "@a:b", 0, nullptr, nullptr, completion, 1),
+            VOKMASK_PARTIAL);
   EXPECT_STREQ(completion, ":b");
   EXPECT_EQ(vokmaskSearch(&found, "xABC", "abc", 0, nullptr, nullptr, nullptr, 1), 3);
   EXPECT_EQ(found, 1);
 }
 
-TEST_F(MaskSearch, SamePatternTextIsCompiledOnce)
-{
+TEST_F(MaskSearch, SamePatternTextIsCompiledOnce) {
   // The cached compilation is used even after the table changed; another
   // text is compiled afresh and replaces the cache.
   int found;
@@ -96,8 +92,7 @@ TEST_F(MaskSearch, SamePatternTextIsCompiledOnce)
   EXPECT_EQ(vokmaskSearch(&found, "a/d", "a/d", 0, nullptr, nullptr, nullptr, 0), 3);
 }
 
-TEST_F(MaskSearch, LongPatternsAreNotCached)
-{
+TEST_F(MaskSearch, LongPatternsAreNotCached) {
   std::string p = "a/d" + std::string(300, 'x');
   std::string text = "a1" + std::string(300, 'x');
   int found;
@@ -111,15 +106,13 @@ struct Nested {
   int innerFound = -99;
 };
 
-int nestedSearch(signed char, int first, int, const char* text, void* data)
-{
+int nestedSearch(signed char, int first, int, const char* text, void* data) {
   Nested* n = static_cast<Nested*>(data);
   n->inner = vokmaskSearch(&n->innerFound, text, "c/d", first, nullptr, nullptr, nullptr, 0);
   return 0;
 }
 
-TEST_F(MaskSearch, NestedSearchDoesNotReplaceTheCache)
-{
+TEST_F(MaskSearch, NestedSearchDoesNotReplaceTheCache) {
   Nested n;
   int found;
   EXPECT_EQ(vokmaskSearch(&found, "xb1c2", "{b/d}", 0, nestedSearch, &n, nullptr, 0), 2);
@@ -132,8 +125,7 @@ TEST_F(MaskSearch, NestedSearchDoesNotReplaceTheCache)
   EXPECT_EQ(vokmaskSearch(&found, "xc1", "c/d", 0, nullptr, nullptr, nullptr, 0), -1);
 }
 
-TEST_F(MaskSearch, ListOfMatchesGrowsAndIsReadInOrder)
-{
+TEST_F(MaskSearch, ListOfMatchesGrowsAndIsReadInOrder) {
   for (int i = 0; i < 100000; ++i)
     ASSERT_EQ(vokmaskAddMatch(static_cast<signed char>(i), i, i + (i % 7), "", nullptr), 0);
   int n = 0;
@@ -152,8 +144,7 @@ TEST_F(MaskSearch, ListOfMatchesGrowsAndIsReadInOrder)
   EXPECT_EQ(readMatches(), (std::vector<Record>{{1, 4, 2}}));
 }
 
-TEST_F(MaskSearch, EmptyingTheListStartsReadingAgain)
-{
+TEST_F(MaskSearch, EmptyingTheListStartsReadingAgain) {
   vokmaskAddMatch(0, 0, 0, "", nullptr);
   vokmaskAddMatch(0, 1, 1, "", nullptr);
   vokmaskAddMatch(0, 2, 2, "", nullptr);
@@ -164,17 +155,16 @@ TEST_F(MaskSearch, EmptyingTheListStartsReadingAgain)
   EXPECT_EQ(readMatches(), (std::vector<Record>{{0, 0, 1}}));
 }
 
-TEST_F(MaskSearch, AddMatchCollectsTheGroupsOfASearch)
-{
+TEST_F(MaskSearch, AddMatchCollectsTheGroupsOfASearch) {
   int found;
-  vokmaskAddMatch(9, 0, 0, "", nullptr);  // emptied by the group report
-  EXPECT_EQ(vokmaskSearch(&found, "x12-345y", "{/d+}-{/d+}", 0, vokmaskAddMatch, nullptr, nullptr, 0), 6);
+  vokmaskAddMatch(9, 0, 0, "", nullptr); // emptied by the group report
+  EXPECT_EQ(
+      vokmaskSearch(&found, "x12-345y", "{/d+}-{/d+}", 0, vokmaskAddMatch, nullptr, nullptr, 0), 6);
   EXPECT_EQ(found, 1);
   EXPECT_EQ(readMatches(), (std::vector<Record>{{0, 1, 2}, {1, 4, 3}}));
 }
 
-TEST_F(MaskSearch, SearchBeyondItsWorkBudgetReportsNoMatch)
-{
+TEST_F(MaskSearch, SearchBeyondItsWorkBudgetReportsNoMatch) {
   // Every attempt runs to the end of the text through more states than the
   // remembered steps hold, and fails there: quadratic work, cut off by the
   // search's budget before the one match at the last position.
@@ -192,12 +182,11 @@ TEST_F(MaskSearch, SearchBeyondItsWorkBudgetReportsNoMatch)
   EXPECT_EQ(found, 199);
 }
 
-TEST_F(MaskSearch, ResetClearsListAndCache)
-{
+TEST_F(MaskSearch, ResetClearsListAndCache) {
   int found;
   vokmaskSearch(&found, "aaa", "%a", 0, nullptr, nullptr, nullptr, 0);
   vokmaskResetState();
   EXPECT_EQ(vokmaskNextMatch(nullptr, nullptr, nullptr), 0);
 }
 
-}  // namespace
+} // namespace

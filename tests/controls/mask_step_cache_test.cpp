@@ -12,23 +12,21 @@
 namespace {
 
 struct MaskStepCache : MaskTest {
-  void TearDown() override
-  {
+  void TearDown() override {
     vokmaskRememberSteps = true;
     MaskTest::TearDown();
   }
 };
 
-std::string randomPattern(std::mt19937& rng, int depth)
-{
-  static const char* atoms[] = {"a", "b", " ", "/n", "[ab]", "[^a]", ".", "/w", "/W", "/b", "/d",
-                                "^", "$", "/s", "A", "[A-B]", "1"};
+std::string randomPattern(std::mt19937& rng, int depth) {
+  static const char* atoms[] = {"a",  "b",  " ", "/n", "[ab]", "[^a]", ".",     "/w", "/W",
+                                "/b", "/d", "^", "$",  "/s",   "A",    "[A-B]", "1"};
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   std::string out;
   int factors = 1 + pick(4);
   for (int i = 0; i < factors; ++i) {
     std::string f = depth < 3 && pick(4) == 0 ? "(" + randomPattern(rng, depth + 1) + ")"
-                                               : atoms[pick(sizeof atoms / sizeof *atoms)];
+                                              : atoms[pick(sizeof atoms / sizeof *atoms)];
     switch (pick(5)) {
     case 0: f += "*"; break;
     case 1: f += "+"; break;
@@ -37,13 +35,11 @@ std::string randomPattern(std::mt19937& rng, int depth)
     }
     out += f;
   }
-  if (depth < 3 && pick(4) == 0)
-    out += "|" + randomPattern(rng, depth + 1);
+  if (depth < 3 && pick(4) == 0) out += "|" + randomPattern(rng, depth + 1);
   return out;
 }
 
-TEST_F(MaskStepCache, SameResultsAsTheStepByStepRun)
-{
+TEST_F(MaskStepCache, SameResultsAsTheStepByStepRun) {
   std::mt19937 rng(77);
   int longMatches = 0;
   for (int round = 0; round < 2000; ++round) {
@@ -64,15 +60,13 @@ TEST_F(MaskStepCache, SameResultsAsTheStepByStepRun)
       int r2 = vokmaskMatch(text.c_str(), c.nodes, start, nullptr, nullptr, cached, casei);
       ASSERT_EQ(r1, r2) << pattern << " on '" << text << "' from " << start << " casei " << casei;
       ASSERT_STREQ(plain, cached) << pattern;
-      if (r1 >= 64)
-        ++longMatches;
+      if (r1 >= 64) ++longMatches;
     }
   }
-  EXPECT_GT(longMatches, 50);  // the remembered steps were used over long stretches
+  EXPECT_GT(longMatches, 50); // the remembered steps were used over long stretches
 }
 
-TEST_F(MaskStepCache, ManyStatesFallBackToStepByStep)
-{
+TEST_F(MaskStepCache, ManyStatesFallBackToStepByStep) {
   // The n-th character from the end is an 'a': 2^n states.
   std::string pattern = "(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)c";
   Compiled c(pattern.c_str());
@@ -96,8 +90,7 @@ TEST_F(MaskStepCache, ManyStatesFallBackToStepByStep)
   }
 }
 
-std::vector<std::tuple<int, int, int>> drain()
-{
+std::vector<std::tuple<int, int, int>> drain() {
   std::vector<std::tuple<int, int, int>> out;
   signed char g;
   int first, length;
@@ -106,13 +99,11 @@ std::vector<std::tuple<int, int, int>> drain()
   return out;
 }
 
-TEST_F(MaskStepCache, SearchesShareTheirStepsWithoutChangingResults)
-{
+TEST_F(MaskStepCache, SearchesShareTheirStepsWithoutChangingResults) {
   std::mt19937 rng(991);
   for (int round = 0; round < 600; ++round) {
     std::string pattern = "%@"[rng() % 3 == 0] + randomPattern(rng, 0);
-    if (rng() % 3 == 0)
-      pattern = randomPattern(rng, 0);
+    if (rng() % 3 == 0) pattern = randomPattern(rng, 0);
     std::string text;
     int n = static_cast<int>(rng() % 300);
     for (int i = 0; i < n; ++i)
@@ -122,11 +113,13 @@ TEST_F(MaskStepCache, SearchesShareTheirStepsWithoutChangingResults)
     int found1 = -9, found2 = -9;
     vokmaskResetState();
     vokmaskRememberSteps = false;
-    int r1 = vokmaskSearch(&found1, text.c_str(), pattern.c_str(), start, nullptr, nullptr, nullptr, casei);
+    int r1 = vokmaskSearch(&found1, text.c_str(), pattern.c_str(), start, nullptr, nullptr, nullptr,
+                           casei);
     auto list1 = drain();
     vokmaskResetState();
     vokmaskRememberSteps = true;
-    int r2 = vokmaskSearch(&found2, text.c_str(), pattern.c_str(), start, nullptr, nullptr, nullptr, casei);
+    int r2 = vokmaskSearch(&found2, text.c_str(), pattern.c_str(), start, nullptr, nullptr, nullptr,
+                           casei);
     auto list2 = drain();
     ASSERT_EQ(r1, r2) << pattern << " in '" << text << "'";
     ASSERT_EQ(found1, found2) << pattern;
@@ -134,4 +127,4 @@ TEST_F(MaskStepCache, SearchesShareTheirStepsWithoutChangingResults)
   }
 }
 
-}  // namespace
+} // namespace

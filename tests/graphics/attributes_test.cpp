@@ -16,9 +16,9 @@ TEST_F(RecordingCanvas, PlainSettersReturnPreviousAndSkipUnchangedValues) {
     int initial;
   };
   const Case cases[] = {
-      {"backOpacity", rzBackOpacity, 1}, {"writeMode", rzWriteMode, 0},
-      {"lineStyle", rzLineStyle, 0},     {"lineWidth", rzLineWidth, 1},
-      {"markType", rzMarkType, 1},       {"markSize", rzMarkSize, 10},
+      {"backOpacity", rzBackOpacity, 1},     {"writeMode", rzWriteMode, 0},
+      {"lineStyle", rzLineStyle, 0},         {"lineWidth", rzLineWidth, 1},
+      {"markType", rzMarkType, 1},           {"markSize", rzMarkSize, 10},
       {"textAlignment", rzTextAlignment, 9},
   };
   for (const Case& c : cases) {
@@ -57,11 +57,11 @@ TEST_F(RecordingCanvas, ColourSetters) {
 
 TEST_F(RecordingCanvas, InteriorStyleRules) {
   open();
-  EXPECT_EQ(rzInteriorStyle(3), 0);  // no pattern ever set
-  EXPECT_EQ(rzInteriorStyle(2), 0);  // no stipple ever set
+  EXPECT_EQ(rzInteriorStyle(3), 0); // no pattern ever set
+  EXPECT_EQ(rzInteriorStyle(2), 0); // no stipple ever set
   EXPECT_EQ(rzInteriorStyle(-1), 0);
   EXPECT_TRUE(rec.log.empty());
-  EXPECT_EQ(rzInteriorStyle(4), 0);  // hollow never reaches the driver
+  EXPECT_EQ(rzInteriorStyle(4), 0); // hollow never reaches the driver
   EXPECT_TRUE(rec.log.empty());
   EXPECT_EQ(rzInteriorStyle(1), 4);
   EXPECT_EQ(rec.log, Log({"interiorStyle(1)"}));
@@ -72,7 +72,7 @@ TEST_F(RecordingCanvas, InteriorStyleRules) {
   rzStipple(3, 2, bytes);
   EXPECT_EQ(rzInteriorStyle(-1), 2);
   rec.clear();
-  EXPECT_EQ(rzInteriorStyle(3), 2);  // a pattern was set once: allowed
+  EXPECT_EQ(rzInteriorStyle(3), 2); // a pattern was set once: allowed
   EXPECT_EQ(rec.log, Log({"interiorStyle(3)"}));
 }
 
@@ -96,7 +96,7 @@ TEST_F(RecordingCanvas, StippleAndPatternCopies) {
   EXPECT_TRUE(rec.log.empty());
   EXPECT_EQ(rzGetStipple(nullptr, nullptr), nullptr);
   rzStipple(2, 2, bytes);
-  bytes[0] = 7;  // the record keeps its own copy
+  bytes[0] = 7; // the record keeps its own copy
   int w = 0, h = 0;
   unsigned char* copy = rzGetStipple(&w, &h);
   ASSERT_NE(copy, nullptr);
@@ -113,7 +113,7 @@ TEST_F(RecordingCanvas, StippleAndPatternCopies) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(std::vector<long>(p, p + 6), std::vector<long>(colours, colours + 6));
   EXPECT_EQ(w, 3);
-  rzPattern(1, 1, colours + 5);  // smaller: reuses the buffer
+  rzPattern(1, 1, colours + 5); // smaller: reuses the buffer
   EXPECT_EQ(rzGetPattern(nullptr, nullptr)[0], 6);
   EXPECT_EQ(record()->patternCapacity, 6);
 }
@@ -123,7 +123,7 @@ TEST_F(RecordingCanvas, FontsAndNativeFonts) {
   open();
   int t, s, z;
   rzGetFont(&t, &s, &z);
-  EXPECT_EQ(z, -15);  // the creation push stored the driver's answer
+  EXPECT_EQ(z, -15); // the creation push stored the driver's answer
   rzFont(0, 0, -15);
   EXPECT_TRUE(rec.log.empty());
   EXPECT_STREQ(rzNativeFont("Arial:BOLD:14"), "");
@@ -172,10 +172,12 @@ TEST(Colours, EncodingAndAlpha) {
 // character), the font 14 high with ascent 11, so d = 3.
 TEST_F(RecordingCanvas, TextBoxAtEveryAlignmentUnrotated) {
   open();
-  struct Case { int alignment, xmin, xmax, ymin, ymax; };
+  struct Case {
+    int alignment, xmin, xmax, ymin, ymax;
+  };
   const Case cases[] = {
-      {0, 83, 117, 36, 49}, {1, 83, 117, 50, 63}, {2, 66, 100, 43, 56}, {3, 100, 134, 43, 56},
-      {4, 66, 100, 36, 49}, {5, 100, 134, 36, 49}, {6, 66, 100, 50, 63}, {7, 100, 134, 50, 63},
+      {0, 83, 117, 36, 49}, {1, 83, 117, 50, 63},  {2, 66, 100, 43, 56},  {3, 100, 134, 43, 56},
+      {4, 66, 100, 36, 49}, {5, 100, 134, 36, 49}, {6, 66, 100, 50, 63},  {7, 100, 134, 50, 63},
       {8, 83, 117, 43, 56}, {9, 100, 134, 47, 60}, {10, 83, 117, 47, 60}, {11, 66, 100, 47, 60},
   };
   for (const Case& c : cases) {

@@ -21,10 +21,11 @@ TEST(Canvas, CreationPushesEveryAttributeInOrderAndLeavesNoCanvasActive) {
   RzRecorder rec;
   RzCanvas* c = rzCreateCanvas(rzRecordingContext(), &rec);
   ASSERT_NE(c, nullptr);
-  const Log expected = {"createCanvas()", "activate()",     "background(ffffff)", "foreground(000000)",
-                        "backOpacity(1)", "writeMode(0)",   "lineStyle(0)",       "lineWidth(1)",
-                        "hatch(0)",       "interiorStyle(0)", "font(0,0,12)",     "textAlignment(9)",
-                        "textOrientation(0)", "markType(1)", "markSize(10)",      "deactivate()"};
+  const Log expected = {
+      "createCanvas()",     "activate()",       "background(ffffff)", "foreground(000000)",
+      "backOpacity(1)",     "writeMode(0)",     "lineStyle(0)",       "lineWidth(1)",
+      "hatch(0)",           "interiorStyle(0)", "font(0,0,12)",       "textAlignment(9)",
+      "textOrientation(0)", "markType(1)",      "markSize(10)",       "deactivate()"};
   EXPECT_EQ(rec.log, expected);
   EXPECT_EQ(rzActiveCanvas(), nullptr);
   RzCanvasRecord* r = c->record;
@@ -121,7 +122,7 @@ TEST_F(RecordingCanvas, KillingTheActiveCanvasLeavesNothingCurrent) {
   RzCanvas* c = canvas;
   canvas = nullptr;
   rzKillCanvas(c);
-  EXPECT_EQ(rec.log, Log({"killCanvas()"}));  // no deactivate
+  EXPECT_EQ(rec.log, Log({"killCanvas()"})); // no deactivate
   EXPECT_TRUE(rec.killed);
   EXPECT_EQ(rzActiveCanvas(), nullptr);
   EXPECT_EQ(rzsimCurrent(), nullptr);
@@ -144,11 +145,14 @@ TEST_F(RecordingCanvas, KillingAnotherCanvasLeavesTheActiveOne) {
 }
 
 TEST(Canvas, CheckBoxTable) {
-  struct Case { int xmin, xmax, ymin, ymax, expected; };
+  struct Case {
+    int xmin, xmax, ymin, ymax, expected;
+  };
   const Case cases[] = {
-      {10, 0, 5, 5, 1},           {0, 10, 0, 10, 1},       {0x7FFFFFFF, 0, 0, 0, 0},
-      {0x7FFFFFFE, 0, 0, 0, 1},   {0, 0, -0x7FFFFFFF, 0, 0}, {INT32_MIN, INT32_MAX, 0, 0, 0},
-      {-5, 5, 5, -5, 1},          {0, 0, 0x40000000, -0x3FFFFFFF, 0},
+      {10, 0, 5, 5, 1},          {0, 10, 0, 10, 1},
+      {0x7FFFFFFF, 0, 0, 0, 0},  {0x7FFFFFFE, 0, 0, 0, 1},
+      {0, 0, -0x7FFFFFFF, 0, 0}, {INT32_MIN, INT32_MAX, 0, 0, 0},
+      {-5, 5, 5, -5, 1},         {0, 0, 0x40000000, -0x3FFFFFFF, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(rzCheckBox(c.xmin, c.xmax, c.ymin, c.ymax), c.expected)
@@ -193,8 +197,8 @@ TEST_F(RecordingCanvas, SizeAndMillimetres) {
   rzGetCanvasSize(nullptr, nullptr, nullptr, nullptr);
   int px = 0, py = 0;
   rzMM2Pixel(10.0, -2.9, &px, &py);
-  EXPECT_EQ(px, 37);   // 37.8 truncated
-  EXPECT_EQ(py, -5);   // -5.8 toward zero
+  EXPECT_EQ(px, 37); // 37.8 truncated
+  EXPECT_EQ(py, -5); // -5.8 toward zero
   double mx = 0, my = 0;
   rzPixel2MM(378, 3, &mx, &my);
   EXPECT_DOUBLE_EQ(mx, 100.0);
@@ -212,16 +216,22 @@ namespace {
 int played[5];
 void* playedData;
 int playRecorder(int a, int b, int c, int d, void* data) {
-  played[0] = a; played[1] = b; played[2] = c; played[3] = d;
+  played[0] = a;
+  played[1] = b;
+  played[2] = c;
+  played[3] = d;
   playedData = data;
   return 42;
 }
 int registered = -1;
-int registerRecorder(int kind, void (*)()) { registered = kind; return 0; }
+int registerRecorder(int kind, void (*)()) {
+  registered = kind;
+  return 0;
+}
 void someCallback() {}
 RzContext playing = {0xF0F6CADDu, nullptr, nullptr, playRecorder, registerRecorder};
 RzContext* playingWord = &playing;
-}  // namespace
+} // namespace
 
 TEST(Canvas, ContextsPlayAndRegisterCallbacks) {
   EXPECT_EQ(rzContextCaps(&playingWord), 0xF0F6CADDu);

@@ -12,17 +12,19 @@ bool slotIsNull(const RzDriverTable& t, int i) {
   memcpy(&slot, (const char*)&t + i * sizeof slot, sizeof slot);
   return slot == nullptr;
 }
-}  // namespace
+} // namespace
 
 TEST(DriverTable, DefaultsLeaveExactlyTheDocumentedSlotsNull) {
   RzCanvasRecord record;
   memset(&record, 0xAB, sizeof record);
   rzInitDefaultTable(&record);
   std::set<int> expected;
-  for (int i = 16; i <= 27; i++) expected.insert(i);
+  for (int i = 16; i <= 27; i++)
+    expected.insert(i);
   expected.insert(47);
   expected.insert(48);
-  for (int i = 53; i <= 65; i++) expected.insert(i);
+  for (int i = 53; i <= 65; i++)
+    expected.insert(i);
   expected.insert(67);
   std::set<int> nulls;
   for (int i = 0; i < RZ_DRIVER_SLOTS; i++)
@@ -42,13 +44,19 @@ TEST(DriverTable, DefaultsLeaveExactlyTheDocumentedSlotsNull) {
 namespace {
 std::string lastSet;
 char stored[] = "stored value";
-void setOne(const char* v) { lastSet = std::string("one:") + v; }
-void setTwo(const char* v) { lastSet = std::string("two:") + v; }
-char* getOne() { return stored; }
+void setOne(const char* v) {
+  lastSet = std::string("one:") + v;
+}
+void setTwo(const char* v) {
+  lastSet = std::string("two:") + v;
+}
+char* getOne() {
+  return stored;
+}
 RzAttribute one = {"HDC", nullptr, getOne};
 RzAttribute two = {"USERLINESTYLE", setOne, nullptr};
 RzAttribute twoAgain = {"USERLINESTYLE", setTwo, getOne};
-}  // namespace
+} // namespace
 
 TEST_F(RecordingCanvas, AttributesRegisterReplaceAndAreCaseSensitive) {
   open();
@@ -65,7 +73,7 @@ TEST_F(RecordingCanvas, AttributesRegisterReplaceAndAreCaseSensitive) {
   EXPECT_EQ(rzFindAttribute(r, "hdc", nullptr), nullptr);
 
   lastSet.clear();
-  rzSetAttribute("HDC", "x");  // no set function: nothing happens
+  rzSetAttribute("HDC", "x"); // no set function: nothing happens
   EXPECT_EQ(lastSet, "");
   EXPECT_STREQ(rzGetAttribute("HDC"), "stored value");
   rzSetAttribute("USERLINESTYLE", "2,4");

@@ -10,10 +10,10 @@
 #include "recording_canvas.h"
 
 class EstimatorCanvas : public RecordingCanvas {
- protected:
+protected:
   void SetUp() override {
     rec.config.xRes = rec.config.yRes = 3.78;
-    rec.config.keepDefault.set(11);  // fontDim and textSize from the library
+    rec.config.keepDefault.set(11); // fontDim and textSize from the library
     rec.config.keepDefault.set(12);
   }
 };
@@ -33,12 +33,16 @@ TEST_F(EstimatorCanvas, FixedPitchTwelvePoints) {
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 19);
   rzFontDim(nullptr, nullptr, nullptr, nullptr);
-  EXPECT_TRUE(rec.log.empty());  // the estimate needs nothing of the driver
+  EXPECT_TRUE(rec.log.empty()); // the estimate needs nothing of the driver
 }
 
 TEST_F(EstimatorCanvas, StylesAndTypefaces) {
   open();
-  struct Case { int typeface, style; const char* text; int width, maxWidth; };
+  struct Case {
+    int typeface, style;
+    const char* text;
+    int width, maxWidth;
+  };
   const Case cases[] = {
       {2, 2, "A", 10, 18},   // trunc(60 x 16.002 / 100 + 0.5)
       {2, 0, "M", 14, 17},   // 90 %
@@ -54,7 +58,7 @@ TEST_F(EstimatorCanvas, StylesAndTypefaces) {
     rzFontDim(&mw, nullptr, nullptr, nullptr);
     if (c.typeface == 3 && c.text[0] == '\xe9') {
       EXPECT_EQ(w, (int)(rzsimSansWidths[0xe9][0] * 16.002 / 100 + 0.5));
-      EXPECT_GT(w, 0);  // upper Latin-1 codes have their own widths
+      EXPECT_GT(w, 0); // upper Latin-1 codes have their own widths
     } else {
       EXPECT_EQ(w, c.width) << c.typeface << "/" << c.style << " " << c.text;
     }
@@ -64,7 +68,7 @@ TEST_F(EstimatorCanvas, StylesAndTypefaces) {
 
 TEST_F(EstimatorCanvas, PixelSizesBecomePoints) {
   open();
-  rzFont(0, 0, -16);  // 16 px at 3.78 px/mm = 4.23 mm = 12 pt
+  rzFont(0, 0, -16); // 16 px at 3.78 px/mm = 4.23 mm = 12 pt
   int h = 0;
   rzFontDim(nullptr, &h, nullptr, nullptr);
   EXPECT_EQ(h, 19);
@@ -84,11 +88,15 @@ TEST_F(EstimatorCanvas, UnknownTypefaceKeepsThePreviousRule) {
 }
 
 TEST(EstimatorTables, HoldTheFixedRowsExactly) {
-  struct Row { int code; int serif[4]; int sans[4]; };
+  struct Row {
+    int code;
+    int serif[4];
+    int sans[4];
+  };
   const Row rows[] = {
-      {32, {25, 25, 25, 25}, {30, 30, 30, 30}}, {48, {50, 55, 55, 55}, {55, 55, 55, 55}},
-      {65, {70, 70, 60, 70}, {65, 70, 70, 75}}, {73, {35, 40, 35, 40}, {25, 30, 30, 30}},
-      {77, {90, 95, 85, 90}, {80, 85, 85, 90}}, {105, {25, 30, 30, 30}, {25, 30, 25, 30}},
+      {32, {25, 25, 25, 25}, {30, 30, 30, 30}},  {48, {50, 55, 55, 55}, {55, 55, 55, 55}},
+      {65, {70, 70, 60, 70}, {65, 70, 70, 75}},  {73, {35, 40, 35, 40}, {25, 30, 30, 30}},
+      {77, {90, 95, 85, 90}, {80, 85, 85, 90}},  {105, {25, 30, 30, 30}, {25, 30, 25, 30}},
       {109, {75, 85, 75, 80}, {85, 90, 85, 90}},
   };
   for (const Row& r : rows)
@@ -105,14 +113,16 @@ TEST(EstimatorTables, HoldTheFixedRowsExactly) {
 }
 
 TEST(EstimatorTables, AreWhatTheGeneratorWrites) {
-  const std::string script = std::string(BIVISTA_SOURCE_DIR) + "/graphics/tools/gen_estimator_tables.py";
+  const std::string script =
+      std::string(BIVISTA_SOURCE_DIR) + "/graphics/tools/gen_estimator_tables.py";
   const std::string command = "/usr/bin/python3 " + script;
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string generated;
   char buffer[4096];
   size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) generated.append(buffer, n);
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    generated.append(buffer, n);
   ASSERT_EQ(pclose(pipe), 0) << "the generator needs Pillow and the DejaVu fonts";
   std::ifstream committed(std::string(BIVISTA_SOURCE_DIR) + "/graphics/estimator_tables.cpp");
   std::stringstream text;

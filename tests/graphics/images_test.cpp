@@ -16,9 +16,9 @@ TEST(ZoomIndexTable, SpreadsSourcesEvenlyOverTargets) {
   EXPECT_EQ(std::vector<int>(t, t + 6), std::vector<int>({0, 0, 0, 1, 1, -1}));
   int u[3] = {-1, -1, -1};
   rzZoomIndexTable(2, 5, u);
-  EXPECT_EQ(u[2], -1);  // exactly two entries written
+  EXPECT_EQ(u[2], -1); // exactly two entries written
   EXPECT_TRUE(u[0] >= 0 && u[0] < u[1] && u[1] < 5);
-  rzZoomIndexTable(3, 0, u);  // no sources: nothing, no division
+  rzZoomIndexTable(3, 0, u); // no sources: nothing, no division
   rzZoomIndexTable(0, 3, u);
   EXPECT_EQ(u[2], -1);
 }
@@ -39,7 +39,8 @@ TEST(ZoomIndexTable, EverySizeUpTo64) {
         }
         count[t[i]]++;
       }
-      for (int c : count) ASSERT_TRUE(c == q || c == q + 1) << targets << "/" << sources;
+      for (int c : count)
+        ASSERT_TRUE(c == q || c == q + 1) << targets << "/" << sources;
     }
 }
 
@@ -57,7 +58,7 @@ TEST(GrayPalette, IsARamp) {
 }
 
 class ImageCanvas : public RecordingCanvas {
- protected:
+protected:
   unsigned char r[12], g[12], b[12], a[12], index[12];
   void SetUp() override {
     for (int i = 0; i < 12; i++) {
@@ -83,7 +84,7 @@ TEST_F(ImageCanvas, PutsApplyZeroDefaultsClampingAndThePosition) {
       {0, 0, 0, 0, 0, 0, "putImageRectRGB(4,3,3,75,4,3,0,3,0,2)"},
       {8, 6, 1, 2, 1, 0, "putImageRectRGB(4,3,3,75,8,6,1,2,1,2)"},
       {0, 0, -5, 40, 1, 99, "putImageRectRGB(4,3,3,75,4,3,0,3,1,2)"},
-      {0, 0, 3, 1, 0, 0, nullptr},   // reversed: refused
+      {0, 0, 3, 1, 0, 0, nullptr}, // reversed: refused
       {0, 0, 0, 0, 2, 1, nullptr},
       {0, 0, 0x7FFFFFFF, -1, 0, 0, nullptr},
   };
@@ -95,7 +96,7 @@ TEST_F(ImageCanvas, PutsApplyZeroDefaultsClampingAndThePosition) {
   }
   rec.clear();
   rzPutImageRGB(4, 3, r, g, b, 0, 0, 0, 0);
-  rzPutImageRGB(0, 3, r, g, b, 0, 0, 0, 0);   // empty image
+  rzPutImageRGB(0, 3, r, g, b, 0, 0, 0, 0); // empty image
   rzPutImageRGB(4, 3, nullptr, g, b, 0, 0, 0, 0);
   EXPECT_EQ(rec.log, Log({"putImageRectRGB(4,3,2,76,4,3,0,3,0,2)"}));
   EXPECT_EQ(rec.lastImage.r, std::vector<unsigned char>(r, r + 12));
@@ -107,7 +108,7 @@ TEST_F(ImageCanvas, MapPutsUseTheGreyRampWithoutColours) {
   EXPECT_EQ(rec.log, Log({"putImageRectMap(4,3,5,6,4,3,0,3,0,2)"}));
   EXPECT_EQ(rec.lastImage.colours[7], 0x070707);
   rec.clear();
-  rzPutImageRectMap(4, 3, index, nullptr, 0, 0, 0, 0, 3, 0, 0, 0);  // xmax 0 = last column
+  rzPutImageRectMap(4, 3, index, nullptr, 0, 0, 0, 0, 3, 0, 0, 0); // xmax 0 = last column
   EXPECT_EQ(rec.log, Log({"putImageRectMap(4,3,0,0,4,3,3,3,0,2)"}));
 }
 
@@ -119,7 +120,8 @@ TEST_F(ImageCanvas, FewColourPlanesGetAnIndexedPut) {
   ASSERT_EQ(rec.log, Log({"putImageRectMap(4,2,0,0,4,3,0,3,0,1)"}));
   std::set<int> used(rec.lastImage.index.begin(), rec.lastImage.index.end());
   EXPECT_LE(used.size(), 4u);
-  for (int i : used) EXPECT_LT(i, 4);
+  for (int i : used)
+    EXPECT_LT(i, 4);
 }
 
 TEST_F(ImageCanvas, EightBitCanvasGetsAtMost256Colours) {
@@ -141,14 +143,17 @@ TEST_F(ImageCanvas, RgbaPutsGoToTheDriverWhenItBlends) {
   rzPutImageRGBA(4, 3, r, g, b, a, 1, 2, 0, 0);
   EXPECT_EQ(rec.log, Log({"putImageRectRGBA(4,3,1,2,4,3,0,3,0,2)"}));
   rec.clear();
-  rzPutImageRGBA(4, 3, r, g, b, nullptr, 1, 2, 0, 0);  // no alpha: an RGB put
+  rzPutImageRGBA(4, 3, r, g, b, nullptr, 1, 2, 0, 0); // no alpha: an RGB put
   EXPECT_EQ(rec.log, Log({"putImageRectRGB(4,3,1,2,4,3,0,3,0,2)"}));
 }
 
 TEST_F(ImageCanvas, RgbaPutsBlendByHandOtherwise) {
-  rec.config.keepDefault.set(47);  // no RGBA slot
+  rec.config.keepDefault.set(47); // no RGBA slot
   open();
-  struct Case { unsigned char alpha; bool source; };
+  struct Case {
+    unsigned char alpha;
+    bool source;
+  };
   for (const Case& c : {Case{255, true}, Case{0, false}}) {
     memset(a, c.alpha, sizeof a);
     rec.clear();
@@ -165,7 +170,8 @@ TEST_F(ImageCanvas, RgbaPutsBlendByHandOtherwise) {
   rzPutImageRectRGBA(4, 3, r, g, b, a, 0, 0, 2, 1, 3, 3, 2, 2);
   ASSERT_EQ(rec.log.size(), 2u);
   const int s = r[2 * 4 + 3];
-  EXPECT_EQ(rec.lastImage.r, std::vector<unsigned char>(2, (unsigned char)((s * 128 + 10 * 127) / 255)));
+  EXPECT_EQ(rec.lastImage.r,
+            std::vector<unsigned char>(2, (unsigned char)((s * 128 + 10 * 127) / 255)));
 }
 
 TEST_F(ImageCanvas, RgbaWithoutAnySlotIsAnRgbPut) {
@@ -175,7 +181,7 @@ TEST_F(ImageCanvas, RgbaWithoutAnySlotIsAnRgbPut) {
   rzPutImageRGBA(4, 3, r, g, b, a, 0, 0, 0, 0);
   EXPECT_EQ(rec.log, Log({"putImageRectRGB(4,3,0,0,4,3,0,3,0,2)"}));
   rec.clear();
-  rzGetImageRGB(r, g, b, 0, 0, 4, 3);  // the driver cannot read back
+  rzGetImageRGB(r, g, b, 0, 0, 4, 3); // the driver cannot read back
   EXPECT_TRUE(rec.log.empty());
 }
 
@@ -197,7 +203,7 @@ TEST_F(ImageCanvas, ServerImagesCarryTheirDriversSlots) {
   rzGetImage(image, 1, 2);
   rzPutImage(image, 3, 4);
   rzPutImageRect(image, 3, 4, 1, 9, -1, 2);
-  rzPutImageRect(image, 3, 4, 4, 2, 0, 0);  // reversed: refused
+  rzPutImageRect(image, 3, 4, 4, 2, 0, 0); // reversed: refused
   EXPECT_EQ(rec.log, Log({"createImage(6,4)", "getImage(6x4,1,2)", "putImageRect(6x4,3,4,0,5,0,3)",
                           "putImageRect(6x4,3,4,1,5,0,2)"}));
   // Another canvas of the same driver may draw it, also while that one is active.
@@ -214,13 +220,13 @@ TEST_F(ImageCanvas, ServerImagesCarryTheirDriversSlots) {
 
 namespace {
 void foreignPut(void*, int, int, int, int, int, int) {}
-}
+} // namespace
 
 TEST_F(ImageCanvas, ImagesOfAnotherDriverAreRefused) {
   open();
   RzImage* image = rzCreateImage(2, 2);
   ASSERT_NE(image, nullptr);
-  record()->table.putImageRect = foreignPut;  // as a canvas of another driver kind
+  record()->table.putImageRect = foreignPut; // as a canvas of another driver kind
   record()->table.getImage = nullptr;
   rec.clear();
   rzPutImage(image, 0, 0);
@@ -239,7 +245,10 @@ TEST_F(ImageCanvas, DriversWithoutImagesGiveNone) {
 
 TEST_F(ImageCanvas, BitmapsByType) {
   open();
-  struct Case { int asked, type; std::vector<int> planes; };
+  struct Case {
+    int asked, type;
+    std::vector<int> planes;
+  };
   const Case cases[] = {
       {RZ_BITMAP_RGB, 0, {0, 1, 2}},
       {RZ_BITMAP_RGBA, -1, {0, 1, 2, 3}},
@@ -274,19 +283,19 @@ TEST_F(ImageCanvas, BitmapsDrawTheirSubRectangle) {
   RzImage* image = rzCreateImage(3, 3);
   RzBitmap* server = rzInitBitmap(3, 3, RZ_BITMAP_IMAGE, image);
   rzBitmapSetRect(server, 0, 1, 0, 1);
-  rzPutBitmap(server, 2, 2, 99, 99);  // size unused for server images
+  rzPutBitmap(server, 2, 2, 99, 99); // size unused for server images
   rzGetBitmap(server, 7, 8);
-  rzGetBitmap(map, 7, 8);  // indexed: nothing
+  rzGetBitmap(map, 7, 8); // indexed: nothing
   rzGetBitmap(rgb, 1, 1);
-  EXPECT_EQ(rec.log, Log({"putImageRectRGB(4,3,5,6,8,4,1,2,0,1)", "putImageRectMap(4,3,0,0,4,3,0,3,0,2)",
-                          "putImageRectRGBA(4,3,1,1,4,3,0,3,0,2)", "createImage(3,3)",
-                          "putImageRect(3x3,2,2,0,1,0,1)", "getImage(3x3,7,8)",
-                          "getImageRGB(1,1,4,3)"}));
-  EXPECT_EQ(r[0], 10);  // read back into the caller's planes
+  EXPECT_EQ(rec.log,
+            Log({"putImageRectRGB(4,3,5,6,8,4,1,2,0,1)", "putImageRectMap(4,3,0,0,4,3,0,3,0,2)",
+                 "putImageRectRGBA(4,3,1,1,4,3,0,3,0,2)", "createImage(3,3)",
+                 "putImageRect(3x3,2,2,0,1,0,1)", "getImage(3x3,7,8)", "getImageRGB(1,1,4,3)"}));
+  EXPECT_EQ(r[0], 10); // read back into the caller's planes
   rzKillBitmap(rgb);
   rzKillBitmap(map);
   rzKillBitmap(rgba);
-  rzKillBitmap(server);  // not owned: the image stays
+  rzKillBitmap(server); // not owned: the image stays
   EXPECT_EQ(rec.liveImages, 1);
   rzKillImage(image);
 }
@@ -298,12 +307,13 @@ TEST_F(ImageCanvas, BitmapReductionToAnIndexedBitmap) {
   rzBitmapRGB2Map(rgb, map);
   const unsigned char* idx = (const unsigned char*)rzBitmapGetData(map, 4);
   const long* pal = (const long*)rzBitmapGetData(map, 5);
-  for (int i = 0; i < 12; i++) EXPECT_EQ(pal[idx[i]], rzEncodeColor(r[i], g[i], b[i]));
+  for (int i = 0; i < 12; i++)
+    EXPECT_EQ(pal[idx[i]], rzEncodeColor(r[i], g[i], b[i]));
   RzBitmap* small = rzCreateBitmap(2, 2, 256);
   idx = (const unsigned char*)rzBitmapGetData(small, 4);
-  rzBitmapRGB2Map(rgb, small);  // too small for the image: refused
+  rzBitmapRGB2Map(rgb, small); // too small for the image: refused
   EXPECT_EQ(idx[0], 0);
-  rzBitmapRGB2Map(map, rgb);    // wrong way round: nothing
+  rzBitmapRGB2Map(map, rgb); // wrong way round: nothing
   rzKillBitmap(rgb);
   rzKillBitmap(map);
   rzKillBitmap(small);

@@ -12,7 +12,7 @@
 #include "graphics/rz.h"
 
 class MemRgbCanvas : public ::testing::Test {
- protected:
+protected:
   int W = 0, H = 0;
   std::vector<unsigned char> red, green, blue;
   RzCanvas* canvas = nullptr;
@@ -59,7 +59,8 @@ class MemRgbCanvas : public ::testing::Test {
   int count() const {
     int n = 0;
     for (int y = 0; y < H; y++)
-      for (int x = 0; x < W; x++) n += painted(x, y);
+      for (int x = 0; x < W; x++)
+        n += painted(x, y);
     return n;
   }
 };

@@ -39,7 +39,8 @@ TEST(MemRgbCreate, NullPlanesGiveWhitePlanesAndDefaultResolution) {
                               rzirgbBluePlane(c.canvas)};
   for (unsigned char* p : planes) {
     ASSERT_NE(p, nullptr);
-    for (int i = 0; i < 100 * 50; i++) ASSERT_EQ(p[i], 255);
+    for (int i = 0; i < 100 * 50; i++)
+      ASSERT_EQ(p[i], 255);
   }
 }
 
@@ -72,8 +73,9 @@ TEST(MemRgbCreate, TwoOfThreePlanesAreIgnored) {
 }
 
 TEST(MemRgbCreate, RefusedSizes) {
-  const char* cases[] = {"0x50 (nil) (nil) (nil)", "50x0", "-3x10", "10x-3", "", "x", "abc",
-                         "100000x100000 (nil) (nil) (nil)", "2147483647x2"};
+  const char* cases[] = {
+      "0x50 (nil) (nil) (nil)",          "50x0",        "-3x10", "10x-3", "", "x", "abc",
+      "100000x100000 (nil) (nil) (nil)", "2147483647x2"};
   for (const char* text : cases) {
     RzCanvas* c = rzCreateCanvas(rzContextImageRGB(), (void*)text);
     EXPECT_EQ(c, nullptr) << text;
@@ -104,7 +106,8 @@ TEST_F(MemRgb, ClearFillsWithBackgroundIgnoringClipAndMode) {
   rzWriteMode(1);
   rzClear();
   for (int y = 0; y < 5; y++)
-    for (int x = 0; x < 5; x++) ASSERT_EQ(at(x, y), 0x0A0B0C);
+    for (int x = 0; x < 5; x++)
+      ASSERT_EQ(at(x, y), 0x0A0B0C);
 }
 
 TEST_F(MemRgb, WriteModes) {
@@ -126,7 +129,8 @@ TEST_F(MemRgb, WriteModes) {
 
 TEST_F(MemRgb, NotXorTwiceRestores) {
   open(8, 8);
-  for (int i = 0; i < 64; i++) red[i] = green[i] = blue[i] = (unsigned char)(i * 37);
+  for (int i = 0; i < 64; i++)
+    red[i] = green[i] = blue[i] = (unsigned char)(i * 37);
   const std::vector<unsigned char> before = red;
   rzWriteMode(2);
   rzForeground(0x00C0FF);
@@ -151,7 +155,7 @@ TEST_F(MemRgb, ClipRectangleCutsPixelsAndBoxes) {
   rzPixel(9, 9, 0);
   EXPECT_TRUE(painted(9, 9));
   int x0, x1, y0, y1;
-  rzClipArea(-5, 50, -5, 50);  // clamped to the canvas
+  rzClipArea(-5, 50, -5, 50); // clamped to the canvas
   rzGetClipArea(&x0, &x1, &y0, &y1);
   EXPECT_EQ(x0, 0);
   EXPECT_EQ(x1, 9);
@@ -179,7 +183,8 @@ TEST_F(MemRgb, StippleAndHatchOpacity) {
   rzBackOpacity(1);
   rzHatch(1);
   rzBox(0, 15, 0, 1);
-  for (int x = 0; x < 16; x++) EXPECT_EQ(painted(x, 1), x % 8 == 3) << x;
+  for (int x = 0; x < 16; x++)
+    EXPECT_EQ(painted(x, 1), x % 8 == 3) << x;
 }
 
 TEST_F(MemRgb, PatternPhaseFollowsAbsoluteColumn) {
@@ -189,13 +194,15 @@ TEST_F(MemRgb, PatternPhaseFollowsAbsoluteColumn) {
   rzInteriorStyle(3);
   rzBox(4, 6, 0, 0);
   rzBox(7, 8, 0, 0);
-  for (int x = 4; x <= 8; x++) EXPECT_EQ(at(x, 0), pattern[x % 3]) << x;
+  for (int x = 4; x <= 8; x++)
+    EXPECT_EQ(at(x, 0), pattern[x % 3]) << x;
   EXPECT_FALSE(painted(3, 0));
 }
 
 std::vector<unsigned char> ramp(int w, int h, int k) {
   std::vector<unsigned char> v((size_t)w * h);
-  for (int i = 0; i < w * h; i++) v[i] = (unsigned char)(i * k + 1);
+  for (int i = 0; i < w * h; i++)
+    v[i] = (unsigned char)(i * k + 1);
   return v;
 }
 
@@ -259,7 +266,8 @@ TEST_F(MemRgb, MapPutUsesColourTable) {
 
 TEST_F(MemRgb, ReadBackCopiesOnlyTheCanvasPart) {
   open(6, 5);
-  for (int i = 0; i < 30; i++) red[i] = green[i] = blue[i] = (unsigned char)i;
+  for (int i = 0; i < 30; i++)
+    red[i] = green[i] = blue[i] = (unsigned char)i;
   std::vector<unsigned char> r(16, 99), g(16, 99), b(16, 99);
   rzGetImageRGB(r.data(), g.data(), b.data(), 4, 3, 4, 4);
   for (int j = 0; j < 4; j++)
@@ -271,7 +279,8 @@ TEST_F(MemRgb, ReadBackCopiesOnlyTheCanvasPart) {
 
 TEST_F(MemRgb, ServerImageRoundTripAndXorPut) {
   open(8, 8);
-  for (int i = 0; i < 64; i++) red[i] = green[i] = blue[i] = (unsigned char)(i * 3);
+  for (int i = 0; i < 64; i++)
+    red[i] = green[i] = blue[i] = (unsigned char)(i * 3);
   const std::vector<unsigned char> before = red;
   RzImage* im = rzCreateImage(3, 2);
   ASSERT_NE(im, nullptr);
@@ -280,7 +289,7 @@ TEST_F(MemRgb, ServerImageRoundTripAndXorPut) {
   EXPECT_EQ(red[5 * 8 + 4], before[1 * 8 + 1]);
   EXPECT_EQ(red[6 * 8 + 6], before[2 * 8 + 3]);
   rzWriteMode(1);
-  rzPutImage(im, 4, 5);  // the same bytes xored over themselves
+  rzPutImage(im, 4, 5); // the same bytes xored over themselves
   EXPECT_EQ(red[5 * 8 + 4], 0);
   rzKillImage(im);
 }
@@ -291,14 +300,16 @@ TEST_F(MemRgb, ScrollMatchesReferenceInEveryDirection) {
   const int moves[][2] = {{5, 0}, {-3, 0}, {0, 2}, {0, -4}, {2, 3}, {-2, -1}, {3, -2}, {-4, 5}};
   for (int mode = 0; mode < 2; mode++)
     for (auto& m : moves) {
-      for (int i = 0; i < 12 * 9; i++) red[i] = green[i] = blue[i] = (unsigned char)(i * 7 + 1);
+      for (int i = 0; i < 12 * 9; i++)
+        red[i] = green[i] = blue[i] = (unsigned char)(i * 7 + 1);
       const std::vector<unsigned char> src = red;
       std::vector<unsigned char> want = src;
       for (int Y = 0; Y < 9; Y++)
         for (int X = 0; X < 12; X++) {
           const int sx = X - m[0], sy = Y - m[1];
           if (sx < 1 || sx > 9 || sy < 2 || sy > 7) continue;
-          want[Y * 12 + X] = mode == 0 ? src[sy * 12 + sx] : (unsigned char)(src[Y * 12 + X] ^ src[sy * 12 + sx]);
+          want[Y * 12 + X] =
+              mode == 0 ? src[sy * 12 + sx] : (unsigned char)(src[Y * 12 + X] ^ src[sy * 12 + sx]);
         }
       rzWriteMode(mode);
       rzScrollArea(1, 9, 2, 7, m[0], m[1]);
@@ -309,9 +320,11 @@ TEST_F(MemRgb, ScrollMatchesReferenceInEveryDirection) {
 
 TEST_F(MemRgb, WholeCanvasScrollKeepsUncoveredColumns) {
   open(10, 2);
-  for (int i = 0; i < 20; i++) red[i] = (unsigned char)(i % 10);
+  for (int i = 0; i < 20; i++)
+    red[i] = (unsigned char)(i % 10);
   rzScrollArea(0, 9, 0, 1, 5, 0);
-  for (int x = 0; x < 10; x++) EXPECT_EQ(red[x], x < 5 ? x : x - 5) << x;
+  for (int x = 0; x < 10; x++)
+    EXPECT_EQ(red[x], x < 5 ? x : x - 5) << x;
 }
 
 TEST_F(MemRgb, TextWithoutFontDrawsNothing) {
@@ -331,17 +344,18 @@ TEST(MemRgbGlyph, BlitIsCutAtThePlaneEdges) {
   unsigned char* b = rzirgbBluePlane(c.canvas);
   const unsigned char glyph[3 * 2] = {1, 1, 1, 1, 0, 1};
   rzirgbBlitGlyph(3, 2, glyph, 4, 2, 6, 4, r, g, b);   // runs past the right edge
-  rzirgbBlitGlyph(3, 2, glyph, -2, -1, 6, 4, r, g, b);  // past the left and bottom
+  rzirgbBlitGlyph(3, 2, glyph, -2, -1, 6, 4, r, g, b); // past the left and bottom
   rzirgbBlitGlyph(3, 2, glyph, 100, 100, 6, 4, r, g, b);
   std::string s;
   for (int y = 3; y >= 0; y--) {
-    for (int x = 0; x < 6; x++) s += r[y * 6 + x] == 0 ? '#' : '.';
+    for (int x = 0; x < 6; x++)
+      s += r[y * 6 + x] == 0 ? '#' : '.';
     s += '\n';
   }
   EXPECT_EQ(s, rows({"....#.", "....##", "......", "#....."}));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 // Solid boxes of every run length the plane filler treats apart (single
@@ -353,7 +367,8 @@ TEST_F(MemRgb, SolidBoxesOfEveryRunLengthFillExactlyTheirPixels) {
   for (int clip : {0, 1}) {
     for (int w : widths) {
       for (bool reversed : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "width " << w << " clip " << clip << " reversed " << reversed);
+        SCOPED_TRACE(testing::Message()
+                     << "width " << w << " clip " << clip << " reversed " << reversed);
         reset();
         rzClipArea(10, 140, 3, 7);
         rzClip(clip);
@@ -374,4 +389,4 @@ TEST_F(MemRgb, SolidBoxesOfEveryRunLengthFillExactlyTheirPixels) {
     }
   }
 }
-}  // namespace
+} // namespace

@@ -33,7 +33,8 @@ struct Reduced {
 };
 
 Reduced reduce(const Picture& p, int n) {
-  Reduced out{std::vector<unsigned char>(p.r.size(), 0), std::vector<long>(n < 1 || n > 256 ? 256 : n, -1)};
+  Reduced out{std::vector<unsigned char>(p.r.size(), 0),
+              std::vector<long>(n < 1 || n > 256 ? 256 : n, -1)};
   rzRGB2Map(p.w, p.h, p.r.data(), p.g.data(), p.b.data(), out.index.data(), n, out.colours.data());
   return out;
 }
@@ -45,7 +46,7 @@ double psnr(const Picture& p, const Reduced& q) {
     rzDecodeColor(q.colours[q.index[i]], &R, &G, &B);
     se += (p.r[i] - R) * (p.r[i] - R) + (p.g[i] - G) * (p.g[i] - G) + (p.b[i] - B) * (p.b[i] - B);
   }
-  if (se == 0) return 999;  // exact, as the judge reports it
+  if (se == 0) return 999; // exact, as the judge reports it
   const double mse = se / (3.0 * p.r.size());
   return 10 * log10(255.0 * 255.0 / mse);
 }
@@ -77,17 +78,20 @@ Picture scene(int kind, int w, int h) {
     }
   return p;
 }
-}  // namespace
+} // namespace
 
 TEST(RGB2Map, FewColoursGiveTheExactSortedPalette) {
   Picture p(4, 2);
   const long c[3] = {0x00FF00, 0x0000FF, 0xFF0000};
-  for (int i = 0; i < 8; i++) p.set(i, (c[i % 3] >> 16) & 255, (c[i % 3] >> 8) & 255, c[i % 3] & 255);
+  for (int i = 0; i < 8; i++)
+    p.set(i, (c[i % 3] >> 16) & 255, (c[i % 3] >> 8) & 255, c[i % 3] & 255);
   const Reduced q = reduce(p, 256);
   EXPECT_EQ(std::vector<long>(q.colours.begin(), q.colours.begin() + 3),
             std::vector<long>({0x0000FF, 0x00FF00, 0xFF0000}));
-  for (int i = 3; i < 256; i++) ASSERT_EQ(q.colours[i], 0);
-  for (int i = 0; i < 8; i++) EXPECT_EQ(q.colours[q.index[i]], c[i % 3]) << i;
+  for (int i = 3; i < 256; i++)
+    ASSERT_EQ(q.colours[i], 0);
+  for (int i = 0; i < 8; i++)
+    EXPECT_EQ(q.colours[q.index[i]], c[i % 3]) << i;
 }
 
 TEST(RGB2Map, MoreColoursThanAskedGoThroughTheMedianCut) {
@@ -98,8 +102,9 @@ TEST(RGB2Map, MoreColoursThanAskedGoThroughTheMedianCut) {
   const Reduced q = reduce(p, 2);
   ASSERT_EQ(q.colours.size(), 2u);
   std::set<int> used(q.index.begin(), q.index.end());
-  for (int i : used) EXPECT_LT(i, 2);
-  EXPECT_EQ(q.colours[q.index[0]], 0x040204);  // the cell centre of black
+  for (int i : used)
+    EXPECT_LT(i, 2);
+  EXPECT_EQ(q.colours[q.index[0]], 0x040204); // the cell centre of black
 }
 
 TEST(RGB2Map, PaletteSizesOutsideTheRangeMean256) {
@@ -110,7 +115,7 @@ TEST(RGB2Map, PaletteSizesOutsideTheRangeMean256) {
     rzRGB2Map(64, 64, p.r.data(), p.g.data(), p.b.data(), index.data(), n, colours.data());
     std::set<long> distinct(colours.begin(), colours.end());
     EXPECT_GT(distinct.size(), 128u) << n;
-    EXPECT_EQ(distinct.count(-1), 0u) << n;  // all 256 entries written
+    EXPECT_EQ(distinct.count(-1), 0u) << n; // all 256 entries written
   }
 }
 
@@ -128,7 +133,8 @@ TEST(RGB2Map, HistogramCountsStopAt65535) {
   // 100000 black pixels and 65535 red ones: capped, both cells weigh the
   // same and the one colour lies midway between their centres.
   Picture p(165535, 1);
-  for (int i = 100000; i < 165535; i++) p.set(i, 248, 0, 0);
+  for (int i = 100000; i < 165535; i++)
+    p.set(i, 248, 0, 0);
   const Reduced q = reduce(p, 1);
   unsigned char R, G, B;
   rzDecodeColor(q.colours[0], &R, &G, &B);
@@ -197,13 +203,14 @@ std::vector<unsigned char> referenceDither(const Picture& p, const std::vector<l
   }
   return out;
 }
-}  // namespace
+} // namespace
 
 TEST(RGB2Map, DitheringMatchesThePlainReferenceWithSerpentineRows) {
   const Picture p = scene(1, 48, 40);
   const Reduced q = reduce(p, 16);
   std::vector<long> pal(q.colours.begin(), q.colours.end());
-  while (!pal.empty() && pal.back() == 0) pal.pop_back();
+  while (!pal.empty() && pal.back() == 0)
+    pal.pop_back();
   const std::vector<unsigned char> ref = referenceDither(p, pal, true);
   EXPECT_EQ(q.index, ref);
   // The row direction is observable: a scan always left to right differs.
@@ -217,7 +224,8 @@ TEST(RGB2Map, NeverMoreColoursThanAsked) {
   const Picture p = scene(0, 80, 60);
   for (int n : {1, 2, 3, 7, 64, 255}) {
     const Reduced q = reduce(p, n);
-    for (unsigned char i : q.index) ASSERT_LT(i, n);
+    for (unsigned char i : q.index)
+      ASSERT_LT(i, n);
   }
 }
 
@@ -225,7 +233,8 @@ namespace {
 void writePpm(const std::string& path, const Picture& p) {
   std::ofstream f(path, std::ios::binary);
   f << "P6\n" << p.w << " " << p.h << "\n255\n";
-  for (size_t i = 0; i < p.r.size(); i++) f.put((char)p.r[i]).put((char)p.g[i]).put((char)p.b[i]);
+  for (size_t i = 0; i < p.r.size(); i++)
+    f.put((char)p.r[i]).put((char)p.g[i]).put((char)p.b[i]);
 }
 
 // Pillow's median cut palette, then its Floyd-Steinberg remap; prints PSNR.
@@ -242,7 +251,8 @@ double pillowPsnr(const std::string& ppm, int colours) {
          "se = sum((x - y) * (x - y) for x, y in zip(a, b))\n"
          "print(999 if se == 0 else 10 * math.log10(255 * 255 / (se / len(a))))\n";
   }
-  const std::string command = "/usr/bin/python3 " + script + " " + ppm + " " + std::to_string(colours);
+  const std::string command =
+      "/usr/bin/python3 " + script + " " + ppm + " " + std::to_string(colours);
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   char line[128] = {0};
@@ -250,13 +260,14 @@ double pillowPsnr(const std::string& ppm, int colours) {
   const int status = pclose(pipe);
   return got && status == 0 ? atof(line) : -1;
 }
-}  // namespace
+} // namespace
 
 TEST(RGB2Map, QualityIsNoWorseThanPillowsMedianCut) {
   for (int kind = 0; kind < 3; kind++) {
     for (int colours : {16, 256}) {
       const Picture p = scene(kind, 160, 120);
-      const std::string ppm = std::string(testing::TempDir()) + "/rz_scene" + std::to_string(kind) + ".ppm";
+      const std::string ppm =
+          std::string(testing::TempDir()) + "/rz_scene" + std::to_string(kind) + ".ppm";
       writePpm(ppm, p);
       const double theirs = pillowPsnr(ppm, colours);
       ASSERT_GT(theirs, 0) << "Pillow (python3-pil) must judge this test";

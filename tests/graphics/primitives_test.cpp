@@ -14,11 +14,11 @@ namespace {
 struct MapCase {
   const char* name;
   std::function<void()> draw;
-  const char* upward;        // no origin, y up
-  const char* upwardOrigin;  // origin (5, 7)
-  const char* downward;      // y down, 80 rows, origin (5, 7)
+  const char* upward;       // no origin, y up
+  const char* upwardOrigin; // origin (5, 7)
+  const char* downward;     // y down, 80 rows, origin (5, 7)
 };
-}  // namespace
+} // namespace
 
 TEST_F(RecordingCanvas, EveryPrimitiveReachesItsSlotInDeviceCoordinates) {
   const MapCase cases[] = {
@@ -55,7 +55,7 @@ TEST_F(RecordingCanvas, EveryPrimitiveReachesItsSlotInDeviceCoordinates) {
 
 TEST_F(RecordingCanvas, IntegerDrawingIsAnnouncedOnceToTheDriver) {
   open();
-  record()->worldModeNoticed = 1;  // as after world drawing
+  record()->worldModeNoticed = 1; // as after world drawing
   rzLine(0, 0, 5, 5);
   rzLine(0, 0, 6, 6);
   EXPECT_EQ(rec.log, Log({"worldMode(0)", "line(0,0,5,5)", "line(0,0,6,6)"}));
@@ -78,20 +78,20 @@ TEST_F(RecordingCanvas, DegenerateInputIsDropped) {
   rzMarkSize(1);
   rzMarkType(5);
   rec.clear();
-  rzMark(3, 4);  // size 1: a pixel whatever the type
+  rzMark(3, 4); // size 1: a pixel whatever the type
   EXPECT_EQ(rec.log, Log({"pixel(3,4,000000)"}));
 }
 
 TEST_F(RecordingCanvas, ArcAnglesAreReducedAndOrdered) {
   open();
-  struct Case { double a1, a2; const char* expected; };
+  struct Case {
+    double a1, a2;
+    const char* expected;
+  };
   const Case cases[] = {
-      {350, 10, "arc(0,0,4,4,350,370)"},
-      {-90, 0, "arc(0,0,4,4,-90,0)"},
-      {0, 360, "arc(0,0,4,4,0,360)"},
-      {720, 45, "arc(0,0,4,4,0,45)"},
-      {-400, -30, "arc(0,0,4,4,-40,-30)"},
-      {90, 45, "arc(0,0,4,4,90,405)"},
+      {350, 10, "arc(0,0,4,4,350,370)"},   {-90, 0, "arc(0,0,4,4,-90,0)"},
+      {0, 360, "arc(0,0,4,4,0,360)"},      {720, 45, "arc(0,0,4,4,0,45)"},
+      {-400, -30, "arc(0,0,4,4,-40,-30)"}, {90, 45, "arc(0,0,4,4,90,405)"},
       {370, 10, "arc(0,0,4,4,10,370)"},
   };
   for (const Case& c : cases) {
@@ -117,13 +117,17 @@ TEST_F(RecordingCanvas, HollowInteriorTurnsFillsIntoOutlines) {
 
 TEST_F(RecordingCanvas, PolygonsNeedEnoughVertices) {
   open();
-  struct Case { int mode, vertices; bool drawn; };
+  struct Case {
+    int mode, vertices;
+    bool drawn;
+  };
   const Case cases[] = {{1, 1, false}, {1, 2, true}, {0, 2, false}, {0, 3, true},
                         {2, 2, false}, {2, 3, true}, {3, 2, false}};
   for (const Case& c : cases) {
     rec.clear();
     rzBegin(c.mode);
-    for (int i = 0; i < c.vertices; i++) rzVertex(i, 2 * i);
+    for (int i = 0; i < c.vertices; i++)
+      rzVertex(i, 2 * i);
     rzEnd();
     EXPECT_EQ(rec.calls("poly").size(), c.drawn ? 1u : 0u) << c.mode << "/" << c.vertices;
     EXPECT_EQ(record()->vertexCount, 0);
@@ -133,8 +137,9 @@ TEST_F(RecordingCanvas, PolygonsNeedEnoughVertices) {
 TEST_F(RecordingCanvas, LongPolygonsGrowTheBufferWithASparePoint) {
   open();
   rzBegin(1);
-  for (int i = 0; i < 250; i++) rzVertex(i, i % 7);
-  rzEnd();  // the recording driver writes the closing point past the last
+  for (int i = 0; i < 250; i++)
+    rzVertex(i, i % 7);
+  rzEnd(); // the recording driver writes the closing point past the last
   ASSERT_EQ(rec.calls("poly").size(), 1u);
   EXPECT_EQ(rec.calls("poly")[0].substr(0, 10), "poly(1,250");
   EXPECT_GE(record()->vertexCapacity, 250);
@@ -144,7 +149,7 @@ TEST_F(RecordingCanvas, ClipPolygonIsKeptAndReadBackInApiCoordinates) {
   rec.config.invertY = 1;
   open();
   rzOrigin(2, 3);
-  EXPECT_EQ(rzClip(2), 0);  // no clip polygon yet: refused
+  EXPECT_EQ(rzClip(2), 0); // no clip polygon yet: refused
   EXPECT_TRUE(rec.log.empty());
   rzBegin(3);
   rzVertex(0, 0);
@@ -152,7 +157,7 @@ TEST_F(RecordingCanvas, ClipPolygonIsKeptAndReadBackInApiCoordinates) {
   rzVertex(10, 10);
   rzEnd();
   EXPECT_EQ(rec.log, Log({"poly(3,3:2,76 12,76 12,66)"}));
-  EXPECT_EQ(rzClip(-1), 0);  // ending a clip polygon does not clip
+  EXPECT_EQ(rzClip(-1), 0); // ending a clip polygon does not clip
   int n = 0;
   int* p = rzGetClipPoly(&n);
   ASSERT_NE(p, nullptr);
@@ -166,7 +171,8 @@ TEST_F(RecordingCanvas, ClipPolygonCopyHoldsAtMostAHundredPoints) {
   open();
   for (int count : {100, 101}) {
     rzBegin(3);
-    for (int i = 0; i < count; i++) rzVertex(i, i * i % 13);
+    for (int i = 0; i < count; i++)
+      rzVertex(i, i * i % 13);
     rzEnd();
     int n = 0;
     int* p = rzGetClipPoly(&n);
@@ -189,8 +195,9 @@ TEST_F(RecordingCanvas, ClipAreaRoundTripsWhateverTheYDirection) {
     rzOrigin(1, 2);
     r.clear();
     rzClipArea(10, 20, 30, 40);
-    EXPECT_EQ(r.calls("clipArea"), Log({invert ? "clipArea(11,21,37,47)" : "clipArea(11,21,32,42)"}));
-    rzClipArea(10, 20, 30, 40);  // unchanged: the driver hears nothing
+    EXPECT_EQ(r.calls("clipArea"),
+              Log({invert ? "clipArea(11,21,37,47)" : "clipArea(11,21,32,42)"}));
+    rzClipArea(10, 20, 30, 40); // unchanged: the driver hears nothing
     EXPECT_EQ(r.calls("clipArea").size(), 1u);
     rzClip(1);
     int x0, x1, y0, y1;
@@ -203,11 +210,11 @@ TEST_F(RecordingCanvas, ClipAreaRoundTripsWhateverTheYDirection) {
 }
 
 TEST_F(RecordingCanvas, ClipModeRequests) {
-  rec.config.reply["clip"] = 0;  // a driver that cannot clip
+  rec.config.reply["clip"] = 0; // a driver that cannot clip
   open();
   EXPECT_EQ(rzClip(1), 0);
   EXPECT_EQ(rec.log, Log({"clip(1)"}));
-  EXPECT_EQ(rzClip(-1), 0);  // stored what the driver answered
+  EXPECT_EQ(rzClip(-1), 0); // stored what the driver answered
   rec.clear();
   EXPECT_EQ(rzClip(0), 0);
   EXPECT_TRUE(rec.log.empty());
@@ -243,9 +250,12 @@ TEST_F(RecordingCanvas, ClipDecisions) {
       {RZ_SIM_CLIPAREA, 1, [] { rzBox(5, 15, -3, 4); }, {"box(5,9,0,4)"}},
       {RZ_SIM_CLIPAREA, 1, [] { rzBox(10, 15, 0, 4); }, {}},
       {RZ_SIM_CLIPAREA, 1, [] { rzRect(5, 15, 5, 15); }, {"line(5,5,5,9)", "line(9,5,5,5)"}},
-      {RZ_SIM_CLIPAREA, 1, [] { rzText(1, 5, "ab"); }, {}},  // sticks out at the top
+      {RZ_SIM_CLIPAREA, 1, [] { rzText(1, 5, "ab"); }, {}}, // sticks out at the top
       // To the simulated arc: the quarter's points off the axes, one by one.
-      {RZ_SIM_CLIPAREA, 1, [] { rzArc(5, 5, 4, 4, 0, 90); }, {"pixel(7,6,000000)", "pixel(6,7,000000)"}},
+      {RZ_SIM_CLIPAREA,
+       1,
+       [] { rzArc(5, 5, 4, 4, 0, 90); },
+       {"pixel(7,6,000000)", "pixel(6,7,000000)"}},
       {RZ_SIM_CLIPAREA, 0, [] { rzArc(5, 5, 4, 4, 0, 90); }, {"arc(5,5,4,4,0,90)"}},
       {RZ_SIM_CLIPAREA, 0, [] { rzLine(-5, 5, 20, 5); }, {"line(-5,5,20,5)"}},
       // A simulated line clips itself; the core passes it on whole.
@@ -274,7 +284,7 @@ TEST_F(RecordingCanvas, ClipDecisions) {
     } else if (c.flags & RZ_SIM_BOX) {
       ASSERT_FALSE(drawn.empty()) << "case " << i;
       EXPECT_EQ(drawn.front(), c.expected[0]) << "case " << i;
-      EXPECT_EQ(drawn.size(), 5u) << "case " << i;  // one span per row 0..4
+      EXPECT_EQ(drawn.size(), 5u) << "case " << i; // one span per row 0..4
     } else {
       EXPECT_EQ(drawn, c.expected) << "case " << i;
     }
@@ -294,7 +304,7 @@ TEST_F(RecordingCanvas, SimulatedPolygonsGoToTheLibrary) {
   rzEnd();
   EXPECT_EQ(rec.log, Log({"line(0,0,4,0)", "line(4,0,4,4)"}));
   rec.clear();
-  rzBegin(0);  // filled polygons are not simulated under this flag
+  rzBegin(0); // filled polygons are not simulated under this flag
   rzVertex(0, 0);
   rzVertex(4, 0);
   rzVertex(4, 4);
@@ -313,11 +323,11 @@ TEST_F(RecordingCanvas, SimulatedFillOfATriangle) {
   rzEnd();
   const Log spans = rec.calls("line");
   ASSERT_FALSE(spans.empty());
-  EXPECT_EQ(spans.back(), "line(0,0,10,0)");  // the bottom row is filled
+  EXPECT_EQ(spans.back(), "line(0,0,10,0)"); // the bottom row is filled
   for (const std::string& s : spans) {
     int x1, y1, x2, y2;
     ASSERT_EQ(sscanf(s.c_str(), "line(%d,%d,%d,%d)", &x1, &y1, &x2, &y2), 4);
     EXPECT_EQ(y1, y2);
-    EXPECT_LT(y1, 10) << s;  // the apex row stays empty
+    EXPECT_LT(y1, 10) << s; // the apex row stays empty
   }
 }

@@ -7,7 +7,7 @@
 #include "support/rz_recording.h"
 
 class RecordingCanvas : public ::testing::Test {
- protected:
+protected:
   RzRecorder rec;
   RzCanvas* canvas = nullptr;
 

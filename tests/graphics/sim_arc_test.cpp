@@ -29,7 +29,7 @@ std::set<Point> referenceOutline(int a, int b) {
   const long long A2 = A * A, B2 = B * B;
   long long u = 0, v = B;
   add(u, v);
-  long long d = 4 * B2 - 4 * A2 * B + A2;  // 4 F(1, B - 1/2)
+  long long d = 4 * B2 - 4 * A2 * B + A2; // 4 F(1, B - 1/2)
   while (2 * B2 * (u + 1) < A2 * (2 * v - 1)) {
     if (d < 0) {
       d += 4 * B2 * (2 * u + 3);
@@ -55,7 +55,7 @@ std::set<Point> referenceOutline(int a, int b) {
 }
 
 class SimArc : public MemRgbCanvas {
- protected:
+protected:
   std::set<Point> drawn(int xc, int yc) const {
     std::set<Point> s;
     for (int y = 0; y < H; y++)
@@ -82,15 +82,17 @@ TEST_F(SimArc, FullCircleDrawsEachPointOnce) {
   open(30, 30);
   rzForeground(0xFFFFFF);
   reset(0);
-  rzWriteMode(1);  // a point drawn twice would vanish again
+  rzWriteMode(1); // a point drawn twice would vanish again
   rzArc(15, 15, 21, 21, 0, 360);
   std::set<Point> pts;
   for (int y = 0; y < 30; y++)
     for (int x = 0; x < 30; x++)
       if (at(x, y) != 0) pts.insert({x - 15, y - 15});
   EXPECT_EQ(pts, referenceOutline(10, 10));
-  for (Point p : {Point{10, 0}, Point{-10, 0}, Point{0, 10}, Point{0, -10}}) EXPECT_TRUE(pts.count(p));
-  for (const Point& p : pts) EXPECT_NEAR(std::hypot(p.first, p.second), 10.0, 0.75);
+  for (Point p : {Point{10, 0}, Point{-10, 0}, Point{0, 10}, Point{0, -10}})
+    EXPECT_TRUE(pts.count(p));
+  for (const Point& p : pts)
+    EXPECT_NEAR(std::hypot(p.first, p.second), 10.0, 0.75);
 }
 
 TEST_F(SimArc, QuarterRangesLeaveOrKeepTheirEndPoints) {
@@ -100,7 +102,8 @@ TEST_F(SimArc, QuarterRangesLeaveOrKeepTheirEndPoints) {
   auto quarter = drawn(15, 15);
   EXPECT_FALSE(quarter.count({10, 0}));
   EXPECT_FALSE(quarter.count({0, 10}));
-  for (const Point& p : quarter) EXPECT_TRUE(p.first > 0 && p.second > 0) << p.first << "," << p.second;
+  for (const Point& p : quarter)
+    EXPECT_TRUE(p.first > 0 && p.second > 0) << p.first << "," << p.second;
   EXPECT_FALSE(quarter.empty());
   reset();
   rzArc(15, 15, 21, 21, 0, 270);
@@ -122,12 +125,18 @@ TEST_F(SimArc, ClippedArcsAndSectorsEqualTheUnclippedInsideTheClip) {
     rzInteriorStyle(k % 4 == 1 ? 1 : 0);
     reset();
     rzClip(0);
-    if (sector) rzSector(xc, yc, w, h, a1, a2); else rzArc(xc, yc, w, h, a1, a2);
+    if (sector)
+      rzSector(xc, yc, w, h, a1, a2);
+    else
+      rzArc(xc, yc, w, h, a1, a2);
     const std::string full = grid();
     reset();
     rzClipArea(10, 40, 15, 35);
     rzClip(1);
-    if (sector) rzSector(xc, yc, w, h, a1, a2); else rzArc(xc, yc, w, h, a1, a2);
+    if (sector)
+      rzSector(xc, yc, w, h, a1, a2);
+    else
+      rzArc(xc, yc, w, h, a1, a2);
     rzClip(0);
     const std::string cut = grid();
     for (int y = 0; y < 60; y++)
@@ -180,7 +189,8 @@ TEST_F(SimArc, FilledCircleCoversTheOutlineAndXorPaintsOnce) {
       if (d < 11) ASSERT_NE(at(x, y), 0) << x << "," << y;
       if (d > 13) ASSERT_EQ(at(x, y), 0) << x << "," << y;
     }
-  for (const Point& p : outline) EXPECT_NE(at(20 + p.first, 20 + p.second), 0);
+  for (const Point& p : outline)
+    EXPECT_NE(at(20 + p.first, 20 + p.second), 0);
   // Rows are convex: no pixel inside a row painted twice (it would be black).
   for (int y = 8; y <= 32; y++) {
     int first = -1, last = -1;
@@ -189,14 +199,15 @@ TEST_F(SimArc, FilledCircleCoversTheOutlineAndXorPaintsOnce) {
         if (first < 0) first = x;
         last = x;
       }
-    for (int x = first; x <= last; x++) ASSERT_NE(at(x, y), 0) << x << "," << y;
+    for (int x = first; x <= last; x++)
+      ASSERT_NE(at(x, y), 0) << x << "," << y;
   }
 }
 
 TEST_F(SimArc, QuarterSectorWithHatch) {
   open(30, 30);
   rzForeground(0);
-  rzHatch(1);  // columns with x mod 8 == 3
+  rzHatch(1); // columns with x mod 8 == 3
   rzSector(8, 8, 41, 41, 0, 90);
   for (int y = 0; y < 30; y++)
     for (int x = 0; x < 30; x++) {
@@ -205,7 +216,7 @@ TEST_F(SimArc, QuarterSectorWithHatch) {
       ASSERT_GE(x, 8);
       ASSERT_GE(y, 8);
     }
-  EXPECT_TRUE(painted(11, 8));  // the centre row belongs to the range
+  EXPECT_TRUE(painted(11, 8)); // the centre row belongs to the range
   EXPECT_TRUE(painted(11, 20));
   EXPECT_FALSE(painted(3, 20));
 }
@@ -230,7 +241,8 @@ TEST_F(SimArc, HugeEllipsesCostOnlyTheVisiblePart) {
   const int r = 1 << 29;
   rzArc(32 - r, 32, 2 * r, 2 * r, 0, 360);
   int n = 0;
-  for (int y = 0; y < 64; y++) n += painted(32, y);
+  for (int y = 0; y < 64; y++)
+    n += painted(32, y);
   EXPECT_EQ(n, 64);
   reset();
   rzSector(32 - r, 32, 2 * r, 2 * r, 0, 360);
@@ -241,4 +253,4 @@ TEST_F(SimArc, HugeEllipsesCostOnlyTheVisiblePart) {
   rzArc(-2000000000, 5, 2147483646, 1000, 10, 350);
 }
 
-}  // namespace
+} // namespace

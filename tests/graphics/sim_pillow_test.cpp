@@ -40,7 +40,7 @@ struct Shape {
 };
 
 class SimPillow : public MemRgbCanvas {
- protected:
+protected:
   std::string dir;
   void SetUp() override {
     char t[] = "/tmp/simpillowXXXXXX";
@@ -58,7 +58,8 @@ class SimPillow : public MemRgbCanvas {
     std::ofstream list(dir + "/shapes.txt");
     for (const Shape& s : shapes) {
       list << (s.line ? "line" : "polygon");
-      for (int v : s.v) list << ' ' << v;
+      for (int v : s.v)
+        list << ' ' << v;
       list << '\n';
     }
     list.close();
@@ -82,12 +83,14 @@ class SimPillow : public MemRgbCanvas {
       rzLine(s.v[0], s.v[1], s.v[2], s.v[3]);
     } else {
       rzBegin(0);
-      for (size_t i = 0; i < s.v.size(); i += 2) rzVertex(s.v[i], s.v[i + 1]);
+      for (size_t i = 0; i < s.v.size(); i += 2)
+        rzVertex(s.v[i], s.v[i + 1]);
       rzEnd();
     }
     std::vector<unsigned char> im(kW * kH);
     for (int y = 0; y < kH; y++)
-      for (int x = 0; x < kW; x++) im[(kH - 1 - y) * kW + x] = painted(x, y);
+      for (int x = 0; x < kW; x++)
+        im[(kH - 1 - y) * kW + x] = painted(x, y);
     return im;
   }
 };
@@ -124,7 +127,7 @@ TEST_F(SimPillow, LinesWithinOnePixelOnTheMinorAxis) {
         ASSERT_TRUE(near) << "line " << k << " pixel " << x << "," << y;
       }
   }
-  EXPECT_GT(differing, 0);  // the judge is a tolerance one, not a copy
+  EXPECT_GT(differing, 0); // the judge is a tolerance one, not a copy
 }
 
 TEST_F(SimPillow, PolygonsDifferOnlyAlongTheBoundary) {
@@ -167,7 +170,7 @@ TEST_F(SimPillow, PolygonsDifferOnlyAlongTheBoundary) {
         ASSERT_TRUE(boundary) << "polygon " << k << " pixel " << x << "," << y;
       }
   }
-  EXPECT_LT(diff * 10, total);  // well under a tenth of the area
+  EXPECT_LT(diff * 10, total); // well under a tenth of the area
 }
 
-}  // namespace
+} // namespace

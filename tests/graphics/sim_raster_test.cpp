@@ -30,17 +30,10 @@ TEST_F(SimRaster, LinesInEveryOctant) {
   open(11, 11);
   rzForeground(0);
   const int ends[8][2] = {{10, 7}, {7, 10}, {3, 10}, {0, 7}, {0, 3}, {3, 0}, {7, 0}, {10, 3}};
-  for (auto& e : ends) rzLine(5, 5, e[0], e[1]);
-  EXPECT_EQ(grid(), rows({"...#...#...",
-                          "...#...#...",
-                          "....#.#....",
-                          "#...#.#...#",
-                          ".###.#.###.",
-                          "....###....",
-                          ".###.#.###.",
-                          "#...#.#...#",
-                          "....#.#....",
-                          "...#...#...",
+  for (auto& e : ends)
+    rzLine(5, 5, e[0], e[1]);
+  EXPECT_EQ(grid(), rows({"...#...#...", "...#...#...", "....#.#....", "#...#.#...#", ".###.#.###.",
+                          "....###....", ".###.#.###.", "#...#.#...#", "....#.#....", "...#...#...",
                           "...#...#..."}));
   // Reversed end points draw lines of the same size (Bresenham is not
   // symmetric, but the count of pixels is).
@@ -94,22 +87,14 @@ TEST_F(SimRaster, WideLines) {
       ASSERT_EQ(painted(x, y), y >= 9 && y <= 11 && x <= 20) << x << "," << y;
   reset();
   rzLineWidth(5);
-  rzLineStyle(1);  // wide lines are solid whatever the style
+  rzLineStyle(1); // wide lines are solid whatever the style
   rzLine(2, 2, 12, 8);
-  EXPECT_EQ(grid(), rows({"......................",
-                          "......................",
-                          "......................",
-                          "........####..........",
-                          ".......#####..........",
-                          ".....########.........",
-                          "...##########.........",
-                          "..############........",
-                          "############..........",
-                          ".##########...........",
-                          ".########.............",
-                          "..#####...............",
-                          "..####................",
-                          "......................"}));
+  EXPECT_EQ(grid(),
+            rows({"......................", "......................", "......................",
+                  "........####..........", ".......#####..........", ".....########.........",
+                  "...##########.........", "..############........", "############..........",
+                  ".##########...........", ".########.............", "..#####...............",
+                  "..####................", "......................"}));
   EXPECT_EQ(rzLineStyle(-1), 1);
   EXPECT_EQ(rzLineWidth(-1), 5);
 }
@@ -122,8 +107,10 @@ TEST_F(SimRaster, TriangleFillsBottomRowNotApex) {
   rzVertex(10, 0);
   rzVertex(5, 10);
   rzEnd();
-  for (int x = 0; x < 12; x++) EXPECT_EQ(painted(x, 0), x <= 10) << x;
-  for (int x = 0; x < 12; x++) EXPECT_FALSE(painted(x, 10)) << x;
+  for (int x = 0; x < 12; x++)
+    EXPECT_EQ(painted(x, 0), x <= 10) << x;
+  for (int x = 0; x < 12; x++)
+    EXPECT_FALSE(painted(x, 10)) << x;
   EXPECT_TRUE(painted(5, 9));
 }
 
@@ -132,20 +119,13 @@ TEST_F(SimRaster, EvenOddStar) {
   rzForeground(0);
   int pts[5][2] = {{5, 10}, {8, 0}, {0, 6}, {10, 6}, {2, 0}};
   rzBegin(0);
-  for (auto& p : pts) rzVertex(p[0], p[1]);
+  for (auto& p : pts)
+    rzVertex(p[0], p[1]);
   rzEnd();
   // Single precision accumulation and the equal-crossing rule shape the
   // rows: the apex and the row where the arms meet stay empty.
-  EXPECT_EQ(grid(), rows({"...........",
-                          "...........",
-                          "....###....",
-                          "....###....",
-                          "....###....",
-                          ".###...###.",
-                          "...........",
-                          "...##.##...",
-                          "...#####...",
-                          "..##...##..",
+  EXPECT_EQ(grid(), rows({"...........", "...........", "....###....", "....###....", "....###....",
+                          ".###...###.", "...........", "...##.##...", "...#####...", "..##...##..",
                           "..........."}));
 }
 
@@ -155,7 +135,8 @@ TEST_F(SimRaster, PolygonsOffTheCanvasDrawNothing) {
   const int sets[2][3][2] = {{{0, -20}, {9, -20}, {5, -2}}, {{0, 12}, {9, 12}, {5, 40}}};
   for (auto& s : sets) {
     rzBegin(0);
-    for (auto& p : s) rzVertex(p[0], p[1]);
+    for (auto& p : s)
+      rzVertex(p[0], p[1]);
     rzEnd();
   }
   EXPECT_EQ(count(), 0);
@@ -192,18 +173,26 @@ TEST_F(SimRaster, MarkShapes) {
   open(9, 9);
   rzForeground(0);
   rzMarkSize(6);
-  const char* goldens[9] = {
-      // 0 plus, 1 star, 2 filled circle, 3 X, 4 filled square, 5 filled
-      // diamond, 6 circle, 7 square, 8 diamond
-      ".........\n....#....\n....#....\n....#....\n.#######.\n....#....\n....#....\n....#....\n.........\n",
-      ".........\n.#..#..#.\n..#.#.#..\n...###...\n.#######.\n...###...\n..#.#.#..\n.#..#..#.\n.........\n",
-      ".........\n...###...\n..#####..\n.#######.\n.#######.\n.#######.\n..#####..\n...###...\n.........\n",
-      ".........\n.#.....#.\n..#...#..\n...#.#...\n....#....\n...#.#...\n..#...#..\n.#.....#.\n.........\n",
-      ".........\n.#######.\n.#######.\n.#######.\n.#######.\n.#######.\n.#######.\n.#######.\n.........\n",
-      ".........\n.........\n...###...\n..#####..\n.#######.\n..#####..\n...###...\n.........\n.........\n",
-      ".........\n...###...\n..#...#..\n.#.....#.\n.#.....#.\n.#.....#.\n..#...#..\n...###...\n.........\n",
-      ".........\n.#######.\n.#.....#.\n.#.....#.\n.#.....#.\n.#.....#.\n.#.....#.\n.#######.\n.........\n",
-      ".........\n....#....\n...#.#...\n..#...#..\n.#.....#.\n..#...#..\n...#.#...\n....#....\n.........\n"};
+  const char* goldens[9] = {// 0 plus, 1 star, 2 filled circle, 3 X, 4 filled square, 5 filled
+                            // diamond, 6 circle, 7 square, 8 diamond
+                            ".........\n....#....\n....#....\n....#....\n.#######.\n....#....\n...."
+                            "#....\n....#....\n.........\n",
+                            ".........\n.#..#..#.\n..#.#.#..\n...###...\n.#######.\n...###...\n..#."
+                            "#.#..\n.#..#..#.\n.........\n",
+                            ".........\n...###...\n..#####..\n.#######.\n.#######.\n.#######.\n..##"
+                            "###..\n...###...\n.........\n",
+                            ".........\n.#.....#.\n..#...#..\n...#.#...\n....#....\n...#.#...\n..#."
+                            "..#..\n.#.....#.\n.........\n",
+                            ".........\n.#######.\n.#######.\n.#######.\n.#######.\n.#######.\n.###"
+                            "####.\n.#######.\n.........\n",
+                            ".........\n.........\n...###...\n..#####..\n.#######.\n..#####..\n...#"
+                            "##...\n.........\n.........\n",
+                            ".........\n...###...\n..#...#..\n.#.....#.\n.#.....#.\n.#.....#.\n..#."
+                            "..#..\n...###...\n.........\n",
+                            ".........\n.#######.\n.#.....#.\n.#.....#.\n.#.....#.\n.#.....#.\n.#.."
+                            "...#.\n.#######.\n.........\n",
+                            ".........\n....#....\n...#.#...\n..#...#..\n.#.....#.\n..#...#..\n...#"
+                            ".#...\n....#....\n.........\n"};
   for (int type = 0; type <= 8; type++) {
     reset();
     rzMarkType(type);
@@ -233,7 +222,7 @@ TEST_F(SimRaster, HatchStylesOnABox) {
     EXPECT_EQ(grid(), goldens[style]) << "style " << style << "\n" << grid();
   }
   reset();
-  rzHatch(6);  // outside the table: nothing
+  rzHatch(6); // outside the table: nothing
   rzBox(0, 7, 0, 7);
   EXPECT_EQ(count(), 0);
   rzHatch(-2);
@@ -245,24 +234,23 @@ TEST_F(SimRaster, HatchStylesOnABox) {
 // primitive that paints each pixel once.
 TEST_F(SimRaster, XorOnceEqualsReplaceOnBlack) {
   open(40, 40);
-  const std::vector<std::function<void()>> figures = {
-      [] { rzLine(1, 2, 37, 29); },
-      [] { rzBox(3, 30, 5, 20); },
-      [] {
-        rzBegin(0);
-        rzVertex(2, 2);
-        rzVertex(38, 10);
-        rzVertex(20, 37);
-        rzVertex(12, 8);
-        rzEnd();
-      },
-      [] { rzArc(20, 20, 31, 21, 30, 300); },
-      [] { rzSector(20, 20, 31, 21, 30, 300); },
-      [] {
-        rzLineWidth(4);
-        rzLine(3, 30, 35, 6);
-        rzLineWidth(1);
-      }};
+  const std::vector<std::function<void()>> figures = {[] { rzLine(1, 2, 37, 29); },
+                                                      [] { rzBox(3, 30, 5, 20); },
+                                                      [] {
+                                                        rzBegin(0);
+                                                        rzVertex(2, 2);
+                                                        rzVertex(38, 10);
+                                                        rzVertex(20, 37);
+                                                        rzVertex(12, 8);
+                                                        rzEnd();
+                                                      },
+                                                      [] { rzArc(20, 20, 31, 21, 30, 300); },
+                                                      [] { rzSector(20, 20, 31, 21, 30, 300); },
+                                                      [] {
+                                                        rzLineWidth(4);
+                                                        rzLine(3, 30, 35, 6);
+                                                        rzLineWidth(1);
+                                                      }};
   rzForeground(0x3C5A96);
   for (size_t k = 0; k < figures.size(); k++) {
     reset(0);
@@ -274,7 +262,7 @@ TEST_F(SimRaster, XorOnceEqualsReplaceOnBlack) {
     rzWriteMode(1);
     figures[k]();
     EXPECT_EQ(red, r0) << k;
-    figures[k]();  // twice restores
+    figures[k](); // twice restores
     EXPECT_EQ(red, std::vector<unsigned char>(red.size(), 0)) << k;
     rzWriteMode(0);
     (void)replaced;
@@ -291,27 +279,33 @@ TEST_F(SimRaster, ClippedEqualsUnclippedInsideTheClip) {
   for (int k = 0; k < 200; k++) {
     const int kind = k % 5, style = k % 7 == 0 ? 1 : 0;
     int p[12];
-    for (int& v : p) v = random();
+    for (int& v : p)
+      v = random();
     auto draw = [&] {
       rzLineStyle(style);
       switch (kind) {
-        case 0: rzLine(p[0], p[1], p[2], p[3]); break;
-        case 1: rzBox(std::min(p[0], p[2]), std::max(p[0], p[2]), std::min(p[1], p[3]), std::max(p[1], p[3])); break;
-        case 2:
-          rzBegin(0);
-          for (int i = 0; i < 6; i++) rzVertex(p[2 * i], p[2 * i + 1]);
-          rzEnd();
-          break;
-        case 3:
-          rzLineWidth(2 + k % 4);
-          rzLine(p[0], p[1], p[2], p[3]);
-          rzLineWidth(1);
-          break;
-        case 4:
-          rzBegin(2);
-          for (int i = 0; i < 4; i++) rzVertex(p[2 * i], p[2 * i + 1]);
-          rzEnd();
-          break;
+      case 0: rzLine(p[0], p[1], p[2], p[3]); break;
+      case 1:
+        rzBox(std::min(p[0], p[2]), std::max(p[0], p[2]), std::min(p[1], p[3]),
+              std::max(p[1], p[3]));
+        break;
+      case 2:
+        rzBegin(0);
+        for (int i = 0; i < 6; i++)
+          rzVertex(p[2 * i], p[2 * i + 1]);
+        rzEnd();
+        break;
+      case 3:
+        rzLineWidth(2 + k % 4);
+        rzLine(p[0], p[1], p[2], p[3]);
+        rzLineWidth(1);
+        break;
+      case 4:
+        rzBegin(2);
+        for (int i = 0; i < 4; i++)
+          rzVertex(p[2 * i], p[2 * i + 1]);
+        rzEnd();
+        break;
       }
     };
     reset();
@@ -340,18 +334,21 @@ TEST_F(SimRaster, PolygonClipAgainstPointTest) {
   rzForeground(0);
   rzBegin(3);
   const int poly[6][2] = {{2, 3}, {36, 6}, {30, 20}, {37, 36}, {5, 30}, {15, 18}};
-  for (auto& v : poly) rzVertex(v[0], v[1]);
+  for (auto& v : poly)
+    rzVertex(v[0], v[1]);
   rzEnd();
   srand(9);
   for (int k = 0; k < 60; k++) {
     int p[8];
-    for (int& v : p) v = rand() % 60 - 10;
+    for (int& v : p)
+      v = rand() % 60 - 10;
     auto draw = [&] {
       if (k % 2 == 0) {
         rzLine(p[0], p[1], p[2], p[3]);
       } else {
         rzBegin(0);
-        for (int i = 0; i < 4; i++) rzVertex(p[2 * i], p[2 * i + 1]);
+        for (int i = 0; i < 4; i++)
+          rzVertex(p[2 * i], p[2 * i + 1]);
         rzEnd();
       }
     };
@@ -397,7 +394,8 @@ TEST_F(SimRaster, CoordinatesNearTheIntLimitsCostOnlyTheCanvas) {
   rzLineWidth(7);
   rzLine(-big, 16, big, 16);
   rzLineWidth(1);
-  for (int x = 0; x < 32; x++) EXPECT_TRUE(painted(x, 16));
+  for (int x = 0; x < 32; x++)
+    EXPECT_TRUE(painted(x, 16));
   rzBegin(0);
   rzVertex(-big, -big);
   rzVertex(big, -big);
@@ -409,4 +407,4 @@ TEST_F(SimRaster, CoordinatesNearTheIntLimitsCostOnlyTheCanvas) {
   rzClip(0);
 }
 
-}  // namespace
+} // namespace

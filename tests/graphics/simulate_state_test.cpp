@@ -39,23 +39,32 @@ TEST_F(RecordingCanvas, SimulateReplacesTheSlotsOfEachFlag) {
       {RZ_SIM_ARC, {{at(t.arc), fn(rzsimArc)}, {at(t.worldArc), nullptr}}},
       {RZ_SIM_SECTOR, {{at(t.sector), fn(rzsimSector)}, {at(t.worldSector), nullptr}}},
       {RZ_SIM_TEXT,
-       {{at(t.text), fn(rzsimText)}, {at(t.font), fn(rzsimFont)},
-        {at(t.fontDim), fn(rzsimTtFontDim)}, {at(t.textSize), fn(rzsimTtTextSize)},
-        {at(t.nativeFont), fn(rzsimNativeFont)}, {at(t.worldText), nullptr}}},
+       {{at(t.text), fn(rzsimText)},
+        {at(t.font), fn(rzsimFont)},
+        {at(t.fontDim), fn(rzsimTtFontDim)},
+        {at(t.textSize), fn(rzsimTtTextSize)},
+        {at(t.nativeFont), fn(rzsimNativeFont)},
+        {at(t.worldText), nullptr}}},
       {RZ_SIM_POLYGON, {{at(t.worldPoly), nullptr}, {at(t.poly), fn(own.poly)}}},
       {RZ_SIM_CLIPAREA,
-       {{at(t.worldClipArea), nullptr}, {at(t.clipArea), fn((void (*)(int*, int*, int*, int*))rzDefaultNoop)},
+       {{at(t.worldClipArea), nullptr},
+        {at(t.clipArea), fn((void (*)(int*, int*, int*, int*))rzDefaultNoop)},
         {at(t.clip), fn((int (*)(int))rzDefaultIdentity)}}},
       {RZ_SIM_WD,
-       {{at(t.worldWindow), nullptr}, {at(t.worldViewport), nullptr}, {at(t.worldText), nullptr},
+       {{at(t.worldWindow), nullptr},
+        {at(t.worldViewport), nullptr},
+        {at(t.worldText), nullptr},
         {at(t.line), fn(own.line)}}},
       {RZ_SIM_VECTORTEXT,
-       {{at(t.vectorText), nullptr}, {at(t.vectorFont), nullptr},
-        {at(t.worldVectorCharSize), nullptr}, {at(t.worldWindow), fn(own.worldWindow)}}},
+       {{at(t.vectorText), nullptr},
+        {at(t.vectorFont), nullptr},
+        {at(t.worldVectorCharSize), nullptr},
+        {at(t.worldWindow), fn(own.worldWindow)}}},
   };
   for (const Case& c : cases) {
     rzSimulate(c.flag);
-    for (const auto& [slot, want] : c.slots) EXPECT_EQ(*slot, want) << "flag " << c.flag;
+    for (const auto& [slot, want] : c.slots)
+      EXPECT_EQ(*slot, want) << "flag " << c.flag;
     EXPECT_EQ(record()->sim->solidHook, record()->table.line) << "flag " << c.flag;
   }
 }
@@ -70,11 +79,11 @@ TEST_F(RecordingCanvas, SimulatedClippingHandsTheClipToTheLibrary) {
   rzClip(2);
   rec.clear();
   rzSimulate(RZ_SIM_CLIPPOLY);
-  EXPECT_EQ(rec.calls("clip"), Log({"clip(0)"}));  // the device stops clipping
-  EXPECT_EQ(record()->sim->clipCount, 4);  // closed copy for the library
+  EXPECT_EQ(rec.calls("clip"), Log({"clip(0)"})); // the device stops clipping
+  EXPECT_EQ(record()->sim->clipCount, 4);         // closed copy for the library
   EXPECT_EQ(rzClip(-1), 2);
   rec.clear();
-  rzSimulate(RZ_SIM_LINE);  // without a clip flag the device clips again
+  rzSimulate(RZ_SIM_LINE); // without a clip flag the device clips again
   EXPECT_EQ(rec.calls("poly"), Log({"poly(3,3:0,0 9,0 9,9)"}));
   EXPECT_EQ(rec.calls("clip"), Log({"clip(2)"}));
 }
@@ -85,7 +94,7 @@ TEST_F(RecordingCanvas, SimulatedTextAttachesGlyphsAndSelectsTheFont) {
   rzSimulate(RZ_SIM_TEXT);
   EXPECT_NE(record()->sim->glyphs, nullptr);
   rec.clear();
-  rzSimulate(RZ_SIM_LINE);  // leaving text simulation sets the driver's font again
+  rzSimulate(RZ_SIM_LINE); // leaving text simulation sets the driver's font again
   EXPECT_EQ(rec.calls("font"), Log({"font(0,0,12)"}));
 }
 
@@ -140,7 +149,7 @@ TEST_F(RecordingCanvas, SaveAndRestoreRoundTripsTheState) {
   int* p = rzGetClipPoly(&n);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(n, 3);
-  EXPECT_EQ(p[2], 8 - 4);  // device (8 + origin 0) back through the restored origin
+  EXPECT_EQ(p[2], 8 - 4); // device (8 + origin 0) back through the restored origin
   EXPECT_STREQ(record()->nativeFont, "Times:BOLD:10");
   EXPECT_EQ(record()->originX, 4);
   double wx1 = 0, wy1 = 0;
@@ -151,7 +160,7 @@ TEST_F(RecordingCanvas, SaveAndRestoreRoundTripsTheState) {
   const Log polys = rec.calls("poly");
   ASSERT_EQ(polys.size(), 1u);
   EXPECT_EQ(polys[0], "poly(3,3:1,1 8,1 8,8)");
-  EXPECT_EQ(rec.calls("clip"), Log({"clip(1)"}));  // clipping was already off
+  EXPECT_EQ(rec.calls("clip"), Log({"clip(1)"})); // clipping was already off
   EXPECT_EQ(rec.calls("clipArea"), Log({"clipArea(2,50,3,60)"}));
 }
 

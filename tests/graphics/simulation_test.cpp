@@ -26,10 +26,10 @@ Points pixels(const RzRecorder& rec, long colour = -1) {
   }
   return out;
 }
-}  // namespace
+} // namespace
 
 class SimCanvas : public RecordingCanvas {
- protected:
+protected:
   void SetUp() override { rec.config.width = 64, rec.config.height = 48; }
 };
 
@@ -55,12 +55,13 @@ TEST_F(SimCanvas, DashedLinesFollowTheStylePattern) {
   rec.clear();
   rzLine(0, 0, 20, 0);
   Points dashes;
-  for (int x : {0, 6, 7, 8, 14, 15, 16}) dashes.emplace_back(x, 0);
+  for (int x : {0, 6, 7, 8, 14, 15, 16})
+    dashes.emplace_back(x, 0);
   EXPECT_EQ(pixels(rec), dashes);
   rzBackOpacity(0);
   rec.clear();
   rzLine(0, 0, 20, 0);
-  EXPECT_EQ(pixels(rec, 0x00FF00).size(), 21u - 7u);  // the gaps in the background
+  EXPECT_EQ(pixels(rec, 0x00FF00).size(), 21u - 7u); // the gaps in the background
 }
 
 TEST_F(SimCanvas, LinesFarOffTheCanvasTakeBoundedWork) {
@@ -79,7 +80,7 @@ TEST_F(SimCanvas, LinesFarOffTheCanvasTakeBoundedWork) {
     EXPECT_TRUE((0x0707 >> ((16 - i % 16) % 16)) & 1) << p.first;
   }
   rec.clear();
-  rzLine(-5, 1000, 5, 900000);  // wholly above the canvas
+  rzLine(-5, 1000, 5, 900000); // wholly above the canvas
   EXPECT_TRUE(pixels(rec).empty());
 }
 
@@ -88,14 +89,16 @@ TEST_F(SimCanvas, ClipRectangleOfSegmentsAndBoxes) {
   rzClipArea(0, 99, 0, 99);
   rzSimulate(RZ_SIM_CLIPAREA);
   rzClip(1);
-  struct Case { int x1, y1, x2, y2; bool kept; std::vector<int> result; };
+  struct Case {
+    int x1, y1, x2, y2;
+    bool kept;
+    std::vector<int> result;
+  };
   record()->clipXmax = 99;
   record()->clipYmax = 99;
   const Case cases[] = {
-      {-10, 50, 200, 50, true, {0, 50, 99, 50}},
-      {-10, -10, -5, 200, false, {}},
-      {10, 10, 20, 20, true, {10, 10, 20, 20}},
-      {50, -50, 50, 150, true, {50, 0, 50, 99}},
+      {-10, 50, 200, 50, true, {0, 50, 99, 50}},  {-10, -10, -5, 200, false, {}},
+      {10, 10, 20, 20, true, {10, 10, 20, 20}},   {50, -50, 50, 150, true, {50, 0, 50, 99}},
       {-50, -50, 150, 150, true, {0, 0, 99, 99}},
   };
   for (const Case& c : cases) {
@@ -150,7 +153,7 @@ TEST_F(SimCanvas, HatchedSpansOnATransparentCanvas) {
 }
 
 TEST_F(SimCanvas, MarksThroughTheCanvasSlots) {
-  rec.config.keepDefault.set(3);  // the library's mark
+  rec.config.keepDefault.set(3); // the library's mark
   open();
   rzHatch(1);
   rzMarkType(4);
@@ -213,8 +216,8 @@ TEST_F(SimCanvas, PointInClipPolygonAgreesWithEvenOddOffTheBoundary) {
           const long long x1 = pts[2 * i], y1 = pts[2 * i + 1];
           const long long x2 = pts[2 * ((i + 1) % n)], y2 = pts[2 * ((i + 1) % n) + 1];
           const long long cross = (x2 - x1) * (y - y1) - (y2 - y1) * (x - x1);
-          if (cross == 0 && std::min(x1, x2) <= x && x <= std::max(x1, x2) && std::min(y1, y2) <= y &&
-              y <= std::max(y1, y2))
+          if (cross == 0 && std::min(x1, x2) <= x && x <= std::max(x1, x2) &&
+              std::min(y1, y2) <= y && y <= std::max(y1, y2))
             onEdge = true;
           if ((y1 > y) != (y2 > y)) {
             // x of the crossing compared with x exactly: x1 + (y-y1)(x2-x1)/(y2-y1) < x
@@ -246,9 +249,13 @@ TEST_F(SimCanvas, PointInClipPolygonOnVerticesAndFlatEdges) {
   // A polygon with a flat bottom edge on row 0 and a vertex touching row 5.
   int pts[12] = {0, 0, 10, 0, 10, 10, 5, 5, 0, 10, 0, 0};
   rzsimPoly(3, pts, 5);
-  struct Case { int x, y, inside; };
-  const Case cases[] = {{5, 1, 1}, {5, 8, 0}, {1, 8, 1}, {9, 8, 1}, {12, 5, 0}, {-1, 5, 0}, {3, 5, 1}, {7, 5, 1}, {5, 0, 1}, {12, 0, 0}};
-  for (const Case& c : cases) EXPECT_EQ(rzsimPointInClipPoly(c.x, c.y), c.inside) << c.x << "," << c.y;
+  struct Case {
+    int x, y, inside;
+  };
+  const Case cases[] = {{5, 1, 1},  {5, 8, 0}, {1, 8, 1}, {9, 8, 1}, {12, 5, 0},
+                        {-1, 5, 0}, {3, 5, 1}, {7, 5, 1}, {5, 0, 1}, {12, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(rzsimPointInClipPoly(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
 
 TEST_F(RecordingCanvas, TextCutAtTheClipRectangle) {
@@ -265,19 +272,19 @@ TEST_F(RecordingCanvas, TextCutAtTheClipRectangle) {
   EXPECT_EQ(rec.calls("text"), Log({"text(54,10,\"cdef\")"}));
   EXPECT_EQ(rzTextAlignment(-1), 7);
   rec.clear();
-  rzText(60, 10, "abc");  // wholly inside: drawn as given
+  rzText(60, 10, "abc"); // wholly inside: drawn as given
   EXPECT_EQ(rec.calls("text"), Log({"text(60,10,\"abc\")"}));
   rec.clear();
-  rzText(60, 28, "abc");  // rows 28..41 reach one row above the clip
+  rzText(60, 28, "abc"); // rows 28..41 reach one row above the clip
   EXPECT_TRUE(rec.calls("text").empty());
   rec.clear();
-  rzText(140, 10, "abcdef");  // cut at the right: 140, 147 fit; 154 does not
+  rzText(140, 10, "abcdef"); // cut at the right: 140, 147 fit; 154 does not
   EXPECT_EQ(rec.calls("text"), Log({"text(140,10,\"a\")"}));
 }
 
 TEST_F(SimCanvas, SimulatedFillsUnderTheDevicesClipPolygon) {
   open();
-  rzBegin(3);  // the device keeps this polygon; the library has none
+  rzBegin(3); // the device keeps this polygon; the library has none
   rzVertex(0, 0);
   rzVertex(10, 0);
   rzVertex(10, 10);

@@ -20,7 +20,9 @@
 
 constexpr const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/";
 
-inline std::string dejavu(const char* file) { return std::string(kDejaVu) + file; }
+inline std::string dejavu(const char* file) {
+  return std::string(kDejaVu) + file;
+}
 
 // What each library font name stands for here.
 struct TtLink {
@@ -28,19 +30,24 @@ struct TtLink {
   const char* file;
 };
 inline const std::vector<TtLink>& ttLinks() {
-  static const std::vector<TtLink> links = {
-      {"cour.ttf", "DejaVuSansMono.ttf"},       {"courbd.ttf", "DejaVuSansMono-Bold.ttf"},
-      {"couri.ttf", "DejaVuSansMono-Oblique.ttf"}, {"courbi.ttf", "DejaVuSansMono-BoldOblique.ttf"},
-      {"times.ttf", "DejaVuSerif.ttf"},         {"timesbd.ttf", "DejaVuSerif-Bold.ttf"},
-      {"timesi.ttf", "DejaVuSerif-Italic.ttf"}, {"timesbi.ttf", "DejaVuSerif-BoldItalic.ttf"},
-      {"arial.ttf", "DejaVuSans.ttf"},          {"arialbd.ttf", "DejaVuSans-Bold.ttf"},
-      {"ariali.ttf", "DejaVuSans-Oblique.ttf"}, {"arialbi.ttf", "DejaVuSans-BoldOblique.ttf"}};
+  static const std::vector<TtLink> links = {{"cour.ttf", "DejaVuSansMono.ttf"},
+                                            {"courbd.ttf", "DejaVuSansMono-Bold.ttf"},
+                                            {"couri.ttf", "DejaVuSansMono-Oblique.ttf"},
+                                            {"courbi.ttf", "DejaVuSansMono-BoldOblique.ttf"},
+                                            {"times.ttf", "DejaVuSerif.ttf"},
+                                            {"timesbd.ttf", "DejaVuSerif-Bold.ttf"},
+                                            {"timesi.ttf", "DejaVuSerif-Italic.ttf"},
+                                            {"timesbi.ttf", "DejaVuSerif-BoldItalic.ttf"},
+                                            {"arial.ttf", "DejaVuSans.ttf"},
+                                            {"arialbd.ttf", "DejaVuSans-Bold.ttf"},
+                                            {"ariali.ttf", "DejaVuSans-Oblique.ttf"},
+                                            {"arialbi.ttf", "DejaVuSans-BoldOblique.ttf"}};
   return links;
 }
 
 // A temporary folder made RZDIR for the life of the object.
 class TtFontDir {
- public:
+public:
   TtFontDir() {
     char tmpl[] = "/tmp/bivista-tt-XXXXXX";
     const char* d = mkdtemp(tmpl);
@@ -49,7 +56,8 @@ class TtFontDir {
     rzsimTtForgetSettings();
   }
   ~TtFontDir() {
-    for (const std::string& f : files_) unlink(f.c_str());
+    for (const std::string& f : files_)
+      unlink(f.c_str());
     rmdir(dir_.c_str());
     unsetenv("RZDIR");
     rzsimTtForgetSettings();
@@ -62,7 +70,8 @@ class TtFontDir {
     return symlink(dejavu(file).c_str(), path(name).c_str()) == 0;
   }
   void linkAll() {
-    for (const TtLink& l : ttLinks()) ASSERT_TRUE(link(l.name, l.file)) << l.name;
+    for (const TtLink& l : ttLinks())
+      ASSERT_TRUE(link(l.name, l.file)) << l.name;
   }
   bool write(const std::string& name, const std::string& bytes) {
     files_.push_back(path(name));
@@ -72,14 +81,14 @@ class TtFontDir {
     return fclose(f) == 0 && ok;
   }
 
- private:
+private:
   std::string dir_;
   std::vector<std::string> files_;
 };
 
 // FreeType on one face at one size, through its own ordinary call path.
 class FtJudge {
- public:
+public:
   FtJudge(const std::string& file, int points, int dpi) {
     ok_ = FT_Init_FreeType(&lib_) == 0 && FT_New_Face(lib_, file.c_str(), 0, &face_) == 0 &&
           FT_Set_Char_Size(face_, 0, points * 64, dpi, dpi) == 0;
@@ -114,7 +123,7 @@ class FtJudge {
     return (const TT_HoriHeader*)FT_Get_Sfnt_Table(face_, FT_SFNT_HHEA);
   }
 
- private:
+private:
   FT_Library lib_ = nullptr;
   FT_Face face_ = nullptr;
   bool ok_ = false;
@@ -125,10 +134,11 @@ inline std::vector<std::pair<int, int>> inked(const RzTtGlyphTable* t, int c) {
   std::vector<std::pair<int, int>> v;
   const RzTtGlyph& g = t->glyphs[c];
   if (!g.valid) return v;
-  const int base = t->lineHeight - t->ascent;  // baseline row in the line box
+  const int base = t->lineHeight - t->ascent; // baseline row in the line box
   for (int j = 0; j < g.rows; j++)
     for (int i = 0; i < g.width; i++)
-      if (g.bitmap[(size_t)j * g.width + i]) v.push_back({g.xBearing + i, g.verticalOffset + j - base});
+      if (g.bitmap[(size_t)j * g.width + i])
+        v.push_back({g.xBearing + i, g.verticalOffset + j - base});
   std::sort(v.begin(), v.end());
   return v;
 }

@@ -30,8 +30,9 @@ Signature judged(const char* file, int points) {
   EXPECT_TRUE(j.ok());
   const TT_HoriHeader* hh = j.hhea();
   const int py = j.face()->size->metrics.y_ppem;
-  Signature s{(int)((long)(hh->Ascender - hh->Descender + hh->Line_Gap) * py / j.face()->units_per_EM),
-              0, 0};
+  Signature s{
+      (int)((long)(hh->Ascender - hh->Descender + hh->Line_Gap) * py / j.face()->units_per_EM), 0,
+      0};
   EXPECT_TRUE(j.render('i'));
   s.i = j.advance();
   EXPECT_TRUE(j.render('W'));
@@ -40,7 +41,7 @@ Signature judged(const char* file, int points) {
 }
 
 class TtFonts : public ::testing::Test {
- protected:
+protected:
   TtFontDir fonts;
   RzCanvas* canvas = nullptr;
   void openCanvas() {
@@ -60,9 +61,9 @@ class TtFonts : public ::testing::Test {
 };
 
 TEST_F(TtFonts, SystemFolderThenRzdirThenTheNameItself) {
-  openCanvas();  // RZDIR is empty: cour.ttf is nowhere
+  openCanvas(); // RZDIR is empty: cour.ttf is nowhere
   ASSERT_EQ(table()->notLoaded, 1);
-  native("DejaVuSans.ttf, 10");  // only in the system font folder
+  native("DejaVuSans.ttf, 10"); // only in the system font folder
   ASSERT_EQ(table()->notLoaded, 0);
   EXPECT_EQ(signature(), judged("DejaVuSans.ttf", 10));
   // A copy in RZDIR wins over the system folder.
@@ -76,7 +77,7 @@ TEST_F(TtFonts, SystemFolderThenRzdirThenTheNameItself) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(fonts.dir().c_str()), 0);
   ASSERT_TRUE(fonts.link("sub.ttf", "DejaVuSans-Bold.ttf"));
-  native("sub.ttf, 12");  // relative to the working folder
+  native("sub.ttf, 12"); // relative to the working folder
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_EQ(signature(), judged("DejaVuSans-Bold.ttf", 12));
 }
@@ -87,9 +88,9 @@ TEST_F(TtFonts, UnsetRzdirMeansTheWorkingFolder) {
   EXPECT_STREQ(rzsimFontDir(), ".");
   setenv("RZDIR", std::string(600, 'd').c_str(), 1);
   rzsimTtForgetSettings();
-  EXPECT_EQ(rzsimFontDir(), nullptr);  // longer than any path
+  EXPECT_EQ(rzsimFontDir(), nullptr); // longer than any path
   setenv("RZDIR", fonts.dir().c_str(), 1);
-  EXPECT_EQ(rzsimFontDir(), nullptr);  // read once
+  EXPECT_EQ(rzsimFontDir(), nullptr); // read once
   rzsimTtForgetSettings();
   EXPECT_EQ(rzsimFontDir(), fonts.dir());
 }
@@ -99,10 +100,11 @@ TEST_F(TtFonts, FontFolderComesFromTheRegistry) {
   char buffer[RZ_TT_PATH_SIZE];
   EXPECT_EQ(rzsimRegQueryString(HKEY_CURRENT_USER, "Software\\Nothing", "Fonts", buffer), 0);
   EXPECT_STREQ(buffer, "");
-  EXPECT_EQ(rzsimRegQueryString(HKEY_CURRENT_USER,
-                                "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                "Nothing", buffer),
-            0);
+  EXPECT_EQ(
+      rzsimRegQueryString(HKEY_CURRENT_USER,
+                          "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                          "Nothing", buffer),
+      0);
 }
 
 TEST_F(TtFonts, NameTablesGiveTheFileNames) {
@@ -110,11 +112,11 @@ TEST_F(TtFonts, NameTablesGiveTheFileNames) {
     int typeface, style;
     const char* name;
   };
-  const Row rows[] = {{0, 0, "cour.ttf"},    {1, 0, "cour.ttf"},   {1, 1, "courbd.ttf"},
-                      {2, 3, "timesbi.ttf"}, {3, 0, "arial.ttf"},  {3, 2, "ariali.ttf"},
+  const Row rows[] = {{0, 0, "cour.ttf"},    {1, 0, "cour.ttf"},  {1, 1, "courbd.ttf"},
+                      {2, 3, "timesbi.ttf"}, {3, 0, "arial.ttf"}, {3, 2, "ariali.ttf"},
                       {2, 1, "timesbd.ttf"}, {0, 3, "courbi.ttf"}};
   for (const Row& row : rows) {
-    TtFontDir only;  // this one file and nothing else
+    TtFontDir only; // this one file and nothing else
     ASSERT_TRUE(only.link(row.name, "DejaVuSerif-BoldItalic.ttf"));
     openCanvas();
     rzFont(row.typeface, row.style, 14);
@@ -133,12 +135,12 @@ TEST_F(TtFonts, NegativeSizeIsPixels) {
   fonts.linkAll();
   openCanvas();
   rzFont(0, 0, 30);
-  rzFont(0, 0, -16);  // trunc(16 / 3.78 * 2.84) = 12 points
+  rzFont(0, 0, -16); // trunc(16 / 3.78 * 2.84) = 12 points
   EXPECT_EQ(signature(), judged("DejaVuSansMono.ttf", 12));
   int t, s, size;
   rzGetFont(&t, &s, &size);
   EXPECT_EQ(size, -16);
-  rzFont(0, 0, INT_MIN);  // beyond any size: refused, glyphs kept
+  rzFont(0, 0, INT_MIN); // beyond any size: refused, glyphs kept
   EXPECT_EQ(signature(), judged("DejaVuSansMono.ttf", 12));
 }
 
@@ -158,7 +160,7 @@ TEST_F(TtFonts, MissingFontOnAFreshCanvasKeepsTheSettings) {
   EXPECT_EQ(a, -7);
   EXPECT_EQ(d, -8);
   EXPECT_EQ(mw, -9);
-  rzFont(7, 0, 12);  // no name for this typeface
+  rzFont(7, 0, 12); // no name for this typeface
   rzFont(0, -1, 12);
   rzGetFont(&t, &s, &size);
   EXPECT_EQ(t, 0);
@@ -170,7 +172,7 @@ TEST_F(TtFonts, FailureAfterALoadKeepsTheGlyphsButNotTheSettings) {
   openCanvas();
   const Signature mono = signature();
   EXPECT_EQ(mono, judged("DejaVuSansMono.ttf", 12));
-  rzFont(3, 0, 20);  // arial.ttf is missing
+  rzFont(3, 0, 20); // arial.ttf is missing
   int t, s, size;
   rzGetFont(&t, &s, &size);
   EXPECT_EQ(t, 3);
@@ -182,13 +184,20 @@ TEST_F(TtFonts, NativeFontStrings) {
   fonts.linkAll();
   struct Row {
     std::string text;
-    int points;  // 0: nothing changes
+    int points; // 0: nothing changes
   };
-  const Row rows[] = {{"arial.ttf, 10", 10},  {"arial.ttf,10", 10},      {"arial.ttf,\t 9", 9},
-                      {"arial.ttf", 0},       {", 10", 0},               {"arial.ttf, 0", 0},
-                      {"arial.ttf, x", 0},    {"arial.ttf, -3", 0},      {"arial.ttf, 99999999999", 0},
-                      {"nofont.ttf, 10", 0},  {std::string(600, 'a') + ".ttf, 10", 0},
-                      {"arial.ttf, 2000", 0}};  // more pixels per em than accepted
+  const Row rows[] = {{"arial.ttf, 10", 10},
+                      {"arial.ttf,10", 10},
+                      {"arial.ttf,\t 9", 9},
+                      {"arial.ttf", 0},
+                      {", 10", 0},
+                      {"arial.ttf, 0", 0},
+                      {"arial.ttf, x", 0},
+                      {"arial.ttf, -3", 0},
+                      {"arial.ttf, 99999999999", 0},
+                      {"nofont.ttf, 10", 0},
+                      {std::string(600, 'a') + ".ttf, 10", 0},
+                      {"arial.ttf, 2000", 0}}; // more pixels per em than accepted
   for (const Row& row : rows) {
     openCanvas();
     const Signature before = signature();
@@ -216,7 +225,8 @@ std::string fileBytes(const std::string& path) {
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) return s;
   char buf[65536];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+    s.append(buf, n);
   fclose(f);
   return s;
 }
@@ -230,9 +240,12 @@ std::string patched(std::string font, const char* tag, int offset, std::string b
     if (font.compare(entry, 4, tag) != 0) continue;
     const size_t at = ((size_t)(unsigned char)font[entry + 8] << 24) |
                       ((size_t)(unsigned char)font[entry + 9] << 16) |
-                      ((size_t)(unsigned char)font[entry + 10] << 8) | (unsigned char)font[entry + 11];
-    if (offset < 0) font.replace(entry, 4, bytes);
-    else font.replace(at + offset, bytes.size(), bytes);
+                      ((size_t)(unsigned char)font[entry + 10] << 8) |
+                      (unsigned char)font[entry + 11];
+    if (offset < 0)
+      font.replace(entry, 4, bytes);
+    else
+      font.replace(at + offset, bytes.size(), bytes);
   }
   return font;
 }
@@ -241,7 +254,8 @@ TEST_F(TtFonts, HostileFilesAndSizesAreRefused) {
   const std::string sans = fileBytes(dejavu("DejaVuSans.ttf"));
   ASSERT_GT(sans.size(), 10000u);
   std::string noise(4000, '\0');
-  for (size_t i = 0; i < noise.size(); i++) noise[i] = (char)(i * 2654435761u >> 13);
+  for (size_t i = 0; i < noise.size(); i++)
+    noise[i] = (char)(i * 2654435761u >> 13);
   const std::string bdf =
       "STARTFONT 2.1\nFONT tiny\nSIZE 8 75 75\nFONTBOUNDINGBOX 1 1 0 0\nCHARS 1\n"
       "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 1 0\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n"
@@ -249,7 +263,7 @@ TEST_F(TtFonts, HostileFilesAndSizesAreRefused) {
   struct Row {
     const char* check;
     std::string bytes;
-    bool expectError;  // an engine error rather than not found
+    bool expectError; // an engine error rather than not found
   };
   const Row files[] = {
       {"empty file", "", true},
@@ -280,14 +294,11 @@ TEST_F(TtFonts, HostileFilesAndSizesAreRefused) {
     double xres, yres;
     bool expectError;
   };
-  const Size sizes[] = {{"zero points", 0, 3.78, 3.78, true},
-                        {"negative points", -12, 3.78, 3.78, true},
-                        {"largest int", INT_MAX, 3.78, 3.78, true},
-                        {"over the pixel limit", 800, 3.78, 3.78, true},
-                        {"no resolution", 12, 0, 3.78, true},
-                        {"negative resolution", 12, 3.78, -1, true},
-                        {"vast resolution", 12, 1e30, 3.78, true},
-                        {"not a number", 12, NAN, 3.78, true}};
+  const Size sizes[] = {
+      {"zero points", 0, 3.78, 3.78, true},       {"negative points", -12, 3.78, 3.78, true},
+      {"largest int", INT_MAX, 3.78, 3.78, true}, {"over the pixel limit", 800, 3.78, 3.78, true},
+      {"no resolution", 12, 0, 3.78, true},       {"negative resolution", 12, 3.78, -1, true},
+      {"vast resolution", 12, 1e30, 3.78, true},  {"not a number", 12, NAN, 3.78, true}};
   for (const Size& s : sizes) {
     EXPECT_EQ(rzsimTtOpenFont(table(), "arial.ttf", s.points, s.xres, s.yres, &error), nullptr)
         << s.check;
@@ -296,7 +307,7 @@ TEST_F(TtFonts, HostileFilesAndSizesAreRefused) {
   }
   const std::string longName = std::string(RZ_TT_PATH_SIZE, 'n');
   EXPECT_EQ(rzsimTtOpenFont(table(), longName.c_str(), 12, 3.78, 3.78, &error), nullptr);
-  EXPECT_EQ(error, 0);  // not found
+  EXPECT_EQ(error, 0); // not found
   EXPECT_EQ(rzsimTtOpenFont(table(), "arial.ttf", 12, 3.78, 3.78, &error), table());
   EXPECT_EQ(error, 0);
 }
@@ -315,4 +326,4 @@ TEST_F(TtFonts, TheLargestSizeAcceptedBuildsEveryGlyph) {
   EXPECT_EQ(signature(), judged("DejaVuSansMono.ttf", 8));
 }
 
-}  // namespace
+} // namespace

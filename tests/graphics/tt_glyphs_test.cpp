@@ -20,7 +20,7 @@ struct Case {
 };
 
 class TtGlyphs : public ::testing::TestWithParam<Case> {
- protected:
+protected:
   TtFontDir fonts;
   RzCanvas* canvas = nullptr;
   void SetUp() override {
@@ -70,7 +70,7 @@ TEST_P(TtGlyphs, EveryCodeMatchesFreeType) {
     }
   }
   EXPECT_LE(differing, 2);
-  EXPECT_GT(inkedGlyphs, 180);  // the judge did draw most of Latin-1
+  EXPECT_GT(inkedGlyphs, 180); // the judge did draw most of Latin-1
 }
 
 TEST_P(TtGlyphs, LineMetricsComeFromTheHorizontalHeader) {
@@ -124,4 +124,4 @@ TEST(TtExpand, BitsBecomeBytesMostSignificantFirst) {
   EXPECT_EQ(0, memcmp(out, want, sizeof want));
 }
 
-}  // namespace
+} // namespace

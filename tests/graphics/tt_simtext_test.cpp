@@ -15,7 +15,7 @@
 namespace {
 
 class TtSimText : public RecordingCanvas {
- protected:
+protected:
   TtFontDir fonts;
   // The recording context's 4 pixels per millimetre are 101 dots per inch.
   static constexpr int kDpi = 101;
@@ -90,7 +90,7 @@ TEST_F(TtSimText, AlignmentCornersBothWays) {
   // subtracted on upward canvases (added where rows grow downwards).
   struct Row {
     int alignment, xHalves;
-    char y;  // 'H' line height, 'h' half of it, 'd' H - ascent, '0'
+    char y; // 'H' line height, 'h' half of it, 'd' H - ascent, '0'
   };
   const Row rows[] = {{0, 1, 'H'}, {1, 1, '0'}, {2, 2, 'h'},  {3, 0, 'h'},
                       {4, 2, 'H'}, {5, 0, 'H'}, {6, 2, '0'},  {7, 0, '0'},
@@ -123,7 +123,7 @@ TEST_F(TtSimText, OnlyThePartOnTheCanvasIsComposed) {
   rzText(10, 20, "Clip me");
   const std::vector<unsigned char> whole = rec.lastImage.r;
   rec.clear();
-  rzText(-5, 20, "Clip me");  // five columns hang off the left edge
+  rzText(-5, 20, "Clip me"); // five columns hang off the left edge
   ASSERT_EQ(rec.calls("putImageRectRGB").size(), 1u);
   EXPECT_EQ(rec.calls("putImageRectRGB")[0],
             "putImageRectRGB(" + std::to_string(w - 5) + "," + std::to_string(h) + ",0,20," +
@@ -131,19 +131,20 @@ TEST_F(TtSimText, OnlyThePartOnTheCanvasIsComposed) {
                 ",0," + std::to_string(h - 1) + ")");
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w - 5; x++)
-      ASSERT_EQ(rec.lastImage.r[(size_t)y * (w - 5) + x], whole[(size_t)y * w + x + 5]) << x << "," << y;
+      ASSERT_EQ(rec.lastImage.r[(size_t)y * (w - 5) + x], whole[(size_t)y * w + x + 5])
+          << x << "," << y;
   rec.clear();
   rzText(INT_MAX, 20, "Clip me");
   rzText(10, -1000, "Clip me");
   std::string lengthy(100000, 'm');
-  rzText(-300000, 20, lengthy.c_str());  // covers the canvas: one canvas-wide put
+  rzText(-300000, 20, lengthy.c_str()); // covers the canvas: one canvas-wide put
   EXPECT_EQ(rec.calls("putImageRectRGB"),
             std::vector<std::string>{"putImageRectRGB(100," + std::to_string(h) + ",0,20,100," +
                                      std::to_string(h) + ",0,99,0," + std::to_string(h - 1) + ")"});
 }
 
 TEST_F(TtSimText, NoFontNoDrawing) {
-  open();  // RZDIR is empty: no font can be found
+  open(); // RZDIR is empty: no font can be found
   ASSERT_EQ(rzSimulate(RZ_SIM_TEXT), 0);
   rec.clear();
   rzText(10, 10, "nothing");
@@ -151,4 +152,4 @@ TEST_F(TtSimText, NoFontNoDrawing) {
   EXPECT_TRUE(rec.calls("getImageRGB").empty());
 }
 
-}  // namespace
+} // namespace

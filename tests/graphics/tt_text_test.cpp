@@ -17,7 +17,7 @@ namespace {
 constexpr long kInk = 0x000000, kBack = 0x3366CC;
 
 class TtText : public MemRgbCanvas {
- protected:
+protected:
   TtFontDir fonts;
   void SetUp() override {
     fonts.linkAll();
@@ -33,12 +33,18 @@ class TtText : public MemRgbCanvas {
     struct Row {
       int x0, y0;
     };
-    const Row rows[12] = {{x - w / 2, y - lineH()},       {x - w / 2, y},
-                          {x - w, y - lineH() / 2},       {x, y - lineH() / 2},
-                          {x - w, y - lineH()},           {x, y - lineH()},
-                          {x - w, y},                 {x, y},
-                          {x - w / 2, y - lineH() / 2},   {x, y - (lineH() - asc())},
-                          {x - w / 2, y - (lineH() - asc())}, {x - w, y - (lineH() - asc())}};
+    const Row rows[12] = {{x - w / 2, y - lineH()},
+                          {x - w / 2, y},
+                          {x - w, y - lineH() / 2},
+                          {x, y - lineH() / 2},
+                          {x - w, y - lineH()},
+                          {x, y - lineH()},
+                          {x - w, y},
+                          {x, y},
+                          {x - w / 2, y - lineH() / 2},
+                          {x, y - (lineH() - asc())},
+                          {x - w / 2, y - (lineH() - asc())},
+                          {x - w, y - (lineH() - asc())}};
     *x0 = rows[alignment].x0;
     *y0 = rows[alignment].y0;
   }
@@ -51,7 +57,8 @@ class TtText : public MemRgbCanvas {
     int pen = x0;
     for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
       EXPECT_TRUE(judge.render(*p));
-      for (auto [x, y] : judge.inked()) ink.insert({pen + x, baseY + y});
+      for (auto [x, y] : judge.inked())
+        ink.insert({pen + x, baseY + y});
       pen += judge.advance();
     }
     return ink;
@@ -111,7 +118,8 @@ TEST_F(TtText, TransparentTextLeavesTheCanvasBetweenGlyphs) {
   reset();
   rzText(10, 20, "g");
   int lowest = H;
-  for (auto [x, y] : pixelsOf(kInk)) lowest = std::min(lowest, y);
+  for (auto [x, y] : pixelsOf(kInk))
+    lowest = std::min(lowest, y);
   EXPECT_LT(lowest, 20);
   EXPECT_GE(lowest, 20 - (lineH() - asc()));
 }
@@ -138,13 +146,14 @@ TEST_F(TtText, TextSizeAddsAdvancesAndSpaces) {
   EXPECT_GT(g[' '].advance, 0);
   rzTextSize("A B", &w, nullptr);
   EXPECT_EQ(w, g['A'].advance + g[' '].advance + g['B'].advance);
-  rzTextSize("A\nB", &w, &h);  // a newline is just another code
+  rzTextSize("A\nB", &w, &h); // a newline is just another code
   EXPECT_EQ(w, g['A'].advance + g['\n'].advance + g['B'].advance);
   EXPECT_EQ(h, lineH());
 }
 
 TEST_F(TtText, XorTextTwiceRestoresTheCanvas) {
-  for (int i = 0; i < W * H; i++) red[i] = (unsigned char)(i * 7), green[i] = (unsigned char)i;
+  for (int i = 0; i < W * H; i++)
+    red[i] = (unsigned char)(i * 7), green[i] = (unsigned char)i;
   const auto before = red;
   const auto beforeGreen = green;
   rzForeground(0xFFFFFF);
@@ -185,7 +194,8 @@ TEST_F(TtText, ClipPolygonCutsGlyphsAndBox) {
   reset();
   int tri[] = {20, 25, 80, 25, 20, 50};
   rzBegin(3);
-  for (int i = 0; i < 3; i++) rzVertex(tri[2 * i], tri[2 * i + 1]);
+  for (int i = 0; i < 3; i++)
+    rzVertex(tri[2 * i], tri[2 * i + 1]);
   rzEnd();
   rzClip(2);
   rzText(20, 30, "polygon");
@@ -204,14 +214,14 @@ TEST_F(TtText, ClipPolygonCutsGlyphsAndBox) {
 
 TEST_F(TtText, TextFarOffTheCanvasDrawsNothing) {
   rzBackOpacity(0);
-  for (auto [x, y] : {std::pair{INT_MAX, 10}, {INT_MIN, 10}, {10, INT_MAX}, {10, INT_MIN},
-                      {-100000, -100000}}) {
+  for (auto [x, y] :
+       {std::pair{INT_MAX, 10}, {INT_MIN, 10}, {10, INT_MAX}, {10, INT_MIN}, {-100000, -100000}}) {
     rzText(x, y, "far away");
     EXPECT_EQ(count(), 0) << x << "," << y;
   }
   std::string lengthy(20000, 'W');
-  rzText(-50000, 40, lengthy.c_str());  // runs across the whole canvas
-  EXPECT_EQ(count(), W * lineH() );
+  rzText(-50000, 40, lengthy.c_str()); // runs across the whole canvas
+  EXPECT_EQ(count(), W * lineH());
 }
 
-}  // namespace
+} // namespace

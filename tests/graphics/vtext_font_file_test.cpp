@@ -22,12 +22,13 @@ std::string readFile(const std::string& path) {
 
 std::vector<int> strokes(const RzVectorGlyph& g) {
   std::vector<int> v;
-  for (int i = 0; i < 3 * g.strokeCount; i++) v.push_back(g.strokes[i]);
+  for (int i = 0; i < 3 * g.strokeCount; i++)
+    v.push_back(g.strokes[i]);
   return v;
 }
 
 class FontFiles : public MemRgbCanvas {
- protected:
+protected:
   std::string dir;
   void SetUp() override {
     char pattern[] = "/tmp/vtextXXXXXX";
@@ -46,7 +47,7 @@ class FontFiles : public MemRgbCanvas {
     return path;
   }
 };
-}  // namespace
+} // namespace
 
 TEST(BuiltinStrokeFont, HoldsTheGivenGlyphsAndCounts) {
   int withStrokes = 0;
@@ -59,7 +60,7 @@ TEST(BuiltinStrokeFont, HoldsTheGivenGlyphsAndCounts) {
       continue;
     }
     withStrokes++;
-    EXPECT_EQ(g.strokes[0], 'm') << slot;  // every glyph starts with a move
+    EXPECT_EQ(g.strokes[0], 'm') << slot; // every glyph starts with a move
     for (int i = 0; i < g.strokeCount; i++)
       EXPECT_TRUE(g.strokes[3 * i] == 'm' || g.strokes[3 * i] == 'l') << slot;
     EXPECT_GT(g.advance, 0) << slot;
@@ -67,8 +68,8 @@ TEST(BuiltinStrokeFont, HoldsTheGivenGlyphsAndCounts) {
   EXPECT_EQ(withStrokes, 222);
   EXPECT_EQ(vtSimplexGlyphs[33].advance, 6);
   EXPECT_EQ(strokes(vtSimplexGlyphs[33]),
-            std::vector<int>({'m', 1, 21, 'l', 1, 7, 'm', 1, 2, 'l', 0, 1, 'l', 1, 0, 'l', 2, 1,
-                              'l', 1, 2}));
+            std::vector<int>(
+                {'m', 1, 21, 'l', 1, 7, 'm', 1, 2, 'l', 0, 1, 'l', 1, 0, 'l', 2, 1, 'l', 1, 2}));
   EXPECT_EQ(vtSimplexGlyphs[65].advance, 19);
   EXPECT_EQ(strokes(vtSimplexGlyphs[65]),
             std::vector<int>({'m', 16, 0, 'l', 8, 21, 'l', 0, 0, 'm', 3, 7, 'l', 13, 7}));
@@ -82,7 +83,7 @@ TEST(BuiltinStrokeFont, HoldsTheGivenGlyphsAndCounts) {
 TEST(BuiltinStrokeFont, UpperCodesDrawTheirCodePageGlyphs) {
   // e acute (Latin-1 233) is slot 130: the strokes of e with an accent above.
   EXPECT_EQ(vtCharacterSlots[233], 130);
-  EXPECT_EQ(vtCharacterSlots[160], 255);  // no-break space: the empty slot
+  EXPECT_EQ(vtCharacterSlots[160], 255); // no-break space: the empty slot
   EXPECT_EQ(vtCharacterSlots[65], 65);
   const RzVectorGlyph& e = vtSimplexGlyphs['e'];
   const RzVectorGlyph& eAcute = vtSimplexGlyphs[130];
@@ -121,7 +122,7 @@ TEST_F(FontFiles, NameLineMetricsAndGlyphs) {
   EXPECT_EQ(s->bottom, -5);
   EXPECT_EQ(s->glyphs['A'].advance, 12);
   EXPECT_EQ(strokes(s->glyphs['A']), std::vector<int>({'m', 0, 0, 'l', 6, 20, 'l', 12, 0}));
-  EXPECT_EQ(strokes(s->glyphs['B']), std::vector<int>({'m', 1, 0, 'l', 1, 18}));  // the last wins
+  EXPECT_EQ(strokes(s->glyphs['B']), std::vector<int>({'m', 1, 0, 'l', 1, 18})); // the last wins
   EXPECT_EQ(s->glyphs['C'].strokeCount, 0);
   rzVectorText(2, 2, "A");
   EXPECT_TRUE(painted(2, 2));
@@ -134,7 +135,7 @@ TEST_F(FontFiles, NameLineMetricsAndGlyphs) {
   EXPECT_STREQ(s->name, "Unknown");
   EXPECT_EQ(s->top, 10);
 
-  EXPECT_EQ(rzVectorFont(nullptr), s);  // back to the built-in font
+  EXPECT_EQ(rzVectorFont(nullptr), s); // back to the built-in font
   EXPECT_STREQ(s->name, "Simplex II");
   EXPECT_STREQ(s->file, "");
   EXPECT_EQ(s->glyphs, vtSimplexGlyphs);
@@ -211,7 +212,7 @@ TEST_F(FontFiles, BadFilesAreRefusedAndLeaveTheBuiltinFontAndTheClipPolygon) {
   rzVectorCharSize(14);
   for (const BadFile& c : cases) {
     const std::string good = write("good.vft", "10 10 5 -2 65 4 2 2 m 0 0 l 4 10");
-    ASSERT_NE(rzVectorFont(good.c_str()), nullptr);  // a loaded font is replaced by the built-in
+    ASSERT_NE(rzVectorFont(good.c_str()), nullptr); // a loaded font is replaced by the built-in
     rzBegin(3);
     rzVertex(0, 0);
     rzVertex(50, 0);
@@ -247,7 +248,7 @@ TEST(StrokeFontParser, ReadsFromMemoryAndStopsAtTheFirstWord) {
   ASSERT_EQ(vtParseFont(text, sizeof text - 1, &font), 1);
   EXPECT_STREQ(font.name, "Unknown");
   EXPECT_EQ(font.glyphs['!'].strokeCount, 2);
-  EXPECT_EQ(font.glyphs['"'].advance, 0);  // after the word: not read
+  EXPECT_EQ(font.glyphs['"'].advance, 0); // after the word: not read
   vtFreeGlyphTable(font.glyphs);
   // The text need not end in a terminator: sizes bound every read.
   const char cut[] = {'5', ' ', '5', ' ', '2', ' ', '-', '1', ' ', '6', '5'};

@@ -16,14 +16,15 @@ constexpr int kVectorSlots[] = {16, 17, 26, 27, 56, 57, 58, 59, 60, 61, 62, 63};
 // The recording canvas without the driver's vector-text slots, so the
 // library draws; world polygons are kept unless asked.
 class VectorText : public RecordingCanvas {
- protected:
+protected:
   void openDrawing(bool worldPolygons = false) {
-    for (int slot : kVectorSlots) rec.config.keepDefault.set(slot);
+    for (int slot : kVectorSlots)
+      rec.config.keepDefault.set(slot);
     if (!worldPolygons) rec.config.keepDefault.set(20);
     open();
   }
 };
-}  // namespace
+} // namespace
 
 TEST_F(VectorText, GlyphsBecomeOpenPolylines) {
   openDrawing();
@@ -41,14 +42,14 @@ TEST_F(VectorText, SizesAndScales) {
   rzGetVectorTextSize("A", &w, &h);
   EXPECT_EQ(w, 40);
   EXPECT_EQ(h, 56);
-  rzVectorTextSize(80, 14, "AA");  // 40 units wide: twice along, half across
+  rzVectorTextSize(80, 14, "AA"); // 40 units wide: twice along, half across
   rzGetVectorTextSize("AA", &w, &h);
   EXPECT_EQ(w, 80);
   EXPECT_EQ(h, 14);
   RzVectorFont* s = vtCurrent();
   EXPECT_DOUBLE_EQ(s->xScale, 2);
   EXPECT_DOUBLE_EQ(s->yScale, 0.5);
-  rzVectorTextSize(10, 10, "");  // no width: the scales stay
+  rzVectorTextSize(10, 10, ""); // no width: the scales stay
   EXPECT_DOUBLE_EQ(s->xScale, 2);
   EXPECT_DOUBLE_EQ(s->yScale, 0.5);
   // Accented letters take the width of the glyph they draw.
@@ -60,10 +61,10 @@ TEST_F(VectorText, SizesAndScales) {
 TEST_F(VectorText, BoundsFollowAlignmentDirectionAndMatrix) {
   openDrawing();
   int r[8];
-  rzGetVectorTextBounds("A", 10, 20, r);  // baseline left: the box runs from the descender
+  rzGetVectorTextBounds("A", 10, 20, r); // baseline left: the box runs from the descender
   EXPECT_EQ(std::vector<int>(r, r + 8), std::vector<int>({10, 13, 30, 13, 30, 41, 10, 41}));
   rzTextAlignment(0);
-  rzGetVectorTextBounds("A", 10, 20, r);  // centre top
+  rzGetVectorTextBounds("A", 10, 20, r); // centre top
   EXPECT_EQ(std::vector<int>(r, r + 8), std::vector<int>({0, -15, 20, -15, 20, 13, 0, 13}));
   rzTextAlignment(9);
   rzVectorTextDirection(0, 0, 0, 1);
@@ -84,7 +85,7 @@ TEST_F(VectorText, MatrixIsReportedInTheOrderItIsApplied) {
   rzVectorText(10, 20, "l");
   const Log plain = rec.log;
   rec.clear();
-  const double shift[6] = {1, 0, 5, 0, 1, -3};  // x' = x + 5, y' = y - 3
+  const double shift[6] = {1, 0, 5, 0, 1, -3}; // x' = x + 5, y' = y - 3
   rzVectorTextTransform(shift);
   rzVectorText(10, 20, "l");
   EXPECT_EQ(rec.log, Log({"poly(1,2:15,38 15,17)"}));
@@ -102,13 +103,13 @@ TEST_F(VectorText, MultiLinePlacement) {
   openDrawing();
   struct Row {
     int alignment;
-    std::vector<int> baselines;  // where each line's "l" starts
+    std::vector<int> baselines; // where each line's "l" starts
   };
   // Line step: top 28 + spacing 1 + 7 below = 36.
-  const Row table[] = {{5, {12, -24, -60}},    // top: first line hangs from y
-                       {7, {119, 83, 47}},     // bottom: started two steps up
-                       {8, {66, 30, -6}},      // middle: one step up, then its own -10
-                       {9, {76, 40, 4}}};      // baseline: one step up
+  const Row table[] = {{5, {12, -24, -60}}, // top: first line hangs from y
+                       {7, {119, 83, 47}},  // bottom: started two steps up
+                       {8, {66, 30, -6}},   // middle: one step up, then its own -10
+                       {9, {76, 40, 4}}};   // baseline: one step up
   for (const Row& row : table) {
     rzTextAlignment(row.alignment);
     rec.clear();
@@ -137,7 +138,7 @@ TEST_F(VectorText, WorldFormsHandWorldPointsToWorldPolygons) {
   wdViewport(0, 100, 0, 80);
   rec.clear();
   EXPECT_DOUBLE_EQ(wdVectorCharSize(-1), 28);
-  wdVectorCharSize(7);  // a quarter of the font units
+  wdVectorCharSize(7); // a quarter of the font units
   wdVectorText(1.5, 2, "A");
   EXPECT_EQ(rec.log, Log({"worldMode(1)", "worldPoly(1,3:5.5,2 3.5,7.25 1.5,2)",
                           "worldPoly(1,2:2.25,3.75 4.75,3.75)"}));
@@ -147,7 +148,8 @@ TEST_F(VectorText, WorldFormsHandWorldPointsToWorldPolygons) {
   EXPECT_DOUBLE_EQ(h, 7);
   double b[8];
   wdGetVectorTextBounds("A", 1, 2, b);
-  EXPECT_EQ(std::vector<double>(b, b + 8), std::vector<double>({1, 0.25, 6, 0.25, 6, 7.25, 1, 7.25}));
+  EXPECT_EQ(std::vector<double>(b, b + 8),
+            std::vector<double>({1, 0.25, 6, 0.25, 6, 7.25, 1, 7.25}));
   wdVectorTextSize(10, 14, "A");
   EXPECT_DOUBLE_EQ(vtCurrent()->xScale, 0.5);
   EXPECT_DOUBLE_EQ(vtCurrent()->yScale, 0.5);
@@ -169,18 +171,18 @@ TEST_F(VectorText, WorldFormWithoutWorldPolygonsMatchesTheIntegerForm) {
 }
 
 TEST_F(VectorText, DriverSlotsTakeOverAndSimulationDropsThem) {
-  open();  // the recorder offers every vector-text slot
+  open(); // the recorder offers every vector-text slot
   rzVectorText(3, 4, "A");
   rzMultiLineVectorText(3, 4, "A\nB");
   EXPECT_EQ(rzVectorCharSize(56), 28);
-  EXPECT_EQ(rzVectorCharSize(-1), 56);  // the state follows too
+  EXPECT_EQ(rzVectorCharSize(-1), 56); // the state follows too
   rzVectorTextDirection(0, 0, 0, 5);
-  EXPECT_EQ(rzVectorFont("some.font"), nullptr);  // the driver's answer
+  EXPECT_EQ(rzVectorFont("some.font"), nullptr); // the driver's answer
   wdVectorText(1, 2, "A");
   EXPECT_EQ(rec.log,
-            Log({"vectorText(3,4,\"A\")", "multiLineVectorText(3,4,\"A\nB\")",
-                 "vectorCharSize(56)", "vectorTextDirection(0,0,0,5)", "vectorFont(\"some.font\")",
-                 "worldMode(1)", "worldVectorText(1,2,\"A\")"}));
+            Log({"vectorText(3,4,\"A\")", "multiLineVectorText(3,4,\"A\nB\")", "vectorCharSize(56)",
+                 "vectorTextDirection(0,0,0,5)", "vectorFont(\"some.font\")", "worldMode(1)",
+                 "worldVectorText(1,2,\"A\")"}));
   rzSimulate(RZ_SIM_VECTORTEXT);
   rec.clear();
   rzVectorText(3, 4, "l");

@@ -21,7 +21,7 @@ std::string fontDir() {
   }();
   return dir;
 }
-}  // namespace
+} // namespace
 
 TEST_F(MemRgbCanvas, FontFilesAreFoundInTheRzdirFolder) {
   const std::string dir = fontDir();
@@ -31,16 +31,17 @@ TEST_F(MemRgbCanvas, FontFilesAreFoundInTheRzdirFolder) {
   RzVectorFont* s = rzVectorFont("thin.vft");
   ASSERT_NE(s, nullptr);
   EXPECT_STREQ(s->name, "Thin");
-  EXPECT_STREQ(s->file, "thin.vft");  // the name asked for, not the path found
+  EXPECT_STREQ(s->file, "thin.vft"); // the name asked for, not the path found
   EXPECT_EQ(rzVectorFont("missing.vft"), nullptr);
   EXPECT_STREQ(s->name, "Simplex II");
   // A path through the folder longer than 511 characters counts as not
   // found: "./" steps make the name as long as needed.
   std::ofstream(dir + "/thin9.vft") << "10 10 5 -2\n";
-  const size_t room = 511 - dir.size() - 1;  // characters left for the name
+  const size_t room = 511 - dir.size() - 1; // characters left for the name
   const std::string file = room % 2 == 0 ? "thin.vft" : "thin9.vft";
   std::string fits;
-  while (fits.size() + file.size() < room) fits += "./";
+  while (fits.size() + file.size() < room)
+    fits += "./";
   fits += file;
   ASSERT_EQ(dir.size() + 1 + fits.size(), 511u);
   EXPECT_NE(rzVectorFont(fits.c_str()), nullptr);

@@ -23,14 +23,14 @@ struct MappingCase {
 const MappingCase kMappings[] = {
     {{0, 10, 0, 5}, {0, 50, 0, 25}, 2, 2, 10, 10},
     {{0, 10, 0, 5}, {0, 50, 0, 25}, -0.3, -0.1, -1, 0},  // truncation toward zero
-    {{0, 10, 0, 10}, {0, 100, 100, 0}, 3, 2.55, 30, 74},  // viewport turned upside down
+    {{0, 10, 0, 10}, {0, 100, 100, 0}, 3, 2.55, 30, 74}, // viewport turned upside down
     {{-5, 5, -5, 5}, {10, 30, 20, 40}, 0, 0, 20, 30},
     {{-5, 5, -5, 5}, {10, 30, 20, 40}, -5, -5, 10, 20},
     {{-5, 5, -5, 5}, {10, 30, 20, 40}, 1.25, -2.7, 22, 24},
     {{0, 3, 0, 3}, {0, 10, 0, 10}, 2.99, 0.31, 9, 1},
     {{0, 1e-3, 0, 1e-3}, {0, 1000, 0, 1000}, 1e12, -1e12, 2147483647, -2147483647 - 1},
 };
-}  // namespace
+} // namespace
 
 TEST_F(RecordingCanvas, WorldPointsMapOntoTheViewportAndBack) {
   open();
@@ -61,7 +61,7 @@ namespace {
 // A canvas with window 0..10 x 0..8 on viewport 0..100 x 0..80: ten pixels
 // per world unit, so transformed points are easy to read in the log.
 class WorldCanvas : public RecordingCanvas {
- protected:
+protected:
   void openTen() {
     open();
     wdWindow(0, 10, 0, 8);
@@ -72,21 +72,28 @@ class WorldCanvas : public RecordingCanvas {
 
 struct SlotCase {
   const char* what;
-  int missingSlot;  // -1: every world slot present
+  int missingSlot; // -1: every world slot present
   std::function<void()> draw;
   Log expected;
 };
-}  // namespace
+} // namespace
 
 TEST_F(WorldCanvas, EachPrimitiveUsesTheWorldSlotOrTheIntegerPath) {
   const SlotCase cases[] = {
       {"line", -1, [] { wdLine(1, 1, 2, 2.5); }, {"worldMode(1)", "worldLine(1,1,2,2.5)"}},
       {"rect", -1, [] { wdRect(1, 2, 1, 3); }, {"worldMode(1)", "worldRect(1,2,1,3)"}},
       {"box", -1, [] { wdBox(1, 2, 1, 3); }, {"worldMode(1)", "worldBox(1,2,1,3)"}},
-      {"hollow box", -1, [] { rzInteriorStyle(4); wdBox(1, 2, 1, 3); },
+      {"hollow box",
+       -1,
+       [] {
+         rzInteriorStyle(4);
+         wdBox(1, 2, 1, 3);
+       },
        {"worldMode(1)", "worldRect(1,2,1,3)"}},
       {"arc", -1, [] { wdArc(5, 4, 2, 1, 0, 90); }, {"worldMode(1)", "worldArc(5,4,2,1,0,90)"}},
-      {"sector", -1, [] { wdSector(5, 4, 2, 1, 0, 90); },
+      {"sector",
+       -1,
+       [] { wdSector(5, 4, 2, 1, 0, 90); },
        {"worldMode(1)", "worldSector(5,4,2,1,0,90)"}},
       {"text", -1, [] { wdText(1, 1, "hi"); }, {"worldMode(1)", "worldText(1,1,\"hi\")"}},
       {"mark", -1, [] { wdMark(1, 1); }, {"worldMode(1)", "worldMark(1,1)"}},
@@ -96,7 +103,9 @@ TEST_F(WorldCanvas, EachPrimitiveUsesTheWorldSlotOrTheIntegerPath) {
       {"box without slot", 22, [] { wdBox(1, 2, 1, 3); }, {"box(10,20,10,30)"}},
       {"arc without slot", 23, [] { wdArc(5, 4, 2, 1, 0, 90); }, {"arc(50,40,20,10,0,90)"}},
       {"arc under a pixel", 23, [] { wdArc(5, 4, 0.05, 1, 0, 90); }, {}},
-      {"sector without slot", 24, [] { wdSector(5, 4, 2, 1, 0, 90); },
+      {"sector without slot",
+       24,
+       [] { wdSector(5, 4, 2, 1, 0, 90); },
        {"sector(50,40,20,10,0,90)"}},
       {"text without slot", 25, [] { wdText(1, 1, "hi"); }, {"text(10,10,\"hi\")"}},
       {"mark without slot", 18, [] { wdMark(1, 1); }, {"mark(10,10)"}},
@@ -115,7 +124,7 @@ TEST_F(WorldCanvas, EachPrimitiveUsesTheWorldSlotOrTheIntegerPath) {
 TEST_F(WorldCanvas, NoticesSwitchBetweenWorldAndIntegerDrawing) {
   openTen();
   wdLine(0, 0, 1, 1);
-  wdLine(1, 1, 2, 2);  // still world mode: no second notice
+  wdLine(1, 1, 2, 2); // still world mode: no second notice
   rzLine(0, 0, 5, 5);
   wdRect(0, 1, 0, 1);
   EXPECT_EQ(rec.log, Log({"worldMode(1)", "worldLine(0,0,1,1)", "worldLine(1,1,2,2)",
@@ -129,14 +138,14 @@ TEST_F(WorldCanvas, LibraryClippingSendsWorldDrawingThroughTheIntegerPath) {
   rzClip(1);
   rec.clear();
   wdLine(1, 1, 2, 2.5);
-  wdSector(5, 4, 0.05, 1, 0, 90);  // world slot kept, but under a pixel wide
+  wdSector(5, 4, 0.05, 1, 0, 90); // world slot kept, but under a pixel wide
   EXPECT_EQ(rec.log, Log({"line(10,10,20,25)"}));
   rec.clear();
-  wdMark(6, 1);  // (60, 10): outside the clip rectangle, dropped
+  wdMark(6, 1); // (60, 10): outside the clip rectangle, dropped
   wdMark(1, 1);
   EXPECT_EQ(rec.log, Log({"worldMode(1)", "worldMark(1,1)"}));
   rec.clear();
-  wdText(1, 1, "hi");  // the library cuts text itself under a simulated rectangle clip
+  wdText(1, 1, "hi"); // the library cuts text itself under a simulated rectangle clip
   EXPECT_TRUE(rec.calls("worldText").empty());
   EXPECT_EQ(rec.calls("text"), Log({"text(10,10,\"hi\")"}));
 }
@@ -144,7 +153,7 @@ TEST_F(WorldCanvas, LibraryClippingSendsWorldDrawingThroughTheIntegerPath) {
 TEST_F(WorldCanvas, ClipAreaInWorldUnits) {
   openTen();
   wdClipArea(1, 2, 1, 3);
-  EXPECT_EQ(rec.log, Log({"worldMode(1)", "worldClipArea(1,2,1,3)"}));  // no integer slot
+  EXPECT_EQ(rec.log, Log({"worldMode(1)", "worldClipArea(1,2,1,3)"})); // no integer slot
   EXPECT_EQ(record()->clipXmin, 10);
   EXPECT_EQ(record()->clipXmax, 20);
   EXPECT_EQ(record()->clipYmin, 10);
@@ -164,7 +173,8 @@ TEST_F(WorldCanvas, ClipAreaInWorldUnits) {
 TEST_F(WorldCanvas, WorldClipPolygonIsReturnedUpToTheStaticBuffer) {
   openTen();
   rzBegin(3);
-  for (int i = 0; i < 4; i++) wdVertex(i, i * 0.5);
+  for (int i = 0; i < 4; i++)
+    wdVertex(i, i * 0.5);
   rzEnd();
   int n = 0;
   double* p = wdGetClipPoly(&n);
@@ -172,7 +182,8 @@ TEST_F(WorldCanvas, WorldClipPolygonIsReturnedUpToTheStaticBuffer) {
   EXPECT_EQ(n, 4);
   EXPECT_EQ(std::vector<double>(p, p + 8), std::vector<double>({0, 0, 1, 0.5, 2, 1, 3, 1.5}));
   rzBegin(3);
-  for (int i = 0; i < 101; i++) wdVertex(i % 7, i % 5);
+  for (int i = 0; i < 101; i++)
+    wdVertex(i % 7, i % 5);
   rzEnd();
   EXPECT_EQ(wdGetClipPoly(&n), nullptr);
   EXPECT_EQ(n, 101);
@@ -186,7 +197,7 @@ TEST_F(WorldCanvas, VerticesGoToTheWorldPolygonSlotOrAreTransformed) {
   rzEnd();
   EXPECT_EQ(rec.log, Log({"worldMode(1)", "worldPoly(1,2:1,1 2,2.5)"}));
   rec.clear();
-  rzBegin(1);  // a world vertex followed by an integer one: an integer polyline
+  rzBegin(1); // a world vertex followed by an integer one: an integer polyline
   wdVertex(1, 1);
   rzVertex(30, 40);
   rzEnd();
@@ -197,7 +208,8 @@ TEST_F(WorldCanvas, VerticesGoToTheWorldPolygonSlotOrAreTransformed) {
   rec.config.keepDefault.set(20);
   openTen();
   rzBegin(0);
-  for (int i = 0; i < 250; i++) wdVertex(i % 3, i % 2);  // grows past two steps
+  for (int i = 0; i < 250; i++)
+    wdVertex(i % 3, i % 2); // grows past two steps
   rzEnd();
   ASSERT_EQ(rec.calls("poly").size(), 1u);
   EXPECT_EQ(rec.calls("poly")[0].rfind("poly(0,250:0,0 10,10 20,0 ", 0), 0u);
@@ -205,7 +217,7 @@ TEST_F(WorldCanvas, VerticesGoToTheWorldPolygonSlotOrAreTransformed) {
 
 TEST_F(WorldCanvas, PolygonsTheLibraryDrawsGetTheTransformedVertices) {
   openTen();
-  rzSimulate(RZ_SIM_CLIPAREA);  // world polygon slot kept, polygon simulated
+  rzSimulate(RZ_SIM_CLIPAREA); // world polygon slot kept, polygon simulated
   rzClipArea(0, 99, 0, 79);
   rzClip(1);
   rec.clear();
@@ -223,25 +235,25 @@ TEST_F(RecordingCanvas, SizesInMillimetres) {
   open();
   EXPECT_DOUBLE_EQ(wdMarkSize(0.01), 10 / 3.78);
   EXPECT_EQ(record()->markSize, 1);
-  EXPECT_TRUE(rec.log.empty());  // stored without the slot
+  EXPECT_TRUE(rec.log.empty()); // stored without the slot
   EXPECT_DOUBLE_EQ(wdMarkSize(-1), 1 / 3.78);
 
   EXPECT_DOUBLE_EQ(wdLineWidth(2.0), 1 / 3.78);
   EXPECT_EQ(rec.log, Log({"lineWidth(7)"}));
   EXPECT_EQ(record()->lineWidth, 7);
   rec.clear();
-  wdLineWidth(0.0);  // never thinner than one pixel
+  wdLineWidth(0.0); // never thinner than one pixel
   EXPECT_EQ(rec.log, Log({"lineWidth(1)"}));
 
   rec.clear();
-  wdFont(2, 0, 4.2);  // 11.928 points, truncated
+  wdFont(2, 0, 4.2); // 11.928 points, truncated
   EXPECT_EQ(rec.log, Log({"font(2,0,11)"}));
   int typeface = -1, style = -1;
   double size = 0;
   wdGetFont(&typeface, &style, &size);
   EXPECT_EQ(typeface, 2);
   EXPECT_DOUBLE_EQ(size, 11 / 2.84);
-  rzFont(1, 1, -20);  // pixels
+  rzFont(1, 1, -20); // pixels
   wdGetFont(nullptr, nullptr, &size);
   EXPECT_DOUBLE_EQ(size, 20 / 3.78);
 }
@@ -249,13 +261,13 @@ TEST_F(RecordingCanvas, SizesInMillimetres) {
 TEST_F(WorldCanvas, TextMetricsComeBackInWorldUnits) {
   openTen();
   double m[4];
-  wdFontDim(m, m + 1, m + 2, m + 3);  // the recorder answers 9, 14, 11, 3 pixels
+  wdFontDim(m, m + 1, m + 2, m + 3); // the recorder answers 9, 14, 11, 3 pixels
   EXPECT_DOUBLE_EQ(m[0], 0.9);
   EXPECT_DOUBLE_EQ(m[1], 1.4);
   EXPECT_DOUBLE_EQ(m[2], 1.1);
   EXPECT_DOUBLE_EQ(m[3], 0.3);
   double w = 0, h = 0;
-  wdTextSize("abc", &w, &h);  // 21 x 14 pixels
+  wdTextSize("abc", &w, &h); // 21 x 14 pixels
   EXPECT_DOUBLE_EQ(w, 2.1);
   EXPECT_DOUBLE_EQ(h, 1.4);
 
@@ -263,24 +275,25 @@ TEST_F(WorldCanvas, TextMetricsComeBackInWorldUnits) {
   rzTextBox(20, 30, "abc", box, box + 1, box + 2, box + 3);
   double wbox[4];
   wdTextBox(2, 3, "abc", wbox, wbox + 1, wbox + 2, wbox + 3);
-  for (int i = 0; i < 4; i++) EXPECT_DOUBLE_EQ(wbox[i], box[i] / 10.0) << i;
+  for (int i = 0; i < 4; i++)
+    EXPECT_DOUBLE_EQ(wbox[i], box[i] / 10.0) << i;
 }
 
 TEST_F(RecordingCanvas, PatternCellsCoverTheirMillimetres) {
-  open();  // 4 pixels per millimetre
+  open(); // 4 pixels per millimetre
   const long colours[2] = {0x111111, 0x222222};
-  wdPattern(2, 1, colours, 1.0, 0.5);  // 4 x 2 pixels: each cell doubled both ways
+  wdPattern(2, 1, colours, 1.0, 0.5); // 4 x 2 pixels: each cell doubled both ways
   EXPECT_EQ(rec.log, Log({"pattern(4,2)"}));
   int w = 0, h = 0;
   long* p = rzGetPattern(&w, &h);
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(w * h, 8);
   EXPECT_EQ(std::vector<long>(p, p + 8),
-            std::vector<long>({0x111111, 0x111111, 0x222222, 0x222222, 0x111111, 0x111111,
-                               0x222222, 0x222222}));
+            std::vector<long>(
+                {0x111111, 0x111111, 0x222222, 0x222222, 0x111111, 0x111111, 0x222222, 0x222222}));
   rec.clear();
   const unsigned char bytes[4] = {1, 0, 0, 1};
-  wdStipple(2, 2, bytes, 0.1, 3.0);  // under a pixel across: factor 1; 12 pixels high: 6
+  wdStipple(2, 2, bytes, 0.1, 3.0); // under a pixel across: factor 1; 12 pixels high: 6
   EXPECT_EQ(rec.log, Log({"stipple(2,12)"}));
   unsigned char* s = rzGetStipple(&w, &h);
   ASSERT_NE(s, nullptr);
@@ -304,7 +317,7 @@ TEST_F(WorldCanvas, ImagePutsScaleTheirSizeAndKeepTheSubRectangle) {
   RzImage* image = rzCreateImage(4, 3);
   ASSERT_NE(image, nullptr);
   rec.clear();
-  wdPutImageRect(image, 0.25, 0.75, 1, 2, 0, 1);  // no size to scale: the position only
+  wdPutImageRect(image, 0.25, 0.75, 1, 2, 0, 1); // no size to scale: the position only
   EXPECT_EQ(rec.log, Log({"putImageRect(4x3,2,7,1,2,0,1)"}));
   rzKillImage(image);
 
@@ -317,17 +330,17 @@ TEST_F(WorldCanvas, ImagePutsScaleTheirSizeAndKeepTheSubRectangle) {
 }
 
 TEST_F(RecordingCanvas, MarksAreTestedAgainstTheClipOnYDownCanvases) {
-  rec.config.invertY = 1;  // 80 rows: API row y is device row 79 - y
+  rec.config.invertY = 1; // 80 rows: API row y is device row 79 - y
   open();
   wdWindow(0, 10, 0, 8);
   wdViewport(0, 100, 0, 80);
   rzSimulate(RZ_SIM_CLIPAREA);
-  rzClipArea(0, 99, 60, 79);  // the top 20 API rows, device rows 0..19
+  rzClipArea(0, 99, 60, 79); // the top 20 API rows, device rows 0..19
   rzClip(1);
   rec.clear();
-  wdMark(1, 1);  // API row 10: below the clip rectangle
+  wdMark(1, 1); // API row 10: below the clip rectangle
   EXPECT_TRUE(rec.log.empty());
-  wdMark(1, 7);  // API row 70, device row 9: inside
+  wdMark(1, 7); // API row 70, device row 9: inside
   EXPECT_EQ(rec.log, Log({"worldMode(1)", "worldMark(1,7)"}));
 }
 
@@ -354,7 +367,7 @@ TEST_F(RecordingCanvas, DegenerateWindowsAndHostileNumbersDrawNothingWild) {
                 call.find("pixel(") == 0)
         << call;
   int cx = 1, cy = 1;
-  wdWorld2Canvas(nan, inf, &cx, &cy);  // undefined results come out as 0
+  wdWorld2Canvas(nan, inf, &cx, &cy); // undefined results come out as 0
   EXPECT_EQ(cx, 0);
   EXPECT_EQ(cy, 0);
   wdWindow(0, 10, 0, 8);

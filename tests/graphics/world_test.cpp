@@ -18,7 +18,7 @@ TEST_F(RecordingCanvas, NewCanvasMapsMillimetresOntoItsPixels) {
   wdCanvas2World(0, 0, &x, &y);
   EXPECT_DOUBLE_EQ(x, 0);
   EXPECT_DOUBLE_EQ(y, 0);
-  wdWorld2Canvas(25.0, 20.0, &cx, &cy);  // the far corner in millimetres
+  wdWorld2Canvas(25.0, 20.0, &cx, &cy); // the far corner in millimetres
   EXPECT_EQ(cx, 99);
   EXPECT_EQ(cy, 79);
   int v[4];
@@ -42,7 +42,7 @@ TEST_F(RecordingCanvas, DriversWithoutWorldSlotsHearOfTheChangeInWorldMode) {
   rec.config.keepDefault.set(54);
   open();
   wdWindow(0, 1, 0, 1);
-  EXPECT_TRUE(rec.log.empty());  // integer mode: nothing to tell
+  EXPECT_TRUE(rec.log.empty()); // integer mode: nothing to tell
   wdNotifyMode(1);
   wdNotifyMode(1);
   wdViewport(0, 9, 0, 9);

@@ -19,17 +19,17 @@ constexpr int W = 320, H = 240;
 
 struct Fixture {
   const char* name;
-  const char* encode;  // ffmpeg output options
-  bool audio;          // an audio stream stands before the video
+  const char* encode; // ffmpeg output options
+  bool audio;         // an audio stream stands before the video
   const char* compression;
-  int color_mode;      // as ReadImageInfo reports it
-  int max_diff;        // largest difference from ffmpeg's pixels (-1: PSNR)
+  int color_mode; // as ReadImageInfo reports it
+  int max_diff;   // largest difference from ffmpeg's pixels (-1: PSNR)
 };
 
-std::string makeFixture(const TempDir& dir, const Fixture& f, int frames)
-{
+std::string makeFixture(const TempDir& dir, const Fixture& f, int frames) {
   std::string file = dir.file(std::string(f.name) + ".avi");
-  std::string cmd = std::string("timeout 120 ") + kFfmpeg + " -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=15:duration=2";
+  std::string cmd = std::string("timeout 120 ") + kFfmpeg +
+                    " -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=15:duration=2";
   if (f.audio) cmd += " -f lavfi -t 1 -i anullsrc=r=8000:cl=mono -map 1:a -map 0:v -c:a pcm_s16le";
   cmd += " -frames:v " + std::to_string(frames) + " " + f.encode + " '" + file + "' 2>&1";
   auto r = run(cmd);
@@ -39,8 +39,7 @@ std::string makeFixture(const TempDir& dir, const Fixture& f, int frames)
 
 class AviReadFfmpegFiles : public ::testing::TestWithParam<Fixture> {};
 
-TEST_P(AviReadFfmpegFiles, EveryFrameMatchesFfmpegsPixels)
-{
+TEST_P(AviReadFfmpegFiles, EveryFrameMatchesFfmpegsPixels) {
   ASSERT_TRUE(ffmpegPresent());
   const Fixture& fx = GetParam();
   TempDir dir;
@@ -64,14 +63,16 @@ TEST_P(AviReadFfmpegFiles, EveryFrameMatchesFfmpegsPixels)
     EXPECT_EQ(h, H);
     EXPECT_EQ(mode, fx.color_mode);
     EXPECT_EQ(type, ZQ_BYTE);
-    ASSERT_EQ(zqFileReadImageDataAs(f, got.data(), ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE), 0) << i;
+    ASSERT_EQ(zqFileReadImageDataAs(f, got.data(), ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE), 0)
+        << i;
     std::vector<unsigned char> want(reference.begin() + long(frame_bytes * std::size_t(i)),
                                     reference.begin() + long(frame_bytes * std::size_t(i + 1)));
     if (fx.max_diff < 0) {
       EXPECT_GT(psnr(got, want), 35.0) << "frame " << i;
     } else {
       int worst = 0;
-      for (std::size_t k = 0; k < got.size(); ++k) worst = std::max(worst, std::abs(int(got[k]) - int(want[k])));
+      for (std::size_t k = 0; k < got.size(); ++k)
+        worst = std::max(worst, std::abs(int(got[k]) - int(want[k])));
       EXPECT_LE(worst, fx.max_diff) << "frame " << i;
     }
   }
@@ -95,13 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         Fixture{"mjpeg_audio", "-c:v mjpeg -q:v 2", true, "MJPG", ZQ_RGB | ZQ_PACKED, -1}),
     [](const ::testing::TestParamInfo<Fixture>& i) { return std::string(i.param.name); });
 
-TEST(AviRead, AudioOnlyFileHasNoVideoStream)
-{
+TEST(AviRead, AudioOnlyFileHasNoVideoStream) {
   ASSERT_TRUE(ffmpegPresent());
   TempDir dir;
   std::string file = dir.file("audio.avi");
-  auto r = run(std::string("timeout 120 ") + kFfmpeg + " -nostdin -v error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 0.5 "
-               "-c:a pcm_s16le '" + file + "' 2>&1");
+  auto r = run(std::string("timeout 120 ") + kFfmpeg +
+               " -nostdin -v error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 0.5 "
+               "-c:a pcm_s16le '" +
+               file + "' 2>&1");
   ASSERT_EQ(r.status, 0) << r.output;
   ZqFileFormat* avi = zqFormatAviCreate();
   ASSERT_NE(avi, nullptr);
@@ -114,12 +116,12 @@ TEST(AviRead, AudioOnlyFileHasNoVideoStream)
   EXPECT_EQ(err, ZQ_ERR_FORMAT);
 }
 
-TEST(AviRead, OurRecordingsReadBackFrameAfterFrame)
-{
+TEST(AviRead, OurRecordingsReadBackFrameAfterFrame) {
   TempDir dir;
   std::string none = dir.file("none.avi"), mjpg = dir.file("mjpg.avi");
   std::vector<std::vector<unsigned char>> in;
-  for (int i = 0; i < 4; ++i) in.push_back(pattern(W, H, i));
+  for (int i = 0; i < 4; ++i)
+    in.push_back(pattern(W, H, i));
   ASSERT_EQ(writeAvi(none, "NONE", W, H, ZQ_RGB | ZQ_PACKED, in), 0);
   ASSERT_EQ(writeAvi(mjpg, "MJPG", W, H, ZQ_RGB | ZQ_PACKED, in), 0);
   for (const std::string& file : {none, mjpg}) {
@@ -154,13 +156,12 @@ TEST(AviRead, OurRecordingsReadBackFrameAfterFrame)
 }
 
 // A one-stream file built byte by byte.
-vfw_test::Bytes oneFrameFile(const vfw_test::Bytes& format, const vfw_test::Bytes& frame, const char* id = "00db")
-{
+vfw_test::Bytes oneFrameFile(const vfw_test::Bytes& format, const vfw_test::Bytes& frame,
+                             const char* id = "00db") {
   return vfw_test::avi({vfw_test::videoList(format)}, {{id, frame}});
 }
 
-TEST(AviRead, SixteenBitFramesExpandEachChannelToFullRange)
-{
+TEST(AviRead, SixteenBitFramesExpandEachChannelToFullRange) {
   TempDir dir;
   std::string file = dir.file("555.avi");
   // 2 x 1 pixels: 0x7FFF (white) and 0x7C00 (red); then the row padding.
@@ -178,8 +179,7 @@ TEST(AviRead, SixteenBitFramesExpandEachChannelToFullRange)
   zqFileClose(f);
 }
 
-TEST(AviRead, BitFieldMasksAndFourBitPalettes)
-{
+TEST(AviRead, BitFieldMasksAndFourBitPalettes) {
   TempDir dir;
   registerAvi();
   // 5-6-5 masks after the header: 0xFFFF is white, 0x07E0 pure green.
@@ -201,7 +201,8 @@ TEST(AviRead, BitFieldMasksAndFourBitPalettes)
 
   // Four bits, three colours used: indices 0, 1, 2, 1 on one line.
   vfw_test::Bytes pal = vfw_test::dibHeader(4, 1, 4, 0, 3);
-  for (unsigned c : {0x000000u, 0x0000FFu, 0x00FF00u}) vfw_test::put32(pal, c);  // black, blue, green
+  for (unsigned c : {0x000000u, 0x0000FFu, 0x00FF00u})
+    vfw_test::put32(pal, c); // black, blue, green
   std::string p4 = dir.file("p4.avi");
   imaging_test::writeAll(p4, oneFrameFile(pal, {0x01, 0x21, 0x00, 0x00}));
   f = zqFileOpen(p4.c_str(), &err);
@@ -213,16 +214,17 @@ TEST(AviRead, BitFieldMasksAndFourBitPalettes)
   unsigned char rgb4[12] = {};
   ASSERT_EQ(zqFileReadImageDataAs(f, rgb4, ZQ_RGB | ZQ_PACKED, ZQ_BYTE), 0);
   const unsigned char want4[12] = {0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255};
-  EXPECT_EQ(std::vector<unsigned char>(rgb4, rgb4 + 12), std::vector<unsigned char>(want4, want4 + 12));
+  EXPECT_EQ(std::vector<unsigned char>(rgb4, rgb4 + 12),
+            std::vector<unsigned char>(want4, want4 + 12));
   zqFileClose(f);
 }
 
-TEST(AviRead, OpenedFirstAmongFormatsAndRefusesOtherFilesWithNotRecognised)
-{
+TEST(AviRead, OpenedFirstAmongFormatsAndRefusesOtherFilesWithNotRecognised) {
   TempDir dir;
   registerAvi();
   std::string text = dir.file("notes.avi");
-  imaging_test::writeAll(text, vfw_test::Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '\n'});
+  imaging_test::writeAll(
+      text, vfw_test::Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '\n'});
   int err = -1;
   EXPECT_EQ(zqFileOpen(text.c_str(), &err), nullptr);
   EXPECT_EQ(err, ZQ_ERR_FORMAT);
@@ -241,4 +243,4 @@ TEST(AviRead, OpenedFirstAmongFormatsAndRefusesOtherFilesWithNotRecognised)
   EXPECT_STREQ(zqFormatOf(r)->format_name, "JPEG");
   zqFileClose(r);
 }
-}  // namespace
+} // namespace

@@ -20,8 +20,7 @@ using imaging_test::run;
 constexpr const char* kFfmpeg = "/usr/bin/ffmpeg";
 constexpr const char* kFfprobe = "/usr/bin/ffprobe";
 
-inline void registerAvi()
-{
+inline void registerAvi() {
   // The application registers AVI once; so do the tests, per process.
   static bool done = false;
   if (!done) zqFormatAviRegister();
@@ -31,12 +30,12 @@ inline void registerAvi()
 // A picture that changes from frame to frame, smooth as a camera's: two
 // gradients and a soft-edged bright band that moves. Packed RGB,
 // `channels` bytes a pixel, bottom row first.
-inline std::vector<unsigned char> pattern(int w, int h, int frame, int channels = 3)
-{
+inline std::vector<unsigned char> pattern(int w, int h, int frame, int channels = 3) {
   std::vector<unsigned char> p(std::size_t(w) * std::size_t(h) * std::size_t(channels));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      unsigned char* q = &p[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * std::size_t(channels)];
+      unsigned char* q =
+          &p[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * std::size_t(channels)];
       double band = std::cos((x - 11.0 * frame) * 0.05) * std::cos(y * 0.04);
       q[0] = (unsigned char)(x * 255 / (w - 1));
       q[1] = (unsigned char)(y * 255 / (h - 1));
@@ -47,8 +46,8 @@ inline std::vector<unsigned char> pattern(int w, int h, int frame, int channels 
 }
 
 // Rows in the other order (ffmpeg's rgb24 output is top row first).
-inline std::vector<unsigned char> flipRows(const std::vector<unsigned char>& p, int w, int h, int channels)
-{
+inline std::vector<unsigned char> flipRows(const std::vector<unsigned char>& p, int w, int h,
+                                           int channels) {
   std::vector<unsigned char> out(p.size());
   std::size_t line = std::size_t(w) * std::size_t(channels);
   for (int y = 0; y < h; ++y)
@@ -57,8 +56,7 @@ inline std::vector<unsigned char> flipRows(const std::vector<unsigned char>& p, 
   return out;
 }
 
-inline double psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
+inline double psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
   if (a.size() != b.size() || a.empty()) return 0.0;
   double se = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -69,8 +67,7 @@ inline double psnr(const std::vector<unsigned char>& a, const std::vector<unsign
   return 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / se);
 }
 
-inline ::testing::AssertionResult ffmpegPresent()
-{
+inline ::testing::AssertionResult ffmpegPresent() {
   auto a = imaging_test::judgePresent(kFfmpeg);
   if (!a) return a;
   return imaging_test::judgePresent(kFfprobe);
@@ -84,13 +81,15 @@ struct Probe {
   int status = -1;
 };
 
-inline Probe probe(const std::string& file)
-{
+inline Probe probe(const std::string& file) {
   Probe p;
   std::string err = file + ".probe.err";
-  auto r = run(std::string("timeout 120 ") + kFfprobe + " -v warning -count_frames -select_streams v:0 -show_entries "
-               "stream=codec_name,width,height,r_frame_rate,nb_read_frames,pix_fmt,codec_tag_string "
-               "-of default=noprint_wrappers=1 '" + file + "' 2>'" + err + "'");
+  auto r =
+      run(std::string("timeout 120 ") + kFfprobe +
+          " -v warning -count_frames -select_streams v:0 -show_entries "
+          "stream=codec_name,width,height,r_frame_rate,nb_read_frames,pix_fmt,codec_tag_string "
+          "-of default=noprint_wrappers=1 '" +
+          file + "' 2>'" + err + "'");
   p.status = r.status;
   std::istringstream in(r.output);
   std::string line;
@@ -104,8 +103,8 @@ inline Probe probe(const std::string& file)
 }
 
 // All frames decoded by ffmpeg as rgb24, top row first.
-inline std::vector<unsigned char> ffmpegFrames(const std::string& file, std::string* warnings = nullptr)
-{
+inline std::vector<unsigned char> ffmpegFrames(const std::string& file,
+                                               std::string* warnings = nullptr) {
   std::string out = file + ".rgb", err = file + ".ffmpeg.err";
   auto r = run(std::string("timeout 120 ") + kFfmpeg + " -nostdin -v warning -y -i '" + file +
                "' -map 0:v:0 -f rawvideo -pix_fmt rgb24 '" + out + "' 2>'" + err + "'");
@@ -120,8 +119,7 @@ inline std::vector<unsigned char> ffmpegFrames(const std::string& file, std::str
 // Writes frames through the imaging library; the error of the first call
 // that failed, else 0.
 inline int writeAvi(const std::string& name, const char* compression, int w, int h, int color_mode,
-                    const std::vector<std::vector<unsigned char>>& frames, float fps = 0.0f)
-{
+                    const std::vector<std::vector<unsigned char>>& frames, float fps = 0.0f) {
   registerAvi();
   int err = 0;
   ZqFile* f = zqFileNew(name.c_str(), "AVI", &err);
@@ -129,9 +127,10 @@ inline int writeAvi(const std::string& name, const char* compression, int w, int
   if (compression) zqFileSetCompression(f, compression);
   if (fps > 0) zqFileSetAttribute(f, "FPS", ZQ_FLOAT, 1, &fps);
   err = zqFileWriteImageInfo(f, w, h, color_mode, ZQ_BYTE);
-  for (std::size_t i = 0; err == 0 && i < frames.size(); ++i) err = zqFileWriteImageData(f, frames[i].data());
+  for (std::size_t i = 0; err == 0 && i < frames.size(); ++i)
+    err = zqFileWriteImageData(f, frames[i].data());
   zqFileClose(f);
   return err;
 }
 
-}  // namespace avi_test
+} // namespace avi_test

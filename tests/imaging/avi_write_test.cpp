@@ -15,10 +15,10 @@ using imaging_test::TempDir;
 namespace {
 constexpr int W = 320, H = 240;
 
-std::vector<std::vector<unsigned char>> frames(int n, int channels = 3)
-{
+std::vector<std::vector<unsigned char>> frames(int n, int channels = 3) {
   std::vector<std::vector<unsigned char>> f;
-  for (int i = 0; i < n; ++i) f.push_back(pattern(W, H, i, channels));
+  for (int i = 0; i < n; ++i)
+    f.push_back(pattern(W, H, i, channels));
   return f;
 }
 
@@ -34,8 +34,7 @@ struct Chooser {
   LONG quality = ICQUALITY_DEFAULT;
 
   static BOOL hook(void* user, LPCSTR title, UINT flags, const BITMAPINFOHEADER* in,
-                   const VFW_COMPRESSOR_INFO*, int count, VFW_COMPRESSOR_CHOICE* choice)
-  {
+                   const VFW_COMPRESSOR_INFO*, int count, VFW_COMPRESSOR_CHOICE* choice) {
     auto* c = static_cast<Chooser*>(user);
     ++c->calls;
     c->title = title;
@@ -56,8 +55,7 @@ struct HookScope {
 
 // ffmpeg's scaler says this of every full-range JPEG picture it converts;
 // it is about ffmpeg's own pixel formats, not about the file.
-std::string withoutRangeNotice(const std::string& text)
-{
+std::string withoutRangeNotice(const std::string& text) {
   std::string out, line;
   std::istringstream in(text);
   while (std::getline(in, line))
@@ -69,24 +67,23 @@ struct StreamHeader {
   std::uint32_t handler, scale, rate, length, quality;
 };
 
-StreamHeader streamHeaderOf(const vfw_test::Bytes& b)
-{
+StreamHeader streamHeaderOf(const vfw_test::Bytes& b) {
   std::size_t at = vfw_test::find(b, "strh") + 8;
-  return StreamHeader{vfw_test::get32(b, at + 4), vfw_test::get32(b, at + 20), vfw_test::get32(b, at + 24),
-                      vfw_test::get32(b, at + 32), vfw_test::get32(b, at + 40)};
+  return StreamHeader{vfw_test::get32(b, at + 4), vfw_test::get32(b, at + 20),
+                      vfw_test::get32(b, at + 24), vfw_test::get32(b, at + 32),
+                      vfw_test::get32(b, at + 40)};
 }
 
 struct Case {
   const char* name;
   const char* compression;
-  bool hook;             // CUSTOM answered by the scripted dialog with MJPG
-  const char* codec;     // what ffprobe must report
+  bool hook;         // CUSTOM answered by the scripted dialog with MJPG
+  const char* codec; // what ffprobe must report
 };
 
 class AviWriteJudged : public ::testing::TestWithParam<Case> {};
 
-TEST_P(AviWriteJudged, FfprobeDescribesItAndFfmpegDecodesOurFrames)
-{
+TEST_P(AviWriteJudged, FfprobeDescribesItAndFfmpegDecodesOurFrames) {
   ASSERT_TRUE(ffmpegPresent());
   const Case& c = GetParam();
   TempDir dir;
@@ -126,17 +123,18 @@ TEST_P(AviWriteJudged, FfprobeDescribesItAndFfmpegDecodesOurFrames)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Compressions, AviWriteJudged,
-    ::testing::Values(Case{"none", "NONE", false, "rawvideo"}, Case{"empty", "", false, "rawvideo"},
-                      Case{"mjpg", "MJPG", false, "mjpeg"},
-                      Case{"not_installed", "DIVX", false, "rawvideo"},
-                      Case{"custom_default", "CUSTOM", false, "rawvideo"},
-                      Case{"custom_mjpg", "CUSTOM", true, "mjpeg"}),
-    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Compressions, AviWriteJudged,
+                         ::testing::Values(Case{"none", "NONE", false, "rawvideo"},
+                                           Case{"empty", "", false, "rawvideo"},
+                                           Case{"mjpg", "MJPG", false, "mjpeg"},
+                                           Case{"not_installed", "DIVX", false, "rawvideo"},
+                                           Case{"custom_default", "CUSTOM", false, "rawvideo"},
+                                           Case{"custom_mjpg", "CUSTOM", true, "mjpeg"}),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                           return std::string(i.param.name);
+                         });
 
-TEST(AviWrite, UncompressedStreamHeaderAndBottomLineFirst)
-{
+TEST(AviWrite, UncompressedStreamHeaderAndBottomLineFirst) {
   TempDir dir;
   std::string file = dir.file("a.avi");
   auto in = frames(2);
@@ -160,8 +158,7 @@ TEST(AviWrite, UncompressedStreamHeaderAndBottomLineFirst)
   }
 }
 
-TEST(AviWrite, NoInstalledCompressorGivesFullFramesAndQualityMinusOne)
-{
+TEST(AviWrite, NoInstalledCompressorGivesFullFramesAndQualityMinusOne) {
   TempDir dir;
   std::string file = dir.file("a.avi");
   ASSERT_EQ(writeAvi(file, "IV50", W, H, ZQ_RGB | ZQ_PACKED, frames(1)), 0);
@@ -172,8 +169,7 @@ TEST(AviWrite, NoInstalledCompressorGivesFullFramesAndQualityMinusOne)
   EXPECT_NE(vfw_test::find(b, "00db"), std::string::npos);
 }
 
-TEST(AviWrite, FramesPerSecondIsReadOnlyByTheImageInformation)
-{
+TEST(AviWrite, FramesPerSecondIsReadOnlyByTheImageInformation) {
   ASSERT_TRUE(ffmpegPresent());
   TempDir dir;
   std::string before = dir.file("before.avi"), after = dir.file("after.avi");
@@ -194,8 +190,7 @@ TEST(AviWrite, FramesPerSecondIsReadOnlyByTheImageInformation)
   EXPECT_EQ(streamHeaderOf(imaging_test::readAll(after)).rate, 15000u);
 }
 
-TEST(AviWrite, CancelledChoiceLeavesNoStreamAndFramesFailCleanly)
-{
+TEST(AviWrite, CancelledChoiceLeavesNoStreamAndFramesFailCleanly) {
   TempDir dir;
   std::string file = dir.file("cancel.avi");
   Chooser chooser;
@@ -215,7 +210,8 @@ TEST(AviWrite, CancelledChoiceLeavesNoStreamAndFramesFailCleanly)
   EXPECT_EQ(chooser.in_bits, 24);
   EXPECT_EQ(chooser.installed, 1);
   auto one = pattern(W, H, 0);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(zqFileWriteImageData(f, one.data()), ZQ_ERR_ACCESS);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(zqFileWriteImageData(f, one.data()), ZQ_ERR_ACCESS);
   zqFileClose(f);
   // Nothing was recorded, so nothing that claims to be a video is left.
   ZqFile* back = zqFileOpen(file.c_str(), &err);
@@ -223,8 +219,7 @@ TEST(AviWrite, CancelledChoiceLeavesNoStreamAndFramesFailCleanly)
   EXPECT_NE(err, 0);
 }
 
-TEST(AviWrite, SecondImageInformationMustMatchTheFirst)
-{
+TEST(AviWrite, SecondImageInformationMustMatchTheFirst) {
   TempDir dir;
   registerAvi();
   struct Row {
@@ -245,26 +240,29 @@ TEST(AviWrite, SecondImageInformationMustMatchTheFirst)
   }
 }
 
-TEST(AviWrite, UnwritableLayoutsAreRefused)
-{
+TEST(AviWrite, UnwritableLayoutsAreRefused) {
   TempDir dir;
   registerAvi();
   struct Row {
     int mode, type;
-  } rows[] = {{ZQ_CMYK | ZQ_PACKED, ZQ_BYTE}, {ZQ_YCBCR | ZQ_PACKED, ZQ_BYTE}, {ZQ_LAB | ZQ_PACKED, ZQ_BYTE},
-              {ZQ_LUV | ZQ_PACKED, ZQ_BYTE},  {ZQ_XYZ | ZQ_PACKED, ZQ_BYTE},   {ZQ_RGB | ZQ_PACKED, ZQ_USHORT},
+  } rows[] = {{ZQ_CMYK | ZQ_PACKED, ZQ_BYTE},
+              {ZQ_YCBCR | ZQ_PACKED, ZQ_BYTE},
+              {ZQ_LAB | ZQ_PACKED, ZQ_BYTE},
+              {ZQ_LUV | ZQ_PACKED, ZQ_BYTE},
+              {ZQ_XYZ | ZQ_PACKED, ZQ_BYTE},
+              {ZQ_RGB | ZQ_PACKED, ZQ_USHORT},
               {ZQ_GRAY, ZQ_FLOAT}};
   for (const Row& r : rows) {
     int err = 0;
     ZqFile* f = zqFileNew(dir.file("no.avi").c_str(), "AVI", &err);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(zqFileWriteImageInfo(f, 16, 16, r.mode, r.type), ZQ_ERR_DATA) << r.mode << " " << r.type;
+    EXPECT_EQ(zqFileWriteImageInfo(f, 16, 16, r.mode, r.type), ZQ_ERR_DATA)
+        << r.mode << " " << r.type;
     zqFileClose(f);
   }
 }
 
-TEST(AviWrite, PaletteFramesCarryThePaletteAndZerosBeyondIt)
-{
+TEST(AviWrite, PaletteFramesCarryThePaletteAndZerosBeyondIt) {
   ASSERT_TRUE(ffmpegPresent());
   TempDir dir;
   std::string file = dir.file("map.avi");
@@ -278,7 +276,8 @@ TEST(AviWrite, PaletteFramesCarryThePaletteAndZerosBeyondIt)
   std::vector<std::vector<unsigned char>> in;
   for (int k = 0; k < 3; ++k) {
     std::vector<unsigned char> idx(30 * 20);
-    for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = (unsigned char)((i / 7 + std::size_t(k)) % 4);
+    for (std::size_t i = 0; i < idx.size(); ++i)
+      idx[i] = (unsigned char)((i / 7 + std::size_t(k)) % 4);
     in.push_back(idx);
     ASSERT_EQ(zqFileWriteImageData(f, idx.data()), 0);
   }
@@ -288,9 +287,10 @@ TEST(AviWrite, PaletteFramesCarryThePaletteAndZerosBeyondIt)
   std::size_t strf = vfw_test::find(b, "strf");
   ASSERT_EQ(vfw_test::get32(b, strf + 4), 40u + 1024u);
   const unsigned char* colors = &b[strf + 8 + 40];
-  EXPECT_EQ(colors[0], 0x00);  // blue, green, red, 0 of red
+  EXPECT_EQ(colors[0], 0x00); // blue, green, red, 0 of red
   EXPECT_EQ(colors[2], 0xFF);
-  for (std::size_t i = 4 * 4; i < 1024; ++i) ASSERT_EQ(colors[i], 0) << "palette byte " << i;
+  for (std::size_t i = 4 * 4; i < 1024; ++i)
+    ASSERT_EQ(colors[i], 0) << "palette byte " << i;
 
   auto decoded = ffmpegFrames(file);
   ASSERT_EQ(decoded.size(), std::size_t(30 * 20 * 3 * 3));
@@ -298,20 +298,21 @@ TEST(AviWrite, PaletteFramesCarryThePaletteAndZerosBeyondIt)
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 30; ++x) {
         unsigned c = pal[in[std::size_t(k)][std::size_t(y * 30 + x)]];
-        const unsigned char* px = &decoded[std::size_t(k) * 1800 + std::size_t((19 - y) * 30 + x) * 3];
+        const unsigned char* px =
+            &decoded[std::size_t(k) * 1800 + std::size_t((19 - y) * 30 + x) * 3];
         ASSERT_EQ(px[0], (c >> 16) & 0xFF);
         ASSERT_EQ(px[1], (c >> 8) & 0xFF);
         ASSERT_EQ(px[2], c & 0xFF);
       }
 }
 
-TEST(AviWrite, GrayAndAlphaFramesDecodeToTheirColours)
-{
+TEST(AviWrite, GrayAndAlphaFramesDecodeToTheirColours) {
   ASSERT_TRUE(ffmpegPresent());
   TempDir dir;
   std::string gray = dir.file("gray.avi"), alpha = dir.file("alpha.avi");
   std::vector<unsigned char> g(64 * 48);
-  for (std::size_t i = 0; i < g.size(); ++i) g[i] = (unsigned char)(i * 7);
+  for (std::size_t i = 0; i < g.size(); ++i)
+    g[i] = (unsigned char)(i * 7);
   ASSERT_EQ(writeAvi(gray, "NONE", 64, 48, ZQ_GRAY, {g}), 0);
   auto dg = ffmpegFrames(gray);
   ASSERT_EQ(dg.size(), g.size() * 3);
@@ -332,8 +333,7 @@ TEST(AviWrite, GrayAndAlphaFramesDecodeToTheirColours)
                   rgba[std::size_t(y * 64 + x) * 4 + std::size_t(c)]);
 }
 
-TEST(AviWrite, RecordingStopsBeforeTheSizeLimitAndStaysValid)
-{
+TEST(AviWrite, RecordingStopsBeforeTheSizeLimitAndStaysValid) {
   ASSERT_TRUE(ffmpegPresent());
   TempDir dir;
   std::string file = dir.file("limit.avi");
@@ -345,8 +345,9 @@ TEST(AviWrite, RecordingStopsBeforeTheSizeLimitAndStaysValid)
   ASSERT_EQ(zqFileWriteImageInfo(f, W, H, ZQ_RGB | ZQ_PACKED, ZQ_BYTE), 0);
   auto one = pattern(W, H, 1);
   int accepted = 0;
-  while (accepted < 10 && zqFileWriteImageData(f, one.data()) == 0) ++accepted;
-  EXPECT_EQ(accepted, 4);  // 4 x 230408 bytes fit under 1000000 with the headers and index
+  while (accepted < 10 && zqFileWriteImageData(f, one.data()) == 0)
+    ++accepted;
+  EXPECT_EQ(accepted, 4); // 4 x 230408 bytes fit under 1000000 with the headers and index
   EXPECT_EQ(zqFileWriteImageData(f, one.data()), ZQ_ERR_ACCESS);
   zqFileClose(f);
   VfwTestSetFileLimit(0);
@@ -356,13 +357,11 @@ TEST(AviWrite, RecordingStopsBeforeTheSizeLimitAndStaysValid)
   EXPECT_EQ(p.fields["nb_read_frames"], std::to_string(accepted));
 }
 
-int stopAtFirstStep(int, void* user, const char*, int progress)
-{
+int stopAtFirstStep(int, void* user, const char*, int progress) {
   return progress >= 0 && progress <= 1000 && *static_cast<bool*>(user) ? 0 : 1;
 }
 
-TEST(AviWrite, ProgressCallbackStopsAFrame)
-{
+TEST(AviWrite, ProgressCallbackStopsAFrame) {
   TempDir dir;
   std::string file = dir.file("stop.avi");
   registerAvi();
@@ -381,4 +380,4 @@ TEST(AviWrite, ProgressCallbackStopsAFrame)
   zqFileClose(f);
   zqCounterSetCallback(nullptr, nullptr);
 }
-}  // namespace
+} // namespace

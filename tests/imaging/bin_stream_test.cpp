@@ -14,22 +14,21 @@
 using imaging_test::TempDir;
 
 namespace {
-std::vector<unsigned char> bytes(std::initializer_list<int> v)
-{
+std::vector<unsigned char> bytes(std::initializer_list<int> v) {
   std::vector<unsigned char> out;
-  for (int b : v) out.push_back((unsigned char)b);
+  for (int b : v)
+    out.push_back((unsigned char)b);
   return out;
 }
-}  // namespace
+} // namespace
 
-TEST(BinSystem, BigEndianValuesAreSwappedAndBytesAreNot)
-{
+TEST(BinSystem, BigEndianValuesAreSwappedAndBytesAreNot) {
   TempDir dir;
   std::string name = dir.file("be.bin");
   imaging_test::writeAll(name, bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
   ZqBinFile* f = zqBinFileOpen(name.c_str());
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(zqBinFileByteOrder(f, 1), 0);  // opened in the processor's order
+  EXPECT_EQ(zqBinFileByteOrder(f, 1), 0); // opened in the processor's order
   std::uint32_t v[4];
   ASSERT_EQ(zqBinFileRead(f, v, 4, 4), 4u);
   EXPECT_EQ(v[0], 0x01020304u);
@@ -42,8 +41,7 @@ TEST(BinSystem, BigEndianValuesAreSwappedAndBytesAreNot)
   zqBinFileClose(f);
 }
 
-TEST(BinSystem, ShortReadDeliversWhatRemainsAndSetsTheError)
-{
+TEST(BinSystem, ShortReadDeliversWhatRemainsAndSetsTheError) {
   TempDir dir;
   std::string name = dir.file("six.bin");
   imaging_test::writeAll(name, bytes({1, 2, 3, 4, 5, 6}));
@@ -57,13 +55,12 @@ TEST(BinSystem, ShortReadDeliversWhatRemainsAndSetsTheError)
   zqBinFileSeekBegin(f, 2);
   EXPECT_EQ(zqBinFileError(f), 0);
   std::uint16_t pair[2];
-  EXPECT_EQ(zqBinFileRead(f, pair, 2, 2), 2u);  // a partial value is not counted elsewhere
+  EXPECT_EQ(zqBinFileRead(f, pair, 2, 2), 2u); // a partial value is not counted elsewhere
   EXPECT_EQ(zqBinFileRead(f, pair, 1, 2), 0u);
   zqBinFileClose(f);
 }
 
-TEST(BinSystem, AtEndKeepsThePositionAndSizeIsTheFileSize)
-{
+TEST(BinSystem, AtEndKeepsThePositionAndSizeIsTheFileSize) {
   TempDir dir;
   std::string name = dir.file("f.bin");
   imaging_test::writeAll(name, std::vector<unsigned char>(100, 7));
@@ -84,12 +81,12 @@ TEST(BinSystem, AtEndKeepsThePositionAndSizeIsTheFileSize)
   zqBinFileClose(f);
 }
 
-TEST(BinSystem, BufferedByteReadsMatchTheFileAcrossSeeks)
-{
+TEST(BinSystem, BufferedByteReadsMatchTheFileAcrossSeeks) {
   TempDir dir;
   std::string name = dir.file("big.bin");
   std::vector<unsigned char> content(70000);
-  for (std::size_t i = 0; i < content.size(); ++i) content[i] = (unsigned char)(i * 7 + i / 251);
+  for (std::size_t i = 0; i < content.size(); ++i)
+    content[i] = (unsigned char)(i * 7 + i / 251);
   imaging_test::writeAll(name, content);
   ZqBinFile* f = zqBinFileOpen(name.c_str());
   ASSERT_NE(f, nullptr);
@@ -113,8 +110,7 @@ TEST(BinSystem, BufferedByteReadsMatchTheFileAcrossSeeks)
   zqBinFileClose(f);
 }
 
-TEST(BinSystem, NewTruncatesAndWritesLeaveSwappedValuesSwapped)
-{
+TEST(BinSystem, NewTruncatesAndWritesLeaveSwappedValuesSwapped) {
   TempDir dir;
   std::string name = dir.file("w.bin");
   imaging_test::writeAll(name, std::vector<unsigned char>(50, 1));
@@ -123,7 +119,7 @@ TEST(BinSystem, NewTruncatesAndWritesLeaveSwappedValuesSwapped)
   zqBinFileByteOrder(f, 1);
   std::uint16_t v[2] = {0x0102, 0x0304};
   EXPECT_EQ(zqBinFileWrite(f, v, 2, 2), 2u);
-  EXPECT_EQ(v[0], 0x0201);  // the caller's values stay swapped
+  EXPECT_EQ(v[0], 0x0201); // the caller's values stay swapped
   EXPECT_EQ(zqBinFilePrintf(f, "%d\n", 320), 4u);
   // Reading back through the same stream, then writing after the read.
   zqBinFileSeekBegin(f, 0);
@@ -137,8 +133,7 @@ TEST(BinSystem, NewTruncatesAndWritesLeaveSwappedValuesSwapped)
   EXPECT_EQ(imaging_test::readAll(name), bytes({1, 2, 3, 4, '3', '2', '0', '\n', 'Z'}));
 }
 
-TEST(BinSystem, MissingFilesAndFoldersDoNotOpen)
-{
+TEST(BinSystem, MissingFilesAndFoldersDoNotOpen) {
   TempDir dir;
   EXPECT_EQ(zqBinFileOpen(dir.file("none").c_str()), nullptr);
   EXPECT_EQ(zqBinFileOpen(dir.path().c_str()), nullptr);
@@ -146,8 +141,7 @@ TEST(BinSystem, MissingFilesAndFoldersDoNotOpen)
   EXPECT_EQ(zqBinFileOpen(nullptr), nullptr);
 }
 
-TEST(BinPrintf, LongTextIsWrittenWhole)
-{
+TEST(BinPrintf, LongTextIsWrittenWhole) {
   TempDir dir;
   std::string name = dir.file("p.txt");
   ZqBinFile* f = zqBinFileNew(name.c_str());
@@ -161,8 +155,7 @@ TEST(BinPrintf, LongTextIsWrittenWhole)
   EXPECT_EQ(got[10000], 'z');
 }
 
-TEST(BinMemory, GrowsByTheFactorOfTheOldCapacity)
-{
+TEST(BinMemory, GrowsByTheFactorOfTheOldCapacity) {
   ZqBinMemoryInfo info{nullptr, 100, 0.5f};
   ZqBinFile* f = zqBinFileNewModule(ZQ_BIN_MEMORY, &info);
   ASSERT_NE(f, nullptr);
@@ -177,8 +170,7 @@ TEST(BinMemory, GrowsByTheFactorOfTheOldCapacity)
   std::free(info.buffer);
 }
 
-TEST(BinMemory, WithoutGrowthWritesStopAtTheCapacity)
-{
+TEST(BinMemory, WithoutGrowthWritesStopAtTheCapacity) {
   unsigned char buf[8] = {};
   ZqBinMemoryInfo info{buf, sizeof buf, 0.0f};
   ZqBinFile* f = zqBinFileNewModule(ZQ_BIN_MEMORY, &info);
@@ -191,8 +183,7 @@ TEST(BinMemory, WithoutGrowthWritesStopAtTheCapacity)
   zqBinFileClose(f);
 }
 
-TEST(BinMemory, SeeksReadsAndEnd)
-{
+TEST(BinMemory, SeeksReadsAndEnd) {
   unsigned char buf[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   ZqBinMemoryInfo info{buf, sizeof buf, 0.0f};
   ZqBinFile* f = zqBinFileOpenModule(ZQ_BIN_MEMORY, &info);
@@ -213,10 +204,10 @@ TEST(BinMemory, SeeksReadsAndEnd)
   EXPECT_EQ(zqBinFileOpenModule(ZQ_BIN_MEMORY, nullptr), nullptr);
 }
 
-TEST(BinSub, WindowCountsFromTheInnerPosition)
-{
+TEST(BinSub, WindowCountsFromTheInnerPosition) {
   std::vector<unsigned char> buf(2000);
-  for (std::size_t i = 0; i < buf.size(); ++i) buf[i] = (unsigned char)(i & 0xFF);
+  for (std::size_t i = 0; i < buf.size(); ++i)
+    buf[i] = (unsigned char)(i & 0xFF);
   ZqBinMemoryInfo info{buf.data(), buf.size(), 0.0f};
   ZqBinFile* outer = zqBinFileOpenModule(ZQ_BIN_MEMORY, &info);
   ASSERT_NE(outer, nullptr);
@@ -229,14 +220,13 @@ TEST(BinSub, WindowCountsFromTheInnerPosition)
   unsigned char b;
   zqBinFileRead(sub, &b, 1, 1);
   EXPECT_EQ(b, (1016 & 0xFF));
-  EXPECT_EQ(zqBinFileSize(sub), 2000);  // the whole inner file
-  zqBinFileClose(sub);                   // leaves the inner stream open
+  EXPECT_EQ(zqBinFileSize(sub), 2000); // the whole inner file
+  zqBinFileClose(sub);                 // leaves the inner stream open
   EXPECT_EQ(zqBinFilePosition(outer), 1017);
   zqBinFileClose(outer);
 }
 
-TEST(BinStdio, ReadsWritesAndReportsTheEnd)
-{
+TEST(BinStdio, ReadsWritesAndReportsTheEnd) {
   TempDir dir;
   std::string name = dir.file("s.bin");
   ZqBinFile* w = zqBinFileNewModule(ZQ_BIN_STDIO, const_cast<char*>(name.c_str()));
@@ -255,8 +245,7 @@ TEST(BinStdio, ReadsWritesAndReportsTheEnd)
   zqBinFileClose(r);
 }
 
-TEST(BinSystemHandle, UsesAndLeavesTheCallersDescriptor)
-{
+TEST(BinSystemHandle, UsesAndLeavesTheCallersDescriptor) {
   TempDir dir;
   std::string name = dir.file("h.bin");
   imaging_test::writeAll(name, bytes({5, 6, 7}));
@@ -268,12 +257,11 @@ TEST(BinSystemHandle, UsesAndLeavesTheCallersDescriptor)
   EXPECT_EQ(zqBinFileRead(f, b, 3, 1), 3u);
   EXPECT_EQ(b[2], 7);
   zqBinFileClose(f);
-  EXPECT_EQ(::lseek(fd, 0, SEEK_SET), 0);  // still open
+  EXPECT_EQ(::lseek(fd, 0, SEEK_SET), 0); // still open
   ::close(fd);
 }
 
-TEST(BinModules, ModuleIndexChoosesWhatOpenMakes)
-{
+TEST(BinModules, ModuleIndexChoosesWhatOpenMakes) {
   TempDir dir;
   std::string name = dir.file("m.bin");
   imaging_test::writeAll(name, bytes({1}));

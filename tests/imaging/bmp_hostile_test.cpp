@@ -12,18 +12,20 @@ using namespace imaging_test;
 
 namespace {
 
-TEST(BmpHostile, EachCheckGivesItsCode)
-{
+TEST(BmpHostile, EachCheckGivesItsCode) {
   TempDir dir;
   BmpLayout plain{4, 2, 8, 0, 4, 4};
   std::vector<unsigned char> pixels8(8, 1);
   std::vector<unsigned char> good = bmpFile(plain, pixels8);
   auto patched = [&](std::size_t at, std::vector<unsigned char> bytes) {
     std::vector<unsigned char> b = good;
-    for (std::size_t i = 0; i < bytes.size(); ++i) b[at + i] = bytes[i];
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      b[at + i] = bytes[i];
     return b;
   };
-  auto rle = [](int w, int h, std::vector<unsigned char> data) { return bmpFile({w, h, 8, 1, 4, 4}, data); };
+  auto rle = [](int w, int h, std::vector<unsigned char> data) {
+    return bmpFile({w, h, 8, 1, 4, 4}, data);
+  };
   BmpLayout zero_mask{2, 1, 16, 3, 0, 0};
   zero_mask.masks = {0xF800, 0, 0x1F};
   BmpLayout fields24{2, 1, 24, 3, 0, 0};
@@ -46,13 +48,17 @@ TEST(BmpHostile, EachCheckGivesItsCode)
       {"bit count 7", patched(28, {7}), 0, ZQ_ERR_DATA, -1},
       {"colours used beyond 256", patched(46, {0x01, 0x01}), 0, ZQ_ERR_DATA, -1},
       {"zero bit-field mask", bmpFile(zero_mask, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, -1},
-      {"bit fields on 24 bits", bmpFile(fields24, std::vector<unsigned char>(8, 0)), 0, ZQ_ERR_DATA, -1},
+      {"bit fields on 24 bits", bmpFile(fields24, std::vector<unsigned char>(8, 0)), 0, ZQ_ERR_DATA,
+       -1},
       {"RLE8 on 24 bits", bmpFile({2, 1, 24, 1, 0, 0}, {0, 0}), 0, ZQ_ERR_DATA, -1},
-      {"palette cut short", std::vector<unsigned char>(good.begin(), good.begin() + 60), 0, ZQ_ERR_ACCESS, -1},
-      {"pixels cut short", std::vector<unsigned char>(good.begin(), good.end() - 2), 0, 0, ZQ_ERR_ACCESS},
+      {"palette cut short", std::vector<unsigned char>(good.begin(), good.begin() + 60), 0,
+       ZQ_ERR_ACCESS, -1},
+      {"pixels cut short", std::vector<unsigned char>(good.begin(), good.end() - 2), 0, 0,
+       ZQ_ERR_ACCESS},
       {"data offset past the end", patched(10, {0xFF, 0xFF, 0xFF, 0x0F}), 0, 0, ZQ_ERR_ACCESS},
       {"RLE8 run past the stored line", rle(4, 1, {5, 1, 0, 1}), 0, 0, ZQ_ERR_ACCESS},
-      {"RLE8 literal past the stored line", rle(4, 1, {0, 6, 1, 2, 3, 4, 5, 6, 0, 1}), 0, 0, ZQ_ERR_ACCESS},
+      {"RLE8 literal past the stored line", rle(4, 1, {0, 6, 1, 2, 3, 4, 5, 6, 0, 1}), 0, 0,
+       ZQ_ERR_ACCESS},
       {"RLE8 delta past the line", rle(4, 2, {0, 2, 9, 0, 0, 1}), 0, 0, ZQ_ERR_ACCESS},
       {"RLE8 delta past the picture", rle(4, 2, {0, 2, 0, 2, 0, 1}), 0, 0, ZQ_ERR_ACCESS},
       {"RLE8 data cut", rle(4, 2, {2, 1, 0}), 0, 0, ZQ_ERR_ACCESS},
@@ -74,10 +80,12 @@ TEST(BmpHostile, EachCheckGivesItsCode)
     EXPECT_EQ(info, r.info) << r.what;
     if (!info) {
       std::vector<unsigned char> buf(std::size_t(w) * std::size_t(h) * 4);
-      EXPECT_EQ(zqFileReadImageDataAs(f, buf.data(), ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, ZQ_BYTE), r.data) << r.what;
+      EXPECT_EQ(zqFileReadImageDataAs(f, buf.data(), ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, ZQ_BYTE),
+                r.data)
+          << r.what;
     }
     zqFileClose(f);
   }
 }
 
-}  // namespace
+} // namespace

@@ -12,15 +12,14 @@ using namespace imaging_test;
 
 namespace {
 
-std::vector<unsigned char> rgbPattern(int w, int h, int depth)
-{
+std::vector<unsigned char> rgbPattern(int w, int h, int depth) {
   std::vector<unsigned char> px(std::size_t(w) * std::size_t(h) * std::size_t(depth));
-  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>((i * 7 + i / 97) & 255);
+  for (std::size_t i = 0; i < px.size(); ++i)
+    px[i] = static_cast<unsigned char>((i * 7 + i / 97) & 255);
   return px;
 }
 
-ZqFile* newBmp(const std::string& path, const char* compression = nullptr)
-{
+ZqFile* newBmp(const std::string& path, const char* compression = nullptr) {
   int err = -1;
   ZqFile* f = zqFileNew(path.c_str(), "BMP", &err);
   EXPECT_EQ(err, 0);
@@ -28,15 +27,16 @@ ZqFile* newBmp(const std::string& path, const char* compression = nullptr)
   return f;
 }
 
-TEST(BmpWrite, EveryDepthReadBackByPillowAndImageMagick)
-{
+TEST(BmpWrite, EveryDepthReadBackByPillowAndImageMagick) {
   ASSERT_TRUE(pillowPresent());
   ASSERT_TRUE(judgePresent(kConvert));
   TempDir dir;
   int w = 29, h = 13;
   std::vector<unsigned int> pal;
-  for (int i = 0; i < 50; ++i) pal.push_back(zqColorEncode(i * 5, 255 - i * 3, (i * 41) & 255));
-  std::vector<unsigned char> idx(std::size_t(w * h)), bin(std::size_t(w * h)), runs(std::size_t(w * h));
+  for (int i = 0; i < 50; ++i)
+    pal.push_back(zqColorEncode(i * 5, 255 - i * 3, (i * 41) & 255));
+  std::vector<unsigned char> idx(std::size_t(w * h)), bin(std::size_t(w * h)),
+      runs(std::size_t(w * h));
   for (int i = 0; i < w * h; ++i) {
     idx[std::size_t(i)] = static_cast<unsigned char>((i * 3 + i / 29) % 50);
     bin[std::size_t(i)] = static_cast<unsigned char>((i / 2) & 1);
@@ -98,20 +98,21 @@ TEST(BmpWrite, EveryDepthReadBackByPillowAndImageMagick)
   // Alpha is the fourth byte of each stored pixel (the judges ignore it in
   // uncompressed 32-bit files), and our reader gives it back.
   std::vector<unsigned char> b = readAll(dir.file("rgba.bmp"));
-  std::size_t last_line = std::size_t(h - 1) * std::size_t(w) * 4;  // stored first
+  std::size_t last_line = std::size_t(h - 1) * std::size_t(w) * 4; // stored first
   EXPECT_EQ(b[54], rgba[last_line + 2]);
   EXPECT_EQ(b[57], rgba[last_line + 3]);
   ZqFile* g = zqFileOpen(dir.file("rgba.bmp").c_str(), nullptr);
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(zqFileReadImageInfo(g, 0, nullptr, nullptr, nullptr, nullptr), 0);
   std::vector<unsigned char> back(rgba.size());
-  ASSERT_EQ(zqFileReadImageDataAs(g, back.data(), ZQ_RGB | ZQ_PACKED | ZQ_ALPHA | ZQ_TOPDOWN, ZQ_BYTE), 0);
+  ASSERT_EQ(
+      zqFileReadImageDataAs(g, back.data(), ZQ_RGB | ZQ_PACKED | ZQ_ALPHA | ZQ_TOPDOWN, ZQ_BYTE),
+      0);
   EXPECT_EQ(back, rgba);
   zqFileClose(g);
 }
 
-TEST(BmpRle8, EncodedBytesOfTheEdgeCases)
-{
+TEST(BmpRle8, EncodedBytesOfTheEdgeCases) {
   struct Row {
     const char* what;
     std::vector<unsigned char> in, out;
@@ -133,7 +134,8 @@ TEST(BmpRle8, EncodedBytesOfTheEdgeCases)
   EXPECT_EQ(out, (std::vector<unsigned char>{255, 9, 45, 9, 0, 0}));
   // A literal stops at 255 bytes.
   std::vector<unsigned char> ramp(600);
-  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<unsigned char>(i);
+  for (std::size_t i = 0; i < ramp.size(); ++i)
+    ramp[i] = static_cast<unsigned char>(i);
   std::vector<unsigned char> coded(1202);
   coded.resize(std::size_t(zqBmpRleEncodeLine(ramp.data(), 600, coded.data())));
   ASSERT_GE(coded.size(), 2u);
@@ -142,8 +144,7 @@ TEST(BmpRle8, EncodedBytesOfTheEdgeCases)
   EXPECT_LE(coded.size(), 1202u);
 }
 
-TEST(BmpWrite, ResolutionPaletteAndRefusals)
-{
+TEST(BmpWrite, ResolutionPaletteAndRefusals) {
   TempDir dir;
   std::string path = dir.file("r.bmp");
   ZqFile* f = newBmp(path);
@@ -159,8 +160,8 @@ TEST(BmpWrite, ResolutionPaletteAndRefusals)
   ASSERT_EQ(b.size(), 54u + 8u + 4u);
   EXPECT_EQ(b[38] | b[39] << 8, 2834);
   EXPECT_EQ(b[42] | b[43] << 8, 11811);
-  EXPECT_EQ(b[46], 2);  // colours used: the two-entry palette
-  EXPECT_EQ(b[62], 0xFF);  // eight white pixels, one bit each
+  EXPECT_EQ(b[46], 2);    // colours used: the two-entry palette
+  EXPECT_EQ(b[62], 0xFF); // eight white pixels, one bit each
   EXPECT_EQ(b[63], 0);
 
   f = newBmp(dir.file("s.bmp"));
@@ -180,4 +181,4 @@ TEST(BmpWrite, ResolutionPaletteAndRefusals)
   zqFileClose(f);
 }
 
-}  // namespace
+} // namespace

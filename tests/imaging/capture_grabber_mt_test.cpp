@@ -15,35 +15,32 @@
 namespace {
 
 class TestSample final : public IMediaSample {
- public:
+public:
   explicit TestSample(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  HRESULT GetPointer(BYTE** out) override
-  {
+  HRESULT GetPointer(BYTE** out) override {
     *out = bytes_.data();
     return S_OK;
   }
   long GetActualDataLength() override { return static_cast<long>(bytes_.size()); }
 
- private:
+private:
   std::vector<uint8_t> bytes_;
 };
 
-void deliver(ZqSampleGrabberCB& cb, std::vector<uint8_t> bytes)
-{
+void deliver(ZqSampleGrabberCB& cb, std::vector<uint8_t> bytes) {
   TestSample s(std::move(bytes));
   EXPECT_EQ(S_OK, cb.SampleCB(0.0, &s));
 }
 
 using Clock = std::chrono::steady_clock;
-long msSince(Clock::time_point t)
-{
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+long msSince(Clock::time_point t) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
 
 constexpr int kPacked = 0x200;
 
-TEST(Grabber, AnswersItsTwoInterfacesWithoutCounting)
-{
+TEST(Grabber, AnswersItsTwoInterfacesWithoutCounting) {
   ZqSampleGrabberCB cb;
   void* out = nullptr;
   EXPECT_EQ(S_OK, cb.QueryInterface(IID_ISampleGrabberCB, &out));
@@ -59,8 +56,7 @@ TEST(Grabber, AnswersItsTwoInterfacesWithoutCounting)
   EXPECT_EQ(E_NOTIMPL, cb.BufferCB(0.0, nullptr, 0));
 }
 
-TEST(Grabber, SampleWithoutBufferIsIgnored)
-{
+TEST(Grabber, SampleWithoutBufferIsIgnored) {
   ZqSampleGrabberCB cb;
   deliver(cb, std::vector<uint8_t>(12, 7));
   EXPECT_EQ(0, cb.newFrame);
@@ -68,12 +64,12 @@ TEST(Grabber, SampleWithoutBufferIsIgnored)
   EXPECT_EQ(0, cb.GetFrame(out, sizeof out, kPacked, 0));
 }
 
-TEST(Grabber, ImageSizeGrowsTheBufferZeroFilledAndNeverShrinksIt)
-{
+TEST(Grabber, ImageSizeGrowsTheBufferZeroFilledAndNeverShrinksIt) {
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(4, 2));
   EXPECT_EQ(24u, cb.capacity);
-  for (size_t i = 0; i < cb.capacity; ++i) ASSERT_EQ(0, cb.frame[i]);
+  for (size_t i = 0; i < cb.capacity; ++i)
+    ASSERT_EQ(0, cb.frame[i]);
   ASSERT_EQ(1, cb.SetImageSize(2, 2));
   EXPECT_EQ(24u, cb.capacity);
   EXPECT_EQ(2, cb.width);
@@ -81,11 +77,10 @@ TEST(Grabber, ImageSizeGrowsTheBufferZeroFilledAndNeverShrinksIt)
   EXPECT_EQ(192u, cb.capacity);
   EXPECT_EQ(0, cb.SetImageSize(0, 5));
   EXPECT_EQ(0, cb.SetImageSize(-3, 5));
-  EXPECT_EQ(8, cb.width);  // a refused size changes nothing
+  EXPECT_EQ(8, cb.width); // a refused size changes nothing
 }
 
-TEST(Grabber, DeliversEachFrameOnce)
-{
+TEST(Grabber, DeliversEachFrameOnce) {
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(2, 1));
   deliver(cb, {1, 2, 3, 4, 5, 6});
@@ -101,8 +96,7 @@ struct LayoutCase {
   std::vector<uint8_t> expected;
 };
 
-TEST(Grabber, CopiesByColourMode)
-{
+TEST(Grabber, CopiesByColourMode) {
   // Two stored pixels, bytes B, G, R: (10, 20, 30) and (200, 100, 50).
   const std::vector<uint8_t> stored = {10, 20, 30, 200, 100, 50};
   const LayoutCase cases[] = {
@@ -124,8 +118,7 @@ TEST(Grabber, CopiesByColourMode)
   }
 }
 
-TEST(Grabber, GreyOfWhiteBlackAndPrimaries)
-{
+TEST(Grabber, GreyOfWhiteBlackAndPrimaries) {
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(5, 1));
   deliver(cb, {255, 255, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0});
@@ -133,27 +126,26 @@ TEST(Grabber, GreyOfWhiteBlackAndPrimaries)
   ASSERT_EQ(1, cb.GetFrame(out, sizeof out, 2, 0));
   EXPECT_EQ(255, out[0]);
   EXPECT_EQ(0, out[1]);
-  EXPECT_EQ(76, out[2]);   // red 0.299
-  EXPECT_EQ(150, out[3]);  // green 0.587
-  EXPECT_EQ(29, out[4]);   // blue 0.114
+  EXPECT_EQ(76, out[2]);  // red 0.299
+  EXPECT_EQ(150, out[3]); // green 0.587
+  EXPECT_EQ(29, out[4]);  // blue 0.114
 }
 
-TEST(Grabber, OversizeSampleIsDroppedWithoutEvent)
-{
+TEST(Grabber, OversizeSampleIsDroppedWithoutEvent) {
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(2, 1));
   uint8_t out[6];
-  EXPECT_EQ(0, cb.GetFrame(out, sizeof out, kPacked, 100));  // takes the initial signal
+  EXPECT_EQ(0, cb.GetFrame(out, sizeof out, kPacked, 100)); // takes the initial signal
   deliver(cb, std::vector<uint8_t>(7, 9));                  // one byte too many
   EXPECT_EQ(0, cb.newFrame);
   const auto t = Clock::now();
   EXPECT_EQ(0, cb.GetFrame(out, sizeof out, kPacked, 150));
-  EXPECT_GE(msSince(t), 140);  // the event was not set: the wait ran out
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(0, cb.frame[i]);
+  EXPECT_GE(msSince(t), 140); // the event was not set: the wait ran out
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(0, cb.frame[i]);
 }
 
-TEST(Grabber, ShortSampleReplacesItsBytesOnly)
-{
+TEST(Grabber, ShortSampleReplacesItsBytesOnly) {
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(2, 1));
   deliver(cb, {1, 2, 3, 4, 5, 6});
@@ -164,14 +156,14 @@ TEST(Grabber, ShortSampleReplacesItsBytesOnly)
   EXPECT_EQ((std::vector<uint8_t>{9, 9, 9, 6, 5, 4}), std::vector<uint8_t>(out, out + 6));
 }
 
-TEST(Grabber, BufferSmallerThanTheFrameIsRefusedAndTheFrameKept)
-{
+TEST(Grabber, BufferSmallerThanTheFrameIsRefusedAndTheFrameKept) {
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(4, 4));
   deliver(cb, std::vector<uint8_t>(48, 3));
   std::vector<uint8_t> small(47, 0xEE);
   EXPECT_EQ(0, cb.GetFrame(small.data(), small.size(), kPacked, 0));
-  for (uint8_t b : small) ASSERT_EQ(0xEE, b);
+  for (uint8_t b : small)
+    ASSERT_EQ(0xEE, b);
   EXPECT_EQ(0, cb.GetFrame(nullptr, 48, kPacked, 0));
   std::vector<uint8_t> grey(16);
   EXPECT_EQ(0, cb.GetFrame(grey.data(), 15, 2, 0));
@@ -179,21 +171,19 @@ TEST(Grabber, BufferSmallerThanTheFrameIsRefusedAndTheFrameKept)
   EXPECT_EQ(1, cb.GetFrame(whole.data(), whole.size(), kPacked, 0));
 }
 
-TEST(Grabber, FirstWaitReturnsAtOnceThenWaitsForFrames)
-{
+TEST(Grabber, FirstWaitReturnsAtOnceThenWaitsForFrames) {
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(1, 1));
   uint8_t out[3];
   auto t = Clock::now();
-  EXPECT_EQ(0, cb.GetFrame(out, sizeof out, kPacked, -1));  // signalled at creation, no frame yet
+  EXPECT_EQ(0, cb.GetFrame(out, sizeof out, kPacked, -1)); // signalled at creation, no frame yet
   EXPECT_LT(msSince(t), 1000);
   t = Clock::now();
   EXPECT_EQ(0, cb.GetFrame(out, sizeof out, kPacked, 100));
   EXPECT_GE(msSince(t), 90);
 }
 
-TEST(Grabber, WaitWithoutLimitIsBounded)
-{
+TEST(Grabber, WaitWithoutLimitIsBounded) {
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(1, 1));
   uint8_t out[3];
@@ -206,8 +196,7 @@ TEST(Grabber, WaitWithoutLimitIsBounded)
   EXPECT_LT(waited, ZQ_CAPTURE_WAIT_LIMIT_MS + 1500);
 }
 
-TEST(Grabber, WaitEndsWhenAFrameArrives)
-{
+TEST(Grabber, WaitEndsWhenAFrameArrives) {
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(1, 1));
   uint8_t out[3];
@@ -223,15 +212,14 @@ TEST(Grabber, WaitEndsWhenAFrameArrives)
   EXPECT_EQ(7, out[2]);
 }
 
-TEST(Grabber, BusyLockMeansNoFrameWithoutWaiting)
-{
+TEST(Grabber, BusyLockMeansNoFrameWithoutWaiting) {
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(1, 1));
   deliver(cb, {1, 2, 3});
   std::mutex m;
   std::condition_variable cv;
   bool held = false, release = false;
-  std::thread holder([&] {  // stands in for the streaming thread in the middle of a copy
+  std::thread holder([&] { // stands in for the streaming thread in the middle of a copy
     EnterCriticalSection(&cb.lock);
     {
       std::lock_guard<std::mutex> lk(m);
@@ -248,7 +236,7 @@ TEST(Grabber, BusyLockMeansNoFrameWithoutWaiting)
   }
   uint8_t out[3];
   const auto t = Clock::now();
-  EXPECT_EQ(0, cb.GetFrame(out, sizeof out, kPacked, 1000));  // the event came, the lock is busy
+  EXPECT_EQ(0, cb.GetFrame(out, sizeof out, kPacked, 1000)); // the event came, the lock is busy
   EXPECT_LT(msSince(t), 500);
   {
     std::lock_guard<std::mutex> lk(m);
@@ -256,11 +244,10 @@ TEST(Grabber, BusyLockMeansNoFrameWithoutWaiting)
   }
   cv.notify_all();
   holder.join();
-  EXPECT_EQ(1, cb.GetFrame(out, sizeof out, kPacked, 0));  // the frame was not taken meanwhile
+  EXPECT_EQ(1, cb.GetFrame(out, sizeof out, kPacked, 0)); // the frame was not taken meanwhile
 }
 
-TEST(Grabber, DiscardPendingForgetsFrameAndEvent)
-{
+TEST(Grabber, DiscardPendingForgetsFrameAndEvent) {
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(1, 1));
   deliver(cb, {1, 2, 3});
@@ -273,14 +260,14 @@ TEST(Grabber, DiscardPendingForgetsFrameAndEvent)
 
 // A producer delivering uniform frames as fast as it can and a reader taking
 // them: every frame read is whole (one value throughout) and values only grow.
-TEST(Grabber, ConcurrentHandOverNeverTearsAFrame)
-{
+TEST(Grabber, ConcurrentHandOverNeverTearsAFrame) {
   constexpr int kW = 64, kH = 48, kFrames = 400;
   ZqSampleGrabberCB cb;
   ASSERT_EQ(1, cb.SetImageSize(kW, kH));
   std::atomic<bool> done{false};
   std::thread producer([&] {
-    for (int k = 1; k <= kFrames; ++k) deliver(cb, std::vector<uint8_t>(kW * kH * 3, static_cast<uint8_t>(k % 251 + 1)));
+    for (int k = 1; k <= kFrames; ++k)
+      deliver(cb, std::vector<uint8_t>(kW * kH * 3, static_cast<uint8_t>(k % 251 + 1)));
     done = true;
   });
   std::vector<uint8_t> out(kW * kH * 3);
@@ -288,7 +275,8 @@ TEST(Grabber, ConcurrentHandOverNeverTearsAFrame)
   while (!done || got == 0) {
     if (cb.GetFrame(out.data(), out.size(), kPacked, 20) != 1) continue;
     ++got;
-    for (uint8_t b : out) ASSERT_EQ(out[0], b) << "torn frame";
+    for (uint8_t b : out)
+      ASSERT_EQ(out[0], b) << "torn frame";
     if (out[0] < last) ++wraps;
     last = out[0];
   }
@@ -297,17 +285,18 @@ TEST(Grabber, ConcurrentHandOverNeverTearsAFrame)
   EXPECT_LE(wraps, kFrames / 251 + 1);
 }
 
-TEST(Grabber, SizeChangeWhileFramesArriveIsSafe)
-{
+TEST(Grabber, SizeChangeWhileFramesArriveIsSafe) {
   ZqSampleGrabberCB cb;
   std::atomic<bool> stop{false};
   std::thread producer([&] {
-    while (!stop) deliver(cb, std::vector<uint8_t>(300, 5));
+    while (!stop)
+      deliver(cb, std::vector<uint8_t>(300, 5));
   });
-  for (int i = 1; i <= 50; ++i) ASSERT_EQ(1, cb.SetImageSize(10 * i, 10));
+  for (int i = 1; i <= 50; ++i)
+    ASSERT_EQ(1, cb.SetImageSize(10 * i, 10));
   stop = true;
   producer.join();
   EXPECT_EQ(500, cb.width);
 }
 
-}  // namespace
+} // namespace

@@ -20,45 +20,54 @@ namespace {
 constexpr int kPacked = 0x200;
 using Clock = std::chrono::steady_clock;
 
-long msSince(Clock::time_point t)
-{
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+long msSince(Clock::time_point t) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
 
 // No camera of the machine takes part: every device node is absent.
-int noDevice(const char*, int) { return -1; }
-int noClose(int) { return -1; }
-int noIoctl(int, unsigned long, void*) { return -1; }
-void* noMmap(size_t, int, long) { return nullptr; }
-int noMunmap(void*, size_t) { return -1; }
-int noWait(int, int) { return -1; }
+int noDevice(const char*, int) {
+  return -1;
+}
+int noClose(int) {
+  return -1;
+}
+int noIoctl(int, unsigned long, void*) {
+  return -1;
+}
+void* noMmap(size_t, int, long) {
+  return nullptr;
+}
+int noMunmap(void*, size_t) {
+  return -1;
+}
+int noWait(int, int) {
+  return -1;
+}
 const BvV4l2Kernel kNoDevices = {noDevice, noClose, noIoctl, noMmap, noMunmap, noWait};
 
 class Capture : public ::testing::Test {
- protected:
-  void SetUp() override
-  {
+protected:
+  void SetUp() override {
     bvCaptureTestReset();
     bvV4l2SetKernel(&kNoDevices);
     zqCaptureCloseAll();
     bvVirtualCameraSetCount(2);
     bvCaptureSetSettleMs(0);
   }
-  void TearDown() override
-  {
-    for (ZqCapture* c : made_) zqCaptureDestroy(c);
+  void TearDown() override {
+    for (ZqCapture* c : made_)
+      zqCaptureDestroy(c);
     zqCaptureCloseAll();
     bvCaptureTestReset();
   }
-  ZqCapture* make()
-  {
+  ZqCapture* make() {
     ZqCapture* c = zqCaptureCreate();
     if (c) made_.push_back(c);
     return c;
   }
   // A connected object on virtual camera v at 320 x 240 RGB (the last such format).
-  ZqCapture* connected(int v = 0)
-  {
+  ZqCapture* connected(int v = 0) {
     ZqCapture* c = make();
     EXPECT_NE(nullptr, c);
     if (!c) return nullptr;
@@ -72,8 +81,7 @@ class Capture : public ::testing::Test {
     return c;
   }
   // Takes a frame, waiting for up to tries frame events.
-  static int take(ZqCapture* c, std::vector<uint8_t>& buf, int mode = kPacked, int tries = 20)
-  {
+  static int take(ZqCapture* c, std::vector<uint8_t>& buf, int mode = kPacked, int tries = 20) {
     for (int i = 0; i < tries; ++i)
       if (zqCaptureFrame(c, buf.data(), buf.size(), mode, 500) == 1) return 1;
     return 0;
@@ -83,8 +91,7 @@ class Capture : public ::testing::Test {
 };
 
 // The pattern frame k of camera v, packed R, G, B bottom row first.
-std::vector<uint8_t> patternFrame(int v, long k, int w, int h)
-{
+std::vector<uint8_t> patternFrame(int v, long k, int w, int h) {
   SynthModel model;
   synthBuiltinModel(&model);
   SynthCamera cam;
@@ -98,13 +105,14 @@ std::vector<uint8_t> patternFrame(int v, long k, int w, int h)
 
 // The pattern frame among the first `frames` that is closest to got (by the
 // largest difference of one byte); that difference.
-int closestPatternFrame(int v, long frames, int w, int h, const std::vector<uint8_t>& got, long* which)
-{
+int closestPatternFrame(int v, long frames, int w, int h, const std::vector<uint8_t>& got,
+                        long* which) {
   int best = 256;
   for (long k = 0; k < frames && best > 0; ++k) {
     const std::vector<uint8_t> want = patternFrame(v, k, w, h);
     int worst = 0;
-    for (size_t i = 0; i < want.size() && worst < best; ++i) worst = std::max(worst, std::abs(want[i] - got[i]));
+    for (size_t i = 0; i < want.size() && worst < best; ++i)
+      worst = std::max(worst, std::abs(want[i] - got[i]));
     if (worst < best) {
       best = worst;
       *which = k;
@@ -113,9 +121,8 @@ int closestPatternFrame(int v, long frames, int w, int h, const std::vector<uint
   return best;
 }
 
-TEST_F(Capture, ListsDevicesByIndexAndName)
-{
-  EXPECT_EQ(0, zqCaptureDeviceCount());  // nothing listed yet, and counting does not list
+TEST_F(Capture, ListsDevicesByIndexAndName) {
+  EXPECT_EQ(0, zqCaptureDeviceCount()); // nothing listed yet, and counting does not list
   ASSERT_NE(nullptr, zqCaptureDeviceName(0));
   EXPECT_STREQ("0 - Virtual Camera 1", zqCaptureDeviceName(0));
   EXPECT_STREQ("1 - Virtual Camera 2", zqCaptureDeviceName(1));
@@ -124,21 +131,19 @@ TEST_F(Capture, ListsDevicesByIndexAndName)
   EXPECT_EQ(nullptr, zqCaptureDeviceName(-1));
 }
 
-TEST_F(Capture, ListKeepsTheFirstThirtyAndIsFilledOnce)
-{
+TEST_F(Capture, ListKeepsTheFirstThirtyAndIsFilledOnce) {
   bvVirtualCameraSetCount(31);
   EXPECT_STREQ("29 - Virtual Camera 30", zqCaptureDeviceName(29));
   EXPECT_EQ(nullptr, zqCaptureDeviceName(30));
   EXPECT_EQ(30, zqCaptureDeviceCount());
   bvVirtualCameraSetCount(1);
-  EXPECT_EQ(30, zqCaptureDeviceCount());  // never refreshed
+  EXPECT_EQ(30, zqCaptureDeviceCount()); // never refreshed
   zqCaptureCloseAll();
   EXPECT_EQ(nullptr, zqCaptureDeviceName(1));
   EXPECT_EQ(1, zqCaptureDeviceCount());
 }
 
-TEST_F(Capture, EnvironmentChoosesTheNumberOfVirtualCameras)
-{
+TEST_F(Capture, EnvironmentChoosesTheNumberOfVirtualCameras) {
   bvVirtualCameraSetCount(-1);
   const struct {
     const char* value;
@@ -153,14 +158,12 @@ TEST_F(Capture, EnvironmentChoosesTheNumberOfVirtualCameras)
   unsetenv("BIVISTA_VIRTUAL_CAMERAS");
 }
 
-TEST_F(Capture, NoDeviceNoObject)
-{
+TEST_F(Capture, NoDeviceNoObject) {
   bvVirtualCameraSetCount(0);
   EXPECT_EQ(nullptr, zqCaptureCreate());
 }
 
-TEST_F(Capture, ConnectQueriesSwitchesAndRefuses)
-{
+TEST_F(Capture, ConnectQueriesSwitchesAndRefuses) {
   ZqCapture* c = make();
   ASSERT_NE(nullptr, c);
   EXPECT_EQ(-1, zqCaptureConnect(c, -1));
@@ -170,19 +173,18 @@ TEST_F(Capture, ConnectQueriesSwitchesAndRefuses)
   EXPECT_EQ(0, h);
   EXPECT_EQ(1, zqCaptureConnect(c, 0));
   EXPECT_EQ(0, zqCaptureConnect(c, -1));
-  EXPECT_EQ(1, zqCaptureConnect(c, 0));  // same device: nothing changes
+  EXPECT_EQ(1, zqCaptureConnect(c, 0)); // same device: nothing changes
   EXPECT_EQ(1, zqCaptureConnect(c, 1));
   EXPECT_EQ(1, zqCaptureConnect(c, -1));
   EXPECT_EQ(0, zqCaptureConnect(c, -2));
-  EXPECT_EQ(1, zqCaptureConnect(c, -1));  // a refused index leaves the connection alone
-  EXPECT_EQ(0, zqCaptureConnect(c, 7));   // no such device: the old one is gone too
+  EXPECT_EQ(1, zqCaptureConnect(c, -1)); // a refused index leaves the connection alone
+  EXPECT_EQ(0, zqCaptureConnect(c, 7));  // no such device: the old one is gone too
   EXPECT_EQ(-1, zqCaptureConnect(c, -1));
-  zqCaptureDisconnect(c);  // nothing to disconnect
+  zqCaptureDisconnect(c); // nothing to disconnect
   EXPECT_EQ(-1, zqCaptureConnect(c, -1));
 }
 
-TEST_F(Capture, LiveNeedsADeviceAndSameStateIsAtOnceOne)
-{
+TEST_F(Capture, LiveNeedsADeviceAndSameStateIsAtOnceOne) {
   ZqCapture* c = make();
   ASSERT_NE(nullptr, c);
   EXPECT_EQ(0, zqCaptureLive(c, 1));
@@ -197,16 +199,19 @@ TEST_F(Capture, LiveNeedsADeviceAndSameStateIsAtOnceOne)
   EXPECT_EQ(0, zqCaptureLive(c, -1));
 }
 
-TEST_F(Capture, ListsVideoInfoFormatsWithTheirNames)
-{
+TEST_F(Capture, ListsVideoInfoFormatsWithTheirNames) {
   ZqCapture* c = make();
   ASSERT_NE(nullptr, c);
   ASSERT_EQ(1, zqCaptureConnect(c, 0));
   const struct {
     int w, h;
     const char* name;
-  } want[] = {{640, 480, "RGB24"}, {320, 240, "RGB24"}, {320, 240, "YUY2"}, {160, 120, "RGB24"}, {320, 240, "RGB24"}};
-  ASSERT_EQ(5, zqCaptureFormatCount(c));  // the MJPG capability is not VideoInfo
+  } want[] = {{640, 480, "RGB24"},
+              {320, 240, "RGB24"},
+              {320, 240, "YUY2"},
+              {160, 120, "RGB24"},
+              {320, 240, "RGB24"}};
+  ASSERT_EQ(5, zqCaptureFormatCount(c)); // the MJPG capability is not VideoInfo
   for (int i = 0; i < 5; ++i) {
     int w = 0, h = 0;
     char name[ZQ_CAPTURE_DESCRIPTION_SIZE] = "x";
@@ -218,15 +223,14 @@ TEST_F(Capture, ListsVideoInfoFormatsWithTheirNames)
   EXPECT_EQ(1, zqCaptureGetFormat(c, 2, nullptr, nullptr, nullptr));
   EXPECT_EQ(0, zqCaptureGetFormat(c, 5, nullptr, nullptr, nullptr));
   EXPECT_EQ(0, zqCaptureGetFormat(c, -1, nullptr, nullptr, nullptr));
-  EXPECT_EQ(0, zqCaptureSetFormat(c, -1));  // the device starts at 640 x 480
+  EXPECT_EQ(0, zqCaptureSetFormat(c, -1)); // the device starts at 640 x 480
   int w = 0, h = 0;
   zqCaptureGetImageSize(c, &w, &h);
   EXPECT_EQ(640, w);
   EXPECT_EQ(480, h);
 }
 
-TEST_F(Capture, ChoosingTheLast320x240FormatSwitchesTheFrameSize)
-{
+TEST_F(Capture, ChoosingTheLast320x240FormatSwitchesTheFrameSize) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   EXPECT_EQ(4, zqCaptureSetFormat(c, -1));
@@ -243,22 +247,20 @@ TEST_F(Capture, ChoosingTheLast320x240FormatSwitchesTheFrameSize)
   EXPECT_EQ(120, h);
 }
 
-TEST_F(Capture, LiveFramesCarryThePattern)
-{
+TEST_F(Capture, LiveFramesCarryThePattern) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   std::vector<uint8_t> buf(320 * 240 * 3);
   ASSERT_EQ(1, take(c, buf));
-  ASSERT_EQ(1, take(c, buf));  // a second, later frame
+  ASSERT_EQ(1, take(c, buf)); // a second, later frame
   ASSERT_EQ(1, zqCaptureLive(c, 0));
   long k = -1;
   EXPECT_EQ(0, closestPatternFrame(0, bvVirtualCameraDelivered(0), 320, 240, buf, &k));
   EXPECT_GE(k, 1);
 }
 
-TEST_F(Capture, GreyAndPlanarDeliveryOfThePattern)
-{
+TEST_F(Capture, GreyAndPlanarDeliveryOfThePattern) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   bvVirtualCameraSetSource(0, BV_VCAM_PUSHED);
@@ -276,15 +278,14 @@ TEST_F(Capture, GreyAndPlanarDeliveryOfThePattern)
   ASSERT_EQ(1, take(c, grey, 2));
   ASSERT_EQ(1, take(c, planar, 0));
   for (size_t p = 0; p < grey.size(); ++p) {
-    ASSERT_EQ(rgb[3 * p], grey[p]) << p;  // the pattern is grey: luma is the level itself
+    ASSERT_EQ(rgb[3 * p], grey[p]) << p; // the pattern is grey: luma is the level itself
     ASSERT_EQ(rgb[3 * p], planar[p]);
     ASSERT_EQ(rgb[3 * p + 1], planar[grey.size() + p]);
     ASSERT_EQ(rgb[3 * p + 2], planar[2 * grey.size() + p]);
   }
 }
 
-TEST_F(Capture, Yuy2FormatGoesThroughTheConverter)
-{
+TEST_F(Capture, Yuy2FormatGoesThroughTheConverter) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   char name[ZQ_CAPTURE_DESCRIPTION_SIZE];
@@ -300,22 +301,20 @@ TEST_F(Capture, Yuy2FormatGoesThroughTheConverter)
   EXPECT_LE(closestPatternFrame(0, bvVirtualCameraDelivered(0), 320, 240, buf, &k), 2);
 }
 
-TEST_F(Capture, StoppedCaptureDeliversNothingMore)
-{
+TEST_F(Capture, StoppedCaptureDeliversNothingMore) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   std::vector<uint8_t> buf(320 * 240 * 3);
   ASSERT_EQ(1, take(c, buf));
   ASSERT_EQ(1, zqCaptureLive(c, 0));
-  zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 0);  // one may have come before the stop
+  zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 0); // one may have come before the stop
   const long delivered = bvVirtualCameraDelivered(0);
   EXPECT_EQ(0, zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 200));
   EXPECT_EQ(delivered, bvVirtualCameraDelivered(0));
 }
 
-TEST_F(Capture, ReconnectAfterDisconnect)
-{
+TEST_F(Capture, ReconnectAfterDisconnect) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   ASSERT_EQ(1, zqCaptureLive(c, 1));
@@ -328,14 +327,13 @@ TEST_F(Capture, ReconnectAfterDisconnect)
   zqCaptureGetImageSize(c, &w, &h);
   EXPECT_EQ(0, w);
   ASSERT_EQ(1, zqCaptureConnect(c, 0));
-  EXPECT_EQ(4, zqCaptureSetFormat(c, -1));  // the device kept its format
+  EXPECT_EQ(4, zqCaptureSetFormat(c, -1)); // the device kept its format
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   std::vector<uint8_t> buf(320 * 240 * 3);
   EXPECT_EQ(1, take(c, buf));
 }
 
-TEST_F(Capture, OneFrameGrabsANewFrameAndLeavesCaptureOff)
-{
+TEST_F(Capture, OneFrameGrabsANewFrameAndLeavesCaptureOff) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   bvVirtualCameraSetSource(0, BV_VCAM_PUSHED);
@@ -343,8 +341,9 @@ TEST_F(Capture, OneFrameGrabsANewFrameAndLeavesCaptureOff)
   std::vector<uint8_t> a(n, 10), b(n, 200), buf(n);
   bvVirtualCameraPushFrame(0, a.data(), n);
   ASSERT_EQ(1, zqCaptureLive(c, 1));
-  while (bvVirtualCameraDelivered(0) < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  bvVirtualCameraPushFrame(0, b.data(), n);  // frame a is still untaken
+  while (bvVirtualCameraDelivered(0) < 1)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bvVirtualCameraPushFrame(0, b.data(), n); // frame a is still untaken
   ASSERT_EQ(1, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
   EXPECT_EQ(b, buf);
   EXPECT_EQ(0, zqCaptureLive(c, -1));
@@ -357,20 +356,19 @@ TEST_F(Capture, OneFrameGrabsANewFrameAndLeavesCaptureOff)
   EXPECT_EQ(0, closestPatternFrame(0, bvVirtualCameraDelivered(0), 320, 240, buf, &k));
 }
 
-TEST_F(Capture, OneFrameHandsOverOnlyOneSample)
-{
+TEST_F(Capture, OneFrameHandsOverOnlyOneSample) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
-  bvCaptureSetSettleMs(150);  // the camera makes several frames while the grab runs
+  bvCaptureSetSettleMs(150); // the camera makes several frames while the grab runs
   std::vector<uint8_t> buf(320 * 240 * 3);
   const long before = bvVirtualCameraDelivered(0);
   ASSERT_EQ(1, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
   EXPECT_GE(bvVirtualCameraDelivered(0), before + 2);
-  EXPECT_EQ(0, zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 0));  // the later ones never reached it
+  EXPECT_EQ(
+      0, zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 0)); // the later ones never reached it
 }
 
-TEST_F(Capture, OneFrameWithoutDeviceFails)
-{
+TEST_F(Capture, OneFrameWithoutDeviceFails) {
   ZqCapture* c = make();
   ASSERT_NE(nullptr, c);
   std::vector<uint8_t> buf(320 * 240 * 3);
@@ -378,14 +376,13 @@ TEST_F(Capture, OneFrameWithoutDeviceFails)
   EXPECT_EQ(0, zqCaptureLive(c, -1));
 }
 
-TEST_F(Capture, StalledDeviceTimesOut)
-{
+TEST_F(Capture, StalledDeviceTimesOut) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   bvVirtualCameraSetStalled(0, 1);
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   std::vector<uint8_t> buf(320 * 240 * 3);
-  zqCaptureFrame(c, buf.data(), buf.size(), kPacked, -1);  // the event starts signalled
+  zqCaptureFrame(c, buf.data(), buf.size(), kPacked, -1); // the event starts signalled
   auto t = Clock::now();
   EXPECT_EQ(0, zqCaptureFrame(c, buf.data(), buf.size(), kPacked, -1));
   EXPECT_LT(msSince(t), 5000);
@@ -393,27 +390,25 @@ TEST_F(Capture, StalledDeviceTimesOut)
   EXPECT_EQ(0, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
   EXPECT_LT(msSince(t), 5000);
   EXPECT_EQ(0, zqCaptureLive(c, -1));
-  bvVirtualCameraSetStalled(0, 0);  // it recovers
+  bvVirtualCameraSetStalled(0, 0); // it recovers
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   EXPECT_EQ(1, take(c, buf));
 }
 
-TEST_F(Capture, OversizedFramesAreDropped)
-{
+TEST_F(Capture, OversizedFramesAreDropped) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
-  bvVirtualCameraSetExtraBytes(0, 4);  // rows padded, say
+  bvVirtualCameraSetExtraBytes(0, 4); // rows padded, say
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   std::vector<uint8_t> buf(320 * 240 * 3);
-  zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 1);  // takes the initial signal
+  zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 1); // takes the initial signal
   EXPECT_EQ(0, zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 300));
-  EXPECT_GT(bvVirtualCameraDelivered(0), 0);  // they came, and were dropped
+  EXPECT_GT(bvVirtualCameraDelivered(0), 0); // they came, and were dropped
   bvVirtualCameraSetExtraBytes(0, 0);
   EXPECT_EQ(1, take(c, buf));
 }
 
-TEST_F(Capture, PushedFrameLargerThanTheFormatIsDroppedExactOneArrives)
-{
+TEST_F(Capture, PushedFrameLargerThanTheFormatIsDroppedExactOneArrives) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   bvVirtualCameraSetSource(0, BV_VCAM_PUSHED);
@@ -426,22 +421,22 @@ TEST_F(Capture, PushedFrameLargerThanTheFormatIsDroppedExactOneArrives)
   EXPECT_EQ(exact, buf);
 }
 
-TEST_F(Capture, BufferSmallerThanTheFrameGetsNothing)
-{
+TEST_F(Capture, BufferSmallerThanTheFrameGetsNothing) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   std::vector<uint8_t> small(320 * 240 * 3 - 1, 0xAB);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(0, zqCaptureFrame(c, small.data(), small.size(), kPacked, 200));
-  for (uint8_t b : small) ASSERT_EQ(0xAB, b);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(0, zqCaptureFrame(c, small.data(), small.size(), kPacked, 200));
+  for (uint8_t b : small)
+    ASSERT_EQ(0xAB, b);
   std::vector<uint8_t> greySmall(320 * 240 - 1);
   EXPECT_EQ(0, zqCaptureFrame(c, greySmall.data(), greySmall.size(), 2, 200));
   std::vector<uint8_t> buf(320 * 240 * 3);
   EXPECT_EQ(1, take(c, buf));
 }
 
-TEST_F(Capture, FormatSwitchWhileLiveKeepsCapturing)
-{
+TEST_F(Capture, FormatSwitchWhileLiveKeepsCapturing) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   ASSERT_EQ(1, zqCaptureLive(c, 1));
@@ -453,8 +448,7 @@ TEST_F(Capture, FormatSwitchWhileLiveKeepsCapturing)
   EXPECT_EQ(0, closestPatternFrame(0, bvVirtualCameraDelivered(0), 160, 120, buf, &k));
 }
 
-TEST_F(Capture, TwoCamerasAtOnce)
-{
+TEST_F(Capture, TwoCamerasAtOnce) {
   ZqCapture* left = connected(0);
   ZqCapture* right = connected(1);
   ASSERT_NE(nullptr, left);
@@ -469,11 +463,10 @@ TEST_F(Capture, TwoCamerasAtOnce)
   long k = -1;
   EXPECT_EQ(0, closestPatternFrame(0, bvVirtualCameraDelivered(0), 320, 240, a, &k));
   EXPECT_EQ(0, closestPatternFrame(1, bvVirtualCameraDelivered(1), 320, 240, b, &k));
-  EXPECT_NE(a, b);  // the second camera stands elsewhere
+  EXPECT_NE(a, b); // the second camera stands elsewhere
 }
 
-TEST_F(Capture, DestroyWhileLive)
-{
+TEST_F(Capture, DestroyWhileLive) {
   ZqCapture* c = zqCaptureCreate();
   ASSERT_NE(nullptr, c);
   ASSERT_EQ(1, zqCaptureConnect(c, 0));
@@ -483,8 +476,7 @@ TEST_F(Capture, DestroyWhileLive)
   zqCaptureDestroy(nullptr);
 }
 
-TEST_F(Capture, VirtualCameraHasNoDialogs)
-{
+TEST_F(Capture, VirtualCameraHasNoDialogs) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   EXPECT_EQ(0, zqCaptureDialogCount(c));
@@ -495,12 +487,11 @@ TEST_F(Capture, VirtualCameraHasNoDialogs)
   EXPECT_EQ(0, bvVirtualCameraDialogsShown(0));
 }
 
-TEST_F(Capture, DriverDialogsAreListedAloneAndKeepCaptureLive)
-{
+TEST_F(Capture, DriverDialogsAreListedAloneAndKeepCaptureLive) {
   bvVirtualCameraSetDialogs(0, 1, BV_VFW_DIALOG_FORMAT | BV_VFW_DIALOG_DISPLAY, 0x3F, 1, -1);
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
-  ASSERT_EQ(2, zqCaptureDialogCount(c));  // no Source dialog, and no property pages
+  ASSERT_EQ(2, zqCaptureDialogCount(c)); // no Source dialog, and no property pages
   EXPECT_STREQ("Format... (VFW)", zqCaptureDialogName(c, 0));
   EXPECT_STREQ("Display... (VFW)", zqCaptureDialogName(c, 1));
   ASSERT_EQ(1, zqCaptureLive(c, 1));
@@ -513,13 +504,14 @@ TEST_F(Capture, DriverDialogsAreListedAloneAndKeepCaptureLive)
   EXPECT_EQ(0, zqCaptureShowDialog(c, 2, nullptr));
 }
 
-TEST_F(Capture, PropertyPageDialogsInOrderWithTheirCaptions)
-{
+TEST_F(Capture, PropertyPageDialogsInOrderWithTheirCaptions) {
   bvVirtualCameraSetDialogs(0, 0, 0, 0x3F, 1, -1);
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
-  const char* names[] = {"Format...", "Source...", "DV Decoder...", "Crossbar...", "Second Crossbar...", "TV Tuner..."};
-  const char* captions[] = {"Format", "Source", "DV Decoder", "Crossbar", "Second Crossbar", "TV Turner"};
+  const char* names[] = {"Format...",   "Source...",          "DV Decoder...",
+                         "Crossbar...", "Second Crossbar...", "TV Tuner..."};
+  const char* captions[] = {"Format",   "Source",          "DV Decoder",
+                            "Crossbar", "Second Crossbar", "TV Turner"};
   ASSERT_EQ(6, zqCaptureDialogCount(c));
   for (int i = 0; i < 6; ++i) {
     EXPECT_STREQ(names[i], zqCaptureDialogName(c, i)) << i;
@@ -533,9 +525,9 @@ TEST_F(Capture, PropertyPageDialogsInOrderWithTheirCaptions)
   EXPECT_EQ(6, bvVirtualCameraDialogsShown(0));
 }
 
-TEST_F(Capture, SecondCrossbarNeedsTheFirstAndFailedPagesGiveZero)
-{
-  bvVirtualCameraSetDialogs(0, 0, 0, (1u << BV_PAGES_SECOND_CROSSBAR) | (1u << BV_PAGES_SOURCE), 0, -1);
+TEST_F(Capture, SecondCrossbarNeedsTheFirstAndFailedPagesGiveZero) {
+  bvVirtualCameraSetDialogs(0, 0, 0, (1u << BV_PAGES_SECOND_CROSSBAR) | (1u << BV_PAGES_SOURCE), 0,
+                            -1);
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   ASSERT_EQ(1, zqCaptureDialogCount(c));
@@ -543,8 +535,7 @@ TEST_F(Capture, SecondCrossbarNeedsTheFirstAndFailedPagesGiveZero)
   EXPECT_EQ(0, zqCaptureShowDialog(c, 0, nullptr));
 }
 
-TEST_F(Capture, FormatDialogThatChangesTheFormatRebuildsTheGraph)
-{
+TEST_F(Capture, FormatDialogThatChangesTheFormatRebuildsTheGraph) {
   bvVirtualCameraSetDialogs(0, 0, 0, 1u << BV_PAGES_STREAM_CONFIG, 1, 3);
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
@@ -561,8 +552,7 @@ TEST_F(Capture, FormatDialogThatChangesTheFormatRebuildsTheGraph)
   EXPECT_EQ(1, take(c, buf));
 }
 
-TEST_F(Capture, NullObjectIsRefusedEverywhere)
-{
+TEST_F(Capture, NullObjectIsRefusedEverywhere) {
   uint8_t b[3];
   int w = 5, h = 5;
   EXPECT_EQ(0, zqCaptureLive(nullptr, 1));
@@ -577,4 +567,4 @@ TEST_F(Capture, NullObjectIsRefusedEverywhere)
   zqCaptureDisconnect(nullptr);
 }
 
-}  // namespace
+} // namespace

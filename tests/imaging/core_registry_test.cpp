@@ -24,14 +24,13 @@ int g_can_write_calls = 0;
 struct Description {
   int width = 3, height = 2, mode = ZQ_GRAY | ZQ_TOPDOWN, type = ZQ_BYTE;
   std::vector<unsigned> palette;
-  std::vector<unsigned char> pixels;  // height lines in the file's layout
+  std::vector<unsigned char> pixels; // height lines in the file's layout
 } g_desc;
 
 class FakeFormat : public ZqFileFormat {
 public:
   FakeFormat(const char* name, const char* ext) : ZqFileFormat(name, "fake", ext, nullptr, 0, 1) {}
-  int Open(const char*) override
-  {
+  int Open(const char*) override {
     g_opened.push_back(format_name);
     int r = g_open_result.count(format_name) ? g_open_result[format_name] : 3;
     if (r == 0) image_count = 2;
@@ -40,8 +39,7 @@ public:
   int New(const char*) override { return 0; }
   void Close() override {}
   void* Handle() override { return nullptr; }
-  int ReadImageInfo(int) override
-  {
+  int ReadImageInfo(int) override {
     ++g_info_calls;
     width = g_desc.width;
     height = g_desc.height;
@@ -49,48 +47,54 @@ public:
     file_data_type = g_desc.type;
     if (!g_desc.palette.empty()) {
       palette_count = int(g_desc.palette.size());
-      for (int i = 0; i < palette_count; ++i) palette[i] = g_desc.palette[std::size_t(i)];
+      for (int i = 0; i < palette_count; ++i)
+        palette[i] = g_desc.palette[std::size_t(i)];
     }
     return 0;
   }
-  int ReadImageData(void* data) override
-  {
+  int ReadImageData(void* data) override {
     for (int y = 0; y < height; ++y) {
-      std::memcpy(line_buffer, g_desc.pixels.data() + std::size_t(y) * line_size, std::size_t(line_size));
+      std::memcpy(line_buffer, g_desc.pixels.data() + std::size_t(y) * line_size,
+                  std::size_t(line_size));
       zqFileLineBufferRead(this, data, y, 0);
     }
     return 0;
   }
   int WriteImageInfo() override { return 0; }
   int WriteImageData(const void*) override { return 0; }
-  int CanWriteImage(const char*, int, int) override
-  {
+  int CanWriteImage(const char*, int, int) override {
     ++g_can_write_calls;
     return 0;
   }
 };
 
-ZqFileFormat* makeFake1() { return new FakeFormat("FAKE1", "*.fk1;"); }
-ZqFileFormat* makeFake2() { return new FakeFormat("FAKE2", "*.fk2;*.fk1x;"); }
-ZqFileFormat* makeFake3() { return new FakeFormat("FAKE3", "*.fk3;"); }
-ZqFileFormat* makeNothing() { return nullptr; }
+ZqFileFormat* makeFake1() {
+  return new FakeFormat("FAKE1", "*.fk1;");
+}
+ZqFileFormat* makeFake2() {
+  return new FakeFormat("FAKE2", "*.fk2;*.fk1x;");
+}
+ZqFileFormat* makeFake3() {
+  return new FakeFormat("FAKE3", "*.fk3;");
+}
+ZqFileFormat* makeNothing() {
+  return nullptr;
+}
 
 class Registry : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
+  static void SetUpTestSuite() {
     // Registered once, before first use, so they stand before the built-ins
     // (every suite deriving from this fixture runs this again).
     static bool done = false;
     if (done) return;
     done = true;
     zqFormatRegister(makeFake1);
-    zqFormatRegister(makeNothing);  // a factory out of memory is skipped
+    zqFormatRegister(makeNothing); // a factory out of memory is skipped
     zqFormatRegister(makeFake2);
     zqFormatRegister(makeFake3);
   }
-  void SetUp() override
-  {
+  void SetUp() override {
     g_open_result.clear();
     g_opened.clear();
     g_info_calls = 0;
@@ -101,8 +105,7 @@ protected:
     imaging_test::writeAll(plain_, {'n', 'o', 't', 'h', 'i', 'n', 'g'});
   }
   std::vector<std::string> fakesOpened() const { return g_opened; }
-  std::string named(const std::string& name)
-  {
+  std::string named(const std::string& name) {
     std::string p = dir_.file(name);
     imaging_test::writeAll(p, {'x', 'y', 'z'});
     return p;
@@ -110,17 +113,16 @@ protected:
   TempDir dir_;
   std::string plain_;
 };
-}  // namespace
+} // namespace
 
 struct ExtCase {
   const char* name;
-  const char* expected;  // null: no extension
+  const char* expected; // null: no extension
 };
 
 class FileNameExtension : public ::testing::TestWithParam<ExtCase> {};
 
-TEST_P(FileNameExtension, ScansBackToTheSecondCharacter)
-{
+TEST_P(FileNameExtension, ScansBackToTheSecondCharacter) {
   char* ext = zqFileNameExtension(GetParam().name);
   if (GetParam().expected) {
     ASSERT_NE(ext, nullptr);
@@ -132,21 +134,21 @@ TEST_P(FileNameExtension, ScansBackToTheSecondCharacter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileNameExtension,
-                         ::testing::Values(ExtCase{"dir.v2/file", nullptr}, ExtCase{"a.b/c.TIF", "tif"},
-                                           ExtCase{"photo.", ""}, ExtCase{".jpg", nullptr},
-                                           ExtCase{"", nullptr}, ExtCase{"x.JpEg", "jpeg"},
-                                           ExtCase{"c:\\a.b\\name", nullptr}, ExtCase{"a.tar.gz", "gz"}));
+                         ::testing::Values(ExtCase{"dir.v2/file", nullptr},
+                                           ExtCase{"a.b/c.TIF", "tif"}, ExtCase{"photo.", ""},
+                                           ExtCase{".jpg", nullptr}, ExtCase{"", nullptr},
+                                           ExtCase{"x.JpEg", "jpeg"},
+                                           ExtCase{"c:\\a.b\\name", nullptr},
+                                           ExtCase{"a.tar.gz", "gz"}));
 
-TEST(Strings, EqualAndBoundedLength)
-{
+TEST(Strings, EqualAndBoundedLength) {
   EXPECT_EQ(zqStrEqual("AVI", "AVI"), 1);
   EXPECT_EQ(zqStrEqual("AVI", "avi"), 0);
   EXPECT_EQ(zqStrNLen("abcdef", 4), 4);
   EXPECT_EQ(zqStrNLen("ab", 4), 2);
 }
 
-TEST_F(Registry, HoldsEveryBuiltInFormatInTrialOrder)
-{
+TEST_F(Registry, HoldsEveryBuiltInFormatInTrialOrder) {
   const char* names[] = {"TIFF", "JPEG", "PNG", "GIF", "BMP", "RAS", "OML",
                          "SGI",  "PCX",  "TGA", "PNM", "ICO", "KRN"};
   for (const char* n : names) {
@@ -171,16 +173,14 @@ TEST_F(Registry, HoldsEveryBuiltInFormatInTrialOrder)
   delete pnm;
 }
 
-TEST_F(Registry, FormatNamesAreCaseSensitive)
-{
+TEST_F(Registry, FormatNamesAreCaseSensitive) {
   EXPECT_EQ(zqFormatFind("jpeg"), nullptr);
   int error = 0;
   EXPECT_EQ(zqFileNew(dir_.file("a.avi").c_str(), "avi", &error), nullptr);
   EXPECT_EQ(error, 3);
 }
 
-TEST_F(Registry, ExtensionOwnerThatRefusesIsNotTriedAgain)
-{
+TEST_F(Registry, ExtensionOwnerThatRefusesIsNotTriedAgain) {
   int error = -1;
   EXPECT_EQ(zqFileOpen(named("x.fk1").c_str(), &error), nullptr);
   EXPECT_EQ(error, 3);
@@ -199,8 +199,7 @@ struct StopCase {
 
 class RegistryStops : public Registry, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(RegistryStops, TrialStopRules)
-{
+TEST_P(RegistryStops, TrialStopRules) {
   const StopCase& c = GetParam();
   g_open_result[c.format] = c.answer;
   int error = -1;
@@ -216,15 +215,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StopCase{"first_pass_cannot_open", "a.fk1", "FAKE1", 1, 1, {"FAKE1"}},
         StopCase{"first_pass_compression", "a.fk1", "FAKE1", 5, 5, {"FAKE1"}},
-        StopCase{"first_pass_unsupported_goes_on", "a.fk1", "FAKE1", 4, 3, {"FAKE1", "FAKE2", "FAKE3"}},
-        StopCase{"second_pass_compression_goes_on", "a.fk1", "FAKE3", 5, 3, {"FAKE1", "FAKE2", "FAKE3"}},
+        StopCase{
+            "first_pass_unsupported_goes_on", "a.fk1", "FAKE1", 4, 3, {"FAKE1", "FAKE2", "FAKE3"}},
+        StopCase{
+            "second_pass_compression_goes_on", "a.fk1", "FAKE3", 5, 3, {"FAKE1", "FAKE2", "FAKE3"}},
         StopCase{"second_pass_read_error_stops", "a.none", "FAKE2", 2, 2, {"FAKE1", "FAKE2"}},
         StopCase{"second_pass_opens", "noext", "FAKE3", 0, 0, {"FAKE1", "FAKE2", "FAKE3"}},
         StopCase{"empty_extension_is_in_every_list", "photo.", "FAKE2", 0, 0, {"FAKE1", "FAKE2"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(Registry, ImageInfoIsCachedAndIndexesAreChecked)
-{
+TEST_F(Registry, ImageInfoIsCachedAndIndexesAreChecked) {
   g_open_result["FAKE1"] = 0;
   int error = -1;
   ZqFile* f = zqFileOpen(named("i.fk1").c_str(), &error);
@@ -233,7 +233,7 @@ TEST_F(Registry, ImageInfoIsCachedAndIndexesAreChecked)
   EXPECT_EQ(zqFileReadImageInfo(f, -1, nullptr, nullptr, nullptr, nullptr), 4);
   EXPECT_EQ(g_info_calls, 0);
   unsigned char data[6];
-  EXPECT_EQ(zqFileReadImageData(f, data, 0, -1), 4);  // nothing described yet
+  EXPECT_EQ(zqFileReadImageData(f, data, 0, -1), 4); // nothing described yet
   int w = 0, h = 0, mode = 0, type = -1;
   EXPECT_EQ(zqFileReadImageInfo(f, 0, &w, &h, &mode, &type), 0);
   EXPECT_EQ(zqFileReadImageInfo(f, 0, &w, &h, &mode, &type), 0);
@@ -255,8 +255,7 @@ struct PaletteCase {
 
 class RegistryPalettes : public Registry, public ::testing::WithParamInterface<PaletteCase> {};
 
-TEST_P(RegistryPalettes, MapFilesAreReportedByTheirPalette)
-{
+TEST_P(RegistryPalettes, MapFilesAreReportedByTheirPalette) {
   g_open_result["FAKE1"] = 0;
   g_desc.mode = ZQ_MAP | ZQ_TOPDOWN;
   g_desc.palette = GetParam().palette;
@@ -276,11 +275,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PaletteCase{"colours", {0x000000, 0xFF0000}, ZQ_MAP}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(Registry, GrayPaletteLevelsAreAppliedPerLine)
-{
+TEST_F(Registry, GrayPaletteLevelsAreAppliedPerLine) {
   g_open_result["FAKE1"] = 0;
   g_desc.mode = ZQ_MAP | ZQ_TOPDOWN;
-  g_desc.palette = {0xFFFFFF, 0x808080, 0x000000};  // reversed levels
+  g_desc.palette = {0xFFFFFF, 0x808080, 0x000000}; // reversed levels
   g_desc.pixels = {0, 1, 2, 2, 1, 0};
   ZqFile* f = zqFileOpen(named("g.fk1").c_str(), nullptr);
   ASSERT_NE(f, nullptr);
@@ -288,15 +286,17 @@ TEST_F(Registry, GrayPaletteLevelsAreAppliedPerLine)
   // Into packed RGB with alpha: the levels land in the colour components
   // and the caller's alpha bytes stay.
   std::vector<unsigned char> rgba(3 * 2 * 4, 7);
-  ASSERT_EQ(zqFileReadImageDataAs(f, rgba.data(), ZQ_RGB | ZQ_PACKED | ZQ_ALPHA | ZQ_TOPDOWN, ZQ_BYTE), 0);
+  ASSERT_EQ(
+      zqFileReadImageDataAs(f, rgba.data(), ZQ_RGB | ZQ_PACKED | ZQ_ALPHA | ZQ_TOPDOWN, ZQ_BYTE),
+      0);
   std::vector<unsigned char> expected;
-  for (unsigned char v : {255, 128, 0, 0, 128, 255}) expected.insert(expected.end(), {v, v, v, 7});
+  for (unsigned char v : {255, 128, 0, 0, 128, 255})
+    expected.insert(expected.end(), {v, v, v, 7});
   EXPECT_EQ(rgba, expected);
   zqFileClose(f);
 }
 
-TEST_F(Registry, BinaryFilesAreNormalisedAndBitmapConversionKeepsTheSpace)
-{
+TEST_F(Registry, BinaryFilesAreNormalisedAndBitmapConversionKeepsTheSpace) {
   g_open_result["FAKE1"] = 0;
   g_desc.mode = ZQ_BINARY | ZQ_TOPDOWN;
   g_desc.pixels = {0, 5, 255, 1, 0, 0};
@@ -312,8 +312,7 @@ TEST_F(Registry, BinaryFilesAreNormalisedAndBitmapConversionKeepsTheSpace)
   zqFileClose(f);
 }
 
-TEST_F(Registry, ColourModeFlagsReplaceTheCallersFlags)
-{
+TEST_F(Registry, ColourModeFlagsReplaceTheCallersFlags) {
   g_open_result["FAKE1"] = 0;
   g_desc.mode = ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN;
   g_desc.width = 1;
@@ -323,11 +322,13 @@ TEST_F(Registry, ColourModeFlagsReplaceTheCallersFlags)
   ASSERT_EQ(zqFileReadImageInfo(f, 0, nullptr, nullptr, nullptr, nullptr), 0);
   unsigned char planar[6];
   ASSERT_EQ(zqFileReadImageData(f, planar, 0, 0x400), 0);
-  EXPECT_EQ(std::vector<unsigned char>(planar, planar + 6), (std::vector<unsigned char>{1, 4, 2, 5, 3, 6}));
+  EXPECT_EQ(std::vector<unsigned char>(planar, planar + 6),
+            (std::vector<unsigned char>{1, 4, 2, 5, 3, 6}));
   unsigned char bottom_up[6];
   ASSERT_EQ(zqFileReadImageData(f, bottom_up, 0, 0x200), 0);
-  EXPECT_EQ(std::vector<unsigned char>(bottom_up, bottom_up + 6), (std::vector<unsigned char>{4, 5, 6, 1, 2, 3}));
-  EXPECT_EQ(zqFileReadImageDataAs(f, planar, ZQ_GRAY, ZQ_BYTE), 4);  // no rule for RGB to gray
+  EXPECT_EQ(std::vector<unsigned char>(bottom_up, bottom_up + 6),
+            (std::vector<unsigned char>{4, 5, 6, 1, 2, 3}));
+  EXPECT_EQ(zqFileReadImageDataAs(f, planar, ZQ_GRAY, ZQ_BYTE), 4); // no rule for RGB to gray
   EXPECT_EQ(zqFileReadImageData(f, nullptr, 0, -1), 4);
   zqFileClose(f);
 }
@@ -339,8 +340,7 @@ struct BadInfoCase {
 
 class RegistryBadInfo : public Registry, public ::testing::WithParamInterface<BadInfoCase> {};
 
-TEST_P(RegistryBadInfo, SizesAndModesAreCheckedAfterTheFormat)
-{
+TEST_P(RegistryBadInfo, SizesAndModesAreCheckedAfterTheFormat) {
   g_open_result["FAKE1"] = 0;
   g_desc.width = GetParam().width;
   g_desc.height = GetParam().height;
@@ -350,19 +350,19 @@ TEST_P(RegistryBadInfo, SizesAndModesAreCheckedAfterTheFormat)
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(zqFileReadImageInfo(f, 0, nullptr, nullptr, nullptr, nullptr), 4);
   unsigned char data[4];
-  EXPECT_EQ(zqFileReadImageData(f, data, 0, -1), 4);  // a failed description cannot be read
+  EXPECT_EQ(zqFileReadImageData(f, data, 0, -1), 4); // a failed description cannot be read
   zqFileClose(f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegistryBadInfo,
                          ::testing::Values(BadInfoCase{"zero_width", 0, 5, ZQ_GRAY, ZQ_BYTE},
                                            BadInfoCase{"negative_height", 5, -3, ZQ_GRAY, ZQ_BYTE},
-                                           BadInfoCase{"huge", 100000, 100000, ZQ_RGB | ZQ_PACKED, ZQ_BYTE},
+                                           BadInfoCase{"huge", 100000, 100000, ZQ_RGB | ZQ_PACKED,
+                                                       ZQ_BYTE},
                                            BadInfoCase{"map_of_shorts", 4, 4, ZQ_MAP, ZQ_USHORT}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(Registry, WritingChecksModeAndSizeBeforeTheFormat)
-{
+TEST_F(Registry, WritingChecksModeAndSizeBeforeTheFormat) {
   int error = -1;
   ZqFile* f = zqFileNew(dir_.file("w.fk3").c_str(), "FAKE3", &error);
   ASSERT_NE(f, nullptr);
@@ -375,7 +375,7 @@ TEST_F(Registry, WritingChecksModeAndSizeBeforeTheFormat)
   EXPECT_EQ(zqFileWriteImageInfo(f, 70000, 70000, ZQ_GRAY, ZQ_BYTE), 4);
   EXPECT_EQ(g_can_write_calls, 0);
   unsigned char pixel = 0;
-  EXPECT_EQ(zqFileWriteImageData(f, &pixel), 4);  // no description written
+  EXPECT_EQ(zqFileWriteImageData(f, &pixel), 4); // no description written
   EXPECT_EQ(zqFileWriteImageInfo(f, 4, 4, ZQ_BINARY, ZQ_BYTE), 0);
   EXPECT_EQ(g_can_write_calls, 1);
   EXPECT_EQ(f->palette_count, 2);
@@ -383,8 +383,7 @@ TEST_F(Registry, WritingChecksModeAndSizeBeforeTheFormat)
   zqFileClose(f);
 }
 
-TEST_F(Registry, AttributesCompressionAndPalette)
-{
+TEST_F(Registry, AttributesCompressionAndPalette) {
   ZqFile* f = zqFileNew(dir_.file("a.fk3").c_str(), "FAKE3", nullptr);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->attributes->data.bucket_count, 101);
@@ -409,15 +408,14 @@ TEST_F(Registry, AttributesCompressionAndPalette)
   zqFileClose(f);
 }
 
-TEST(PaletteTests, GrayBinaryAndRemap)
-{
+TEST(PaletteTests, GrayBinaryAndRemap) {
   ZqFile f{};
   f.palette_count = 0;
   EXPECT_EQ(zqFilePaletteIsGray(&f), 1);
   f.palette_count = 2;
   f.palette[0] = 0xFFFFFF;
   f.palette[1] = 0xFFFFFF;
-  EXPECT_EQ(zqFilePaletteIsBinary(&f), 1);  // need not differ
+  EXPECT_EQ(zqFilePaletteIsBinary(&f), 1); // need not differ
   f.palette[1] = 0x020202;
   EXPECT_EQ(zqFilePaletteIsBinary(&f), 0);
   EXPECT_EQ(zqFilePaletteIsGray(&f), 1);
@@ -433,15 +431,15 @@ TEST(PaletteTests, GrayBinaryAndRemap)
   zqFileRemapGrayPalette(&f, data);
   EXPECT_EQ(data[0], 0x50);
   EXPECT_EQ(data[1], 0x10);
-  EXPECT_EQ(data[3], 9);  // beyond the palette: unchanged
+  EXPECT_EQ(data[3], 9); // beyond the palette: unchanged
   EXPECT_EQ(f.palette[0], 0u);
   EXPECT_EQ(f.palette[1], 0x010101u);
 }
 
-TEST_F(Registry, AFactoryBeyondFiftyIsRefused)
-{
-  zqFormatRegisterInternal();  // built-ins in place before filling the table
-  while (zqFormatCount() < ZQ_MAX_FORMATS) ASSERT_EQ(zqFormatRegister(makeNothing), 0);
+TEST_F(Registry, AFactoryBeyondFiftyIsRefused) {
+  zqFormatRegisterInternal(); // built-ins in place before filling the table
+  while (zqFormatCount() < ZQ_MAX_FORMATS)
+    ASSERT_EQ(zqFormatRegister(makeNothing), 0);
   EXPECT_EQ(zqFormatRegister(makeFake1), 4);
   EXPECT_EQ(zqFormatCount(), ZQ_MAX_FORMATS);
   EXPECT_EQ(zqFormatRegister(nullptr), 4);

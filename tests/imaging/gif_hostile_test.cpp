@@ -16,8 +16,7 @@ struct Outcome {
   int image_count = 0;
 };
 
-Outcome readGif(const TempDir& dir, const std::vector<unsigned char>& bytes)
-{
+Outcome readGif(const TempDir& dir, const std::vector<unsigned char>& bytes) {
   Outcome o;
   std::string path = dir.file("h.gif");
   writeAll(path, bytes);
@@ -35,18 +34,18 @@ Outcome readGif(const TempDir& dir, const std::vector<unsigned char>& bytes)
   return o;
 }
 
-std::vector<unsigned char> good(int w = 3, int h = 2)
-{
+std::vector<unsigned char> good(int w = 3, int h = 2) {
   Bytes g = gifHeader(w, h, 4);
   gifImage(g, w, h, std::vector<unsigned char>(std::size_t(w * h), 1)).u8(';');
   return g.b;
 }
 
-TEST(GifHostile, EachCheckGivesItsCode)
-{
+TEST(GifHostile, EachCheckGivesItsCode) {
   TempDir dir;
   std::vector<unsigned char> ok = good();
-  auto cut = [&](std::size_t n) { return std::vector<unsigned char>(ok.begin(), ok.begin() + long(n)); };
+  auto cut = [&](std::size_t n) {
+    return std::vector<unsigned char>(ok.begin(), ok.begin() + long(n));
+  };
   auto patched = [&](std::size_t at, unsigned char v) {
     std::vector<unsigned char> b = ok;
     b[at] = v;
@@ -59,7 +58,8 @@ TEST(GifHostile, EachCheckGivesItsCode)
   Bytes short_data = gifHeader(3, 2, 4);
   gifImage(short_data, 3, 2, {1, 1}).u8(';');
   Bytes bad_code = gifHeader(2, 1, 4);
-  bad_code.u8(',').u16(0).u16(0).u16(2).u16(1).u8(0).u8(2).u8(1).u8(0x3C).u8(0).u8(';');  // clear, then code 7
+  bad_code.u8(',').u16(0).u16(0).u16(2).u16(1).u8(0).u8(2).u8(1).u8(0x3C).u8(0).u8(
+      ';'); // clear, then code 7
   Bytes short_gce = gifHeader(3, 2, 4);
   short_gce.u8(0x21).u8(0xF9).u8(1).u8(1).u8(0);
   gifImage(short_gce, 3, 2, std::vector<unsigned char>(6, 1)).u8(';');
@@ -106,11 +106,11 @@ TEST(GifHostile, EachCheckGivesItsCode)
   }
 }
 
-TEST(GifHostile, ImagesBeyondTheOffsetTableAreNotIndexed)
-{
+TEST(GifHostile, ImagesBeyondTheOffsetTableAreNotIndexed) {
   TempDir dir;
   Bytes g = gifHeader(1, 1, 2);
-  for (int i = 0; i < 700; ++i) gifImage(g, 1, 1, {1});
+  for (int i = 0; i < 700; ++i)
+    gifImage(g, 1, 1, {1});
   g.u8(';');
   std::string path = dir.file("many.gif");
   writeAll(path, g.b);
@@ -125,12 +125,12 @@ TEST(GifHostile, ImagesBeyondTheOffsetTableAreNotIndexed)
   zqFileClose(f);
 }
 
-TEST(GifHostile, LongCommentIsCutToItsBuffer)
-{
+TEST(GifHostile, LongCommentIsCutToItsBuffer) {
   TempDir dir;
   Bytes g = gifHeader(1, 1, 2);
   g.u8(0x21).u8(0xFE);
-  for (int i = 0; i < 200; ++i) g.u8(255).text(std::string(255, char('a' + i % 26)));
+  for (int i = 0; i < 200; ++i)
+    g.u8(255).text(std::string(255, char('a' + i % 26)));
   g.u8(0);
   gifImage(g, 1, 1, {0}).u8(';');
   std::string path = dir.file("c.gif");
@@ -146,17 +146,17 @@ TEST(GifHostile, LongCommentIsCutToItsBuffer)
   zqFileClose(f);
 }
 
-}  // namespace
+} // namespace
 
 // Reading an image's data a second time must start its LZW data and its
 // interlace passes again, not carry on past the last pass.
-TEST(GifHostile, ImageDataReadTwiceGivesTheSamePixels)
-{
+TEST(GifHostile, ImageDataReadTwiceGivesTheSamePixels) {
   TempDir dir;
   const int w = 3, h = 10;
   const int stored_rows[h] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
   std::vector<unsigned char> stored;
-  for (int r : stored_rows) stored.insert(stored.end(), w, static_cast<unsigned char>(r + 1));
+  for (int r : stored_rows)
+    stored.insert(stored.end(), w, static_cast<unsigned char>(r + 1));
   for (unsigned flags : {0x40u, 0x00u}) {
     Bytes g = gifHeader(w, h, 16);
     gifImage(g, w, h, stored, flags).u8(';');
@@ -170,7 +170,8 @@ TEST(GifHostile, ImageDataReadTwiceGivesTheSamePixels)
     ASSERT_EQ(zqFileReadImageDataAs(f, second.data(), ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE), 0) << flags;
     EXPECT_EQ(first, second) << flags;
     if (flags) {
-      for (int y = 0; y < h; ++y) EXPECT_EQ(first[std::size_t(y * w)], y + 1) << "row " << y;
+      for (int y = 0; y < h; ++y)
+        EXPECT_EQ(first[std::size_t(y * w)], y + 1) << "row " << y;
     } else {
       EXPECT_EQ(first, stored);
     }

@@ -16,8 +16,7 @@ namespace {
 
 class GifRead : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     ASSERT_TRUE(pillowPresent());
     ASSERT_TRUE(judgePresent(kConvert));
     // A 37 x 23 picture of 16 colours, so that GIF holds it exactly.
@@ -27,13 +26,15 @@ protected:
                               "for y in range(23):\n"
                               "  for x in range(37):\n"
                               "    im.putpixel((x, y), cols[(x // 3 + y * 5) % 16])\n"
-                              "im.save('" + dir.file("src.png") + "')\n"
-                              "im.transpose(Image.FLIP_LEFT_RIGHT).save('" + dir.file("src2.png") + "')\n");
+                              "im.save('" +
+                                  dir.file("src.png") +
+                                  "')\n"
+                                  "im.transpose(Image.FLIP_LEFT_RIGHT).save('" +
+                                  dir.file("src2.png") + "')\n");
     ASSERT_EQ(r.status, 0);
   }
 
-  void expectLikeJudges(const std::string& path, int index = 0, int space = ZQ_MAP)
-  {
+  void expectLikeJudges(const std::string& path, int index = 0, int space = ZQ_MAP) {
     Decoded d = readRgb(path, index);
     ASSERT_EQ(d.error, 0) << path;
     EXPECT_EQ(d.color_mode & 0xFF, space) << path;
@@ -45,22 +46,25 @@ protected:
   TempDir dir;
 };
 
-TEST_F(GifRead, FilesOfImageMagickAndPillowReadToTheirPixels)
-{
+TEST_F(GifRead, FilesOfImageMagickAndPillowReadToTheirPixels) {
   struct Row {
     const char* name;
     std::string make;
     int space = ZQ_MAP;
   } rows[] = {
-      {"im_plain.gif", std::string(kConvert) + " " + dir.file("src.png") + " " + dir.file("im_plain.gif")},
-      {"im_interlaced.gif",
-       std::string(kConvert) + " " + dir.file("src.png") + " -interlace GIF " + dir.file("im_interlaced.gif")},
-      {"pil_plain.gif", std::string(kPython) + " -c \"from PIL import Image; Image.open('" + dir.file("src.png") +
-                            "').save('" + dir.file("pil_plain.gif") + "', interlace=0)\""},
+      {"im_plain.gif",
+       std::string(kConvert) + " " + dir.file("src.png") + " " + dir.file("im_plain.gif")},
+      {"im_interlaced.gif", std::string(kConvert) + " " + dir.file("src.png") + " -interlace GIF " +
+                                dir.file("im_interlaced.gif")},
+      {"pil_plain.gif", std::string(kPython) + " -c \"from PIL import Image; Image.open('" +
+                            dir.file("src.png") + "').save('" + dir.file("pil_plain.gif") +
+                            "', interlace=0)\""},
       {"pil_interlaced.gif", std::string(kPython) + " -c \"from PIL import Image; Image.open('" +
-                                 dir.file("src.png") + "').save('" + dir.file("pil_interlaced.gif") +
-                                 "', interlace=1)\""},
-      {"im_gray.gif", std::string(kConvert) + " " + dir.file("src.png") + " -colorspace Gray " + dir.file("im_gray.gif"),
+                                 dir.file("src.png") + "').save('" +
+                                 dir.file("pil_interlaced.gif") + "', interlace=1)\""},
+      {"im_gray.gif",
+       std::string(kConvert) + " " + dir.file("src.png") + " -colorspace Gray " +
+           dir.file("im_gray.gif"),
        ZQ_GRAY},
   };
   for (const Row& r : rows) {
@@ -77,13 +81,17 @@ TEST_F(GifRead, FilesOfImageMagickAndPillowReadToTheirPixels)
   zqFileClose(f);
 }
 
-TEST_F(GifRead, TransparencyAndCommentAsPillowWritesThem)
-{
+TEST_F(GifRead, TransparencyAndCommentAsPillowWritesThem) {
   std::string path = dir.file("t.gif");
   RunResult r = python(dir, "from PIL import Image\n"
-                            "im = Image.open('" + dir.file("src.png") + "').quantize(16)\n"
-                            "im.save('" + path + "', transparency=3, comment=b'made for the test')\n"
-                            "print(Image.open('" + path + "').info['transparency'])\n");
+                            "im = Image.open('" +
+                                dir.file("src.png") +
+                                "').quantize(16)\n"
+                                "im.save('" +
+                                path +
+                                "', transparency=3, comment=b'made for the test')\n"
+                                "print(Image.open('" +
+                                path + "').info['transparency'])\n");
   ASSERT_EQ(r.status, 0);
   expectLikeJudges(path);
   ZqFile* f = zqFileOpen(path.c_str(), nullptr);
@@ -99,18 +107,24 @@ TEST_F(GifRead, TransparencyAndCommentAsPillowWritesThem)
   zqFileClose(f);
 }
 
-TEST_F(GifRead, AnimationsOfBothToolsGiveEveryFrameAndItsExtensions)
-{
+TEST_F(GifRead, AnimationsOfBothToolsGiveEveryFrameAndItsExtensions) {
   std::string im = dir.file("im_anim.gif"), pil = dir.file("pil_anim.gif");
-  ASSERT_EQ(run(std::string(kConvert) + " -delay 7 -dispose Background -loop 3 " + dir.file("src.png") + " " +
-                dir.file("src2.png") + " " + dir.file("src.png") + " " + im)
+  ASSERT_EQ(run(std::string(kConvert) + " -delay 7 -dispose Background -loop 3 " +
+                dir.file("src.png") + " " + dir.file("src2.png") + " " + dir.file("src.png") + " " +
+                im)
                 .status,
             0);
   ASSERT_EQ(python(dir, "from PIL import Image\n"
-                        "a = Image.open('" + dir.file("src.png") + "')\n"
-                        "b = Image.open('" + dir.file("src2.png") + "')\n"
-                        "a.save('" + pil + "', save_all=True, append_images=[b], loop=0, duration=120,"
-                        " disposal=3, optimize=False)\n")
+                        "a = Image.open('" +
+                            dir.file("src.png") +
+                            "')\n"
+                            "b = Image.open('" +
+                            dir.file("src2.png") +
+                            "')\n"
+                            "a.save('" +
+                            pil +
+                            "', save_all=True, append_images=[b], loop=0, duration=120,"
+                            " disposal=3, optimize=False)\n")
                 .status,
             0);
   struct Row {
@@ -122,14 +136,16 @@ TEST_F(GifRead, AnimationsOfBothToolsGiveEveryFrameAndItsExtensions)
   for (const Row& r : rows) {
     // Pillow's reading of the loop count is the judge of ours.
     std::string loop_count =
-        python(dir, "from PIL import Image\nprint(Image.open('" + r.path + "').info['loop'])\n").output;
+        python(dir, "from PIL import Image\nprint(Image.open('" + r.path + "').info['loop'])\n")
+            .output;
     ZqFile* f = zqFileOpen(r.path.c_str(), nullptr);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->image_count, r.frames) << r.path;
     ASSERT_EQ(zqFileReadImageInfo(f, 0, nullptr, nullptr, nullptr, nullptr), 0);
     const void* loops = zqAttribTableGetTyped(f->attributes, "Iterations", ZQ_USHORT, 1, nullptr);
     ASSERT_NE(loops, nullptr) << r.path;
-    EXPECT_EQ(std::to_string(*static_cast<const unsigned short*>(loops)) + "\n", loop_count) << r.path;
+    EXPECT_EQ(std::to_string(*static_cast<const unsigned short*>(loops)) + "\n", loop_count)
+        << r.path;
     // The second image brings only its own attributes.
     ASSERT_EQ(zqFileReadImageInfo(f, 1, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(zqAttribTableGetTyped(f->attributes, "Iterations", ZQ_USHORT, 1, nullptr), nullptr);
@@ -146,8 +162,7 @@ TEST_F(GifRead, AnimationsOfBothToolsGiveEveryFrameAndItsExtensions)
   }
 }
 
-TEST(GifInterlace, LineOrderOfTheFourPasses)
-{
+TEST(GifInterlace, LineOrderOfTheFourPasses) {
   struct Row {
     int height;
     std::vector<int> order;
@@ -165,8 +180,7 @@ TEST(GifInterlace, LineOrderOfTheFourPasses)
   }
 }
 
-TEST(GifExtensions, HandMadeBlocksMapToAttributes)
-{
+TEST(GifExtensions, HandMadeBlocksMapToAttributes) {
   TempDir dir;
   // Disposal 5 reads as UNDEF; zero delay and positions set nothing; a
   // comment whose sub-blocks end in zero bytes loses those bytes.
@@ -180,8 +194,10 @@ TEST(GifExtensions, HandMadeBlocksMapToAttributes)
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(zqFileReadImageInfo(f, 0, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_STREQ(zqAttribTableGetText(f->attributes, "Disposal"), "UNDEF");
-  const char* none[] = {"Delay", "XScreen", "YScreen", "UserInput", "TransparencyIndex", "Interlaced"};
-  for (const char* name : none) EXPECT_EQ(zqAttribTableGet(f->attributes, name, nullptr, nullptr), nullptr) << name;
+  const char* none[] = {"Delay",     "XScreen",           "YScreen",
+                        "UserInput", "TransparencyIndex", "Interlaced"};
+  for (const char* name : none)
+    EXPECT_EQ(zqAttribTableGet(f->attributes, name, nullptr, nullptr), nullptr) << name;
   int count = 0, type = -1;
   const void* text = zqAttribTableGet(f->attributes, "Description", &type, &count);
   ASSERT_NE(text, nullptr);
@@ -199,4 +215,4 @@ TEST(GifExtensions, HandMadeBlocksMapToAttributes)
   zqFileClose(f);
 }
 
-}  // namespace
+} // namespace

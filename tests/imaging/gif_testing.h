@@ -2,8 +2,8 @@
 // packed RGB, the outside judges' decodes, and a small GIF builder.
 #pragma once
 
-#include "imaging/zq.h"
 #include "core_testing.h"
+#include "imaging/zq.h"
 
 #include <cstdint>
 #include <string>
@@ -18,8 +18,7 @@ struct Decoded {
 };
 
 // Image `index` of a file read through the library as top-down packed RGB.
-inline Decoded readRgb(const std::string& path, int index = 0)
-{
+inline Decoded readRgb(const std::string& path, int index = 0) {
   Decoded d;
   ZqFile* f = zqFileOpen(path.c_str(), &d.error);
   if (!f) return d;
@@ -35,46 +34,45 @@ inline Decoded readRgb(const std::string& path, int index = 0)
 }
 
 // Runs a Python program under the system interpreter (the one with Pillow).
-inline RunResult python(const TempDir& dir, const std::string& program)
-{
+inline RunResult python(const TempDir& dir, const std::string& program) {
   std::string script = dir.file("judge.py");
   writeAll(script, std::vector<unsigned char>(program.begin(), program.end()));
   return run(std::string(kPython) + " " + script);
 }
 
 // Pillow's packed RGB of frame `index`.
-inline std::string pillowRgb(const TempDir& dir, const std::string& path, int index = 0)
-{
-  return python(dir, "import sys\nfrom PIL import Image\nim = Image.open('" + path + "')\nim.seek(" +
-                         std::to_string(index) + ")\nsys.stdout.buffer.write(im.convert('RGB').tobytes())\n")
+inline std::string pillowRgb(const TempDir& dir, const std::string& path, int index = 0) {
+  return python(dir, "import sys\nfrom PIL import Image\nim = Image.open('" + path +
+                         "')\nim.seek(" + std::to_string(index) +
+                         ")\nsys.stdout.buffer.write(im.convert('RGB').tobytes())\n")
       .output;
 }
 
 // ImageMagick's packed RGB of image `index` (its own frame, not coalesced).
-inline std::string magickRgb(const std::string& path, int index = 0)
-{
-  return run(std::string(kConvert) + " '" + path + "[" + std::to_string(index) + "]' -depth 8 rgb:-").output;
+inline std::string magickRgb(const std::string& path, int index = 0) {
+  return run(std::string(kConvert) + " '" + path + "[" + std::to_string(index) +
+             "]' -depth 8 rgb:-")
+      .output;
 }
 
-inline std::string asString(const std::vector<unsigned char>& v) { return std::string(v.begin(), v.end()); }
+inline std::string asString(const std::vector<unsigned char>& v) {
+  return std::string(v.begin(), v.end());
+}
 
 // Little-endian byte writer for hand-made files.
 struct Bytes {
   std::vector<unsigned char> b;
-  Bytes& u8(unsigned v)
-  {
+  Bytes& u8(unsigned v) {
     b.push_back(static_cast<unsigned char>(v));
     return *this;
   }
   Bytes& u16(unsigned v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
   Bytes& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-  Bytes& text(const std::string& s)
-  {
+  Bytes& text(const std::string& s) {
     b.insert(b.end(), s.begin(), s.end());
     return *this;
   }
-  Bytes& raw(const std::vector<unsigned char>& v)
-  {
+  Bytes& raw(const std::vector<unsigned char>& v) {
     b.insert(b.end(), v.begin(), v.end());
     return *this;
   }
@@ -82,8 +80,7 @@ struct Bytes {
 
 // LZW data (minimum code size 8) that clears before every pixel, so every
 // code is 9 bits: simple, valid data for hand-made images.
-inline std::vector<unsigned char> gifPlainLzw(const std::vector<unsigned char>& pixels)
-{
+inline std::vector<unsigned char> gifPlainLzw(const std::vector<unsigned char>& pixels) {
   std::vector<unsigned char> bytes;
   std::uint32_t acc = 0;
   int held = 0;
@@ -114,21 +111,22 @@ inline std::vector<unsigned char> gifPlainLzw(const std::vector<unsigned char>& 
 
 // Header, screen of w x h and a global table of `colors` entries (a power of
 // two from 2 to 256, or 0 for none) holding (i*10, i*20, i*30).
-inline Bytes gifHeader(int w, int h, int colors)
-{
+inline Bytes gifHeader(int w, int h, int colors) {
   Bytes g;
   g.text("GIF89a").u16(unsigned(w)).u16(unsigned(h));
   int bits = 0;
-  while ((2 << bits) < colors) bits++;
+  while ((2 << bits) < colors)
+    bits++;
   g.u8(colors ? unsigned(0x80 | bits) : 0u).u8(0).u8(0);
-  for (int i = 0; i < colors; ++i) g.u8(unsigned(i * 10)).u8(unsigned(i * 20)).u8(unsigned(i * 30));
+  for (int i = 0; i < colors; ++i)
+    g.u8(unsigned(i * 10)).u8(unsigned(i * 20)).u8(unsigned(i * 30));
   return g;
 }
 
-inline Bytes& gifImage(Bytes& g, int w, int h, const std::vector<unsigned char>& pixels, unsigned flags = 0)
-{
+inline Bytes& gifImage(Bytes& g, int w, int h, const std::vector<unsigned char>& pixels,
+                       unsigned flags = 0) {
   g.u8(',').u16(0).u16(0).u16(unsigned(w)).u16(unsigned(h)).u8(flags);
   return g.raw(gifPlainLzw(pixels));
 }
 
-}  // namespace imaging_test
+} // namespace imaging_test

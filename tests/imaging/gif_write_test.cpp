@@ -13,24 +13,24 @@ using namespace imaging_test;
 
 namespace {
 
-std::vector<unsigned char> pattern(int w, int h, int colors, int seed)
-{
+std::vector<unsigned char> pattern(int w, int h, int colors, int seed) {
   std::vector<unsigned char> px(std::size_t(w) * std::size_t(h));
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) px[std::size_t(y * w + x)] = static_cast<unsigned char>((x / 2 + y * seed + x * y) % colors);
+    for (int x = 0; x < w; ++x)
+      px[std::size_t(y * w + x)] = static_cast<unsigned char>((x / 2 + y * seed + x * y) % colors);
   return px;
 }
 
-std::vector<unsigned int> palette(int n)
-{
+std::vector<unsigned int> palette(int n) {
   std::vector<unsigned int> p;
-  for (int i = 0; i < n; ++i) p.push_back(zqColorEncode((i * 37) & 255, (i * 91 + 5) & 255, (255 - i * 13) & 255));
+  for (int i = 0; i < n; ++i)
+    p.push_back(zqColorEncode((i * 37) & 255, (i * 91 + 5) & 255, (255 - i * 13) & 255));
   return p;
 }
 
 // Expected packed RGB of indices through a palette.
-std::string throughPalette(const std::vector<unsigned char>& px, const std::vector<unsigned int>& pal)
-{
+std::string throughPalette(const std::vector<unsigned char>& px,
+                           const std::vector<unsigned int>& pal) {
   std::string s;
   for (unsigned char i : px) {
     unsigned char r, g, b;
@@ -40,16 +40,14 @@ std::string throughPalette(const std::vector<unsigned char>& px, const std::vect
   return s;
 }
 
-ZqFile* newGif(const std::string& path)
-{
+ZqFile* newGif(const std::string& path) {
   int err = -1;
   ZqFile* f = zqFileNew(path.c_str(), "GIF", &err);
   EXPECT_EQ(err, 0);
   return f;
 }
 
-TEST(GifWrite, PaletteImagesReadBackByPillowAndImageMagick)
-{
+TEST(GifWrite, PaletteImagesReadBackByPillowAndImageMagick) {
   ASSERT_TRUE(pillowPresent());
   ASSERT_TRUE(judgePresent(kConvert));
   TempDir dir;
@@ -76,20 +74,21 @@ TEST(GifWrite, PaletteImagesReadBackByPillowAndImageMagick)
     EXPECT_TRUE(asString(d.rgb) == expected) << r.w;
     std::string info =
         run(std::string("/usr/bin/identify -format '%w %h %[interlace]' '") + path + "'").output;
-    EXPECT_EQ(info, std::to_string(r.w) + " " + std::to_string(r.h) + (r.interlaced ? " GIF" : " None"));
+    EXPECT_EQ(info,
+              std::to_string(r.w) + " " + std::to_string(r.h) + (r.interlaced ? " GIF" : " None"));
   }
 }
 
-TEST(GifWrite, GrayAndBinaryImagesAndBottomUpCallers)
-{
+TEST(GifWrite, GrayAndBinaryImagesAndBottomUpCallers) {
   ASSERT_TRUE(pillowPresent());
   TempDir dir;
   int w = 40, h = 7;
   std::vector<unsigned char> gray(std::size_t(w * h)), bin(std::size_t(w * h));
-  for (int i = 0; i < w * h; ++i) gray[std::size_t(i)] = static_cast<unsigned char>(i * 7), bin[std::size_t(i)] = (i / 3) & 1;
+  for (int i = 0; i < w * h; ++i)
+    gray[std::size_t(i)] = static_cast<unsigned char>(i * 7), bin[std::size_t(i)] = (i / 3) & 1;
   std::string gp = dir.file("g.gif"), bp = dir.file("b.gif");
   ZqFile* f = newGif(gp);
-  ASSERT_EQ(zqFileWriteImageInfo(f, w, h, ZQ_GRAY, ZQ_BYTE), 0);  // bottom-up caller
+  ASSERT_EQ(zqFileWriteImageInfo(f, w, h, ZQ_GRAY, ZQ_BYTE), 0); // bottom-up caller
   ASSERT_EQ(zqFileWriteImageData(f, gray.data()), 0);
   zqFileClose(f);
   f = newGif(bp);
@@ -98,8 +97,10 @@ TEST(GifWrite, GrayAndBinaryImagesAndBottomUpCallers)
   zqFileClose(f);
   std::string g_expected, b_expected;
   for (int y = h - 1; y >= 0; --y)
-    for (int x = 0; x < w; ++x) g_expected.append(3, char(gray[std::size_t(y * w + x)]));
-  for (unsigned char v : bin) b_expected.append(3, char(v ? 255 : 0));
+    for (int x = 0; x < w; ++x)
+      g_expected.append(3, char(gray[std::size_t(y * w + x)]));
+  for (unsigned char v : bin)
+    b_expected.append(3, char(v ? 255 : 0));
   EXPECT_TRUE(pillowRgb(dir, gp) == g_expected);
   EXPECT_TRUE(pillowRgb(dir, bp) == b_expected);
   // A gray image carries a 256-entry table: size field 7 in the descriptor.
@@ -109,12 +110,12 @@ TEST(GifWrite, GrayAndBinaryImagesAndBottomUpCallers)
   EXPECT_EQ(bytes[22], 0x87);
 }
 
-TEST(GifWrite, LocalTableSizeFollowsThePaletteCount)
-{
+TEST(GifWrite, LocalTableSizeFollowsThePaletteCount) {
   TempDir dir;
   struct Row {
     int count, size_field, entries;
-  } rows[] = {{1, 0, 2}, {2, 0, 2}, {3, 1, 4}, {16, 3, 16}, {17, 4, 32}, {129, 7, 256}, {256, 7, 256}};
+  } rows[] = {{1, 0, 2},   {2, 0, 2},     {3, 1, 4},    {16, 3, 16},
+              {17, 4, 32}, {129, 7, 256}, {256, 7, 256}};
   for (const Row& r : rows) {
     std::string path = dir.file("p.gif");
     std::vector<unsigned int> pal = palette(r.count);
@@ -133,8 +134,7 @@ TEST(GifWrite, LocalTableSizeFollowsThePaletteCount)
   }
 }
 
-TEST(GifWrite, ExtensionsReadBackByPillowAndByOurReader)
-{
+TEST(GifWrite, ExtensionsReadBackByPillowAndByOurReader) {
   ASSERT_TRUE(pillowPresent());
   TempDir dir;
   std::string path = dir.file("a.gif");
@@ -163,10 +163,11 @@ TEST(GifWrite, ExtensionsReadBackByPillowAndByOurReader)
   ASSERT_EQ(zqFileWriteImageData(f, b.data()), 0);
   zqFileClose(f);
 
-  RunResult r = python(dir, "from PIL import Image\nim = Image.open('" + path +
-                                "')\nprint(im.n_frames, im.size, im.info['loop'], im.info['duration'],"
-                                " im.info['transparency'], len(im.info['comment']), im.disposal_method)\n"
-                                "im.seek(1)\nprint(im.tile[0][1])\n");
+  RunResult r =
+      python(dir, "from PIL import Image\nim = Image.open('" + path +
+                      "')\nprint(im.n_frames, im.size, im.info['loop'], im.info['duration'],"
+                      " im.info['transparency'], len(im.info['comment']), im.disposal_method)\n"
+                      "im.seek(1)\nprint(im.tile[0][1])\n");
   EXPECT_EQ(r.output, "2 (50, 40) 0 250 5 600 3\n(3, 4, 23, 14)\n");
   // The screen descriptor is written once: one "GIF89a" and two descriptors.
   EXPECT_TRUE(magickRgb(path, 1) == throughPalette(b, pal));
@@ -190,8 +191,7 @@ TEST(GifWrite, ExtensionsReadBackByPillowAndByOurReader)
   zqFileClose(g);
 }
 
-TEST(GifWrite, RefusalsAndTheTrailer)
-{
+TEST(GifWrite, RefusalsAndTheTrailer) {
   TempDir dir;
   std::string path = dir.file("r.gif");
   ZqFile* f = newGif(path);
@@ -213,4 +213,4 @@ TEST(GifWrite, RefusalsAndTheTrailer)
   zqFileClose(f);
 }
 
-}  // namespace
+} // namespace

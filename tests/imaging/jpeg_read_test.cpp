@@ -16,72 +16,67 @@
 #include <string>
 #include <vector>
 
-using imaging_test::TempDir;
 using imaging_test::run;
+using imaging_test::TempDir;
 
 namespace {
 class JpegRead : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     ASSERT_TRUE(imaging_test::pillowPresent());
     ASSERT_TRUE(imaging_test::judgePresent(imaging_test::kConvert));
     ASSERT_TRUE(imaging_test::judgePresent(imaging_test::kExiftool));
   }
 
   // Runs a Pillow script with NAME bound to the file's path.
-  void pillow(const std::string& file, const std::string& script)
-  {
+  void pillow(const std::string& file, const std::string& script) {
     std::string py = dir_.file("script.py");
-    std::ofstream(py) << "import sys\nfrom PIL import Image\nNAME = sys.argv[1]\n" << script << "\n";
+    std::ofstream(py) << "import sys\nfrom PIL import Image\nNAME = sys.argv[1]\n"
+                      << script << "\n";
     auto r = run(std::string(imaging_test::kPython) + " " + py + " " + file);
     ASSERT_EQ(r.status, 0) << script;
   }
 
   // Pillow's decoded bytes in the given mode.
-  std::vector<unsigned char> pillowPixels(const std::string& file, const char* mode)
-  {
+  std::vector<unsigned char> pillowPixels(const std::string& file, const char* mode) {
     std::string raw = file + ".raw";
-    pillow(file, std::string("open(NAME + '.raw', 'wb').write(Image.open(NAME).convert('") + mode + "').tobytes())");
+    pillow(file, std::string("open(NAME + '.raw', 'wb').write(Image.open(NAME).convert('") + mode +
+                     "').tobytes())");
     return imaging_test::readAll(raw);
   }
 
-  std::string exiftool(const std::string& args, const std::string& file)
-  {
+  std::string exiftool(const std::string& args, const std::string& file) {
     return run(std::string(imaging_test::kExiftool) + " " + args + " " + file + " 2>&1").output;
   }
 
   TempDir dir_;
 };
 
-const char* kMakeImage =
-    "im = Image.new('RGB', (61, 37))\n"
-    "im.putdata([((x * 4) % 256, (y * 7) % 256, (x * y) % 256) for y in range(37) for x in range(61)])\n";
+const char* kMakeImage = "im = Image.new('RGB', (61, 37))\n"
+                         "im.putdata([((x * 4) % 256, (y * 7) % 256, (x * y) % 256) for y in "
+                         "range(37) for x in range(61)])\n";
 
-int maxDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
+int maxDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
   if (a.size() != b.size()) return 1000;
   int worst = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+  for (std::size_t i = 0; i < a.size(); ++i)
+    worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
   return worst;
 }
 
-std::string text(ZqFile* f, const char* name)
-{
+std::string text(ZqFile* f, const char* name) {
   const char* t = zqAttribTableGetText(f->attributes, name);
   return t ? t : "<absent>";
 }
 
-float number(ZqFile* f, const char* name)
-{
+float number(ZqFile* f, const char* name) {
   float v = -1;
   zqAttribTableGetFloat(f->attributes, name, &v);
   return v;
 }
-}  // namespace
+} // namespace
 
-TEST_F(JpegRead, BaselineRgbMatchesPillowWithItsDensity)
-{
+TEST_F(JpegRead, BaselineRgbMatchesPillowWithItsDensity) {
   std::string name = dir_.file("rgb.jpg");
   pillow(name, std::string(kMakeImage) + "im.save(NAME, quality=90, dpi=(300, 150))");
   std::string unit, interlaced = "absent";
@@ -105,14 +100,14 @@ TEST_F(JpegRead, BaselineRgbMatchesPillowWithItsDensity)
   EXPECT_LE(maxDifference(im.pixels, pillowPixels(name, "RGB")), 1);
 }
 
-TEST_F(JpegRead, ProgressiveGrayAndBottomUpPackedRgb)
-{
+TEST_F(JpegRead, ProgressiveGrayAndBottomUpPackedRgb) {
   std::string prog = dir_.file("prog.jpg"), gray = dir_.file("gray.jpg");
   pillow(prog, std::string(kMakeImage) + "im.save(NAME, quality=80, progressive=True)");
   pillow(gray, std::string(kMakeImage) + "im.convert('L').save(NAME)");
 
   int interlaced = 0;
-  auto p = jpeg_test::readImage(prog, -1, [&](ZqFile* f) { zqAttribTableGetInt(f->attributes, "Interlaced", &interlaced); });
+  auto p = jpeg_test::readImage(
+      prog, -1, [&](ZqFile* f) { zqAttribTableGetInt(f->attributes, "Interlaced", &interlaced); });
   ASSERT_EQ(p.error, 0);
   EXPECT_EQ(interlaced, 1);
   auto reference = pillowPixels(prog, "RGB");
@@ -132,11 +127,11 @@ TEST_F(JpegRead, ProgressiveGrayAndBottomUpPackedRgb)
   for (int y = 0; y < 37; ++y)
     for (int x = 0; x < 61; ++x)
       for (int c = 0; c < 3; ++c)
-        ASSERT_EQ(rgb.pixels[(std::size_t(36 - y) * 61 + x) * 3 + c], g.pixels[std::size_t(y) * 61 + x]);
+        ASSERT_EQ(rgb.pixels[(std::size_t(36 - y) * 61 + x) * 3 + c],
+                  g.pixels[std::size_t(y) * 61 + x]);
 }
 
-TEST_F(JpegRead, ApplicationFlagsGiveBottomUpRgb)
-{
+TEST_F(JpegRead, ApplicationFlagsGiveBottomUpRgb) {
   std::string name = dir_.file("digit.jpg");
   pillow(name, "im = Image.new('RGB', (172, 256), (200, 30, 60))\nim.save(NAME)");
   ZqFile* f = zqFileOpen(name.c_str(), nullptr);
@@ -151,11 +146,11 @@ TEST_F(JpegRead, ApplicationFlagsGiveBottomUpRgb)
   zqFileClose(f);
 }
 
-TEST_F(JpegRead, AdobeCmykIsDeliveredAsPlainCmyk)
-{
+TEST_F(JpegRead, AdobeCmykIsDeliveredAsPlainCmyk) {
   std::string pil = dir_.file("pil_cmyk.jpg"), im6 = dir_.file("im_cmyk.jpg");
   pillow(pil, std::string(kMakeImage) + "im.convert('CMYK').save(NAME, quality=95)");
-  auto r = run(std::string(imaging_test::kConvert) + " " + pil + " -colorspace CMYK -quality 95 " + im6);
+  auto r =
+      run(std::string(imaging_test::kConvert) + " " + pil + " -colorspace CMYK -quality 95 " + im6);
   ASSERT_EQ(r.status, 0);
   for (const std::string& name : {pil, im6}) {
     auto c = jpeg_test::readImage(name);
@@ -169,8 +164,7 @@ TEST_F(JpegRead, AdobeCmykIsDeliveredAsPlainCmyk)
   }
 }
 
-TEST_F(JpegRead, AutoYCbCrOffDeliversTheStoredSamples)
-{
+TEST_F(JpegRead, AutoYCbCrOffDeliversTheStoredSamples) {
   std::string name = dir_.file("ycc.jpg");
   pillow(name, std::string(kMakeImage) + "im.save(NAME, quality=95)");
   ZqFile* f = zqFileOpen(name.c_str(), nullptr);
@@ -184,18 +178,20 @@ TEST_F(JpegRead, AutoYCbCrOffDeliversTheStoredSamples)
   ASSERT_EQ(zqFileReadImageData(f, ycc.data(), 0, -1), 0);
   zqFileClose(f);
   // Pillow's draft mode hands over libjpeg's samples before conversion.
-  pillow(name, "im = Image.open(NAME)\nim.draft('YCbCr', im.size)\nopen(NAME + '.ycc', 'wb').write(im.tobytes())");
+  pillow(name, "im = Image.open(NAME)\nim.draft('YCbCr', im.size)\nopen(NAME + '.ycc', "
+               "'wb').write(im.tobytes())");
   EXPECT_LE(maxDifference(ycc, imaging_test::readAll(name + ".ycc")), 1);
 }
 
-TEST_F(JpegRead, ExifCommentsAndDensityAsExiftoolReportsThem)
-{
+TEST_F(JpegRead, ExifCommentsAndDensityAsExiftoolReportsThem) {
   std::string name = dir_.file("exif.jpg");
   pillow(name, std::string(kMakeImage) + "im.save(NAME, dpi=(96, 96))");
-  auto r = run(std::string(imaging_test::kExiftool) +
-               " -q -overwrite_original -Make=BivistaCam -Model='Stereo Rig 2' -EXIF:XResolution=300"
-               " -EXIF:YResolution=300 -EXIF:ResolutionUnit=inches -ExposureTime=0.01 -ISO=200"
-               " -Comment='first line' " + name);
+  auto r =
+      run(std::string(imaging_test::kExiftool) +
+          " -q -overwrite_original -Make=BivistaCam -Model='Stereo Rig 2' -EXIF:XResolution=300"
+          " -EXIF:YResolution=300 -EXIF:ResolutionUnit=inches -ExposureTime=0.01 -ISO=200"
+          " -Comment='first line' " +
+          name);
   ASSERT_EQ(r.status, 0) << r.output;
   std::string make, model, unit, comment;
   float xres = 0, exposure = 0;
@@ -213,7 +209,8 @@ TEST_F(JpegRead, ExifCommentsAndDensityAsExiftoolReportsThem)
   });
   ASSERT_EQ(im.error, 0);
   // The judge's view of the same file.
-  std::string judged = exiftool("-s3 -n -Make -Model -EXIF:XResolution -ExposureTime -ISO -Comment", name);
+  std::string judged =
+      exiftool("-s3 -n -Make -Model -EXIF:XResolution -ExposureTime -ISO -Comment", name);
   std::istringstream lines(judged);
   std::string j_make, j_model, j_xres, j_exposure, j_iso, j_comment;
   std::getline(lines, j_make);
@@ -224,7 +221,7 @@ TEST_F(JpegRead, ExifCommentsAndDensityAsExiftoolReportsThem)
   std::getline(lines, j_comment);
   EXPECT_EQ(make, j_make);
   EXPECT_EQ(model, j_model);
-  EXPECT_FLOAT_EQ(xres, std::stof(j_xres));  // EXIF replaces the JFIF 96
+  EXPECT_FLOAT_EQ(xres, std::stof(j_xres)); // EXIF replaces the JFIF 96
   EXPECT_FLOAT_EQ(exposure, std::stof(j_exposure));
   EXPECT_EQ(iso_type, ZQ_USHORT);
   EXPECT_EQ(iso_count, 1);
@@ -233,16 +230,16 @@ TEST_F(JpegRead, ExifCommentsAndDensityAsExiftoolReportsThem)
   EXPECT_EQ(comment, j_comment);
 }
 
-TEST_F(JpegRead, SmallExifBlockDoesNotReplaceTheJfifDensity)
-{
+TEST_F(JpegRead, SmallExifBlockDoesNotReplaceTheJfifDensity) {
   std::string name = dir_.file("dpc.jpg");
   pillow(name, std::string(kMakeImage) + "im.save(NAME, dpi=(118, 118))");
-  auto r = run(std::string(imaging_test::kExiftool) + " -q -overwrite_original -JFIF:ResolutionUnit=cm " + name);
+  auto r = run(std::string(imaging_test::kExiftool) +
+               " -q -overwrite_original -JFIF:ResolutionUnit=cm " + name);
   ASSERT_EQ(r.status, 0) << r.output;
   // An EXIF block holding Make alone, little endian, after the JFIF segment.
-  const unsigned char block[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
-                                 1, 0, 0x0F, 0x01, 2, 0, 9, 0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0,
-                                 'O', 'n', 'l', 'y', 'M', 'a', 'k', 'e', 0};
+  const unsigned char block[] = {'E', 'x', 'i',  'f',  0,   0,   'I', 'I', 42,  0,   8,   0,   0, 0,
+                                 1,   0,   0x0F, 0x01, 2,   0,   9,   0,   0,   0,   26,  0,   0, 0,
+                                 0,   0,   0,    0,    'O', 'n', 'l', 'y', 'M', 'a', 'k', 'e', 0};
   auto bytes = imaging_test::readAll(name);
   std::vector<unsigned char> app1 = {0xFF, 0xE1, 0, (unsigned char)(sizeof block + 2)};
   app1.insert(app1.end(), block, block + sizeof block);
@@ -250,7 +247,7 @@ TEST_F(JpegRead, SmallExifBlockDoesNotReplaceTheJfifDensity)
   bytes.insert(bytes.begin() + std::ptrdiff_t(after_jfif), app1.begin(), app1.end());
   imaging_test::writeAll(name, bytes);
   ASSERT_EQ(exiftool("-s3 -Make", name), "OnlyMake\n");
-  ASSERT_EQ(exiftool("-s3 -n -EXIF:XResolution", name), "");  // the block holds no resolution
+  ASSERT_EQ(exiftool("-s3 -n -EXIF:XResolution", name), ""); // the block holds no resolution
   std::string unit, make;
   float xres = 0;
   bool has_exif_version = true;
@@ -267,13 +264,13 @@ TEST_F(JpegRead, SmallExifBlockDoesNotReplaceTheJfifDensity)
   EXPECT_FALSE(has_exif_version);
 }
 
-TEST_F(JpegRead, TwoCommentsKeepTheSecondAndXmpAddsNothing)
-{
+TEST_F(JpegRead, TwoCommentsKeepTheSecondAndXmpAddsNothing) {
   std::string base = dir_.file("base.jpg");
   pillow(base, std::string(kMakeImage) + "im.save(NAME)");
   auto bytes = imaging_test::readAll(base);
   auto segment = [](int code, const std::string& body) {
-    std::vector<unsigned char> s = {0xFF, (unsigned char)code, (unsigned char)((body.size() + 2) >> 8),
+    std::vector<unsigned char> s = {0xFF, (unsigned char)code,
+                                    (unsigned char)((body.size() + 2) >> 8),
                                     (unsigned char)((body.size() + 2) & 0xFF)};
     s.insert(s.end(), body.begin(), body.end());
     return s;
@@ -289,22 +286,25 @@ TEST_F(JpegRead, TwoCommentsKeepTheSecondAndXmpAddsNothing)
   std::vector<std::string> names;
   auto im = jpeg_test::readImage(name, -1, [&](ZqFile* f) {
     comment = text(f, "Description");
-    zqAttribTableForEach(f->attributes, &names, [](void* user, int, const char* n, int, int, const void*) {
-      static_cast<std::vector<std::string>*>(user)->push_back(n);
-      return 1;
-    });
+    zqAttribTableForEach(f->attributes, &names,
+                         [](void* user, int, const char* n, int, int, const void*) {
+                           static_cast<std::vector<std::string>*>(user)->push_back(n);
+                           return 1;
+                         });
   });
   ASSERT_EQ(im.error, 0);
   EXPECT_EQ(comment, "two");
-  for (const std::string& n : names)  // the XMP packet adds nothing
-    EXPECT_TRUE(n == "Description" || n == "ResolutionUnit" || n == "XResolution" || n == "YResolution") << n;
+  for (const std::string& n : names) // the XMP packet adds nothing
+    EXPECT_TRUE(n == "Description" || n == "ResolutionUnit" || n == "XResolution" ||
+                n == "YResolution")
+        << n;
   EXPECT_LE(maxDifference(im.pixels, pillowPixels(name, "RGB")), 1);
 }
 
 namespace {
 // A YCCK file as Adobe writers make it: inverted CMYK, YCC transform.
-void writeYcck(const std::string& name, const std::vector<unsigned char>& cmyk, int width, int height)
-{
+void writeYcck(const std::string& name, const std::vector<unsigned char>& cmyk, int width,
+               int height) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -331,10 +331,9 @@ void writeYcck(const std::string& name, const std::vector<unsigned char>& cmyk, 
   jpeg_destroy_compress(&c);
   std::fclose(out);
 }
-}  // namespace
+} // namespace
 
-TEST_F(JpegRead, AdobeYcckIsInvertedBack)
-{
+TEST_F(JpegRead, AdobeYcckIsInvertedBack) {
   std::string name = dir_.file("ycck.jpg");
   auto cmyk = jpeg_test::testPattern(40, 24, 4);
   writeYcck(name, cmyk, 40, 24);
@@ -344,6 +343,7 @@ TEST_F(JpegRead, AdobeYcckIsInvertedBack)
   EXPECT_LE(maxDifference(c.pixels, pillowPixels(name, "CMYK")), 1);
   // Near what was written, not its negative.
   double total = 0;
-  for (std::size_t i = 0; i < cmyk.size(); ++i) total += std::abs(int(c.pixels[i]) - int(cmyk[i]));
+  for (std::size_t i = 0; i < cmyk.size(); ++i)
+    total += std::abs(int(c.pixels[i]) - int(cmyk[i]));
   EXPECT_LT(total / double(cmyk.size()), 12.0);
 }

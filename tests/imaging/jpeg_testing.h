@@ -19,9 +19,7 @@ struct Image {
 
 // Opens, describes and reads image 0 in the file's own layout (or as the
 // given mode when asked); attributes are handed to the inspector.
-template <typename Inspect>
-Image readImage(const std::string& name, int as_mode, Inspect inspect)
-{
+template <typename Inspect> Image readImage(const std::string& name, int as_mode, Inspect inspect) {
   Image im;
   ZqFile* f = zqFileOpen(name.c_str(), &im.error);
   if (!f) return im;
@@ -37,20 +35,18 @@ Image readImage(const std::string& name, int as_mode, Inspect inspect)
   return im;
 }
 
-inline Image readImage(const std::string& name, int as_mode = -1)
-{
+inline Image readImage(const std::string& name, int as_mode = -1) {
   return readImage(name, as_mode, [](ZqFile*) {});
 }
 
 struct Marker {
   int code;
-  std::size_t offset;  // of the 0xFF
-  std::size_t length;  // the segment's length field (0 for SOI/EOI)
+  std::size_t offset; // of the 0xFF
+  std::size_t length; // the segment's length field (0 for SOI/EOI)
 };
 
 // Markers up to the first start of scan.
-inline std::vector<Marker> markers(const std::vector<unsigned char>& b)
-{
+inline std::vector<Marker> markers(const std::vector<unsigned char>& b) {
   std::vector<Marker> out;
   std::size_t i = 2;
   while (i + 4 <= b.size() && b[i] == 0xFF) {
@@ -63,21 +59,20 @@ inline std::vector<Marker> markers(const std::vector<unsigned char>& b)
   return out;
 }
 
-inline std::size_t findMarker(const std::vector<unsigned char>& b, int code)
-{
+inline std::size_t findMarker(const std::vector<unsigned char>& b, int code) {
   for (const Marker& m : markers(b))
     if (m.code == code) return m.offset;
   return std::string::npos;
 }
 
-inline std::vector<unsigned char> testPattern(int width, int height, int depth)
-{
+inline std::vector<unsigned char> testPattern(int width, int height, int depth) {
   std::vector<unsigned char> p(std::size_t(width) * height * depth);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       for (int c = 0; c < depth; ++c)
-        p[(std::size_t(y) * width + x) * depth + c] = (unsigned char)((x * 255 / (width - 1) * (c + 1) + y * 3 * (2 - c % 2)) & 0xFF);
+        p[(std::size_t(y) * width + x) * depth + c] =
+            (unsigned char)((x * 255 / (width - 1) * (c + 1) + y * 3 * (2 - c % 2)) & 0xFF);
   return p;
 }
 
-}  // namespace jpeg_test
+} // namespace jpeg_test

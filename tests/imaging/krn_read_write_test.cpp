@@ -10,10 +10,11 @@
 using namespace imaging_test;
 
 namespace {
-std::vector<unsigned char> bytesOf(const std::string& s) { return std::vector<unsigned char>(s.begin(), s.end()); }
+std::vector<unsigned char> bytesOf(const std::string& s) {
+  return std::vector<unsigned char>(s.begin(), s.end());
+}
 
-TEST(KrnWrite, IntegerKernelTextLineByLine)
-{
+TEST(KrnWrite, IntegerKernelTextLineByLine) {
   TempDir dir;
   int values[6] = {1, -2, 3, 40, 0, -600};
   int err;
@@ -24,7 +25,8 @@ TEST(KrnWrite, IntegerKernelTextLineByLine)
   ASSERT_EQ(zqFileWriteImageData(f, values), 0);
   zqFileClose(f);
   auto text = readAll(dir.file("k.krn"));
-  EXPECT_EQ(std::string(text.begin(), text.end()), "ZQKERNEL\nedge\n3\n2\n0\n1 -2 3 \n40 0 -600 \n");
+  EXPECT_EQ(std::string(text.begin(), text.end()),
+            "ZQKERNEL\nedge\n3\n2\n0\n1 -2 3 \n40 0 -600 \n");
   Picture p = readPicture(dir.file("k.krn"));
   ASSERT_EQ(p.error, 0);
   EXPECT_EQ(p.data_type, ZQ_INT);
@@ -32,26 +34,28 @@ TEST(KrnWrite, IntegerKernelTextLineByLine)
   EXPECT_EQ(std::memcmp(p.bytes.data(), values, sizeof values), 0);
 }
 
-TEST(KrnWrite, RealValuesWithSixDecimalsInAnyLocale)
-{
+TEST(KrnWrite, RealValuesWithSixDecimalsInAnyLocale) {
   TempDir dir;
   // A locale with a decimal comma must not change the text.
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old ? old : "C";
   bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
   float values[3] = {0.25f, -1.5f, 3.0f};
-  ASSERT_EQ(writePicture(dir.file("r.krn"), {"KRN", nullptr, ZQ_GRAY | ZQ_TOPDOWN, ZQ_FLOAT}, 3, 1, values), 0);
+  ASSERT_EQ(writePicture(dir.file("r.krn"), {"KRN", nullptr, ZQ_GRAY | ZQ_TOPDOWN, ZQ_FLOAT}, 3, 1,
+                         values),
+            0);
   Picture p = readPicture(dir.file("r.krn"));
   std::setlocale(LC_NUMERIC, saved.c_str());
   auto text = readAll(dir.file("r.krn"));
-  EXPECT_EQ(std::string(text.begin(), text.end()), "ZQKERNEL\n\n3\n1\n1\n0.250000 -1.500000 3.000000 \n") << "comma locale: " << comma;
+  EXPECT_EQ(std::string(text.begin(), text.end()),
+            "ZQKERNEL\n\n3\n1\n1\n0.250000 -1.500000 3.000000 \n")
+      << "comma locale: " << comma;
   ASSERT_EQ(p.error, 0);
   EXPECT_EQ(p.data_type, ZQ_FLOAT);
   EXPECT_EQ(std::memcmp(p.bytes.data(), values, sizeof values), 0);
 }
 
-TEST(KrnRead, HandMadeKernelWithDescriptionAndOddSeparators)
-{
+TEST(KrnRead, HandMadeKernelWithDescriptionAndOddSeparators) {
   TempDir dir;
   std::string text = "ZQKERNEL version 1\r\nBlur 3x3\r\n3\n2\n0\n-12 4x5abc 6\n7;8,9\n";
   writeAll(dir.file("h.krn"), bytesOf(text));
@@ -70,8 +74,7 @@ TEST(KrnRead, HandMadeKernelWithDescriptionAndOddSeparators)
   zqFileClose(f);
 }
 
-TEST(KrnWrite, RefusesOtherSpacesAndTypes)
-{
+TEST(KrnWrite, RefusesOtherSpacesAndTypes) {
   TempDir dir;
   unsigned char px[12] = {};
   struct Case {
@@ -83,11 +86,11 @@ TEST(KrnWrite, RefusesOtherSpacesAndTypes)
       {{"KRN", nullptr, ZQ_GRAY, ZQ_USHORT}, 4},
       {{"KRN", "RLE", ZQ_GRAY, ZQ_INT}, 5},
   };
-  for (const auto& c : cases) EXPECT_EQ(writePicture(dir.file("x.krn"), c.settings, 1, 1, px), c.error);
+  for (const auto& c : cases)
+    EXPECT_EQ(writePicture(dir.file("x.krn"), c.settings, 1, 1, px), c.error);
 }
 
-TEST(KrnHostile, EachBadTextGivesItsError)
-{
+TEST(KrnHostile, EachBadTextGivesItsError) {
   const HostileCase cases[] = {
       {"short signature", bytesOf("ZQKERN"), 103},
       {"wrong signature", bytesOf("ZQKERNEX\n"), 103},
@@ -104,8 +107,7 @@ TEST(KrnHostile, EachBadTextGivesItsError)
   checkHostile(cases, std::size(cases), "krn");
 }
 
-TEST(KrnHostile, LongDescriptionIsCutAt511Characters)
-{
+TEST(KrnHostile, LongDescriptionIsCutAt511Characters) {
   TempDir dir;
   writeAll(dir.file("l.krn"), bytesOf("ZQKERNEL\n" + std::string(2000, 'd') + "\n1\n1\n0\n7\n"));
   int err;
@@ -118,4 +120,4 @@ TEST(KrnHostile, LongDescriptionIsCutAt511Characters)
   EXPECT_EQ(v, 7);
   zqFileClose(f);
 }
-}  // namespace
+} // namespace

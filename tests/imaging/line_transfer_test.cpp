@@ -14,8 +14,8 @@ namespace {
 // A bare file record, as a format's data loop sees it.
 struct Record {
   ZqFile f{};
-  Record(int width, int height, int file_mode, int file_type, int user_mode, int user_type, bool writing)
-  {
+  Record(int width, int height, int file_mode, int file_type, int user_mode, int user_type,
+         bool writing) {
     f.width = width;
     f.height = height;
     f.file_color_mode = file_mode;
@@ -24,27 +24,26 @@ struct Record {
     f.user_data_type = user_type;
     f.is_new = writing ? 1 : 0;
     f.palette_count = 256;
-    for (int i = 0; i < 256; ++i) f.palette[i] = zqColorEncode(i, i, i);
+    for (int i = 0; i < 256; ++i)
+      f.palette[i] = zqColorEncode(i, i, i);
   }
   ~Record() { std::free(f.line_buffer); }
   void init() { ASSERT_EQ(zqFileLineBufferInit(&f), 0); }
-  void setLine(std::initializer_list<int> bytes)
-  {
+  void setLine(std::initializer_list<int> bytes) {
     int i = 0;
-    for (int b : bytes) f.line_buffer[i++] = (unsigned char)b;
+    for (int b : bytes)
+      f.line_buffer[i++] = (unsigned char)b;
   }
 };
 
-template <typename T> std::vector<unsigned char> asBytes(std::initializer_list<T> values)
-{
+template <typename T> std::vector<unsigned char> asBytes(std::initializer_list<T> values) {
   std::vector<unsigned char> out(values.size() * sizeof(T));
   std::memcpy(out.data(), values.begin(), out.size());
   return out;
 }
-}  // namespace
+} // namespace
 
-TEST(LineRead, BottomUpFileIntoTopDownBufferLandsInTheLastLine)
-{
+TEST(LineRead, BottomUpFileIntoTopDownBufferLandsInTheLastLine) {
   Record r(2, 3, ZQ_GRAY, ZQ_BYTE, ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE, false);
   r.init();
   r.setLine({10, 20});
@@ -53,8 +52,7 @@ TEST(LineRead, BottomUpFileIntoTopDownBufferLandsInTheLastLine)
   EXPECT_EQ(data, (std::vector<unsigned char>{0, 0, 0, 0, 10, 20}));
 }
 
-TEST(LineRead, PackedRgbIntoRgbaKeepsTheCallersAlpha)
-{
+TEST(LineRead, PackedRgbIntoRgbaKeepsTheCallersAlpha) {
   Record r(2, 1, ZQ_RGB | ZQ_PACKED, ZQ_BYTE, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, ZQ_BYTE, false);
   r.init();
   r.setLine({1, 2, 3, 4, 5, 6});
@@ -63,8 +61,7 @@ TEST(LineRead, PackedRgbIntoRgbaKeepsTheCallersAlpha)
   EXPECT_EQ(data, (std::vector<unsigned char>{1, 2, 3, 77, 4, 5, 6, 77}));
 }
 
-TEST(LineCount, PlanarAlphaPlaneCountsOnlyWhenTheCallerHasAlpha)
-{
+TEST(LineCount, PlanarAlphaPlaneCountsOnlyWhenTheCallerHasAlpha) {
   Record without(4, 5, ZQ_RGB | ZQ_ALPHA, ZQ_BYTE, ZQ_RGB, ZQ_BYTE, false);
   EXPECT_EQ(zqFileLineBufferCount(&without.f), 15);
   Record with(4, 5, ZQ_RGB | ZQ_ALPHA, ZQ_BYTE, ZQ_RGB | ZQ_ALPHA, ZQ_BYTE, false);
@@ -88,12 +85,12 @@ struct UnpackCase {
 
 class LineUnpack : public ::testing::TestWithParam<UnpackCase> {};
 
-TEST_P(LineUnpack, ExpandsInPlace)
-{
+TEST_P(LineUnpack, ExpandsInPlace) {
   const UnpackCase& c = GetParam();
   Record r(c.width, 1, c.space, ZQ_BYTE, c.space, ZQ_BYTE, false);
   r.init();
-  for (std::size_t i = 0; i < c.line.size(); ++i) r.f.line_buffer[i] = (unsigned char)c.line[i];
+  for (std::size_t i = 0; i < c.line.size(); ++i)
+    r.f.line_buffer[i] = (unsigned char)c.line[i];
   r.f.packed_bits = c.packed_bits;
   std::vector<unsigned char> data(std::size_t(c.width), 0);
   zqFileLineBufferRead(&r.f, data.data(), 0, 0);
@@ -103,17 +100,17 @@ TEST_P(LineUnpack, ExpandsInPlace)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineUnpack,
-    ::testing::Values(UnpackCase{"gray4", ZQ_GRAY, 4, 2, {0x1F}, {17, 255}},
-                      UnpackCase{"bits1", ZQ_MAP, 1, 3, {0xA0}, {1, 0, 1}},
-                      UnpackCase{"bits2_gray", ZQ_GRAY, 2, 4, {0x1B}, {0, 85, 170, 255}},
-                      UnpackCase{"bits2_map", ZQ_MAP, 2, 5, {0x1B, 0xC0}, {0, 1, 2, 3, 3}},
-                      UnpackCase{"gray_levels_one_per_byte", ZQ_GRAY, -4, 3, {0, 1, 15}, {0, 17, 255}},
-                      UnpackCase{"binary_normalised", ZQ_BINARY, 0, 3, {0, 7, 255}, {0, 1, 1}},
-                      UnpackCase{"bits1_nine", ZQ_BINARY, 1, 9, {0xFF, 0x80}, {1, 1, 1, 1, 1, 1, 1, 1, 1}}),
+    ::testing::Values(
+        UnpackCase{"gray4", ZQ_GRAY, 4, 2, {0x1F}, {17, 255}},
+        UnpackCase{"bits1", ZQ_MAP, 1, 3, {0xA0}, {1, 0, 1}},
+        UnpackCase{"bits2_gray", ZQ_GRAY, 2, 4, {0x1B}, {0, 85, 170, 255}},
+        UnpackCase{"bits2_map", ZQ_MAP, 2, 5, {0x1B, 0xC0}, {0, 1, 2, 3, 3}},
+        UnpackCase{"gray_levels_one_per_byte", ZQ_GRAY, -4, 3, {0, 1, 15}, {0, 17, 255}},
+        UnpackCase{"binary_normalised", ZQ_BINARY, 0, 3, {0, 7, 255}, {0, 1, 1}},
+        UnpackCase{"bits1_nine", ZQ_BINARY, 1, 9, {0xFF, 0x80}, {1, 1, 1, 1, 1, 1, 1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(LineWrite, BinaryOneBitPacking)
-{
+TEST(LineWrite, BinaryOneBitPacking) {
   Record r(4, 1, ZQ_BINARY, ZQ_BYTE, ZQ_BINARY, ZQ_BYTE, true);
   r.init();
   r.f.packed_bits = 1;
@@ -122,8 +119,7 @@ TEST(LineWrite, BinaryOneBitPacking)
   EXPECT_EQ(r.f.line_buffer[0], 0x90);
 }
 
-TEST(LineWrite, NonzeroBecomes255ForOtherPackings)
-{
+TEST(LineWrite, NonzeroBecomes255ForOtherPackings) {
   Record r(3, 1, ZQ_GRAY, ZQ_BYTE, ZQ_GRAY, ZQ_BYTE, true);
   r.init();
   r.f.packed_bits = -1;
@@ -132,11 +128,10 @@ TEST(LineWrite, NonzeroBecomes255ForOtherPackings)
   EXPECT_EQ(r.f.line_buffer[0], 0);
   EXPECT_EQ(r.f.line_buffer[1], 255);
   EXPECT_EQ(r.f.line_buffer[2], 255);
-  EXPECT_EQ(data[1], 1);  // the caller's image is untouched
+  EXPECT_EQ(data[1], 1); // the caller's image is untouched
 }
 
-TEST(LineWrite, PackedCallerIntoPlanarFileIsOnePlanePerTransfer)
-{
+TEST(LineWrite, PackedCallerIntoPlanarFileIsOnePlanePerTransfer) {
   Record r(2, 1, ZQ_RGB, ZQ_BYTE, ZQ_RGB | ZQ_PACKED, ZQ_BYTE, true);
   r.init();
   unsigned char data[6] = {1, 2, 3, 4, 5, 6};
@@ -154,8 +149,7 @@ struct ToByteCase {
 
 class LineToByte : public ::testing::TestWithParam<ToByteCase> {};
 
-TEST_P(LineToByte, SamplesBecomeBytes)
-{
+TEST_P(LineToByte, SamplesBecomeBytes) {
   const ToByteCase& c = GetParam();
   int width = int(c.expected.size());
   Record r(width, 1, ZQ_GRAY, c.type, ZQ_GRAY, ZQ_BYTE, false);
@@ -170,17 +164,20 @@ TEST_P(LineToByte, SamplesBecomeBytes)
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineToByte,
     ::testing::Values(
-        ToByteCase{"ushort", ZQ_USHORT, asBytes<unsigned short>({256, 65534, 0, 65535, 32768}), {1, 255, 0, 255, 128}},
-        ToByteCase{"float", ZQ_FLOAT, asBytes<float>({0.5f, 1.2f, -0.1f, 0.999f}), {128, 255, 0, 255}},
+        ToByteCase{"ushort",
+                   ZQ_USHORT,
+                   asBytes<unsigned short>({256, 65534, 0, 65535, 32768}),
+                   {1, 255, 0, 255, 128}},
+        ToByteCase{
+            "float", ZQ_FLOAT, asBytes<float>({0.5f, 1.2f, -0.1f, 0.999f}), {128, 255, 0, 255}},
         ToByteCase{"int", ZQ_INT, asBytes<int>({-5, 16777215, 8388608, 65536}), {0, 255, 128, 1}},
         ToByteCase{"cfloat", ZQ_CFLOAT, asBytes<float>({0.3f, 0.4f, 2.0f, 0.0f}), {128, 255}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(LineSwitch, SignedSamplesAreShiftedAndDoublesNarrowed)
-{
+TEST(LineSwitch, SignedSamplesAreShiftedAndDoublesNarrowed) {
   Record bytes(3, 1, ZQ_GRAY, ZQ_BYTE, ZQ_GRAY, ZQ_BYTE, false);
   bytes.init();
-  bytes.setLine({0x80, 0x00, 0x7F});  // -128, 0, 127
+  bytes.setLine({0x80, 0x00, 0x7F}); // -128, 0, 127
   bytes.f.type_switch = 1;
   unsigned char out[3];
   zqFileLineBufferRead(&bytes.f, out, 0, 0);
@@ -211,8 +208,7 @@ TEST(LineSwitch, SignedSamplesAreShiftedAndDoublesNarrowed)
   EXPECT_EQ(fl[2], 3.0f);
 }
 
-TEST(LineSwitch, WritingWidensFloatsToDoublesInPlace)
-{
+TEST(LineSwitch, WritingWidensFloatsToDoublesInPlace) {
   Record r(3, 1, ZQ_GRAY, ZQ_FLOAT, ZQ_GRAY, ZQ_FLOAT, true);
   r.f.type_switch = 1;
   r.init();
@@ -225,8 +221,7 @@ TEST(LineSwitch, WritingWidensFloatsToDoublesInPlace)
   EXPECT_EQ(d[2], -4.0);
 }
 
-TEST(LineConvert, OneComponentFilesFillAllOfAnRgbBuffer)
-{
+TEST(LineConvert, OneComponentFilesFillAllOfAnRgbBuffer) {
   Record gray(2, 1, ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE, false);
   gray.init();
   gray.setLine({9, 200});
@@ -252,9 +247,9 @@ TEST(LineConvert, OneComponentFilesFillAllOfAnRgbBuffer)
   EXPECT_EQ(rgb, (std::vector<unsigned char>{255, 1, 255, 1, 255, 1}));
 }
 
-TEST(LineConvert, PackedCmykAndYcbcrBytesBecomeRgbWithAlpha)
-{
-  Record r(2, 1, ZQ_CMYK | ZQ_PACKED | ZQ_ALPHA, ZQ_BYTE, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, ZQ_BYTE, false);
+TEST(LineConvert, PackedCmykAndYcbcrBytesBecomeRgbWithAlpha) {
+  Record r(2, 1, ZQ_CMYK | ZQ_PACKED | ZQ_ALPHA, ZQ_BYTE, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, ZQ_BYTE,
+           false);
   r.init();
   r.setLine({0, 0, 0, 0, 11, 255, 0, 0, 0, 22});
   std::vector<unsigned char> out(8, 0);
@@ -281,8 +276,7 @@ struct CheckCase {
 
 class LineCheck : public ::testing::TestWithParam<CheckCase> {};
 
-TEST_P(LineCheck, Conversion)
-{
+TEST_P(LineCheck, Conversion) {
   const CheckCase& c = GetParam();
   Record r(1, 1, c.file_mode, c.file_type, c.user_mode, c.user_type, c.writing);
   EXPECT_EQ(zqFileCheckConversion(&r.f), c.expected);
@@ -291,27 +285,38 @@ TEST_P(LineCheck, Conversion)
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineCheck,
     ::testing::Values(
-        CheckCase{"same_but_order", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE, ZQ_RGB | ZQ_PACKED, ZQ_BYTE, true, 1},
+        CheckCase{"same_but_order", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE, ZQ_RGB | ZQ_PACKED,
+                  ZQ_BYTE, true, 1},
         CheckCase{"planar_file_no_space_change", ZQ_CMYK, ZQ_BYTE, ZQ_RGB, ZQ_BYTE, false, 0},
         CheckCase{"write_rgb_into_gray", ZQ_GRAY, ZQ_BYTE, ZQ_RGB | ZQ_PACKED, ZQ_BYTE, true, 0},
         CheckCase{"write_type_change", ZQ_GRAY, ZQ_USHORT, ZQ_GRAY, ZQ_BYTE, true, 0},
-        CheckCase{"write_packing_and_alpha", ZQ_RGB | ZQ_PACKED, ZQ_BYTE, ZQ_RGB | ZQ_ALPHA, ZQ_BYTE, true, 1},
+        CheckCase{"write_packing_and_alpha", ZQ_RGB | ZQ_PACKED, ZQ_BYTE, ZQ_RGB | ZQ_ALPHA,
+                  ZQ_BYTE, true, 1},
         CheckCase{"read_to_byte", ZQ_GRAY, ZQ_FLOAT, ZQ_GRAY, ZQ_BYTE, false, 1},
         CheckCase{"read_to_wider", ZQ_GRAY, ZQ_BYTE, ZQ_GRAY, ZQ_USHORT, false, 0},
-        CheckCase{"read_cmyk_to_rgb", ZQ_CMYK | ZQ_PACKED, ZQ_BYTE, ZQ_RGB | ZQ_PACKED, ZQ_BYTE, false, 1},
-        CheckCase{"read_rgb_to_gray_undefined", ZQ_RGB | ZQ_PACKED, ZQ_BYTE, ZQ_GRAY, ZQ_BYTE, false, 0},
-        CheckCase{"read_cfloat_colour_undefined", ZQ_YCBCR | ZQ_PACKED, ZQ_CFLOAT, ZQ_RGB, ZQ_BYTE, false, 0},
-        CheckCase{"read_same_type_space_change_undefined", ZQ_CMYK | ZQ_PACKED, ZQ_USHORT, ZQ_RGB | ZQ_PACKED,
-                  ZQ_USHORT, false, 0}),
+        CheckCase{"read_cmyk_to_rgb", ZQ_CMYK | ZQ_PACKED, ZQ_BYTE, ZQ_RGB | ZQ_PACKED, ZQ_BYTE,
+                  false, 1},
+        CheckCase{"read_rgb_to_gray_undefined", ZQ_RGB | ZQ_PACKED, ZQ_BYTE, ZQ_GRAY, ZQ_BYTE,
+                  false, 0},
+        CheckCase{"read_cfloat_colour_undefined", ZQ_YCBCR | ZQ_PACKED, ZQ_CFLOAT, ZQ_RGB, ZQ_BYTE,
+                  false, 0},
+        CheckCase{"read_same_type_space_change_undefined", ZQ_CMYK | ZQ_PACKED, ZQ_USHORT,
+                  ZQ_RGB | ZQ_PACKED, ZQ_USHORT, false, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Every layout the line transfer allows for writing goes to the file and
 // back unchanged, in the components both layouts hold.
-TEST(LineRoundTrip, EveryAllowedLayoutPairReturnsTheCallersImage)
-{
-  const int spaces[] = {ZQ_RGB, ZQ_MAP, ZQ_GRAY, ZQ_BINARY, ZQ_CMYK, ZQ_YCBCR, ZQ_LAB, ZQ_LUV, ZQ_XYZ};
-  const int flag_sets[] = {0, ZQ_PACKED, ZQ_ALPHA, ZQ_PACKED | ZQ_ALPHA, ZQ_TOPDOWN, ZQ_TOPDOWN | ZQ_PACKED,
-                           ZQ_TOPDOWN | ZQ_ALPHA, ZQ_TOPDOWN | ZQ_PACKED | ZQ_ALPHA};
+TEST(LineRoundTrip, EveryAllowedLayoutPairReturnsTheCallersImage) {
+  const int spaces[] = {ZQ_RGB,   ZQ_MAP, ZQ_GRAY, ZQ_BINARY, ZQ_CMYK,
+                        ZQ_YCBCR, ZQ_LAB, ZQ_LUV,  ZQ_XYZ};
+  const int flag_sets[] = {0,
+                           ZQ_PACKED,
+                           ZQ_ALPHA,
+                           ZQ_PACKED | ZQ_ALPHA,
+                           ZQ_TOPDOWN,
+                           ZQ_TOPDOWN | ZQ_PACKED,
+                           ZQ_TOPDOWN | ZQ_ALPHA,
+                           ZQ_TOPDOWN | ZQ_PACKED | ZQ_ALPHA};
   const int width = 5, height = 3;
   std::mt19937 rng(7);
   int pairs = 0;
@@ -326,11 +331,13 @@ TEST(LineRoundTrip, EveryAllowedLayoutPairReturnsTheCallersImage)
           w.init();
           std::size_t size = std::size_t(zqImageDataSize(width, height, um, type));
           std::vector<unsigned char> image(size);
-          for (auto& b : image) b = (unsigned char)rng();
+          for (auto& b : image)
+            b = (unsigned char)rng();
           if (space == ZQ_BINARY || space == ZQ_MAP) {
             // Byte-only spaces; keep BINARY values 0 or 1 as a caller would.
             if (space == ZQ_BINARY)
-              for (auto& b : image) b &= 1;
+              for (auto& b : image)
+                b &= 1;
           }
           int transfers = zqFileLineBufferCount(&w.f);
           std::vector<std::vector<unsigned char>> stored;
@@ -351,12 +358,13 @@ TEST(LineRoundTrip, EveryAllowedLayoutPairReturnsTheCallersImage)
             for (int x = 0; x < width; ++x)
               for (int c = 0; c < (ud < fd ? ud : fd); ++c) {
                 std::size_t index = (um & ZQ_PACKED) ? (std::size_t(y) * width + x) * ud + c
-                                                      : (std::size_t(c) * height + y) * width + x;
+                                                     : (std::size_t(c) * height + y) * width + x;
                 std::memset(back.data() + index * ts, 0xEE, ts);
               }
           line = plane = 0;
           for (int t = 0; t < transfers; ++t) {
-            std::memcpy(r.f.line_buffer, stored[std::size_t(t)].data(), stored[std::size_t(t)].size());
+            std::memcpy(r.f.line_buffer, stored[std::size_t(t)].data(),
+                        stored[std::size_t(t)].size());
             zqFileLineBufferRead(&r.f, back.data(), line, plane);
             zqFileLineBufferInc(&r.f, &line, &plane);
           }
@@ -378,13 +386,14 @@ struct RgbCase {
 
 class ColorToRgb : public ::testing::TestWithParam<RgbCase> {};
 
-TEST_P(ColorToRgb, BytePixels)
-{
+TEST_P(ColorToRgb, BytePixels) {
   const RgbCase& c = GetParam();
   unsigned char p[4] = {0, 0, 0, 0};
-  for (std::size_t i = 0; i < c.in.size(); ++i) p[i] = (unsigned char)c.in[i];
+  for (std::size_t i = 0; i < c.in.size(); ++i)
+    p[i] = (unsigned char)c.in[i];
   zqColorToRgbByte(c.space, p);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], c.expected[std::size_t(i)], c.tolerance) << i;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(p[i], c.expected[std::size_t(i)], c.tolerance) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -400,8 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RgbCase{"rgb_unchanged", ZQ_RGB, {1, 2, 3}, {1, 2, 3}, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(ColorToRgbWide, UShortCmykDoesNotOverflow)
-{
+TEST(ColorToRgbWide, UShortCmykDoesNotOverflow) {
   unsigned short p[4] = {0, 0, 0, 0};
   zqColorToRgbUShort(ZQ_CMYK, p);
   EXPECT_EQ(p[0], 65535);
@@ -415,18 +423,17 @@ TEST(ColorToRgbWide, UShortCmykDoesNotOverflow)
   EXPECT_FLOAT_EQ(f[0], 0.5f);
 }
 
-TEST(ColorToRgbWide, LuvAtZeroLightnessIsBlackAndNeverNaN)
-{
+TEST(ColorToRgbWide, LuvAtZeroLightnessIsBlackAndNeverNaN) {
   float p[3] = {0.0f, 0.5f, 0.5f};
   zqColorToRgbFloat(ZQ_LUV, p);
   EXPECT_EQ(p[0], 0.0f);
-  float q[3] = {0.01f, 0.0f, 0.0f};  // drives V through zero
+  float q[3] = {0.01f, 0.0f, 0.0f}; // drives V through zero
   zqColorToRgbFloat(ZQ_LUV, q);
-  for (float v : q) EXPECT_TRUE(v >= 0.0f && v <= 1.0f);
+  for (float v : q)
+    EXPECT_TRUE(v >= 0.0f && v <= 1.0f);
 }
 
-TEST(ColorModes, DepthsSizesAndAlignment)
-{
+TEST(ColorModes, DepthsSizesAndAlignment) {
   EXPECT_EQ(zqColorModeDepth(ZQ_CMYK | ZQ_ALPHA), 5);
   EXPECT_EQ(zqColorModeDepth(ZQ_MAP), 1);
   EXPECT_EQ(zqColorModeDepth(ZQ_LAB), 3);
@@ -457,8 +464,7 @@ struct SizeCase {
 
 class ImageSizeCheck : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(ImageSizeCheck, PositiveAndBounded)
-{
+TEST_P(ImageSizeCheck, PositiveAndBounded) {
   const SizeCase& c = GetParam();
   EXPECT_EQ(zqImageCheckSize(c.width, c.height, c.mode, c.type), c.expected);
 }
@@ -474,18 +480,18 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"unknown_type", 4, 4, ZQ_GRAY, 9, 4}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(LineDirect, OnlyPlainCopiesAreDecodedInPlace)
-{
+TEST(LineDirect, OnlyPlainCopiesAreDecodedInPlace) {
   Record r(4, 3, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE, ZQ_RGB | ZQ_PACKED, ZQ_BYTE, false);
   r.init();
   std::vector<unsigned char> data(36);
-  EXPECT_EQ(zqFileLineBufferDirect(&r.f, data.data(), 0, 0), data.data() + 24);  // flipped: last line
+  EXPECT_EQ(zqFileLineBufferDirect(&r.f, data.data(), 0, 0),
+            data.data() + 24); // flipped: last line
   EXPECT_EQ(zqFileLineBufferDirect(&r.f, data.data(), 3, 0), nullptr);
   r.f.packed_bits = 1;
   EXPECT_EQ(zqFileLineBufferDirect(&r.f, data.data(), 0, 0), nullptr);
   r.f.packed_bits = 0;
-  r.f.user_color_mode = ZQ_RGB;  // planar caller: a layout copy
+  r.f.user_color_mode = ZQ_RGB; // planar caller: a layout copy
   EXPECT_EQ(zqFileLineBufferDirect(&r.f, data.data(), 0, 0), nullptr);
   Record b(4, 1, ZQ_BINARY, ZQ_BYTE, ZQ_BINARY, ZQ_BYTE, false);
-  EXPECT_EQ(zqFileLineBufferDirect(&b.f, data.data(), 0, 0), nullptr);  // values are normalised
+  EXPECT_EQ(zqFileLineBufferDirect(&b.f, data.data(), 0, 0), nullptr); // values are normalised
 }

@@ -13,8 +13,7 @@
 
 namespace {
 
-std::vector<unsigned char> encode(const std::vector<unsigned char>& pixels, int line_len)
-{
+std::vector<unsigned char> encode(const std::vector<unsigned char>& pixels, int line_len) {
   ZqBinMemoryInfo info{nullptr, 64, 1.0f};
   ZqBinFile* f = zqBinFileNewModule(ZQ_BIN_MEMORY, &info);
   auto lzw = std::make_unique<ZqLzwState>();
@@ -31,8 +30,8 @@ std::vector<unsigned char> encode(const std::vector<unsigned char>& pixels, int 
 
 // Decodes whole lines of line_len from data (minimum code size byte first);
 // returns the first error, and the pixels decoded up to it.
-int decode(std::vector<unsigned char> data, int line_len, int lines, std::vector<unsigned char>* out)
-{
+int decode(std::vector<unsigned char> data, int line_len, int lines,
+           std::vector<unsigned char>* out) {
   ZqBinMemoryInfo info{data.data(), data.size(), 0.0f};
   ZqBinFile* f = zqBinFileOpenModule(ZQ_BIN_MEMORY, &info);
   auto lzw = std::make_unique<ZqLzwState>();
@@ -50,8 +49,7 @@ int decode(std::vector<unsigned char> data, int line_len, int lines, std::vector
 
 // Packs codes of the given widths LSB first into sub-blocks after the
 // minimum code size byte, ending with the zero-length block.
-std::vector<unsigned char> pack(int min_code_size, const std::vector<std::pair<int, int>>& codes)
-{
+std::vector<unsigned char> pack(int min_code_size, const std::vector<std::pair<int, int>>& codes) {
   std::vector<unsigned char> bytes;
   std::uint64_t acc = 0;
   int held = 0;
@@ -75,33 +73,35 @@ std::vector<unsigned char> pack(int min_code_size, const std::vector<std::pair<i
   return out;
 }
 
-TEST(LzwCoder, RoundTripOfRandomAndRepetitiveDataAcrossLinesAndClearCodes)
-{
+TEST(LzwCoder, RoundTripOfRandomAndRepetitiveDataAcrossLinesAndClearCodes) {
   std::mt19937 rng(7);
   struct Case {
     int line_len, lines, alphabet;
-  } cases[] = {{1, 1, 256}, {7, 13, 2}, {640, 480, 256}, {333, 50, 4}, {1000, 200, 1}, {4096, 64, 16}};
+  } cases[] = {{1, 1, 256},  {7, 13, 2},     {640, 480, 256},
+               {333, 50, 4}, {1000, 200, 1}, {4096, 64, 16}};
   for (const Case& c : cases) {
     std::vector<unsigned char> pixels(std::size_t(c.line_len) * std::size_t(c.lines));
-    for (auto& p : pixels) p = static_cast<unsigned char>(rng() % unsigned(c.alphabet));
+    for (auto& p : pixels)
+      p = static_cast<unsigned char>(rng() % unsigned(c.alphabet));
     std::vector<unsigned char> back;
     ASSERT_EQ(decode(encode(pixels, c.line_len), c.line_len, c.lines, &back), 0) << c.line_len;
     EXPECT_EQ(back, pixels) << c.line_len << "x" << c.lines;
   }
 }
 
-TEST(LzwCoder, EncoderClearsWhenTheTableIsFullAndRestartsWithNineBits)
-{
+TEST(LzwCoder, EncoderClearsWhenTheTableIsFullAndRestartsWithNineBits) {
   // Random bytes fill the 4096-entry table quickly; the coded data must then
   // hold a clear code (256) written in 12 bits after the first one.
   std::mt19937 rng(3);
   std::vector<unsigned char> pixels(20000);
-  for (auto& p : pixels) p = static_cast<unsigned char>(rng());
+  for (auto& p : pixels)
+    p = static_cast<unsigned char>(rng());
   std::vector<unsigned char> data = encode(pixels, int(pixels.size()));
   std::vector<unsigned char> bits;
   for (std::size_t at = 1; at < data.size() && data[at];) {
     int n = data[at];
-    bits.insert(bits.end(), data.begin() + long(at + 1), data.begin() + long(at + 1 + std::size_t(n)));
+    bits.insert(bits.end(), data.begin() + long(at + 1),
+                data.begin() + long(at + 1 + std::size_t(n)));
     at += std::size_t(n) + 1;
   }
   // Walk the codes with the decoder's width rule and count clears.
@@ -109,7 +109,8 @@ TEST(LzwCoder, EncoderClearsWhenTheTableIsFullAndRestartsWithNineBits)
   int width = 9, running = 258, limit = 512, clears = 0;
   auto take = [&](int w) {
     int v = 0;
-    for (int i = 0; i < w; ++i, ++bitpos) v |= ((bits[bitpos / 8] >> (bitpos % 8)) & 1) << i;
+    for (int i = 0; i < w; ++i, ++bitpos)
+      v |= ((bits[bitpos / 8] >> (bitpos % 8)) & 1) << i;
     return v;
   };
   while (bitpos + std::size_t(width) <= bits.size() * 8) {
@@ -128,8 +129,7 @@ TEST(LzwCoder, EncoderClearsWhenTheTableIsFullAndRestartsWithNineBits)
   EXPECT_EQ(back, pixels);
 }
 
-TEST(LzwCoder, StringContinuesIntoTheNextLine)
-{
+TEST(LzwCoder, StringContinuesIntoTheNextLine) {
   // Code 258 = "00" (defined after the first 0), so "0 258" is 0 0 0.
   std::vector<unsigned char> data = pack(2, {{4, 3}, {0, 3}, {6, 3}, {5, 3}});
   std::vector<unsigned char> out;
@@ -139,8 +139,7 @@ TEST(LzwCoder, StringContinuesIntoTheNextLine)
   EXPECT_EQ(out, (std::vector<unsigned char>{0, 0, 0}));
 }
 
-TEST(LzwCoder, CodeBeingDefinedIsThePreviousStringPlusItsFirstCharacter)
-{
+TEST(LzwCoder, CodeBeingDefinedIsThePreviousStringPlusItsFirstCharacter) {
   // Min size 2: clear 4, end 5. Codes: 1, 6 (undefined yet: "1"+"1"), 6 = "11".
   std::vector<unsigned char> data = pack(2, {{4, 3}, {1, 3}, {6, 3}, {6, 3}, {5, 4}});
   std::vector<unsigned char> out;
@@ -148,8 +147,7 @@ TEST(LzwCoder, CodeBeingDefinedIsThePreviousStringPlusItsFirstCharacter)
   EXPECT_EQ(out, (std::vector<unsigned char>{1, 1, 1, 1, 1, 0}));
 }
 
-TEST(LzwCoder, EndCodeOnlyInTheLastPixelPosition)
-{
+TEST(LzwCoder, EndCodeOnlyInTheLastPixelPosition) {
   std::vector<unsigned char> out;
   EXPECT_EQ(decode(pack(2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}), 3, 1, &out), 0);
   out.clear();
@@ -162,8 +160,7 @@ TEST(LzwCoder, EndCodeOnlyInTheLastPixelPosition)
 
 // A stream that keeps sending 12-bit codes without ever clearing: the
 // tables stop growing at 4096 entries instead of being written past.
-std::vector<unsigned char> neverClearing(int extra_codes)
-{
+std::vector<unsigned char> neverClearing(int extra_codes) {
   std::vector<std::pair<int, int>> codes{{256, 9}};
   int running = 258, width = 9, limit = 512;
   int total = 4096 + extra_codes;
@@ -175,17 +172,16 @@ std::vector<unsigned char> neverClearing(int extra_codes)
   return pack(8, codes);
 }
 
-TEST(LzwCoder, StreamWithoutClearCodesStaysInsideTheTables)
-{
+TEST(LzwCoder, StreamWithoutClearCodesStaysInsideTheTables) {
   std::vector<unsigned char> out;
   int total = 4096 + 3000;
   EXPECT_EQ(decode(neverClearing(3000), total + 1, 1, &out), 0);
   ASSERT_EQ(out.size(), std::size_t(total + 1));
-  for (int i = 0; i < total; ++i) ASSERT_EQ(out[std::size_t(i)], i % 200) << i;
+  for (int i = 0; i < total; ++i)
+    ASSERT_EQ(out[std::size_t(i)], i % 200) << i;
 }
 
-TEST(LzwCoder, HostileCodeStreams)
-{
+TEST(LzwCoder, HostileCodeStreams) {
   struct Row {
     const char* what;
     std::vector<unsigned char> data;
@@ -209,8 +205,7 @@ TEST(LzwCoder, HostileCodeStreams)
   }
 }
 
-TEST(LzwCoder, LongestChainFillsTheStackWithoutPassingIt)
-{
+TEST(LzwCoder, LongestChainFillsTheStackWithoutPassingIt) {
   // A run of one colour builds strings 1, 2, 3 ... long; about 140 codes
   // cover the run, the last strings spanning several lines.
   std::vector<unsigned char> pixels(64 * 150, 9);
@@ -219,4 +214,4 @@ TEST(LzwCoder, LongestChainFillsTheStackWithoutPassingIt)
   EXPECT_EQ(back, pixels);
 }
 
-}  // namespace
+} // namespace

@@ -5,12 +5,14 @@
 using namespace imaging_test;
 
 namespace {
-std::vector<unsigned char> bytesOf(const std::string& s) { return std::vector<unsigned char>(s.begin(), s.end()); }
+std::vector<unsigned char> bytesOf(const std::string& s) {
+  return std::vector<unsigned char>(s.begin(), s.end());
+}
 
-TEST(OmlRead, HandMadeTextWithTwoColours)
-{
+TEST(OmlRead, HandMadeTextWithTwoColours) {
   TempDir dir;
-  std::string text = "OMLImage = IMAGE\n[\n0 = \"255 0 0\",\n1 = \"0 0 255\"\n]\n(3, 2\n,0,1,1\n,1,0,0\n)";
+  std::string text =
+      "OMLImage = IMAGE\n[\n0 = \"255 0 0\",\n1 = \"0 0 255\"\n]\n(3, 2\n,0,1,1\n,1,0,0\n)";
   writeAll(dir.file("a.oml"), bytesOf(text));
   int err;
   ZqFile* f = zqFileOpen(dir.file("a.oml").c_str(), &err);
@@ -24,15 +26,17 @@ TEST(OmlRead, HandMadeTextWithTwoColours)
   zqFileClose(f);
   Picture p = readRgb(dir.file("a.oml"));
   ASSERT_EQ(p.error, 0);
-  EXPECT_EQ(p.bytes, (std::vector<unsigned char>{255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0}));
+  EXPECT_EQ(p.bytes, (std::vector<unsigned char>{255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 0,
+                                                 0, 255, 0, 0}));
 }
 
-TEST(OmlWrite, PaletteImageTextByteForByte)
-{
+TEST(OmlWrite, PaletteImageTextByteForByte) {
   TempDir dir;
   unsigned char idx[6] = {0, 1, 1, 1, 0, 0};
   std::vector<unsigned int> pal = {zqColorEncode(255, 0, 0), zqColorEncode(0, 0, 255)};
-  ASSERT_EQ(writePicture(dir.file("w.oml"), {"OML", nullptr, ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE}, 3, 2, idx, pal), 0);
+  ASSERT_EQ(writePicture(dir.file("w.oml"), {"OML", nullptr, ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE}, 3, 2,
+                         idx, pal),
+            0);
   auto text = readAll(dir.file("w.oml"));
   EXPECT_EQ(std::string(text.begin(), text.end()),
             "OMLImage = IMAGE[\n0 = \"255 0 0\",\n1 = \"0 0 255\"\n]\n(3, 2\n,0,1,1\n,1,0,0\n)");
@@ -41,11 +45,12 @@ TEST(OmlWrite, PaletteImageTextByteForByte)
   EXPECT_EQ(p.bytes, std::vector<unsigned char>(idx, idx + 6));
 }
 
-TEST(OmlWrite, GrayAndBinaryImagesCarryTheirPalettes)
-{
+TEST(OmlWrite, GrayAndBinaryImagesCarryTheirPalettes) {
   TempDir dir;
   unsigned char gray[2] = {10, 200};
-  ASSERT_EQ(writePicture(dir.file("g.oml"), {"OML", nullptr, ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE}, 2, 1, gray), 0);
+  ASSERT_EQ(
+      writePicture(dir.file("g.oml"), {"OML", nullptr, ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE}, 2, 1, gray),
+      0);
   int err;
   ZqFile* f = zqFileOpen(dir.file("g.oml").c_str(), &err);
   ASSERT_NE(f, nullptr);
@@ -55,7 +60,9 @@ TEST(OmlWrite, GrayAndBinaryImagesCarryTheirPalettes)
   EXPECT_EQ(readPicture(dir.file("g.oml")).bytes, std::vector<unsigned char>(gray, gray + 2));
 
   unsigned char bw[3] = {1, 0, 1};
-  ASSERT_EQ(writePicture(dir.file("b.oml"), {"OML", nullptr, ZQ_BINARY | ZQ_TOPDOWN, ZQ_BYTE}, 3, 1, bw), 0);
+  ASSERT_EQ(
+      writePicture(dir.file("b.oml"), {"OML", nullptr, ZQ_BINARY | ZQ_TOPDOWN, ZQ_BYTE}, 3, 1, bw),
+      0);
   auto text = readAll(dir.file("b.oml"));
   EXPECT_EQ(std::string(text.begin(), text.end()),
             "OMLImage = IMAGE[\n0 = \"0 0 0\",\n1 = \"255 255 255\"\n]\n(3, 1\n,1,0,1\n)");
@@ -63,8 +70,7 @@ TEST(OmlWrite, GrayAndBinaryImagesCarryTheirPalettes)
   EXPECT_EQ(p.bytes, (std::vector<unsigned char>{255, 255, 255, 0, 0, 0, 255, 255, 255}));
 }
 
-TEST(OmlWrite, RefusesWhatHasNoIndex)
-{
+TEST(OmlWrite, RefusesWhatHasNoIndex) {
   TempDir dir;
   unsigned char px[12] = {};
   struct Case {
@@ -76,18 +82,18 @@ TEST(OmlWrite, RefusesWhatHasNoIndex)
       {{"OML", nullptr, ZQ_GRAY, ZQ_USHORT}, 4},
       {{"OML", "RLE", ZQ_GRAY, ZQ_BYTE}, 5},
   };
-  for (const auto& c : cases) EXPECT_EQ(writePicture(dir.file("x.oml"), c.settings, 1, 1, px), c.error);
+  for (const auto& c : cases)
+    EXPECT_EQ(writePicture(dir.file("x.oml"), c.settings, 1, 1, px), c.error);
 }
 
-std::string manyColours(int n)
-{
+std::string manyColours(int n) {
   std::string s = "OMLImage = IMAGE\n[\n";
-  for (int i = 0; i < n; ++i) s += std::to_string(i) + " = \"1 2 3\",\n";
+  for (int i = 0; i < n; ++i)
+    s += std::to_string(i) + " = \"1 2 3\",\n";
   return s + "]\n(1, 1\n,0\n)";
 }
 
-TEST(OmlHostile, EachBadTextGivesItsError)
-{
+TEST(OmlHostile, EachBadTextGivesItsError) {
   const HostileCase cases[] = {
       {"two bytes", bytesOf("OM"), 103},
       {"wrong start", bytesOf("XMLImage = IMAGE[\n]\n(1, 1\n,0\n)"), 103},
@@ -103,11 +109,10 @@ TEST(OmlHostile, EachBadTextGivesItsError)
   checkHostile(cases, std::size(cases), "oml");
 }
 
-TEST(OmlRead, TwoHundredFiftySixColoursAreAccepted)
-{
+TEST(OmlRead, TwoHundredFiftySixColoursAreAccepted) {
   TempDir dir;
   writeAll(dir.file("m.oml"), bytesOf(manyColours(256)));
   Picture p = readPicture(dir.file("m.oml"));
   EXPECT_EQ(p.error, 0);
 }
-}  // namespace
+} // namespace

@@ -17,8 +17,7 @@ const MadeCase kMade[] = {
     {"ImageMagick palette", 3, 3, "/usr/bin/convert ppm:- -type Palette pcx:-", "pcxtoppm", ZQ_MAP},
 };
 
-TEST(PcxRead, NetpbmAndImageMagickFilesReadToTheirPixels)
-{
+TEST(PcxRead, NetpbmAndImageMagickFilesReadToTheirPixels) {
   ASSERT_TRUE(judgePresent("/usr/bin/ppmtopcx"));
   checkMadeFiles(kMade, std::size(kMade), "pcx");
   checkMadeFiles(kMade, std::size(kMade), "pcx", 16, 3);
@@ -26,22 +25,27 @@ TEST(PcxRead, NetpbmAndImageMagickFilesReadToTheirPixels)
 }
 
 const OurCase kOurs[] = {
-    {"NONE", ZQ_RGB | ZQ_PACKED}, {"RLE", ZQ_RGB | ZQ_PACKED}, {"NONE", ZQ_MAP | ZQ_TOPDOWN}, {"RLE", ZQ_MAP},
-    {"NONE", ZQ_GRAY}, {"RLE", ZQ_GRAY}, {nullptr, ZQ_RGB | ZQ_PACKED},
+    {"NONE", ZQ_RGB | ZQ_PACKED},
+    {"RLE", ZQ_RGB | ZQ_PACKED},
+    {"NONE", ZQ_MAP | ZQ_TOPDOWN},
+    {"RLE", ZQ_MAP},
+    {"NONE", ZQ_GRAY},
+    {"RLE", ZQ_GRAY},
+    {nullptr, ZQ_RGB | ZQ_PACKED},
 };
 // Pillow decodes every PCX as run-length coded.
 const OurCase kOursBinary[] = {{"RLE", ZQ_BINARY}, {nullptr, ZQ_BINARY | ZQ_TOPDOWN}};
 // pcxtoppm reads run-length coded files only.
 const OurCase kOursCoded[] = {
-    {"RLE", ZQ_RGB | ZQ_PACKED}, {"RLE", ZQ_MAP}, {"RLE", ZQ_GRAY}, {"RLE", ZQ_BINARY}, {nullptr, ZQ_MAP},
+    {"RLE", ZQ_RGB | ZQ_PACKED}, {"RLE", ZQ_MAP},   {"RLE", ZQ_GRAY},
+    {"RLE", ZQ_BINARY},          {nullptr, ZQ_MAP},
 };
 
 // ImageMagick 6 shows 1-bit PCX files inverted (netpbm's own included) and
 // Pillow misreads padded 24-bit planes, so each judges what it reads
 // right, and netpbm the coded files. No outside reader here shows an
 // uncompressed 1-bit file right; those are checked byte by byte below.
-TEST(PcxWrite, ImageMagickPillowAndNetpbmReadOurFiles)
-{
+TEST(PcxWrite, ImageMagickPillowAndNetpbmReadOurFiles) {
   ASSERT_TRUE(pillowPresent());
   const std::string magick = std::string(kConvert) + " pcx:- ppm:-";
   for (auto [w, h] : {std::pair{13, 7}, {1, 1}, {200, 2}}) {
@@ -51,9 +55,10 @@ TEST(PcxWrite, ImageMagickPillowAndNetpbmReadOurFiles)
   }
 }
 
-std::vector<unsigned char> header(int version, int encoding, int bits, int w, int h, int planes, int plane_bytes)
-{
-  std::vector<unsigned char> v = {0x0A, (unsigned char)version, (unsigned char)encoding, (unsigned char)bits};
+std::vector<unsigned char> header(int version, int encoding, int bits, int w, int h, int planes,
+                                  int plane_bytes) {
+  std::vector<unsigned char> v = {0x0A, (unsigned char)version, (unsigned char)encoding,
+                                  (unsigned char)bits};
   put16le(v, 0);
   put16le(v, 0);
   put16le(v, unsigned(w - 1));
@@ -65,8 +70,7 @@ std::vector<unsigned char> header(int version, int encoding, int bits, int w, in
   return v;
 }
 
-TEST(PcxRead, SixteenPixelsOfFourPlanes)
-{
+TEST(PcxRead, SixteenPixelsOfFourPlanes) {
   TempDir dir;
   auto v = header(5, 0, 1, 16, 1, 4, 2);
   for (int i = 0; i < 16; ++i) {
@@ -86,12 +90,12 @@ TEST(PcxRead, SixteenPixelsOfFourPlanes)
   ASSERT_EQ(p.error, 0);
   EXPECT_EQ(p.color_mode & 0xFF, ZQ_MAP);
   std::vector<unsigned char> expect(16);
-  for (int x = 0; x < 16; ++x) expect[std::size_t(x)] = (unsigned char)x;
+  for (int x = 0; x < 16; ++x)
+    expect[std::size_t(x)] = (unsigned char)x;
   EXPECT_EQ(p.bytes, expect);
 }
 
-TEST(PcxWrite, RunLengthCodes)
-{
+TEST(PcxWrite, RunLengthCodes) {
   struct Case {
     std::vector<unsigned char> line;
     std::vector<unsigned char> coded;
@@ -102,10 +106,14 @@ TEST(PcxWrite, RunLengthCodes)
   TempDir dir;
   for (const auto& c : cases) {
     int w = int(c.line.size());
-    ASSERT_EQ(writePicture(dir.file("r.pcx"), {"PCX", "RLE", ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE}, w, 1, c.line.data()), 0);
+    ASSERT_EQ(writePicture(dir.file("r.pcx"), {"PCX", "RLE", ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE}, w, 1,
+                           c.line.data()),
+              0);
     auto b = readAll(dir.file("r.pcx"));
     ASSERT_EQ(b.size(), 128 + c.coded.size() + 769);
-    EXPECT_EQ(std::vector<unsigned char>(b.begin() + 128, b.begin() + 128 + std::ptrdiff_t(c.coded.size())), c.coded);
+    EXPECT_EQ(std::vector<unsigned char>(b.begin() + 128,
+                                         b.begin() + 128 + std::ptrdiff_t(c.coded.size())),
+              c.coded);
     EXPECT_EQ(b[2], 1);
     EXPECT_EQ(b[128 + c.coded.size()], 12);
     Picture p = readPicture(dir.file("r.pcx"));
@@ -114,8 +122,7 @@ TEST(PcxWrite, RunLengthCodes)
   }
 }
 
-TEST(PcxWrite, ResolutionsInDotsPerCentimetreAreStoredPerInch)
-{
+TEST(PcxWrite, ResolutionsInDotsPerCentimetreAreStoredPerInch) {
   TempDir dir;
   int err;
   ZqFile* f = zqFileNew(dir.file("d.pcx").c_str(), "PCX", &err);
@@ -141,11 +148,12 @@ TEST(PcxWrite, ResolutionsInDotsPerCentimetreAreStoredPerInch)
   EXPECT_NE(im.output.find("25"), std::string::npos) << im.output;
 }
 
-TEST(PcxWrite, UncompressedBlackAndWhiteLines)
-{
+TEST(PcxWrite, UncompressedBlackAndWhiteLines) {
   TempDir dir;
   unsigned char bw[10] = {1, 0, 0, 0, 0, 0, 0, 0, 1, 1};
-  ASSERT_EQ(writePicture(dir.file("u.pcx"), {"PCX", "NONE", ZQ_BINARY | ZQ_TOPDOWN, ZQ_BYTE}, 10, 1, bw), 0);
+  ASSERT_EQ(
+      writePicture(dir.file("u.pcx"), {"PCX", "NONE", ZQ_BINARY | ZQ_TOPDOWN, ZQ_BYTE}, 10, 1, bw),
+      0);
   auto b = readAll(dir.file("u.pcx"));
   ASSERT_EQ(b.size(), 128u + 2);
   EXPECT_EQ(b[2], 0);
@@ -155,31 +163,33 @@ TEST(PcxWrite, UncompressedBlackAndWhiteLines)
   // White is a set bit; the header palette is black, white.
   EXPECT_EQ(b[128], 0x80);
   EXPECT_EQ(b[129], 0xC0);
-  EXPECT_EQ(std::vector<unsigned char>(b.begin() + 16, b.begin() + 22), (std::vector<unsigned char>{0, 0, 0, 255, 255, 255}));
+  EXPECT_EQ(std::vector<unsigned char>(b.begin() + 16, b.begin() + 22),
+            (std::vector<unsigned char>{0, 0, 0, 255, 255, 255}));
   EXPECT_EQ(readPicture(dir.file("u.pcx")).bytes, std::vector<unsigned char>(bw, bw + 10));
 }
 
-TEST(PcxRead, OneBitVersion5IsBlackAndWhiteWhateverTheHeaderPalette)
-{
+TEST(PcxRead, OneBitVersion5IsBlackAndWhiteWhateverTheHeaderPalette) {
   TempDir dir;
   auto v = header(5, 0, 1, 8, 1, 1, 2);
-  for (int i = 16; i < 64; ++i) v[std::size_t(i)] = 0x77;
+  for (int i = 16; i < 64; ++i)
+    v[std::size_t(i)] = 0x77;
   v.insert(v.end(), {0xF0, 0});
   writeAll(dir.file("b.pcx"), v);
   Picture p = readRgb(dir.file("b.pcx"));
   ASSERT_EQ(p.error, 0);
-  EXPECT_EQ(std::vector<unsigned char>(p.bytes.begin(), p.bytes.begin() + 3), (std::vector<unsigned char>{255, 255, 255}));
-  EXPECT_EQ(std::vector<unsigned char>(p.bytes.end() - 3, p.bytes.end()), (std::vector<unsigned char>{0, 0, 0}));
+  EXPECT_EQ(std::vector<unsigned char>(p.bytes.begin(), p.bytes.begin() + 3),
+            (std::vector<unsigned char>{255, 255, 255}));
+  EXPECT_EQ(std::vector<unsigned char>(p.bytes.end() - 3, p.bytes.end()),
+            (std::vector<unsigned char>{0, 0, 0}));
 }
 
-TEST(PcxHostile, EachBadFileGivesItsError)
-{
+TEST(PcxHostile, EachBadFileGivesItsError) {
   auto with = [](std::vector<unsigned char> v, std::initializer_list<unsigned char> tail) {
     v.insert(v.end(), tail);
     return v;
   };
   auto inverted = header(5, 0, 8, 1, 1, 1, 2);
-  inverted[8] = 0;  // xmax below xmin
+  inverted[8] = 0; // xmax below xmin
   inverted[4] = 5;
   const HostileCase cases[] = {
       {"wrong manufacturer", {0x0B, 5, 1, 8, 0, 0, 0, 0, 0, 0}, 103},
@@ -195,4 +205,4 @@ TEST(PcxHostile, EachBadFileGivesItsError)
   };
   checkHostile(cases, std::size(cases), "pcx");
 }
-}  // namespace
+} // namespace

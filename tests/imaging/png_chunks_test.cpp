@@ -18,34 +18,31 @@ using imaging_test::TempDir;
 namespace {
 using Bytes = std::vector<unsigned char>;
 
-void put32(Bytes& b, std::uint32_t v)
-{
-  for (int s = 24; s >= 0; s -= 8) b.push_back((unsigned char)(v >> s));
+void put32(Bytes& b, std::uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8)
+    b.push_back((unsigned char)(v >> s));
 }
 
-Bytes be32(std::uint32_t v)
-{
+Bytes be32(std::uint32_t v) {
   Bytes b;
   put32(b, v);
   return b;
 }
 
-Bytes cat(std::initializer_list<Bytes> parts)
-{
+Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  for (const Bytes& p : parts)
+    out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
-Bytes text(const char* s, bool with_zero = false)
-{
+Bytes text(const char* s, bool with_zero = false) {
   Bytes b(s, s + std::strlen(s));
   if (with_zero) b.push_back(0);
   return b;
 }
 
-void chunk(Bytes& png, const char* type, const Bytes& data)
-{
+void chunk(Bytes& png, const char* type, const Bytes& data) {
   put32(png, std::uint32_t(data.size()));
   Bytes body(type, type + 4);
   body.insert(body.end(), data.begin(), data.end());
@@ -58,13 +55,12 @@ struct Picture {
   int depth = 8, color_type = 0, interlace = 0;
   std::vector<std::pair<const char*, Bytes>> before_idat;
   bool palette = false;
-  std::size_t idat_cut = 0;  // bytes dropped from the end of the IDAT data
+  std::size_t idat_cut = 0; // bytes dropped from the end of the IDAT data
   bool skip_idat = false;
 };
 
 // Rows of filter 0 with the sample value (x + y) masked to the depth.
-Bytes build(const Picture& p)
-{
+Bytes build(const Picture& p) {
   Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   Bytes ihdr = cat({be32(p.width), be32(p.height)});
   ihdr.push_back((unsigned char)p.depth);
@@ -82,14 +78,16 @@ Bytes build(const Picture& p)
     }
     chunk(png, "PLTE", plte);
   }
-  for (const auto& c : p.before_idat) chunk(png, c.first, c.second);
+  for (const auto& c : p.before_idat)
+    chunk(png, c.first, c.second);
   if (!p.skip_idat) {
     int channels = p.color_type == 2 ? 3 : p.color_type == 6 ? 4 : p.color_type == 4 ? 2 : 1;
     std::size_t row = (std::size_t(p.width) * channels * p.depth + 7) / 8;
     Bytes raw;
     for (std::uint32_t y = 0; y < p.height && p.width < 4096 && p.height < 4096; ++y) {
       raw.push_back(0);
-      for (std::size_t x = 0; x < row; ++x) raw.push_back((unsigned char)((x + y) & (p.depth >= 8 ? 0xFF : 0x11)));
+      for (std::size_t x = 0; x < row; ++x)
+        raw.push_back((unsigned char)((x + y) & (p.depth >= 8 ? 0xFF : 0x11)));
     }
     uLongf size = compressBound(uLong(raw.size()));
     Bytes z(size);
@@ -106,8 +104,7 @@ struct Outcome {
   int width = 0, height = 0, mode = 0, type = 0;
 };
 
-Outcome readBytes(const TempDir& dir, const Bytes& bytes, void (*inspect)(ZqFile*) = nullptr)
-{
+Outcome readBytes(const TempDir& dir, const Bytes& bytes, void (*inspect)(ZqFile*) = nullptr) {
   std::string name = dir.file("f.png");
   imaging_test::writeAll(name, bytes);
   Outcome o;
@@ -129,8 +126,7 @@ protected:
   TempDir dir_;
 };
 
-TEST_F(PngChunks, BuilderMakesFilesPngcheckAccepts)
-{
+TEST_F(PngChunks, BuilderMakesFilesPngcheckAccepts) {
   ASSERT_TRUE(imaging_test::judgePresent("/usr/bin/pngcheck"));
   Picture p;
   p.before_idat = {{"tEXt", cat({text("Title", true), text("x")})}};
@@ -139,8 +135,7 @@ TEST_F(PngChunks, BuilderMakesFilesPngcheckAccepts)
   EXPECT_EQ(imaging_test::run("/usr/bin/pngcheck -q " + name).status, 0);
 }
 
-TEST_F(PngChunks, PhysInMetresAndOffsetsInPixels)
-{
+TEST_F(PngChunks, PhysInMetresAndOffsetsInPixels) {
   Picture p;
   Bytes phys = cat({be32(2835), be32(2835)});
   phys.push_back(1);
@@ -161,8 +156,7 @@ TEST_F(PngChunks, PhysInMetresAndOffsetsInPixels)
   EXPECT_EQ(o.data, 0);
 }
 
-TEST_F(PngChunks, OffsetWithAZeroSetsNoPosition)
-{
+TEST_F(PngChunks, OffsetWithAZeroSetsNoPosition) {
   Picture p;
   Bytes offs = cat({be32(0), be32(15)});
   offs.push_back(0);
@@ -174,11 +168,10 @@ TEST_F(PngChunks, OffsetWithAZeroSetsNoPosition)
   EXPECT_EQ(o.data, 0);
 }
 
-TEST_F(PngChunks, TextKeysEmptyTextsAndCalibration)
-{
+TEST_F(PngChunks, TextKeysEmptyTextsAndCalibration) {
   Picture p;
   Bytes pcal = cat({text("depth", true), be32(0), be32(255)});
-  pcal.push_back(0);  // equation type 0: two parameters
+  pcal.push_back(0); // equation type 0: two parameters
   pcal.push_back(2);
   Bytes rest = cat({text("m", true), text("1.5", true), text("2")});
   pcal.insert(pcal.end(), rest.begin(), rest.end());
@@ -190,11 +183,13 @@ TEST_F(PngChunks, TextKeysEmptyTextsAndCalibration)
     EXPECT_EQ(zqAttribTableGet(f->attributes, "Creation Time", nullptr, nullptr), nullptr);
     EXPECT_EQ(zqAttribTableGet(f->attributes, "Empty", nullptr, nullptr), nullptr);
     int count = 0;
-    const void* param = zqAttribTableGetTyped(f->attributes, "CalibrationParam", ZQ_BYTE, 1, &count);
+    const void* param =
+        zqAttribTableGetTyped(f->attributes, "CalibrationParam", ZQ_BYTE, 1, &count);
     ASSERT_NE(param, nullptr);
     ASSERT_EQ(count, 7);
     EXPECT_EQ(std::memcmp(param, "1.5\n2\n", 7), 0);
-    const auto* limits = static_cast<const int*>(zqAttribTableGetTyped(f->attributes, "CalibrationLimits", ZQ_INT, 2, &count));
+    const auto* limits = static_cast<const int*>(
+        zqAttribTableGetTyped(f->attributes, "CalibrationLimits", ZQ_INT, 2, &count));
     ASSERT_NE(limits, nullptr);
     EXPECT_EQ(limits[1], 255);
     EXPECT_STREQ(zqAttribTableGetText(f->attributes, "CalibrationUnits"), "m");
@@ -202,12 +197,12 @@ TEST_F(PngChunks, TextKeysEmptyTextsAndCalibration)
   EXPECT_EQ(o.data, 0);
 }
 
-TEST_F(PngChunks, ValidTimeReadsInRfc1123AndAnInvalidOneIsSkipped)
-{
+TEST_F(PngChunks, ValidTimeReadsInRfc1123AndAnInvalidOneIsSkipped) {
   Picture p;
   p.before_idat = {{"tIME", {0x07, 0xE4, 2, 29, 13, 5, 9}}};
   Outcome o = readBytes(dir_, build(p), [](ZqFile* f) {
-    EXPECT_STREQ(zqAttribTableGetText(f->attributes, "DateTimeModified"), "29 Feb 2020 13:05:09 +0000");
+    EXPECT_STREQ(zqAttribTableGetText(f->attributes, "DateTimeModified"),
+                 "29 Feb 2020 13:05:09 +0000");
   });
   EXPECT_EQ(o.data, 0);
   p.before_idat = {{"tIME", {0x07, 0xE4, 13, 40, 25, 61, 61}}};
@@ -217,13 +212,13 @@ TEST_F(PngChunks, ValidTimeReadsInRfc1123AndAnInvalidOneIsSkipped)
   EXPECT_EQ(o.data, 0);
 }
 
-TEST_F(PngChunks, EightBitGrayTransparencyAtItsValue)
-{
+TEST_F(PngChunks, EightBitGrayTransparencyAtItsValue) {
   Picture p;
   p.before_idat = {{"tRNS", {0x00, 0xC8}}};
   Outcome o = readBytes(dir_, build(p), [](ZqFile* f) {
     int count = 0;
-    const auto* v = static_cast<const unsigned char*>(zqAttribTableGetTyped(f->attributes, "TransparencyIndex", ZQ_BYTE, 1, &count));
+    const auto* v = static_cast<const unsigned char*>(
+        zqAttribTableGetTyped(f->attributes, "TransparencyIndex", ZQ_BYTE, 1, &count));
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v[0], 200);
   });
@@ -233,27 +228,25 @@ TEST_F(PngChunks, EightBitGrayTransparencyAtItsValue)
 struct HostileCase {
   const char* what;
   Bytes bytes;
-  int open, info, data;  // -1: the step is not reached
+  int open, info, data; // -1: the step is not reached
 };
 
 // Not opened: no format of the trial recognises the file (the code is the
 // last format's).
 constexpr int kRefused = -2;
 
-Bytes withCorruptCrc()
-{
+Bytes withCorruptCrc() {
   Bytes b = build(Picture{});
-  b[29] ^= 0xFF;  // last CRC byte of IHDR
+  b[29] ^= 0xFF; // last CRC byte of IHDR
   return b;
 }
 
-TEST_F(PngChunks, HostileFilesGiveTheirErrors)
-{
+TEST_F(PngChunks, HostileFilesGiveTheirErrors) {
   Picture zero_width;
   zero_width.width = 0;
   Picture huge;
   huge.width = 0x80000000u;
-  Picture too_big;  // within libpng's limits, beyond the library's
+  Picture too_big; // within libpng's limits, beyond the library's
   too_big.width = 900000;
   too_big.height = 900000;
   Picture no_palette;
@@ -270,15 +263,22 @@ TEST_F(PngChunks, HostileFilesGiveTheirErrors)
   cut.idat_cut = 20;
   Picture no_idat;
   no_idat.skip_idat = true;
-  Picture long_trns;  // more alpha values than palette entries
+  Picture long_trns; // more alpha values than palette entries
   long_trns.color_type = 3;
   long_trns.depth = 2;
   long_trns.palette = true;
   long_trns.before_idat = {{"tRNS", Bytes(9, 0x80)}};
   Picture bad_icc;
   bad_icc.before_idat = {{"iCCP", cat({text("x", true), {0}, {0x78, 0x9C, 0x01, 0x02}})}};
-  Picture bad_pcal;  // equation type 0 needs two parameters
-  bad_pcal.before_idat = {{"pCAL", cat({text("p", true), be32(0), be32(1), {0, 1}, text("m", true), text("1"), })}};
+  Picture bad_pcal; // equation type 0 needs two parameters
+  bad_pcal.before_idat = {{"pCAL", cat({
+                                       text("p", true),
+                                       be32(0),
+                                       be32(1),
+                                       {0, 1},
+                                       text("m", true),
+                                       text("1"),
+                                   })}};
   Picture bad_scal;
   bad_scal.before_idat = {{"sCAL", cat({{1}, text("-1", true), text("2")})}};
   Picture bad_key;
@@ -333,8 +333,7 @@ TEST_F(PngChunks, HostileFilesGiveTheirErrors)
   }
 }
 
-TEST_F(PngChunks, MutatedFilesNeverReadOutOfBounds)
-{
+TEST_F(PngChunks, MutatedFilesNeverReadOutOfBounds) {
   Picture p;
   p.width = 19;
   p.height = 13;
@@ -352,7 +351,8 @@ TEST_F(PngChunks, MutatedFilesNeverReadOutOfBounds)
     }
     if (round % 7 == 0) b.resize(b.size() - (seed >> 4) % (b.size() / 2));
     Outcome o = readBytes(dir_, b);
-    for (int code : {o.open, o.info, o.data}) EXPECT_TRUE(code == -1 || code == 0 || code == 2 || code == 3 || code == 4) << code;
+    for (int code : {o.open, o.info, o.data})
+      EXPECT_TRUE(code == -1 || code == 0 || code == 2 || code == 3 || code == 4) << code;
   }
 }
-}  // namespace
+} // namespace

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-using imaging_test::TempDir;
 using imaging_test::run;
+using imaging_test::TempDir;
 
 namespace {
 // Fixtures: a 13 x 9 colour picture with an alpha ramp, saved by Pillow
@@ -41,20 +41,17 @@ for ct, bits in ((0, 1), (0, 2), (0, 4), (0, 8), (0, 16), (2, 8), (2, 16), (4, 8
 
 class PngRead : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
+  static void SetUpTestSuite() {
     dir_ = new TempDir;
     std::string py = dir_->file("make.py");
     std::ofstream(py) << kMakeFixtures;
     made_ = run(std::string(imaging_test::kPython) + " " + py + " " + dir_->path()).status == 0;
   }
-  static void TearDownTestSuite()
-  {
+  static void TearDownTestSuite() {
     delete dir_;
     dir_ = nullptr;
   }
-  void SetUp() override
-  {
+  void SetUp() override {
     ASSERT_TRUE(imaging_test::pillowPresent());
     ASSERT_TRUE(imaging_test::judgePresent(imaging_test::kConvert));
     ASSERT_TRUE(imaging_test::judgePresent("/usr/bin/pngcheck"));
@@ -63,22 +60,27 @@ protected:
   static std::string file(const std::string& name) { return dir_->file(name); }
 
   // Pillow's bytes of the file converted to the given mode.
-  static std::vector<unsigned char> pillow(const std::string& name, const char* mode)
-  {
+  static std::vector<unsigned char> pillow(const std::string& name, const char* mode) {
     std::string out = name + "." + mode + ".raw";
-    std::string cmd = std::string(imaging_test::kPython) + " -c \"import sys; from PIL import Image; open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('" + mode + "').tobytes())\" " + name + " " + out;
+    std::string cmd = std::string(imaging_test::kPython) +
+                      " -c \"import sys; from PIL import Image; open(sys.argv[2], "
+                      "'wb').write(Image.open(sys.argv[1]).convert('" +
+                      mode + "').tobytes())\" " + name + " " + out;
     EXPECT_EQ(run(cmd).status, 0);
     return imaging_test::readAll(out);
   }
 
   // ImageMagick's 16-bit samples, least significant byte first.
-  static std::vector<unsigned short> magick16(const std::string& name, const char* raw)
-  {
+  static std::vector<unsigned short> magick16(const std::string& name, const char* raw) {
     std::string out = name + ".raw16";
-    EXPECT_EQ(run(std::string(imaging_test::kConvert) + " " + name + " -depth 16 -endian LSB " + raw + ":" + out).status, 0);
+    EXPECT_EQ(run(std::string(imaging_test::kConvert) + " " + name + " -depth 16 -endian LSB " +
+                  raw + ":" + out)
+                  .status,
+              0);
     std::vector<unsigned char> b = imaging_test::readAll(out);
     std::vector<unsigned short> v(b.size() / 2);
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = (unsigned short)(b[2 * i] | b[2 * i + 1] << 8);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      v[i] = (unsigned short)(b[2 * i] | b[2 * i + 1] << 8);
     return v;
   }
 
@@ -90,7 +92,7 @@ bool PngRead::made_ = false;
 
 struct ReadCase {
   const char* name;
-  int mode;  // the file's colour mode as described
+  int mode; // the file's colour mode as described
   int type;
 };
 
@@ -115,8 +117,7 @@ const ReadCase kByteCases[] = {
     {"i6_8.png", ZQ_RGB | ZQ_ALPHA | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE},
 };
 
-TEST_F(PngRead, EightBitsAndBelowReadAsPillowDecodes)
-{
+TEST_F(PngRead, EightBitsAndBelowReadAsPillowDecodes) {
   for (const ReadCase& c : kByteCases) {
     SCOPED_TRACE(c.name);
     std::string name = file(c.name);
@@ -132,8 +133,7 @@ TEST_F(PngRead, EightBitsAndBelowReadAsPillowDecodes)
   }
 }
 
-TEST_F(PngRead, OwnLayoutOfFewBitGrayIsStretchedAndPaletteIndicesKept)
-{
+TEST_F(PngRead, OwnLayoutOfFewBitGrayIsStretchedAndPaletteIndicesKept) {
   // Native reads: gray 4-bit levels times 17, 2-bit times 85, palette
   // indices as stored (interlaced files merge their passes in place).
   for (const char* n : {"t0_4.png", "i0_4.png", "t0_2.png", "i0_2.png"}) {
@@ -147,13 +147,17 @@ TEST_F(PngRead, OwnLayoutOfFewBitGrayIsStretchedAndPaletteIndicesKept)
     jpeg_test::Image im = jpeg_test::readImage(file(n));
     ASSERT_EQ(im.error, 0);
     std::string raw = file(n) + ".idx";
-    ASSERT_EQ(run(std::string(imaging_test::kPython) + " -c \"import sys; from PIL import Image; open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).tobytes())\" " + file(n) + " " + raw).status, 0);
+    ASSERT_EQ(run(std::string(imaging_test::kPython) +
+                  " -c \"import sys; from PIL import Image; open(sys.argv[2], "
+                  "'wb').write(Image.open(sys.argv[1]).tobytes())\" " +
+                  file(n) + " " + raw)
+                  .status,
+              0);
     EXPECT_EQ(im.pixels, imaging_test::readAll(raw));
   }
 }
 
-TEST_F(PngRead, InterlacedRgbIntoPlanarBottomUpBuffer)
-{
+TEST_F(PngRead, InterlacedRgbIntoPlanarBottomUpBuffer) {
   jpeg_test::Image flat = jpeg_test::readImage(file("t2_8.png"), ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN);
   jpeg_test::Image planar = jpeg_test::readImage(file("i2_8.png"), ZQ_RGB);
   ASSERT_EQ(flat.error, 0);
@@ -161,19 +165,19 @@ TEST_F(PngRead, InterlacedRgbIntoPlanarBottomUpBuffer)
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 13; ++x)
       for (int c = 0; c < 3; ++c)
-        ASSERT_EQ(planar.pixels[(std::size_t(c) * 9 + (8 - y)) * 13 + x], flat.pixels[(std::size_t(y) * 13 + x) * 3 + c]);
+        ASSERT_EQ(planar.pixels[(std::size_t(c) * 9 + (8 - y)) * 13 + x],
+                  flat.pixels[(std::size_t(y) * 13 + x) * 3 + c]);
 }
 
 struct WideCase {
   const char* name;
   int mode;
-  const char* raw;  // ImageMagick raw format to compare with
-  int take[4];      // raw sample index for each of our samples (-1 ends)
+  const char* raw; // ImageMagick raw format to compare with
+  int take[4];     // raw sample index for each of our samples (-1 ends)
   int raw_depth;
 };
 
-TEST_F(PngRead, SixteenBitsReadInProcessorOrderAsImageMagickDecodes)
-{
+TEST_F(PngRead, SixteenBitsReadInProcessorOrderAsImageMagickDecodes) {
   const WideCase cases[] = {
       {"t0_16.png", ZQ_GRAY | ZQ_TOPDOWN, "gray", {0, -1, -1, -1}, 1},
       {"i0_16.png", ZQ_GRAY | ZQ_TOPDOWN, "gray", {0, -1, -1, -1}, 1},
@@ -199,18 +203,23 @@ TEST_F(PngRead, SixteenBitsReadInProcessorOrderAsImageMagickDecodes)
     int depth = zqColorModeDepth(c.mode);
     ASSERT_EQ(ref.size(), std::size_t(w) * h * c.raw_depth);
     for (std::size_t p = 0; p < std::size_t(w) * h; ++p)
-      for (int s = 0; s < depth; ++s) ASSERT_EQ(ours[p * depth + s], ref[p * c.raw_depth + c.take[s]]) << p;
+      for (int s = 0; s < depth; ++s)
+        ASSERT_EQ(ours[p * depth + s], ref[p * c.raw_depth + c.take[s]]) << p;
   }
 }
 
-TEST_F(PngRead, OneBitPaletteReadsAsBlackAndWhite)
-{
+TEST_F(PngRead, OneBitPaletteReadsAsBlackAndWhite) {
   jpeg_test::Image im = jpeg_test::readImage(file("p1.png"));
   ASSERT_EQ(im.error, 0);
   EXPECT_EQ(im.mode, ZQ_BINARY | ZQ_TOPDOWN);
   std::string raw = file("p1.idx");
-  ASSERT_EQ(run(std::string(imaging_test::kPython) + " -c \"import sys; from PIL import Image; open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).tobytes())\" " + file("p1.png") + " " + raw).status, 0);
+  ASSERT_EQ(run(std::string(imaging_test::kPython) +
+                " -c \"import sys; from PIL import Image; open(sys.argv[2], "
+                "'wb').write(Image.open(sys.argv[1]).tobytes())\" " +
+                file("p1.png") + " " + raw)
+                .status,
+            0);
   EXPECT_EQ(im.pixels, imaging_test::readAll(raw));
 }
 
-}  // namespace
+} // namespace

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-using imaging_test::TempDir;
 using imaging_test::run;
+using imaging_test::TempDir;
 
 namespace {
 constexpr const char* kPngcheck = "/usr/bin/pngcheck";
@@ -23,33 +23,34 @@ constexpr int kW = 21, kH = 11;
 
 class PngWrite : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     ASSERT_TRUE(imaging_test::pillowPresent());
     ASSERT_TRUE(imaging_test::judgePresent(imaging_test::kConvert));
     ASSERT_TRUE(imaging_test::judgePresent(kPngcheck));
   }
 
-  std::string pngcheck(const std::string& name, int* status = nullptr)
-  {
+  std::string pngcheck(const std::string& name, int* status = nullptr) {
     auto r = run(std::string(kPngcheck) + " -v -t " + name + " 2>&1");
     if (status) *status = r.status;
     return r.output;
   }
 
-  std::string python(const std::string& name, const std::string& expression)
-  {
+  std::string python(const std::string& name, const std::string& expression) {
     std::string py = dir_.file("q.py");
-    std::ofstream(py) << "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nsys.stdout.write(str(" << expression << "))\n";
+    std::ofstream(py)
+        << "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nsys.stdout.write(str("
+        << expression << "))\n";
     return run(std::string(imaging_test::kPython) + " " + py + " " + name).output;
   }
 
-  std::vector<unsigned char> pillowBytes(const std::string& name, const char* mode)
-  {
+  std::vector<unsigned char> pillowBytes(const std::string& name, const char* mode) {
     std::string out = name + ".raw";
     std::string py = dir_.file("b.py");
-    std::ofstream(py) << "import sys\nfrom PIL import Image\nopen(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('" << mode << "').tobytes())\n";
-    EXPECT_EQ(run(std::string(imaging_test::kPython) + " " + py + " " + name + " " + out).status, 0);
+    std::ofstream(py) << "import sys\nfrom PIL import Image\nopen(sys.argv[2], "
+                         "'wb').write(Image.open(sys.argv[1]).convert('"
+                      << mode << "').tobytes())\n";
+    EXPECT_EQ(run(std::string(imaging_test::kPython) + " " + py + " " + name + " " + out).status,
+              0);
     return imaging_test::readAll(out);
   }
 
@@ -57,16 +58,17 @@ protected:
 };
 
 // Sample values that use the whole range of the type.
-std::vector<unsigned char> pattern(int mode, int type)
-{
+std::vector<unsigned char> pattern(int mode, int type) {
   int depth = zqColorModeDepth(mode);
   std::size_t n = std::size_t(kW) * kH * depth;
   std::vector<unsigned char> b(n * zqDataTypeSize(type));
   int space = mode & 0xFF;
   for (std::size_t i = 0; i < n; ++i) {
     unsigned v = unsigned(i * 37 + (i / 7) * 11);
-    if (space == ZQ_BINARY) v = (i % 3 == 0) ? 1 : 0;
-    else if (space == ZQ_MAP) v %= 16;
+    if (space == ZQ_BINARY)
+      v = (i % 3 == 0) ? 1 : 0;
+    else if (space == ZQ_MAP)
+      v %= 16;
     if (type == ZQ_USHORT) {
       unsigned short s = (unsigned short)(v * 613);
       std::memcpy(&b[2 * i], &s, 2);
@@ -78,8 +80,7 @@ std::vector<unsigned char> pattern(int mode, int type)
 }
 
 int writeFile(const std::string& name, int mode, int type, const std::vector<unsigned char>& pixels,
-              bool interlaced, void (*attributes)(ZqFile*) = nullptr)
-{
+              bool interlaced, void (*attributes)(ZqFile*) = nullptr) {
   int err = 0;
   ZqFile* f = zqFileNew(name.c_str(), "PNG", &err);
   if (!f) return err;
@@ -89,7 +90,8 @@ int writeFile(const std::string& name, int mode, int type, const std::vector<uns
   }
   if ((mode & 0xFF) == ZQ_MAP) {
     unsigned int palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = zqColorEncode(i * 16, 255 - i * 9, (i * 77) & 255);
+    for (int i = 0; i < 16; ++i)
+      palette[i] = zqColorEncode(i * 16, 255 - i * 9, (i * 77) & 255);
     zqFileSetPalette(f, palette, 16);
   }
   if (attributes) attributes(f);
@@ -102,12 +104,11 @@ int writeFile(const std::string& name, int mode, int type, const std::vector<uns
 struct WriteCase {
   int mode;
   int type;
-  const char* described;  // pngcheck's words for the header
+  const char* described; // pngcheck's words for the header
   const char* pillow_mode;
 };
 
-TEST_F(PngWrite, EveryColourTypeAndDepthPlainAndInterlaced)
-{
+TEST_F(PngWrite, EveryColourTypeAndDepthPlainAndInterlaced) {
   const int T = ZQ_TOPDOWN, P = ZQ_PACKED;
   const WriteCase cases[] = {
       {ZQ_GRAY | T, ZQ_BYTE, "8-bit grayscale", "L"},
@@ -129,8 +130,10 @@ TEST_F(PngWrite, EveryColourTypeAndDepthPlainAndInterlaced)
       int status = -1;
       std::string check = pngcheck(name, &status);
       EXPECT_EQ(status, 0) << check;
-      EXPECT_NE(check.find(std::string(c.described) + (interlaced ? ", interlaced" : ", non-interlaced")),
-                std::string::npos) << check;
+      EXPECT_NE(
+          check.find(std::string(c.described) + (interlaced ? ", interlaced" : ", non-interlaced")),
+          std::string::npos)
+          << check;
       // Back through the library, in the layout written.
       int err = 0;
       ZqFile* f = zqFileOpen(name.c_str(), &err);
@@ -145,7 +148,8 @@ TEST_F(PngWrite, EveryColourTypeAndDepthPlainAndInterlaced)
       if (c.pillow_mode) {
         std::vector<unsigned char> expect = px;
         if ((c.mode & 0xFF) == ZQ_BINARY)
-          for (auto& v : expect) v = v ? 255 : 0;
+          for (auto& v : expect)
+            v = v ? 255 : 0;
         if ((c.mode & 0xFF) == ZQ_MAP) {
           expect.clear();
           for (unsigned char i : px) {
@@ -157,22 +161,27 @@ TEST_F(PngWrite, EveryColourTypeAndDepthPlainAndInterlaced)
         EXPECT_EQ(pillowBytes(name, c.pillow_mode), expect);
       } else {
         std::string raw = name + ".raw16";
-        const char* fmt = (c.mode & 0xFF) == ZQ_GRAY ? "gray" : (c.mode & ZQ_ALPHA) ? "rgba" : "rgb";
-        ASSERT_EQ(run(std::string(imaging_test::kConvert) + " " + name + " -depth 16 -endian LSB " + fmt + ":" + raw).status, 0);
+        const char* fmt = (c.mode & 0xFF) == ZQ_GRAY ? "gray"
+                          : (c.mode & ZQ_ALPHA)      ? "rgba"
+                                                     : "rgb";
+        ASSERT_EQ(run(std::string(imaging_test::kConvert) + " " + name + " -depth 16 -endian LSB " +
+                      fmt + ":" + raw)
+                      .status,
+                  0);
         EXPECT_EQ(imaging_test::readAll(raw), px);
       }
     }
   }
 }
 
-void setFloat(ZqFile* f, const char* name, float v) { zqFileSetAttribute(f, name, ZQ_FLOAT, 1, &v); }
-void setText(ZqFile* f, const char* name, const char* text)
-{
+void setFloat(ZqFile* f, const char* name, float v) {
+  zqFileSetAttribute(f, name, ZQ_FLOAT, 1, &v);
+}
+void setText(ZqFile* f, const char* name, const char* text) {
   zqFileSetAttribute(f, name, ZQ_BYTE, int(std::strlen(text) + 1), text);
 }
 
-void chunkAttributes(ZqFile* f)
-{
+void chunkAttributes(ZqFile* f) {
   setFloat(f, "Gamma", 0.45455f);
   setText(f, "ResolutionUnit", "DPI");
   setFloat(f, "XResolution", 72);
@@ -191,7 +200,7 @@ void chunkAttributes(ZqFile* f)
   zqFileSetAttribute(f, "CalibrationEquation", ZQ_BYTE, 1, &equation);
   setText(f, "CalibrationParam", "1.5\n2\n");
   setText(f, "Description", "abc");
-  setText(f, "Ab", "xy");  // three values: too short to be a text
+  setText(f, "Ab", "xy"); // three values: too short to be a text
   std::string long_text(1500, 'q');
   setText(f, "Comment", long_text.c_str());
   setText(f, "DateTimeModified", "anything");
@@ -200,16 +209,17 @@ void chunkAttributes(ZqFile* f)
   zqFileSetAttribute(f, "ScaleUnit", ZQ_BYTE, 7, "meters");
 }
 
-TEST_F(PngWrite, ChunksFromAttributesAsPngcheckAndPillowSeeThem)
-{
+TEST_F(PngWrite, ChunksFromAttributesAsPngcheckAndPillowSeeThem) {
   std::string name = dir_.file("chunks.png");
   std::vector<unsigned char> px = pattern(ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE);
-  ASSERT_EQ(writeFile(name, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE, px, false, chunkAttributes), 0);
+  ASSERT_EQ(writeFile(name, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE, px, false, chunkAttributes),
+            0);
   int status = -1;
   std::string check = pngcheck(name, &status);
   EXPECT_EQ(status, 0) << check;
-  for (const char* expected : {"2834x2834 pixels/meter", "38100x50800 micrometers", "gAMA", "0.45455", "cHRM", "pCAL",
-                               "tEXt", "Description", "zTXt", "Comment", "tIME", "sCAL"})
+  for (const char* expected :
+       {"2834x2834 pixels/meter", "38100x50800 micrometers", "gAMA", "0.45455", "cHRM", "pCAL",
+        "tEXt", "Description", "zTXt", "Comment", "tIME", "sCAL"})
     EXPECT_NE(check.find(expected), std::string::npos) << expected << "\n" << check;
   EXPECT_EQ(check.find("keyword: Ab"), std::string::npos) << check;
   EXPECT_EQ(python(name, "im.text['Description']"), "abc");
@@ -229,7 +239,8 @@ TEST_F(PngWrite, ChunksFromAttributesAsPngcheckAndPillowSeeThem)
     EXPECT_TRUE(zqAttribTableGetFloat(f->attributes, "YPosition", &v));
     EXPECT_NEAR(v, 5.08, 1e-5);
     int count = 0;
-    const void* param = zqAttribTableGetTyped(f->attributes, "CalibrationParam", ZQ_BYTE, 1, &count);
+    const void* param =
+        zqAttribTableGetTyped(f->attributes, "CalibrationParam", ZQ_BYTE, 1, &count);
     ASSERT_NE(param, nullptr);
     EXPECT_EQ(count, 7);
     EXPECT_EQ(std::memcmp(param, "1.5\n2\n", 7), 0);
@@ -242,7 +253,8 @@ TEST_F(PngWrite, ChunksFromAttributesAsPngcheckAndPillowSeeThem)
     EXPECT_STREQ(zqAttribTableGetText(f->attributes, "ScaleUnit"), "meters");
     EXPECT_TRUE(zqAttribTableGetFloat(f->attributes, "YScale", &v));
     EXPECT_NEAR(v, 0.002, 1e-9);
-    const auto* white = static_cast<const float*>(zqAttribTableGetTyped(f->attributes, "WhitePoint", ZQ_FLOAT, 2, &count));
+    const auto* white = static_cast<const float*>(
+        zqAttribTableGetTyped(f->attributes, "WhitePoint", ZQ_FLOAT, 2, &count));
     ASSERT_NE(white, nullptr);
     EXPECT_NEAR(white[0], 0.3127, 1e-5);
   });
@@ -250,8 +262,7 @@ TEST_F(PngWrite, ChunksFromAttributesAsPngcheckAndPillowSeeThem)
   EXPECT_EQ(im.pixels, px);
 }
 
-void centimetres(ZqFile* f)
-{
+void centimetres(ZqFile* f) {
   setText(f, "ResolutionUnit", "DPC");
   setFloat(f, "XResolution", 28.35f);
   setFloat(f, "YResolution", 28.35f);
@@ -261,8 +272,7 @@ void centimetres(ZqFile* f)
   zqFileSetAttribute(f, "sRGBIntent", ZQ_INT, 1, &intent);
 }
 
-TEST_F(PngWrite, PositionsInCentimetresAndRenderingIntent)
-{
+TEST_F(PngWrite, PositionsInCentimetresAndRenderingIntent) {
   std::string name = dir_.file("cm.png");
   std::vector<unsigned char> px = pattern(ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE);
   ASSERT_EQ(writeFile(name, ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE, px, false, centimetres), 0);
@@ -283,20 +293,30 @@ TEST_F(PngWrite, PositionsInCentimetresAndRenderingIntent)
   EXPECT_EQ(im.error, 0);
 }
 
-TEST_F(PngWrite, IccProfileTravelsWhole)
-{
+TEST_F(PngWrite, IccProfileTravelsWhole) {
   std::string icc = dir_.file("srgb.icc");
-  ASSERT_EQ(run(std::string(imaging_test::kPython) + " -c \"import sys; from PIL import ImageCms; open(sys.argv[1], 'wb').write(ImageCms.ImageCmsProfile(ImageCms.createProfile('sRGB')).tobytes())\" " + icc).status, 0);
+  ASSERT_EQ(
+      run(std::string(imaging_test::kPython) +
+          " -c \"import sys; from PIL import ImageCms; open(sys.argv[1], "
+          "'wb').write(ImageCms.ImageCmsProfile(ImageCms.createProfile('sRGB')).tobytes())\" " +
+          icc)
+          .status,
+      0);
   static std::vector<unsigned char> profile;
   profile = imaging_test::readAll(icc);
   ASSERT_GT(profile.size(), 128u);
   std::string name = dir_.file("icc.png");
   std::vector<unsigned char> px = pattern(ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE);
-  ASSERT_EQ(writeFile(name, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE, px, false, [](ZqFile* f) {
-              zqFileSetAttribute(f, "ICCProfile", ZQ_BYTE, int(profile.size()), profile.data());
-            }), 0);
+  ASSERT_EQ(writeFile(name, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE, px, false,
+                      [](ZqFile* f) {
+                        zqFileSetAttribute(f, "ICCProfile", ZQ_BYTE, int(profile.size()),
+                                           profile.data());
+                      }),
+            0);
   EXPECT_NE(pngcheck(name).find("iCCP"), std::string::npos);
-  EXPECT_EQ(python(name, "im.info['icc_profile'] == open(sys.argv[1].replace('icc.png', 'srgb.icc'), 'rb').read()"), "True");
+  EXPECT_EQ(python(name, "im.info['icc_profile'] == open(sys.argv[1].replace('icc.png', "
+                         "'srgb.icc'), 'rb').read()"),
+            "True");
   jpeg_test::Image im = jpeg_test::readImage(name, -1, [](ZqFile* f) {
     int count = 0;
     const void* p = zqAttribTableGetTyped(f->attributes, "ICCProfile", ZQ_BYTE, 1, &count);
@@ -315,14 +335,21 @@ struct TransparencyCase {
   const char* pngcheck_says;
 };
 
-TEST_F(PngWrite, TransparencyAtItsRealValue)
-{
+TEST_F(PngWrite, TransparencyAtItsRealValue) {
   const int T = ZQ_TOPDOWN;
   const TransparencyCase cases[] = {
       {ZQ_GRAY | T, ZQ_BYTE, "TransparencyIndex", {200}, "gray = 0x00c8"},
       {ZQ_GRAY | T, ZQ_USHORT, "TransparencyIndex", {200}, "gray = 0xc800"},
-      {ZQ_RGB | ZQ_PACKED | T, ZQ_BYTE, "TransparentColor", {255, 0, 7}, "red = 0x00ff, green = 0x0000, blue = 0x0007"},
-      {ZQ_RGB | ZQ_PACKED | T, ZQ_USHORT, "TransparentColor", {255, 0, 0}, "red = 0xff00, green = 0x0000, blue = 0x0000"},
+      {ZQ_RGB | ZQ_PACKED | T,
+       ZQ_BYTE,
+       "TransparentColor",
+       {255, 0, 7},
+       "red = 0x00ff, green = 0x0000, blue = 0x0007"},
+      {ZQ_RGB | ZQ_PACKED | T,
+       ZQ_USHORT,
+       "TransparentColor",
+       {255, 0, 0},
+       "red = 0xff00, green = 0x0000, blue = 0x0000"},
       {ZQ_MAP | T, ZQ_BYTE, "TransparencyIndex", {0, 128, 255}, "3 transparency entries"},
   };
   for (const TransparencyCase& c : cases) {
@@ -330,9 +357,12 @@ TEST_F(PngWrite, TransparencyAtItsRealValue)
     static const TransparencyCase* current;
     current = &c;
     std::string name = dir_.file("t.png");
-    ASSERT_EQ(writeFile(name, c.mode, c.type, pattern(c.mode, c.type), false, [](ZqFile* f) {
-                zqFileSetAttribute(f, current->attribute, ZQ_BYTE, int(current->value.size()), current->value.data());
-              }), 0);
+    ASSERT_EQ(writeFile(name, c.mode, c.type, pattern(c.mode, c.type), false,
+                        [](ZqFile* f) {
+                          zqFileSetAttribute(f, current->attribute, ZQ_BYTE,
+                                             int(current->value.size()), current->value.data());
+                        }),
+              0);
     std::string check = pngcheck(name);
     EXPECT_NE(check.find(c.pngcheck_says), std::string::npos) << check;
     // Read as bytes (the helper's buffer holds bytes).
@@ -347,16 +377,18 @@ TEST_F(PngWrite, TransparencyAtItsRealValue)
   }
 }
 
-TEST_F(PngWrite, EachFileCountsItsOwnTexts)
-{
+TEST_F(PngWrite, EachFileCountsItsOwnTexts) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     std::string name = dir_.file("text" + std::to_string(round) + ".png");
-    ASSERT_EQ(writeFile(name, ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE, pattern(ZQ_GRAY, ZQ_BYTE), false, [](ZqFile* f) {
-                setText(f, "Title", "first");
-                setText(f, "Author", "second");
-              }), 0);
-    EXPECT_EQ(python(name, "sorted(im.text.items())"), "[('Author', 'second'), ('Title', 'first')]");
+    ASSERT_EQ(writeFile(name, ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE, pattern(ZQ_GRAY, ZQ_BYTE), false,
+                        [](ZqFile* f) {
+                          setText(f, "Title", "first");
+                          setText(f, "Author", "second");
+                        }),
+              0);
+    EXPECT_EQ(python(name, "sorted(im.text.items())"),
+              "[('Author', 'second'), ('Title', 'first')]");
   }
 }
 
@@ -367,8 +399,7 @@ struct RefusedCase {
   int error;
 };
 
-TEST_F(PngWrite, RefusedModesTypesAndCompressions)
-{
+TEST_F(PngWrite, RefusedModesTypesAndCompressions) {
   const RefusedCase cases[] = {
       {ZQ_CMYK | ZQ_PACKED, ZQ_BYTE, nullptr, ZQ_ERR_DATA},
       {ZQ_LAB | ZQ_PACKED, ZQ_BYTE, nullptr, ZQ_ERR_DATA},
@@ -395,4 +426,4 @@ TEST_F(PngWrite, RefusedModesTypesAndCompressions)
   EXPECT_EQ(zqFileWriteImageInfo(f, kW, kH, ZQ_GRAY, ZQ_BYTE), 0);
   zqFileClose(f);
 }
-}  // namespace
+} // namespace

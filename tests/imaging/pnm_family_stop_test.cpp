@@ -8,7 +8,9 @@
 using namespace imaging_test;
 
 namespace {
-int stopAtFirstStep(int, void*, const char*, int progress) { return progress < 0 || progress > 1000; }
+int stopAtFirstStep(int, void*, const char*, int progress) {
+  return progress < 0 || progress > 1000;
+}
 
 struct FormatCase {
   const char* format;
@@ -18,28 +20,31 @@ struct FormatCase {
 };
 
 const FormatCase kFormats[] = {
-    {"PNM", "NONE", ZQ_GRAY, ZQ_BYTE}, {"PNM", "ASCII", ZQ_RGB | ZQ_PACKED, ZQ_BYTE},
-    {"KRN", nullptr, ZQ_GRAY, ZQ_INT}, {"TGA", "RLE", ZQ_RGB | ZQ_PACKED, ZQ_BYTE},
-    {"PCX", "RLE", ZQ_GRAY, ZQ_BYTE},  {"SGI", "RLE", ZQ_RGB, ZQ_BYTE},
+    {"PNM", "NONE", ZQ_GRAY, ZQ_BYTE},  {"PNM", "ASCII", ZQ_RGB | ZQ_PACKED, ZQ_BYTE},
+    {"KRN", nullptr, ZQ_GRAY, ZQ_INT},  {"TGA", "RLE", ZQ_RGB | ZQ_PACKED, ZQ_BYTE},
+    {"PCX", "RLE", ZQ_GRAY, ZQ_BYTE},   {"SGI", "RLE", ZQ_RGB, ZQ_BYTE},
     {"OML", nullptr, ZQ_GRAY, ZQ_BYTE}, {"RAS", "RLE", ZQ_GRAY, ZQ_BYTE},
 };
 
-TEST(SimpleFormatsStop, ProgressCallbackStopsReadAndWrite)
-{
+TEST(SimpleFormatsStop, ProgressCallbackStopsReadAndWrite) {
   TempDir dir;
   const int w = 8, h = 16;
   std::vector<unsigned char> data(std::size_t(w) * h * 4, 3);
   for (const auto& c : kFormats) {
     SCOPED_TRACE(c.format);
     std::string file = dir.file(std::string("s.") + c.format);
-    ASSERT_EQ(writePicture(file, {c.format, c.compression, c.color_mode, c.data_type}, w, h, data.data()), 0);
+    ASSERT_EQ(
+        writePicture(file, {c.format, c.compression, c.color_mode, c.data_type}, w, h, data.data()),
+        0);
     Picture whole = readPicture(file);
     EXPECT_EQ(whole.error, 0);
 
     zqCounterSetCallback(stopAtFirstStep, nullptr);
-    EXPECT_EQ(writePicture(dir.file("t.bin"), {c.format, c.compression, c.color_mode, c.data_type}, w, h, data.data()), 7);
+    EXPECT_EQ(writePicture(dir.file("t.bin"), {c.format, c.compression, c.color_mode, c.data_type},
+                           w, h, data.data()),
+              7);
     EXPECT_EQ(readPicture(file).error, 7);
     zqCounterSetCallback(nullptr, nullptr);
   }
 }
-}  // namespace
+} // namespace

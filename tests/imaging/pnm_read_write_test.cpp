@@ -11,15 +11,14 @@ using namespace imaging_test;
 namespace {
 constexpr int W = 13, H = 7;
 
-std::vector<unsigned char> toMsb16(const std::vector<std::uint16_t>& v)
-{
+std::vector<unsigned char> toMsb16(const std::vector<std::uint16_t>& v) {
   std::vector<unsigned char> out;
-  for (auto x : v) out.insert(out.end(), {(unsigned char)(x >> 8), (unsigned char)(x & 0xFF)});
+  for (auto x : v)
+    out.insert(out.end(), {(unsigned char)(x >> 8), (unsigned char)(x & 0xFF)});
   return out;
 }
 
-std::vector<unsigned char> ushortBytesMsb(const std::vector<unsigned char>& native)
-{
+std::vector<unsigned char> ushortBytesMsb(const std::vector<unsigned char>& native) {
   std::vector<std::uint16_t> v(native.size() / 2);
   std::memcpy(v.data(), native.data(), native.size());
   return toMsb16(v);
@@ -27,9 +26,9 @@ std::vector<unsigned char> ushortBytesMsb(const std::vector<unsigned char>& nati
 
 struct ReadCase {
   const char* name;
-  int channels;             // of the source image
-  const char* make;         // netpbm pipeline from src.pnm to the file read
-  const char* judge;        // netpbm pipeline from the file to raw P5/P6 (maximum kept)
+  int channels;      // of the source image
+  const char* make;  // netpbm pipeline from src.pnm to the file read
+  const char* judge; // netpbm pipeline from the file to raw P5/P6 (maximum kept)
   int expect_space;
   int expect_type;
 };
@@ -40,14 +39,15 @@ const ReadCase kReadCases[] = {
     {"raw graymap", 1, "cat", "pamtopnm", ZQ_GRAY, ZQ_BYTE},
     {"plain graymap", 1, "pnmtoplainpnm", "pamtopnm", ZQ_GRAY, ZQ_BYTE},
     {"raw 16-bit pixmap", 3, "pamdepth 65535", "pamtopnm", ZQ_RGB, ZQ_USHORT},
-    {"plain 16-bit graymap", 1, "pamdepth 1000 | pnmtoplainpnm", "pamdepth 65535", ZQ_GRAY, ZQ_USHORT},
+    {"plain 16-bit graymap", 1, "pamdepth 1000 | pnmtoplainpnm", "pamdepth 65535", ZQ_GRAY,
+     ZQ_USHORT},
     {"raw pixmap, maximum 15", 3, "pamdepth 15", "pamdepth 255", ZQ_RGB, ZQ_BYTE},
     {"raw bitmap", 1, "pgmtopbm -threshold", "pbmtopgm 1 1 | pamdepth 255", ZQ_BINARY, ZQ_BYTE},
-    {"plain bitmap", 1, "pgmtopbm -threshold | pnmtoplainpnm", "pbmtopgm 1 1 | pamdepth 255", ZQ_BINARY, ZQ_BYTE},
+    {"plain bitmap", 1, "pgmtopbm -threshold | pnmtoplainpnm", "pbmtopgm 1 1 | pamdepth 255",
+     ZQ_BINARY, ZQ_BYTE},
 };
 
-TEST(PnmRead, FilesMadeByNetpbmReadToNetpbmPixels)
-{
+TEST(PnmRead, FilesMadeByNetpbmReadToNetpbmPixels) {
   ASSERT_TRUE(judgePresent("/usr/bin/pamtopnm"));
   TempDir dir;
   for (const auto& c : kReadCases) {
@@ -72,7 +72,8 @@ TEST(PnmRead, FilesMadeByNetpbmReadToNetpbmPixels)
     std::vector<unsigned char> ours = p.bytes;
     if (c.expect_type == ZQ_USHORT) ours = ushortBytesMsb(p.bytes);
     if (c.expect_space == ZQ_BINARY)
-      for (auto& v : ours) v = v ? 255 : 0;
+      for (auto& v : ours)
+        v = v ? 255 : 0;
     EXPECT_EQ(ours, judged.bytes);
   }
 }
@@ -85,13 +86,14 @@ struct WriteCase {
 };
 
 const WriteCase kWriteCases[] = {
-    {"NONE", ZQ_RGB, ZQ_BYTE, '6'},    {"ASCII", ZQ_RGB, ZQ_BYTE, '3'},  {"NONE", ZQ_GRAY, ZQ_BYTE, '5'},
-    {"ASCII", ZQ_GRAY, ZQ_BYTE, '2'},  {"NONE", ZQ_RGB, ZQ_USHORT, '6'}, {"ASCII", ZQ_GRAY, ZQ_USHORT, '2'},
-    {"NONE", ZQ_BINARY, ZQ_BYTE, '4'}, {"ASCII", ZQ_BINARY, ZQ_BYTE, '1'}, {nullptr, ZQ_GRAY, ZQ_BYTE, '5'},
+    {"NONE", ZQ_RGB, ZQ_BYTE, '6'},    {"ASCII", ZQ_RGB, ZQ_BYTE, '3'},
+    {"NONE", ZQ_GRAY, ZQ_BYTE, '5'},   {"ASCII", ZQ_GRAY, ZQ_BYTE, '2'},
+    {"NONE", ZQ_RGB, ZQ_USHORT, '6'},  {"ASCII", ZQ_GRAY, ZQ_USHORT, '2'},
+    {"NONE", ZQ_BINARY, ZQ_BYTE, '4'}, {"ASCII", ZQ_BINARY, ZQ_BYTE, '1'},
+    {nullptr, ZQ_GRAY, ZQ_BYTE, '5'},
 };
 
-TEST(PnmWrite, NetpbmReadsOurFilesToThePixelsWritten)
-{
+TEST(PnmWrite, NetpbmReadsOurFilesToThePixelsWritten) {
   TempDir dir;
   for (const auto& c : kWriteCases) {
     SCOPED_TRACE(std::string(c.compression ? c.compression : "(none)") + " " + char(c.digit));
@@ -103,7 +105,8 @@ TEST(PnmWrite, NetpbmReadsOurFilesToThePixelsWritten)
     if (c.type == ZQ_USHORT) {
       std::vector<std::uint16_t> v(n);
       std::mt19937 rng(3);
-      for (auto& x : v) x = std::uint16_t(rng());
+      for (auto& x : v)
+        x = std::uint16_t(rng());
       data.resize(n * 2);
       std::memcpy(data.data(), v.data(), n * 2);
       expect = toMsb16(v);
@@ -111,14 +114,16 @@ TEST(PnmWrite, NetpbmReadsOurFilesToThePixelsWritten)
       data = randomBytes(n, 11, c.space == ZQ_BINARY ? 2 : 256);
       expect = data;
       if (c.space == ZQ_BINARY)
-        for (auto& v : expect) v = v ? 255 : 0;
+        for (auto& v : expect)
+          v = v ? 255 : 0;
     }
     std::string file = dir.file("ours.pnm");
     ASSERT_EQ(writePicture(file, {"PNM", c.compression, mode, c.type}, W, H, data.data()), 0);
     auto bytes = readAll(file);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes[1], c.digit);
-    std::string judge = c.space == ZQ_BINARY ? "pbmtopgm 1 1 < " + file + " | pamdepth 255" : "pamtopnm < " + file;
+    std::string judge =
+        c.space == ZQ_BINARY ? "pbmtopgm 1 1 < " + file + " | pamdepth 255" : "pamtopnm < " + file;
     Netpbm judged;
     ASSERT_TRUE(judgeNetpbm(judge, &judged));
     EXPECT_EQ(judged.width, W);
@@ -126,28 +131,29 @@ TEST(PnmWrite, NetpbmReadsOurFilesToThePixelsWritten)
     EXPECT_EQ(judged.bytes, expect);
     // ImageMagick agrees on the 8-bit files.
     if (c.type == ZQ_BYTE) {
-      RunResult im = run(std::string(kConvert) + " " + file + (channels == 3 ? " -depth 8 rgb:-" : " -depth 8 gray:-"));
+      RunResult im = run(std::string(kConvert) + " " + file +
+                         (channels == 3 ? " -depth 8 rgb:-" : " -depth 8 gray:-"));
       EXPECT_EQ(im.status, 0);
       EXPECT_EQ(std::vector<unsigned char>(im.output.begin(), im.output.end()), expect);
     }
   }
 }
 
-TEST(PnmRead, TextBitmapHasOneForBlackBothWays)
-{
+TEST(PnmRead, TextBitmapHasOneForBlackBothWays) {
   TempDir dir;
   writeAll(dir.file("a.pbm"), {'P', '1', '\n', '2', ' ', '1', '\n', '1', ' ', '0', '\n'});
   Picture p = readPicture(dir.file("a.pbm"));
   ASSERT_EQ(p.error, 0);
   EXPECT_EQ(p.color_mode & 0xFF, ZQ_BINARY);
   EXPECT_EQ(p.bytes, (std::vector<unsigned char>{0, 1}));
-  ASSERT_EQ(writePicture(dir.file("b.pbm"), {"PNM", "ASCII", ZQ_BINARY | ZQ_TOPDOWN, ZQ_BYTE}, 2, 1, p.bytes.data()), 0);
+  ASSERT_EQ(writePicture(dir.file("b.pbm"), {"PNM", "ASCII", ZQ_BINARY | ZQ_TOPDOWN, ZQ_BYTE}, 2, 1,
+                         p.bytes.data()),
+            0);
   auto text = readAll(dir.file("b.pbm"));
   EXPECT_EQ(std::string(text.begin(), text.end()), "P1\n2\n1\n1 0 \n");
 }
 
-TEST(PnmRead, CommentBecomesTheDescriptionAndIsWrittenBack)
-{
+TEST(PnmRead, CommentBecomesTheDescriptionAndIsWrittenBack) {
   TempDir dir;
   std::string text = "P5\n# hello\n2 1\n255\nAB";
   writeAll(dir.file("c.pgm"), std::vector<unsigned char>(text.begin(), text.end()));
@@ -172,10 +178,10 @@ TEST(PnmRead, CommentBecomesTheDescriptionAndIsWrittenBack)
   EXPECT_EQ(std::string(out.begin(), out.end()), "P5\n# hello\n2\n1\n255\nAB");
 }
 
-TEST(PnmRead, TwoConcatenatedGraymapsAreTwoImages)
-{
+TEST(PnmRead, TwoConcatenatedGraymapsAreTwoImages) {
   TempDir dir;
-  std::string text = "P5\n2 1\n255\nAB" "P5\n1 2\n65535\n\x01\x02\x03\x04";
+  std::string text = "P5\n2 1\n255\nAB"
+                     "P5\n1 2\n65535\n\x01\x02\x03\x04";
   writeAll(dir.file("two.pgm"), std::vector<unsigned char>(text.begin(), text.end()));
   int err;
   ZqFile* f = zqFileOpen(dir.file("two.pgm").c_str(), &err);
@@ -197,8 +203,7 @@ TEST(PnmRead, TwoConcatenatedGraymapsAreTwoImages)
   zqFileClose(f);
 }
 
-TEST(PnmRead, PlainGraymapOfMaximum1000IsScaledTo16Bits)
-{
+TEST(PnmRead, PlainGraymapOfMaximum1000IsScaledTo16Bits) {
   TempDir dir;
   std::string text = "P2\n3 1\n1000\n0 500 1000\n";
   writeAll(dir.file("g.pgm"), std::vector<unsigned char>(text.begin(), text.end()));
@@ -212,8 +217,7 @@ TEST(PnmRead, PlainGraymapOfMaximum1000IsScaledTo16Bits)
   EXPECT_EQ(v[2], 65535);
 }
 
-TEST(PnmWrite, RefusesWhatThePnmCannotHold)
-{
+TEST(PnmWrite, RefusesWhatThePnmCannotHold) {
   TempDir dir;
   unsigned char px[12] = {};
   struct Case {
@@ -225,17 +229,17 @@ TEST(PnmWrite, RefusesWhatThePnmCannotHold)
       {{"PNM", nullptr, ZQ_GRAY, ZQ_FLOAT}, 4},
       {{"PNM", "RLE", ZQ_GRAY, ZQ_BYTE}, 5},
   };
-  for (const auto& c : cases) EXPECT_EQ(writePicture(dir.file("r.pnm"), c.settings, 1, 1, px), c.error);
+  for (const auto& c : cases)
+    EXPECT_EQ(writePicture(dir.file("r.pnm"), c.settings, 1, 1, px), c.error);
 }
 
 struct Hostile {
   const char* name;
   std::string bytes;
-  int error;  // from open (100 + code), description or data
+  int error; // from open (100 + code), description or data
 };
 
-TEST(PnmHostile, EachBadFileGivesItsError)
-{
+TEST(PnmHostile, EachBadFileGivesItsError) {
   const Hostile cases[] = {
       {"one byte", "P", 100 + 3},
       {"unknown digit", "P7\n1 1\n255\n", 100 + 3},
@@ -259,8 +263,7 @@ TEST(PnmHostile, EachBadFileGivesItsError)
   }
 }
 
-TEST(PnmHostile, LongCommentIsCutAt4095Characters)
-{
+TEST(PnmHostile, LongCommentIsCutAt4095Characters) {
   TempDir dir;
   std::string text = "P5\n#" + std::string(5000, 'x') + "\n1 1\n255\nA";
   writeAll(dir.file("l.pgm"), std::vector<unsigned char>(text.begin(), text.end()));
@@ -273,4 +276,4 @@ TEST(PnmHostile, LongCommentIsCutAt4095Characters)
   EXPECT_EQ(std::strlen(d), 4095u);
   zqFileClose(f);
 }
-}  // namespace
+} // namespace

@@ -19,8 +19,7 @@ const MadeCase kMade[] = {
     {"1-bit byte-encoded", 1, 2, "pgmtopbm -threshold | pnmtorast -rle", "rasttopnm", ZQ_BINARY},
 };
 
-TEST(RasRead, NetpbmFilesReadToNetpbmPixels)
-{
+TEST(RasRead, NetpbmFilesReadToNetpbmPixels) {
   ASSERT_TRUE(judgePresent("/usr/bin/pnmtorast"));
   checkMadeFiles(kMade, std::size(kMade), "ras");
   // Wide enough for runs to cross line ends in the byte encoding.
@@ -29,48 +28,59 @@ TEST(RasRead, NetpbmFilesReadToNetpbmPixels)
 }
 
 const OurCase kOurs[] = {
-    {"NONE", ZQ_RGB | ZQ_PACKED}, {"RLE", ZQ_RGB | ZQ_PACKED},
-    {"NONE", ZQ_RGB | ZQ_PACKED | ZQ_ALPHA | ZQ_TOPDOWN}, {"RLE", ZQ_RGB | ZQ_PACKED | ZQ_ALPHA},
-    {"NONE", ZQ_MAP}, {"RLE", ZQ_MAP | ZQ_TOPDOWN}, {"NONE", ZQ_GRAY}, {"RLE", ZQ_GRAY},
-    {"NONE", ZQ_BINARY}, {"RLE", ZQ_BINARY}, {nullptr, ZQ_RGB | ZQ_PACKED},
+    {"NONE", ZQ_RGB | ZQ_PACKED},
+    {"RLE", ZQ_RGB | ZQ_PACKED},
+    {"NONE", ZQ_RGB | ZQ_PACKED | ZQ_ALPHA | ZQ_TOPDOWN},
+    {"RLE", ZQ_RGB | ZQ_PACKED | ZQ_ALPHA},
+    {"NONE", ZQ_MAP},
+    {"RLE", ZQ_MAP | ZQ_TOPDOWN},
+    {"NONE", ZQ_GRAY},
+    {"RLE", ZQ_GRAY},
+    {"NONE", ZQ_BINARY},
+    {"RLE", ZQ_BINARY},
+    {nullptr, ZQ_RGB | ZQ_PACKED},
 };
 
-TEST(RasWrite, NetpbmReadsOurFiles)
-{
+TEST(RasWrite, NetpbmReadsOurFiles) {
   checkOurFiles("RAS", "ras", "rasttopnm", kOurs, std::size(kOurs));
   checkOurFiles("RAS", "ras", "rasttopnm", kOurs, std::size(kOurs), 1, 1);
   checkOurFiles("RAS", "ras", "rasttopnm", kOurs, std::size(kOurs), 300, 2);
 }
 
-std::vector<unsigned char> header(unsigned w, unsigned h, unsigned depth, unsigned type, unsigned map_type, unsigned map_length)
-{
+std::vector<unsigned char> header(unsigned w, unsigned h, unsigned depth, unsigned type,
+                                  unsigned map_type, unsigned map_length) {
   std::vector<unsigned char> v;
-  for (std::uint32_t x : {0x59A66A95u, w, h, depth, 0u, type, map_type, map_length}) put32be(v, x);
+  for (std::uint32_t x : {0x59A66A95u, w, h, depth, 0u, type, map_type, map_length})
+    put32be(v, x);
   return v;
 }
 
-TEST(RasWrite, ByteEncodingOfLongRunsAndOfTheFlagByte)
-{
+TEST(RasWrite, ByteEncodingOfLongRunsAndOfTheFlagByte) {
   TempDir dir;
   std::vector<unsigned char> sevens(300, 7);
-  ASSERT_EQ(writePicture(dir.file("a.ras"), {"RAS", "RLE", ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE}, 300, 1, sevens.data()), 0);
+  ASSERT_EQ(writePicture(dir.file("a.ras"), {"RAS", "RLE", ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE}, 300, 1,
+                         sevens.data()),
+            0);
   auto bytes = readAll(dir.file("a.ras"));
   ASSERT_EQ(bytes.size(), 32u + 768 + 6);
-  EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 6, bytes.end()), (std::vector<unsigned char>{0x80, 255, 7, 0x80, 43, 7}));
+  EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 6, bytes.end()),
+            (std::vector<unsigned char>{0x80, 255, 7, 0x80, 43, 7}));
   Picture p = readPicture(dir.file("a.ras"));
   ASSERT_EQ(p.error, 0);
   EXPECT_EQ(p.bytes, sevens);
 
   unsigned char flag[2] = {0x80, 1};
-  ASSERT_EQ(writePicture(dir.file("b.ras"), {"RAS", "RLE", ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE}, 2, 1, flag), 0);
+  ASSERT_EQ(
+      writePicture(dir.file("b.ras"), {"RAS", "RLE", ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE}, 2, 1, flag),
+      0);
   bytes = readAll(dir.file("b.ras"));
-  EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 3, bytes.end()), (std::vector<unsigned char>{0x80, 0, 1}));
+  EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 3, bytes.end()),
+            (std::vector<unsigned char>{0x80, 0, 1}));
   p = readPicture(dir.file("b.ras"));
   EXPECT_EQ(p.bytes, (std::vector<unsigned char>{0x80, 1}));
 }
 
-TEST(RasRead, ColourMapLayoutsAndPixelOrder)
-{
+TEST(RasRead, ColourMapLayoutsAndPixelOrder) {
   TempDir dir;
   // Interleaved map (type 2): red, green, blue per entry.
   auto v = header(2, 1, 8, 1, 2, 6);
@@ -101,8 +111,7 @@ TEST(RasRead, ColourMapLayoutsAndPixelOrder)
   EXPECT_EQ(p.bytes, (std::vector<unsigned char>{3, 2, 1}));
 }
 
-TEST(RasHostile, EachBadFileGivesItsError)
-{
+TEST(RasHostile, EachBadFileGivesItsError) {
   auto with = [](std::vector<unsigned char> v, std::initializer_list<unsigned char> tail) {
     v.insert(v.end(), tail);
     return v;
@@ -122,4 +131,4 @@ TEST(RasHostile, EachBadFileGivesItsError)
   };
   checkHostile(cases, std::size(cases), "ras");
 }
-}  // namespace
+} // namespace

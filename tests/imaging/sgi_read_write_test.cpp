@@ -15,19 +15,18 @@ const MadeCase kMade[] = {
     {"netpbm gray verbatim", 1, 4, "pnmtosgi -verbatim", "sgitopnm", ZQ_GRAY},
     {"netpbm 16-bit", 3, 256, "pamdepth 65535 | pnmtosgi -rle", "sgitopnm", ZQ_RGB},
     {"ImageMagick", 3, 256, "/usr/bin/convert ppm:- sgi:-", "sgitopnm", ZQ_RGB},
-    {"ImageMagick with alpha", 3, 256, "/usr/bin/convert ppm:- -alpha set sgi:-", "sgitopnm", ZQ_RGB},
+    {"ImageMagick with alpha", 3, 256, "/usr/bin/convert ppm:- -alpha set sgi:-", "sgitopnm",
+     ZQ_RGB},
 };
 
-TEST(SgiRead, NetpbmAndImageMagickFilesReadToTheirPixels)
-{
+TEST(SgiRead, NetpbmAndImageMagickFilesReadToTheirPixels) {
   ASSERT_TRUE(judgePresent("/usr/bin/pnmtosgi"));
   checkMadeFiles(kMade, std::size(kMade), "sgi");
   checkMadeFiles(kMade, std::size(kMade), "sgi", 300, 2);
   checkMadeFiles(kMade, std::size(kMade), "sgi", 1, 1);
 }
 
-TEST(SgiRead, SixteenBitSamplesMatchNetpbm)
-{
+TEST(SgiRead, SixteenBitSamplesMatchNetpbm) {
   TempDir dir;
   auto src = randomBytes(9 * 4 * 3 * 2, 3);
   auto t = netpbmText(9, 4, 3, 65535, src);
@@ -46,13 +45,18 @@ TEST(SgiRead, SixteenBitSamplesMatchNetpbm)
 }
 
 const OurCase kOurs[] = {
-    {"NONE", ZQ_RGB}, {"RLE", ZQ_RGB}, {"RLE", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN}, {"NONE", ZQ_RGB | ZQ_ALPHA | ZQ_PACKED},
-    {"RLE", ZQ_RGB | ZQ_ALPHA | ZQ_PACKED}, {"NONE", ZQ_GRAY}, {"RLE", ZQ_GRAY | ZQ_TOPDOWN}, {"RLE", ZQ_BINARY},
+    {"NONE", ZQ_RGB},
+    {"RLE", ZQ_RGB},
+    {"RLE", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN},
+    {"NONE", ZQ_RGB | ZQ_ALPHA | ZQ_PACKED},
+    {"RLE", ZQ_RGB | ZQ_ALPHA | ZQ_PACKED},
+    {"NONE", ZQ_GRAY},
+    {"RLE", ZQ_GRAY | ZQ_TOPDOWN},
+    {"RLE", ZQ_BINARY},
     {nullptr, ZQ_BINARY},
 };
 
-TEST(SgiWrite, NetpbmAndImageMagickReadOurFiles)
-{
+TEST(SgiWrite, NetpbmAndImageMagickReadOurFiles) {
   const std::string magick = std::string(kConvert) + " sgi:- ppm:-";
   for (auto [w, h] : {std::pair{13, 7}, {1, 1}, {300, 2}}) {
     checkOurFiles("SGI", "sgi", "sgitopnm", kOurs, std::size(kOurs), w, h);
@@ -60,35 +64,35 @@ TEST(SgiWrite, NetpbmAndImageMagickReadOurFiles)
   }
 }
 
-TEST(SgiWrite, RunLengthUnitsOfALine)
-{
+TEST(SgiWrite, RunLengthUnitsOfALine) {
   TempDir dir;
   unsigned char line[5] = {1, 2, 3, 3, 3};
   ASSERT_EQ(writePicture(dir.file("r.sgi"), {"SGI", "RLE", ZQ_GRAY, ZQ_BYTE}, 5, 1, line), 0);
   auto b = readAll(dir.file("r.sgi"));
   ASSERT_EQ(b.size(), 512u + 8 + 6);
-  EXPECT_EQ(std::vector<unsigned char>(b.begin() + 520, b.end()), (std::vector<unsigned char>{0x82, 1, 2, 0x03, 3, 0}));
-  EXPECT_EQ(b[519], 6);  // the length table counts the terminating unit
+  EXPECT_EQ(std::vector<unsigned char>(b.begin() + 520, b.end()),
+            (std::vector<unsigned char>{0x82, 1, 2, 0x03, 3, 0}));
+  EXPECT_EQ(b[519], 6); // the length table counts the terminating unit
   Picture p = readPicture(dir.file("r.sgi"));
   ASSERT_EQ(p.error, 0);
   EXPECT_EQ(p.bytes, std::vector<unsigned char>(line, line + 5));
 }
 
-std::vector<unsigned char> header(int storage, int bpc, int dimension, int x, int y, int z, std::uint32_t map_id)
-{
+std::vector<unsigned char> header(int storage, int bpc, int dimension, int x, int y, int z,
+                                  std::uint32_t map_id) {
   std::vector<unsigned char> v;
   put16be(v, 474);
   v.push_back((unsigned char)storage);
   v.push_back((unsigned char)bpc);
-  for (int f : {dimension, x, y, z}) put16be(v, unsigned(f));
+  for (int f : {dimension, x, y, z})
+    put16be(v, unsigned(f));
   v.resize(104, 0);
   put32be(v, map_id);
   v.resize(512, 0);
   return v;
 }
 
-TEST(SgiRead, DimensionsAndColourMapIds)
-{
+TEST(SgiRead, DimensionsAndColourMapIds) {
   TempDir dir;
   // One dimension: a single line of x values.
   auto v = header(0, 1, 1, 3, 9, 1, 0);
@@ -116,8 +120,8 @@ TEST(SgiRead, DimensionsAndColourMapIds)
   EXPECT_EQ(p.bytes, (std::vector<unsigned char>{2, 4, 6, 8, 1, 3, 5, 7}));
 }
 
-std::vector<unsigned char> rleFile(int width, std::uint32_t start, std::uint32_t length, std::initializer_list<unsigned char> data)
-{
+std::vector<unsigned char> rleFile(int width, std::uint32_t start, std::uint32_t length,
+                                   std::initializer_list<unsigned char> data) {
   auto v = header(1, 1, 2, width, 1, 1, 0);
   put32be(v, start);
   put32be(v, length);
@@ -125,8 +129,7 @@ std::vector<unsigned char> rleFile(int width, std::uint32_t start, std::uint32_t
   return v;
 }
 
-TEST(SgiHostile, EachBadFileGivesItsError)
-{
+TEST(SgiHostile, EachBadFileGivesItsError) {
   const HostileCase cases[] = {
       {"wrong magic", {0x01, 0xDB, 0, 1, 0, 0, 0, 0, 0, 0}, 103},
       {"cut magic", {0x01}, 103},
@@ -145,14 +148,16 @@ TEST(SgiHostile, EachBadFileGivesItsError)
       {"literal cut by the length", rleFile(4, 520, 2, {0x84, 1, 2, 3, 4, 0}), 2},
       {"length beyond the room", rleFile(2, 520, 4000, {0x02, 9, 0}), 2},
       {"start beyond the file", rleFile(2, 900000, 3, {0x02, 9, 0}), 2},
-      {"odd length of 16-bit units", [] {
+      {"odd length of 16-bit units",
+       [] {
          auto v = header(1, 2, 2, 1, 1, 1, 0);
          put32be(v, 520);
          put32be(v, 3);
          v.insert(v.end(), {0, 1, 0, 9, 0, 0});
          return v;
-       }(), 2},
+       }(),
+       2},
   };
   checkHostile(cases, std::size(cases), "sgi");
 }
-}  // namespace
+} // namespace

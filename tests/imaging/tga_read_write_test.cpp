@@ -18,28 +18,32 @@ const MadeCase kMade[] = {
     {"netpbm gray", 1, 256, "ppmtotga -mono -norle", "tgatoppm", ZQ_GRAY},
     {"netpbm gray RLE", 1, 256, "ppmtotga -mono", "tgatoppm", ZQ_GRAY},
     {"ImageMagick RLE", 3, 256, "/usr/bin/convert ppm:- -compress RLE tga:-", "tgatoppm", ZQ_RGB},
-    {"ImageMagick top-down", 3, 256, "/usr/bin/convert ppm:- -orient TopLeft tga:-", "tgatoppm", ZQ_RGB},
-    {"ImageMagick with alpha", 3, 256, "/usr/bin/convert ppm:- -alpha set tga:-", "tgatoppm", ZQ_RGB},
+    {"ImageMagick top-down", 3, 256, "/usr/bin/convert ppm:- -orient TopLeft tga:-", "tgatoppm",
+     ZQ_RGB},
+    {"ImageMagick with alpha", 3, 256, "/usr/bin/convert ppm:- -alpha set tga:-", "tgatoppm",
+     ZQ_RGB},
 };
 
-TEST(TgaRead, NetpbmAndImageMagickFilesReadToTheirPixels)
-{
+TEST(TgaRead, NetpbmAndImageMagickFilesReadToTheirPixels) {
   ASSERT_TRUE(judgePresent("/usr/bin/ppmtotga"));
   ASSERT_TRUE(judgePresent(kConvert));
   checkMadeFiles(kMade, std::size(kMade), "tga");
   checkMadeFiles(kMade, std::size(kMade), "tga", 300, 3);
 }
 
-TEST(TgaRead, PillowRunLengthFilesReadToPillowPixels)
-{
+TEST(TgaRead, PillowRunLengthFilesReadToPillowPixels) {
   ASSERT_TRUE(pillowPresent());
   TempDir dir;
   for (const char* mode : {"RGB", "RGBA", "L", "P"}) {
     SCOPED_TRACE(mode);
     std::string file = dir.file("p.tga");
-    std::string script = std::string("import random; from PIL import Image; random.seed(4); im=Image.new('RGB',(150,9)); "
-                                     "im.putdata([(random.randrange(3)*90,random.randrange(2)*200,7) for i in range(1350)]); "
-                                     "im.convert('") + mode + "').save('" + file + "', compression='tga_rle')";
+    std::string script =
+        std::string(
+            "import random; from PIL import Image; random.seed(4); im=Image.new('RGB',(150,9)); "
+            "im.putdata([(random.randrange(3)*90,random.randrange(2)*200,7) for i in "
+            "range(1350)]); "
+            "im.convert('") +
+        mode + "').save('" + file + "', compression='tga_rle')";
     ASSERT_EQ(run(std::string(kPython) + " -c \"" + script + "\"").status, 0);
     std::vector<unsigned char> judged;
     ASSERT_TRUE(pillowRgb(file, &judged));
@@ -55,31 +59,39 @@ TEST(TgaRead, PillowRunLengthFilesReadToPillowPixels)
 }
 
 const OurCase kOurs[] = {
-    {"NONE", ZQ_RGB | ZQ_PACKED}, {"RLE", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN}, {"NONE", ZQ_MAP},
-    {"RLE", ZQ_MAP}, {"NONE", ZQ_GRAY}, {"RLE", ZQ_GRAY | ZQ_TOPDOWN}, {"NONE", ZQ_BINARY}, {"RLE", ZQ_BINARY},
+    {"NONE", ZQ_RGB | ZQ_PACKED},
+    {"RLE", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN},
+    {"NONE", ZQ_MAP},
+    {"RLE", ZQ_MAP},
+    {"NONE", ZQ_GRAY},
+    {"RLE", ZQ_GRAY | ZQ_TOPDOWN},
+    {"NONE", ZQ_BINARY},
+    {"RLE", ZQ_BINARY},
     {"RLE", ZQ_RGB | ZQ_PACKED | ZQ_ALPHA},
 };
 
-TEST(TgaWrite, NetpbmReadsOurFiles)
-{
+TEST(TgaWrite, NetpbmReadsOurFiles) {
   checkOurFiles("TGA", "tga", "tgatoppm", kOurs, std::size(kOurs));
   checkOurFiles("TGA", "tga", "tgatoppm", kOurs, std::size(kOurs), 300, 2);
   checkOurFiles("TGA", "tga", "tgatoppm", kOurs, std::size(kOurs), 1, 1);
 }
 
-TEST(TgaWrite, PillowReadsOurRunLengthFiles)
-{
+TEST(TgaWrite, PillowReadsOurRunLengthFiles) {
   TempDir dir;
   auto data = randomBytes(300 * 5 * 3, 9, 4);
-  ASSERT_EQ(writePicture(dir.file("o.tga"), {"TGA", "RLE", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE}, 300, 5, data.data()), 0);
+  ASSERT_EQ(writePicture(dir.file("o.tga"),
+                         {"TGA", "RLE", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE}, 300, 5,
+                         data.data()),
+            0);
   std::vector<unsigned char> judged;
   ASSERT_TRUE(pillowRgb(dir.file("o.tga"), &judged));
   EXPECT_EQ(judged, data);
 }
 
-std::vector<unsigned char> header(int id, int map_type, int type, int map_len, int entry, int w, int h, int depth, int descriptor)
-{
-  std::vector<unsigned char> v = {(unsigned char)id, (unsigned char)map_type, (unsigned char)type, 0, 0};
+std::vector<unsigned char> header(int id, int map_type, int type, int map_len, int entry, int w,
+                                  int h, int depth, int descriptor) {
+  std::vector<unsigned char> v = {(unsigned char)id, (unsigned char)map_type, (unsigned char)type,
+                                  0, 0};
   put16le(v, unsigned(map_len));
   v.push_back((unsigned char)entry);
   put16le(v, 0);
@@ -91,8 +103,7 @@ std::vector<unsigned char> header(int id, int map_type, int type, int map_len, i
   return v;
 }
 
-TEST(TgaRead, SixteenBitPixelsAndTheTopDownFlag)
-{
+TEST(TgaRead, SixteenBitPixelsAndTheTopDownFlag) {
   TempDir dir;
   auto v = header(0, 0, 2, 0, 0, 2, 2, 15, 0x20);
   v.insert(v.end(), {0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00});
@@ -100,23 +111,25 @@ TEST(TgaRead, SixteenBitPixelsAndTheTopDownFlag)
   Picture p = readRgb(dir.file("a.tga"));
   ASSERT_EQ(p.error, 0);
   EXPECT_EQ(p.bytes, (std::vector<unsigned char>{248, 248, 248, 248, 0, 0, 0, 248, 0, 0, 0, 248}));
-  v[17] = 0;  // bottom-up: the first stored line is the bottom one
+  v[17] = 0; // bottom-up: the first stored line is the bottom one
   writeAll(dir.file("b.tga"), v);
   p = readRgb(dir.file("b.tga"));
   EXPECT_EQ(p.bytes, (std::vector<unsigned char>{0, 248, 0, 0, 0, 248, 248, 248, 248, 248, 0, 0}));
 }
 
-TEST(TgaWrite, RunAndRawPackets)
-{
+TEST(TgaWrite, RunAndRawPackets) {
   TempDir dir;
   std::vector<unsigned char> same(200, 9);
-  ASSERT_EQ(writePicture(dir.file("r.tga"), {"TGA", "RLE", ZQ_GRAY, ZQ_BYTE}, 200, 1, same.data()), 0);
+  ASSERT_EQ(writePicture(dir.file("r.tga"), {"TGA", "RLE", ZQ_GRAY, ZQ_BYTE}, 200, 1, same.data()),
+            0);
   auto bytes = readAll(dir.file("r.tga"));
-  EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 18, bytes.begin() + 22), (std::vector<unsigned char>{0xFF, 9, 0xC7, 9}));
+  EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 18, bytes.begin() + 22),
+            (std::vector<unsigned char>{0xFF, 9, 0xC7, 9}));
   unsigned char three[3] = {1, 2, 3};
   ASSERT_EQ(writePicture(dir.file("t.tga"), {"TGA", "RLE", ZQ_GRAY, ZQ_BYTE}, 3, 1, three), 0);
   bytes = readAll(dir.file("t.tga"));
-  EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 18, bytes.begin() + 23), (std::vector<unsigned char>{1, 1, 2, 0, 3}));
+  EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 18, bytes.begin() + 23),
+            (std::vector<unsigned char>{1, 1, 2, 0, 3}));
   // Written files are bottom-up and end with the extension area and footer.
   EXPECT_EQ(bytes[17], 0);
   EXPECT_EQ(std::string(bytes.end() - 18, bytes.end() - 1), "TRUEVISION-XFILE.");
@@ -125,12 +138,14 @@ TEST(TgaWrite, RunAndRawPackets)
 
 struct AttrFile {
   ZqFile* f;
-  explicit AttrFile(const std::string& path) { int e; f = zqFileOpen(path.c_str(), &e); }
+  explicit AttrFile(const std::string& path) {
+    int e;
+    f = zqFileOpen(path.c_str(), &e);
+  }
   ~AttrFile() { zqFileClose(f); }
 };
 
-TEST(TgaWrite, ExtensionAttributesAndTitleReadBack)
-{
+TEST(TgaWrite, ExtensionAttributesAndTitleReadBack) {
   TempDir dir;
   int err;
   ZqFile* f = zqFileNew(dir.file("e.tga").c_str(), "TGA", &err);
@@ -163,7 +178,7 @@ TEST(TgaWrite, ExtensionAttributesAndTitleReadBack)
   EXPECT_STREQ(zqAttribTableGetText(a.f->attributes, "Software"), "sw");
   float g = 0;
   ASSERT_TRUE(zqAttribTableGetFloat(a.f->attributes, "Gamma", &g));
-  EXPECT_FLOAT_EQ(g, 2.2f);  // 11 / 5, a proper ratio
+  EXPECT_FLOAT_EQ(g, 2.2f); // 11 / 5, a proper ratio
   int x = 0;
   const void* v = zqAttribTableGetTyped(a.f->attributes, "XScreen", ZQ_USHORT, 1, &x);
   ASSERT_NE(v, nullptr);
@@ -173,8 +188,7 @@ TEST(TgaWrite, ExtensionAttributesAndTitleReadBack)
   EXPECT_EQ(im.output, std::string(1, '\3'));
 }
 
-TEST(TgaWrite, GammaIsWrittenAsNumeratorAndDenominator)
-{
+TEST(TgaWrite, GammaIsWrittenAsNumeratorAndDenominator) {
   struct Case {
     float gamma;
     unsigned num, den;
@@ -197,8 +211,7 @@ TEST(TgaWrite, GammaIsWrittenAsNumeratorAndDenominator)
   }
 }
 
-TEST(TgaRead, FilesWithoutExtensionAreaHaveNoExtensionAttributes)
-{
+TEST(TgaRead, FilesWithoutExtensionAreaHaveNoExtensionAttributes) {
   TempDir dir;
   auto v = header(0, 0, 3, 0, 0, 1, 1, 8, 0);
   v.push_back(7);
@@ -215,8 +228,7 @@ TEST(TgaRead, FilesWithoutExtensionAreaHaveNoExtensionAttributes)
   }
 }
 
-TEST(TgaHostile, EachBadFileGivesItsError)
-{
+TEST(TgaHostile, EachBadFileGivesItsError) {
   auto with = [](std::vector<unsigned char> v, std::initializer_list<unsigned char> tail) {
     v.insert(v.end(), tail);
     return v;
@@ -241,8 +253,7 @@ TEST(TgaHostile, EachBadFileGivesItsError)
   checkHostile(cases, std::size(cases), "tga");
 }
 
-TEST(TgaHostile, ExtensionOffsetOutsideTheFileIsIgnored)
-{
+TEST(TgaHostile, ExtensionOffsetOutsideTheFileIsIgnored) {
   TempDir dir;
   auto v = header(0, 0, 3, 0, 0, 1, 1, 8, 0);
   v.push_back(7);
@@ -255,4 +266,4 @@ TEST(TgaHostile, ExtensionOffsetOutsideTheFileIsIgnored)
   EXPECT_EQ(p.error, 0);
   EXPECT_EQ(p.bytes, std::vector<unsigned char>{7});
 }
-}  // namespace
+} // namespace

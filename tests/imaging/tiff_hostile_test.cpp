@@ -20,26 +20,29 @@ using Bytes = std::vector<unsigned char>;
 
 struct Entry {
   std::uint16_t tag;
-  std::uint16_t type;  // 1 BYTE, 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL
-  std::vector<std::uint32_t> values;  // ASCII: the bytes
+  std::uint16_t type;                // 1 BYTE, 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL
+  std::vector<std::uint32_t> values; // ASCII: the bytes
 };
 
-int typeSize(int type) { return type == 3 ? 2 : type == 4 ? 4 : type == 5 ? 8 : 1; }
+int typeSize(int type) {
+  return type == 3 ? 2 : type == 4 ? 4 : type == 5 ? 8 : 1;
+}
 
-void put(Bytes& b, std::uint32_t v, int size)
-{
-  for (int i = 0; i < size; ++i) b.push_back((unsigned char)(v >> (8 * i)));
+void put(Bytes& b, std::uint32_t v, int size) {
+  for (int i = 0; i < size; ++i)
+    b.push_back((unsigned char)(v >> (8 * i)));
 }
 
 // One directory with one strip holding `data`; StripOffsets and
 // StripByteCounts are added unless `no_strips`.
-Bytes buildTiff(std::vector<Entry> entries, const Bytes& data, bool no_strips = false, std::uint32_t strip_offset = 0)
-{
+Bytes buildTiff(std::vector<Entry> entries, const Bytes& data, bool no_strips = false,
+                std::uint32_t strip_offset = 0) {
   if (!no_strips) {
     entries.push_back({273, 4, {0}});
     entries.push_back({279, 4, {std::uint32_t(data.size())}});
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
   Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
   std::size_t ifd_size = 2 + 12 * entries.size() + 4;
   std::size_t extra_at = 8 + ifd_size;
@@ -68,7 +71,8 @@ Bytes buildTiff(std::vector<Entry> entries, const Bytes& data, bool no_strips = 
       put(b, strip_offset ? strip_offset : std::uint32_t(data_at), 4);
     } else if (bytes <= 4) {
       Bytes inline_value;
-      for (std::uint32_t v : e.values) put(inline_value, v, typeSize(e.type));
+      for (std::uint32_t v : e.values)
+        put(inline_value, v, typeSize(e.type));
       inline_value.resize(4, 0);
       b.insert(b.end(), inline_value.begin(), inline_value.end());
     } else {
@@ -82,18 +86,22 @@ Bytes buildTiff(std::vector<Entry> entries, const Bytes& data, bool no_strips = 
   return b;
 }
 
-std::vector<std::uint32_t> ascii(const char* s, std::size_t n)
-{
-  return std::vector<std::uint32_t>(reinterpret_cast<const unsigned char*>(s), reinterpret_cast<const unsigned char*>(s) + n);
+std::vector<std::uint32_t> ascii(const char* s, std::size_t n) {
+  return std::vector<std::uint32_t>(reinterpret_cast<const unsigned char*>(s),
+                                    reinterpret_cast<const unsigned char*>(s) + n);
 }
 
 // The usual tags of a w x h picture.
-std::vector<Entry> basic(std::uint32_t w, std::uint32_t h, int photometric, int bits, int samples)
-{
+std::vector<Entry> basic(std::uint32_t w, std::uint32_t h, int photometric, int bits, int samples) {
   std::vector<std::uint32_t> bps;
   bps.assign(std::size_t(samples), std::uint32_t(bits));
-  return {{256, 4, {w}}, {257, 4, {h}}, {258, 3, bps}, {259, 3, {1}}, {262, 3, {std::uint32_t(photometric)}},
-          {277, 3, {std::uint32_t(samples)}}, {278, 4, {h}}};
+  return {{256, 4, {w}},
+          {257, 4, {h}},
+          {258, 3, bps},
+          {259, 3, {1}},
+          {262, 3, {std::uint32_t(photometric)}},
+          {277, 3, {std::uint32_t(samples)}},
+          {278, 4, {h}}};
 }
 
 struct Outcome {
@@ -102,8 +110,7 @@ struct Outcome {
   Bytes pixels;
 };
 
-Outcome readBytes(const TempDir& dir, const Bytes& bytes, void (*inspect)(ZqFile*) = nullptr)
-{
+Outcome readBytes(const TempDir& dir, const Bytes& bytes, void (*inspect)(ZqFile*) = nullptr) {
   std::string name = dir.file("f.tif");
   imaging_test::writeAll(name, bytes);
   Outcome o;
@@ -125,8 +132,7 @@ protected:
   TempDir dir_;
 };
 
-TEST_F(TiffBuilt, BuilderMakesFilesTiffinfoAccepts)
-{
+TEST_F(TiffBuilt, BuilderMakesFilesTiffinfoAccepts) {
   ASSERT_TRUE(imaging_test::judgePresent("/usr/bin/tiffinfo"));
   std::string name = dir_.file("b.tif");
   imaging_test::writeAll(name, buildTiff(basic(3, 2, 1, 8, 1), Bytes{1, 2, 3, 4, 5, 6}));
@@ -135,8 +141,7 @@ TEST_F(TiffBuilt, BuilderMakesFilesTiffinfoAccepts)
   EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
 }
 
-TEST_F(TiffBuilt, LabAStarAndBStarReadUnsigned)
-{
+TEST_F(TiffBuilt, LabAStarAndBStarReadUnsigned) {
   // L 50, a* -1, b* 0 (signed in the file).
   Outcome o = readBytes(dir_, buildTiff(basic(1, 1, 8, 8, 3), Bytes{50, 0xFF, 0x00}));
   ASSERT_EQ(o.data, 0);
@@ -144,8 +149,7 @@ TEST_F(TiffBuilt, LabAStarAndBStarReadUnsigned)
   EXPECT_EQ(o.pixels, (Bytes{50, 127, 128}));
 }
 
-TEST_F(TiffBuilt, MinIsWhiteBilevelReadsBlackAsZero)
-{
+TEST_F(TiffBuilt, MinIsWhiteBilevelReadsBlackAsZero) {
   // Bits 1 0 1 1: in min-is-white, 1 is black.
   Outcome o = readBytes(dir_, buildTiff(basic(4, 1, 0, 1, 1), Bytes{0xB0}));
   ASSERT_EQ(o.data, 0);
@@ -153,13 +157,13 @@ TEST_F(TiffBuilt, MinIsWhiteBilevelReadsBlackAsZero)
   EXPECT_EQ(o.pixels, (Bytes{0, 1, 0, 0}));
 }
 
-TEST_F(TiffBuilt, ExtraSamples)
-{
+TEST_F(TiffBuilt, ExtraSamples) {
   auto rgba = basic(2, 1, 2, 8, 4);
   rgba.push_back({338, 3, {1}});
   Outcome o = readBytes(dir_, buildTiff(rgba, Bytes{1, 2, 3, 4, 5, 6, 7, 8}), [](ZqFile* f) {
     int count = 0;
-    const auto* info = static_cast<const unsigned short*>(zqAttribTableGetTyped(f->attributes, "ExtraSampleInfo", ZQ_USHORT, 1, &count));
+    const auto* info = static_cast<const unsigned short*>(
+        zqAttribTableGetTyped(f->attributes, "ExtraSampleInfo", ZQ_USHORT, 1, &count));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info[0], 1);
   });
@@ -182,8 +186,7 @@ TEST_F(TiffBuilt, ExtraSamples)
   EXPECT_EQ(o.pixels, (Bytes{1, 2, 3, 9, 4, 5, 6, 9}));
 }
 
-TEST_F(TiffBuilt, SignedAndComplexSamples)
-{
+TEST_F(TiffBuilt, SignedAndComplexSamples) {
   auto s8 = basic(3, 1, 1, 8, 1);
   s8.push_back({339, 3, {2}});
   Outcome o = readBytes(dir_, buildTiff(s8, Bytes{0x80, 0x00, 0x7F}));
@@ -194,7 +197,8 @@ TEST_F(TiffBuilt, SignedAndComplexSamples)
   auto c16 = basic(2, 1, 1, 32, 1);
   c16.push_back({339, 3, {5}});
   Bytes raw;
-  for (std::int16_t v : {std::int16_t(3), std::int16_t(-4), std::int16_t(100), std::int16_t(0)}) put(raw, std::uint16_t(v), 2);
+  for (std::int16_t v : {std::int16_t(3), std::int16_t(-4), std::int16_t(100), std::int16_t(0)})
+    put(raw, std::uint16_t(v), 2);
   o = readBytes(dir_, buildTiff(c16, raw));
   ASSERT_EQ(o.data, 0);
   EXPECT_EQ(o.type, ZQ_CFLOAT);
@@ -207,11 +211,10 @@ TEST_F(TiffBuilt, SignedAndComplexSamples)
   EXPECT_EQ(values[3], 0.0f);
 }
 
-TEST_F(TiffBuilt, InkNamesAndTransferFunctionWithinTheirCounts)
-{
+TEST_F(TiffBuilt, InkNamesAndTransferFunctionWithinTheirCounts) {
   auto cmyk = basic(1, 1, 5, 8, 4);
   cmyk.push_back({333, 2, ascii("C\0M\0Y\0K\0", 8)});
-  cmyk.push_back({334, 3, {9}});  // more inks than names
+  cmyk.push_back({334, 3, {9}}); // more inks than names
   Outcome o = readBytes(dir_, buildTiff(cmyk, Bytes{1, 2, 3, 4}), [](ZqFile* f) {
     int count = 0;
     const void* inks = zqAttribTableGetTyped(f->attributes, "InkNames", ZQ_BYTE, 1, &count);
@@ -224,11 +227,13 @@ TEST_F(TiffBuilt, InkNamesAndTransferFunctionWithinTheirCounts)
 
   auto gray = basic(2, 1, 1, 8, 1);
   std::vector<std::uint32_t> table(256);
-  for (int i = 0; i < 256; ++i) table[std::size_t(i)] = std::uint32_t(i * 257);
+  for (int i = 0; i < 256; ++i)
+    table[std::size_t(i)] = std::uint32_t(i * 257);
   gray.push_back({301, 3, table});
   o = readBytes(dir_, buildTiff(gray, Bytes{7, 8}), [](ZqFile* f) {
     int count = 0;
-    const auto* t = static_cast<const unsigned short*>(zqAttribTableGetTyped(f->attributes, "TransferFunction0", ZQ_USHORT, 256, &count));
+    const auto* t = static_cast<const unsigned short*>(
+        zqAttribTableGetTyped(f->attributes, "TransferFunction0", ZQ_USHORT, 256, &count));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(count, 256);
     EXPECT_EQ(t[255], 65535);
@@ -245,34 +250,31 @@ TEST_F(TiffBuilt, InkNamesAndTransferFunctionWithinTheirCounts)
 struct HostileCase {
   const char* what;
   Bytes bytes;
-  int open, info, data;  // -1: the step is not reached
+  int open, info, data; // -1: the step is not reached
 };
 
 // Not opened: libtiff refuses the file, and the other formats of the trial
 // do not recognise it either (the code is the last format's).
 constexpr int kRefused = -2;
 
-std::vector<Entry> withColorMap(std::vector<Entry> e, int bits)
-{
+std::vector<Entry> withColorMap(std::vector<Entry> e, int bits) {
   e.push_back({320, 3, std::vector<std::uint32_t>(3u << bits, 0x8000)});
   return e;
 }
 
-std::vector<Entry> without(std::vector<Entry> e, std::uint16_t tag)
-{
-  e.erase(std::remove_if(e.begin(), e.end(), [tag](const Entry& x) { return x.tag == tag; }), e.end());
+std::vector<Entry> without(std::vector<Entry> e, std::uint16_t tag) {
+  e.erase(std::remove_if(e.begin(), e.end(), [tag](const Entry& x) { return x.tag == tag; }),
+          e.end());
   return e;
 }
 
-std::vector<Entry> with(std::vector<Entry> e, Entry extra)
-{
+std::vector<Entry> with(std::vector<Entry> e, Entry extra) {
   e = without(e, extra.tag);
   e.push_back(extra);
   return e;
 }
 
-TEST_F(TiffBuilt, HostileFilesGiveTheirErrors)
-{
+TEST_F(TiffBuilt, HostileFilesGiveTheirErrors) {
   Bytes six(6, 9);
   auto gray = basic(3, 2, 1, 8, 1);
   Bytes header_only = {'I', 'I', 42, 0};
@@ -285,20 +287,28 @@ TEST_F(TiffBuilt, HostileFilesGiveTheirErrors)
       {"no width", buildTiff(without(gray, 256), six), kRefused, -1, -1},
       {"no photometric", buildTiff(without(gray, 262), six), 0, ZQ_ERR_FORMAT, -1},
       {"photometric 99", buildTiff(with(gray, {262, 3, {99}}), six), 0, ZQ_ERR_DATA, -1},
-      {"16-bit palette", buildTiff(withColorMap(basic(3, 2, 3, 16, 1), 16), Bytes(12, 0)), 0, ZQ_ERR_DATA, -1},
-      {"palette of three samples", buildTiff(withColorMap(basic(3, 2, 3, 8, 3), 8), Bytes(18, 0)), 0, ZQ_ERR_DATA, -1},
+      {"16-bit palette", buildTiff(withColorMap(basic(3, 2, 3, 16, 1), 16), Bytes(12, 0)), 0,
+       ZQ_ERR_DATA, -1},
+      {"palette of three samples", buildTiff(withColorMap(basic(3, 2, 3, 8, 3), 8), Bytes(18, 0)),
+       0, ZQ_ERR_DATA, -1},
       {"12-bit samples", buildTiff(basic(3, 2, 1, 12, 1), Bytes(9, 0)), 0, ZQ_ERR_DATA, -1},
       {"RGB with one sample", buildTiff(basic(3, 2, 2, 8, 1), six), 0, ZQ_ERR_DATA, -1},
       {"sample format 9", buildTiff(with(gray, {339, 3, {9}}), six), kRefused, -1, -1},
-      {"LZMA compression", buildTiff(with(gray, {259, 3, {34925}}), six), ZQ_ERR_COMPRESSION, -1, -1},
+      {"LZMA compression", buildTiff(with(gray, {259, 3, {34925}}), six), ZQ_ERR_COMPRESSION, -1,
+       -1},
       {"old-style JPEG", buildTiff(with(gray, {259, 3, {6}}), six), ZQ_ERR_COMPRESSION, -1, -1},
-      {"compression 12345", buildTiff(with(gray, {259, 3, {12345}}), six), ZQ_ERR_COMPRESSION, -1, -1},
+      {"compression 12345", buildTiff(with(gray, {259, 3, {12345}}), six), ZQ_ERR_COMPRESSION, -1,
+       -1},
       {"strip beyond the end", buildTiff(gray, six, false, 100000), 0, 0, ZQ_ERR_ACCESS},
       {"strip shorter than the picture", buildTiff(gray, Bytes(2, 9)), 0, 0, ZQ_ERR_ACCESS},
       {"no strips", buildTiff(gray, six, true), kRefused, -1, -1},
-      {"picture beyond the size limit", buildTiff(basic(100000, 100000, 1, 8, 1), six), 0, ZQ_ERR_DATA, -1},
-      {"tiles of width 0", buildTiff(with(with(gray, {322, 4, {0}}), {323, 4, {16}}), six, true), kRefused, -1, -1},
-      {"LZW garbage", buildTiff(with(gray, {259, 3, {5}}), Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0, 0, ZQ_ERR_ACCESS},
+      {"picture beyond the size limit", buildTiff(basic(100000, 100000, 1, 8, 1), six), 0,
+       ZQ_ERR_DATA, -1},
+      {"tiles of width 0", buildTiff(with(with(gray, {322, 4, {0}}), {323, 4, {16}}), six, true),
+       kRefused, -1, -1},
+      {"LZW garbage",
+       buildTiff(with(gray, {259, 3, {5}}), Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0, 0,
+       ZQ_ERR_ACCESS},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -317,8 +327,7 @@ TEST_F(TiffBuilt, HostileFilesGiveTheirErrors)
   }
 }
 
-TEST_F(TiffBuilt, MutatedFilesNeverReadOutOfBounds)
-{
+TEST_F(TiffBuilt, MutatedFilesNeverReadOutOfBounds) {
   auto e = basic(9, 7, 2, 8, 3);
   e.push_back({259, 3, {32773}});
   e.push_back({270, 2, ascii("mutations\0", 10)});
@@ -326,8 +335,9 @@ TEST_F(TiffBuilt, MutatedFilesNeverReadOutOfBounds)
   e.push_back({283, 5, {72}});
   Bytes packed;
   for (int row = 0; row < 7; ++row) {
-    packed.push_back(26);  // a literal run of 27 bytes
-    for (int i = 0; i < 27; ++i) packed.push_back((unsigned char)(row * 27 + i));
+    packed.push_back(26); // a literal run of 27 bytes
+    for (int i = 0; i < 27; ++i)
+      packed.push_back((unsigned char)(row * 27 + i));
   }
   Bytes base = buildTiff(e, packed);
   ASSERT_EQ(readBytes(dir_, base).data, 0);
@@ -341,7 +351,8 @@ TEST_F(TiffBuilt, MutatedFilesNeverReadOutOfBounds)
     if (round % 9 == 0) b.resize(b.size() - (seed >> 5) % (b.size() / 2));
     Outcome o = readBytes(dir_, b);
     for (int code : {o.open, o.info, o.data})
-      EXPECT_TRUE(code == -1 || code == 0 || code == 2 || code == 3 || code == 4 || code == 5) << code;
+      EXPECT_TRUE(code == -1 || code == 0 || code == 2 || code == 3 || code == 4 || code == 5)
+          << code;
   }
 }
-}  // namespace
+} // namespace

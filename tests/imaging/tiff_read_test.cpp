@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-using imaging_test::TempDir;
 using imaging_test::run;
+using imaging_test::TempDir;
 
 namespace {
 const char* kMakeFixtures = R"PY(
@@ -55,20 +55,17 @@ sh('/usr/bin/tiffset', '-s', '274', '4', d + '/gray_bottom.tif')
 
 class TiffRead : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
+  static void SetUpTestSuite() {
     dir_ = new TempDir;
     std::string py = dir_->file("make.py");
     std::ofstream(py) << kMakeFixtures;
     made_ = run(std::string(imaging_test::kPython) + " " + py + " " + dir_->path()).status == 0;
   }
-  static void TearDownTestSuite()
-  {
+  static void TearDownTestSuite() {
     delete dir_;
     dir_ = nullptr;
   }
-  void SetUp() override
-  {
+  void SetUp() override {
     ASSERT_TRUE(imaging_test::pillowPresent());
     ASSERT_TRUE(imaging_test::judgePresent(imaging_test::kConvert));
     ASSERT_TRUE(imaging_test::judgePresent("/usr/bin/tiffcp"));
@@ -78,14 +75,15 @@ protected:
   static std::string file(const std::string& name) { return dir_->file(name); }
 
   // Pillow's bytes of the image (frame `frame`), converted when a mode is given.
-  static std::vector<unsigned char> pillow(const std::string& name, const char* mode, int frame = 0)
-  {
+  static std::vector<unsigned char> pillow(const std::string& name, const char* mode,
+                                           int frame = 0) {
     std::string out = name + "." + std::to_string(frame) + (mode ? mode : "raw");
     std::string convert = mode ? std::string(".convert('") + mode + "')" : "";
-    std::string cmd = std::string(imaging_test::kPython) +
-                      " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.seek(" +
-                      std::to_string(frame) + "); open(sys.argv[2], 'wb').write(im" + convert + ".tobytes())\" " +
-                      name + " " + out;
+    std::string cmd =
+        std::string(imaging_test::kPython) +
+        " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.seek(" +
+        std::to_string(frame) + "); open(sys.argv[2], 'wb').write(im" + convert + ".tobytes())\" " +
+        name + " " + out;
     EXPECT_EQ(run(cmd).status, 0);
     return imaging_test::readAll(out);
   }
@@ -98,12 +96,11 @@ bool TiffRead::made_ = false;
 
 struct Case {
   const char* name;
-  int mode;  // the file's colour mode as described
+  int mode; // the file's colour mode as described
   const char* compression;
 };
 
-TEST_F(TiffRead, StripsTilesPlanesAndCompressionsReadAsPillowDecodes)
-{
+TEST_F(TiffRead, StripsTilesPlanesAndCompressionsReadAsPillowDecodes) {
   const int kRgb = ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN;
   const Case cases[] = {
       {"rgb_none.tif", kRgb, "NONE"},
@@ -137,7 +134,8 @@ TEST_F(TiffRead, StripsTilesPlanesAndCompressionsReadAsPillowDecodes)
     bool alpha = (c.mode & ZQ_ALPHA) != 0;
     int as = ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN | (alpha ? ZQ_ALPHA : 0);
     std::string compression;
-    jpeg_test::Image im = jpeg_test::readImage(file(c.name), as, [&](ZqFile* f) { compression = f->compression; });
+    jpeg_test::Image im =
+        jpeg_test::readImage(file(c.name), as, [&](ZqFile* f) { compression = f->compression; });
     ASSERT_EQ(im.error, 0);
     EXPECT_EQ(im.width, 40);
     EXPECT_EQ(im.height, 35);
@@ -150,8 +148,7 @@ TEST_F(TiffRead, StripsTilesPlanesAndCompressionsReadAsPillowDecodes)
   }
 }
 
-TEST_F(TiffRead, OwnLayoutOfCmykFloatAndSixteenBits)
-{
+TEST_F(TiffRead, OwnLayoutOfCmykFloatAndSixteenBits) {
   jpeg_test::Image cmyk = jpeg_test::readImage(file("cmyk.tif"));
   ASSERT_EQ(cmyk.error, 0);
   EXPECT_EQ(cmyk.mode, ZQ_CMYK | ZQ_PACKED | ZQ_TOPDOWN);
@@ -180,30 +177,32 @@ TEST_F(TiffRead, OwnLayoutOfCmykFloatAndSixteenBits)
     zqFileClose(f);
     std::string raw = file(n) + ".raw";
     ASSERT_EQ(run(std::string(imaging_test::kConvert) + " " + file(n) + " -depth 16 -endian LSB " +
-                  (std::strncmp(n, "gray", 4) == 0 ? "gray:" : "rgb:") + raw).status, 0);
+                  (std::strncmp(n, "gray", 4) == 0 ? "gray:" : "rgb:") + raw)
+                  .status,
+              0);
     EXPECT_EQ(ours, imaging_test::readAll(raw));
   }
 }
 
-TEST_F(TiffRead, JpegYCbCrReadsAsRgbThroughLibtiff)
-{
+TEST_F(TiffRead, JpegYCbCrReadsAsRgbThroughLibtiff) {
   jpeg_test::Image im = jpeg_test::readImage(file("rgb_jpeg.tif"), ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN);
   ASSERT_EQ(im.error, 0);
   EXPECT_EQ(im.mode, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN);
   std::vector<unsigned char> ref = pillow(file("rgb_jpeg.tif"), "RGB");
   ASSERT_EQ(im.pixels.size(), ref.size());
   int worst = 0;
-  for (std::size_t i = 0; i < ref.size(); ++i) worst = std::max(worst, std::abs(int(im.pixels[i]) - int(ref[i])));
+  for (std::size_t i = 0; i < ref.size(); ++i)
+    worst = std::max(worst, std::abs(int(im.pixels[i]) - int(ref[i])));
   EXPECT_LE(worst, 2);
   // And close to the picture before compression.
   std::vector<unsigned char> plain = pillow(file("rgb.tif"), "RGB");
   double sum = 0;
-  for (std::size_t i = 0; i < plain.size(); ++i) sum += std::abs(int(im.pixels[i]) - int(plain[i]));
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    sum += std::abs(int(im.pixels[i]) - int(plain[i]));
   EXPECT_LT(sum / double(plain.size()), 12.0);
 }
 
-TEST_F(TiffRead, SeveralDirectoriesEachWithItsOwnImage)
-{
+TEST_F(TiffRead, SeveralDirectoriesEachWithItsOwnImage) {
   int err = 0;
   ZqFile* f = zqFileOpen(file("multi.tif").c_str(), &err);
   ASSERT_NE(f, nullptr);
@@ -224,8 +223,7 @@ TEST_F(TiffRead, SeveralDirectoriesEachWithItsOwnImage)
   zqFileClose(f);
 }
 
-TEST_F(TiffRead, BottomLeftOrientationReadsBottomUp)
-{
+TEST_F(TiffRead, BottomLeftOrientationReadsBottomUp) {
   jpeg_test::Image own = jpeg_test::readImage(file("gray_bottom.tif"));
   ASSERT_EQ(own.error, 0);
   EXPECT_EQ(own.mode, ZQ_GRAY);
@@ -237,13 +235,15 @@ TEST_F(TiffRead, BottomLeftOrientationReadsBottomUp)
   EXPECT_NE(im.pixels, own.pixels);
 }
 
-TEST_F(TiffRead, AttributesOfTheDirectory)
-{
+TEST_F(TiffRead, AttributesOfTheDirectory) {
   std::string name = file("attr.tif");
   ASSERT_EQ(run("/usr/bin/cp " + file("rgb.tif") + " " + name).status, 0);
-  ASSERT_EQ(run("/usr/bin/tiffset -s 270 'A test picture' " + name + " && /usr/bin/tiffset -s 271 Maker " + name +
-                " && /usr/bin/tiffset -s 282 300 " + name + " && /usr/bin/tiffset -s 283 150 " + name +
-                " && /usr/bin/tiffset -s 296 2 " + name + " && /usr/bin/tiffset -s 297 1 5 " + name).status, 0);
+  ASSERT_EQ(run("/usr/bin/tiffset -s 270 'A test picture' " + name +
+                " && /usr/bin/tiffset -s 271 Maker " + name + " && /usr/bin/tiffset -s 282 300 " +
+                name + " && /usr/bin/tiffset -s 283 150 " + name +
+                " && /usr/bin/tiffset -s 296 2 " + name + " && /usr/bin/tiffset -s 297 1 5 " + name)
+                .status,
+            0);
   jpeg_test::Image im = jpeg_test::readImage(name, -1, [](ZqFile* f) {
     EXPECT_STREQ(zqAttribTableGetText(f->attributes, "Description"), "A test picture");
     EXPECT_STREQ(zqAttribTableGetText(f->attributes, "Make"), "Maker");
@@ -266,4 +266,4 @@ TEST_F(TiffRead, AttributesOfTheDirectory)
   });
   EXPECT_EQ(im.error, 0);
 }
-}  // namespace
+} // namespace

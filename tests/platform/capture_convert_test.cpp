@@ -15,43 +15,42 @@
 
 namespace {
 
-std::vector<uint8_t> readFile(const std::string& path)
-{
+std::vector<uint8_t> readFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class TempDir {
- public:
-  TempDir()
-  {
+public:
+  TempDir() {
     char tmpl[] = "/tmp/bv_capture_XXXXXX";
     const char* p = mkdtemp(tmpl);
     path_ = p ? p : "";
   }
-  ~TempDir()
-  {
+  ~TempDir() {
     if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
   }
   std::string file(const char* name) const { return path_ + "/" + name; }
 
- private:
+private:
   std::string path_;
 };
 
-int run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
+int run(const std::string& cmd) {
+  return std::system((cmd + " >/dev/null 2>&1").c_str());
+}
 
-bool haveJudge(const char* path) { return access(path, X_OK) == 0; }
+bool haveJudge(const char* path) {
+  return access(path, X_OK) == 0;
+}
 
 // Bottom-up B, G, R back to top-down R, G, B, to compare with the judges.
-std::vector<uint8_t> toTopDownRgb(const std::vector<uint8_t>& bgr, int w, int h)
-{
+std::vector<uint8_t> toTopDownRgb(const std::vector<uint8_t>& bgr, int w, int h) {
   std::vector<uint8_t> out(bgr.size());
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -64,22 +63,21 @@ std::vector<uint8_t> toTopDownRgb(const std::vector<uint8_t>& bgr, int w, int h)
   return out;
 }
 
-int maxDiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
+int maxDiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   if (a.size() != b.size()) return 999;
   int m = 0;
-  for (size_t i = 0; i < a.size(); ++i) m = std::max(m, std::abs(a[i] - b[i]));
+  for (size_t i = 0; i < a.size(); ++i)
+    m = std::max(m, std::abs(a[i] - b[i]));
   return m;
 }
 
-TEST(CaptureConvert, StudioRangeYuvKnownValues)
-{
+TEST(CaptureConvert, StudioRangeYuvKnownValues) {
   const struct {
     int y, u, v, r, g, b;
   } cases[] = {
-      {16, 128, 128, 0, 0, 0},       {235, 128, 128, 255, 255, 255}, {126, 128, 128, 128, 128, 128},
-      {81, 90, 240, 255, 0, 0},      {145, 54, 34, 0, 255, 0},       {41, 240, 110, 0, 0, 255},
-      {0, 0, 0, 0, 135, 0},          {255, 255, 255, 255, 125, 255},
+      {16, 128, 128, 0, 0, 0},  {235, 128, 128, 255, 255, 255}, {126, 128, 128, 128, 128, 128},
+      {81, 90, 240, 255, 0, 0}, {145, 54, 34, 0, 255, 0},       {41, 240, 110, 0, 0, 255},
+      {0, 0, 0, 0, 135, 0},     {255, 255, 255, 255, 125, 255},
   };
   for (const auto& c : cases) {
     uint8_t r, g, b;
@@ -90,26 +88,25 @@ TEST(CaptureConvert, StudioRangeYuvKnownValues)
   }
 }
 
-TEST(CaptureConvert, YuyvPairsShareChromaAndRowsFlip)
-{
+TEST(CaptureConvert, YuyvPairsShareChromaAndRowsFlip) {
   // 2 x 2: top row black then white, bottom row pure red twice.
   const std::vector<uint8_t> yuyv = {16, 128, 235, 128, 81, 90, 81, 240};
   std::vector<uint8_t> out(12, 0xEE);
-  ASSERT_EQ(1, bvConvertFrame(BV_PIX_YUYV, yuyv.data(), yuyv.size(), 2, 2, 0, out.data(), out.size()));
+  ASSERT_EQ(1,
+            bvConvertFrame(BV_PIX_YUYV, yuyv.data(), yuyv.size(), 2, 2, 0, out.data(), out.size()));
   // First row of the output is the bottom row: red, red (B, G, R order).
   EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255}), out);
 }
 
-TEST(CaptureConvert, YuyvOddWidthUsesTheLastPairsFirstPixel)
-{
-  const std::vector<uint8_t> yuyv = {16, 128, 235, 128, 235, 128, 99, 128};  // 3 pixels, stride 8
+TEST(CaptureConvert, YuyvOddWidthUsesTheLastPairsFirstPixel) {
+  const std::vector<uint8_t> yuyv = {16, 128, 235, 128, 235, 128, 99, 128}; // 3 pixels, stride 8
   std::vector<uint8_t> out(9);
-  ASSERT_EQ(1, bvConvertFrame(BV_PIX_YUYV, yuyv.data(), yuyv.size(), 3, 1, 0, out.data(), out.size()));
+  ASSERT_EQ(1,
+            bvConvertFrame(BV_PIX_YUYV, yuyv.data(), yuyv.size(), 3, 1, 0, out.data(), out.size()));
   EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 255, 255, 255, 255, 255, 255}), out);
 }
 
-TEST(CaptureConvert, YuyvMatchesFfmpeg)
-{
+TEST(CaptureConvert, YuyvMatchesFfmpeg) {
   ASSERT_TRUE(haveJudge("/usr/bin/ffmpeg")) << "ffmpeg is the judge of this test";
   constexpr int w = 64, h = 16;
   std::vector<uint8_t> yuyv(static_cast<size_t>(w) * h * 2);
@@ -125,21 +122,22 @@ TEST(CaptureConvert, YuyvMatchesFfmpeg)
     }
   TempDir dir;
   writeFile(dir.file("in.yuv"), yuyv);
-  ASSERT_EQ(0, run("/usr/bin/ffmpeg -y -v error -f rawvideo -pix_fmt yuyv422 -s 64x16 -i " + dir.file("in.yuv") +
+  ASSERT_EQ(0, run("/usr/bin/ffmpeg -y -v error -f rawvideo -pix_fmt yuyv422 -s 64x16 -i " +
+                   dir.file("in.yuv") +
                    " -sws_flags accurate_rnd+full_chroma_int+bitexact -f rawvideo -pix_fmt rgb24 " +
                    dir.file("out.rgb")));
   const std::vector<uint8_t> judge = readFile(dir.file("out.rgb"));
   std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
-  ASSERT_EQ(1, bvConvertFrame(BV_PIX_YUYV, yuyv.data(), yuyv.size(), w, h, 0, out.data(), out.size()));
+  ASSERT_EQ(1,
+            bvConvertFrame(BV_PIX_YUYV, yuyv.data(), yuyv.size(), w, h, 0, out.data(), out.size()));
   EXPECT_LE(maxDiff(judge, toTopDownRgb(out, w, h)), 2);
 }
 
-TEST(CaptureConvert, RgbLayoutsFlipSwapAndSkipPadding)
-{
+TEST(CaptureConvert, RgbLayoutsFlipSwapAndSkipPadding) {
   // 2 x 2, rows padded to 8 bytes (24-bit) or 12 (32-bit); top row first.
   const std::vector<uint8_t> bgr = {1, 2, 3, 4, 5, 6, 0xAA, 0xAA, 7, 8, 9, 10, 11, 12, 0xAA, 0xAA};
   const std::vector<uint8_t> rgb = {3, 2, 1, 6, 5, 4, 0xAA, 0xAA, 9, 8, 7, 12, 11, 10, 0xAA, 0xAA};
-  const std::vector<uint8_t> bgrx = {1, 2, 3, 0, 4, 5, 6, 0, 0xAA, 0xAA, 0xAA, 0xAA,
+  const std::vector<uint8_t> bgrx = {1, 2, 3, 0, 4,  5,  6,  0, 0xAA, 0xAA, 0xAA, 0xAA,
                                      7, 8, 9, 0, 10, 11, 12, 0, 0xAA, 0xAA, 0xAA, 0xAA};
   const std::vector<uint8_t> flipped = {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6};
   const std::vector<uint8_t> kept = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -156,22 +154,23 @@ TEST(CaptureConvert, RgbLayoutsFlipSwapAndSkipPadding)
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> out(12, 0xEE);
-    ASSERT_EQ(1, bvConvertFrame(c.layout, c.src->data(), c.src->size(), 2, 2, c.stride, out.data(), out.size()))
+    ASSERT_EQ(1, bvConvertFrame(c.layout, c.src->data(), c.src->size(), 2, 2, c.stride, out.data(),
+                                out.size()))
         << c.layout;
     EXPECT_EQ(*c.want, out) << c.layout;
   }
 }
 
-TEST(CaptureConvert, LastRowNeedsNoPadding)
-{
-  const std::vector<uint8_t> src = {1, 2, 3, 0xAA, 4, 5, 6};  // 1 x 2, stride 4, no padding after the last row
+TEST(CaptureConvert, LastRowNeedsNoPadding) {
+  const std::vector<uint8_t> src = {1, 2, 3, 0xAA,
+                                    4, 5, 6}; // 1 x 2, stride 4, no padding after the last row
   std::vector<uint8_t> out(6);
-  ASSERT_EQ(1, bvConvertFrame(BV_PIX_BGR24_TOPDOWN, src.data(), src.size(), 1, 2, 4, out.data(), out.size()));
+  ASSERT_EQ(1, bvConvertFrame(BV_PIX_BGR24_TOPDOWN, src.data(), src.size(), 1, 2, 4, out.data(),
+                              out.size()));
   EXPECT_EQ((std::vector<uint8_t>{4, 5, 6, 1, 2, 3}), out);
 }
 
-TEST(CaptureConvert, UnusableInputWritesNothing)
-{
+TEST(CaptureConvert, UnusableInputWritesNothing) {
   std::vector<uint8_t> src(4096, 0x55);
   const struct {
     const char* what;
@@ -194,16 +193,18 @@ TEST(CaptureConvert, UnusableInputWritesNothing)
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> out(c.dst, 0xEE);
-    EXPECT_EQ(0, bvConvertFrame(c.layout, src.data(), c.n, c.w, c.h, c.stride, out.data(), out.size())) << c.what;
-    for (uint8_t b : out) ASSERT_EQ(0xEE, b) << c.what;
+    EXPECT_EQ(0,
+              bvConvertFrame(c.layout, src.data(), c.n, c.w, c.h, c.stride, out.data(), out.size()))
+        << c.what;
+    for (uint8_t b : out)
+      ASSERT_EQ(0xEE, b) << c.what;
   }
   std::vector<uint8_t> out(48);
   EXPECT_EQ(0, bvConvertFrame(BV_PIX_BGR24_TOPDOWN, nullptr, 48, 4, 4, 0, out.data(), out.size()));
   EXPECT_EQ(0, bvConvertFrame(BV_PIX_BGR24_TOPDOWN, src.data(), 48, 4, 4, 0, nullptr, 48));
 }
 
-TEST(CaptureConvert, SizesAndStrides)
-{
+TEST(CaptureConvert, SizesAndStrides) {
   EXPECT_EQ(230400u, bvConvertedSize(320, 240));
   EXPECT_EQ(0u, bvConvertedSize(0, 240));
   EXPECT_EQ(0u, bvConvertedSize(16385, 2));
@@ -214,15 +215,16 @@ TEST(CaptureConvert, SizesAndStrides)
 }
 
 // Removes every DHT segment (marker FF C4) before the scan.
-std::vector<uint8_t> withoutHuffmanTables(const std::vector<uint8_t>& jpg)
-{
+std::vector<uint8_t> withoutHuffmanTables(const std::vector<uint8_t>& jpg) {
   std::vector<uint8_t> out(jpg.begin(), jpg.begin() + 2);
   size_t i = 2;
   while (i + 4 <= jpg.size() && jpg[i] == 0xFF) {
     const uint8_t marker = jpg[i + 1];
     const size_t len = (static_cast<size_t>(jpg[i + 2]) << 8) | jpg[i + 3];
-    if (marker == 0xDA) break;  // start of scan: the rest is copied as is
-    if (marker != 0xC4) out.insert(out.end(), jpg.begin() + static_cast<long>(i), jpg.begin() + static_cast<long>(i + 2 + len));
+    if (marker == 0xDA) break; // start of scan: the rest is copied as is
+    if (marker != 0xC4)
+      out.insert(out.end(), jpg.begin() + static_cast<long>(i),
+                 jpg.begin() + static_cast<long>(i + 2 + len));
     i += 2 + len;
   }
   out.insert(out.end(), jpg.begin() + static_cast<long>(i), jpg.end());
@@ -230,10 +232,9 @@ std::vector<uint8_t> withoutHuffmanTables(const std::vector<uint8_t>& jpg)
 }
 
 class CaptureJpeg : public ::testing::Test {
- protected:
+protected:
   static constexpr int w = 96, h = 64;
-  void SetUp() override
-  {
+  void SetUp() override {
     ASSERT_TRUE(haveJudge("/usr/bin/ffmpeg")) << "ffmpeg makes the camera-like JPEG frames";
     ASSERT_TRUE(haveJudge("/usr/bin/convert")) << "ImageMagick is the judge of the decoded pixels";
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
@@ -246,11 +247,14 @@ class CaptureJpeg : public ::testing::Test {
       }
     writeFile(dir.file("in.rgb"), rgb);
     // Motion JPEG as cameras make it: 4:2:2, the standard Huffman tables.
-    ASSERT_EQ(0, run("/usr/bin/ffmpeg -y -v error -f rawvideo -pix_fmt rgb24 -s 96x64 -i " + dir.file("in.rgb") +
-                     " -c:v mjpeg -huffman default -pix_fmt yuvj422p -q:v 3 -frames:v 1 " + dir.file("f.jpg")));
+    ASSERT_EQ(0, run("/usr/bin/ffmpeg -y -v error -f rawvideo -pix_fmt rgb24 -s 96x64 -i " +
+                     dir.file("in.rgb") +
+                     " -c:v mjpeg -huffman default -pix_fmt yuvj422p -q:v 3 -frames:v 1 " +
+                     dir.file("f.jpg")));
     jpg = readFile(dir.file("f.jpg"));
     ASSERT_GT(jpg.size(), 100u);
-    ASSERT_EQ(0, run("/usr/bin/convert " + dir.file("f.jpg") + " -depth 8 rgb:" + dir.file("judge.rgb")));
+    ASSERT_EQ(
+        0, run("/usr/bin/convert " + dir.file("f.jpg") + " -depth 8 rgb:" + dir.file("judge.rgb")));
     judge = readFile(dir.file("judge.rgb"));
     ASSERT_EQ(rgb.size(), judge.size());
   }
@@ -258,33 +262,37 @@ class CaptureJpeg : public ::testing::Test {
   std::vector<uint8_t> jpg, judge;
 };
 
-TEST_F(CaptureJpeg, DecodesLikeTheJudge)
-{
+TEST_F(CaptureJpeg, DecodesLikeTheJudge) {
   std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
-  ASSERT_EQ(1, bvConvertFrame(BV_PIX_MJPEG, jpg.data(), jpg.size(), w, h, 0, out.data(), out.size()));
+  ASSERT_EQ(1,
+            bvConvertFrame(BV_PIX_MJPEG, jpg.data(), jpg.size(), w, h, 0, out.data(), out.size()));
   EXPECT_LE(maxDiff(judge, toTopDownRgb(out, w, h)), 1);
 }
 
-TEST_F(CaptureJpeg, FramesWithoutHuffmanTablesUseTheStandardOnes)
-{
+TEST_F(CaptureJpeg, FramesWithoutHuffmanTablesUseTheStandardOnes) {
   const std::vector<uint8_t> bare = withoutHuffmanTables(jpg);
   ASSERT_LT(bare.size(), jpg.size());
   std::vector<uint8_t> full(static_cast<size_t>(w) * h * 3), out(full.size());
-  ASSERT_EQ(1, bvConvertFrame(BV_PIX_MJPEG, jpg.data(), jpg.size(), w, h, 0, full.data(), full.size()));
-  ASSERT_EQ(1, bvConvertFrame(BV_PIX_MJPEG, bare.data(), bare.size(), w, h, 0, out.data(), out.size()));
+  ASSERT_EQ(
+      1, bvConvertFrame(BV_PIX_MJPEG, jpg.data(), jpg.size(), w, h, 0, full.data(), full.size()));
+  ASSERT_EQ(
+      1, bvConvertFrame(BV_PIX_MJPEG, bare.data(), bare.size(), w, h, 0, out.data(), out.size()));
   EXPECT_EQ(full, out);
 }
 
-TEST_F(CaptureJpeg, OtherSizeOrBrokenFramesAreRefused)
-{
+TEST_F(CaptureJpeg, OtherSizeOrBrokenFramesAreRefused) {
   std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3 * 4);
-  EXPECT_EQ(0, bvConvertFrame(BV_PIX_MJPEG, jpg.data(), jpg.size(), w * 2, h, 0, out.data(), out.size()));
-  EXPECT_EQ(0, bvConvertFrame(BV_PIX_MJPEG, jpg.data(), jpg.size(), w, h - 1, 0, out.data(), out.size()));
+  EXPECT_EQ(
+      0, bvConvertFrame(BV_PIX_MJPEG, jpg.data(), jpg.size(), w * 2, h, 0, out.data(), out.size()));
+  EXPECT_EQ(
+      0, bvConvertFrame(BV_PIX_MJPEG, jpg.data(), jpg.size(), w, h - 1, 0, out.data(), out.size()));
   std::vector<uint8_t> head(jpg.begin(), jpg.begin() + 40);
-  EXPECT_EQ(0, bvConvertFrame(BV_PIX_MJPEG, head.data(), head.size(), w, h, 0, out.data(), out.size()));
+  EXPECT_EQ(
+      0, bvConvertFrame(BV_PIX_MJPEG, head.data(), head.size(), w, h, 0, out.data(), out.size()));
   std::vector<uint8_t> bad = jpg;
-  bad[0] = 0x00;  // no start-of-image marker
-  EXPECT_EQ(0, bvConvertFrame(BV_PIX_MJPEG, bad.data(), bad.size(), w, h, 0, out.data(), out.size()));
+  bad[0] = 0x00; // no start-of-image marker
+  EXPECT_EQ(0,
+            bvConvertFrame(BV_PIX_MJPEG, bad.data(), bad.size(), w, h, 0, out.data(), out.size()));
 }
 
-}  // namespace
+} // namespace

@@ -9,12 +9,11 @@ constexpr DWORD kMjpg = mmioFOURCC('M', 'J', 'P', 'G');
 constexpr DWORD kDib = mmioFOURCC('D', 'I', 'B', ' ');
 
 class CompressorChoiceTest : public DialogTest {
- protected:
+protected:
   BITMAPINFOHEADER format{};
   COMPVARS vars{};
   char title[32] = "Choose Compression";
-  void SetUp() override
-  {
+  void SetUp() override {
     DialogTest::SetUp();
     VfwSetChooseHook(ComdlgChooseCompressor, nullptr);
     format.biSize = sizeof format;
@@ -24,20 +23,17 @@ class CompressorChoiceTest : public DialogTest {
     format.biBitCount = 24;
     vars.cbSize = sizeof vars;
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     ICCompressorFree(&vars);
     VfwSetChooseHook(nullptr, nullptr);
     DialogTest::TearDown();
   }
-  BOOL choose(UINT flags = ICMF_CHOOSE_DATARATE | ICMF_CHOOSE_KEYFRAME)
-  {
+  BOOL choose(UINT flags = ICMF_CHOOSE_DATARATE | ICMF_CHOOSE_KEYFRAME) {
     return ICCompressorChoose(nullptr, flags, &format, nullptr, &vars, title);
   }
 };
 
-TEST_F(CompressorChoiceTest, AScriptedCompressorOpensItWithTheNumbersChosen)
-{
+TEST_F(CompressorChoiceTest, AScriptedCompressorOpensItWithTheNumbersChosen) {
   bvTestAnswerCompressor(kMjpg, 90, 10, 500);
   ASSERT_TRUE(choose());
   EXPECT_EQ(vars.fccHandler, kMjpg);
@@ -59,8 +55,7 @@ TEST_F(CompressorChoiceTest, AScriptedCompressorOpensItWithTheNumbersChosen)
   EXPECT_EQ(vars.lDataRate, 0);
 }
 
-TEST_F(CompressorChoiceTest, TheDialogListsTheInstalledCompressorsAndIsDrivenByInput)
-{
+TEST_F(CompressorChoiceTest, TheDialogListsTheInstalledCompressorsAndIsDrivenByInput) {
   std::vector<std::string> rows;
   std::string formatText;
   bool qualityWithFullFrames = true, qualityWithJpeg = false;
@@ -76,7 +71,7 @@ TEST_F(CompressorChoiceTest, TheDialogListsTheInstalledCompressorsAndIsDrivenByI
              SendMessageA(list, kCbSetCurSel, 1, 0);
              SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb1, 1), reinterpret_cast<LPARAM>(list));
              qualityWithJpeg = IsWindowEnabled(GetDlgItem(d, 0x0480));
-             clickItem(d, 0x0410);  // key frames on (15 by default)
+             clickItem(d, 0x0410); // key frames on (15 by default)
            },
            [&](HWND d, BvDialogKind) { clickItem(d, IDOK); }};
   ASSERT_TRUE(choose());
@@ -86,17 +81,17 @@ TEST_F(CompressorChoiceTest, TheDialogListsTheInstalledCompressorsAndIsDrivenByI
   EXPECT_TRUE(qualityWithJpeg);
   EXPECT_EQ(vars.fccHandler, kMjpg);
   EXPECT_EQ(vars.lQ, 7500);
-  EXPECT_EQ(vars.lKey, 0);  // it was on (15) and the click turned it off
+  EXPECT_EQ(vars.lKey, 0); // it was on (15) and the click turned it off
   EXPECT_EQ(vars.lDataRate, 0);
 }
 
-TEST_F(CompressorChoiceTest, NumbersOutOfRangeAreRefusedAndCancelChoosesNothing)
-{
+TEST_F(CompressorChoiceTest, NumbersOutOfRangeAreRefusedAndCancelChoosesNothing) {
   struct Row {
     int quality, key, rate;
     const char* complaint;
   };
-  const Row rows[] = {{101, 0, 0, "quality"}, {50, 100001, 0, "Key frames"}, {50, 0, 2000000, "data rate"}};
+  const Row rows[] = {
+      {101, 0, 0, "quality"}, {50, 100001, 0, "Key frames"}, {50, 0, 2000000, "data rate"}};
   for (const Row& r : rows) {
     bvComdlgTestReset();
     bvTestAnswerCompressor(kMjpg, r.quality, r.key, r.rate);
@@ -112,8 +107,7 @@ TEST_F(CompressorChoiceTest, NumbersOutOfRangeAreRefusedAndCancelChoosesNothing)
   EXPECT_TRUE(lastShown().answered);
 }
 
-TEST_F(CompressorChoiceTest, ChoicesTheFlagsDoNotOfferCannotBeScripted)
-{
+TEST_F(CompressorChoiceTest, ChoicesTheFlagsDoNotOfferCannotBeScripted) {
   bool hasKey = true, hasRate = true;
   steps = {[&](HWND d, BvDialogKind) {
     hasKey = GetDlgItem(d, 0x0410) != nullptr;
@@ -124,10 +118,10 @@ TEST_F(CompressorChoiceTest, ChoicesTheFlagsDoNotOfferCannotBeScripted)
   EXPECT_FALSE(hasKey);
   EXPECT_FALSE(hasRate);
   EXPECT_FALSE(lastShown().answered);
-  bvTestAnswerCompressor(mmioFOURCC('c', 'v', 'i', 'd'), 50);  // not installed
+  bvTestAnswerCompressor(mmioFOURCC('c', 'v', 'i', 'd'), 50); // not installed
   EXPECT_FALSE(choose());
   EXPECT_FALSE(lastShown().answered);
   EXPECT_FALSE(ComdlgChooseCompressor(nullptr, "t", 0, nullptr, nullptr, 0, nullptr));
 }
 
-}  // namespace
+} // namespace

@@ -16,8 +16,7 @@ struct Request {
   char buf[2000] = {};
   char title[64] = {};
   OPENFILENAMEA o{};
-  Request(const std::string& dir, DWORD flags, const char* initial = "")
-  {
+  Request(const std::string& dir, DWORD flags, const char* initial = "") {
     o.lStructSize = sizeof o;
     o.lpstrFilter = kFilters;
     o.nFilterIndex = 1;
@@ -32,9 +31,8 @@ struct Request {
 };
 
 class FileDialogTest : public DialogTest {
- protected:
-  static std::vector<std::string> listed(HWND dialog)
-  {
+protected:
+  static std::vector<std::string> listed(HWND dialog) {
     std::vector<std::string> out;
     HWND list = GetDlgItem(dialog, lst1);
     LRESULT n = SendMessageA(list, kLbGetCount, 0, 0);
@@ -45,16 +43,15 @@ class FileDialogTest : public DialogTest {
     }
     return out;
   }
-  std::vector<BvDialogKind> kinds() const
-  {
+  std::vector<BvDialogKind> kinds() const {
     std::vector<BvDialogKind> out;
-    for (auto& d : bvTestShownDialogs()) out.push_back(d.kind);
+    for (auto& d : bvTestShownDialogs())
+      out.push_back(d.kind);
     return out;
   }
 };
 
-TEST_F(FileDialogTest, AScriptedExistingFileComesBackAsItsPathWithOffsetsAndFilter)
-{
+TEST_F(FileDialogTest, AScriptedExistingFileComesBackAsItsPathWithOffsetsAndFilter) {
   touch("a.txt");
   touch("clip.avi");
   Request r(dir, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST);
@@ -71,8 +68,7 @@ TEST_F(FileDialogTest, AScriptedExistingFileComesBackAsItsPathWithOffsetsAndFilt
   EXPECT_EQ(lastShown().title, "Open");
 }
 
-TEST_F(FileDialogTest, TheListHoldsFoldersThenFilesTheFilterLetsThrough)
-{
+TEST_F(FileDialogTest, TheListHoldsFoldersThenFilesTheFilterLetsThrough) {
   touch("b.txt");
   touch("A.TXT");
   touch("movie.avi");
@@ -86,7 +82,8 @@ TEST_F(FileDialogTest, TheListHoldsFoldersThenFilesTheFilterLetsThrough)
         first = listed(d);
         label = itemText(d, stc1);
         SendMessageA(GetDlgItem(d, cmb1), kCbSetCurSel, 1, 0);
-        SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb1, kCbnSelChange), reinterpret_cast<LPARAM>(GetDlgItem(d, cmb1)));
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb1, kCbnSelChange),
+                     reinterpret_cast<LPARAM>(GetDlgItem(d, cmb1)));
       },
       [&](HWND d, BvDialogKind) {
         videos = listed(d);
@@ -104,7 +101,7 @@ TEST_F(FileDialogTest, TheListHoldsFoldersThenFilesTheFilterLetsThrough)
   EXPECT_EQ(first, (std::vector<std::string>{"[..]", "[sub]", "A.TXT", "b.txt"}));
   EXPECT_EQ(videos, (std::vector<std::string>{"[..]", "[sub]", "movie.avi"}));
   EXPECT_EQ(typed, (std::vector<std::string>{"[..]", "[sub]", "b.txt"}));
-  EXPECT_EQ(r.o.nFilterIndex, 2u);  // the type chosen, also when cancelled
+  EXPECT_EQ(r.o.nFilterIndex, 2u); // the type chosen, also when cancelled
   EXPECT_TRUE(lastShown().answered);
 }
 
@@ -113,32 +110,56 @@ struct CheckRow {
   bool save;
   DWORD flags;
   const char* typed;
-  std::vector<int> prompts;  // answers to the boxes, in order
+  std::vector<int> prompts; // answers to the boxes, in order
   bool accepted;
-  const char* boxText;       // part of the first box's text, or null for no box
+  const char* boxText; // part of the first box's text, or null for no box
 };
 
-TEST_F(FileDialogTest, OkChecksMustExistPathCreateAndOverwriteAsAsked)
-{
+TEST_F(FileDialogTest, OkChecksMustExistPathCreateAndOverwriteAsAsked) {
   const CheckRow rows[] = {
-      {"must exist, missing", false, OFN_FILEMUSTEXIST, "missing.txt", {IDOK}, false, "File not found"},
+      {"must exist, missing",
+       false,
+       OFN_FILEMUSTEXIST,
+       "missing.txt",
+       {IDOK},
+       false,
+       "File not found"},
       {"must exist, there", false, OFN_FILEMUSTEXIST, "there.txt", {}, true, nullptr},
       {"open, new allowed", false, 0, "new.txt", {}, true, nullptr},
       {"create prompt, no", false, OFN_CREATEPROMPT, "new.txt", {IDNO}, false, "does not exist"},
-      {"create prompt, yes", false, OFN_CREATEPROMPT, "new.txt", {IDYES}, true, "Do you want to create it?"},
-      {"overwrite, no", true, OFN_OVERWRITEPROMPT, "there.txt", {IDNO}, false, "there.txt already exists"},
+      {"create prompt, yes",
+       false,
+       OFN_CREATEPROMPT,
+       "new.txt",
+       {IDYES},
+       true,
+       "Do you want to create it?"},
+      {"overwrite, no",
+       true,
+       OFN_OVERWRITEPROMPT,
+       "there.txt",
+       {IDNO},
+       false,
+       "there.txt already exists"},
       {"overwrite, yes", true, OFN_OVERWRITEPROMPT, "there.txt", {IDYES}, true, "replace it?"},
       {"no overwrite prompt", true, 0, "there.txt", {}, true, nullptr},
       {"save, new, no prompt", true, OFN_OVERWRITEPROMPT, "fresh.avi", {}, true, nullptr},
       {"save, create prompt", true, OFN_CREATEPROMPT, "fresh.avi", {IDYES}, true, "fresh.avi"},
-      {"path missing", false, OFN_PATHMUSTEXIST, "nowhere/x.txt", {IDOK}, false, "Path does not exist"},
+      {"path missing",
+       false,
+       OFN_PATHMUSTEXIST,
+       "nowhere/x.txt",
+       {IDOK},
+       false,
+       "Path does not exist"},
   };
   touch("there.txt", "keep");
   for (const CheckRow& row : rows) {
     bvComdlgTestReset();
     Request r(dir, row.flags);
     bvTestAnswerFile(row.typed);
-    for (int a : row.prompts) bvTestAnswerButton(a);
+    for (int a : row.prompts)
+      bvTestAnswerButton(a);
     BOOL ok = row.save ? GetSaveFileNameA(&r.o) : GetOpenFileNameA(&r.o);
     EXPECT_EQ(ok != FALSE, row.accepted) << row.name;
     EXPECT_EQ(CommDlgExtendedError(), 0u) << row.name;
@@ -150,7 +171,8 @@ TEST_F(FileDialogTest, OkChecksMustExistPathCreateAndOverwriteAsAsked)
     if (row.boxText) {
       ASSERT_GE(shown.size(), 2u) << row.name;
       EXPECT_EQ(shown[1].kind, BvDialogKind::MessageBox) << row.name;
-      EXPECT_NE(shown[1].text.find(row.boxText), std::string::npos) << row.name << ": " << shown[1].text;
+      EXPECT_NE(shown[1].text.find(row.boxText), std::string::npos)
+          << row.name << ": " << shown[1].text;
       EXPECT_EQ(shown[1].owner, shown[0].hwnd) << row.name;
     } else {
       EXPECT_EQ(shown.size(), 1u) << row.name;
@@ -160,15 +182,14 @@ TEST_F(FileDialogTest, OkChecksMustExistPathCreateAndOverwriteAsAsked)
     EXPECT_EQ(shown[0].answered, row.accepted) << row.name;
     EXPECT_EQ(bvTestPendingAnswers(), 0u) << row.name;
   }
-  EXPECT_FALSE(exists(dir + "/new.txt"));  // the dialog creates nothing
+  EXPECT_FALSE(exists(dir + "/new.txt")); // the dialog creates nothing
 }
 
-TEST_F(FileDialogTest, ARefusedNameLeavesTheDialogOpenForTheNextAnswer)
-{
+TEST_F(FileDialogTest, ARefusedNameLeavesTheDialogOpenForTheNextAnswer) {
   touch("real.txt");
   Request r(dir, OFN_FILEMUSTEXIST);
   bvTestAnswerFile("typo.txt");
-  bvTestAnswerButton(IDOK);  // the "File not found" box
+  bvTestAnswerButton(IDOK); // the "File not found" box
   bvTestAnswerFile("real.txt");
   ASSERT_TRUE(GetOpenFileNameA(&r.o));
   EXPECT_EQ(std::string(r.buf), dir + "/real.txt");
@@ -176,8 +197,7 @@ TEST_F(FileDialogTest, ARefusedNameLeavesTheDialogOpenForTheNextAnswer)
   EXPECT_TRUE(bvTestShownDialogs()[0].answered);
 }
 
-TEST_F(FileDialogTest, SeveralNamesComeBackAsFolderThenNamesEachEnded)
-{
+TEST_F(FileDialogTest, SeveralNamesComeBackAsFolderThenNamesEachEnded) {
   touch("a.txt");
   touch("b.txt");
   Request r(dir, OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST);
@@ -204,8 +224,7 @@ TEST_F(FileDialogTest, SeveralNamesComeBackAsFolderThenNamesEachEnded)
   EXPECT_NE(lastShown().text.find("not valid"), std::string::npos);
 }
 
-TEST_F(FileDialogTest, ABufferTooSmallFailsWithTheSizeNeeded)
-{
+TEST_F(FileDialogTest, ABufferTooSmallFailsWithTheSizeNeeded) {
   touch("long_enough_name.txt");
   Request r(dir, OFN_FILEMUSTEXIST);
   r.o.nMaxFile = 8;
@@ -215,7 +234,7 @@ TEST_F(FileDialogTest, ABufferTooSmallFailsWithTheSizeNeeded)
   WORD need;
   std::memcpy(&need, r.buf, sizeof need);
   EXPECT_EQ(need, dir.size() + 1 + std::strlen("long_enough_name.txt") + 1);
-  EXPECT_EQ(r.buf[8], '\0');  // nothing written beyond nMaxFile
+  EXPECT_EQ(r.buf[8], '\0'); // nothing written beyond nMaxFile
 
   // The next dialog's cancel clears the error.
   Request c(dir, 0);
@@ -224,8 +243,7 @@ TEST_F(FileDialogTest, ABufferTooSmallFailsWithTheSizeNeeded)
   EXPECT_EQ(CommDlgExtendedError(), 0u);
 }
 
-TEST_F(FileDialogTest, InjectedInputEntersAFolderTypesANameAndPressesEnter)
-{
+TEST_F(FileDialogTest, InjectedInputEntersAFolderTypesANameAndPressesEnter) {
   folder("sub");
   touch("sub/c.avi");
   Request r(dir, OFN_FILEMUSTEXIST, "untitled01.avi");
@@ -247,7 +265,7 @@ TEST_F(FileDialogTest, InjectedInputEntersAFolderTypesANameAndPressesEnter)
         labelAfter = itemText(d, stc1);
         SetFocus(GetDlgItem(d, edt1));
         SendMessageA(GetDlgItem(d, edt1), EM_SETSEL, 0, -1);
-        typeText("c");  // the default extension completes it
+        typeText("c"); // the default extension completes it
         key(VK_RETURN);
       },
   };
@@ -258,8 +276,7 @@ TEST_F(FileDialogTest, InjectedInputEntersAFolderTypesANameAndPressesEnter)
   EXPECT_FALSE(r.o.Flags & OFN_EXTENSIONDIFFERENT);
 }
 
-TEST_F(FileDialogTest, TheInitialFolderComesFromTheNameWhenNoneIsGiven)
-{
+TEST_F(FileDialogTest, TheInitialFolderComesFromTheNameWhenNoneIsGiven) {
   folder("rec");
   std::string initial = dir + "/rec/untitled01.avi";
   Request r(dir, OFN_OVERWRITEPROMPT, initial.c_str());
@@ -277,8 +294,7 @@ TEST_F(FileDialogTest, TheInitialFolderComesFromTheNameWhenNoneIsGiven)
   EXPECT_EQ(lastShown().title, "Save As");
 }
 
-TEST_F(FileDialogTest, WithoutNoChangeDirTheCurrentFolderFollowsTheChoice)
-{
+TEST_F(FileDialogTest, WithoutNoChangeDirTheCurrentFolderFollowsTheChoice) {
   touch("x.txt");
   char* was = getcwd(nullptr, 0);
   Request keep(dir, 0);
@@ -307,13 +323,12 @@ struct HookLog {
   LPARAM initParam = 0;
   HWND parent = nullptr;
   std::string pathAtSelect;
-  int refuse = 1;  // CDN_FILEOK refusals left
-  std::vector<int> widths;  // of WM_SIZE
+  int refuse = 1;          // CDN_FILEOK refusals left
+  std::vector<int> widths; // of WM_SIZE
 };
 HookLog* g_log = nullptr;
 
-UINT_PTR CALLBACK recordingHook(HWND hdlg, UINT msg, WPARAM, LPARAM lp)
-{
+UINT_PTR CALLBACK recordingHook(HWND hdlg, UINT msg, WPARAM, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
     g_log->initParam = lp;
     g_log->parent = GetParent(hdlg);
@@ -327,7 +342,8 @@ UINT_PTR CALLBACK recordingHook(HWND hdlg, UINT msg, WPARAM, LPARAM lp)
   g_log->codes.push_back(n->hdr.code);
   if (n->hdr.code == CDN_SELCHANGE) {
     char path[MAX_PATH] = {};
-    LRESULT need = SendMessageA(GetParent(hdlg), CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path));
+    LRESULT need =
+        SendMessageA(GetParent(hdlg), CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path));
     if (need > 0 && need <= static_cast<LRESULT>(sizeof path)) g_log->pathAtSelect = path;
   }
   if (n->hdr.code == CDN_FILEOK && g_log->refuse > 0) {
@@ -338,8 +354,7 @@ UINT_PTR CALLBACK recordingHook(HWND hdlg, UINT msg, WPARAM, LPARAM lp)
   return 0;
 }
 
-TEST_F(FileDialogTest, TheExplorerHookGetsItsNotificationsAndCanRefuseOk)
-{
+TEST_F(FileDialogTest, TheExplorerHookGetsItsNotificationsAndCanRefuseOk) {
   touch("pic.txt");
   HookLog log;
   g_log = &log;
@@ -361,13 +376,15 @@ TEST_F(FileDialogTest, TheExplorerHookGetsItsNotificationsAndCanRefuseOk)
         nameWidthAfter = e.right - e.left;
         // "pic.txt" is the second row, after [..].
         SendMessageA(GetDlgItem(d, lst1), 0x0186 /* LB_SETCURSEL */, 1, 0);
-        SendMessageA(d, WM_COMMAND, MAKEWPARAM(lst1, 1 /* LBN_SELCHANGE */), reinterpret_cast<LPARAM>(GetDlgItem(d, lst1)));
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(lst1, 1 /* LBN_SELCHANGE */),
+                     reinterpret_cast<LPARAM>(GetDlgItem(d, lst1)));
       },
       [&](HWND d, BvDialogKind) {
         SendMessageA(GetDlgItem(d, cmb1), kCbSetCurSel, 2, 0);
-        SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb1, kCbnSelChange), reinterpret_cast<LPARAM>(GetDlgItem(d, cmb1)));
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb1, kCbnSelChange),
+                     reinterpret_cast<LPARAM>(GetDlgItem(d, cmb1)));
       },
-      [&](HWND d, BvDialogKind) { clickItem(d, IDOK); },  // refused by the hook
+      [&](HWND d, BvDialogKind) { clickItem(d, IDOK); }, // refused by the hook
       [&](HWND d, BvDialogKind) { clickItem(d, IDOK); },
   };
   ASSERT_TRUE(GetOpenFileNameA(&r.o));
@@ -377,8 +394,8 @@ TEST_F(FileDialogTest, TheExplorerHookGetsItsNotificationsAndCanRefuseOk)
   EXPECT_EQ(placed.left, 5);
   EXPECT_EQ(placed.top, 6);
   EXPECT_EQ(log.pathAtSelect, dir + "/pic.txt");
-  const std::vector<UINT> expected = {WM_INITDIALOG, CDN_INITDONE, CDN_FOLDERCHANGE, CDN_SELCHANGE,
-                                      CDN_TYPECHANGE, CDN_FILEOK, CDN_FILEOK};
+  const std::vector<UINT> expected = {WM_INITDIALOG,  CDN_INITDONE, CDN_FOLDERCHANGE, CDN_SELCHANGE,
+                                      CDN_TYPECHANGE, CDN_FILEOK,   CDN_FILEOK};
   EXPECT_EQ(log.codes, expected);
   EXPECT_EQ(std::string(r.buf), dir + "/pic.txt");
   EXPECT_EQ(r.o.nFilterIndex, 3u);
@@ -387,8 +404,7 @@ TEST_F(FileDialogTest, TheExplorerHookGetsItsNotificationsAndCanRefuseOk)
   EXPECT_EQ(log.widths.back(), client.right);
 }
 
-TEST_F(FileDialogTest, BadRequestsFailWithTheirErrorAndShowNothing)
-{
+TEST_F(FileDialogTest, BadRequestsFailWithTheirErrorAndShowNothing) {
   struct Row {
     const char* name;
     std::function<void(OPENFILENAMEA&)> spoil;
@@ -398,11 +414,14 @@ TEST_F(FileDialogTest, BadRequestsFailWithTheirErrorAndShowNothing)
       {"size", [](OPENFILENAMEA& o) { o.lStructSize = 12; }, CDERR_STRUCTSIZE},
       {"no buffer", [](OPENFILENAMEA& o) { o.lpstrFile = nullptr; }, CDERR_INITIALIZATION},
       {"empty buffer", [](OPENFILENAMEA& o) { o.nMaxFile = 0; }, FNERR_BUFFERTOOSMALL},
-      {"hook missing", [](OPENFILENAMEA& o) { o.Flags |= OFN_ENABLEHOOK | OFN_EXPLORER; }, CDERR_NOHOOK},
-      {"template", [](OPENFILENAMEA& o) {
+      {"hook missing", [](OPENFILENAMEA& o) { o.Flags |= OFN_ENABLEHOOK | OFN_EXPLORER; },
+       CDERR_NOHOOK},
+      {"template",
+       [](OPENFILENAMEA& o) {
          o.Flags |= OFN_ENABLETEMPLATE;
          o.lpTemplateName = "vokPreviewDlg";
-       }, CDERR_FINDRESFAILURE},
+       },
+       CDERR_FINDRESFAILURE},
   };
   for (const Row& row : rows) {
     Request r(dir, 0);
@@ -415,11 +434,10 @@ TEST_F(FileDialogTest, BadRequestsFailWithTheirErrorAndShowNothing)
   EXPECT_TRUE(bvTestShownDialogs().empty());
 }
 
-TEST_F(FileDialogTest, AnUnendedInitialNameIsReadOnlyWithinTheBuffer)
-{
+TEST_F(FileDialogTest, AnUnendedInitialNameIsReadOnlyWithinTheBuffer) {
   touch("abcd");
   char* four = static_cast<char*>(std::malloc(4));
-  std::memcpy(four, "abcd", 4);  // no end within nMaxFile
+  std::memcpy(four, "abcd", 4); // no end within nMaxFile
   Request r(dir, 0);
   r.o.lpstrFile = four;
   r.o.nMaxFile = 4;
@@ -433,4 +451,4 @@ TEST_F(FileDialogTest, AnUnendedInitialNameIsReadOnlyWithinTheBuffer)
   std::free(four);
 }
 
-}  // namespace
+} // namespace

@@ -23,37 +23,33 @@
 #include "tests/platform/user_recorder.h"
 
 class DialogTest : public WindowTest {
- protected:
+protected:
   using Step = std::function<void(HWND dialog, BvDialogKind kind)>;
   std::vector<Step> steps;
   std::size_t next = 0;
-  std::string dir;  // a fresh folder, removed afterwards
+  std::string dir; // a fresh folder, removed afterwards
 
-  static bool hook(HWND dialog, BvDialogKind kind, int, void* user)
-  {
+  static bool hook(HWND dialog, BvDialogKind kind, int, void* user) {
     auto* t = static_cast<DialogTest*>(user);
     if (t->next >= t->steps.size()) return false;
     t->steps[t->next++](dialog, kind);
     return true;
   }
 
-  void SetUp() override
-  {
+  void SetUp() override {
     WindowTest::SetUp();
     bvTestSetDialogIdleHook(hook, this);
     char tmpl[] = "/tmp/bvdlgXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     bvTestSetDialogIdleHook(nullptr, nullptr);
     WindowTest::TearDown();
     removeTree(dir);
   }
 
-  static void removeTree(const std::string& path)
-  {
+  static void removeTree(const std::string& path) {
     if (DIR* d = opendir(path.c_str())) {
       while (dirent* e = readdir(d)) {
         std::string n = e->d_name;
@@ -69,8 +65,7 @@ class DialogTest : public WindowTest {
     }
     rmdir(path.c_str());
   }
-  std::string touch(const std::string& name, const char* content = "x")
-  {
+  std::string touch(const std::string& name, const char* content = "x") {
     std::string p = dir + "/" + name;
     FILE* f = std::fopen(p.c_str(), "wb");
     if (f) {
@@ -79,27 +74,23 @@ class DialogTest : public WindowTest {
     }
     return p;
   }
-  std::string folder(const std::string& name)
-  {
+  std::string folder(const std::string& name) {
     std::string p = dir + "/" + name;
     mkdir(p.c_str(), 0755);
     return p;
   }
-  static bool exists(const std::string& p)
-  {
+  static bool exists(const std::string& p) {
     struct stat st;
     return stat(p.c_str(), &st) == 0;
   }
 
   // Input, delivered by the dialog's own loop.
-  static void key(int vk, bool shift = false)
-  {
+  static void key(int vk, bool shift = false) {
     if (shift) bvTestKey(VK_SHIFT, true);
     bvTestKeyPress(vk);
     if (shift) bvTestKey(VK_SHIFT, false);
   }
-  static void typeText(const char* s)
-  {
+  static void typeText(const char* s) {
     for (; *s; ++s) {
       char c = *s;
       if (c >= 'a' && c <= 'z')
@@ -120,29 +111,25 @@ class DialogTest : public WindowTest {
         key(VK_SPACE);
     }
   }
-  static POINT centreOf(HWND h)
-  {
+  static POINT centreOf(HWND h) {
     RECT r;
     GetWindowRect(h, &r);
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
-  static void clickItem(HWND dialog, int id, int button = 0)
-  {
+  static void clickItem(HWND dialog, int id, int button = 0) {
     HWND c = GetDlgItem(dialog, id);
     ASSERT_NE(c, nullptr) << "no control " << id;
     POINT p = centreOf(c);
     bvTestMouseClick(p.x, p.y, button);
   }
-  static std::string textOf(HWND h)
-  {
+  static std::string textOf(HWND h) {
     char buf[1024] = {};
     GetWindowTextA(h, buf, sizeof buf);
     return buf;
   }
   static std::string itemText(HWND dialog, int id) { return textOf(GetDlgItem(dialog, id)); }
   // Texts of the buttons of a dialog, in z-order.
-  static std::vector<std::string> buttonTexts(HWND dialog)
-  {
+  static std::vector<std::string> buttonTexts(HWND dialog) {
     std::vector<std::string> out;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
       char cls[32] = {};
@@ -151,8 +138,7 @@ class DialogTest : public WindowTest {
     }
     return out;
   }
-  BvShownDialog lastShown() const
-  {
+  BvShownDialog lastShown() const {
     auto all = bvTestShownDialogs();
     return all.empty() ? BvShownDialog{} : all.back();
   }

@@ -9,15 +9,13 @@ constexpr UINT kLbGetCount = 0x018B;
 constexpr UINT kLbSetCurSel = 0x0186;
 
 class FolderBrowserTest : public DialogTest {
- protected:
-  std::string pathOf(PIDLIST_ABSOLUTE id)
-  {
+protected:
+  std::string pathOf(PIDLIST_ABSOLUTE id) {
     char p[MAX_PATH] = {};
     if (!SHGetPathFromIDListA(id, p)) return "<none>";
     return p;
   }
-  static std::vector<std::string> rows(HWND d)
-  {
+  static std::vector<std::string> rows(HWND d) {
     std::vector<std::string> out;
     HWND list = GetDlgItem(d, lst1);
     for (LRESULT i = 0, n = SendMessageA(list, kLbGetCount, 0, 0); i < n; ++i) {
@@ -38,8 +36,7 @@ struct Start {
   HWND window = nullptr;
 };
 
-int CALLBACK startHook(HWND hwnd, UINT msg, LPARAM lp, LPARAM data)
-{
+int CALLBACK startHook(HWND hwnd, UINT msg, LPARAM lp, LPARAM data) {
   auto* s = reinterpret_cast<Start*>(data);
   s->calls.push_back(msg);
   if (msg == BFFM_INITIALIZED) {
@@ -55,8 +52,7 @@ int CALLBACK startHook(HWND hwnd, UINT msg, LPARAM lp, LPARAM data)
   return 0;
 }
 
-TEST_F(FolderBrowserTest, TheCallbackSelectsTheStartFolderAndInputChoosesASubfolder)
-{
+TEST_F(FolderBrowserTest, TheCallbackSelectsTheStartFolderAndInputChoosesASubfolder) {
   folder("videos");
   folder("videos/day1");
   folder("videos/day2");
@@ -79,7 +75,8 @@ TEST_F(FolderBrowserTest, TheCallbackSelectsTheStartFolderAndInputChoosesASubfol
              instructions = itemText(d, 0x3743);
              // Select "[day2]" (after "[..]" and "[day1]") and press OK.
              SendMessageA(GetDlgItem(d, lst1), kLbSetCurSel, 2, 0);
-             SendMessageA(d, WM_COMMAND, MAKEWPARAM(lst1, 1), reinterpret_cast<LPARAM>(GetDlgItem(d, lst1)));
+             SendMessageA(d, WM_COMMAND, MAKEWPARAM(lst1, 1),
+                          reinterpret_cast<LPARAM>(GetDlgItem(d, lst1)));
            },
            [&](HWND, BvDialogKind) { key(VK_RETURN); }};
   PIDLIST_ABSOLUTE id = SHBrowseForFolderA(&bi);
@@ -98,16 +95,15 @@ TEST_F(FolderBrowserTest, TheCallbackSelectsTheStartFolderAndInputChoosesASubfol
   EXPECT_EQ(s.selections.back(), dir + "/videos/day2");
 }
 
-TEST_F(FolderBrowserTest, ScriptedPathsMustBeFoldersAndCancelGivesNull)
-{
+TEST_F(FolderBrowserTest, ScriptedPathsMustBeFoldersAndCancelGivesNull) {
   folder("a");
   touch("file.txt");
   BROWSEINFOA bi{};
   Start s{dir, {}, {}, nullptr};
   bi.lpfn = startHook;
   bi.lParam = reinterpret_cast<LPARAM>(&s);
-  bvTestAnswerFolder("file.txt");  // relative to the folder shown
-  bvTestAnswerButton(IDOK);          // "does not exist"
+  bvTestAnswerFolder("file.txt"); // relative to the folder shown
+  bvTestAnswerButton(IDOK);       // "does not exist"
   bvTestAnswerFolder("a");
   PIDLIST_ABSOLUTE id = SHBrowseForFolderA(&bi);
   ASSERT_NE(id, nullptr);
@@ -122,8 +118,7 @@ TEST_F(FolderBrowserTest, ScriptedPathsMustBeFoldersAndCancelGivesNull)
   EXPECT_EQ(SHBrowseForFolderA(nullptr), nullptr);
 }
 
-TEST_F(FolderBrowserTest, DoubleClickEntersAndTheParentRowGoesBack)
-{
+TEST_F(FolderBrowserTest, DoubleClickEntersAndTheParentRowGoesBack) {
   folder("x");
   folder("x/y");
   BROWSEINFOA bi{};
@@ -135,11 +130,11 @@ TEST_F(FolderBrowserTest, DoubleClickEntersAndTheParentRowGoesBack)
     SendMessageA(GetDlgItem(d, lst1), kLbSetCurSel, row, 0);
     SendMessageA(d, WM_COMMAND, MAKEWPARAM(lst1, 2), reinterpret_cast<LPARAM>(GetDlgItem(d, lst1)));
   };
-  steps = {[&](HWND d, BvDialogKind) { dbl(d, 1); },  // into y
+  steps = {[&](HWND d, BvDialogKind) { dbl(d, 1); }, // into y
            [&](HWND d, BvDialogKind) {
              inside = rows(d);
-             dbl(d, 0);  // back to x
-             dbl(d, 0);  // back to dir
+             dbl(d, 0); // back to x
+             dbl(d, 0); // back to dir
            },
            [&](HWND d, BvDialogKind) { clickItem(d, IDOK); }};
   PIDLIST_ABSOLUTE id = SHBrowseForFolderA(&bi);
@@ -149,8 +144,7 @@ TEST_F(FolderBrowserTest, DoubleClickEntersAndTheParentRowGoesBack)
   EXPECT_EQ(inside, std::vector<std::string>{"[..]"});
 }
 
-TEST_F(FolderBrowserTest, ItemListsThatAreNotOursGiveNoPath)
-{
+TEST_F(FolderBrowserTest, ItemListsThatAreNotOursGiveNoPath) {
   char path[MAX_PATH] = "unchanged";
   unsigned char empty[4] = {0, 0, 0, 0};
   EXPECT_FALSE(SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(empty), path));
@@ -161,4 +155,4 @@ TEST_F(FolderBrowserTest, ItemListsThatAreNotOursGiveNoPath)
   EXPECT_FALSE(SHGetPathFromIDListA(nullptr, path));
 }
 
-}  // namespace
+} // namespace

@@ -7,25 +7,22 @@ namespace {
 constexpr UINT kLbSetCurSel = 0x0186;
 
 class FontChooserTest : public DialogTest {
- protected:
+protected:
   LOGFONTA lf{};
   CHOOSEFONTA cf{};
-  void SetUp() override
-  {
+  void SetUp() override {
     DialogTest::SetUp();
     cf.lStructSize = sizeof cf;
     cf.lpLogFont = &lf;
-    cf.Flags = CF_EFFECTS | CF_SCREENFONTS;  // as the graphics drivers ask
+    cf.Flags = CF_EFFECTS | CF_SCREENFONTS; // as the graphics drivers ask
   }
-  static void pick(HWND d, int list, int row)
-  {
+  static void pick(HWND d, int list, int row) {
     SendMessageA(GetDlgItem(d, list), kLbSetCurSel, row, 0);
     SendMessageA(d, WM_COMMAND, MAKEWPARAM(list, 1), reinterpret_cast<LPARAM>(GetDlgItem(d, list)));
   }
 };
 
-TEST_F(FontChooserTest, AScriptedFontFillsTheLogFontForTheScreen)
-{
+TEST_F(FontChooserTest, AScriptedFontFillsTheLogFontForTheScreen) {
   struct Row {
     const char* face;
     int points;
@@ -34,9 +31,12 @@ TEST_F(FontChooserTest, AScriptedFontFillsTheLogFontForTheScreen)
     WORD type;
   };
   const Row rows[] = {
-      {"Times New Roman", 12, false, false, false, false, FW_NORMAL, SCREEN_FONTTYPE | REGULAR_FONTTYPE},
-      {"courier new", 10, true, true, true, false, FW_BOLD, SCREEN_FONTTYPE | BOLD_FONTTYPE | ITALIC_FONTTYPE},
-      {"Arial", 72, false, true, false, true, FW_NORMAL, SCREEN_FONTTYPE | REGULAR_FONTTYPE | ITALIC_FONTTYPE},
+      {"Times New Roman", 12, false, false, false, false, FW_NORMAL,
+       SCREEN_FONTTYPE | REGULAR_FONTTYPE},
+      {"courier new", 10, true, true, true, false, FW_BOLD,
+       SCREEN_FONTTYPE | BOLD_FONTTYPE | ITALIC_FONTTYPE},
+      {"Arial", 72, false, true, false, true, FW_NORMAL,
+       SCREEN_FONTTYPE | REGULAR_FONTTYPE | ITALIC_FONTTYPE},
   };
   for (const Row& r : rows) {
     bvTestAnswerFont(r.face, r.points, r.bold, r.italic, r.underline, r.strike);
@@ -57,15 +57,14 @@ TEST_F(FontChooserTest, AScriptedFontFillsTheLogFontForTheScreen)
   }
 }
 
-TEST_F(FontChooserTest, AnUnknownFaceOrBadSizeIsRefusedAndTheDialogStays)
-{
+TEST_F(FontChooserTest, AnUnknownFaceOrBadSizeIsRefusedAndTheDialogStays) {
   const std::pair<const char*, int> rows[] = {{"Comic Sans", 12}, {"Arial", 0}, {"Arial", 1000}};
   for (auto [face, size] : rows) {
     bvComdlgTestReset();
     std::memset(&lf, 0x5A, sizeof lf);
     LOGFONTA before = lf;
     bvTestAnswerFont(face, size);
-    bvTestAnswerButton(IDOK);  // the complaint
+    bvTestAnswerButton(IDOK); // the complaint
     EXPECT_FALSE(ChooseFontA(&cf)) << face << size;
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_EQ(std::memcmp(&lf, &before, sizeof lf), 0) << "cancelled: the LOGFONT is untouched";
@@ -75,11 +74,10 @@ TEST_F(FontChooserTest, AnUnknownFaceOrBadSizeIsRefusedAndTheDialogStays)
   }
 }
 
-TEST_F(FontChooserTest, InputPicksFromTheListsAndTheEffects)
-{
+TEST_F(FontChooserTest, InputPicksFromTheListsAndTheEffects) {
   cf.Flags |= CF_INITTOLOGFONTSTRUCT;
   std::strcpy(lf.lfFaceName, "Courier New");
-  lf.lfHeight = -16;  // 12 points at 96 per inch
+  lf.lfHeight = -16; // 12 points at 96 per inch
   lf.lfWeight = FW_BOLD;
   std::string face, size, style;
   steps = {[&](HWND d, BvDialogKind kind) {
@@ -87,10 +85,10 @@ TEST_F(FontChooserTest, InputPicksFromTheListsAndTheEffects)
              face = itemText(d, 0x0480);
              style = itemText(d, 0x0481);
              size = itemText(d, 0x0482);
-             pick(d, 0x0460, 5);  // Times New Roman
-             pick(d, 0x0461, 1);  // Italic
-             pick(d, 0x0462, 6);  // 16
-             clickItem(d, 0x0411);  // Underline
+             pick(d, 0x0460, 5);   // Times New Roman
+             pick(d, 0x0461, 1);   // Italic
+             pick(d, 0x0462, 6);   // 16
+             clickItem(d, 0x0411); // Underline
            },
            [&](HWND d, BvDialogKind) { clickItem(d, IDOK); }};
   ASSERT_TRUE(ChooseFontA(&cf));
@@ -105,8 +103,7 @@ TEST_F(FontChooserTest, InputPicksFromTheListsAndTheEffects)
   EXPECT_EQ(cf.iPointSize, 160);
 }
 
-TEST_F(FontChooserTest, CancelAndEscapeGiveFalseWithoutError)
-{
+TEST_F(FontChooserTest, CancelAndEscapeGiveFalseWithoutError) {
   steps = {[](HWND, BvDialogKind) { key(VK_ESCAPE); }};
   EXPECT_FALSE(ChooseFontA(&cf));
   EXPECT_EQ(CommDlgExtendedError(), 0u);
@@ -115,8 +112,7 @@ TEST_F(FontChooserTest, CancelAndEscapeGiveFalseWithoutError)
   EXPECT_TRUE(lastShown().answered);
 }
 
-TEST_F(FontChooserTest, WithoutEffectsThereAreNoEffectsToScript)
-{
+TEST_F(FontChooserTest, WithoutEffectsThereAreNoEffectsToScript) {
   cf.Flags = CF_SCREENFONTS;
   bool hasUnderline = true;
   steps = {[&](HWND d, BvDialogKind) { hasUnderline = GetDlgItem(d, 0x0411) != nullptr; }};
@@ -126,8 +122,7 @@ TEST_F(FontChooserTest, WithoutEffectsThereAreNoEffectsToScript)
   EXPECT_FALSE(lastShown().answered);
 }
 
-TEST_F(FontChooserTest, LimitsAndBadRequests)
-{
+TEST_F(FontChooserTest, LimitsAndBadRequests) {
   cf.Flags |= CF_LIMITSIZE;
   cf.nSizeMin = 8;
   cf.nSizeMax = 12;
@@ -140,7 +135,7 @@ TEST_F(FontChooserTest, LimitsAndBadRequests)
   cf.nSizeMax = 6;
   EXPECT_FALSE(ChooseFontA(&cf));
   EXPECT_EQ(CommDlgExtendedError(), DWORD(CFERR_MAXLESSTHANMIN));
-  cf.Flags = CF_EFFECTS;  // neither screen nor printer fonts
+  cf.Flags = CF_EFFECTS; // neither screen nor printer fonts
   EXPECT_FALSE(ChooseFontA(&cf));
   EXPECT_EQ(CommDlgExtendedError(), DWORD(CFERR_NOFONTS));
   cf.Flags = CF_SCREENFONTS;
@@ -153,4 +148,4 @@ TEST_F(FontChooserTest, LimitsAndBadRequests)
   EXPECT_EQ(bvTestShownDialogs().size(), 2u);
 }
 
-}  // namespace
+} // namespace

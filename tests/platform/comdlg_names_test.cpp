@@ -13,11 +13,10 @@ namespace {
 
 using bvdlg::Filter;
 
-TEST(FileDialogTexts, FilterListsAreReadWithinTheirSize)
-{
+TEST(FileDialogTexts, FilterListsAreReadWithinTheirSize) {
   struct Row {
     const char* name;
-    std::string list;  // bytes, NULs included
+    std::string list; // bytes, NULs included
     std::vector<std::string> texts;
   };
   const Row rows[] = {
@@ -29,10 +28,11 @@ TEST(FileDialogTexts, FilterListsAreReadWithinTheirSize)
       {"empty", std::string("\0\0", 2), {}},
   };
   for (const Row& r : rows) {
-    std::vector<char> copy(r.list.begin(), r.list.end());  // exactly the bytes given
+    std::vector<char> copy(r.list.begin(), r.list.end()); // exactly the bytes given
     std::vector<Filter> f = bvdlg::parseFilters(copy.data(), copy.size());
     std::vector<std::string> texts;
-    for (const Filter& x : f) texts.push_back(x.text);
+    for (const Filter& x : f)
+      texts.push_back(x.text);
     EXPECT_EQ(texts, r.texts) << r.name;
   }
   std::vector<Filter> f = bvdlg::parseFilters("Pictures\0 *.jpg ; *.jpeg;;\0", 64);
@@ -41,19 +41,25 @@ TEST(FileDialogTexts, FilterListsAreReadWithinTheirSize)
   EXPECT_TRUE(bvdlg::parseFilters(nullptr, 100).empty());
 }
 
-TEST(FileDialogTexts, PatternsMatchWithoutRegardToCase)
-{
+TEST(FileDialogTexts, PatternsMatchWithoutRegardToCase) {
   struct Row {
     const char* pattern;
     const char* name;
     bool match;
   };
   const Row rows[] = {
-      {"*.txt", "A.TXT", true},   {"*.*", "noext", true},      {"*", "", true},
-      {"a?c", "abc", true},       {"a?c", "ac", false},        {"*.avi", "x.avi.txt", false},
-      {"*.avi", "x.txt.avi", true}, {"untitled*.avi", "untitled01.AVI", true}, {"b*", "ab", false},
+      {"*.txt", "A.TXT", true},
+      {"*.*", "noext", true},
+      {"*", "", true},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"*.avi", "x.avi.txt", false},
+      {"*.avi", "x.txt.avi", true},
+      {"untitled*.avi", "untitled01.AVI", true},
+      {"b*", "ab", false},
   };
-  for (const Row& r : rows) EXPECT_EQ(bvdlg::matchPattern(r.pattern, r.name), r.match) << r.pattern << " " << r.name;
+  for (const Row& r : rows)
+    EXPECT_EQ(bvdlg::matchPattern(r.pattern, r.name), r.match) << r.pattern << " " << r.name;
   // Many stars against a long name that fails: no exponential search.
   std::string name(20000, 'a');
   auto t0 = std::chrono::steady_clock::now();
@@ -61,8 +67,7 @@ TEST(FileDialogTexts, PatternsMatchWithoutRegardToCase)
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
 }
 
-TEST(FileDialogTexts, TypedNamesAreQuotedOrWhole)
-{
+TEST(FileDialogTexts, TypedNamesAreQuotedOrWhole) {
   using V = std::vector<std::string>;
   EXPECT_EQ(bvdlg::splitTyped("\"a.txt\" \"b c.txt\""), (V{"a.txt", "b c.txt"}));
   EXPECT_EQ(bvdlg::splitTyped("  x.txt "), V{"x.txt"});
@@ -73,27 +78,27 @@ TEST(FileDialogTexts, TypedNamesAreQuotedOrWhole)
   EXPECT_EQ(bvdlg::joinTyped({"one"}), "one");
 }
 
-TEST(FileDialogTexts, PathsResolveWithoutLeavingTheRoot)
-{
+TEST(FileDialogTexts, PathsResolveWithoutLeavingTheRoot) {
   const std::vector<std::vector<std::string>> rows = {
-      {"/a/b", "../c", "/a/c"},      {"/a", "/x/./y/../z", "/x/z"}, {"/", "../../..", "/"},
-      {"/a", "b//c/", "/a/b/c"},     {"/a/b", ".", "/a/b"},         {"/a", "", "/a"},
+      {"/a/b", "../c", "/a/c"},  {"/a", "/x/./y/../z", "/x/z"}, {"/", "../../..", "/"},
+      {"/a", "b//c/", "/a/b/c"}, {"/a/b", ".", "/a/b"},         {"/a", "", "/a"},
   };
-  for (const auto& r : rows) EXPECT_EQ(bvdlg::resolvePath(r[0], r[1]), r[2]) << r[0] << " + " << r[1];
+  for (const auto& r : rows)
+    EXPECT_EQ(bvdlg::resolvePath(r[0], r[1]), r[2]) << r[0] << " + " << r[1];
   EXPECT_EQ(bvdlg::folderOf("/a/b.txt"), "/a");
   EXPECT_EQ(bvdlg::folderOf("/b.txt"), "/");
   EXPECT_EQ(bvdlg::folderOf("b.txt"), "");
   EXPECT_EQ(bvdlg::lastPart("/a/b.txt"), "b.txt");
 }
 
-TEST(FileDialogTexts, TheResultBufferAndTheExtension)
-{
+TEST(FileDialogTexts, TheResultBufferAndTheExtension) {
   EXPECT_EQ(bvdlg::resultBuffer("/d", {"a.txt"}), std::string("/d/a.txt\0", 9));
   EXPECT_EQ(bvdlg::resultBuffer("/", {"a"}), std::string("/a\0", 3));
   EXPECT_EQ(bvdlg::resultBuffer("/d", {"a", "b"}), std::string("/d\0a\0b\0\0", 8));
   const std::pair<const char*, std::size_t> ext[] = {
       {"/d/x.tar.gz", 9}, {"/d/.hidden", 10}, {"/a.b/c", 6}, {"/d/clip.avi", 8}, {"name.", 5}};
-  for (auto [path, offset] : ext) EXPECT_EQ(bvdlg::extensionOffset(path), offset) << path;
+  for (auto [path, offset] : ext)
+    EXPECT_EQ(bvdlg::extensionOffset(path), offset) << path;
 }
 
-}  // namespace
+} // namespace

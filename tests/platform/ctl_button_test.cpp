@@ -6,18 +6,13 @@ class ButtonTest : public ControlTest {};
 
 struct ClickCase {
   DWORD style;
-  std::vector<LRESULT> checksAfterClicks;  // BM_GETCHECK after each click
+  std::vector<LRESULT> checksAfterClicks; // BM_GETCHECK after each click
 };
 
-TEST_F(ButtonTest, ClicksChangeTheCheckOfAutoStylesOnlyAndAlwaysNotify)
-{
+TEST_F(ButtonTest, ClicksChangeTheCheckOfAutoStylesOnlyAndAlwaysNotify) {
   const ClickCase cases[] = {
-      {BS_PUSHBUTTON, {0, 0}},
-      {BS_CHECKBOX, {0, 0}},
-      {BS_AUTOCHECKBOX, {1, 0, 1}},
-      {BS_AUTO3STATE, {1, 2, 0}},
-      {BS_3STATE, {0}},
-      {BS_RADIOBUTTON, {0}},
+      {BS_PUSHBUTTON, {0, 0}},      {BS_CHECKBOX, {0, 0}}, {BS_AUTOCHECKBOX, {1, 0, 1}},
+      {BS_AUTO3STATE, {1, 2, 0}},   {BS_3STATE, {0}},      {BS_RADIOBUTTON, {0}},
       {BS_AUTORADIOBUTTON, {1, 1}},
   };
   int id = 20;
@@ -29,7 +24,8 @@ TEST_F(ButtonTest, ClicksChangeTheCheckOfAutoStylesOnlyAndAlwaysNotify)
       // Clicks far apart in time are not double clicks.
       bvTestAdvanceClock(1000);
       click(b);
-      EXPECT_EQ(SendMessageA(b, BM_GETCHECK, 0, 0), c.checksAfterClicks[i]) << "style " << c.style << " click " << i;
+      EXPECT_EQ(SendMessageA(b, BM_GETCHECK, 0, 0), c.checksAfterClicks[i])
+          << "style " << c.style << " click " << i;
       EXPECT_EQ(codes(id), std::vector<int>{BN_CLICKED}) << "style " << c.style;
     }
     DestroyWindow(b);
@@ -37,8 +33,7 @@ TEST_F(ButtonTest, ClicksChangeTheCheckOfAutoStylesOnlyAndAlwaysNotify)
   }
 }
 
-TEST_F(ButtonTest, AutoRadioButtonsUncheckTheRestOfTheirGroupOnly)
-{
+TEST_F(ButtonTest, AutoRadioButtonsUncheckTheRestOfTheirGroupOnly) {
   HWND r1 = make("BUTTON", "a", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 10, 80, 20, 1);
   HWND r2 = make("BUTTON", "b", BS_AUTORADIOBUTTON, 10, 40, 80, 20, 2);
   HWND r3 = make("BUTTON", "c", BS_AUTORADIOBUTTON, 10, 70, 80, 20, 3);
@@ -55,8 +50,7 @@ TEST_F(ButtonTest, AutoRadioButtonsUncheckTheRestOfTheirGroupOnly)
   EXPECT_FALSE(GetWindowLongA(r1, GWL_STYLE) & WS_TABSTOP);
 }
 
-TEST_F(ButtonTest, ArrowKeysInADialogMoveAndCheckAutoRadios)
-{
+TEST_F(ButtonTest, ArrowKeysInADialogMoveAndCheckAutoRadios) {
   HWND r1 = make("BUTTON", "a", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 10, 80, 20, 1);
   HWND r2 = make("BUTTON", "b", BS_AUTORADIOBUTTON, 10, 40, 80, 20, 2);
   SendMessageA(r1, BM_SETCHECK, BST_CHECKED, 0);
@@ -70,8 +64,7 @@ TEST_F(ButtonTest, ArrowKeysInADialogMoveAndCheckAutoRadios)
   EXPECT_EQ(SendMessageA(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
-TEST_F(ButtonTest, ReleasingOutsideCancelsTheClick)
-{
+TEST_F(ButtonTest, ReleasingOutsideCancelsTheClick) {
   HWND b = make("BUTTON", "Go", BS_PUSHBUTTON, 10, 10, 80, 24, 7);
   POINT p = centre(b);
   bvTestMouseMove(p.x, p.y);
@@ -88,8 +81,7 @@ TEST_F(ButtonTest, ReleasingOutsideCancelsTheClick)
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(ButtonTest, DoubleClickNotifiesOnlyWithNotifyStyle)
-{
+TEST_F(ButtonTest, DoubleClickNotifiesOnlyWithNotifyStyle) {
   struct Case {
     DWORD style;
     std::vector<int> codes;
@@ -115,8 +107,7 @@ TEST_F(ButtonTest, DoubleClickNotifiesOnlyWithNotifyStyle)
   }
 }
 
-TEST_F(ButtonTest, SpaceBarAndBmClickClickTheFocusedButton)
-{
+TEST_F(ButtonTest, SpaceBarAndBmClickClickTheFocusedButton) {
   HWND b = make("BUTTON", "Go", BS_AUTOCHECKBOX, 10, 10, 80, 24, 8);
   SetFocus(b);
   press(VK_SPACE);
@@ -129,8 +120,7 @@ TEST_F(ButtonTest, SpaceBarAndBmClickClickTheFocusedButton)
   EXPECT_EQ(codes(8).size(), 2u);
 }
 
-TEST_F(ButtonTest, SetCheckKeepsToTheStatesTheStyleHas)
-{
+TEST_F(ButtonTest, SetCheckKeepsToTheStatesTheStyleHas) {
   HWND two = make("BUTTON", "", BS_CHECKBOX, 10, 10, 80, 20, 1);
   HWND three = make("BUTTON", "", BS_3STATE, 10, 40, 80, 20, 2);
   HWND push = make("BUTTON", "", BS_PUSHBUTTON, 10, 70, 80, 20, 3);
@@ -144,8 +134,7 @@ TEST_F(ButtonTest, SetCheckKeepsToTheStatesTheStyleHas)
   EXPECT_EQ(SendMessageA(push, BM_GETSTATE, 0, 0), BST_PUSHED);
 }
 
-TEST_F(ButtonTest, DialogCodesByKind)
-{
+TEST_F(ButtonTest, DialogCodesByKind) {
   const std::pair<DWORD, LRESULT> cases[] = {
       {BS_PUSHBUTTON, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON},
       {BS_DEFPUSHBUTTON, DLGC_BUTTON | DLGC_DEFPUSHBUTTON},
@@ -161,8 +150,7 @@ TEST_F(ButtonTest, DialogCodesByKind)
   }
 }
 
-TEST_F(ButtonTest, GroupBoxLetsClicksThroughToItsParent)
-{
+TEST_F(ButtonTest, GroupBoxLetsClicksThroughToItsParent) {
   HWND g = make("BUTTON", "Group", BS_GROUPBOX, 10, 10, 200, 100, 5);
   EXPECT_EQ(WindowFromPoint(centre(g)), parent);
   EXPECT_EQ(SendMessageA(g, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
@@ -170,8 +158,7 @@ TEST_F(ButtonTest, GroupBoxLetsClicksThroughToItsParent)
 
 std::vector<DRAWITEMSTRUCT> g_draws;
 
-TEST_F(ButtonTest, OwnerDrawnButtonsGetDrawItemWithTheirState)
-{
+TEST_F(ButtonTest, OwnerDrawnButtonsGetDrawItemWithTheirState) {
   g_draws.clear();
   rec.answer[WM_DRAWITEM] = [](HWND, WPARAM, LPARAM lp) -> LRESULT {
     g_draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lp));
@@ -194,7 +181,8 @@ TEST_F(ButtonTest, OwnerDrawnButtonsGetDrawItemWithTheirState)
   EXPECT_EQ(g_draws[0].itemAction, static_cast<UINT>(ODA_FOCUS));
   EXPECT_TRUE(g_draws[0].itemState & ODS_FOCUS);
   EXPECT_EQ(g_draws[1].itemAction, static_cast<UINT>(ODA_SELECT));
-  EXPECT_EQ(g_draws[1].itemState & (ODS_SELECTED | ODS_FOCUS), static_cast<UINT>(ODS_SELECTED | ODS_FOCUS));
+  EXPECT_EQ(g_draws[1].itemState & (ODS_SELECTED | ODS_FOCUS),
+            static_cast<UINT>(ODS_SELECTED | ODS_FOCUS));
   g_draws.clear();
   bvTestMouseButton(0, false);
   bvTestPump();
@@ -209,8 +197,7 @@ TEST_F(ButtonTest, OwnerDrawnButtonsGetDrawItemWithTheirState)
   EXPECT_TRUE(g_draws.back().itemState & ODS_DISABLED);
 }
 
-TEST_F(ButtonTest, CheckMarkAndFocusRectangleArePainted)
-{
+TEST_F(ButtonTest, CheckMarkAndFocusRectangleArePainted) {
   const std::uint32_t ink = px(GetSysColor(COLOR_WINDOWTEXT));
   const std::uint32_t face = px(GetSysColor(COLOR_BTNFACE));
   HWND box = make("BUTTON", "", BS_AUTOCHECKBOX, 10, 10, 20, 20, 1);
@@ -218,7 +205,8 @@ TEST_F(ButtonTest, CheckMarkAndFocusRectangleArePainted)
   auto boxInk = [&] {
     int n = 0;
     for (int y = 3; y < 16; ++y)
-      for (int x = 0; x < 13; ++x) n += bvTestWindowPixel(box, x, y) == ink;
+      for (int x = 0; x < 13; ++x)
+        n += bvTestWindowPixel(box, x, y) == ink;
     return n;
   };
   EXPECT_EQ(boxInk(), 0);
@@ -243,14 +231,15 @@ TEST_F(ButtonTest, CheckMarkAndFocusRectangleArePainted)
 
 HBRUSH g_red = nullptr;
 
-TEST_F(ButtonTest, CheckBoxBackgroundComesFromCtlColorStatic)
-{
+TEST_F(ButtonTest, CheckBoxBackgroundComesFromCtlColorStatic) {
   g_red = CreateSolidBrush(RGB(255, 0, 0));
-  rec.answer[WM_CTLCOLORSTATIC] = [](HWND, WPARAM, LPARAM) -> LRESULT { return reinterpret_cast<LRESULT>(g_red); };
+  rec.answer[WM_CTLCOLORSTATIC] = [](HWND, WPARAM, LPARAM) -> LRESULT {
+    return reinterpret_cast<LRESULT>(g_red);
+  };
   HWND box = make("BUTTON", "", BS_AUTOCHECKBOX, 10, 10, 60, 20, 1);
   EXPECT_EQ(bvTestWindowPixel(box, 50, 2), 0xFF0000u);
   DestroyWindow(box);
   DeleteObject(g_red);
 }
 
-}  // namespace
+} // namespace

@@ -2,14 +2,11 @@
 
 #include "tests/platform/ctl_fixture.h"
 
-namespace
-{
+namespace {
 
-class ComboBoxTest : public ControlTest
-{
+class ComboBoxTest : public ControlTest {
 protected:
-  HWND combo(DWORD kind, int height = 150, int id = 40, DWORD exStyle = WS_EX_CLIENTEDGE)
-  {
+  HWND combo(DWORD kind, int height = 150, int id = 40, DWORD exStyle = WS_EX_CLIENTEDGE) {
     HWND c = CreateWindowExA(exStyle, "COMBOBOX", "vokcombo",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | kind, 20, 20, 150,
                              height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -17,53 +14,45 @@ protected:
     bvTestPump();
     return c;
   }
-  void fill(HWND c, std::initializer_list<const char*> items)
-  {
+  void fill(HWND c, std::initializer_list<const char*> items) {
     for (const char* t : items)
       SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     bvTestPump();
   }
-  static COMBOBOXINFO info(HWND c)
-  {
+  static COMBOBOXINFO info(HWND c) {
     COMBOBOXINFO ci{};
     ci.cbSize = sizeof ci;
     EXPECT_TRUE(GetComboBoxInfo(c, &ci));
     return ci;
   }
-  static std::string text(HWND w)
-  {
+  static std::string text(HWND w) {
     char buf[64] = {};
     GetWindowTextA(w, buf, sizeof buf);
     return buf;
   }
-  void clickAt(HWND w, POINT client)
-  {
+  void clickAt(HWND w, POINT client) {
     ClientToScreen(w, &client);
     bvTestAdvanceClock(1000);
     bvTestMouseClick(client.x, client.y);
     bvTestPump();
   }
-  void clickButton(HWND c)
-  {
+  void clickButton(HWND c) {
     RECT b = info(c).rcButton;
     clickAt(c, POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
   }
-  POINT itemCentre(HWND list, int i)
-  {
+  POINT itemCentre(HWND list, int i) {
     RECT r{};
     SendMessageA(list, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
-  static int height(HWND w)
-  {
+  static int height(HWND w) {
     RECT r;
     GetWindowRect(w, &r);
     return r.bottom - r.top;
   }
 };
 
-TEST_F(ComboBoxTest, EachKindHasItsParts)
-{
+TEST_F(ComboBoxTest, EachKindHasItsParts) {
   const struct {
     DWORD kind;
     bool edit, listChild, button;
@@ -112,8 +101,7 @@ TEST_F(ComboBoxTest, EachKindHasItsParts)
   EXPECT_FALSE(GetComboBoxInfo(c, nullptr));
 }
 
-TEST_F(ComboBoxTest, TheGivenHeightIsTheOpenedOneAndTheWindowStaysClosed)
-{
+TEST_F(ComboBoxTest, TheGivenHeightIsTheOpenedOneAndTheWindowStaysClosed) {
   HWND c = combo(CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT, 150);
   int closed = height(c);
   EXPECT_LT(closed, 40);
@@ -156,8 +144,7 @@ TEST_F(ComboBoxTest, TheGivenHeightIsTheOpenedOneAndTheWindowStaysClosed)
   EXPECT_TRUE(EqualRect(&dr, &wr));
 }
 
-TEST_F(ComboBoxTest, OpenedListHasWholeRowsAndNoMoreThanTheItems)
-{
+TEST_F(ComboBoxTest, OpenedListHasWholeRowsAndNoMoreThanTheItems) {
   HWND c = combo(CBS_DROPDOWNLIST, 150);
   HWND list = info(c).hwndList;
   int ih = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
@@ -185,8 +172,7 @@ struct Step {
   const char* shown; // the combo's text afterwards, when set
 };
 
-TEST_F(ComboBoxTest, MessagesAnswerAndKeepTheTextInStep)
-{
+TEST_F(ComboBoxTest, MessagesAnswerAndKeepTheTextInStep) {
   const WPARAM none = static_cast<WPARAM>(-1);
   const Step steps[] = {
       {CB_GETCURSEL, 0, nullptr, CB_ERR, ""},
@@ -228,8 +214,7 @@ TEST_F(ComboBoxTest, MessagesAnswerAndKeepTheTextInStep)
   }
 }
 
-TEST_F(ComboBoxTest, EditLimitAndItemDataGoWhereTheyBelong)
-{
+TEST_F(ComboBoxTest, EditLimitAndItemDataGoWhereTheyBelong) {
   HWND dd = combo(CBS_DROPDOWN, 150, 40);
   HWND dl = combo(CBS_DROPDOWNLIST, 150, 41);
   EXPECT_EQ(SendMessageA(dd, CB_LIMITTEXT, 5, 0), TRUE);
@@ -254,8 +239,7 @@ TEST_F(ComboBoxTest, EditLimitAndItemDataGoWhereTheyBelong)
   EXPECT_TRUE(commands().empty());
 }
 
-TEST_F(ComboBoxTest, ClickingTheButtonOpensAndClickingAnItemChoosesIt)
-{
+TEST_F(ComboBoxTest, ClickingTheButtonOpensAndClickingAnItemChoosesIt) {
   HWND c = combo(CBS_DROPDOWNLIST, 150, 40);
   fill(c, {"red", "green", "blue"});
   SendMessageA(c, CB_SETCURSEL, 0, 0);
@@ -278,8 +262,7 @@ TEST_F(ComboBoxTest, ClickingTheButtonOpensAndClickingAnItemChoosesIt)
   EXPECT_EQ(GetActiveWindow(), parent);
 }
 
-TEST_F(ComboBoxTest, APressOutsideTheOpenListCancels)
-{
+TEST_F(ComboBoxTest, APressOutsideTheOpenListCancels) {
   HWND c = combo(CBS_DROPDOWNLIST, 150, 40);
   fill(c, {"red", "green", "blue"});
   SendMessageA(c, CB_SETCURSEL, 0, 0);
@@ -306,8 +289,7 @@ TEST_F(ComboBoxTest, APressOutsideTheOpenListCancels)
   EXPECT_FALSE(IsWindowVisible(list));
 }
 
-TEST_F(ComboBoxTest, KeysSelectOpenChooseAndCancel)
-{
+TEST_F(ComboBoxTest, KeysSelectOpenChooseAndCancel) {
   HWND c = combo(CBS_DROPDOWNLIST, 150, 40);
   fill(c, {"a1", "a2", "a3", "a4"});
   SetFocus(c);
@@ -349,8 +331,7 @@ TEST_F(ComboBoxTest, KeysSelectOpenChooseAndCancel)
   EXPECT_EQ(SendMessageA(c, CB_GETCURSEL, 0, 0), 0);
 }
 
-TEST_F(ComboBoxTest, TypingInTheEditTellsOfTheChangeAndLeavesTheList)
-{
+TEST_F(ComboBoxTest, TypingInTheEditTellsOfTheChangeAndLeavesTheList) {
   HWND c = combo(CBS_DROPDOWN | CBS_AUTOHSCROLL, 150, 40);
   fill(c, {"apple", "banana", "cherry"});
   SendMessageA(c, CB_SETCURSEL, 0, 0);
@@ -392,8 +373,7 @@ TEST_F(ComboBoxTest, TypingInTheEditTellsOfTheChangeAndLeavesTheList)
   EXPECT_EQ(codes(40), (std::vector<int>{CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_KILLFOCUS}));
 }
 
-TEST_F(ComboBoxTest, SimpleComboListClicksSelectAndDoubleClicksTell)
-{
+TEST_F(ComboBoxTest, SimpleComboListClicksSelectAndDoubleClicksTell) {
   HWND c = combo(CBS_SIMPLE, 150, 40);
   fill(c, {"one", "two", "three"});
   HWND list = info(c).hwndList;
@@ -414,15 +394,13 @@ TEST_F(ComboBoxTest, SimpleComboListClicksSelectAndDoubleClicksTell)
 // A procedure put on the drop-down list by its owner, as a driver does.
 WNDPROC savedListProc = nullptr;
 int erases = 0, adds = 0;
-LRESULT CALLBACK ownListProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
+LRESULT CALLBACK ownListProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_ERASEBKGND) ++erases;
   if (m == LB_ADDSTRING) ++adds;
   return CallWindowProcA(savedListProc, h, m, w, l);
 }
 
-TEST_F(ComboBoxTest, TheDropDownListCanBeSubclassedAndIsGoneWithItsCombo)
-{
+TEST_F(ComboBoxTest, TheDropDownListCanBeSubclassedAndIsGoneWithItsCombo) {
   HWND c = combo(CBS_DROPDOWNLIST, 150, 40);
   HWND list = info(c).hwndList;
   savedListProc = reinterpret_cast<WNDPROC>(
@@ -445,8 +423,7 @@ TEST_F(ComboBoxTest, TheDropDownListCanBeSubclassedAndIsGoneWithItsCombo)
   EXPECT_FALSE(IsWindow(list));
 }
 
-TEST_F(ComboBoxTest, FieldIsHighlightedWithFocusAndTheButtonLooksPressedWhenOpen)
-{
+TEST_F(ComboBoxTest, FieldIsHighlightedWithFocusAndTheButtonLooksPressedWhenOpen) {
   HWND c = combo(CBS_DROPDOWNLIST, 150, 40);
   fill(c, {"item"});
   SendMessageA(c, CB_SETCURSEL, 0, 0);

@@ -5,23 +5,20 @@
 namespace {
 
 class EditTest : public ControlTest {
- protected:
-  std::string text(HWND e)
-  {
+protected:
+  std::string text(HWND e) {
     char buf[512] = {};
     GetWindowTextA(e, buf, sizeof buf);
     return buf;
   }
-  std::pair<DWORD, DWORD> sel(HWND e)
-  {
+  std::pair<DWORD, DWORD> sel(HWND e) {
     DWORD a = 99, b = 99;
     SendMessageA(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
     return {a, b};
   }
 };
 
-TEST_F(EditTest, TypingInsertsAtTheCaretAndNotifiesChange)
-{
+TEST_F(EditTest, TypingInsertsAtTheCaretAndNotifiesChange) {
   HWND e = make("EDIT", "", WS_BORDER, 10, 10, 200, 20, 3);
   SetFocus(e);
   bvTestPump();
@@ -45,8 +42,7 @@ TEST_F(EditTest, TypingInsertsAtTheCaretAndNotifiesChange)
   EXPECT_EQ(codes(3).back(), EN_KILLFOCUS);
 }
 
-TEST_F(EditTest, SetSelKeepsAnchorAndCaretApart)
-{
+TEST_F(EditTest, SetSelKeepsAnchorAndCaretApart) {
   HWND e = make("EDIT", "abcdefgh", 0, 10, 10, 200, 20, 3);
   SetFocus(e);
   struct Case {
@@ -71,8 +67,7 @@ TEST_F(EditTest, SetSelKeepsAnchorAndCaretApart)
   EXPECT_EQ(SendMessageA(e, EM_GETSEL, 0, 0), MAKELONG(2, 7));
 }
 
-TEST_F(EditTest, LimitCutsTypedAndReplacedTextButNotSetText)
-{
+TEST_F(EditTest, LimitCutsTypedAndReplacedTextButNotSetText) {
   HWND e = make("EDIT", "", 0, 10, 10, 200, 20, 3);
   SendMessageA(e, EM_LIMITTEXT, 3, 0);
   EXPECT_EQ(SendMessageA(e, EM_GETLIMITTEXT, 0, 0), 3);
@@ -92,8 +87,7 @@ TEST_F(EditTest, LimitCutsTypedAndReplacedTextButNotSetText)
   EXPECT_FALSE(SendMessageA(e, EM_GETMODIFY, 0, 0));
 }
 
-TEST_F(EditTest, MultilineLineArithmetic)
-{
+TEST_F(EditTest, MultilineLineArithmetic) {
   HWND e = make("EDIT", "ab\r\ncde\r\n\r\nf", ES_MULTILINE, 10, 10, 200, 100, 3);
   EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 4);
   struct Case {
@@ -103,7 +97,8 @@ TEST_F(EditTest, MultilineLineArithmetic)
   for (const Case& c : lines) {
     EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, static_cast<WPARAM>(c.line), 0), c.index) << c.line;
     if (c.index >= 0) {
-      EXPECT_EQ(SendMessageA(e, EM_LINELENGTH, static_cast<WPARAM>(c.index), 0), c.length) << c.line;
+      EXPECT_EQ(SendMessageA(e, EM_LINELENGTH, static_cast<WPARAM>(c.index), 0), c.length)
+          << c.line;
       EXPECT_EQ(SendMessageA(e, EM_LINEFROMCHAR, static_cast<WPARAM>(c.index), 0), c.line);
     }
   }
@@ -123,8 +118,7 @@ TEST_F(EditTest, MultilineLineArithmetic)
   EXPECT_EQ(SendMessageA(one, EM_GETLINECOUNT, 0, 0), 1);
 }
 
-TEST_F(EditTest, LineBreaksAreOneStepForTheCaretAndBackspace)
-{
+TEST_F(EditTest, LineBreaksAreOneStepForTheCaretAndBackspace) {
   HWND e = make("EDIT", "", ES_MULTILINE | ES_WANTRETURN, 10, 10, 200, 100, 3);
   SetFocus(e);
   type("ab");
@@ -149,8 +143,7 @@ TEST_F(EditTest, LineBreaksAreOneStepForTheCaretAndBackspace)
   EXPECT_EQ(text(one), "top");
 }
 
-TEST_F(EditTest, ClipboardCutCopyPasteAndPasswordsStayIn)
-{
+TEST_F(EditTest, ClipboardCutCopyPasteAndPasswordsStayIn) {
   HWND a = make("EDIT", "hello world", 0, 10, 10, 200, 20, 3);
   HWND b = make("EDIT", "", 0, 10, 40, 200, 20, 4);
   HWND pw = make("EDIT", "secret", ES_PASSWORD, 10, 70, 200, 20, 5);
@@ -179,8 +172,7 @@ TEST_F(EditTest, ClipboardCutCopyPasteAndPasswordsStayIn)
   EXPECT_EQ(SendMessageA(pw, EM_GETPASSWORDCHAR, 0, 0), '*');
 }
 
-TEST_F(EditTest, ReadOnlyRefusesChangesButSelects)
-{
+TEST_F(EditTest, ReadOnlyRefusesChangesButSelects) {
   HWND e = make("EDIT", "fixed", ES_READONLY, 10, 10, 200, 20, 3);
   SetFocus(e);
   type("x");
@@ -198,8 +190,7 @@ TEST_F(EditTest, ReadOnlyRefusesChangesButSelects)
   EXPECT_TRUE(GetWindowLongA(e, GWL_STYLE) & ES_READONLY);
 }
 
-TEST_F(EditTest, DialogCodes)
-{
+TEST_F(EditTest, DialogCodes) {
   HWND one = make("EDIT", "", 0, 10, 10, 100, 20, 3);
   HWND multi = make("EDIT", "", ES_MULTILINE, 10, 40, 100, 60, 4);
   HWND wants = make("EDIT", "", ES_MULTILINE | ES_WANTRETURN, 10, 110, 100, 60, 5);
@@ -209,13 +200,14 @@ TEST_F(EditTest, DialogCodes)
   MSG enter{multi, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
   EXPECT_EQ(SendMessageA(multi, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)), base);
   enter.hwnd = wants;
-  EXPECT_EQ(SendMessageA(wants, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)), base | DLGC_WANTALLKEYS);
+  EXPECT_EQ(SendMessageA(wants, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)),
+            base | DLGC_WANTALLKEYS);
 }
 
-TEST_F(EditTest, ScrollsToTheCaretAndAnswersItsScrollBar)
-{
+TEST_F(EditTest, ScrollsToTheCaretAndAnswersItsScrollBar) {
   std::string t;
-  for (int i = 0; i < 20; ++i) t += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 20; ++i)
+    t += "line " + std::to_string(i) + "\r\n";
   HWND e = make("EDIT", t.c_str(), ES_MULTILINE | WS_VSCROLL, 10, 10, 200, 60, 3);
   EXPECT_EQ(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
   SendMessageA(e, EM_SETSEL, static_cast<WPARAM>(t.size()), static_cast<LPARAM>(t.size()));
@@ -238,8 +230,7 @@ TEST_F(EditTest, ScrollsToTheCaretAndAnswersItsScrollBar)
   EXPECT_EQ(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 5);
 }
 
-TEST_F(EditTest, MouseSetsAndDragsTheSelection)
-{
+TEST_F(EditTest, MouseSetsAndDragsTheSelection) {
   HWND e = make("EDIT", "abcdef", 0, 10, 10, 200, 20, 3);
   RECT r;
   GetWindowRect(e, &r);
@@ -257,8 +248,7 @@ TEST_F(EditTest, MouseSetsAndDragsTheSelection)
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(EditTest, SelectionIsHighlightedOnlyWhileFocused)
-{
+TEST_F(EditTest, SelectionIsHighlightedOnlyWhileFocused) {
   HWND e = make("EDIT", "WWWW", 0, 10, 10, 120, 20, 3);
   const std::uint32_t hi = px(GetSysColor(COLOR_HIGHLIGHT));
   SendMessageA(e, EM_SETSEL, 0, -1);
@@ -279,11 +269,12 @@ TEST_F(EditTest, SelectionIsHighlightedOnlyWhileFocused)
   EXPECT_GT(caret.x, 20);
 }
 
-TEST_F(EditTest, PasswordShowsStarsAndCtlColorEditPaints)
-{
+TEST_F(EditTest, PasswordShowsStarsAndCtlColorEditPaints) {
   static HBRUSH green = nullptr;
   green = CreateSolidBrush(RGB(0, 255, 0));
-  rec.answer[WM_CTLCOLOREDIT] = [](HWND, WPARAM, LPARAM) -> LRESULT { return reinterpret_cast<LRESULT>(green); };
+  rec.answer[WM_CTLCOLOREDIT] = [](HWND, WPARAM, LPARAM) -> LRESULT {
+    return reinterpret_cast<LRESULT>(green);
+  };
   HWND pw = make("EDIT", "il", ES_PASSWORD, 10, 10, 120, 20, 3);
   HWND plain = make("EDIT", "il", 0, 10, 40, 120, 20, 4);
   EXPECT_EQ(bvTestWindowPixel(pw, 100, 10), 0x00FF00u);
@@ -302,4 +293,4 @@ TEST_F(EditTest, PasswordShowsStarsAndCtlColorEditPaints)
   DeleteObject(green);
 }
 
-}  // namespace
+} // namespace

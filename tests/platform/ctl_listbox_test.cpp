@@ -2,14 +2,11 @@
 
 #include "tests/platform/ctl_fixture.h"
 
-namespace
-{
+namespace {
 
-class ListBoxTest : public ControlTest
-{
+class ListBoxTest : public ControlTest {
 protected:
-  HWND list(DWORD style, int rows = 5, int id = 30)
-  {
+  HWND list(DWORD style, int rows = 5, int id = 30) {
     HWND lb = make("LISTBOX", "", style, 10, 10, 120, 200, id);
     int ih = static_cast<int>(SendMessageA(lb, LB_GETITEMHEIGHT, 0, 0));
     RECT wr, cr;
@@ -20,32 +17,28 @@ protected:
     bvTestPump();
     return lb;
   }
-  void fill(HWND lb, int n)
-  {
+  void fill(HWND lb, int n) {
     for (int i = 0; i < n; ++i)
       SendMessageA(lb, LB_ADDSTRING, 0,
                    reinterpret_cast<LPARAM>(("item " + std::to_string(i)).c_str()));
     bvTestPump();
   }
   // '+' for a selected item, '-' for the others.
-  static std::string selection(HWND lb)
-  {
+  static std::string selection(HWND lb) {
     std::string s;
     int n = static_cast<int>(SendMessageA(lb, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < n; ++i)
       s += SendMessageA(lb, LB_GETSEL, i, 0) > 0 ? '+' : '-';
     return s;
   }
-  POINT itemPoint(HWND lb, int i)
-  {
+  POINT itemPoint(HWND lb, int i) {
     RECT r{};
     SendMessageA(lb, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
     POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ClientToScreen(lb, &p);
     return p;
   }
-  void clickItem(HWND lb, int i, bool ctrl = false, bool shift = false)
-  {
+  void clickItem(HWND lb, int i, bool ctrl = false, bool shift = false) {
     bvTestAdvanceClock(1000); // never a double click
     if (ctrl) bvTestKey(VK_CONTROL, true);
     if (shift) bvTestKey(VK_SHIFT, true);
@@ -67,8 +60,7 @@ struct Step {
   LRESULT expect;
 };
 
-void run(HWND lb, const std::vector<Step>& steps, const char* what)
-{
+void run(HWND lb, const std::vector<Step>& steps, const char* what) {
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
     LPARAM lp = s.text ? reinterpret_cast<LPARAM>(s.text) : s.lp;
@@ -76,8 +68,7 @@ void run(HWND lb, const std::vector<Step>& steps, const char* what)
   }
 }
 
-TEST_F(ListBoxTest, MessagesAnswerAsDocumented)
-{
+TEST_F(ListBoxTest, MessagesAnswerAsDocumented) {
   const WPARAM none = static_cast<WPARAM>(-1);
   HWND single = list(LBS_NOTIFY);
   run(single,
@@ -165,8 +156,7 @@ TEST_F(ListBoxTest, MessagesAnswerAsDocumented)
   EXPECT_TRUE(commands().empty()) << "messages never notify";
 }
 
-TEST_F(ListBoxTest, SelectedItemsAreCopiedOnlyUpToTheRoomGiven)
-{
+TEST_F(ListBoxTest, SelectedItemsAreCopiedOnlyUpToTheRoomGiven) {
   HWND multi = list(LBS_EXTENDEDSEL);
   fill(multi, 6);
   for (int i : {1, 2, 4})
@@ -190,8 +180,7 @@ TEST_F(ListBoxTest, SelectedItemsAreCopiedOnlyUpToTheRoomGiven)
   EXPECT_EQ(SendMessageA(single, LB_GETSELITEMS, 3, reinterpret_cast<LPARAM>(out)), LB_ERR);
 }
 
-TEST_F(ListBoxTest, ClicksSelectAndNotifyOnlyWithTheNotifyStyle)
-{
+TEST_F(ListBoxTest, ClicksSelectAndNotifyOnlyWithTheNotifyStyle) {
   HWND notifying = list(LBS_NOTIFY, 5, 30);
   HWND quiet = list(0, 5, 31);
   MoveWindow(quiet, 200, 10, 120, 80, TRUE);
@@ -230,8 +219,7 @@ TEST_F(ListBoxTest, ClicksSelectAndNotifyOnlyWithTheNotifyStyle)
   EXPECT_EQ(SendMessageA(notifying, LB_GETCURSEL, 0, 0), 2);
 }
 
-TEST_F(ListBoxTest, ExtendedSelectionFollowsShiftAndControlClicks)
-{
+TEST_F(ListBoxTest, ExtendedSelectionFollowsShiftAndControlClicks) {
   HWND lb = list(LBS_NOTIFY | LBS_EXTENDEDSEL, 8);
   fill(lb, 6);
   const struct {
@@ -254,8 +242,7 @@ TEST_F(ListBoxTest, ExtendedSelectionFollowsShiftAndControlClicks)
   }
 }
 
-TEST_F(ListBoxTest, DraggingWithTheButtonHeldExtendsFromTheAnchor)
-{
+TEST_F(ListBoxTest, DraggingWithTheButtonHeldExtendsFromTheAnchor) {
   HWND lb = list(LBS_EXTENDEDSEL, 8);
   fill(lb, 6);
   POINT a = itemPoint(lb, 1), b = itemPoint(lb, 4);
@@ -273,8 +260,7 @@ TEST_F(ListBoxTest, DraggingWithTheButtonHeldExtendsFromTheAnchor)
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(ListBoxTest, KeysMoveTheCaretAndTheSelection)
-{
+TEST_F(ListBoxTest, KeysMoveTheCaretAndTheSelection) {
   struct Key {
     int vk;
     bool ctrl, shift;
@@ -315,8 +301,7 @@ TEST_F(ListBoxTest, KeysMoveTheCaretAndTheSelection)
   EXPECT_EQ(codes(30), std::vector<int>{LBN_SELCHANGE});
 }
 
-TEST_F(ListBoxTest, TypingALetterJumpsToTheNextItemItBegins)
-{
+TEST_F(ListBoxTest, TypingALetterJumpsToTheNextItemItBegins) {
   HWND lb = list(LBS_NOTIFY);
   for (const char* t : {"alpha", "beta", "Bravo", "charlie"})
     SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
@@ -331,8 +316,7 @@ TEST_F(ListBoxTest, TypingALetterJumpsToTheNextItemItBegins)
   EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), 1);
 }
 
-TEST_F(ListBoxTest, ScrollingKeepsTheTopIndexInRangeAndTheBarInStep)
-{
+TEST_F(ListBoxTest, ScrollingKeepsTheTopIndexInRangeAndTheBarInStep) {
   HWND lb = list(WS_VSCROLL | LBS_NOTIFY, 5);
   fill(lb, 20);
   const struct {
@@ -389,8 +373,7 @@ TEST_F(ListBoxTest, ScrollingKeepsTheTopIndexInRangeAndTheBarInStep)
   EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), 1);
 }
 
-TEST_F(ListBoxTest, HeightIsWholeRowsUnlessAskedOtherwise)
-{
+TEST_F(ListBoxTest, HeightIsWholeRowsUnlessAskedOtherwise) {
   HWND whole = make("LISTBOX", "", 0, 10, 10, 100, 50, 30);
   HWND exact = make("LISTBOX", "", LBS_NOINTEGRALHEIGHT, 150, 10, 100, 50, 31);
   int ih = static_cast<int>(SendMessageA(whole, LB_GETITEMHEIGHT, 0, 0));
@@ -403,8 +386,7 @@ TEST_F(ListBoxTest, HeightIsWholeRowsUnlessAskedOtherwise)
   EXPECT_EQ(c2.bottom, 50);
 }
 
-TEST_F(ListBoxTest, SelectionIsHighlightedAndTheCaretHasAFocusRectangle)
-{
+TEST_F(ListBoxTest, SelectionIsHighlightedAndTheCaretHasAFocusRectangle) {
   HWND lb = list(LBS_NOTIFY, 4);
   fill(lb, 4);
   SendMessageA(lb, LB_SETCURSEL, 1, 0);
@@ -442,8 +424,7 @@ TEST_F(ListBoxTest, SelectionIsHighlightedAndTheCaretHasAFocusRectangle)
   EXPECT_EQ(edgeChanges(r2), 0);
 }
 
-TEST_F(ListBoxTest, ParentsBrushPaintsTheBackground)
-{
+TEST_F(ListBoxTest, ParentsBrushPaintsTheBackground) {
   HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
   rec.answer[WM_CTLCOLORLISTBOX] = [&](HWND, WPARAM, LPARAM) {
     return reinterpret_cast<LRESULT>(green);

@@ -12,10 +12,9 @@
 namespace {
 
 class ScrollBars : public WindowTest {
- protected:
+protected:
   HWND w = nullptr;
-  void SetUp() override
-  {
+  void SetUp() override {
     WindowTest::SetUp();
     w = top(WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 20, 20, 300, 216);
     set(SB_VERT, 0, 99, 10, 0);
@@ -23,30 +22,27 @@ class ScrollBars : public WindowTest {
     bvTestPump();
     rec.log.clear();
   }
-  void set(int bar, int mn, int mx, UINT page, int pos, BOOL redraw = TRUE)
-  {
+  void set(int bar, int mn, int mx, UINT page, int pos, BOOL redraw = TRUE) {
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, mn, mx, page, pos, 0};
     SetScrollInfo(w, bar, &si, redraw);
   }
   // The vertical bar in screen coordinates: x of its middle, and the ends.
-  RECT vbar() const
-  {
+  RECT vbar() const {
     RECT c;
     GetClientRect(w, &c);
     POINT o{0, 0};
     ClientToScreen(w, &o);
     return RECT{o.x + c.right, o.y, o.x + c.right + GetSystemMetrics(SM_CXVSCROLL), o.y + c.bottom};
   }
-  RECT hbar() const
-  {
+  RECT hbar() const {
     RECT c;
     GetClientRect(w, &c);
     POINT o{0, 0};
     ClientToScreen(w, &o);
-    return RECT{o.x, o.y + c.bottom, o.x + c.right, o.y + c.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+    return RECT{o.x, o.y + c.bottom, o.x + c.right,
+                o.y + c.bottom + GetSystemMetrics(SM_CYHSCROLL)};
   }
-  static std::uint32_t px(int colour)
-  {
+  static std::uint32_t px(int colour) {
     COLORREF c = GetSysColor(colour);
     return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
   }
@@ -59,8 +55,7 @@ class ScrollBars : public WindowTest {
   };
   // The thumb along the vertical track, from the pixels of the bar's
   // middle column: first and last row that is not track colour.
-  std::pair<int, int> thumb() const
-  {
+  std::pair<int, int> thumb() const {
     RECT b = vbar();
     int x = (b.left + b.right) / 2, arrow = GetSystemMetrics(SM_CYVSCROLL);
     int first = -1, last = -1;
@@ -74,23 +69,21 @@ class ScrollBars : public WindowTest {
     // The raised edge's first row is light like the track itself.
     return {first - 1 - (b.top + arrow), last + 1 - (b.top + arrow)};
   }
-  int trackLen() const
-  {
+  int trackLen() const {
     RECT b = vbar();
     return b.bottom - b.top - 2 * GetSystemMetrics(SM_CYVSCROLL);
   }
   // (request, position) of the scroll messages the window got.
-  std::vector<std::pair<int, int>> requests(UINT msg = WM_VSCROLL) const
-  {
+  std::vector<std::pair<int, int>> requests(UINT msg = WM_VSCROLL) const {
     std::vector<std::pair<int, int>> out;
     for (const Recorded& r : rec.log)
-      if (r.hwnd == w && r.msg == msg) out.push_back({LOWORD(r.wp), static_cast<short>(HIWORD(r.wp))});
+      if (r.hwnd == w && r.msg == msg)
+        out.push_back({LOWORD(r.wp), static_cast<short>(HIWORD(r.wp))});
     return out;
   }
 };
 
-TEST_F(ScrollBars, ThumbFollowsPositionAndPage)
-{
+TEST_F(ScrollBars, ThumbFollowsPositionAndPage) {
   int len = trackLen();
   struct Row {
     UINT page;
@@ -107,15 +100,14 @@ TEST_F(ScrollBars, ThumbFollowsPositionAndPage)
     EXPECT_NEAR(a, (len - size) * r.pos / (100 - static_cast<int>(r.page)), 1) << r.pos;
   }
   set(SB_VERT, 0, 99, 10, 90);
-  EXPECT_EQ(thumb().second, len);  // the last position reaches the end
+  EXPECT_EQ(thumb().second, len); // the last position reaches the end
   // Values beyond the range are held to it.
   set(SB_VERT, 0, 99, 10, 500);
   EXPECT_EQ(GetScrollPos(w, SB_VERT), 90);
   EXPECT_EQ(thumb().second, len);
 }
 
-TEST_F(ScrollBars, RedrawFlagDecidesWhenTheThumbMoves)
-{
+TEST_F(ScrollBars, RedrawFlagDecidesWhenTheThumbMoves) {
   auto before = thumb();
   set(SB_VERT, 0, 99, 10, 90, FALSE);
   EXPECT_EQ(thumb(), before);
@@ -124,9 +116,8 @@ TEST_F(ScrollBars, RedrawFlagDecidesWhenTheThumbMoves)
   EXPECT_EQ(thumb().second, trackLen());
 }
 
-TEST_F(ScrollBars, NothingToScrollShowsNoThumbAndGreyArrows)
-{
-  set(SB_VERT, 0, 9, 10, 0);  // the page covers the range
+TEST_F(ScrollBars, NothingToScrollShowsNoThumbAndGreyArrows) {
+  set(SB_VERT, 0, 9, 10, 0); // the page covers the range
   EXPECT_EQ(thumb().first, -1);
   RECT b = vbar();
   // The glyph inside the button's edges.
@@ -145,8 +136,7 @@ TEST_F(ScrollBars, NothingToScrollShowsNoThumbAndGreyArrows)
   EXPECT_TRUE(requests().empty());
 }
 
-TEST_F(ScrollBars, PressesSendTheirRequestThenEnd)
-{
+TEST_F(ScrollBars, PressesSendTheirRequestThenEnd) {
   RECT v = vbar(), h = hbar();
   int vx = (v.left + v.right) / 2, hy = (h.top + h.bottom) / 2;
   struct Row {
@@ -165,7 +155,8 @@ TEST_F(ScrollBars, PressesSendTheirRequestThenEnd)
     rec.log.clear();
     bvTestMouseClick(r.at.x, r.at.y);
     bvTestPump();
-    EXPECT_EQ(requests(r.msg), (std::vector<std::pair<int, int>>{{r.code, 0}, {SB_ENDSCROLL, 0}})) << r.name;
+    EXPECT_EQ(requests(r.msg), (std::vector<std::pair<int, int>>{{r.code, 0}, {SB_ENDSCROLL, 0}}))
+        << r.name;
     EXPECT_EQ(GetCapture(), nullptr) << r.name;
   }
   // Above the thumb once it has moved down.
@@ -176,8 +167,7 @@ TEST_F(ScrollBars, PressesSendTheirRequestThenEnd)
   EXPECT_EQ(requests().front().first, SB_PAGEUP);
 }
 
-TEST_F(ScrollBars, DraggingTheThumbTracksThenSetsThePosition)
-{
+TEST_F(ScrollBars, DraggingTheThumbTracksThenSetsThePosition) {
   std::vector<int> trackPos;
   rec.answer[WM_VSCROLL] = [&](HWND h, WPARAM wp, LPARAM) -> LRESULT {
     SCROLLINFO si{sizeof si, SIF_TRACKPOS | SIF_POS, 0, 0, 0, 0, 0};
@@ -187,12 +177,12 @@ TEST_F(ScrollBars, DraggingTheThumbTracksThenSetsThePosition)
   };
   RECT v = vbar();
   int x = (v.left + v.right) / 2;
-  int y = v.top + GetSystemMetrics(SM_CYVSCROLL) + 3;  // on the thumb at position 0
+  int y = v.top + GetSystemMetrics(SM_CYVSCROLL) + 3; // on the thumb at position 0
   bvTestMouseMove(x, y);
   bvTestMouseButton(0, true);
   bvTestMouseMove(x, y + 40);
   bvTestMouseMove(x, y + 40);  // no new position, no message
-  bvTestMouseMove(x, y + 190);  // past the end: the last position
+  bvTestMouseMove(x, y + 190); // past the end: the last position
   bvTestMouseButton(0, false);
   bvTestPump();
   auto got = requests();
@@ -209,8 +199,7 @@ TEST_F(ScrollBars, DraggingTheThumbTracksThenSetsThePosition)
   EXPECT_EQ(thumb().first, 0);
 }
 
-TEST_F(ScrollBars, HeldArrowRepeatsOnTheClock)
-{
+TEST_F(ScrollBars, HeldArrowRepeatsOnTheClock) {
   std::vector<DWORD> times;
   rec.answer[WM_VSCROLL] = [&](HWND, WPARAM wp, LPARAM) -> LRESULT {
     if (LOWORD(wp) != SB_LINEDOWN) return 0;
@@ -238,12 +227,11 @@ TEST_F(ScrollBars, HeldArrowRepeatsOnTheClock)
   EXPECT_EQ(requests().size(), 2u);
 }
 
-TEST_F(ScrollBars, DisabledArrowsAnswerNothing)
-{
+TEST_F(ScrollBars, DisabledArrowsAnswerNothing) {
   RECT v = vbar();
   int x = (v.left + v.right) / 2;
   EXPECT_TRUE(EnableScrollBar(w, SB_VERT, ESB_DISABLE_DOWN));
-  EXPECT_FALSE(EnableScrollBar(w, SB_VERT, ESB_DISABLE_DOWN));  // already so
+  EXPECT_FALSE(EnableScrollBar(w, SB_VERT, ESB_DISABLE_DOWN)); // already so
   bvTestMouseClick(x, v.bottom - 4);
   bvTestPump();
   EXPECT_TRUE(requests().empty());
@@ -257,8 +245,7 @@ TEST_F(ScrollBars, DisabledArrowsAnswerNothing)
   EXPECT_FALSE(EnableScrollBar(w, SB_CTL, ESB_ENABLE_BOTH));
 }
 
-TEST_F(ScrollBars, ShowScrollBarGivesTheRoomBack)
-{
+TEST_F(ScrollBars, ShowScrollBarGivesTheRoomBack) {
   RECT with, without;
   GetClientRect(w, &with);
   ASSERT_TRUE(ShowScrollBar(w, SB_VERT, FALSE));
@@ -276,12 +263,13 @@ TEST_F(ScrollBars, ShowScrollBarGivesTheRoomBack)
   EXPECT_FALSE(ShowScrollBar(nullptr, SB_VERT, TRUE));
 }
 
-TEST_F(ScrollBars, AnEditScrollsByItsOwnBar)
-{
+TEST_F(ScrollBars, AnEditScrollsByItsOwnBar) {
   std::string text;
-  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r\n";
-  HWND e = CreateWindowExA(0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 10, 10, 150,
-                           120, w, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  for (int i = 0; i < 40; ++i)
+    text += "line " + std::to_string(i) + "\r\n";
+  HWND e =
+      CreateWindowExA(0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE,
+                      10, 10, 150, 120, w, reinterpret_cast<HMENU>(7), nullptr, nullptr);
   ASSERT_NE(e, nullptr);
   bvTestPump();
   RECT c;
@@ -289,13 +277,13 @@ TEST_F(ScrollBars, AnEditScrollsByItsOwnBar)
   POINT o{c.right, c.bottom};
   ClientToScreen(e, &o);
   int x = o.x + GetSystemMetrics(SM_CXVSCROLL) / 2;
-  bvTestMouseClick(x, o.y - 4);  // the down arrow
+  bvTestMouseClick(x, o.y - 4); // the down arrow
   bvTestPump();
   EXPECT_EQ(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
   EXPECT_EQ(GetScrollPos(e, SB_VERT), 1);
-  bvTestMouseClick(x, o.y - 30);  // below the thumb: a page
+  bvTestMouseClick(x, o.y - 30); // below the thumb: a page
   bvTestPump();
   EXPECT_GT(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 2);
 }
 
-}  // namespace
+} // namespace

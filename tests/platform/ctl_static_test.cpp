@@ -3,10 +3,9 @@
 namespace {
 
 class StaticTest : public ControlTest {
- protected:
+protected:
   // Leftmost and rightmost columns holding text ink.
-  std::pair<int, int> inkSpan(HWND h, int width, int height)
-  {
+  std::pair<int, int> inkSpan(HWND h, int width, int height) {
     const std::uint32_t ink = px(GetSysColor(COLOR_WINDOWTEXT));
     int lo = -1, hi = -1;
     for (int x = 0; x < width; ++x)
@@ -19,8 +18,7 @@ class StaticTest : public ControlTest {
   }
 };
 
-TEST_F(StaticTest, TextFollowsItsAlignment)
-{
+TEST_F(StaticTest, TextFollowsItsAlignment) {
   const DWORD styles[] = {SS_LEFT, SS_CENTER, SS_RIGHT};
   std::vector<std::pair<int, int>> spans;
   for (DWORD s : styles) {
@@ -35,8 +33,7 @@ TEST_F(StaticTest, TextFollowsItsAlignment)
   EXPECT_EQ(spans[0].second - spans[0].first, spans[2].second - spans[2].first);
 }
 
-TEST_F(StaticTest, MnemonicIsUnderlinedUnlessNoPrefix)
-{
+TEST_F(StaticTest, MnemonicIsUnderlinedUnlessNoPrefix) {
   HWND with = make("STATIC", "&File", 0, 10, 10, 100, 20, 1);
   HWND without = make("STATIC", "&File", SS_NOPREFIX, 10, 40, 100, 20, 2);
   auto s1 = inkSpan(with, 100, 20), s2 = inkSpan(without, 100, 20);
@@ -44,8 +41,7 @@ TEST_F(StaticTest, MnemonicIsUnderlinedUnlessNoPrefix)
   EXPECT_LT(s1.second - s1.first, s2.second - s2.first);
 }
 
-TEST_F(StaticTest, EtchedLinesUseShadowAndHighlight)
-{
+TEST_F(StaticTest, EtchedLinesUseShadowAndHighlight) {
   HWND line = make("STATIC", "", SS_ETCHEDHORZ, 10, 10, 100, 2, 1);
   EXPECT_EQ(bvTestWindowPixel(line, 50, 0), px(GetSysColor(COLOR_3DSHADOW)));
   EXPECT_EQ(bvTestWindowPixel(line, 50, 1), px(GetSysColor(COLOR_3DHILIGHT)));
@@ -61,8 +57,7 @@ TEST_F(StaticTest, EtchedLinesUseShadowAndHighlight)
 
 HBRUSH g_blue = nullptr;
 
-TEST_F(StaticTest, BackgroundAndTextColourComeFromTheParent)
-{
+TEST_F(StaticTest, BackgroundAndTextColourComeFromTheParent) {
   g_blue = CreateSolidBrush(RGB(0, 0, 255));
   rec.answer[WM_CTLCOLORSTATIC] = [](HWND, WPARAM wp, LPARAM) -> LRESULT {
     SetTextColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 0));
@@ -75,8 +70,7 @@ TEST_F(StaticTest, BackgroundAndTextColourComeFromTheParent)
   DeleteObject(g_blue);
 }
 
-TEST_F(StaticTest, ClicksPassThroughUnlessNotify)
-{
+TEST_F(StaticTest, ClicksPassThroughUnlessNotify) {
   HWND plain = make("STATIC", "x", 0, 10, 10, 100, 20, 1);
   HWND notify = make("STATIC", "y", SS_NOTIFY, 10, 40, 100, 20, 2);
   EXPECT_EQ(WindowFromPoint(centre(plain)), parent);
@@ -86,4 +80,4 @@ TEST_F(StaticTest, ClicksPassThroughUnlessNotify)
   EXPECT_EQ(SendMessageA(plain, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
 }
 
-}  // namespace
+} // namespace

@@ -4,16 +4,13 @@
 
 #include "tests/platform/ctl_fixture.h"
 
-namespace
-{
+namespace {
 
-class TooltipTest : public ControlTest
-{
+class TooltipTest : public ControlTest {
 protected:
   HWND tip = nullptr;
   HWND button = nullptr;
-  void SetUp() override
-  {
+  void SetUp() override {
     ControlTest::SetUp();
     button = make("BUTTON", "Go", BS_PUSHBUTTON, 20, 20, 80, 24, 7);
     // As the toolkit makes its one tooltip window.
@@ -22,8 +19,7 @@ protected:
                           nullptr, nullptr, nullptr);
     ASSERT_NE(tip, nullptr);
   }
-  TOOLINFOA toolFor(HWND w, const char* text)
-  {
+  TOOLINFOA toolFor(HWND w, const char* text) {
     TOOLINFOA ti{};
     ti.cbSize = sizeof ti;
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -32,43 +28,37 @@ protected:
     ti.lpszText = const_cast<LPSTR>(text);
     return ti;
   }
-  void addTool(HWND w, const char* text, int maxWidth = 3000)
-  {
+  void addTool(HWND w, const char* text, int maxWidth = 3000) {
     TOOLINFOA ti = toolFor(w, text);
     ASSERT_TRUE(SendMessageA(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
     SendMessageA(tip, TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&ti));
     SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, maxWidth);
   }
-  void hover(HWND w, int dx = 0)
-  {
+  void hover(HWND w, int dx = 0) {
     POINT p = centre(w);
     bvTestMouseMove(p.x + dx, p.y);
     bvTestPump();
   }
-  void wait(DWORD ms)
-  {
+  void wait(DWORD ms) {
     bvTestAdvanceClock(ms);
     bvTestPump();
   }
   bool shown() const { return IsWindowVisible(tip) != FALSE; }
-  std::string tipText(HWND w)
-  {
+  std::string tipText(HWND w) {
     char buf[8] = {};
     TOOLINFOA ti = toolFor(w, nullptr);
     ti.lpszText = buf;
     SendMessageA(tip, TTM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(&ti));
     return buf;
   }
-  SIZE tipSize() const
-  {
+  SIZE tipSize() const {
     RECT r;
     GetWindowRect(tip, &r);
     return SIZE{r.right - r.left, r.bottom - r.top};
   }
 };
 
-TEST_F(TooltipTest, ShowsAfterTheInitialDelayBelowThePointerAndPopsLater)
-{
+TEST_F(TooltipTest, ShowsAfterTheInitialDelayBelowThePointerAndPopsLater) {
   addTool(button, "Start");
   hover(button);
   EXPECT_FALSE(shown());
@@ -95,8 +85,7 @@ TEST_F(TooltipTest, ShowsAfterTheInitialDelayBelowThePointerAndPopsLater)
   EXPECT_FALSE(shown());
 }
 
-TEST_F(TooltipTest, LeavingThePressingAndHidingFromOutsideTakeItAway)
-{
+TEST_F(TooltipTest, LeavingThePressingAndHidingFromOutsideTakeItAway) {
   addTool(button, "Start");
   const struct {
     const char* how;
@@ -140,8 +129,7 @@ TEST_F(TooltipTest, LeavingThePressingAndHidingFromOutsideTakeItAway)
   EXPECT_FALSE(shown());
 }
 
-TEST_F(TooltipTest, LineBreaksCountOnlyWithAMaximumWidth)
-{
+TEST_F(TooltipTest, LineBreaksCountOnlyWithAMaximumWidth) {
   addTool(button, "one\r\ntwo", -1);
   hover(button);
   wait(GetDoubleClickTime());
@@ -170,8 +158,7 @@ TEST_F(TooltipTest, LineBreaksCountOnlyWithAMaximumWidth)
   EXPECT_EQ(tipSize().cy, 3 * (oneLine.cy - 4) + 4);
 }
 
-TEST_F(TooltipTest, UpdatingTheTextReshapesAShownTip)
-{
+TEST_F(TooltipTest, UpdatingTheTextReshapesAShownTip) {
   addTool(button, "a");
   hover(button);
   wait(GetDoubleClickTime());
@@ -194,8 +181,7 @@ TEST_F(TooltipTest, UpdatingTheTextReshapesAShownTip)
   EXPECT_FALSE(shown());
 }
 
-TEST_F(TooltipTest, AddingAToolAgainKeepsOneWatchAndTheToolWorks)
-{
+TEST_F(TooltipTest, AddingAToolAgainKeepsOneWatchAndTheToolWorks) {
   WNDPROC before = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(button, GWLP_WNDPROC));
   addTool(button, "x");
   WNDPROC watched = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(button, GWLP_WNDPROC));
@@ -215,8 +201,7 @@ TEST_F(TooltipTest, AddingAToolAgainKeepsOneWatchAndTheToolWorks)
   EXPECT_EQ(codes(7), std::vector<int>{BN_CLICKED});
 }
 
-TEST_F(TooltipTest, BadToolRecordsAreRefused)
-{
+TEST_F(TooltipTest, BadToolRecordsAreRefused) {
   TOOLINFOA ti = toolFor(button, "x");
   const struct {
     const char* what;
@@ -242,8 +227,7 @@ TEST_F(TooltipTest, BadToolRecordsAreRefused)
   EXPECT_TRUE(SendMessageA(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
 }
 
-TEST_F(TooltipTest, AnInactiveTooltipShowsNothing)
-{
+TEST_F(TooltipTest, AnInactiveTooltipShowsNothing) {
   addTool(button, "x");
   SendMessageA(tip, TTM_ACTIVATE, FALSE, 0);
   hover(button);

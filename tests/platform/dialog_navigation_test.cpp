@@ -9,11 +9,10 @@ std::map<HWND, LRESULT> g_codes;
 int g_asks = 0;
 
 class DialogTest : public WindowTest {
- protected:
+protected:
   HWND dlg = nullptr;
   std::vector<HWND> c;
-  void SetUp() override
-  {
+  void SetUp() override {
     WindowTest::SetUp();
     g_codes.clear();
     g_asks = 0;
@@ -23,18 +22,19 @@ class DialogTest : public WindowTest {
       auto it = g_codes.find(h);
       return it == g_codes.end() ? 0 : it->second;
     };
-    // 0 tab+group, 1 tab, 2 hidden tab, 3 disabled tab, 4 group (radio), 5 radio, 6 radio, 7 group+tab
+    // 0 tab+group, 1 tab, 2 hidden tab, 3 disabled tab, 4 group (radio), 5 radio, 6 radio, 7
+    // group+tab
     const DWORD styles[] = {WS_TABSTOP | WS_GROUP, WS_TABSTOP, WS_TABSTOP, WS_TABSTOP | WS_DISABLED,
-                            WS_GROUP | WS_TABSTOP, 0, 0, WS_GROUP | WS_TABSTOP};
+                            WS_GROUP | WS_TABSTOP, 0,          0,          WS_GROUP | WS_TABSTOP};
     for (int i = 0; i < 8; ++i) {
       DWORD vis = i == 2 ? 0 : WS_VISIBLE;
       c.push_back(child(dlg, 100 + i, i * 30, 0, 20, 20, WS_CHILD | vis | styles[i]));
     }
-    for (int i = 4; i <= 6; ++i) g_codes[c[i]] = DLGC_RADIOBUTTON | DLGC_BUTTON;
+    for (int i = 4; i <= 6; ++i)
+      g_codes[c[i]] = DLGC_RADIOBUTTON | DLGC_BUTTON;
     rec.log.clear();
   }
-  void press(int vk, bool shift = false)
-  {
+  void press(int vk, bool shift = false) {
     if (shift) bvTestKey(VK_SHIFT, true);
     bvTestKeyPress(vk);
     if (shift) bvTestKey(VK_SHIFT, false);
@@ -45,8 +45,7 @@ class DialogTest : public WindowTest {
         DispatchMessageA(&m);
       }
   }
-  int focusIndex()
-  {
+  int focusIndex() {
     HWND f = GetFocus();
     for (std::size_t i = 0; i < c.size(); ++i)
       if (c[i] == f) return static_cast<int>(i);
@@ -54,8 +53,7 @@ class DialogTest : public WindowTest {
   }
 };
 
-TEST_F(DialogTest, TabVisitsShownEnabledTabStopsAndWraps)
-{
+TEST_F(DialogTest, TabVisitsShownEnabledTabStopsAndWraps) {
   SetFocus(c[0]);
   const int forward[] = {1, 4, 7, 0, 1};
   for (int want : forward) {
@@ -69,15 +67,14 @@ TEST_F(DialogTest, TabVisitsShownEnabledTabStopsAndWraps)
   }
 }
 
-TEST_F(DialogTest, ArrowsMoveWithinTheGroupAndClickRadios)
-{
+TEST_F(DialogTest, ArrowsMoveWithinTheGroupAndClickRadios) {
   SetFocus(c[4]);
   rec.log.clear();
   press(VK_DOWN);
   EXPECT_EQ(focusIndex(), 5);
   press(VK_RIGHT);
   EXPECT_EQ(focusIndex(), 6);
-  press(VK_DOWN);  // wraps inside the group
+  press(VK_DOWN); // wraps inside the group
   EXPECT_EQ(focusIndex(), 4);
   press(VK_UP);
   EXPECT_EQ(focusIndex(), 6);
@@ -85,22 +82,20 @@ TEST_F(DialogTest, ArrowsMoveWithinTheGroupAndClickRadios)
   EXPECT_EQ(rec.of(c[6], {BM_CLICK}).size(), 2u);
 }
 
-TEST_F(DialogTest, ControlsThatWantKeysKeepThem)
-{
+TEST_F(DialogTest, ControlsThatWantKeysKeepThem) {
   g_codes[c[1]] = DLGC_WANTTAB | DLGC_WANTARROWS;
   SetFocus(c[1]);
   g_asks = 0;
   rec.log.clear();
   press(VK_TAB);
   EXPECT_EQ(focusIndex(), 1);
-  EXPECT_EQ(g_asks, 2);  // once for the key down, once for the tab character
+  EXPECT_EQ(g_asks, 2); // once for the key down, once for the tab character
   EXPECT_EQ(rec.of(c[1], {WM_KEYDOWN, WM_CHAR}), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR}));
   press(VK_DOWN);
   EXPECT_EQ(focusIndex(), 1);
 }
 
-TEST_F(DialogTest, EnterAndEscapeBecomeCommands)
-{
+TEST_F(DialogTest, EnterAndEscapeBecomeCommands) {
   struct Row {
     LRESULT focusCode;
     int vk;
@@ -108,7 +103,7 @@ TEST_F(DialogTest, EnterAndEscapeBecomeCommands)
   };
   const Row rows[] = {
       {0, VK_RETURN, IDOK},
-      {DLGC_UNDEFPUSHBUTTON | DLGC_BUTTON, VK_RETURN, 101},  // the focused push button
+      {DLGC_UNDEFPUSHBUTTON | DLGC_BUTTON, VK_RETURN, 101}, // the focused push button
       {DLGC_DEFPUSHBUTTON | DLGC_BUTTON, VK_ESCAPE, IDCANCEL},
   };
   for (const Row& r : rows) {
@@ -117,7 +112,8 @@ TEST_F(DialogTest, EnterAndEscapeBecomeCommands)
     g_asks = 0;
     rec.log.clear();
     press(r.vk);
-    auto it = std::find_if(rec.log.begin(), rec.log.end(), [&](const Recorded& x) { return x.msg == WM_COMMAND; });
+    auto it = std::find_if(rec.log.begin(), rec.log.end(),
+                           [&](const Recorded& x) { return x.msg == WM_COMMAND; });
     ASSERT_NE(it, rec.log.end()) << r.vk;
     EXPECT_EQ(it->hwnd, dlg);
     EXPECT_EQ(LOWORD(it->wp), r.id);
@@ -126,21 +122,23 @@ TEST_F(DialogTest, EnterAndEscapeBecomeCommands)
   }
   // DM_GETDEFID names another default.
   g_codes[c[1]] = 0;
-  rec.answer[DM_GETDEFID] = [](HWND, WPARAM, LPARAM) -> LRESULT { return MAKELONG(107, DC_HASDEFID); };
+  rec.answer[DM_GETDEFID] = [](HWND, WPARAM, LPARAM) -> LRESULT {
+    return MAKELONG(107, DC_HASDEFID);
+  };
   rec.log.clear();
   press(VK_RETURN);
-  auto it = std::find_if(rec.log.begin(), rec.log.end(), [&](const Recorded& x) { return x.msg == WM_COMMAND; });
+  auto it = std::find_if(rec.log.begin(), rec.log.end(),
+                         [&](const Recorded& x) { return x.msg == WM_COMMAND; });
   ASSERT_NE(it, rec.log.end());
   EXPECT_EQ(LOWORD(it->wp), 107);
   EXPECT_EQ(it->lp, reinterpret_cast<LPARAM>(c[7]));
 }
 
-TEST_F(DialogTest, MessagesOfOtherWindowsAreNotTaken)
-{
+TEST_F(DialogTest, MessagesOfOtherWindowsAreNotTaken) {
   HWND other = top(WS_POPUP | WS_VISIBLE, 400, 0, 50, 50);
   MSG m{other, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
   EXPECT_FALSE(IsDialogMessageA(dlg, &m));
   EXPECT_FALSE(IsDialogMessageA(nullptr, &m));
 }
 
-}  // namespace
+} // namespace

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -33,8 +33,7 @@ struct Info {
   BITMAPINFO* get() { return reinterpret_cast<BITMAPINFO*>(this); }
 };
 
-Info header(int w, int h, int bpp, DWORD compression = BI_RGB)
-{
+Info header(int w, int h, int bpp, DWORD compression = BI_RGB) {
   Info i;
   i.h.biSize = sizeof(BITMAPINFOHEADER);
   i.h.biWidth = w;
@@ -45,8 +44,7 @@ Info header(int w, int h, int bpp, DWORD compression = BI_RGB)
   return i;
 }
 
-void drawSample(HDC dc)
-{
+void drawSample(HDC dc) {
   HBRUSH r = CreateSolidBrush(kRed), b = CreateSolidBrush(kBlue);
   RECT a{0, 0, 3, 2}, c{2, 1, 5, 4};
   FillRect(dc, &a, r);
@@ -56,29 +54,29 @@ void drawSample(HDC dc)
   DeleteObject(b);
 }
 
-TEST(GdiDib, TwentyFourBitRoundTrip)
-{
+TEST(GdiDib, TwentyFourBitRoundTrip) {
   MemDc src(5, 4);
   drawSample(src.dc);
   Info info = header(5, 4, 24);
-  std::vector<BYTE> bits(16 * 4);  // rows of 15 bytes padded to 16
+  std::vector<BYTE> bits(16 * 4); // rows of 15 bytes padded to 16
   EXPECT_EQ(GetDIBits(src.dc, src.bm, 0, 4, bits.data(), info.get(), DIB_RGB_COLORS), 4);
   // Bottom-up: the first stored row is the picture's last; blue, green, red.
-  EXPECT_EQ(bits[0], 0xFF);  // (0,3) white
-  EXPECT_EQ(bits[3 * 2 + 0], 0xFF);  // (2,3) blue: B
-  EXPECT_EQ(bits[3 * 2 + 2], 0x00);  // R
-  EXPECT_EQ(bits[48 + 12], 56);      // (4,0): B of RGB(12,34,56)
+  EXPECT_EQ(bits[0], 0xFF);         // (0,3) white
+  EXPECT_EQ(bits[3 * 2 + 0], 0xFF); // (2,3) blue: B
+  EXPECT_EQ(bits[3 * 2 + 2], 0x00); // R
+  EXPECT_EQ(bits[48 + 12], 56);     // (4,0): B of RGB(12,34,56)
   EXPECT_EQ(bits[48 + 14], 12);
   MemDc dst(5, 4);
-  EXPECT_EQ(StretchDIBits(dst.dc, 0, 0, 5, 4, 0, 0, 5, 4, bits.data(), info.get(), DIB_RGB_COLORS, SRCCOPY), 4);
+  EXPECT_EQ(StretchDIBits(dst.dc, 0, 0, 5, 4, 0, 0, 5, 4, bits.data(), info.get(), DIB_RGB_COLORS,
+                          SRCCOPY),
+            4);
   EXPECT_EQ(dst.pixels(), src.pixels());
 }
 
-TEST(GdiDib, EightFourAndOneBitPicturesWithColourTables)
-{
+TEST(GdiDib, EightFourAndOneBitPicturesWithColourTables) {
   struct Case {
     int bpp;
-    std::vector<BYTE> bits;  // two rows, bottom-up
+    std::vector<BYTE> bits; // two rows, bottom-up
   };
   // Every case shows the picture "rgb" over "bgr" (top row first).
   const Case cases[] = {
@@ -104,8 +102,7 @@ TEST(GdiDib, EightFourAndOneBitPicturesWithColourTables)
   EXPECT_EQ(m.grid(kNames), rows({"rr####rr#r"}));
 }
 
-TEST(GdiDib, PaletteIndexTablesTakeTheColoursOfTheSelectedPalette)
-{
+TEST(GdiDib, PaletteIndexTablesTakeTheColoursOfTheSelectedPalette) {
   struct {
     LOGPALETTE head;
     PALETTEENTRY more[1];
@@ -119,7 +116,7 @@ TEST(GdiDib, PaletteIndexTablesTakeTheColoursOfTheSelectedPalette)
   HPALETTE old = SelectPalette(m.dc, pal, FALSE);
   Info info = header(2, -1, 8);
   info.h.biClrUsed = 2;
-  const WORD indices[2] = {1, 0};  // the table holds palette indices, reversed
+  const WORD indices[2] = {1, 0}; // the table holds palette indices, reversed
   std::memcpy(info.table, indices, sizeof indices);
   const BYTE px[4] = {0, 1, 0, 0};
   StretchDIBits(m.dc, 0, 0, 2, 1, 0, 0, 2, 1, px, info.get(), DIB_PAL_COLORS, SRCCOPY);
@@ -128,10 +125,9 @@ TEST(GdiDib, PaletteIndexTablesTakeTheColoursOfTheSelectedPalette)
   DeleteObject(pal);
 }
 
-TEST(GdiDib, SixteenAndThirtyTwoBitsWithAndWithoutBitFields)
-{
+TEST(GdiDib, SixteenAndThirtyTwoBitsWithAndWithoutBitFields) {
   MemDc m(2, 3);
-  Info d555 = header(2, -1, 16);  // top-down row
+  Info d555 = header(2, -1, 16); // top-down row
   const WORD px555[2] = {0x7C00, 0x001F};
   StretchDIBits(m.dc, 0, 0, 2, 1, 0, 0, 2, 1, px555, d555.get(), DIB_RGB_COLORS, SRCCOPY);
   Info d565 = header(2, -1, 16, BI_BITFIELDS);
@@ -145,27 +141,24 @@ TEST(GdiDib, SixteenAndThirtyTwoBitsWithAndWithoutBitFields)
   EXPECT_EQ(m.grid(kNames), rows({"rb", "gr", "bg"}));
 }
 
-TEST(GdiDib, StretchingPicksTheNearestPixelAndNegativeSizesMirror)
-{
+TEST(GdiDib, StretchingPicksTheNearestPixelAndNegativeSizesMirror) {
   Info info = header(2, -1, 24);
-  const BYTE bits[8] = {0, 0, 255, 255, 0, 0, 0, 0};  // red, blue
+  const BYTE bits[8] = {0, 0, 255, 255, 0, 0, 0, 0}; // red, blue
   MemDc m(4, 3);
   StretchDIBits(m.dc, 0, 0, 4, 2, 0, 0, 2, 1, bits, info.get(), DIB_RGB_COLORS, SRCCOPY);
   StretchDIBits(m.dc, 4, 2, -4, 1, 0, 0, 2, 1, bits, info.get(), DIB_RGB_COLORS, SRCCOPY);
   EXPECT_EQ(m.grid(kNames), rows({"rrbb", "rrbb", "bbrr"}));
 }
 
-TEST(GdiDib, ABottomUpSourceRectangleIsMeasuredFromTheLastRow)
-{
-  Info info = header(1, 3, 24);  // stored rows: blue (bottom), green, red (top)
+TEST(GdiDib, ABottomUpSourceRectangleIsMeasuredFromTheLastRow) {
+  Info info = header(1, 3, 24); // stored rows: blue (bottom), green, red (top)
   const BYTE bits[12] = {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0};
   MemDc m(1, 2);
   StretchDIBits(m.dc, 0, 0, 1, 2, 0, 0, 1, 2, bits, info.get(), DIB_RGB_COLORS, SRCCOPY);
   EXPECT_EQ(m.grid(kNames), rows({"g", "b"}));
 }
 
-TEST(GdiDib, StretchDibitsTakesAnyRasterOperation)
-{
+TEST(GdiDib, StretchDibitsTakesAnyRasterOperation) {
   Info info = header(1, -1, 24);
   const BYTE bits[4] = {0xCC, 0xCC, 0xCC, 0};
   MemDc m(1, 1, RGB(0xAA, 0xAA, 0xAA));
@@ -173,8 +166,7 @@ TEST(GdiDib, StretchDibitsTakesAnyRasterOperation)
   EXPECT_EQ(m.at(0, 0), RGB(0x66, 0x66, 0x66));
 }
 
-TEST(GdiDib, SetDibitsFillsABitmapAndGetDibitsDescribesIt)
-{
+TEST(GdiDib, SetDibitsFillsABitmapAndGetDibitsDescribesIt) {
   HDC dc = CreateCompatibleDC(nullptr);
   MemDc screenLike(1, 1);
   HBITMAP bm = CreateCompatibleBitmap(screenLike.dc, 3, 2);
@@ -198,22 +190,21 @@ TEST(GdiDib, SetDibitsFillsABitmapAndGetDibitsDescribesIt)
   DeleteDC(dc);
 }
 
-TEST(GdiDib, PartialReadsCountScanLinesFromTheBottom)
-{
+TEST(GdiDib, PartialReadsCountScanLinesFromTheBottom) {
   MemDc src(2, 3);
-  SetPixel(src.dc, 0, 0, kRed);    // top row
-  SetPixel(src.dc, 0, 2, kGreen);  // bottom row
+  SetPixel(src.dc, 0, 0, kRed);   // top row
+  SetPixel(src.dc, 0, 2, kGreen); // bottom row
   Info info = header(2, 3, 32);
   std::uint32_t rows2[4] = {};
-  EXPECT_EQ(GetDIBits(src.dc, src.bm, 1, 5, rows2, info.get(), DIB_RGB_COLORS), 2);  // lines 1 and 2 exist
-  EXPECT_EQ(rows2[0], 0xFFFFFFu);  // line 1: the middle row
-  EXPECT_EQ(rows2[2], 0xFF0000u);  // line 2: the top row
+  EXPECT_EQ(GetDIBits(src.dc, src.bm, 1, 5, rows2, info.get(), DIB_RGB_COLORS),
+            2);                   // lines 1 and 2 exist
+  EXPECT_EQ(rows2[0], 0xFFFFFFu); // line 1: the middle row
+  EXPECT_EQ(rows2[2], 0xFF0000u); // line 2: the top row
   EXPECT_EQ(GetDIBits(src.dc, src.bm, 3, 1, rows2, info.get(), DIB_RGB_COLORS), 0);
 }
 
-TEST(GdiDib, MonochromeBitmapsReadBackAsOneBitRows)
-{
-  const BYTE bits[] = {0xB0, 0};  // 1011
+TEST(GdiDib, MonochromeBitmapsReadBackAsOneBitRows) {
+  const BYTE bits[] = {0xB0, 0}; // 1011
   HBITMAP mono = CreateBitmap(4, 1, 1, 1, bits);
   HDC dc = CreateCompatibleDC(nullptr);
   Info info = header(4, 1, 1);
@@ -226,8 +217,7 @@ TEST(GdiDib, MonochromeBitmapsReadBackAsOneBitRows)
   DeleteObject(mono);
 }
 
-TEST(GdiDib, HostileHeadersAreRefused)
-{
+TEST(GdiDib, HostileHeadersAreRefused) {
   struct Case {
     const char* what;
     void (*spoil)(Info&);
@@ -251,7 +241,9 @@ TEST(GdiDib, HostileHeadersAreRefused)
     c.spoil(info);
     std::vector<BYTE> bits(64, 1);
     MemDc m(2, 2);
-    EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 2, 2, 0, 0, 2, 2, bits.data(), info.get(), DIB_RGB_COLORS, SRCCOPY), 0)
+    EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 2, 2, 0, 0, 2, 2, bits.data(), info.get(), DIB_RGB_COLORS,
+                            SRCCOPY),
+              0)
         << c.what;
     EXPECT_EQ(m.count(RGB(255, 255, 255)), 4) << c.what;
     HBITMAP bm = CreateCompatibleBitmap(m.dc, 2, 2);
@@ -259,43 +251,47 @@ TEST(GdiDib, HostileHeadersAreRefused)
     DeleteObject(bm);
   }
   Info gaps = header(2, 2, 32, BI_BITFIELDS);
-  const DWORD masks[3] = {0xF0F000, 0x0000FF00, 0xFF};  // a field with a hole
+  const DWORD masks[3] = {0xF0F000, 0x0000FF00, 0xFF}; // a field with a hole
   std::memcpy(gaps.table, masks, sizeof masks);
   std::vector<BYTE> bits(64, 1);
   MemDc m(2, 2);
-  EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 2, 2, 0, 0, 2, 2, bits.data(), gaps.get(), DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_EQ(
+      StretchDIBits(m.dc, 0, 0, 2, 2, 0, 0, 2, 2, bits.data(), gaps.get(), DIB_RGB_COLORS, SRCCOPY),
+      0);
   Info ok = header(2, 2, 8);
-  EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 0, 2, 0, 0, 2, 2, bits.data(), ok.get(), DIB_RGB_COLORS, SRCCOPY), 0);
-  EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 2, 2, 0, 0, 2, 2, nullptr, ok.get(), DIB_RGB_COLORS, SRCCOPY), 0);
-  EXPECT_EQ(StretchDIBits(nullptr, 0, 0, 2, 2, 0, 0, 2, 2, bits.data(), ok.get(), DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_EQ(
+      StretchDIBits(m.dc, 0, 0, 0, 2, 0, 0, 2, 2, bits.data(), ok.get(), DIB_RGB_COLORS, SRCCOPY),
+      0);
+  EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 2, 2, 0, 0, 2, 2, nullptr, ok.get(), DIB_RGB_COLORS, SRCCOPY),
+            0);
+  EXPECT_EQ(StretchDIBits(nullptr, 0, 0, 2, 2, 0, 0, 2, 2, bits.data(), ok.get(), DIB_RGB_COLORS,
+                          SRCCOPY),
+            0);
 }
 
 // ---- Pillow as the judge of the byte layout --------------------------------
 
-std::string tempPath(const char* name)
-{
+std::string tempPath(const char* name) {
   return ::testing::TempDir() + "bivista_gdi_" + std::to_string(::getpid()) + "_" + name;
 }
 
-std::string run(const std::string& cmd)
-{
+std::string run(const std::string& cmd) {
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return out;
   char buf[4096];
   std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    out.append(buf, n);
   EXPECT_EQ(pclose(p), 0) << cmd;
   return out;
 }
 
-void put32(std::vector<BYTE>& v, std::size_t at, DWORD x)
-{
+void put32(std::vector<BYTE>& v, std::size_t at, DWORD x) {
   std::memcpy(&v[at], &x, 4);
 }
 
-TEST(GdiDib, PillowReadsAFileMadeFromGetDibits)
-{
+TEST(GdiDib, PillowReadsAFileMadeFromGetDibits) {
   MemDc src(5, 4);
   drawSample(src.dc);
   Info info = header(5, 4, 24);
@@ -309,9 +305,12 @@ TEST(GdiDib, PillowReadsAFileMadeFromGetDibits)
   std::memcpy(&file[14], &info.h, 40);
   file.insert(file.end(), bits.begin(), bits.end());
   std::string path = tempPath("out.bmp");
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
-  std::string got = run("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
-                        "print(' '.join('%02x%02x%02x' % p for p in im.getdata()))\" " + path);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), file.size());
+  std::string got = run("/usr/bin/python3 -c \"import sys; from PIL import Image; im = "
+                        "Image.open(sys.argv[1]).convert('RGB'); "
+                        "print(' '.join('%02x%02x%02x' % p for p in im.getdata()))\" " +
+                        path);
   std::remove(path.c_str());
   std::string want;
   for (std::uint32_t p : src.pixels()) {
@@ -322,20 +321,20 @@ TEST(GdiDib, PillowReadsAFileMadeFromGetDibits)
   EXPECT_EQ(got, want + "\n");
 }
 
-TEST(GdiDib, StretchDibitsShowsFilesWrittenByPillow)
-{
+TEST(GdiDib, StretchDibitsShowsFilesWrittenByPillow) {
   // Pillow writes each depth its own way: RGB as 24 bits, P as 8 bits with a
   // table, 1 as one bit a pixel.
   for (const char* mode : {"RGB", "P", "1"}) {
     std::string path = tempPath((std::string("in_") + mode + ".bmp").c_str());
-    std::string pixels = run(std::string("/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                                         "im = Image.new('RGB', (7, 3)); "
-                                         "im.putdata([((x * 40) % 256, (y * 90) % 256, ((x + y) * 70) % 256) "
-                                         "for y in range(3) for x in range(7)]); "
-                                         "im = im.convert(sys.argv[2]) if sys.argv[2] != 'RGB' else im; "
-                                         "im.save(sys.argv[1]); "
-                                         "print(' '.join('%02x%02x%02x' % p for p in im.convert('RGB').getdata()))\" ") +
-                             path + " " + mode);
+    std::string pixels = run(
+        std::string("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                    "im = Image.new('RGB', (7, 3)); "
+                    "im.putdata([((x * 40) % 256, (y * 90) % 256, ((x + y) * 70) % 256) "
+                    "for y in range(3) for x in range(7)]); "
+                    "im = im.convert(sys.argv[2]) if sys.argv[2] != 'RGB' else im; "
+                    "im.save(sys.argv[1]); "
+                    "print(' '.join('%02x%02x%02x' % p for p in im.convert('RGB').getdata()))\" ") +
+        path + " " + mode);
     std::ifstream in(path, std::ios::binary);
     std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(path.c_str());
@@ -345,7 +344,9 @@ TEST(GdiDib, StretchDibitsShowsFilesWrittenByPillow)
     ASSERT_LT(off, file.size()) << mode;
     const auto* info = reinterpret_cast<const BITMAPINFO*>(&file[14]);
     MemDc m(7, 3);
-    EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 7, 3, 0, 0, 7, 3, &file[off], info, DIB_RGB_COLORS, SRCCOPY), 3) << mode;
+    EXPECT_EQ(
+        StretchDIBits(m.dc, 0, 0, 7, 3, 0, 0, 7, 3, &file[off], info, DIB_RGB_COLORS, SRCCOPY), 3)
+        << mode;
     std::string got;
     for (std::uint32_t p : m.pixels()) {
       char s[8];
@@ -356,4 +357,4 @@ TEST(GdiDib, StretchDibitsShowsFilesWrittenByPillow)
   }
 }
 
-}  // namespace
+} // namespace

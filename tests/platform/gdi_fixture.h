@@ -23,15 +23,15 @@ struct MemDc {
   HGDIOBJ old = nullptr;
   int w = 0, h = 0;
 
-  MemDc(int width, int height, COLORREF fill = RGB(255, 255, 255), bool mono = false) : w(width), h(height)
-  {
+  MemDc(int width, int height, COLORREF fill = RGB(255, 255, 255), bool mono = false)
+      : w(width), h(height) {
     dc = CreateCompatibleDC(nullptr);
-    bm = mono ? CreateBitmap(width, height, 1, 1, nullptr) : CreateBitmap(width, height, 1, 32, nullptr);
+    bm = mono ? CreateBitmap(width, height, 1, 1, nullptr)
+              : CreateBitmap(width, height, 1, 32, nullptr);
     old = SelectObject(dc, bm);
     clear(fill);
   }
-  ~MemDc()
-  {
+  ~MemDc() {
     SelectObject(dc, old);
     DeleteObject(bm);
     DeleteDC(dc);
@@ -39,16 +39,14 @@ struct MemDc {
   MemDc(const MemDc&) = delete;
   MemDc& operator=(const MemDc&) = delete;
 
-  void clear(COLORREF c)
-  {
+  void clear(COLORREF c) {
     HBRUSH b = CreateSolidBrush(c);
     RECT r{0, 0, w, h};
     FillRect(dc, &r, b);
     DeleteObject(b);
   }
   // 0x00RRGGBB, rows top-down.
-  std::vector<std::uint32_t> pixels() const
-  {
+  std::vector<std::uint32_t> pixels() const {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -59,15 +57,13 @@ struct MemDc {
     EXPECT_EQ(GetDIBits(dc, bm, 0, h, px.data(), &info, DIB_RGB_COLORS), h);
     return px;
   }
-  COLORREF at(int x, int y) const
-  {
+  COLORREF at(int x, int y) const {
     std::uint32_t p = pixels()[static_cast<std::size_t>(y) * w + x];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
   }
   // One character a pixel: '.' white, '#' black, else from `names`
   // (COLORREF to character), '?' for any other colour; rows end in '\n'.
-  std::string grid(const std::map<COLORREF, char>& names = {}) const
-  {
+  std::string grid(const std::map<COLORREF, char>& names = {}) const {
     std::string s;
     std::vector<std::uint32_t> px = pixels();
     for (int y = 0; y < h; ++y) {
@@ -81,8 +77,7 @@ struct MemDc {
     }
     return s;
   }
-  int count(COLORREF c) const
-  {
+  int count(COLORREF c) const {
     int n = 0;
     for (std::uint32_t p : pixels())
       if (RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == c) ++n;
@@ -91,8 +86,7 @@ struct MemDc {
 };
 
 // Joins rows written one per line in a test into the grid form.
-inline std::string rows(std::initializer_list<const char*> lines)
-{
+inline std::string rows(std::initializer_list<const char*> lines) {
   std::string s;
   for (const char* l : lines) {
     s += l;
@@ -101,4 +95,4 @@ inline std::string rows(std::initializer_list<const char*> lines)
   return s;
 }
 
-}  // namespace gdit
+} // namespace gdit

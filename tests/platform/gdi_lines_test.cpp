@@ -10,25 +10,22 @@ using gdit::rows;
 
 namespace {
 
-void line(HDC dc, int x0, int y0, int x1, int y1)
-{
+void line(HDC dc, int x0, int y0, int x1, int y1) {
   MoveToEx(dc, x0, y0, nullptr);
   LineTo(dc, x1, y1);
 }
 
-TEST(GdiLines, LineToLeavesOutTheLastPoint)
-{
+TEST(GdiLines, LineToLeavesOutTheLastPoint) {
   MemDc m(8, 3);
   line(m.dc, 1, 1, 5, 1);
   EXPECT_EQ(m.grid(), rows({"........", ".####...", "........"}));
   POINT cur{};
   MoveToEx(m.dc, 0, 0, &cur);
-  EXPECT_EQ(cur.x, 5);  // the current position moved to the end point
+  EXPECT_EQ(cur.x, 5); // the current position moved to the end point
   EXPECT_EQ(cur.y, 1);
 }
 
-TEST(GdiLines, ALineAndItsReverseShareEveryPixelButTheirEnds)
-{
+TEST(GdiLines, ALineAndItsReverseShareEveryPixelButTheirEnds) {
   MemDc fwd(7, 4), back(7, 4);
   line(fwd.dc, 0, 0, 6, 3);
   line(back.dc, 6, 3, 0, 0);
@@ -36,15 +33,13 @@ TEST(GdiLines, ALineAndItsReverseShareEveryPixelButTheirEnds)
   EXPECT_EQ(back.grid(), rows({".#.....", "..##...", "....##.", "......#"}));
 }
 
-TEST(GdiLines, SteepLinesStepAlongY)
-{
+TEST(GdiLines, SteepLinesStepAlongY) {
   MemDc m(3, 6);
   line(m.dc, 0, 0, 2, 5);
   EXPECT_EQ(m.grid(), rows({"#..", "#..", ".#.", ".#.", "..#", "..."}));
 }
 
-TEST(GdiLines, MixModesFollowTheirTruthTables)
-{
+TEST(GdiLines, MixModesFollowTheirTruthTables) {
   // With pen bits 1100 and destination bits 1010 in every nibble, each
   // mode's result nibble spells its truth table.
   struct Case {
@@ -52,10 +47,12 @@ TEST(GdiLines, MixModesFollowTheirTruthTables)
     COLORREF expect;
   };
   const Case cases[] = {
-      {R2_BLACK, 0x000000},      {R2_NOTMERGEPEN, 0x111111}, {R2_MASKNOTPEN, 0x222222}, {R2_NOTCOPYPEN, 0x333333},
-      {R2_MASKPENNOT, 0x444444}, {R2_NOT, 0x555555},         {R2_XORPEN, 0x666666},     {R2_NOTMASKPEN, 0x777777},
-      {R2_MASKPEN, 0x888888},    {R2_NOTXORPEN, 0x999999},   {R2_NOP, 0xAAAAAA},        {R2_MERGENOTPEN, 0xBBBBBB},
-      {R2_COPYPEN, 0xCCCCCC},    {R2_MERGEPENNOT, 0xDDDDDD}, {R2_MERGEPEN, 0xEEEEEE},   {R2_WHITE, 0xFFFFFF},
+      {R2_BLACK, 0x000000},      {R2_NOTMERGEPEN, 0x111111}, {R2_MASKNOTPEN, 0x222222},
+      {R2_NOTCOPYPEN, 0x333333}, {R2_MASKPENNOT, 0x444444},  {R2_NOT, 0x555555},
+      {R2_XORPEN, 0x666666},     {R2_NOTMASKPEN, 0x777777},  {R2_MASKPEN, 0x888888},
+      {R2_NOTXORPEN, 0x999999},  {R2_NOP, 0xAAAAAA},         {R2_MERGENOTPEN, 0xBBBBBB},
+      {R2_COPYPEN, 0xCCCCCC},    {R2_MERGEPENNOT, 0xDDDDDD}, {R2_MERGEPEN, 0xEEEEEE},
+      {R2_WHITE, 0xFFFFFF},
   };
   for (const Case& c : cases) {
     MemDc m(4, 1, RGB(0xAA, 0xAA, 0xAA));
@@ -70,8 +67,7 @@ TEST(GdiLines, MixModesFollowTheirTruthTables)
   }
 }
 
-TEST(GdiLines, XorLineTwiceRestoresThePixels)
-{
+TEST(GdiLines, XorLineTwiceRestoresThePixels) {
   MemDc m(10, 10, RGB(10, 200, 30));
   SetROP2(m.dc, R2_XORPEN);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 255));
@@ -93,8 +89,7 @@ struct StyleCase {
 
 class GdiLineStyles : public ::testing::TestWithParam<StyleCase> {};
 
-TEST_P(GdiLineStyles, DashPatternsAndTheirGaps)
-{
+TEST_P(GdiLineStyles, DashPatternsAndTheirGaps) {
   const StyleCase& c = GetParam();
   MemDc m(30, 1);
   HPEN pen = CreatePen(c.style, 1, RGB(0, 0, 0));
@@ -118,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{PS_DASHDOTDOT, OPAQUE, "#########rrr###rrr###rrr######"},
                       StyleCase{PS_NULL, OPAQUE, ".............................."}));
 
-TEST(GdiLines, TheDashPatternRunsOnAcrossLineToAndRestartsAtMoveTo)
-{
+TEST(GdiLines, TheDashPatternRunsOnAcrossLineToAndRestartsAtMoveTo) {
   MemDc m(12, 2);
   HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
   HGDIOBJ old = SelectObject(m.dc, pen);
@@ -133,8 +127,7 @@ TEST(GdiLines, TheDashPatternRunsOnAcrossLineToAndRestartsAtMoveTo)
   DeleteObject(pen);
 }
 
-TEST(GdiLines, UserStylesCountPixels)
-{
+TEST(GdiLines, UserStylesCountPixels) {
   MemDc m(12, 1);
   LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
   const DWORD dashes[] = {1, 2};
@@ -148,13 +141,13 @@ TEST(GdiLines, UserStylesCountPixels)
   DeleteObject(pen);
 }
 
-TEST(GdiLines, ExtCreatePenRefusesWhatItCannotDraw)
-{
+TEST(GdiLines, ExtCreatePenRefusesWhatItCannotDraw) {
   LOGBRUSH solid{BS_SOLID, 0, 0};
   LOGBRUSH hatched{BS_HATCHED, 0, HS_CROSS};
   const DWORD dashes[] = {2, 2};
   const DWORD zeros[] = {0, 0};
-  EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 3, &solid, 0, nullptr), nullptr);  // cosmetic pens are 1 wide
+  EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 3, &solid, 0, nullptr),
+            nullptr); // cosmetic pens are 1 wide
   EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 3, &solid, 0, nullptr), nullptr);
   EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_JOIN_MITER, 3, &solid, 0, nullptr), nullptr);
   EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 3, &hatched, 0, nullptr), nullptr);
@@ -168,21 +161,20 @@ TEST(GdiLines, ExtCreatePenRefusesWhatItCannotDraw)
   DeleteObject(ok);
 }
 
-TEST(GdiLines, WidePensHaveRoundEnds)
-{
+TEST(GdiLines, WidePensHaveRoundEnds) {
   MemDc m(15, 11);
   HPEN pen = CreatePen(PS_SOLID, 5, RGB(0, 0, 0));
   HGDIOBJ old = SelectObject(m.dc, pen);
   line(m.dc, 5, 5, 9, 5);
-  EXPECT_EQ(m.grid(), rows({"...............", "...............", "...............", "....#######....",
-                            "...#########...", "...#########...", "...#########...", "....#######....",
-                            "...............", "...............", "..............."}));
+  EXPECT_EQ(m.grid(),
+            rows({"...............", "...............", "...............", "....#######....",
+                  "...#########...", "...#########...", "...#########...", "....#######....",
+                  "...............", "...............", "..............."}));
   SelectObject(m.dc, old);
   DeleteObject(pen);
 }
 
-TEST(GdiLines, AnEvenWidthCoversExactlyThatManyRows)
-{
+TEST(GdiLines, AnEvenWidthCoversExactlyThatManyRows) {
   MemDc m(8, 4);
   HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
   HGDIOBJ old = SelectObject(m.dc, pen);
@@ -192,8 +184,7 @@ TEST(GdiLines, AnEvenWidthCoversExactlyThatManyRows)
   DeleteObject(pen);
 }
 
-TEST(GdiLines, AWideXorPolylineHitsEachPixelOnce)
-{
+TEST(GdiLines, AWideXorPolylineHitsEachPixelOnce) {
   const POINT pts[] = {{3, 30}, {20, 4}, {36, 30}, {8, 20}};
   MemDc copy(40, 34), xored(40, 34);
   for (MemDc* m : {&copy, &xored}) {
@@ -216,8 +207,7 @@ TEST(GdiLines, AWideXorPolylineHitsEachPixelOnce)
   EXPECT_EQ(copy.count(RGB(0, 0, 0)), 0);
 }
 
-TEST(GdiLines, GeometricUserStylesLeaveGaps)
-{
+TEST(GdiLines, GeometricUserStylesLeaveGaps) {
   MemDc m(32, 5);
   LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
   const DWORD dashes[] = {6, 9};
@@ -232,16 +222,14 @@ TEST(GdiLines, GeometricUserStylesLeaveGaps)
   DeleteObject(pen);
 }
 
-TEST(GdiLines, HugeCoordinatesDrawOnlyWhatIsVisible)
-{
+TEST(GdiLines, HugeCoordinatesDrawOnlyWhatIsVisible) {
   MemDc m(8, 3);
   line(m.dc, -2000000000, 1, 2000000000, 1);
   line(m.dc, 3, -2000000000, 3, 2000000000);
   EXPECT_EQ(m.grid(), rows({"...#....", "########", "...#...."}));
 }
 
-TEST(GdiLines, PolylineLeavesOutOnlyItsLastPoint)
-{
+TEST(GdiLines, PolylineLeavesOutOnlyItsLastPoint) {
   MemDc m(6, 4);
   const POINT pts[] = {{0, 0}, {4, 0}, {4, 3}};
   EXPECT_TRUE(Polyline(m.dc, pts, 3));
@@ -250,4 +238,4 @@ TEST(GdiLines, PolylineLeavesOutOnlyItsLastPoint)
   EXPECT_EQ(m.grid(), rows({"#####.", "....#.", "....#.", "......"}));
 }
 
-}  // namespace
+} // namespace

@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(GdiThreads, SeparateDcsSharingObjectsDrawTheSame)
-{
+TEST(GdiThreads, SeparateDcsSharingObjectsDrawTheSame) {
   HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   HBRUSH brush = CreateHatchBrush(HS_CROSS, RGB(0, 0, 255));
   std::atomic<int> mismatches{0};
@@ -56,10 +55,11 @@ TEST(GdiThreads, SeparateDcsSharingObjectsDrawTheSame)
         DeleteObject(rgn);
       }
     });
-  for (auto& t : threads) t.join();
+  for (auto& t : threads)
+    t.join();
   EXPECT_EQ(mismatches.load(), 0);
   DeleteObject(font);
   DeleteObject(brush);
 }
 
-}  // namespace
+} // namespace

@@ -12,16 +12,16 @@ using gdit::rows;
 
 namespace {
 
-TEST(GdiObjects, StockObjectsHaveTheirKindsAndSurviveDeleteObject)
-{
+TEST(GdiObjects, StockObjectsHaveTheirKindsAndSurviveDeleteObject) {
   struct Case {
     int index;
     BvHandleKind kind;
   };
-  const Case cases[] = {{WHITE_BRUSH, BvHandleKind::Brush}, {NULL_BRUSH, BvHandleKind::Brush},
-                        {BLACK_PEN, BvHandleKind::Pen},     {NULL_PEN, BvHandleKind::Pen},
-                        {SYSTEM_FONT, BvHandleKind::Font},  {DEFAULT_GUI_FONT, BvHandleKind::Font},
-                        {DEFAULT_PALETTE, BvHandleKind::Palette}};
+  const Case cases[] = {
+      {WHITE_BRUSH, BvHandleKind::Brush},      {NULL_BRUSH, BvHandleKind::Brush},
+      {BLACK_PEN, BvHandleKind::Pen},          {NULL_PEN, BvHandleKind::Pen},
+      {SYSTEM_FONT, BvHandleKind::Font},       {DEFAULT_GUI_FONT, BvHandleKind::Font},
+      {DEFAULT_PALETTE, BvHandleKind::Palette}};
   for (const Case& c : cases) {
     HGDIOBJ h = GetStockObject(c.index);
     ASSERT_NE(h, nullptr) << c.index;
@@ -34,18 +34,17 @@ TEST(GdiObjects, StockObjectsHaveTheirKindsAndSurviveDeleteObject)
   EXPECT_EQ(GetStockObject(-1), nullptr);
 }
 
-TEST(GdiObjects, HandlesOfTheWrongKindOrDeadOnesFail)
-{
+TEST(GdiObjects, HandlesOfTheWrongKindOrDeadOnesFail) {
   MemDc m(2, 2);
   HPEN pen = CreatePen(PS_SOLID, 1, 0);
-  EXPECT_EQ(SelectObject(m.dc, reinterpret_cast<HGDIOBJ>(m.dc)), nullptr);  // a DC is not an object
+  EXPECT_EQ(SelectObject(m.dc, reinterpret_cast<HGDIOBJ>(m.dc)), nullptr); // a DC is not an object
   EXPECT_FALSE(DeleteObject(m.dc));
   EXPECT_EQ(CreatePatternBrush(reinterpret_cast<HBITMAP>(pen)), nullptr);
   EXPECT_TRUE(DeleteObject(pen));
   EXPECT_FALSE(DeleteObject(pen));
   EXPECT_EQ(SelectObject(m.dc, pen), nullptr);
   HPEN again = CreatePen(PS_SOLID, 1, 0);
-  EXPECT_NE(again, pen);  // values are never handed out twice
+  EXPECT_NE(again, pen); // values are never handed out twice
   DeleteObject(again);
   HDC gone = CreateCompatibleDC(nullptr);
   DeleteDC(gone);
@@ -61,8 +60,7 @@ TEST(GdiObjects, HandlesOfTheWrongKindOrDeadOnesFail)
   EXPECT_EQ(CreateBrushIndirect(&odd), nullptr);
 }
 
-TEST(GdiObjects, SettersReturnThePreviousValueAndRefuseUnknownOnes)
-{
+TEST(GdiObjects, SettersReturnThePreviousValueAndRefuseUnknownOnes) {
   MemDc m(1, 1);
   EXPECT_EQ(SetTextColor(m.dc, RGB(1, 2, 3)), RGB(0, 0, 0));
   EXPECT_EQ(GetTextColor(m.dc), RGB(1, 2, 3));
@@ -85,18 +83,16 @@ TEST(GdiObjects, SettersReturnThePreviousValueAndRefuseUnknownOnes)
   DeleteObject(pen);
 }
 
-TEST(GdiObjects, DeviceCapabilitiesDescribeTheOneScreen)
-{
+TEST(GdiObjects, DeviceCapabilitiesDescribeTheOneScreen) {
   MemDc m(1, 1);
   EXPECT_EQ(GetDeviceCaps(m.dc, LOGPIXELSX), 96);
   EXPECT_EQ(GetDeviceCaps(m.dc, LOGPIXELSY), 96);
   EXPECT_EQ(GetDeviceCaps(m.dc, BITSPIXEL) * GetDeviceCaps(m.dc, PLANES), 24);
 }
 
-TEST(GdiObjects, BitmapFormatsFollowTheDcTheyAreMadeFor)
-{
+TEST(GdiObjects, BitmapFormatsFollowTheDcTheyAreMadeFor) {
   HDC fresh = CreateCompatibleDC(nullptr);
-  HBITMAP mono = CreateCompatibleBitmap(fresh, 4, 4);  // a fresh memory DC holds a 1 x 1 mono bitmap
+  HBITMAP mono = CreateCompatibleBitmap(fresh, 4, 4); // a fresh memory DC holds a 1 x 1 mono bitmap
   BITMAP info{};
   ASSERT_EQ(GetObjectA(mono, sizeof info, &info), static_cast<int>(sizeof info));
   EXPECT_EQ(info.bmBitsPixel, 1);
@@ -123,19 +119,17 @@ TEST(GdiObjects, BitmapFormatsFollowTheDcTheyAreMadeFor)
   DeleteDC(fresh);
 }
 
-TEST(GdiObjects, ABitmapIsSelectedIntoOneDcAtATime)
-{
+TEST(GdiObjects, ABitmapIsSelectedIntoOneDcAtATime) {
   MemDc a(2, 2);
   HDC b = CreateCompatibleDC(nullptr);
   EXPECT_EQ(SelectObject(b, a.bm), nullptr);
-  EXPECT_EQ(SelectObject(a.dc, a.bm), a.bm);  // already there
+  EXPECT_EQ(SelectObject(a.dc, a.bm), a.bm); // already there
   DeleteDC(b);
   MemDc window(2, 2);
   EXPECT_EQ(SelectObject(window.dc, GetStockObject(WHITE_BRUSH)), GetStockObject(WHITE_BRUSH));
 }
 
-TEST(GdiObjects, DrawingOnMonochromeBitmapsPicksTheNearerOfBlackAndWhite)
-{
+TEST(GdiObjects, DrawingOnMonochromeBitmapsPicksTheNearerOfBlackAndWhite) {
   MemDc m(4, 1, RGB(0, 0, 0), true);
   SetPixel(m.dc, 0, 0, RGB(200, 200, 200));
   SetPixel(m.dc, 1, 0, RGB(100, 90, 80));
@@ -143,8 +137,7 @@ TEST(GdiObjects, DrawingOnMonochromeBitmapsPicksTheNearerOfBlackAndWhite)
   EXPECT_EQ(m.grid(), rows({".#.#"}));
 }
 
-TEST(GdiObjects, PalettesAreMadeSelectedAndGiveTheColoursOfPaletteIndices)
-{
+TEST(GdiObjects, PalettesAreMadeSelectedAndGiveTheColoursOfPaletteIndices) {
   struct {
     LOGPALETTE head;
     PALETTEENTRY more[2];
@@ -162,7 +155,7 @@ TEST(GdiObjects, PalettesAreMadeSelectedAndGiveTheColoursOfPaletteIndices)
   MemDc m(3, 1);
   HPALETTE old = SelectPalette(m.dc, pal, FALSE);
   EXPECT_EQ(old, GetStockObject(DEFAULT_PALETTE));
-  EXPECT_EQ(RealizePalette(m.dc), 0u);  // a 24-bit screen maps nothing
+  EXPECT_EQ(RealizePalette(m.dc), 0u); // a 24-bit screen maps nothing
   SetPixel(m.dc, 0, 0, PALETTEINDEX(1));
   SetPixel(m.dc, 1, 0, PALETTEINDEX(2));
   SetPixel(m.dc, 2, 0, PALETTERGB(1, 2, 3));
@@ -180,30 +173,29 @@ TEST(GdiObjects, PalettesAreMadeSelectedAndGiveTheColoursOfPaletteIndices)
   EXPECT_EQ(CreatePalette(&lp.head), nullptr);
 }
 
-TEST(GdiObjects, TheResetFreesEveryObjectAndHandle)
-{
+TEST(GdiObjects, TheResetFreesEveryObjectAndHandle) {
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bm = CreateCompatibleBitmap(dc, 3, 3);
   SelectObject(dc, bm);
-  DeleteObject(bm);  // selected: lives on until the DC lets it go
+  DeleteObject(bm); // selected: lives on until the DC lets it go
   CreateSolidBrush(0);
   CreateFontA(-10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   CreateRectRgn(0, 0, 1, 1);
   bvGdiReset();
-  for (BvHandleKind k : {BvHandleKind::DeviceContext, BvHandleKind::Pen, BvHandleKind::Brush, BvHandleKind::Font,
-                         BvHandleKind::Bitmap, BvHandleKind::Region, BvHandleKind::Palette})
+  for (BvHandleKind k :
+       {BvHandleKind::DeviceContext, BvHandleKind::Pen, BvHandleKind::Brush, BvHandleKind::Font,
+        BvHandleKind::Bitmap, BvHandleKind::Region, BvHandleKind::Palette})
     EXPECT_EQ(bvHandleCountLive(k), 0u) << static_cast<int>(k);
   EXPECT_EQ(SetBkMode(dc, OPAQUE), 0);
-  MemDc after(2, 1);  // everything works again afterwards
+  MemDc after(2, 1); // everything works again afterwards
   SetPixel(after.dc, 0, 0, RGB(0, 0, 0));
   EXPECT_EQ(after.grid(), rows({"#."}));
 }
 
-TEST(GdiObjects, AnEmptiedHandleTableIsNoticedAndDrawingStillWorks)
-{
+TEST(GdiObjects, AnEmptiedHandleTableIsNoticedAndDrawingStillWorks) {
   MemDc before(1, 1);
-  bvHandleResetAll();  // a reset of the handle table alone
-  HBRUSH made = CreateSolidBrush(RGB(0, 0, 0));  // made before the reset is noticed
+  bvHandleResetAll();                           // a reset of the handle table alone
+  HBRUSH made = CreateSolidBrush(RGB(0, 0, 0)); // made before the reset is noticed
   MemDc after(3, 1);
   RECT r{0, 0, 1, 1};
   EXPECT_EQ(FillRect(after.dc, &r, made), 1);
@@ -213,4 +205,4 @@ TEST(GdiObjects, AnEmptiedHandleTableIsNoticedAndDrawingStillWorks)
   EXPECT_NE(GetStockObject(BLACK_PEN), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -11,8 +11,7 @@ using gdit::rows;
 
 namespace {
 
-TEST(GdiRegions, RectangleRegionsExcludeTheirRightAndBottomEdges)
-{
+TEST(GdiRegions, RectangleRegionsExcludeTheirRightAndBottomEdges) {
   HRGN r = CreateRectRgn(2, 3, 5, 6);
   EXPECT_TRUE(PtInRegion(r, 2, 3));
   EXPECT_TRUE(PtInRegion(r, 4, 5));
@@ -28,8 +27,7 @@ TEST(GdiRegions, RectangleRegionsExcludeTheirRightAndBottomEdges)
   DeleteObject(empty);
 }
 
-TEST(GdiRegions, CombinationsAndTheirKinds)
-{
+TEST(GdiRegions, CombinationsAndTheirKinds) {
   struct Case {
     int mode;
     int kind;
@@ -45,7 +43,8 @@ TEST(GdiRegions, CombinationsAndTheirKinds)
       {RGN_COPY, SIMPLEREGION, {0, 0, 6, 4}, {5, 0}, {6, 0}},
   };
   for (const Case& c : cases) {
-    HRGN a = CreateRectRgn(0, 0, 6, 4), b = CreateRectRgn(3, 2, 9, 6), d = CreateRectRgn(0, 0, 0, 0);
+    HRGN a = CreateRectRgn(0, 0, 6, 4), b = CreateRectRgn(3, 2, 9, 6),
+         d = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(CombineRgn(d, a, b, c.mode), c.kind) << c.mode;
     RECT box{};
     GetRgnBox(d, &box);
@@ -61,22 +60,20 @@ TEST(GdiRegions, CombinationsAndTheirKinds)
   }
 }
 
-TEST(GdiRegions, CombineRefusesBadArguments)
-{
+TEST(GdiRegions, CombineRefusesBadArguments) {
   HRGN a = CreateRectRgn(0, 0, 2, 2), d = CreateRectRgn(0, 0, 0, 0);
   HBRUSH brush = CreateSolidBrush(0);
   EXPECT_EQ(CombineRgn(d, a, reinterpret_cast<HRGN>(brush), RGN_AND), ERROR);
   EXPECT_EQ(CombineRgn(d, a, nullptr, RGN_OR), ERROR);
   EXPECT_EQ(CombineRgn(d, a, a, 9), ERROR);
-  EXPECT_EQ(CombineRgn(d, a, nullptr, RGN_COPY), SIMPLEREGION);  // copy needs one source
+  EXPECT_EQ(CombineRgn(d, a, nullptr, RGN_COPY), SIMPLEREGION); // copy needs one source
   DeleteObject(a);
-  EXPECT_EQ(CombineRgn(d, a, d, RGN_OR), ERROR);  // a is gone
+  EXPECT_EQ(CombineRgn(d, a, d, RGN_OR), ERROR); // a is gone
   DeleteObject(d);
   DeleteObject(brush);
 }
 
-TEST(GdiRegions, PolygonRegionsByEvenOddAndWinding)
-{
+TEST(GdiRegions, PolygonRegionsByEvenOddAndWinding) {
   const POINT star[] = {{20, 1}, {9, 35}, {38, 14}, {2, 14}, {31, 35}};
   HRGN alt = CreatePolygonRgn(star, 5, ALTERNATE), wind = CreatePolygonRgn(star, 5, WINDING);
   EXPECT_FALSE(PtInRegion(alt, 20, 20));
@@ -89,8 +86,7 @@ TEST(GdiRegions, PolygonRegionsByEvenOddAndWinding)
   DeleteObject(wind);
 }
 
-TEST(GdiRegions, EllipticRegionsAreSymmetric)
-{
+TEST(GdiRegions, EllipticRegionsAreSymmetric) {
   HRGN e = CreateEllipticRgn(0, 0, 9, 7);
   int n = 0;
   for (int y = 0; y < 7; ++y)
@@ -107,8 +103,7 @@ TEST(GdiRegions, EllipticRegionsAreSymmetric)
   DeleteObject(e);
 }
 
-TEST(GdiRegions, HostilePolygonCoordinatesStayBounded)
-{
+TEST(GdiRegions, HostilePolygonCoordinatesStayBounded) {
   const POINT huge[] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 2000000000}};
   HRGN r = CreatePolygonRgn(huge, 3, ALTERNATE);
   ASSERT_NE(r, nullptr);
@@ -120,14 +115,13 @@ TEST(GdiRegions, HostilePolygonCoordinatesStayBounded)
   DeleteObject(r);
 }
 
-TEST(GdiRegions, TheDcKeepsACopyOfItsClipRegion)
-{
+TEST(GdiRegions, TheDcKeepsACopyOfItsClipRegion) {
   MemDc m(6, 3);
   HRGN r = CreateRectRgn(1, 0, 3, 3);
   EXPECT_EQ(SelectClipRgn(m.dc, r), SIMPLEREGION);
   HRGN other = CreateRectRgn(0, 0, 6, 3);
-  CombineRgn(r, other, nullptr, RGN_COPY);  // changing the region afterwards
-  DeleteObject(r);                          // or deleting it changes nothing
+  CombineRgn(r, other, nullptr, RGN_COPY); // changing the region afterwards
+  DeleteObject(r);                         // or deleting it changes nothing
   m.clear(RGB(0, 0, 0));
   EXPECT_EQ(m.grid(), rows({".##...", ".##...", ".##..."}));
   RECT box{};
@@ -140,8 +134,7 @@ TEST(GdiRegions, TheDcKeepsACopyOfItsClipRegion)
   DeleteObject(other);
 }
 
-TEST(GdiRegions, TheClipFollowsANewBitmapAndANewRegion)
-{
+TEST(GdiRegions, TheClipFollowsANewBitmapAndANewRegion) {
   MemDc m(4, 1);
   m.clear(RGB(0, 0, 0));
   HBITMAP wide = CreateBitmap(6, 2, 1, 32, nullptr);
@@ -162,13 +155,14 @@ TEST(GdiRegions, TheClipFollowsANewBitmapAndANewRegion)
   DeleteObject(wide);
 }
 
-TEST(GdiRegions, EveryKindOfDrawingObeysTheClip)
-{
+TEST(GdiRegions, EveryKindOfDrawingObeysTheClip) {
   MemDc src(8, 8, RGB(0, 0, 0));
   MemDc m(8, 8);
-  HRGN a = CreateRectRgn(0, 0, 2, 8), b = CreateRectRgn(6, 0, 8, 8), both = CreateRectRgn(0, 0, 0, 0);
+  HRGN a = CreateRectRgn(0, 0, 2, 8), b = CreateRectRgn(6, 0, 8, 8),
+       both = CreateRectRgn(0, 0, 0, 0);
   CombineRgn(both, a, b, RGN_OR);
-  EXPECT_EQ(SelectObject(m.dc, both), reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(COMPLEXREGION)));
+  EXPECT_EQ(SelectObject(m.dc, both),
+            reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(COMPLEXREGION)));
   MoveToEx(m.dc, 0, 0, nullptr);
   LineTo(m.dc, 8, 0);
   SetPixel(m.dc, 4, 1, RGB(0, 0, 0));
@@ -185,7 +179,8 @@ TEST(GdiRegions, EveryKindOfDrawingObeysTheClip)
   TextOutA(m.dc, 0, 6, "MMMM", 4);
   std::string g = m.grid();
   for (int y = 0; y < 8; ++y)
-    for (int x = 2; x < 6; ++x) EXPECT_EQ(g[y * 9 + x], '.') << x << "," << y;
+    for (int x = 2; x < 6; ++x)
+      EXPECT_EQ(g[y * 9 + x], '.') << x << "," << y;
   EXPECT_EQ(g.substr(0, 9), "##....##\n");
   EXPECT_EQ(g.substr(9, 9), ".......#\n");
   EXPECT_EQ(g.substr(18, 9), "##....##\n");
@@ -197,4 +192,4 @@ TEST(GdiRegions, EveryKindOfDrawingObeysTheClip)
   DeleteObject(both);
 }
 
-}  // namespace
+} // namespace

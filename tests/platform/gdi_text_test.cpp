@@ -18,14 +18,14 @@ namespace {
 
 const std::string kDir = "/usr/share/fonts/truetype/dejavu/";
 
-std::string run(const std::string& cmd)
-{
+std::string run(const std::string& cmd) {
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return out;
   char buf[4096];
   std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    out.append(buf, n);
   EXPECT_EQ(pclose(p), 0) << cmd;
   return out;
 }
@@ -37,8 +37,7 @@ struct Units {
   std::vector<long> advances;
 };
 
-Units unitsOf(const std::string& file, const std::string& text)
-{
+Units unitsOf(const std::string& file, const std::string& text) {
   std::string hex;
   for (unsigned char c : text) {
     char b[4];
@@ -46,7 +45,8 @@ Units unitsOf(const std::string& file, const std::string& text)
     hex += b;
   }
   std::string out = run(
-      "/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; f = TTFont(sys.argv[1]); "
+      "/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; f = "
+      "TTFont(sys.argv[1]); "
       "cmap = f.getBestCmap(); hm = f['hmtx']; os2 = f['OS/2']; "
       "adv = [hm[cmap.get(b, '.notdef')][0] for b in bytes.fromhex(sys.argv[2])]; "
       "print(f['head'].unitsPerEm, os2.usWinAscent, os2.usWinDescent, os2.xAvgCharWidth, *adv)\" " +
@@ -55,16 +55,15 @@ Units unitsOf(const std::string& file, const std::string& text)
   Units u;
   in >> u.upem >> u.winAscent >> u.winDescent >> u.avg;
   long a;
-  while (in >> a) u.advances.push_back(a);
+  while (in >> a)
+    u.advances.push_back(a);
   return u;
 }
 
-long roundScale(long v, long em, long upem)
-{
+long roundScale(long v, long em, long upem) {
   return (2 * v * em + upem) / (2 * upem);
 }
-long ceilScale(long v, long em, long upem)
-{
+long ceilScale(long v, long em, long upem) {
   return (v * em + upem - 1) / upem;
 }
 
@@ -78,14 +77,15 @@ struct FontCase {
 
 class GdiFontTable : public ::testing::TestWithParam<FontCase> {};
 
-TEST_P(GdiFontTable, FaceNamesMapOntoDejaVuWithMetricsFromFontUnits)
-{
+TEST_P(GdiFontTable, FaceNamesMapOntoDejaVuWithMetricsFromFontUnits) {
   const FontCase& c = GetParam();
-  const std::string text = "Hello, World! \xe9\xe7\xe3 0123 {|} \x01";  // Latin-1 bytes, one the fonts lack
+  const std::string text =
+      "Hello, World! \xe9\xe7\xe3 0123 {|} \x01"; // Latin-1 bytes, one the fonts lack
   Units u = unitsOf(kDir + c.file, text);
   ASSERT_GT(u.upem, 0) << c.file;
   ASSERT_EQ(u.advances.size(), text.size());
-  HFONT f = CreateFontA(c.height, 0, 0, 0, c.weight, c.italic, 0, 0, DEFAULT_CHARSET, OUT_TT_PRECIS, 0, 0, 0, c.face);
+  HFONT f = CreateFontA(c.height, 0, 0, 0, c.weight, c.italic, 0, 0, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                        0, 0, 0, c.face);
   ASSERT_NE(f, nullptr);
   MemDc m(2, 2);
   HGDIOBJ old = SelectObject(m.dc, f);
@@ -101,7 +101,8 @@ TEST_P(GdiFontTable, FaceNamesMapOntoDejaVuWithMetricsFromFontUnits)
   EXPECT_EQ(tm.tmWeight, c.weight >= FW_SEMIBOLD ? FW_BOLD : FW_NORMAL);
   EXPECT_EQ(tm.tmItalic != 0, c.italic);
   long cx = 0;
-  for (long a : u.advances) cx += roundScale(a, em, u.upem);
+  for (long a : u.advances)
+    cx += roundScale(a, em, u.upem);
   SIZE size{};
   ASSERT_TRUE(GetTextExtentPoint32A(m.dc, text.data(), static_cast<int>(text.size()), &size));
   EXPECT_EQ(size.cx, cx) << c.face;
@@ -115,15 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FontCase{"Arial", FW_NORMAL, false, -13, "DejaVuSans.ttf"},
                       FontCase{"System", FW_BOLD, false, -12, "DejaVuSans-Bold.ttf"},
                       FontCase{"MS Sans Serif", FW_NORMAL, true, -11, "DejaVuSans-Oblique.ttf"},
-                      FontCase{"some unknown face", FW_HEAVY, true, -16, "DejaVuSans-BoldOblique.ttf"},
+                      FontCase{"some unknown face", FW_HEAVY, true, -16,
+                               "DejaVuSans-BoldOblique.ttf"},
                       FontCase{"Courier New", FW_NORMAL, false, -13, "DejaVuSansMono.ttf"},
                       FontCase{"courier", FW_BOLD, true, -20, "DejaVuSansMono-BoldOblique.ttf"},
                       FontCase{"Times New Roman", FW_NORMAL, false, 19, "DejaVuSerif.ttf"},
                       FontCase{"Times", FW_SEMIBOLD, true, -14, "DejaVuSerif-BoldItalic.ttf"},
                       FontCase{"Times", FW_NORMAL, true, -9, "DejaVuSerif-Italic.ttf"}));
 
-TEST(GdiText, ExtentsAreSumsOfWholePixelAdvances)
-{
+TEST(GdiText, ExtentsAreSumsOfWholePixelAdvances) {
   HFONT f = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   MemDc m(2, 2);
   HGDIOBJ old = SelectObject(m.dc, f);
@@ -132,7 +133,7 @@ TEST(GdiText, ExtentsAreSumsOfWholePixelAdvances)
   GetTextExtentPoint32A(m.dc, "Hello", 5, &a);
   GetTextExtentPoint32A(m.dc, " World", 6, &b);
   EXPECT_EQ(whole.cx, a.cx + b.cx);
-  EXPECT_EQ(whole.cx, 64);  // from font units; hinted advances would give 65
+  EXPECT_EQ(whole.cx, 64); // from font units; hinted advances would give 65
   EXPECT_TRUE(GetTextExtentPoint32A(m.dc, "", 0, &none));
   EXPECT_EQ(none.cx, 0);
   EXPECT_FALSE(GetTextExtentPoint32A(m.dc, "x", -1, &none));
@@ -141,8 +142,7 @@ TEST(GdiText, ExtentsAreSumsOfWholePixelAdvances)
   DeleteObject(f);
 }
 
-TEST(GdiText, ANewDcHasTheSystemFont)
-{
+TEST(GdiText, ANewDcHasTheSystemFont) {
   MemDc m(2, 2);
   TEXTMETRICA tm{};
   ASSERT_TRUE(GetTextMetricsA(m.dc, &tm));
@@ -152,7 +152,7 @@ TEST(GdiText, ANewDcHasTheSystemFont)
   HFONT mono = CreateFontA(-13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Courier New");
   SelectObject(m.dc, mono);
   GetTextMetricsA(m.dc, &tm);
-  EXPECT_FALSE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);  // the bit means variable pitch
+  EXPECT_FALSE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH); // the bit means variable pitch
   EXPECT_EQ(tm.tmAveCharWidth, tm.tmMaxCharWidth);
   SelectObject(m.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(mono);
@@ -164,8 +164,7 @@ struct Ink {
   std::string rows;
 };
 
-Ink inkOf(const MemDc& m, COLORREF ink = RGB(0, 0, 0))
-{
+Ink inkOf(const MemDc& m, COLORREF ink = RGB(0, 0, 0)) {
   Ink r;
   r.left = m.w;
   r.top = m.h;
@@ -183,14 +182,14 @@ Ink inkOf(const MemDc& m, COLORREF ink = RGB(0, 0, 0))
         r.bottom = std::max(r.bottom, y);
       }
   for (int y = r.top; y <= r.bottom; ++y) {
-    for (int x = r.left; x <= r.right; ++x) r.rows += is(x, y) ? '#' : '.';
+    for (int x = r.left; x <= r.right; ++x)
+      r.rows += is(x, y) ? '#' : '.';
     r.rows += '\n';
   }
   return r;
 }
 
-TEST(GdiText, GlyphsAreFreeTypesMonochromeImages)
-{
+TEST(GdiText, GlyphsAreFreeTypesMonochromeImages) {
   struct Case {
     const char* face;
     const char* file;
@@ -202,14 +201,16 @@ TEST(GdiText, GlyphsAreFreeTypesMonochromeImages)
                         {"Courier New", "DejaVuSansMono.ttf", 16, '@'},
                         {"Times New Roman", "DejaVuSerif.ttf", 20, 'W'}};
   for (const Case& c : cases) {
-    std::string want = run(std::string("/usr/bin/python3 -c \"import sys; from PIL import Image, ImageDraw, ImageFont; "
-                                       "f = ImageFont.truetype(sys.argv[1], int(sys.argv[2])); "
-                                       "im = Image.new('1', (80, 80), 0); d = ImageDraw.Draw(im); d.fontmode = '1'; "
-                                       "d.text((20, 20), sys.argv[3], font=f, fill=1); im = im.crop(im.getbbox()); "
-                                       "w, h = im.size; px = im.load(); "
-                                       "print(''.join(''.join('#' if px[x, y] else '.' for x in range(w)) + chr(10) "
-                                       "for y in range(h)), end='')\" ") +
-                           kDir + c.file + " " + std::to_string(c.em) + " '" + c.ch + "'");
+    std::string want =
+        run(std::string(
+                "/usr/bin/python3 -c \"import sys; from PIL import Image, ImageDraw, ImageFont; "
+                "f = ImageFont.truetype(sys.argv[1], int(sys.argv[2])); "
+                "im = Image.new('1', (80, 80), 0); d = ImageDraw.Draw(im); d.fontmode = '1'; "
+                "d.text((20, 20), sys.argv[3], font=f, fill=1); im = im.crop(im.getbbox()); "
+                "w, h = im.size; px = im.load(); "
+                "print(''.join(''.join('#' if px[x, y] else '.' for x in range(w)) + chr(10) "
+                "for y in range(h)), end='')\" ") +
+            kDir + c.file + " " + std::to_string(c.em) + " '" + c.ch + "'");
     HFONT f = CreateFontA(-c.em, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, c.face);
     MemDc m(60, 60);
     HGDIOBJ old = SelectObject(m.dc, f);
@@ -221,8 +222,7 @@ TEST(GdiText, GlyphsAreFreeTypesMonochromeImages)
   }
 }
 
-TEST(GdiText, AlignmentMovesTheTextAroundTheReferencePoint)
-{
+TEST(GdiText, AlignmentMovesTheTextAroundTheReferencePoint) {
   HFONT f = CreateFontA(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   SIZE size{};
   TEXTMETRICA tm{};
@@ -261,13 +261,12 @@ TEST(GdiText, AlignmentMovesTheTextAroundTheReferencePoint)
   DeleteObject(f);
 }
 
-TEST(GdiText, OpaqueTextFillsTheCellBoxAndIgnoresTheMixMode)
-{
+TEST(GdiText, OpaqueTextFillsTheCellBoxAndIgnoresTheMixMode) {
   HFONT f = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   MemDc m(80, 30);
   SelectObject(m.dc, f);
   SetBkColor(m.dc, RGB(255, 0, 0));
-  SetROP2(m.dc, R2_XORPEN);  // would turn black text on white into white
+  SetROP2(m.dc, R2_XORPEN); // would turn black text on white into white
   TextOutA(m.dc, 5, 4, "Mix", 3);
   SIZE size{};
   GetTextExtentPoint32A(m.dc, "Mix", 3, &size);
@@ -283,8 +282,7 @@ TEST(GdiText, OpaqueTextFillsTheCellBoxAndIgnoresTheMixMode)
   DeleteObject(f);
 }
 
-TEST(GdiText, EscapementTurnsTheBaseline)
-{
+TEST(GdiText, EscapementTurnsTheBaseline) {
   HFONT up = CreateFontA(-14, 0, 900, 900, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   MemDc m(60, 100);
   SelectObject(m.dc, up);
@@ -294,16 +292,15 @@ TEST(GdiText, EscapementTurnsTheBaseline)
   SIZE size{};
   GetTextExtentPoint32A(m.dc, "Rotated", 7, &size);
   Ink got = inkOf(m);
-  EXPECT_GT(got.bottom - got.top, 2 * (got.right - got.left));  // tall and narrow
-  EXPECT_LE(got.bottom, 90);                                    // running upwards from the point
+  EXPECT_GT(got.bottom - got.top, 2 * (got.right - got.left)); // tall and narrow
+  EXPECT_LE(got.bottom, 90);                                   // running upwards from the point
   EXPECT_NEAR(90 - got.top, size.cx, 3);
-  EXPECT_LE(got.right, 30);  // ascenders point to the left
+  EXPECT_LE(got.right, 30); // ascenders point to the left
   SelectObject(m.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(up);
 }
 
-TEST(GdiText, UnderlineAndStrikeOutRunAcrossTheExtent)
-{
+TEST(GdiText, UnderlineAndStrikeOutRunAcrossTheExtent) {
   HFONT plain = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   HFONT under = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 1, 0, 0, 0, 0, 0, 0, "Arial");
   HFONT strike = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 1, 0, 0, 0, 0, 0, "Arial");
@@ -325,24 +322,24 @@ TEST(GdiText, UnderlineAndStrikeOutRunAcrossTheExtent)
   auto fullRow = [&](const MemDc& m, int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       bool full = true;
-      for (int x = 10; x < 10 + size.cx; ++x) full = full && m.at(x, y) == RGB(0, 0, 0);
+      for (int x = 10; x < 10 + size.cx; ++x)
+        full = full && m.at(x, y) == RGB(0, 0, 0);
       if (full) return y;
     }
     return -1;
   };
   EXPECT_EQ(fullRow(a, 0, 40), -1);
   int u = fullRow(b, 30, 40), s = fullRow(c, 15, 30);
-  EXPECT_GT(u, 30);   // below the baseline
-  EXPECT_GT(s, 18);   // above it, about half an x-height up
+  EXPECT_GT(u, 30); // below the baseline
+  EXPECT_GT(s, 18); // above it, about half an x-height up
   EXPECT_LT(s, 30);
-  EXPECT_EQ(b.at(10 + size.cx, u), RGB(255, 255, 255));  // no further than the extent
+  EXPECT_EQ(b.at(10 + size.cx, u), RGB(255, 255, 255)); // no further than the extent
   DeleteObject(plain);
   DeleteObject(under);
   DeleteObject(strike);
 }
 
-TEST(GdiText, TextOutRefusesBadArgumentsAndUpdatesTheCurrentPositionWhenAsked)
-{
+TEST(GdiText, TextOutRefusesBadArgumentsAndUpdatesTheCurrentPositionWhenAsked) {
   MemDc m(60, 30);
   EXPECT_FALSE(TextOutA(m.dc, 0, 0, nullptr, 2));
   EXPECT_FALSE(TextOutA(m.dc, 0, 0, "x", -1));
@@ -357,7 +354,7 @@ TEST(GdiText, TextOutRefusesBadArgumentsAndUpdatesTheCurrentPositionWhenAsked)
   MoveToEx(m.dc, 0, 0, &cur);
   EXPECT_EQ(cur.x, 3 + size.cx);
   EXPECT_EQ(cur.y, 2);
-  EXPECT_GT(m.count(RGB(0, 0, 0)), 5);  // drawn at the current position, inside the DC
+  EXPECT_GT(m.count(RGB(0, 0, 0)), 5); // drawn at the current position, inside the DC
 }
 
-}  // namespace
+} // namespace

@@ -20,13 +20,11 @@ struct FakeWindow {
   bool alive = true;
   std::vector<RECT> changed;
 
-  void resize(int w, int h)
-  {
+  void resize(int w, int h) {
     pixels.assign(static_cast<std::size_t>(w) * h, 0xFFFFFF);
     surface = BvSurface{pixels.data(), w, h, w};
   }
-  char at(int x, int y) const
-  {
+  char at(int x, int y) const {
     std::uint32_t p = pixels[static_cast<std::size_t>(y) * surface.width + x];
     return p == 0xFFFFFF ? '.' : p == 0 ? '#' : '?';
   }
@@ -34,10 +32,9 @@ struct FakeWindow {
 
 FakeWindow* g_window = nullptr;
 
-}  // namespace
+} // namespace
 
-bool bvWindowTarget(HWND hwnd, bool, BvWindowTarget* out)
-{
+bool bvWindowTarget(HWND hwnd, bool, BvWindowTarget* out) {
   if (!g_window || !g_window->alive || hwnd != g_window->hwnd) return false;
   out->surface = &g_window->surface;
   out->origin_x = g_window->originX;
@@ -46,24 +43,21 @@ bool bvWindowTarget(HWND hwnd, bool, BvWindowTarget* out)
   return true;
 }
 
-void bvSurfaceChanged(HWND hwnd, const RECT& changed)
-{
+void bvSurfaceChanged(HWND hwnd, const RECT& changed) {
   if (g_window && hwnd == g_window->hwnd) g_window->changed.push_back(changed);
 }
 
 // The window side's system colours: colour i is grey level i.
-DWORD GetSysColor(int index)
-{
+DWORD GetSysColor(int index) {
   return RGB(index, index, index);
 }
 
 namespace {
 
 class GdiWindowDc : public ::testing::Test {
- protected:
+protected:
   FakeWindow w;
-  void SetUp() override
-  {
+  void SetUp() override {
     w.resize(12, 6);
     w.originX = 3;
     w.originY = 1;
@@ -71,27 +65,26 @@ class GdiWindowDc : public ::testing::Test {
     g_window = &w;
   }
   void TearDown() override { g_window = nullptr; }
-  std::string surface() const
-  {
+  std::string surface() const {
     std::string s;
     for (int y = 0; y < w.surface.height; ++y) {
-      for (int x = 0; x < w.surface.width; ++x) s += w.at(x, y);
+      for (int x = 0; x < w.surface.width; ++x)
+        s += w.at(x, y);
       s += '\n';
     }
     return s;
   }
 };
 
-TEST_F(GdiWindowDc, DrawsAtTheWindowOriginInsideItsVisibleArea)
-{
-  w.visible = {RECT{3, 1, 6, 6}, RECT{8, 1, 11, 6}};  // a child covers columns 6 and 7
+TEST_F(GdiWindowDc, DrawsAtTheWindowOriginInsideItsVisibleArea) {
+  w.visible = {RECT{3, 1, 6, 6}, RECT{8, 1, 11, 6}}; // a child covers columns 6 and 7
   HDC dc = bvGdiCreateWindowDC(w.hwnd, true);
   ASSERT_NE(dc, nullptr);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  RECT all{-5, -5, 50, 2};  // DC rows -5 .. 1 are surface rows 0 .. 2
+  RECT all{-5, -5, 50, 2}; // DC rows -5 .. 1 are surface rows 0 .. 2
   FillRect(dc, &all, black);
-  EXPECT_EQ(surface(), gdit::rows({"............", "...###..###.", "...###..###.", "............", "............",
-                                   "............"}));
+  EXPECT_EQ(surface(), gdit::rows({"............", "...###..###.", "...###..###.", "............",
+                                   "............", "............"}));
   ASSERT_EQ(w.changed.size(), 1u);
   EXPECT_EQ(w.changed[0].left, 3);
   EXPECT_EQ(w.changed[0].top, 1);
@@ -100,8 +93,7 @@ TEST_F(GdiWindowDc, DrawsAtTheWindowOriginInsideItsVisibleArea)
   bvGdiReleaseWindowDC(dc);
 }
 
-TEST_F(GdiWindowDc, AKeptDcFollowsTheSurfaceThroughResizes)
-{
+TEST_F(GdiWindowDc, AKeptDcFollowsTheSurfaceThroughResizes) {
   HDC dc = bvGdiCreateWindowDC(w.hwnd, true);
   SetPixel(dc, 0, 0, RGB(0, 0, 0));
   EXPECT_EQ(w.at(3, 1), '#');
@@ -111,15 +103,14 @@ TEST_F(GdiWindowDc, AKeptDcFollowsTheSurfaceThroughResizes)
   w.visible = {RECT{0, 0, 20, 10}};
   EXPECT_EQ(SetPixel(dc, 15, 8, RGB(0, 0, 0)), RGB(0, 0, 0));
   EXPECT_EQ(w.at(15, 8), '#');
-  w.alive = false;  // the window went away: drawing does nothing
+  w.alive = false; // the window went away: drawing does nothing
   EXPECT_EQ(SetPixel(dc, 1, 1, RGB(0, 0, 0)), CLR_INVALID);
   EXPECT_TRUE(Rectangle(dc, 0, 0, 5, 5));
   EXPECT_EQ(w.at(1, 1), '.');
   bvGdiReleaseWindowDC(dc);
 }
 
-TEST_F(GdiWindowDc, BlitsReadTheWindowsPixels)
-{
+TEST_F(GdiWindowDc, BlitsReadTheWindowsPixels) {
   HDC dc = bvGdiCreateWindowDC(w.hwnd, true);
   SetPixel(dc, 1, 0, RGB(0, 0, 0));
   gdit::MemDc m(3, 1);
@@ -131,8 +122,7 @@ TEST_F(GdiWindowDc, BlitsReadTheWindowsPixels)
   bvGdiReleaseWindowDC(dc);
 }
 
-TEST_F(GdiWindowDc, FillRectTakesASystemColourPlusOneForABrush)
-{
+TEST_F(GdiWindowDc, FillRectTakesASystemColourPlusOneForABrush) {
   HDC dc = bvGdiCreateWindowDC(w.hwnd, true);
   RECT r{0, 0, 2, 1};
   EXPECT_EQ(FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(15 + 1))), 1);
@@ -143,8 +133,7 @@ TEST_F(GdiWindowDc, FillRectTakesASystemColourPlusOneForABrush)
   bvGdiReleaseWindowDC(dc);
 }
 
-TEST_F(GdiWindowDc, NoDcForADeadWindowAndTheScreenDcOnlyMeasures)
-{
+TEST_F(GdiWindowDc, NoDcForADeadWindowAndTheScreenDcOnlyMeasures) {
   EXPECT_EQ(bvGdiCreateWindowDC(reinterpret_cast<HWND>(0x1234), true), nullptr);
   HDC screen = bvGdiCreateWindowDC(nullptr, true);
   ASSERT_NE(screen, nullptr);
@@ -154,10 +143,10 @@ TEST_F(GdiWindowDc, NoDcForADeadWindowAndTheScreenDcOnlyMeasures)
   HBITMAP bm = CreateCompatibleBitmap(screen, 4, 4);
   BITMAP info{};
   GetObjectA(bm, sizeof info, &info);
-  EXPECT_EQ(info.bmBitsPixel, 32);  // compatible with the screen, so in colour
+  EXPECT_EQ(info.bmBitsPixel, 32); // compatible with the screen, so in colour
   DeleteObject(bm);
   bvGdiReleaseWindowDC(screen);
   EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 0);
 }
 
-}  // namespace
+} // namespace

@@ -4,8 +4,7 @@
 
 #include <set>
 
-TEST(Handles, KindIsCheckedAndValuesAreNeverReused)
-{
+TEST(Handles, KindIsCheckedAndValuesAreNeverReused) {
   int a = 1, b = 2;
   void* ha = bvHandleNew(BvHandleKind::Pen, &a);
   void* hb = bvHandleNew(BvHandleKind::Brush, &b);
@@ -16,7 +15,7 @@ TEST(Handles, KindIsCheckedAndValuesAreNeverReused)
   EXPECT_EQ(bvHandleKindOf(hb), BvHandleKind::Brush);
 
   EXPECT_EQ(bvHandleFree(ha), &a);
-  EXPECT_EQ(bvHandleFree(ha), nullptr);  // second free fails
+  EXPECT_EQ(bvHandleFree(ha), nullptr); // second free fails
   EXPECT_EQ(bvHandleGet(ha, BvHandleKind::Pen), nullptr);
 
   std::set<void*> seen{ha, hb};
@@ -28,8 +27,7 @@ TEST(Handles, KindIsCheckedAndValuesAreNeverReused)
   bvHandleFree(hb);
 }
 
-TEST(Handles, ForeignValuesFail)
-{
+TEST(Handles, ForeignValuesFail) {
   int x = 0;
   EXPECT_EQ(bvHandleGet(nullptr, BvHandleKind::Window), nullptr);
   EXPECT_EQ(bvHandleGet(&x, BvHandleKind::Window), nullptr);
@@ -37,8 +35,7 @@ TEST(Handles, ForeignValuesFail)
   EXPECT_EQ(static_cast<int>(bvHandleKindOf(&x)), 0);
 }
 
-TEST(Handles, CountsLiveHandlesPerKind)
-{
+TEST(Handles, CountsLiveHandlesPerKind) {
   const std::size_t before = bvHandleCountLive(BvHandleKind::Region);
   int x = 0;
   void* h1 = bvHandleNew(BvHandleKind::Region, &x);

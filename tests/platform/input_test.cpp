@@ -6,8 +6,7 @@ namespace {
 
 using Msgs = std::vector<UINT>;
 
-void pump()
-{
+void pump() {
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&m);
@@ -16,10 +15,9 @@ void pump()
 }
 
 class InputTest : public WindowTest {
- protected:
+protected:
   HWND frame = nullptr;
-  void SetUp() override
-  {
+  void SetUp() override {
     WindowTest::SetUp();
     frame = top(WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
     pump();
@@ -27,8 +25,7 @@ class InputTest : public WindowTest {
   }
 };
 
-TEST_F(InputTest, ClicksGoToTheDeepestChildInClientCoordinates)
-{
+TEST_F(InputTest, ClicksGoToTheDeepestChildInClientCoordinates) {
   HWND a = child(frame, 1, 50, 50, 100, 100);
   HWND a1 = child(a, 2, 10, 10, 20, 20);
   rec.log.clear();
@@ -37,18 +34,18 @@ TEST_F(InputTest, ClicksGoToTheDeepestChildInClientCoordinates)
   auto downs = rec.pairs({WM_LBUTTONDOWN, WM_LBUTTONUP});
   ASSERT_EQ(downs.size(), 2u);
   EXPECT_EQ(downs[0].first, a1);
-  auto it = std::find_if(rec.log.begin(), rec.log.end(), [](const Recorded& r) { return r.msg == WM_LBUTTONDOWN; });
+  auto it = std::find_if(rec.log.begin(), rec.log.end(),
+                         [](const Recorded& r) { return r.msg == WM_LBUTTONDOWN; });
   EXPECT_EQ(GET_X_LPARAM(it->lp), 5);
   EXPECT_EQ(GET_Y_LPARAM(it->lp), 6);
   EXPECT_EQ(it->wp & MK_LBUTTON, static_cast<WPARAM>(MK_LBUTTON));
 }
 
-TEST_F(InputTest, WindowFromPointFindsWhatAClickWouldReach)
-{
+TEST_F(InputTest, WindowFromPointFindsWhatAClickWouldReach) {
   HWND a = child(frame, 1, 50, 50, 100, 100);
   HWND hidden = child(frame, 2, 200, 50, 50, 50, WS_CHILD);
   EXPECT_EQ(WindowFromPoint(POINT{60, 60}), a);
-  EXPECT_EQ(WindowFromPoint(POINT{210, 60}), frame);  // hidden children are passed over
+  EXPECT_EQ(WindowFromPoint(POINT{210, 60}), frame); // hidden children are passed over
   EXPECT_EQ(WindowFromPoint(POINT{1000, 900}), nullptr);
   // ChildWindowFromPoint looks at the direct children only, hidden ones too.
   EXPECT_EQ(ChildWindowFromPoint(frame, POINT{210, 60}), hidden);
@@ -56,10 +53,9 @@ TEST_F(InputTest, WindowFromPointFindsWhatAClickWouldReach)
   EXPECT_EQ(ChildWindowFromPoint(frame, POINT{-5, 10}), nullptr);
 }
 
-TEST_F(InputTest, TransparentHitTestPassesToTheWindowBelow)
-{
+TEST_F(InputTest, TransparentHitTestPassesToTheWindowBelow) {
   HWND below = child(frame, 1, 0, 0, 200, 200);
-  HWND group = child(frame, 2, 0, 0, 200, 200);  // later: below in z-order
+  HWND group = child(frame, 2, 0, 0, 200, 200); // later: below in z-order
   SetWindowPos(group, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   rec.answer[WM_NCHITTEST] = [group](HWND h, WPARAM w, LPARAM l) -> LRESULT {
     return h == group ? HTTRANSPARENT : DefWindowProcA(h, WM_NCHITTEST, w, l);
@@ -71,8 +67,7 @@ TEST_F(InputTest, TransparentHitTestPassesToTheWindowBelow)
   EXPECT_EQ(downs[0].first, below);
 }
 
-TEST_F(InputTest, CaptureTakesMouseOutsideTheWindow)
-{
+TEST_F(InputTest, CaptureTakesMouseOutsideTheWindow) {
   HWND a = child(frame, 1, 0, 0, 50, 50);
   HWND b = child(frame, 2, 100, 100, 50, 50);
   SetCapture(a);
@@ -82,7 +77,8 @@ TEST_F(InputTest, CaptureTakesMouseOutsideTheWindow)
   pump();
   EXPECT_TRUE(rec.of(b, {WM_MOUSEMOVE, WM_LBUTTONUP}).empty());
   EXPECT_EQ(rec.of(a, {WM_MOUSEMOVE, WM_LBUTTONUP}), (Msgs{WM_MOUSEMOVE, WM_LBUTTONUP}));
-  auto up = std::find_if(rec.log.begin(), rec.log.end(), [](const Recorded& r) { return r.msg == WM_LBUTTONUP; });
+  auto up = std::find_if(rec.log.begin(), rec.log.end(),
+                         [](const Recorded& r) { return r.msg == WM_LBUTTONUP; });
   EXPECT_EQ(GET_X_LPARAM(up->lp), 120);
   rec.log.clear();
   ReleaseCapture();
@@ -92,8 +88,7 @@ TEST_F(InputTest, CaptureTakesMouseOutsideTheWindow)
   EXPECT_EQ(rec.of(b, {WM_MOUSEMOVE}), (Msgs{WM_MOUSEMOVE}));
 }
 
-TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskAndWithinTime)
-{
+TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskAndWithinTime) {
   HWND dbl = child(frame, 1, 0, 0, 50, 50, WS_CHILD | WS_VISIBLE, "rec");
   HWND plain = child(frame, 2, 100, 0, 50, 50, WS_CHILD | WS_VISIBLE, "recplain");
   struct Row {
@@ -125,8 +120,7 @@ TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskAndWithinTime)
   EXPECT_TRUE(rec.of(dbl, {WM_LBUTTONDBLCLK}).empty());
 }
 
-TEST_F(InputTest, DisabledWindowsGetNoInput)
-{
+TEST_F(InputTest, DisabledWindowsGetNoInput) {
   HWND a = child(frame, 1, 0, 0, 50, 50);
   EnableWindow(a, FALSE);
   bvTestMouseClick(10, 10);
@@ -140,26 +134,25 @@ TEST_F(InputTest, DisabledWindowsGetNoInput)
   EXPECT_TRUE(rec.of(nullptr, {WM_LBUTTONDOWN}).empty());
 }
 
-TEST_F(InputTest, WheelGoesToTheFocusWindowInScreenCoordinates)
-{
+TEST_F(InputTest, WheelGoesToTheFocusWindowInScreenCoordinates) {
   HWND a = child(frame, 1, 0, 0, 50, 50);
   child(frame, 2, 100, 100, 50, 50);
   SetFocus(a);
   bvTestMouseMove(120, 120);
   bvTestMouseWheel(-WHEEL_DELTA);
   pump();
-  auto it = std::find_if(rec.log.begin(), rec.log.end(), [](const Recorded& r) { return r.msg == WM_MOUSEWHEEL; });
+  auto it = std::find_if(rec.log.begin(), rec.log.end(),
+                         [](const Recorded& r) { return r.msg == WM_MOUSEWHEEL; });
   ASSERT_NE(it, rec.log.end());
   EXPECT_EQ(it->hwnd, a);
   EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(it->wp), -WHEEL_DELTA);
   EXPECT_EQ(GET_X_LPARAM(it->lp), 120);
 }
 
-TEST_F(InputTest, KeyStateFollowsRetrievedMessages)
-{
+TEST_F(InputTest, KeyStateFollowsRetrievedMessages) {
   SetFocus(frame);
   bvTestKey(VK_SHIFT, true);
-  EXPECT_GE(GetKeyState(VK_SHIFT), 0);  // not retrieved yet
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0); // not retrieved yet
   EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
   pump();
   EXPECT_LT(GetKeyState(VK_SHIFT), 0);
@@ -173,32 +166,26 @@ TEST_F(InputTest, KeyStateFollowsRetrievedMessages)
   EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
 }
 
-TEST_F(InputTest, TranslateGivesUsLayoutCharacters)
-{
+TEST_F(InputTest, TranslateGivesUsLayoutCharacters) {
   SetFocus(frame);
   struct Row {
     std::vector<int> held;
     bool caps;
     int vk;
-    int ch;  // -1: no WM_CHAR
+    int ch; // -1: no WM_CHAR
   };
   const Row rows[] = {
-      {{}, false, 'A', 'a'},
-      {{VK_SHIFT}, false, 'A', 'A'},
-      {{}, true, 'A', 'A'},
-      {{VK_SHIFT}, true, 'A', 'a'},
-      {{VK_CONTROL}, false, 'C', 3},
-      {{VK_SHIFT}, false, '2', '@'},
-      {{}, false, '2', '2'},
-      {{VK_SHIFT}, false, VK_OEM_1, ':'},
-      {{}, false, VK_RETURN, '\r'},
-      {{}, false, VK_NUMPAD0 + 7, '7'},
-      {{}, false, VK_LEFT, -1},
-      {{VK_CONTROL, VK_MENU}, false, '2', -1},
+      {{}, false, 'A', 'a'},         {{VK_SHIFT}, false, 'A', 'A'},
+      {{}, true, 'A', 'A'},          {{VK_SHIFT}, true, 'A', 'a'},
+      {{VK_CONTROL}, false, 'C', 3}, {{VK_SHIFT}, false, '2', '@'},
+      {{}, false, '2', '2'},         {{VK_SHIFT}, false, VK_OEM_1, ':'},
+      {{}, false, VK_RETURN, '\r'},  {{}, false, VK_NUMPAD0 + 7, '7'},
+      {{}, false, VK_LEFT, -1},      {{VK_CONTROL, VK_MENU}, false, '2', -1},
   };
   for (const Row& r : rows) {
     if (r.caps) bvTestKeyPress(VK_CAPITAL);
-    for (int k : r.held) bvTestKey(k, true);
+    for (int k : r.held)
+      bvTestKey(k, true);
     pump();
     rec.log.clear();
     bvTestKeyPress(r.vk);
@@ -207,18 +194,19 @@ TEST_F(InputTest, TranslateGivesUsLayoutCharacters)
     if (r.ch < 0) {
       EXPECT_TRUE(chars.empty()) << r.vk;
     } else {
-      auto it = std::find_if(rec.log.begin(), rec.log.end(), [](const Recorded& x) { return x.msg == WM_CHAR; });
+      auto it = std::find_if(rec.log.begin(), rec.log.end(),
+                             [](const Recorded& x) { return x.msg == WM_CHAR; });
       ASSERT_NE(it, rec.log.end()) << r.vk;
       EXPECT_EQ(static_cast<int>(it->wp), r.ch) << r.vk;
     }
-    for (int k : r.held) bvTestKey(k, false);
+    for (int k : r.held)
+      bvTestKey(k, false);
     if (r.caps) bvTestKeyPress(VK_CAPITAL);
     pump();
   }
 }
 
-TEST_F(InputTest, AltMakesSystemKeys)
-{
+TEST_F(InputTest, AltMakesSystemKeys) {
   SetFocus(frame);
   bvTestKey(VK_MENU, true);
   bvTestKeyPress('X');
@@ -226,12 +214,12 @@ TEST_F(InputTest, AltMakesSystemKeys)
   pump();
   auto keys = rec.of(frame, {WM_KEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR, WM_CHAR});
   EXPECT_EQ(keys, (Msgs{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR}));
-  auto it = std::find_if(rec.log.begin(), rec.log.end(), [](const Recorded& x) { return x.msg == WM_SYSCHAR; });
+  auto it = std::find_if(rec.log.begin(), rec.log.end(),
+                         [](const Recorded& x) { return x.msg == WM_SYSCHAR; });
   EXPECT_TRUE(it->lp & (1L << 29));
 }
 
-TEST_F(InputTest, FocusMovesWithKillAndSetFocus)
-{
+TEST_F(InputTest, FocusMovesWithKillAndSetFocus) {
   HWND a = child(frame, 1, 0, 0, 10, 10), b = child(frame, 2, 20, 0, 10, 10);
   SetFocus(a);
   rec.log.clear();
@@ -240,15 +228,15 @@ TEST_F(InputTest, FocusMovesWithKillAndSetFocus)
   ASSERT_EQ(seq.size(), 2u);
   EXPECT_EQ(seq[0], std::make_pair(a, static_cast<UINT>(WM_KILLFOCUS)));
   EXPECT_EQ(seq[1], std::make_pair(b, static_cast<UINT>(WM_SETFOCUS)));
-  auto kill = std::find_if(rec.log.begin(), rec.log.end(), [](const Recorded& x) { return x.msg == WM_KILLFOCUS; });
+  auto kill = std::find_if(rec.log.begin(), rec.log.end(),
+                           [](const Recorded& x) { return x.msg == WM_KILLFOCUS; });
   EXPECT_EQ(kill->wp, reinterpret_cast<WPARAM>(b));
   // Destroying the focused child hands focus to its parent.
   DestroyWindow(b);
   EXPECT_EQ(GetFocus(), frame);
 }
 
-TEST_F(InputTest, ClickActivatesAnInactiveWindowThroughMouseActivate)
-{
+TEST_F(InputTest, ClickActivatesAnInactiveWindowThroughMouseActivate) {
   HWND other = top(WS_POPUP | WS_VISIBLE, 500, 0, 100, 100);
   EXPECT_EQ(GetActiveWindow(), other);
   rec.log.clear();
@@ -256,15 +244,16 @@ TEST_F(InputTest, ClickActivatesAnInactiveWindowThroughMouseActivate)
   bvTestMouseClick(10, 10);
   pump();
   EXPECT_EQ(GetActiveWindow(), frame);
-  EXPECT_EQ(rec.of(frame, {WM_MOUSEACTIVATE, WM_LBUTTONDOWN, WM_LBUTTONUP}), (Msgs{WM_MOUSEACTIVATE, WM_LBUTTONUP}));
-  auto act = std::find_if(rec.log.begin(), rec.log.end(),
-                          [&](const Recorded& x) { return x.msg == WM_ACTIVATE && x.hwnd == frame; });
+  EXPECT_EQ(rec.of(frame, {WM_MOUSEACTIVATE, WM_LBUTTONDOWN, WM_LBUTTONUP}),
+            (Msgs{WM_MOUSEACTIVATE, WM_LBUTTONUP}));
+  auto act = std::find_if(rec.log.begin(), rec.log.end(), [&](const Recorded& x) {
+    return x.msg == WM_ACTIVATE && x.hwnd == frame;
+  });
   ASSERT_NE(act, rec.log.end());
   EXPECT_EQ(LOWORD(act->wp), WA_CLICKACTIVE);
 }
 
-TEST_F(InputTest, CloseBoxClosesTheWindow)
-{
+TEST_F(InputTest, CloseBoxClosesTheWindow) {
   HWND h = top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
   pump();
   RECT r;
@@ -281,29 +270,30 @@ TEST_F(InputTest, CloseBoxClosesTheWindow)
   EXPECT_EQ(rec.of(nullptr, {WM_SYSCOMMAND, WM_CLOSE}), (Msgs{WM_SYSCOMMAND, WM_CLOSE}));
 }
 
-TEST_F(InputTest, ClassCursorIsSetOverTheClientArea)
-{
+TEST_F(InputTest, ClassCursorIsSetOverTheClientArea) {
   HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
   SetClassLongPtrA(frame, GCL_HCURSOR, reinterpret_cast<LONG_PTR>(cross));
   SetCursor(nullptr);
   bvTestMouseMove(30, 30);
   EXPECT_EQ(GetCursor(), cross);
   EXPECT_EQ(rec.of(frame, {WM_SETCURSOR}).size(), 1u);
-  auto it = std::find_if(rec.log.begin(), rec.log.end(), [](const Recorded& x) { return x.msg == WM_SETCURSOR; });
+  auto it = std::find_if(rec.log.begin(), rec.log.end(),
+                         [](const Recorded& x) { return x.msg == WM_SETCURSOR; });
   EXPECT_EQ(LOWORD(it->lp), HTCLIENT);
   EXPECT_EQ(HIWORD(it->lp), WM_MOUSEMOVE);
   // Shared cursors are not counted as live objects of a test.
   EXPECT_EQ(bvTestCountHandles(BvHandleKind::Cursor), 0u);
 }
 
-TEST_F(InputTest, HitTestTableOfTheNonClientArea)
-{
+TEST_F(InputTest, HitTestTableOfTheNonClientArea) {
   int marker = 0;
   HMENU menu = static_cast<HMENU>(bvHandleNew(BvHandleKind::Menu, &marker));
-  HWND h = CreateWindowExA(WS_EX_CLIENTEDGE, "rec", "t", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 100,
-                           100, 300, 200, nullptr, menu, nullptr, nullptr);
+  HWND h = CreateWindowExA(WS_EX_CLIENTEDGE, "rec", "t",
+                           WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 100, 100,
+                           300, 200, nullptr, menu, nullptr, nullptr);
   ASSERT_NE(h, nullptr);
-  const int f = GetSystemMetrics(SM_CXFRAME), cap = GetSystemMetrics(SM_CYCAPTION), mb = GetSystemMetrics(SM_CYMENU);
+  const int f = GetSystemMetrics(SM_CXFRAME), cap = GetSystemMetrics(SM_CYCAPTION),
+            mb = GetSystemMetrics(SM_CYMENU);
   const int e = GetSystemMetrics(SM_CXEDGE), sb = GetSystemMetrics(SM_CXVSCROLL);
   RECT cr;
   GetClientRect(h, &cr);
@@ -331,8 +321,7 @@ TEST_F(InputTest, HitTestTableOfTheNonClientArea)
   bvHandleFree(menu);
 }
 
-TEST_F(InputTest, AltF4ClosesTheTopLevelWindow)
-{
+TEST_F(InputTest, AltF4ClosesTheTopLevelWindow) {
   HWND c = child(frame, 1, 0, 0, 10, 10);
   SetFocus(c);
   bvTestKey(VK_MENU, true);
@@ -343,4 +332,4 @@ TEST_F(InputTest, AltF4ClosesTheTopLevelWindow)
   EXPECT_FALSE(IsWindow(c));
 }
 
-}  // namespace
+} // namespace

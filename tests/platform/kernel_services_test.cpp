@@ -9,17 +9,16 @@
 
 namespace {
 
-std::string tempPath(const char* name)
-{
+std::string tempPath(const char* name) {
   auto dir = std::filesystem::temp_directory_path() / ("bv_kernel_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }
 
-TEST(KernelFiles, WriteReadPositionAndSize)
-{
+TEST(KernelFiles, WriteReadPositionAndSize) {
   std::string p = tempPath("a.bin");
-  HANDLE f = CreateFileA(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f = CreateFileA(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);
   DWORD n = 0;
   ASSERT_TRUE(WriteFile(f, "hello world", 11, &n, nullptr));
@@ -28,7 +27,7 @@ TEST(KernelFiles, WriteReadPositionAndSize)
   EXPECT_EQ(SetFilePointer(f, 6, nullptr, FILE_BEGIN), 6u);
   char buf[16] = {};
   ASSERT_TRUE(ReadFile(f, buf, sizeof buf, &n, nullptr));
-  EXPECT_EQ(n, 5u);  // end of file: success with fewer bytes
+  EXPECT_EQ(n, 5u); // end of file: success with fewer bytes
   EXPECT_STREQ(buf, "world");
   ASSERT_TRUE(ReadFile(f, buf, 4, &n, nullptr));
   EXPECT_EQ(n, 0u);
@@ -40,15 +39,14 @@ TEST(KernelFiles, WriteReadPositionAndSize)
   EXPECT_TRUE(SetEndOfFile(f));
   EXPECT_EQ(GetFileSize(f, nullptr), 3u);
   EXPECT_TRUE(CloseHandle(f));
-  EXPECT_FALSE(CloseHandle(f));  // a closed handle stays dead
+  EXPECT_FALSE(CloseHandle(f)); // a closed handle stays dead
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_FALSE(ReadFile(f, buf, 1, &n, nullptr));
   EXPECT_EQ(GetFileSize(f, nullptr), INVALID_FILE_SIZE);
   std::filesystem::remove_all(std::filesystem::path(p).parent_path());
 }
 
-TEST(KernelFiles, DispositionsAndAccess)
-{
+TEST(KernelFiles, DispositionsAndAccess) {
   std::string p = tempPath("b.bin");
   struct Row {
     DWORD disposition;
@@ -73,41 +71,40 @@ TEST(KernelFiles, DispositionsAndAccess)
     if (f != INVALID_HANDLE_VALUE) {
       char c;
       DWORD n;
-      EXPECT_FALSE(ReadFile(f, &c, 1, &n, nullptr));  // opened for writing only
+      EXPECT_FALSE(ReadFile(f, &c, 1, &n, nullptr)); // opened for writing only
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
       CloseHandle(f);
     }
   }
-  EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(CreateFileA(std::filesystem::temp_directory_path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                        nullptr),
+  EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileA(std::filesystem::temp_directory_path().c_str(), GENERIC_READ, 0, nullptr,
+                        OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
   std::filesystem::remove_all(std::filesystem::path(p).parent_path());
 }
 
-TEST(KernelMemory, GlobalBlocks)
-{
+TEST(KernelMemory, GlobalBlocks) {
   HGLOBAL g = GlobalAlloc(GHND, 100);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(GlobalSize(g), 100u);
   auto* p = static_cast<unsigned char*>(GlobalLock(g));
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p[99], 0);  // zero-filled
+  EXPECT_EQ(p[99], 0); // zero-filled
   EXPECT_FALSE(GlobalUnlock(g));
   EXPECT_EQ(GlobalFree(g), nullptr);
   EXPECT_EQ(GlobalLock(g), nullptr);
-  EXPECT_EQ(GlobalFree(g), g);  // failure returns the handle
+  EXPECT_EQ(GlobalFree(g), g); // failure returns the handle
 }
 
-TEST(KernelEvents, AutoResetManualResetAndTimeouts)
-{
+TEST(KernelEvents, AutoResetManualResetAndTimeouts) {
   HANDLE autoEv = CreateEventA(nullptr, FALSE, TRUE, nullptr);
   HANDLE manual = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   EXPECT_EQ(WaitForSingleObject(autoEv, 0), WAIT_OBJECT_0);
-  EXPECT_EQ(WaitForSingleObject(autoEv, 10), static_cast<DWORD>(WAIT_TIMEOUT));  // consumed
+  EXPECT_EQ(WaitForSingleObject(autoEv, 10), static_cast<DWORD>(WAIT_TIMEOUT)); // consumed
   SetEvent(manual);
   EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
-  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);  // stays set
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0); // stays set
   ResetEvent(manual);
   HANDLE both[2] = {autoEv, manual};
   SetEvent(manual);
@@ -118,19 +115,17 @@ TEST(KernelEvents, AutoResetManualResetAndTimeouts)
   CloseHandle(manual);
 }
 
-TEST(KernelCriticalSection, RecursiveWithTryEnter)
-{
+TEST(KernelCriticalSection, RecursiveWithTryEnter) {
   CRITICAL_SECTION cs;
   InitializeCriticalSection(&cs);
   EnterCriticalSection(&cs);
-  EXPECT_TRUE(TryEnterCriticalSection(&cs));  // the owner may enter again
+  EXPECT_TRUE(TryEnterCriticalSection(&cs)); // the owner may enter again
   LeaveCriticalSection(&cs);
   LeaveCriticalSection(&cs);
   DeleteCriticalSection(&cs);
 }
 
-TEST(KernelSystem, NamesVersionAndTheFontFolder)
-{
+TEST(KernelSystem, NamesVersionAndTheFontFolder) {
   char small[2];
   DWORD n = sizeof small;
   char name[MAX_COMPUTERNAME_LENGTH + 1];
@@ -160,25 +155,28 @@ TEST(KernelSystem, NamesVersionAndTheFontFolder)
   EXPECT_FALSE(GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&v)));
 
   HKEY key;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                          KEY_READ, &key),
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER,
+                          "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                          0, KEY_READ, &key),
             ERROR_SUCCESS);
   char folder[512];
   DWORD size = sizeof folder, type = 0;
-  ASSERT_EQ(RegQueryValueExA(key, "Fonts", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExA(key, "Fonts", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   EXPECT_TRUE(std::filesystem::exists(std::string(folder) + "/DejaVuSans.ttf")) << folder;
   DWORD tiny = 4;
-  EXPECT_EQ(RegQueryValueExA(key, "Fonts", nullptr, &type, reinterpret_cast<BYTE*>(folder), &tiny), ERROR_MORE_DATA);
+  EXPECT_EQ(RegQueryValueExA(key, "Fonts", nullptr, &type, reinterpret_cast<BYTE*>(folder), &tiny),
+            ERROR_MORE_DATA);
   EXPECT_EQ(tiny, size);
-  EXPECT_EQ(RegQueryValueExA(key, "Other", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExA(key, "Other", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size),
+            ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
-TEST(KernelSystem, TheProgramsModuleOnly)
-{
+TEST(KernelSystem, TheProgramsModuleOnly) {
   HMODULE m = GetModuleHandleA(nullptr);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(GetModuleHandleA(nullptr), m);
@@ -186,13 +184,14 @@ TEST(KernelSystem, TheProgramsModuleOnly)
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
-TEST(KernelSystem, MulDivRoundsAndReportsOverflow)
-{
+TEST(KernelSystem, MulDivRoundsAndReportsOverflow) {
   struct Row {
     int a, b, c, want;
   };
-  const Row rows[] = {{9, 96, 72, 12}, {10, 96, 72, 13}, {-10, 96, 72, -13}, {1, 1, 0, -1}, {0x7FFFFFFF, 4, 1, -1}};
-  for (const Row& r : rows) EXPECT_EQ(MulDiv(r.a, r.b, r.c), r.want) << r.a << " " << r.b << " " << r.c;
+  const Row rows[] = {
+      {9, 96, 72, 12}, {10, 96, 72, 13}, {-10, 96, 72, -13}, {1, 1, 0, -1}, {0x7FFFFFFF, 4, 1, -1}};
+  for (const Row& r : rows)
+    EXPECT_EQ(MulDiv(r.a, r.b, r.c), r.want) << r.a << " " << r.b << " " << r.c;
 }
 
-}  // namespace
+} // namespace

@@ -6,10 +6,9 @@
 namespace {
 
 class MenuBar : public MenuTest {
- protected:
+protected:
   HMENU bar = nullptr, file = nullptr, edit = nullptr;
-  void SetUp() override
-  {
+  void SetUp() override {
     MenuTest::SetUp();
     file = CreatePopupMenu();
     AppendMenuA(file, MF_STRING, 101, "&Open");
@@ -30,8 +29,7 @@ class MenuBar : public MenuTest {
   void run() { bvTestPump(); }
 };
 
-TEST_F(MenuBar, TheBarTakesItsRowFromTheClientArea)
-{
+TEST_F(MenuBar, TheBarTakesItsRowFromTheClientArea) {
   HWND plain = top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 400, 300);
   RECT with, without;
   GetClientRect(owner, &with);
@@ -57,23 +55,22 @@ TEST_F(MenuBar, TheBarTakesItsRowFromTheClientArea)
   SetMenu(owner, bar);
 }
 
-TEST_F(MenuBar, LooksAndRedrawsWithItsItems)
-{
+TEST_F(MenuBar, LooksAndRedrawsWithItsItems) {
   RECT fileR, helpR;
   GetMenuItemRect(owner, bar, 0, &fileR);
   GetMenuItemRect(owner, bar, 2, &helpR);
   EXPECT_GT(count(fileR, px(COLOR_MENUTEXT)), 10);
-  EXPECT_GT(count(fileR, px(COLOR_MENU)), (fileR.right - fileR.left) * (fileR.bottom - fileR.top) / 2);
-  EXPECT_EQ(count(helpR, px(COLOR_MENUTEXT)), 0);  // grey
+  EXPECT_GT(count(fileR, px(COLOR_MENU)),
+            (fileR.right - fileR.left) * (fileR.bottom - fileR.top) / 2);
+  EXPECT_EQ(count(helpR, px(COLOR_MENUTEXT)), 0); // grey
   EXPECT_GT(count(helpR, px(COLOR_GRAYTEXT)), 10);
   EnableMenuItem(bar, 301, MF_BYCOMMAND | MF_ENABLED);
-  EXPECT_EQ(count(helpR, px(COLOR_MENUTEXT)), 0);  // not drawn again yet
+  EXPECT_EQ(count(helpR, px(COLOR_MENUTEXT)), 0); // not drawn again yet
   DrawMenuBar(owner);
   EXPECT_GT(count(helpR, px(COLOR_MENUTEXT)), 10);
 }
 
-TEST_F(MenuBar, AClickOpensThePopupBelowAndAnItemIsChosen)
-{
+TEST_F(MenuBar, AClickOpensThePopupBelowAndAnItemIsChosen) {
   RECT item{}, shown{};
   std::uint32_t hot = 0;
   steps.push_back([&](HWND popup) {
@@ -88,10 +85,11 @@ TEST_F(MenuBar, AClickOpensThePopupBelowAndAnItemIsChosen)
   EXPECT_EQ(shown.top, item.bottom);
   EXPECT_EQ(hot, px(COLOR_HIGHLIGHT));
   EXPECT_EQ(commands(), std::vector<int>{102});
-  std::vector<Recorded> seen = got({WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_UNINITMENUPOPUP, WM_EXITMENULOOP});
-  ASSERT_EQ(ids(seen), (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_UNINITMENUPOPUP,
-                                          WM_EXITMENULOOP}));
-  EXPECT_EQ(seen[0].wp, static_cast<WPARAM>(FALSE));  // the bar's loop
+  std::vector<Recorded> seen =
+      got({WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_UNINITMENUPOPUP, WM_EXITMENULOOP});
+  ASSERT_EQ(ids(seen), (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP,
+                                          WM_UNINITMENUPOPUP, WM_EXITMENULOOP}));
+  EXPECT_EQ(seen[0].wp, static_cast<WPARAM>(FALSE)); // the bar's loop
   EXPECT_EQ(seen[1].wp, reinterpret_cast<WPARAM>(bar));
   EXPECT_EQ(seen[2].wp, reinterpret_cast<WPARAM>(file));
   EXPECT_EQ(LOWORD(seen[2].lp), 0);
@@ -100,8 +98,7 @@ TEST_F(MenuBar, AClickOpensThePopupBelowAndAnItemIsChosen)
   EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) & MF_HILITE, 0u);
 }
 
-TEST_F(MenuBar, MouseMovesBetweenBarItemsWhileOpen)
-{
+TEST_F(MenuBar, MouseMovesBetweenBarItemsWhileOpen) {
   HMENU opened = nullptr;
   steps.push_back([&](HWND) {
     POINT p = barItem(1);
@@ -123,34 +120,49 @@ TEST_F(MenuBar, MouseMovesBetweenBarItemsWhileOpen)
   EXPECT_EQ(commands(), std::vector<int>{201});
 }
 
-TEST_F(MenuBar, KeyboardEntersTheBar)
-{
+TEST_F(MenuBar, KeyboardEntersTheBar) {
   struct Row {
     const char* name;
     std::function<void()> enter;
-    std::vector<int> keys;  // run at the first idle
+    std::vector<int> keys; // run at the first idle
     int id;
   } rows[] = {
       {"Alt, Down, Return", [] { bvTestKeyPress(VK_MENU); }, {VK_DOWN, VK_RETURN}, 101},
-      {"F10, Right, Down, Return", [] { bvTestKeyPress(VK_F10); }, {VK_RIGHT, VK_DOWN, VK_RETURN}, 201},
-      {"Alt, Left wraps to the grey command", [] { bvTestKeyPress(VK_MENU); }, {VK_LEFT, VK_RETURN}, 0},
-      {"Alt+F opens File", [] {
+      {"F10, Right, Down, Return",
+       [] { bvTestKeyPress(VK_F10); },
+       {VK_RIGHT, VK_DOWN, VK_RETURN},
+       201},
+      {"Alt, Left wraps to the grey command",
+       [] { bvTestKeyPress(VK_MENU); },
+       {VK_LEFT, VK_RETURN},
+       0},
+      {"Alt+F opens File",
+       [] {
          bvTestKey(VK_MENU, true);
          bvTestKeyPress('F');
          bvTestKey(VK_MENU, false);
-       }, {VK_DOWN, VK_RETURN}, 102},
-      {"Alt+E then S is not in Edit", [] {
+       },
+       {VK_DOWN, VK_RETURN},
+       102},
+      {"Alt+E then S is not in Edit",
+       [] {
          bvTestKey(VK_MENU, true);
          bvTestKeyPress('E');
          bvTestKey(VK_MENU, false);
-       }, {'S', VK_RETURN}, 201},
-      {"Right in a popup goes to the next bar item", [] { bvTestKeyPress(VK_F10); }, {VK_DOWN, VK_RIGHT, VK_RETURN}, 201},
+       },
+       {'S', VK_RETURN},
+       201},
+      {"Right in a popup goes to the next bar item",
+       [] { bvTestKeyPress(VK_F10); },
+       {VK_DOWN, VK_RIGHT, VK_RETURN},
+       201},
       {"Escape twice", [] { bvTestKeyPress(VK_MENU); }, {VK_DOWN, VK_ESCAPE, VK_ESCAPE}, 0},
   };
   for (const Row& r : rows) {
     rec.log.clear();
     steps.push_back([&](HWND) {
-      for (int k : r.keys) bvTestKeyPress(k);
+      for (int k : r.keys)
+        bvTestKeyPress(k);
     });
     r.enter();
     run();
@@ -163,8 +175,7 @@ TEST_F(MenuBar, KeyboardEntersTheBar)
   }
 }
 
-TEST_F(MenuBar, AltSelectsTheFirstItemWithoutOpeningIt)
-{
+TEST_F(MenuBar, AltSelectsTheFirstItemWithoutOpeningIt) {
   HWND waiting = reinterpret_cast<HWND>(1);
   steps.push_back([&](HWND popup) {
     waiting = popup;
@@ -172,7 +183,7 @@ TEST_F(MenuBar, AltSelectsTheFirstItemWithoutOpeningIt)
   });
   bvTestKeyPress(VK_MENU);
   run();
-  EXPECT_EQ(waiting, nullptr);  // no popup is shown
+  EXPECT_EQ(waiting, nullptr); // no popup is shown
   std::vector<Recorded> sel = got({WM_MENUSELECT});
   ASSERT_EQ(sel.size(), 2u);
   EXPECT_EQ(LOWORD(sel[0].wp), 0);
@@ -182,18 +193,19 @@ TEST_F(MenuBar, AltSelectsTheFirstItemWithoutOpeningIt)
   EXPECT_TRUE(got({WM_INITMENUPOPUP}).empty());
 }
 
-TEST_F(MenuBar, KeysThatDoNotOpenTheBar)
-{
+TEST_F(MenuBar, KeysThatDoNotOpenTheBar) {
   struct Row {
     const char* name;
     std::function<void()> keys;
   } rows[] = {
-      {"Alt+Q matches no item", [] {
+      {"Alt+Q matches no item",
+       [] {
          bvTestKey(VK_MENU, true);
          bvTestKeyPress('Q');
          bvTestKey(VK_MENU, false);
        }},
-      {"Alt with another key between", [] {
+      {"Alt with another key between",
+       [] {
          bvTestKey(VK_MENU, true);
          bvTestKeyPress(VK_SHIFT);
          bvTestKey(VK_MENU, false);
@@ -214,8 +226,7 @@ TEST_F(MenuBar, KeysThatDoNotOpenTheBar)
   SetMenu(owner, bar);
 }
 
-TEST_F(MenuBar, KeysFromAChildReachTheTopLevelBar)
-{
+TEST_F(MenuBar, KeysFromAChildReachTheTopLevelBar) {
   HWND c = child(owner, 5, 10, 10, 100, 50);
   SetFocus(c);
   bvTestPump();
@@ -229,4 +240,4 @@ TEST_F(MenuBar, KeysFromAChildReachTheTopLevelBar)
   EXPECT_EQ(commands(), std::vector<int>{101});
 }
 
-}  // namespace
+} // namespace

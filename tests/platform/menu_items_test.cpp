@@ -12,8 +12,7 @@
 
 namespace {
 
-MENUITEMINFOA info(UINT mask)
-{
+MENUITEMINFOA info(UINT mask) {
   MENUITEMINFOA mi{};
   mi.cbSize = sizeof mi;
   mi.fMask = mask;
@@ -21,12 +20,11 @@ MENUITEMINFOA info(UINT mask)
 }
 
 class MenuItems : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { bvTestReset(); }
   void TearDown() override { bvTestReset(); }
 
-  static std::string text(HMENU m, UINT item, BOOL byPos)
-  {
+  static std::string text(HMENU m, UINT item, BOOL byPos) {
     char buf[64] = {};
     MENUITEMINFOA mi = info(MIIM_STRING);
     mi.dwTypeData = buf;
@@ -36,8 +34,7 @@ class MenuItems : public ::testing::Test {
   }
 };
 
-TEST_F(MenuItems, AppendedItemsKeepOrderFlagsAndIds)
-{
+TEST_F(MenuItems, AppendedItemsKeepOrderFlagsAndIds) {
   HMENU sub = CreatePopupMenu();
   ASSERT_TRUE(AppendMenuA(sub, MF_STRING, 21, "&Open"));
   HMENU m = CreatePopupMenu();
@@ -51,8 +48,13 @@ TEST_F(MenuItems, AppendedItemsKeepOrderFlagsAndIds)
   struct Row {
     UINT pos;
     UINT state;
-  } rows[] = {{0, MF_ENABLED}, {1, MF_GRAYED}, {2, MF_CHECKED}, {3, MF_SEPARATOR}, {4, MF_POPUP | (1u << 8)}};
-  for (const Row& r : rows) EXPECT_EQ(GetMenuState(m, r.pos, MF_BYPOSITION), r.state) << r.pos;
+  } rows[] = {{0, MF_ENABLED},
+              {1, MF_GRAYED},
+              {2, MF_CHECKED},
+              {3, MF_SEPARATOR},
+              {4, MF_POPUP | (1u << 8)}};
+  for (const Row& r : rows)
+    EXPECT_EQ(GetMenuState(m, r.pos, MF_BYPOSITION), r.state) << r.pos;
   EXPECT_EQ(GetSubMenu(m, 4), sub);
   EXPECT_EQ(GetSubMenu(m, 0), nullptr);
   EXPECT_EQ(text(m, 0, TRUE), "&New\tCtrl+N");
@@ -63,8 +65,7 @@ TEST_F(MenuItems, AppendedItemsKeepOrderFlagsAndIds)
   EXPECT_EQ(GetMenuState(m, 5, MF_BYPOSITION), static_cast<UINT>(-1));
 }
 
-TEST_F(MenuItems, CheckAndEnableAnswerThePreviousState)
-{
+TEST_F(MenuItems, CheckAndEnableAnswerThePreviousState) {
   HMENU sub = CreatePopupMenu();
   AppendMenuA(sub, MF_STRING, 30, "Deep");
   HMENU bar = CreateMenu();
@@ -86,12 +87,11 @@ TEST_F(MenuItems, CheckAndEnableAnswerThePreviousState)
   EXPECT_EQ(GetMenuState(bar, 1, MF_BYPOSITION) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
 }
 
-TEST_F(MenuItems, InsertAndModifyPlaceAndReplaceItems)
-{
+TEST_F(MenuItems, InsertAndModifyPlaceAndReplaceItems) {
   HMENU m = CreatePopupMenu();
   AppendMenuA(m, MF_STRING, 1, "one");
   AppendMenuA(m, MF_STRING, 3, "three");
-  ASSERT_TRUE(InsertMenuA(m, 3, MF_BYCOMMAND | MF_STRING, 2, "two"));  // before id 3
+  ASSERT_TRUE(InsertMenuA(m, 3, MF_BYCOMMAND | MF_STRING, 2, "two")); // before id 3
   ASSERT_TRUE(InsertMenuA(m, 0, MF_BYPOSITION | MF_STRING, 0, "zero"));
   ASSERT_TRUE(InsertMenuA(m, static_cast<UINT>(-1), MF_BYPOSITION | MF_STRING, 4, "four"));
   MENUITEMINFOA mi = info(MIIM_ID | MIIM_STRING | MIIM_STATE);
@@ -101,7 +101,8 @@ TEST_F(MenuItems, InsertAndModifyPlaceAndReplaceItems)
   ASSERT_TRUE(InsertMenuItemA(m, 99, TRUE, &mi));
   const char* want[] = {"zero", "one", "two", "three", "four", "five"};
   ASSERT_EQ(GetMenuItemCount(m), 6);
-  for (UINT i = 0; i < 6; ++i) EXPECT_EQ(text(m, i, TRUE), want[i]);
+  for (UINT i = 0; i < 6; ++i)
+    EXPECT_EQ(text(m, i, TRUE), want[i]);
   EXPECT_EQ(GetMenuState(m, 5, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
   EXPECT_FALSE(InsertMenuA(m, 42, MF_BYCOMMAND | MF_STRING, 6, "nowhere"));
 
@@ -111,8 +112,7 @@ TEST_F(MenuItems, InsertAndModifyPlaceAndReplaceItems)
   EXPECT_EQ(GetMenuState(m, 2, MF_BYCOMMAND), static_cast<UINT>(-1));
 }
 
-TEST_F(MenuItems, ItemInfoRoundTripsAndBoundsTheText)
-{
+TEST_F(MenuItems, ItemInfoRoundTripsAndBoundsTheText) {
   HMENU m = CreatePopupMenu();
   AppendMenuA(m, MF_STRING, 7, "A long label");
   MENUITEMINFOA set = info(MIIM_STRING | MIIM_DATA | MIIM_STATE);
@@ -126,14 +126,14 @@ TEST_F(MenuItems, ItemInfoRoundTripsAndBoundsTheText)
   get.dwTypeData = small;
   get.cch = sizeof small;
   ASSERT_TRUE(GetMenuItemInfoA(m, 0, TRUE, &get));
-  EXPECT_STREQ(small, "Ren");  // cut and terminated
-  EXPECT_EQ(get.cch, 7u);      // the whole length
+  EXPECT_STREQ(small, "Ren"); // cut and terminated
+  EXPECT_EQ(get.cch, 7u);     // the whole length
   EXPECT_EQ(get.dwItemData, 0x1234u);
   EXPECT_EQ(get.wID, 7u);
   EXPECT_EQ(get.fState, static_cast<UINT>(MFS_GRAYED | MFS_CHECKED));
 
   MENUITEMINFOA len = info(MIIM_STRING);
-  ASSERT_TRUE(GetMenuItemInfoA(m, 0, TRUE, &len));  // no buffer: the length only
+  ASSERT_TRUE(GetMenuItemInfoA(m, 0, TRUE, &len)); // no buffer: the length only
   EXPECT_EQ(len.cch, 7u);
 
   MENUITEMINFOA bad = info(MIIM_ID);
@@ -142,8 +142,7 @@ TEST_F(MenuItems, ItemInfoRoundTripsAndBoundsTheText)
   EXPECT_FALSE(GetMenuItemInfoA(m, 0, TRUE, nullptr));
 }
 
-TEST_F(MenuItems, DestroyTakesSubmenusAndDeadHandlesFail)
-{
+TEST_F(MenuItems, DestroyTakesSubmenusAndDeadHandlesFail) {
   HMENU inner = CreatePopupMenu();
   HMENU sub = CreatePopupMenu();
   AppendMenuA(sub, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), "inner");
@@ -170,8 +169,7 @@ TEST_F(MenuItems, DestroyTakesSubmenusAndDeadHandlesFail)
   EXPECT_EQ(GetMenuItemCount(m), 0);
 }
 
-TEST_F(MenuItems, CheckMarkBitmapsAreKeptPerItem)
-{
+TEST_F(MenuItems, CheckMarkBitmapsAreKeptPerItem) {
   HMENU m = CreatePopupMenu();
   AppendMenuA(m, MF_STRING, 5, "pic");
   HBITMAP a = CreateBitmap(13, 13, 1, 1, nullptr), b = CreateBitmap(13, 13, 1, 1, nullptr);
@@ -185,4 +183,4 @@ TEST_F(MenuItems, CheckMarkBitmapsAreKeptPerItem)
   DeleteObject(b);
 }
 
-}  // namespace
+} // namespace

@@ -7,11 +7,10 @@
 namespace {
 
 class PopupMenu : public MenuTest {
- protected:
+protected:
   HMENU menu = nullptr;
   HMENU sub = nullptr;
-  void SetUp() override
-  {
+  void SetUp() override {
     MenuTest::SetUp();
     makeOwner();
     sub = CreatePopupMenu();
@@ -24,77 +23,76 @@ class PopupMenu : public MenuTest {
     AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&More");
     AppendMenuA(menu, MF_STRING, 14, "E&xit");
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     DestroyMenu(menu);
     MenuTest::TearDown();
   }
-  int track(UINT flags = TPM_RETURNCMD, int x = 100, int y = 100)
-  {
+  int track(UINT flags = TPM_RETURNCMD, int x = 100, int y = 100) {
     return TrackPopupMenu(menu, flags, x, y, 0, owner, nullptr);
   }
 };
 
-TEST_F(PopupMenu, KeysChooseWhatTheyReach)
-{
+TEST_F(PopupMenu, KeysChooseWhatTheyReach) {
   struct Row {
     std::vector<int> keys;
     int id;
   } rows[] = {
       {{VK_DOWN, VK_RETURN}, 11},
-      {{VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 14},  // the separator is skipped
-      {{VK_UP, VK_RETURN}, 14},                               // wraps to the last
-      {{VK_DOWN, VK_DOWN, VK_RETURN}, 0},                     // grey: nothing, then Escape
-      {{'X'}, 14},                                            // mnemonic chooses at once
-      {{'M', VK_DOWN, VK_RETURN}, 32},                        // mnemonic opens the submenu
+      {{VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 14}, // the separator is skipped
+      {{VK_UP, VK_RETURN}, 14},                              // wraps to the last
+      {{VK_DOWN, VK_DOWN, VK_RETURN}, 0},                    // grey: nothing, then Escape
+      {{'X'}, 14},                                           // mnemonic chooses at once
+      {{'M', VK_DOWN, VK_RETURN}, 32},                       // mnemonic opens the submenu
       {{VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, 31},
-      {{'M', VK_LEFT, VK_DOWN, VK_RETURN}, 14},               // Left closes the submenu
+      {{'M', VK_LEFT, VK_DOWN, VK_RETURN}, 14}, // Left closes the submenu
       {{VK_ESCAPE}, 0},
   };
   for (const Row& r : rows) {
-    for (int k : r.keys) bvTestKeyPress(k);
+    for (int k : r.keys)
+      bvTestKeyPress(k);
     EXPECT_EQ(track(), r.id) << r.keys.size();
     bvTestPump();
-    EXPECT_TRUE(commands().empty());  // TPM_RETURNCMD posts nothing
+    EXPECT_TRUE(commands().empty()); // TPM_RETURNCMD posts nothing
     EXPECT_EQ(GetMenuState(menu, 0, MF_BYPOSITION) & MF_HILITE, 0u);
   }
 }
 
-TEST_F(PopupMenu, NotificationsComeInOrderAndTheChoiceIsPosted)
-{
+TEST_F(PopupMenu, NotificationsComeInOrderAndTheChoiceIsPosted) {
   bvTestKeyPress(VK_DOWN);
   bvTestKeyPress(VK_RETURN);
   EXPECT_TRUE(track(0));
-  const std::vector<UINT> watched{WM_ENTERMENULOOP, WM_INITMENU,     WM_INITMENUPOPUP, WM_MENUSELECT,
-                                  WM_UNINITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND};
+  const std::vector<UINT> watched{WM_ENTERMENULOOP, WM_INITMENU,        WM_INITMENUPOPUP,
+                                  WM_MENUSELECT,    WM_UNINITMENUPOPUP, WM_EXITMENULOOP,
+                                  WM_COMMAND};
   std::vector<Recorded> seen = got(watched);
-  ASSERT_EQ(ids(seen), (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_MENUSELECT,
-                                          WM_MENUSELECT, WM_UNINITMENUPOPUP, WM_EXITMENULOOP}));
-  EXPECT_EQ(seen[0].wp, static_cast<WPARAM>(TRUE));  // a popup's loop
+  ASSERT_EQ(ids(seen),
+            (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_MENUSELECT,
+                               WM_MENUSELECT, WM_UNINITMENUPOPUP, WM_EXITMENULOOP}));
+  EXPECT_EQ(seen[0].wp, static_cast<WPARAM>(TRUE)); // a popup's loop
   EXPECT_EQ(seen[1].wp, reinterpret_cast<WPARAM>(menu));
   EXPECT_EQ(seen[2].wp, reinterpret_cast<WPARAM>(menu));
   EXPECT_EQ(LOWORD(seen[3].wp), 11);
-  EXPECT_EQ(HIWORD(seen[3].wp) & (MF_HILITE | MF_CHECKED), static_cast<UINT>(MF_HILITE | MF_CHECKED));
+  EXPECT_EQ(HIWORD(seen[3].wp) & (MF_HILITE | MF_CHECKED),
+            static_cast<UINT>(MF_HILITE | MF_CHECKED));
   EXPECT_EQ(seen[3].lp, reinterpret_cast<LPARAM>(menu));
-  EXPECT_EQ(HIWORD(seen[4].wp), 0xFFFF);  // the menu closes
+  EXPECT_EQ(HIWORD(seen[4].wp), 0xFFFF); // the menu closes
   EXPECT_EQ(seen[4].lp, 0);
   EXPECT_EQ(seen[5].wp, reinterpret_cast<WPARAM>(menu));
-  EXPECT_TRUE(commands().empty());  // posted, not yet retrieved
+  EXPECT_TRUE(commands().empty()); // posted, not yet retrieved
   bvTestPump();
   EXPECT_EQ(commands(), std::vector<int>{11});
 }
 
-TEST_F(PopupMenu, NoNotifySendsNothing)
-{
+TEST_F(PopupMenu, NoNotifySendsNothing) {
   bvTestKeyPress(VK_UP);
   bvTestKeyPress(VK_RETURN);
   EXPECT_EQ(track(TPM_RETURNCMD | TPM_NONOTIFY), 14);
   bvTestPump();
-  EXPECT_TRUE(got({WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_MENUSELECT, WM_EXITMENULOOP}).empty());
+  EXPECT_TRUE(got({WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_MENUSELECT, WM_EXITMENULOOP})
+                  .empty());
 }
 
-TEST_F(PopupMenu, MouseChoosesAndPressesOutsideCancel)
-{
+TEST_F(PopupMenu, MouseChoosesAndPressesOutsideCancel) {
   struct Row {
     const char* name;
     UINT flags;
@@ -106,7 +104,11 @@ TEST_F(PopupMenu, MouseChoosesAndPressesOutsideCancel)
       {"right without the flag", TPM_RETURNCMD, [this] { clickAt(itemCentre(menu, 0), 1); }, 0},
       {"right with the flag", TPM_RETURNCMD | TPM_RIGHTBUTTON,
        [this] { clickAt(itemCentre(menu, 0), 1); }, 11},
-      {"outside", TPM_RETURNCMD, [] { clickAt(POINT{500, 400}); }, 0},
+      {"outside", TPM_RETURNCMD,
+       [] {
+         clickAt(POINT{500, 400});
+       },
+       0},
   };
   for (const Row& r : rows) {
     steps.push_back([&](HWND) { r.drive(); });
@@ -115,8 +117,7 @@ TEST_F(PopupMenu, MouseChoosesAndPressesOutsideCancel)
   }
 }
 
-TEST_F(PopupMenu, HoverOpensSubmenusAndTheirItemsCanBeChosen)
-{
+TEST_F(PopupMenu, HoverOpensSubmenusAndTheirItemsCanBeChosen) {
   steps.push_back([&](HWND) {
     POINT p = itemCentre(menu, 3);
     bvTestMouseMove(p.x, p.y);
@@ -135,26 +136,28 @@ TEST_F(PopupMenu, HoverOpensSubmenusAndTheirItemsCanBeChosen)
   ASSERT_EQ(pops.size(), 4u);
   EXPECT_EQ(pops[1].msg, static_cast<UINT>(WM_INITMENUPOPUP));
   EXPECT_EQ(pops[1].wp, reinterpret_cast<WPARAM>(sub));
-  EXPECT_EQ(LOWORD(pops[1].lp), 3);  // its position in the parent
+  EXPECT_EQ(LOWORD(pops[1].lp), 3); // its position in the parent
   // Closing goes deepest first.
   EXPECT_EQ(pops[2].wp, reinterpret_cast<WPARAM>(sub));
   EXPECT_EQ(pops[3].wp, reinterpret_cast<WPARAM>(menu));
   std::vector<Recorded> sel = got({WM_MENUSELECT});
   ASSERT_GE(sel.size(), 2u);
-  EXPECT_EQ(LOWORD(sel[0].wp), 3);  // a submenu entry is named by position
-  EXPECT_EQ(HIWORD(sel[0].wp) & (MF_POPUP | MF_MOUSESELECT), static_cast<UINT>(MF_POPUP | MF_MOUSESELECT));
+  EXPECT_EQ(LOWORD(sel[0].wp), 3); // a submenu entry is named by position
+  EXPECT_EQ(HIWORD(sel[0].wp) & (MF_POPUP | MF_MOUSESELECT),
+            static_cast<UINT>(MF_POPUP | MF_MOUSESELECT));
 }
 
-TEST_F(PopupMenu, AlignmentFlagsPlaceThePoint)
-{
+TEST_F(PopupMenu, AlignmentFlagsPlaceThePoint) {
   struct Row {
     UINT flags;
     int x, y;
-    int edgeX;  // 0 left, 1 centre, 2 right
-    int edgeY;  // 0 top, 1 centre, 2 bottom
+    int edgeX; // 0 left, 1 centre, 2 right
+    int edgeY; // 0 top, 1 centre, 2 bottom
   } rows[] = {
-      {TPM_LEFTALIGN | TPM_TOPALIGN, 200, 150, 0, 0},    {TPM_RIGHTALIGN, 200, 150, 2, 0},
-      {TPM_CENTERALIGN | TPM_VCENTERALIGN, 200, 150, 1, 1}, {TPM_BOTTOMALIGN, 200, 150, 0, 2},
+      {TPM_LEFTALIGN | TPM_TOPALIGN, 200, 150, 0, 0},
+      {TPM_RIGHTALIGN, 200, 150, 2, 0},
+      {TPM_CENTERALIGN | TPM_VCENTERALIGN, 200, 150, 1, 1},
+      {TPM_BOTTOMALIGN, 200, 150, 0, 2},
   };
   for (const Row& r : rows) {
     RECT got{};
@@ -183,11 +186,10 @@ TEST_F(PopupMenu, AlignmentFlagsPlaceThePoint)
   }
 }
 
-TEST_F(PopupMenu, LookOfHighlightedCheckedAndGreyItems)
-{
+TEST_F(PopupMenu, LookOfHighlightedCheckedAndGreyItems) {
   bool looked = false;
   steps.push_back([&](HWND) {
-    bvTestKeyPress(VK_DOWN);  // selects "New"
+    bvTestKeyPress(VK_DOWN); // selects "New"
   });
   steps.push_back([&](HWND) {
     looked = true;
@@ -206,7 +208,8 @@ TEST_F(PopupMenu, LookOfHighlightedCheckedAndGreyItems)
     EXPECT_GT(count(grey, px(COLOR_GRAYTEXT)), 10);
     EXPECT_EQ(count(grey, px(COLOR_MENUTEXT)), 0);
     EXPECT_EQ(count(grey, px(COLOR_HIGHLIGHT)), 0);
-    RECT exitCol{exitItem.left, exitItem.top, exitItem.left + GetSystemMetrics(SM_CXMENUCHECK) + 6, exitItem.bottom};
+    RECT exitCol{exitItem.left, exitItem.top, exitItem.left + GetSystemMetrics(SM_CXMENUCHECK) + 6,
+                 exitItem.bottom};
     EXPECT_EQ(count(exitCol, px(COLOR_MENUTEXT)), 0);
     EXPECT_GT(count(exitItem, px(COLOR_MENUTEXT)), 10);
     bvTestKeyPress(VK_ESCAPE);
@@ -215,8 +218,7 @@ TEST_F(PopupMenu, LookOfHighlightedCheckedAndGreyItems)
   EXPECT_TRUE(looked);
 }
 
-TEST_F(PopupMenu, CheckMarkBitmapsAreDrawnInTheColumn)
-{
+TEST_F(PopupMenu, CheckMarkBitmapsAreDrawnInTheColumn) {
   // A 13 x 13 bitmap filled red stands for the unchecked state of "Exit".
   HDC screen = GetDC(nullptr);
   HBITMAP mark = CreateCompatibleBitmap(screen, 13, 13);
@@ -242,8 +244,7 @@ TEST_F(PopupMenu, CheckMarkBitmapsAreDrawnInTheColumn)
   DeleteObject(mark);
 }
 
-TEST_F(PopupMenu, RefusesBadArgumentsAndNestedLoops)
-{
+TEST_F(PopupMenu, RefusesBadArgumentsAndNestedLoops) {
   HMENU dead = CreatePopupMenu();
   DestroyMenu(dead);
   EXPECT_FALSE(TrackPopupMenu(dead, TPM_RETURNCMD, 10, 10, 0, owner, nullptr));
@@ -256,28 +257,26 @@ TEST_F(PopupMenu, RefusesBadArgumentsAndNestedLoops)
   });
   EXPECT_EQ(track(), 0);
   EXPECT_FALSE(inner);
-  EXPECT_EQ(bvTestCountHandles(BvHandleKind::Window), windows);  // no popup window is left
+  EXPECT_EQ(bvTestCountHandles(BvHandleKind::Window), windows); // no popup window is left
 }
 
-TEST_F(PopupMenu, F1AsksHelpForTheSelectedItem)
-{
+TEST_F(PopupMenu, F1AsksHelpForTheSelectedItem) {
   HELPINFO seen{};
   rec.answer[WM_HELP] = [&](HWND, WPARAM, LPARAM lp) -> LRESULT {
     seen = *reinterpret_cast<const HELPINFO*>(lp);
     return 0;
   };
-  bvTestKeyPress(VK_UP);  // "Exit"
+  bvTestKeyPress(VK_UP); // "Exit"
   bvTestKeyPress(VK_F1);
   bvTestKeyPress(VK_RETURN);
-  EXPECT_EQ(track(), 14);  // the menu stayed open for the Return
+  EXPECT_EQ(track(), 14); // the menu stayed open for the Return
   EXPECT_EQ(seen.cbSize, sizeof(HELPINFO));
   EXPECT_EQ(seen.iContextType, HELPINFO_MENUITEM);
   EXPECT_EQ(seen.iCtrlId, 14);
   EXPECT_EQ(seen.hItemHandle, static_cast<HANDLE>(menu));
 }
 
-TEST_F(PopupMenu, OwnerOrMenuDestroyedInsideTheLoopEndsIt)
-{
+TEST_F(PopupMenu, OwnerOrMenuDestroyedInsideTheLoopEndsIt) {
   struct Row {
     const char* name;
     bool owner;
@@ -287,7 +286,7 @@ TEST_F(PopupMenu, OwnerOrMenuDestroyedInsideTheLoopEndsIt)
     HMENU s2 = CreatePopupMenu();
     AppendMenuA(s2, MF_STRING, 2, "inner");
     AppendMenuA(m, MF_POPUP, reinterpret_cast<UINT_PTR>(s2), "&Sub");
-    bvTestKeyPress('S');  // opens the submenu first
+    bvTestKeyPress('S'); // opens the submenu first
     steps.push_back([&](HWND) {
       if (r.owner)
         DestroyWindow(owner);
@@ -304,8 +303,7 @@ TEST_F(PopupMenu, OwnerOrMenuDestroyedInsideTheLoopEndsIt)
   }
 }
 
-TEST_F(PopupMenu, QuitEndsTheLoopAndStaysQueued)
-{
+TEST_F(PopupMenu, QuitEndsTheLoopAndStaysQueued) {
   steps.push_back([&](HWND) { PostQuitMessage(3); });
   EXPECT_EQ(track(), 0);
   MSG m;
@@ -314,4 +312,4 @@ TEST_F(PopupMenu, QuitEndsTheLoopAndStaysQueued)
   EXPECT_EQ(m.wParam, 3u);
 }
 
-}  // namespace
+} // namespace

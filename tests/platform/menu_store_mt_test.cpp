@@ -10,11 +10,11 @@
 
 namespace {
 
-TEST(MenuStoreThreads, ConcurrentChangesKeepRecordsWhole)
-{
+TEST(MenuStoreThreads, ConcurrentChangesKeepRecordsWhole) {
   bvTestReset();
   HMENU shared = CreatePopupMenu();
-  for (UINT id = 1; id <= 8; ++id) AppendMenuA(shared, MF_STRING, id, "item");
+  for (UINT id = 1; id <= 8; ++id)
+    AppendMenuA(shared, MF_STRING, id, "item");
   const int kThreads = 4, kRounds = 200;
   std::vector<int> built(kThreads, 0);
   std::vector<std::thread> threads;
@@ -25,25 +25,30 @@ TEST(MenuStoreThreads, ConcurrentChangesKeepRecordsWhole)
       AppendMenuA(mine, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "sub");
       for (int i = 0; i < kRounds; ++i) {
         AppendMenuA(sub, MF_STRING, static_cast<UINT>(100 + i), "x");
-        CheckMenuItem(shared, static_cast<UINT>(1 + (i + t) % 8), MF_BYCOMMAND | ((i & 1) ? MF_CHECKED : 0));
-        EnableMenuItem(shared, static_cast<UINT>(1 + i % 8), MF_BYCOMMAND | ((t & 1) ? MF_GRAYED : 0));
+        CheckMenuItem(shared, static_cast<UINT>(1 + (i + t) % 8),
+                      MF_BYCOMMAND | ((i & 1) ? MF_CHECKED : 0));
+        EnableMenuItem(shared, static_cast<UINT>(1 + i % 8),
+                       MF_BYCOMMAND | ((t & 1) ? MF_GRAYED : 0));
         UINT st = GetMenuState(shared, static_cast<UINT>(i % 8), MF_BYPOSITION);
         EXPECT_NE(st, static_cast<UINT>(-1));
         MENUITEMINFOA mi{};
         mi.cbSize = sizeof mi;
         mi.fMask = MIIM_ID;
-        EXPECT_TRUE(GetMenuItemInfoA(mine, static_cast<UINT>(100 + i), FALSE, &mi));  // found in the submenu
+        EXPECT_TRUE(
+            GetMenuItemInfoA(mine, static_cast<UINT>(100 + i), FALSE, &mi)); // found in the submenu
       }
       built[t] = GetMenuItemCount(sub);
       EXPECT_TRUE(DestroyMenu(mine));
       EXPECT_FALSE(IsMenu(sub));
     });
-  for (auto& th : threads) th.join();
-  for (int n : built) EXPECT_EQ(n, kRounds);
+  for (auto& th : threads)
+    th.join();
+  for (int n : built)
+    EXPECT_EQ(n, kRounds);
   EXPECT_EQ(GetMenuItemCount(shared), 8);
   EXPECT_TRUE(DestroyMenu(shared));
   EXPECT_EQ(bvTestCountHandles(BvHandleKind::Menu), 0u);
   bvTestReset();
 }
 
-}  // namespace
+} // namespace

@@ -10,11 +10,10 @@ class MessageBoxTest : public DialogTest {};
 struct SetCase {
   UINT type;
   std::vector<std::string> texts;
-  int answer;  // pressed by script
+  int answer; // pressed by script
 };
 
-TEST_F(MessageBoxTest, EachButtonSetOffersItsButtonsAndReturnsThePressedOne)
-{
+TEST_F(MessageBoxTest, EachButtonSetOffersItsButtonsAndReturnsThePressedOne) {
   const SetCase cases[] = {
       {MB_OK, {"OK"}, IDOK},
       {MB_OKCANCEL, {"OK", "Cancel"}, IDCANCEL},
@@ -34,9 +33,8 @@ TEST_F(MessageBoxTest, EachButtonSetOffersItsButtonsAndReturnsThePressedOne)
   }
 }
 
-TEST_F(MessageBoxTest, AScriptedButtonTheBoxLacksLeavesItUnanswered)
-{
-  bvTestAnswerButton(IDCANCEL);  // a Yes/No box has no Cancel and ignores Escape
+TEST_F(MessageBoxTest, AScriptedButtonTheBoxLacksLeavesItUnanswered) {
+  bvTestAnswerButton(IDCANCEL); // a Yes/No box has no Cancel and ignores Escape
   EXPECT_EQ(MessageBoxA(nullptr, "Replace?", "t", MB_YESNO), IDNO);
   EXPECT_FALSE(lastShown().answered);
   bvTestAnswerButton(IDYES);
@@ -44,10 +42,9 @@ TEST_F(MessageBoxTest, AScriptedButtonTheBoxLacksLeavesItUnanswered)
   EXPECT_FALSE(lastShown().answered);
 }
 
-TEST_F(MessageBoxTest, UnansweredUnderTestEndsAsEscapeWouldWithoutWaiting)
-{
+TEST_F(MessageBoxTest, UnansweredUnderTestEndsAsEscapeWouldWithoutWaiting) {
   const std::pair<UINT, int> cases[] = {
-      {MB_OK, IDOK}, {MB_OKCANCEL, IDCANCEL}, {MB_YESNOCANCEL, IDCANCEL},
+      {MB_OK, IDOK},    {MB_OKCANCEL, IDCANCEL},         {MB_YESNOCANCEL, IDCANCEL},
       {MB_YESNO, IDNO}, {MB_ABORTRETRYIGNORE, IDIGNORE}, {MB_RETRYCANCEL, IDCANCEL},
   };
   for (auto [type, expected] : cases) {
@@ -57,8 +54,7 @@ TEST_F(MessageBoxTest, UnansweredUnderTestEndsAsEscapeWouldWithoutWaiting)
   EXPECT_EQ(bvTestShownDialogs().size(), 6u);
 }
 
-TEST_F(MessageBoxTest, RecordsTextTitleAndDefaultsTheTitleToError)
-{
+TEST_F(MessageBoxTest, RecordsTextTitleAndDefaultsTheTitleToError) {
   bvTestAnswerButton(IDOK);
   MessageBoxA(nullptr, "No Capture Device available!", nullptr, MB_OK | MB_ICONINFORMATION);
   BvShownDialog d = lastShown();
@@ -70,8 +66,7 @@ TEST_F(MessageBoxTest, RecordsTextTitleAndDefaultsTheTitleToError)
   EXPECT_FALSE(IsWindow(d.hwnd));
 }
 
-TEST_F(MessageBoxTest, TheOwnerIsDisabledWhileItRunsAndActiveAfter)
-{
+TEST_F(MessageBoxTest, TheOwnerIsDisabledWhileItRunsAndActiveAfter) {
   HWND owner = top();
   HWND kid = child(owner, 5, 10, 10, 50, 20);
   SetActiveWindow(owner);
@@ -84,10 +79,10 @@ TEST_F(MessageBoxTest, TheOwnerIsDisabledWhileItRunsAndActiveAfter)
     box = d;
     clickItem(d, IDOK);
   }};
-  EXPECT_EQ(MessageBoxA(kid, "hello", "Box", MB_OKCANCEL), IDOK);  // a child names its top-level
+  EXPECT_EQ(MessageBoxA(kid, "hello", "Box", MB_OKCANCEL), IDOK); // a child names its top-level
   EXPECT_FALSE(enabledDuring);
   EXPECT_EQ(activeDuring, box);
-  EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);  // destroyed
+  EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr); // destroyed
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_EQ(GetActiveWindow(), owner);
   BvShownDialog d = lastShown();
@@ -96,8 +91,7 @@ TEST_F(MessageBoxTest, TheOwnerIsDisabledWhileItRunsAndActiveAfter)
   EXPECT_TRUE(d.answered);
 }
 
-TEST_F(MessageBoxTest, AnOwnerAlreadyDisabledStaysDisabled)
-{
+TEST_F(MessageBoxTest, AnOwnerAlreadyDisabledStaysDisabled) {
   HWND owner = top();
   EnableWindow(owner, FALSE);
   bvTestAnswerButton(IDOK);
@@ -108,20 +102,19 @@ TEST_F(MessageBoxTest, AnOwnerAlreadyDisabledStaysDisabled)
 
 struct KeyCase {
   UINT type;
-  std::vector<int> keys;  // VK codes; negative: with Shift
+  std::vector<int> keys; // VK codes; negative: with Shift
   int expected;
 };
 
-TEST_F(MessageBoxTest, KeyboardEnterEscapeTabAndMnemonics)
-{
+TEST_F(MessageBoxTest, KeyboardEnterEscapeTabAndMnemonics) {
   const KeyCase cases[] = {
       {MB_OKCANCEL, {VK_RETURN}, IDOK},
       {MB_YESNO | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
       {MB_YESNOCANCEL | MB_DEFBUTTON3, {VK_RETURN}, IDCANCEL},
-      {MB_YESNO | MB_DEFBUTTON3, {VK_RETURN}, IDYES},  // no third button: the first
+      {MB_YESNO | MB_DEFBUTTON3, {VK_RETURN}, IDYES}, // no third button: the first
       {MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
       {MB_OK, {VK_ESCAPE}, IDOK},
-      {MB_YESNO, {VK_ESCAPE, 'N'}, IDNO},  // Escape does nothing here
+      {MB_YESNO, {VK_ESCAPE, 'N'}, IDNO}, // Escape does nothing here
       {MB_OKCANCEL, {VK_TAB, VK_RETURN}, IDCANCEL},
       {MB_YESNOCANCEL, {-VK_TAB, VK_RETURN}, IDCANCEL},
       {MB_ABORTRETRYIGNORE, {'I'}, IDIGNORE},
@@ -130,14 +123,15 @@ TEST_F(MessageBoxTest, KeyboardEnterEscapeTabAndMnemonics)
   for (const KeyCase& c : cases) {
     steps.clear();
     next = 0;
-    for (int k : c.keys) steps.push_back([k](HWND, BvDialogKind) { key(k < 0 ? -k : k, k < 0); });
-    EXPECT_EQ(MessageBoxA(nullptr, "q", "t", c.type), c.expected) << c.type << " first key " << c.keys[0];
+    for (int k : c.keys)
+      steps.push_back([k](HWND, BvDialogKind) { key(k < 0 ? -k : k, k < 0); });
+    EXPECT_EQ(MessageBoxA(nullptr, "q", "t", c.type), c.expected)
+        << c.type << " first key " << c.keys[0];
     EXPECT_TRUE(lastShown().answered) << c.type;
   }
 }
 
-TEST_F(MessageBoxTest, AClickOnAButtonPressesIt)
-{
+TEST_F(MessageBoxTest, AClickOnAButtonPressesIt) {
   for (int id : {IDYES, IDNO, IDCANCEL}) {
     steps = {[id](HWND d, BvDialogKind) { clickItem(d, id); }};
     next = 0;
@@ -145,15 +139,13 @@ TEST_F(MessageBoxTest, AClickOnAButtonPressesIt)
   }
 }
 
-TEST_F(MessageBoxTest, TheCloseBoxActsAsCancel)
-{
+TEST_F(MessageBoxTest, TheCloseBoxActsAsCancel) {
   steps = {[](HWND d, BvDialogKind) { PostMessageA(d, WM_CLOSE, 0, 0); }};
   EXPECT_EQ(MessageBoxA(nullptr, "x", "y", MB_OKCANCEL), IDCANCEL);
   EXPECT_TRUE(lastShown().answered);
 }
 
-TEST_F(MessageBoxTest, AQuitEndsTheBoxAndReachesTheLoopOutside)
-{
+TEST_F(MessageBoxTest, AQuitEndsTheBoxAndReachesTheLoopOutside) {
   steps = {[](HWND, BvDialogKind) { PostQuitMessage(3); }};
   EXPECT_EQ(MessageBoxA(nullptr, "x", "y", MB_OKCANCEL), IDCANCEL);
   MSG m;
@@ -163,14 +155,16 @@ TEST_F(MessageBoxTest, AQuitEndsTheBoxAndReachesTheLoopOutside)
 
 // The icon's own colour fills much of its square; without an icon flag the
 // box has none.
-TEST_F(MessageBoxTest, IconsAreDrawnInTheirColoursBesideTheText)
-{
+TEST_F(MessageBoxTest, IconsAreDrawnInTheirColoursBesideTheText) {
   struct Row {
     UINT icon;
     std::uint32_t colour;
   };
-  const Row rows[] = {{MB_ICONERROR, 0xFF0000}, {MB_ICONWARNING, 0xFFFF00}, {MB_ICONINFORMATION, 0x0000FF},
-                      {MB_ICONQUESTION, 0x0000FF}, {0, 0}};
+  const Row rows[] = {{MB_ICONERROR, 0xFF0000},
+                      {MB_ICONWARNING, 0xFFFF00},
+                      {MB_ICONINFORMATION, 0x0000FF},
+                      {MB_ICONQUESTION, 0x0000FF},
+                      {0, 0}};
   for (const Row& r : rows) {
     int iconPixels = -1, iconCount = 0;
     LONG textLeft = 0, iconRight = 0;
@@ -204,8 +198,7 @@ TEST_F(MessageBoxTest, IconsAreDrawnInTheirColoursBesideTheText)
   }
 }
 
-TEST_F(MessageBoxTest, TheBoxGrowsWithItsTextAndKeepsItsLines)
-{
+TEST_F(MessageBoxTest, TheBoxGrowsWithItsTextAndKeepsItsLines) {
   RECT small{}, large{};
   std::string shownText;
   steps = {[&](HWND d, BvDialogKind) { GetClientRect(d, &small); }};
@@ -217,17 +210,18 @@ TEST_F(MessageBoxTest, TheBoxGrowsWithItsTextAndKeepsItsLines)
   }};
   next = 0;
   bvTestAnswerButton(IDOK);
-  MessageBoxA(nullptr, "A much longer first line of text than before\r\nand a second line", "t", MB_OK);
+  MessageBoxA(nullptr, "A much longer first line of text than before\r\nand a second line", "t",
+              MB_OK);
   EXPECT_GT(large.right, small.right);
   EXPECT_GT(large.bottom, small.bottom);
   EXPECT_EQ(shownText, "A much longer first line of text than before\nand a second line");
   EXPECT_EQ(lastShown().text, "A much longer first line of text than before\r\nand a second line");
 }
 
-TEST_F(MessageBoxTest, HugeTextsWrapAndTheBoxStaysOnTheScreen)
-{
+TEST_F(MessageBoxTest, HugeTextsWrapAndTheBoxStaysOnTheScreen) {
   std::string words;
-  for (int i = 0; i < 3000; ++i) words += "word" + std::to_string(i % 10) + " ";
+  for (int i = 0; i < 3000; ++i)
+    words += "word" + std::to_string(i % 10) + " ";
   const std::string texts[] = {words, std::string(32767, 'W'), std::string(4000, '\n') + "end"};
   for (const std::string& text : texts) {
     RECT box{};
@@ -249,8 +243,7 @@ TEST_F(MessageBoxTest, HugeTextsWrapAndTheBoxStaysOnTheScreen)
   }
 }
 
-TEST_F(MessageBoxTest, BadArgumentsMakeNoBox)
-{
+TEST_F(MessageBoxTest, BadArgumentsMakeNoBox) {
   HWND gone = top();
   DestroyWindow(gone);
   EXPECT_EQ(MessageBoxA(nullptr, "x", "y", 6), 0);
@@ -259,4 +252,4 @@ TEST_F(MessageBoxTest, BadArgumentsMakeNoBox)
   EXPECT_TRUE(bvTestShownDialogs().empty());
 }
 
-}  // namespace
+} // namespace

@@ -6,17 +6,16 @@
 
 namespace {
 
-void pump()
-{
+void pump() {
   MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&m);
 }
 
 class DrawingTest : public WindowTest {
- protected:
+protected:
   HBRUSH red = nullptr;
-  void SetUp() override
-  {
+  void SetUp() override {
     WindowTest::SetUp();
     red = CreateSolidBrush(RGB(255, 0, 0));
     WNDCLASSA wc{};
@@ -28,9 +27,9 @@ class DrawingTest : public WindowTest {
   }
 };
 
-TEST_F(DrawingTest, RealClassBrushErasesAndGoesWithTheClass)
-{
-  HWND h = CreateWindowExA(0, "redown", "", WS_POPUP | WS_VISIBLE, 10, 10, 40, 30, nullptr, nullptr, nullptr, nullptr);
+TEST_F(DrawingTest, RealClassBrushErasesAndGoesWithTheClass) {
+  HWND h = CreateWindowExA(0, "redown", "", WS_POPUP | WS_VISIBLE, 10, 10, 40, 30, nullptr, nullptr,
+                           nullptr, nullptr);
   ASSERT_NE(h, nullptr);
   pump();
   EXPECT_EQ(bvTestWindowPixel(h, 0, 0), 0xFF0000u);
@@ -41,9 +40,9 @@ TEST_F(DrawingTest, RealClassBrushErasesAndGoesWithTheClass)
   EXPECT_EQ(bvTestCountHandles(BvHandleKind::Brush), brushes - 1);
 }
 
-TEST_F(DrawingTest, OwnDcIsKeptForTheWindowsLife)
-{
-  HWND h = CreateWindowExA(0, "redown", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr);
+TEST_F(DrawingTest, OwnDcIsKeptForTheWindowsLife) {
+  HWND h = CreateWindowExA(0, "redown", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr,
+                           nullptr, nullptr);
   std::size_t dcs = bvTestCountHandles(BvHandleKind::DeviceContext);
   HDC a = GetDC(h);
   ASSERT_NE(a, nullptr);
@@ -65,8 +64,7 @@ TEST_F(DrawingTest, OwnDcIsKeptForTheWindowsLife)
   EXPECT_EQ(bvTestCountHandles(BvHandleKind::DeviceContext), before);
 }
 
-TEST_F(DrawingTest, ChildDrawingIsClippedBySiblingsAndParent)
-{
+TEST_F(DrawingTest, ChildDrawingIsClippedBySiblingsAndParent) {
   HWND p = top(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   HWND front = child(p, 1, 0, 0, 50, 50);
   HWND back = child(p, 2, 25, 0, 50, 50, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
@@ -88,10 +86,10 @@ TEST_F(DrawingTest, ChildDrawingIsClippedBySiblingsAndParent)
   (void)front;
 }
 
-TEST_F(DrawingTest, CaptionShowsItsTitleAndChildFramesSurviveTheParentsPaint)
-{
+TEST_F(DrawingTest, CaptionShowsItsTitleAndChildFramesSurviveTheParentsPaint) {
   HWND h = top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
-  HWND c = CreateWindowExA(WS_EX_CLIENTEDGE, "rec", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60, h, nullptr, nullptr, nullptr);
+  HWND c = CreateWindowExA(WS_EX_CLIENTEDGE, "rec", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60, h,
+                           nullptr, nullptr, nullptr);
   pump();
   std::vector<std::uint32_t> px;
   int w = 0, ht = 0;
@@ -100,12 +98,14 @@ TEST_F(DrawingTest, CaptionShowsItsTitleAndChildFramesSurviveTheParentsPaint)
   auto count = [&](std::uint32_t colour, int x0, int x1, int y0, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += px[static_cast<std::size_t>(y) * w + x] == colour;
+      for (int x = x0; x < x1; ++x)
+        n += px[static_cast<std::size_t>(y) * w + x] == colour;
     return n;
   };
   // Caption text pixels in the caption colour of an active window, only
   // where the title is (the left part of the bar).
-  std::uint32_t ink = (GetRValue(GetSysColor(COLOR_CAPTIONTEXT)) << 16) | (GetGValue(GetSysColor(COLOR_CAPTIONTEXT)) << 8) |
+  std::uint32_t ink = (GetRValue(GetSysColor(COLOR_CAPTIONTEXT)) << 16) |
+                      (GetGValue(GetSysColor(COLOR_CAPTIONTEXT)) << 8) |
                       GetBValue(GetSysColor(COLOR_CAPTIONTEXT));
   EXPECT_GT(count(ink, f, f + 40, f, f + cap - 1), 10);
   EXPECT_EQ(count(ink, f + 120, f + 240, f, f + cap - 1), 0);
@@ -117,11 +117,10 @@ TEST_F(DrawingTest, CaptionShowsItsTitleAndChildFramesSurviveTheParentsPaint)
   EXPECT_EQ(bvTestWindowPixel(h, o.x + 5, o.y + 60 - 2 * e + e - 1), 0xFFFFFFu);
 }
 
-TEST_F(DrawingTest, ScreenDcExists)
-{
+TEST_F(DrawingTest, ScreenDcExists) {
   HDC s = GetDC(nullptr);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(ReleaseDC(nullptr, s), 1);
 }
 
-}  // namespace
+} // namespace

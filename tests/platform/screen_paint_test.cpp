@@ -14,18 +14,19 @@ namespace {
 
 using Msgs = std::vector<UINT>;
 
-constexpr std::uint32_t kWindow = 0xFFFFFF;  // COLOR_WINDOW as 0x00RRGGBB
+constexpr std::uint32_t kWindow = 0xFFFFFF; // COLOR_WINDOW as 0x00RRGGBB
 
-std::uint32_t px(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-
-void pump()
-{
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+std::uint32_t px(COLORREF c) {
+  return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
 
-TEST_F(WindowTest, InvalidRegionsBecomeOnePaint)
-{
+void pump() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&m);
+}
+
+TEST_F(WindowTest, InvalidRegionsBecomeOnePaint) {
   HWND h = top(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
   pump();
   static RECT painted;
@@ -61,15 +62,14 @@ TEST_F(WindowTest, InvalidRegionsBecomeOnePaint)
   InvalidateRect(h, nullptr, TRUE);
   pump();
   EXPECT_EQ(rec.of(h, {WM_PAINT, WM_ERASEBKGND}), (Msgs{WM_PAINT, WM_ERASEBKGND}));
-  EXPECT_FALSE(erase);  // the default procedure erased
+  EXPECT_FALSE(erase); // the default procedure erased
   // A part validated before the paint is left out.
   InvalidateRect(h, &a, FALSE);
   ValidateRect(h, &a);
   EXPECT_FALSE(GetUpdateRect(h, &u, FALSE));
 }
 
-TEST_F(WindowTest, HiddenWindowsAreNotPainted)
-{
+TEST_F(WindowTest, HiddenWindowsAreNotPainted) {
   HWND h = top(WS_POPUP, 0, 0, 50, 50);
   InvalidateRect(h, nullptr, TRUE);
   rec.log.clear();
@@ -80,8 +80,7 @@ TEST_F(WindowTest, HiddenWindowsAreNotPainted)
   EXPECT_EQ(rec.of(h, {WM_PAINT}).size(), 1u);
 }
 
-TEST_F(WindowTest, InvalidationReachesChildrenUnlessClipped)
-{
+TEST_F(WindowTest, InvalidationReachesChildrenUnlessClipped) {
   HWND p = top(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
   HWND c = child(p, 1, 10, 10, 50, 50);
   pump();
@@ -97,8 +96,7 @@ TEST_F(WindowTest, InvalidationReachesChildrenUnlessClipped)
   EXPECT_TRUE(GetUpdateRect(c, &u, FALSE));
 }
 
-TEST_F(WindowTest, EraseFillsWithTheClassColourOnTheSurface)
-{
+TEST_F(WindowTest, EraseFillsWithTheClassColourOnTheSurface) {
   HWND h = top(WS_POPUP | WS_VISIBLE | WS_BORDER, 20, 30, 100, 80);
   pump();
   EXPECT_EQ(bvTestWindowPixel(h, 0, 0), kWindow);
@@ -112,8 +110,7 @@ TEST_F(WindowTest, EraseFillsWithTheClassColourOnTheSurface)
   EXPECT_EQ(bvTestScreenPixel(50, 50), px(GetSysColor(COLOR_BACKGROUND)));
 }
 
-TEST_F(WindowTest, ChildTargetsAreClippedAsTheirStylesSay)
-{
+TEST_F(WindowTest, ChildTargetsAreClippedAsTheirStylesSay) {
   HWND p = top(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
   HWND a = child(p, 1, 10, 10, 50, 50, WS_CHILD | WS_VISIBLE);
   HWND b = child(p, 2, 40, 10, 50, 50, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
@@ -121,17 +118,19 @@ TEST_F(WindowTest, ChildTargetsAreClippedAsTheirStylesSay)
   ASSERT_TRUE(bvWindowTarget(a, true, &t));
   EXPECT_EQ(t.origin_x, 10);
   EXPECT_EQ(t.origin_y, 10);
-  ASSERT_EQ(t.visible.size(), 1u);  // siblings do not clip a window without WS_CLIPSIBLINGS
+  ASSERT_EQ(t.visible.size(), 1u); // siblings do not clip a window without WS_CLIPSIBLINGS
   // b is below a: with WS_CLIPSIBLINGS it loses the overlap.
   ASSERT_TRUE(bvWindowTarget(b, true, &t));
   long area = 0;
-  for (const RECT& r : t.visible) area += (r.right - r.left) * (r.bottom - r.top);
+  for (const RECT& r : t.visible)
+    area += (r.right - r.left) * (r.bottom - r.top);
   EXPECT_EQ(area, 50 * 50 - 20 * 50);
   // The parent with WS_CLIPCHILDREN keeps out of both children.
   SetWindowLongA(p, GWL_STYLE, GetWindowLongA(p, GWL_STYLE) | WS_CLIPCHILDREN);
   ASSERT_TRUE(bvWindowTarget(p, true, &t));
   area = 0;
-  for (const RECT& r : t.visible) area += (r.right - r.left) * (r.bottom - r.top);
+  for (const RECT& r : t.visible)
+    area += (r.right - r.left) * (r.bottom - r.top);
   EXPECT_EQ(area, 200 * 100 - 80 * 50);
   // A child sticking out of its parent is cut to the parent's client area.
   HWND big = child(p, 3, 180, 90, 100, 100);
@@ -146,18 +145,17 @@ TEST_F(WindowTest, ChildTargetsAreClippedAsTheirStylesSay)
   EXPECT_FALSE(bvWindowTarget(hidden, true, &t));
 }
 
-TEST_F(WindowTest, CaretInvertsItsPixelsAndSurvivesPainting)
-{
+TEST_F(WindowTest, CaretInvertsItsPixelsAndSurvivesPainting) {
   HWND h = top(WS_POPUP | WS_VISIBLE, 0, 0, 100, 50);
   pump();
   ASSERT_TRUE(CreateCaret(h, nullptr, 2, 10));
   ASSERT_TRUE(SetCaretPos(5, 5));
-  EXPECT_EQ(bvTestWindowPixel(h, 5, 5), kWindow);  // a new caret is hidden
+  EXPECT_EQ(bvTestWindowPixel(h, 5, 5), kWindow); // a new caret is hidden
   EXPECT_TRUE(ShowCaret(h));
   EXPECT_EQ(bvTestWindowPixel(h, 5, 5), 0u);
   EXPECT_EQ(bvTestWindowPixel(h, 6, 14), 0u);
   EXPECT_EQ(bvTestWindowPixel(h, 7, 5), kWindow);
-  EXPECT_FALSE(ShowCaret(h));  // already shown
+  EXPECT_FALSE(ShowCaret(h)); // already shown
   // Hides count: two hides need two shows.
   HideCaret(h);
   HideCaret(h);
@@ -182,13 +180,12 @@ TEST_F(WindowTest, CaretInvertsItsPixelsAndSurvivesPainting)
   EXPECT_FALSE(DestroyCaret());
   HWND other = top(WS_POPUP, 0, 0, 10, 10);
   CreateCaret(h, nullptr, 1, 1);
-  EXPECT_FALSE(ShowCaret(other));  // not the caret's window
+  EXPECT_FALSE(ShowCaret(other)); // not the caret's window
   DestroyWindow(h);
-  EXPECT_FALSE(ShowCaret(nullptr));  // went with its window
+  EXPECT_FALSE(ShowCaret(nullptr)); // went with its window
 }
 
-TEST_F(WindowTest, ScreenIsVirtualAndSavedAsPng)
-{
+TEST_F(WindowTest, ScreenIsVirtualAndSavedAsPng) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
   RECT work;
@@ -212,4 +209,4 @@ TEST_F(WindowTest, ScreenIsVirtualAndSavedAsPng)
   (void)h;
 }
 
-}  // namespace
+} // namespace

@@ -7,8 +7,7 @@ namespace {
 using Msgs = std::vector<UINT>;
 
 // Takes every message (removing it) until the queue is empty or WM_QUIT.
-Msgs drain(int limit = 100)
-{
+Msgs drain(int limit = 100) {
   Msgs out;
   MSG m;
   while (limit-- > 0 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -19,28 +18,26 @@ Msgs drain(int limit = 100)
   return out;
 }
 
-TEST_F(WindowTest, RetrievalFollowsWindowsPriorities)
-{
+TEST_F(WindowTest, RetrievalFollowsWindowsPriorities) {
   HWND h = top();
-  drain();  // the first paint
+  drain(); // the first paint
   SetTimer(h, 1, 10, nullptr);
   bvTestAdvanceClock(10);
   InvalidateRect(h, nullptr, TRUE);
   PostQuitMessage(3);
   SetFocus(h);
-  bvTestKey('A', true);  // input
+  bvTestKey('A', true); // input
   PostMessageA(h, WM_USER, 0, 0);
   Msgs got = drain();
   ASSERT_GE(got.size(), 3u);
-  EXPECT_EQ(got[0], static_cast<UINT>(WM_USER));     // posted
-  EXPECT_EQ(got[1], static_cast<UINT>(WM_KEYDOWN));  // input
-  EXPECT_EQ(got[2], static_cast<UINT>(WM_QUIT));     // quit, before paint and timer
+  EXPECT_EQ(got[0], static_cast<UINT>(WM_USER));    // posted
+  EXPECT_EQ(got[1], static_cast<UINT>(WM_KEYDOWN)); // input
+  EXPECT_EQ(got[2], static_cast<UINT>(WM_QUIT));    // quit, before paint and timer
   got = drain();
   EXPECT_EQ(got, (Msgs{WM_PAINT, WM_TIMER}));
 }
 
-TEST_F(WindowTest, QuitCoalescesWithTheLastCode)
-{
+TEST_F(WindowTest, QuitCoalescesWithTheLastCode) {
   PostQuitMessage(1);
   PostQuitMessage(2);
   MSG m;
@@ -50,8 +47,7 @@ TEST_F(WindowTest, QuitCoalescesWithTheLastCode)
   EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST_F(WindowTest, TestPumpDispatchesUpToTheQuit)
-{
+TEST_F(WindowTest, TestPumpDispatchesUpToTheQuit) {
   HWND h = top();
   drain();
   PostMessageA(h, WM_USER, 0, 0);
@@ -61,14 +57,13 @@ TEST_F(WindowTest, TestPumpDispatchesUpToTheQuit)
   EXPECT_EQ(bvTestPump(), 2);
   EXPECT_EQ(rec.of(h), (Msgs{WM_USER, WM_USER + 1}));
   MSG m;
-  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // the quit is left for the loop
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)); // the quit is left for the loop
   EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(bvTestPump(), 0);
   EXPECT_EQ(bvTestCountClasses(), 2u);
 }
 
-TEST_F(WindowTest, PeekFiltersAndLeavesOthers)
-{
+TEST_F(WindowTest, PeekFiltersAndLeavesOthers) {
   HWND a = top(), b = top();
   drain();
   PostMessageA(a, WM_USER + 1, 0, 0);
@@ -77,7 +72,8 @@ TEST_F(WindowTest, PeekFiltersAndLeavesOthers)
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, b, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 2));
-  ASSERT_TRUE(PeekMessageA(&m, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE));  // thread messages only
+  ASSERT_TRUE(
+      PeekMessageA(&m, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE)); // thread messages only
   EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 3));
   EXPECT_EQ(m.hwnd, nullptr);
   EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_USER + 5, WM_USER + 9, PM_REMOVE));
@@ -87,8 +83,7 @@ TEST_F(WindowTest, PeekFiltersAndLeavesOthers)
   EXPECT_EQ(m.hwnd, a);
 }
 
-TEST_F(WindowTest, MessagesOfADestroyedWindowAreDropped)
-{
+TEST_F(WindowTest, MessagesOfADestroyedWindowAreDropped) {
   HWND h = top();
   drain();
   PostMessageA(h, WM_USER, 0, 0);
@@ -98,8 +93,7 @@ TEST_F(WindowTest, MessagesOfADestroyedWindowAreDropped)
   EXPECT_EQ(drain(), Msgs{});
 }
 
-TEST_F(WindowTest, TimersFireOnTheFakeClockOncePerDueTime)
-{
+TEST_F(WindowTest, TimersFireOnTheFakeClockOncePerDueTime) {
   HWND h = top();
   drain();
   EXPECT_EQ(SetTimer(h, 7, 100, nullptr), 7u);
@@ -119,12 +113,13 @@ TEST_F(WindowTest, TimersFireOnTheFakeClockOncePerDueTime)
   EXPECT_EQ(drain(), Msgs{});
 }
 
-TEST_F(WindowTest, TimerProcedureIsCalledByDispatch)
-{
+TEST_F(WindowTest, TimerProcedureIsCalledByDispatch) {
   static std::vector<UINT_PTR> ticks;
   ticks.clear();
   struct T {
-    static void CALLBACK proc(HWND, UINT msg, UINT_PTR id, DWORD) { ticks.push_back(msg == WM_TIMER ? id : 0); }
+    static void CALLBACK proc(HWND, UINT msg, UINT_PTR id, DWORD) {
+      ticks.push_back(msg == WM_TIMER ? id : 0);
+    }
   };
   UINT_PTR id = SetTimer(nullptr, 0, 20, &T::proc);
   ASSERT_NE(id, 0u);
@@ -138,16 +133,14 @@ TEST_F(WindowTest, TimerProcedureIsCalledByDispatch)
   KillTimer(nullptr, id);
 }
 
-TEST_F(WindowTest, GetMessageHookMayChangeTheMessage)
-{
+TEST_F(WindowTest, GetMessageHookMayChangeTheMessage) {
   HWND h = top();
   drain();
   static std::vector<WPARAM> removeFlags;
   static HHOOK hook;
   removeFlags.clear();
   struct Hk {
-    static LRESULT CALLBACK proc(int code, WPARAM wp, LPARAM lp)
-    {
+    static LRESULT CALLBACK proc(int code, WPARAM wp, LPARAM lp) {
       auto* m = reinterpret_cast<MSG*>(lp);
       removeFlags.push_back(wp);
       if (m->message == WM_USER) m->message = WM_USER + 50;
@@ -167,11 +160,10 @@ TEST_F(WindowTest, GetMessageHookMayChangeTheMessage)
   PostMessageA(h, WM_USER, 0, 0);
   ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
   EXPECT_EQ(m.message, static_cast<UINT>(WM_USER));
-  EXPECT_EQ(SetWindowsHookExA(2, &Hk::proc, nullptr, 0), nullptr);  // other kinds are not offered
+  EXPECT_EQ(SetWindowsHookExA(2, &Hk::proc, nullptr, 0), nullptr); // other kinds are not offered
 }
 
-TEST_F(WindowTest, MouseLeaveComesBeforeTheNextWindowsMove)
-{
+TEST_F(WindowTest, MouseLeaveComesBeforeTheNextWindowsMove) {
   HWND h = top(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
   HWND a = child(h, 1, 0, 0, 100, 100), b = child(h, 2, 100, 0, 100, 100);
   bvTestMouseMove(10, 10);
@@ -193,4 +185,4 @@ TEST_F(WindowTest, MouseLeaveComesBeforeTheNextWindowsMove)
   EXPECT_TRUE(rec.of(nullptr, {WM_MOUSELEAVE}).empty());
 }
 
-}  // namespace
+} // namespace

@@ -24,14 +24,12 @@ struct Recorder {
   // Answers in place of DefWindowProc, by message.
   std::map<UINT, std::function<LRESULT(HWND, WPARAM, LPARAM)>> answer;
 
-  static Recorder*& current()
-  {
+  static Recorder*& current() {
     static Recorder* r = nullptr;
     return r;
   }
 
-  static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l)
-  {
+  static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     Recorder* r = current();
     if (r) {
       r->log.push_back({h, m, w, l});
@@ -42,8 +40,7 @@ struct Recorder {
   }
 
   // Messages of one window (or all), keeping only those in `only` if given.
-  std::vector<UINT> of(HWND h, const std::vector<UINT>& only = {}) const
-  {
+  std::vector<UINT> of(HWND h, const std::vector<UINT>& only = {}) const {
     std::vector<UINT> out;
     for (const Recorded& r : log) {
       if (h && r.hwnd != h) continue;
@@ -52,8 +49,7 @@ struct Recorder {
     }
     return out;
   }
-  std::vector<std::pair<HWND, UINT>> pairs(const std::vector<UINT>& only) const
-  {
+  std::vector<std::pair<HWND, UINT>> pairs(const std::vector<UINT>& only) const {
     std::vector<std::pair<HWND, UINT>> out;
     for (const Recorded& r : log)
       if (std::find(only.begin(), only.end(), r.msg) != only.end()) out.push_back({r.hwnd, r.msg});
@@ -64,10 +60,9 @@ struct Recorder {
 // Resets the layer and registers the recording class "rec" (with double
 // clicks) and "recplain" (without).
 class WindowTest : public ::testing::Test {
- protected:
+protected:
   Recorder rec;
-  void SetUp() override
-  {
+  void SetUp() override {
     bvTestReset();
     Recorder::current() = &rec;
     for (const char* name : {"rec", "recplain"}) {
@@ -79,19 +74,17 @@ class WindowTest : public ::testing::Test {
       ASSERT_NE(RegisterClassA(&wc), 0);
     }
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     bvTestReset();
     Recorder::current() = nullptr;
   }
-  HWND top(DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, int x = 100, int y = 100, int w = 300, int h = 200)
-  {
+  HWND top(DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, int x = 100, int y = 100, int w = 300,
+           int h = 200) {
     return CreateWindowExA(0, "rec", "top", style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
   }
   HWND child(HWND parent, int id, int x, int y, int w, int h, DWORD style = WS_CHILD | WS_VISIBLE,
-             const char* cls = "rec")
-  {
-    return CreateWindowExA(0, cls, "", style, x, y, w, h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           nullptr, nullptr);
+             const char* cls = "rec") {
+    return CreateWindowExA(0, cls, "", style, x, y, w, h, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   }
 };

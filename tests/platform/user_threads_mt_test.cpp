@@ -12,29 +12,22 @@ namespace {
 std::atomic<DWORD> g_answeredOn{0};
 std::atomic<int> g_timerTicks{0};
 
-LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
+LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
-    case WM_USER:
-      g_answeredOn = GetCurrentThreadId();
-      return static_cast<LRESULT>(w * 2);
-    case WM_USER + 1:
-      PostQuitMessage(static_cast<int>(w));
-      return 0;
-    case WM_TIMER:
-      ++g_timerTicks;
-      KillTimer(h, w);
-      PostQuitMessage(99);
-      return 0;
-    default:
-      return DefWindowProcA(h, m, w, l);
+  case WM_USER: g_answeredOn = GetCurrentThreadId(); return static_cast<LRESULT>(w * 2);
+  case WM_USER + 1: PostQuitMessage(static_cast<int>(w)); return 0;
+  case WM_TIMER:
+    ++g_timerTicks;
+    KillTimer(h, w);
+    PostQuitMessage(99);
+    return 0;
+  default: return DefWindowProcA(h, m, w, l);
   }
 }
 
 class ThreadsTest : public ::testing::Test {
- protected:
-  void SetUp() override
-  {
+protected:
+  void SetUp() override {
     bvTestReset();
     g_answeredOn = 0;
     g_timerTicks = 0;
@@ -53,20 +46,20 @@ struct Shared {
 };
 
 // A thread with its own window and message loop.
-DWORD WINAPI loopThread(LPVOID p)
-{
+DWORD WINAPI loopThread(LPVOID p) {
   auto* s = static_cast<Shared*>(p);
-  s->hwnd = CreateWindowExA(0, "mt", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  s->hwnd =
+      CreateWindowExA(0, "mt", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   SetEvent(s->ready);
   MSG m;
-  while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+  while (GetMessageA(&m, nullptr, 0, 0) > 0)
+    DispatchMessageA(&m);
   s->exitCode = static_cast<int>(m.wParam);
   DestroyWindow(s->hwnd);
   return 0;
 }
 
-TEST_F(ThreadsTest, SendToAnotherThreadIsAnsweredThereWhileItWaits)
-{
+TEST_F(ThreadsTest, SendToAnotherThreadIsAnsweredThereWhileItWaits) {
   Shared s;
   s.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   DWORD tid = 0;
@@ -85,8 +78,7 @@ TEST_F(ThreadsTest, SendToAnotherThreadIsAnsweredThereWhileItWaits)
   CloseHandle(s.ready);
 }
 
-TEST_F(ThreadsTest, TimerSetHereTicksOnTheOwnersLoop)
-{
+TEST_F(ThreadsTest, TimerSetHereTicksOnTheOwnersLoop) {
   Shared s;
   s.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE t = CreateThread(nullptr, 0, loopThread, &s, 0, nullptr);
@@ -101,17 +93,15 @@ TEST_F(ThreadsTest, TimerSetHereTicksOnTheOwnersLoop)
   CloseHandle(s.ready);
 }
 
-DWORD WINAPI postsThreadMessage(LPVOID p)
-{
+DWORD WINAPI postsThreadMessage(LPVOID p) {
   PostThreadMessageA(*static_cast<DWORD*>(p), WM_APP, 7, 0);
   return 0;
 }
 
-TEST_F(ThreadsTest, ThreadMessagesReachTheThreadsQueue)
-{
+TEST_F(ThreadsTest, ThreadMessagesReachTheThreadsQueue) {
   DWORD me = GetCurrentThreadId();
   MSG m;
-  PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);  // this thread has a queue
+  PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE); // this thread has a queue
   HANDLE t = CreateThread(nullptr, 0, postsThreadMessage, &me, 0, nullptr);
   ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
   ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
@@ -122,14 +112,13 @@ TEST_F(ThreadsTest, ThreadMessagesReachTheThreadsQueue)
   EXPECT_FALSE(PostThreadMessageA(0xFFFFFF, WM_APP, 0, 0));
 }
 
-DWORD WINAPI makesWindowAndEnds(LPVOID p)
-{
-  *static_cast<HWND*>(p) = CreateWindowExA(0, "mt", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+DWORD WINAPI makesWindowAndEnds(LPVOID p) {
+  *static_cast<HWND*>(p) =
+      CreateWindowExA(0, "mt", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   return 0;
 }
 
-TEST_F(ThreadsTest, WindowsOfAnEndedThreadNoLongerKeepSendersWaiting)
-{
+TEST_F(ThreadsTest, WindowsOfAnEndedThreadNoLongerKeepSendersWaiting) {
   HWND h = nullptr;
   HANDLE t = CreateThread(nullptr, 0, makesWindowAndEnds, &h, 0, nullptr);
   ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
@@ -140,4 +129,4 @@ TEST_F(ThreadsTest, WindowsOfAnEndedThreadNoLongerKeepSendersWaiting)
   EXPECT_EQ(g_answeredOn.load(), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -8,11 +8,11 @@ namespace {
 
 using Msgs = std::vector<UINT>;
 
-TEST_F(WindowTest, CreationSendsMessagesInWindowsOrder)
-{
+TEST_F(WindowTest, CreationSendsMessagesInWindowsOrder) {
   HWND h = top(WS_OVERLAPPEDWINDOW);
   ASSERT_NE(h, nullptr);
-  EXPECT_EQ(rec.of(h), (Msgs{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
+  EXPECT_EQ(rec.of(h),
+            (Msgs{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
 
   rec.log.clear();
   HWND c = child(h, 7, 10, 10, 50, 20, WS_CHILD);
@@ -28,8 +28,7 @@ TEST_F(WindowTest, CreationSendsMessagesInWindowsOrder)
   EXPECT_EQ(GetParent(c), h);
 }
 
-TEST_F(WindowTest, CreationFailsWhenTheProcedureRefuses)
-{
+TEST_F(WindowTest, CreationFailsWhenTheProcedureRefuses) {
   rec.answer[WM_CREATE] = [](HWND, WPARAM, LPARAM) -> LRESULT { return -1; };
   std::size_t before = bvTestCountHandles(BvHandleKind::Window);
   EXPECT_EQ(top(), nullptr);
@@ -44,36 +43,40 @@ TEST_F(WindowTest, CreationFailsWhenTheProcedureRefuses)
   EXPECT_EQ(rec.of(nullptr, {WM_CREATE, WM_DESTROY, WM_NCDESTROY}), (Msgs{WM_NCDESTROY}));
 }
 
-TEST_F(WindowTest, CreationArgumentsAreChecked)
-{
-  EXPECT_EQ(CreateWindowExA(0, "nosuchclass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+TEST_F(WindowTest, CreationArgumentsAreChecked) {
+  EXPECT_EQ(
+      CreateWindowExA(0, "nosuchclass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
   // A child needs a live parent.
-  EXPECT_EQ(CreateWindowExA(0, "rec", "", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(
+      CreateWindowExA(0, "rec", "", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
   HWND h = top();
   DestroyWindow(h);
   EXPECT_EQ(child(h, 1, 0, 0, 5, 5), nullptr);
 }
 
-TEST_F(WindowTest, DestructionCascadesInOrder)
-{
+TEST_F(WindowTest, DestructionCascadesInOrder) {
   EXPECT_EQ(bvTestCountHandles(BvHandleKind::Window), 0u);
   HWND h = top();
   HWND a = child(h, 1, 0, 0, 20, 20);
   HWND a1 = child(a, 2, 0, 0, 5, 5);
-  HWND owned = CreateWindowExA(0, "rec", "owned", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, h, nullptr, nullptr, nullptr);
+  HWND owned = CreateWindowExA(0, "rec", "owned", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, h, nullptr,
+                               nullptr, nullptr);
   ASSERT_TRUE(owned && a1);
   EXPECT_EQ(GetWindow(owned, GW_OWNER), h);
   rec.log.clear();
   EXPECT_TRUE(DestroyWindow(h));
   auto seq = rec.pairs({WM_DESTROY, WM_NCDESTROY});
   std::vector<std::pair<HWND, UINT>> want = {
-      {owned, WM_DESTROY}, {owned, WM_NCDESTROY},  // owned windows go wholly first
-      {h, WM_DESTROY},     {a, WM_DESTROY},     {a1, WM_DESTROY},
-      {a1, WM_NCDESTROY},  {a, WM_NCDESTROY},   {h, WM_NCDESTROY},
+      {owned, WM_DESTROY}, {owned, WM_NCDESTROY}, // owned windows go wholly first
+      {h, WM_DESTROY},     {a, WM_DESTROY},       {a1, WM_DESTROY},
+      {a1, WM_NCDESTROY},  {a, WM_NCDESTROY},     {h, WM_NCDESTROY},
   };
   EXPECT_EQ(seq, want);
-  for (HWND x : {h, a, a1, owned}) EXPECT_FALSE(IsWindow(x));
+  for (HWND x : {h, a, a1, owned})
+    EXPECT_FALSE(IsWindow(x));
   // Calls on dead handles fail as Windows reports.
   EXPECT_FALSE(DestroyWindow(h));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
@@ -86,8 +89,7 @@ TEST_F(WindowTest, DestructionCascadesInOrder)
   EXPECT_EQ(bvTestCountHandles(BvHandleKind::Window), 0u);
 }
 
-TEST_F(WindowTest, HandlesAreTaggedAndNeverReused)
-{
+TEST_F(WindowTest, HandlesAreTaggedAndNeverReused) {
   HWND h = top();
   DestroyWindow(h);
   for (int i = 0; i < 50; ++i) {
@@ -102,21 +104,20 @@ TEST_F(WindowTest, HandlesAreTaggedAndNeverReused)
   CloseHandle(ev);
 }
 
-TEST_F(WindowTest, SubclassingReplacesTheProcedure)
-{
+TEST_F(WindowTest, SubclassingReplacesTheProcedure) {
   HWND h = top();
   static WNDPROC original;
   static std::vector<UINT> seen;
   seen.clear();
   struct Sub {
-    static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-    {
+    static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       seen.push_back(m);
       if (m == WM_USER + 1) return 42;
       return CallWindowProcA(original, w, m, wp, lp);
     }
   };
-  original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&Sub::proc)));
+  original = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&Sub::proc)));
   EXPECT_EQ(original, &Recorder::proc);
   rec.log.clear();
   EXPECT_EQ(SendMessageA(h, WM_USER + 1, 0, 0), 42);
@@ -132,18 +133,17 @@ TEST_F(WindowTest, SubclassingReplacesTheProcedure)
   EXPECT_EQ(rec.of(h, {WM_DESTROY}).size(), 1u);
 }
 
-TEST_F(WindowTest, ClassesAreRegisteredOnceAndKeptWhileUsed)
-{
+TEST_F(WindowTest, ClassesAreRegisteredOnceAndKeptWhileUsed) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "REC";  // names compare without case
+  wc.lpszClassName = "REC"; // names compare without case
   EXPECT_EQ(RegisterClassA(&wc), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
   HWND h = top();
   char name[8];
   EXPECT_EQ(GetClassNameA(h, name, sizeof name), 3);
   EXPECT_STREQ(name, "rec");
-  EXPECT_EQ(GetClassNameA(h, name, 2), 1);  // truncated, NUL-terminated
+  EXPECT_EQ(GetClassNameA(h, name, 2), 1); // truncated, NUL-terminated
   EXPECT_STREQ(name, "r");
   EXPECT_FALSE(UnregisterClassA("rec", nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
@@ -153,8 +153,7 @@ TEST_F(WindowTest, ClassesAreRegisteredOnceAndKeptWhileUsed)
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
 }
 
-TEST_F(WindowTest, ClassAndWindowValues)
-{
+TEST_F(WindowTest, ClassAndWindowValues) {
   HWND h = top();
   HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
   ASSERT_NE(cross, nullptr);
@@ -173,14 +172,14 @@ TEST_F(WindowTest, ClassAndWindowValues)
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
-TEST_F(WindowTest, FrameAndCaptionFollowTheMetrics)
-{
+TEST_F(WindowTest, FrameAndCaptionFollowTheMetrics) {
   struct Row {
     DWORD style;
     DWORD ex;
     int dx, dy;
   };
-  const int f = GetSystemMetrics(SM_CXFRAME), d = GetSystemMetrics(SM_CXDLGFRAME), b = GetSystemMetrics(SM_CXBORDER);
+  const int f = GetSystemMetrics(SM_CXFRAME), d = GetSystemMetrics(SM_CXDLGFRAME),
+            b = GetSystemMetrics(SM_CXBORDER);
   const int cap = GetSystemMetrics(SM_CYCAPTION), sm = GetSystemMetrics(SM_CYSMCAPTION);
   const Row rows[] = {
       {WS_OVERLAPPEDWINDOW, 0, 2 * f, cap + 2 * f},
@@ -188,11 +187,14 @@ TEST_F(WindowTest, FrameAndCaptionFollowTheMetrics)
       {WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, 2 * d, sm + 2 * d},
       {WS_POPUP | WS_BORDER, 0, 2 * b, 2 * b},
       {WS_POPUP, 0, 0, 0},
-      {WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)},
-      {WS_POPUP, WS_EX_CLIENTEDGE, 2 * GetSystemMetrics(SM_CXEDGE), 2 * GetSystemMetrics(SM_CYEDGE)},
+      {WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, GetSystemMetrics(SM_CXVSCROLL),
+       GetSystemMetrics(SM_CYHSCROLL)},
+      {WS_POPUP, WS_EX_CLIENTEDGE, 2 * GetSystemMetrics(SM_CXEDGE),
+       2 * GetSystemMetrics(SM_CYEDGE)},
   };
   for (const Row& r : rows) {
-    HWND h = CreateWindowExA(r.ex, "rec", "", r.style, 10, 10, 200, 150, nullptr, nullptr, nullptr, nullptr);
+    HWND h = CreateWindowExA(r.ex, "rec", "", r.style, 10, 10, 200, 150, nullptr, nullptr, nullptr,
+                             nullptr);
     ASSERT_NE(h, nullptr);
     RECT wr, cr;
     GetWindowRect(h, &wr);
@@ -209,23 +211,23 @@ TEST_F(WindowTest, FrameAndCaptionFollowTheMetrics)
   }
 }
 
-TEST_F(WindowTest, ShowMoveAndSizeSendTheirMessagesInsideTheCall)
-{
+TEST_F(WindowTest, ShowMoveAndSizeSendTheirMessagesInsideTheCall) {
   HWND h = top(WS_OVERLAPPEDWINDOW);
   HWND c = child(h, 1, 0, 0, 40, 30, WS_CHILD);
   rec.log.clear();
-  EXPECT_FALSE(ShowWindow(c, SW_SHOW));  // was hidden
+  EXPECT_FALSE(ShowWindow(c, SW_SHOW)); // was hidden
   EXPECT_EQ(rec.of(c, {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}),
             (Msgs{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
   rec.log.clear();
-  EXPECT_TRUE(ShowWindow(c, SW_SHOW));  // nothing changes, nothing is sent
+  EXPECT_TRUE(ShowWindow(c, SW_SHOW)); // nothing changes, nothing is sent
   EXPECT_TRUE(rec.log.empty());
 
   rec.log.clear();
   EXPECT_TRUE(MoveWindow(c, 5, 6, 70, 80, TRUE));
   EXPECT_EQ(rec.of(c, {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}),
             (Msgs{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
-  auto size = std::find_if(rec.log.begin(), rec.log.end(), [](const Recorded& r) { return r.msg == WM_SIZE; });
+  auto size = std::find_if(rec.log.begin(), rec.log.end(),
+                           [](const Recorded& r) { return r.msg == WM_SIZE; });
   ASSERT_NE(size, rec.log.end());
   EXPECT_EQ(size->wp, static_cast<WPARAM>(SIZE_RESTORED));
   EXPECT_EQ(LOWORD(size->lp), 70);
@@ -243,8 +245,7 @@ TEST_F(WindowTest, ShowMoveAndSizeSendTheirMessagesInsideTheCall)
   EXPECT_FALSE(ShowWindow(c, SW_HIDE));
 }
 
-TEST_F(WindowTest, MinimiseMaximiseAndRestoreReportTheirSizeCodes)
-{
+TEST_F(WindowTest, MinimiseMaximiseAndRestoreReportTheirSizeCodes) {
   HWND h = top();
   RECT before;
   GetWindowRect(h, &before);
@@ -260,7 +261,8 @@ TEST_F(WindowTest, MinimiseMaximiseAndRestoreReportTheirSizeCodes)
   for (const Row& r : rows) {
     rec.log.clear();
     ShowWindow(h, r.cmd);
-    auto it = std::find_if(rec.log.begin(), rec.log.end(), [&](const Recorded& x) { return x.hwnd == h && x.msg == WM_SIZE; });
+    auto it = std::find_if(rec.log.begin(), rec.log.end(),
+                           [&](const Recorded& x) { return x.hwnd == h && x.msg == WM_SIZE; });
     ASSERT_NE(it, rec.log.end()) << r.cmd;
     EXPECT_EQ(it->wp, r.code) << r.cmd;
     EXPECT_EQ(IsIconic(h) != 0, r.iconic);
@@ -271,8 +273,7 @@ TEST_F(WindowTest, MinimiseMaximiseAndRestoreReportTheirSizeCodes)
   EXPECT_TRUE(EqualRect(&before, &after));
 }
 
-TEST_F(WindowTest, TreeAndZOrder)
-{
+TEST_F(WindowTest, TreeAndZOrder) {
   HWND h = top();
   HWND a = child(h, 1, 0, 0, 10, 10), b = child(h, 2, 0, 0, 10, 10), c = child(h, 3, 0, 0, 10, 10);
   // Children keep creation order from the top: that is the Tab order.
@@ -294,14 +295,13 @@ TEST_F(WindowTest, TreeAndZOrder)
   EXPECT_EQ(GetTopWindow(nullptr), t2);
 }
 
-TEST_F(WindowTest, EnableSendsWmEnableAndDropsFocus)
-{
+TEST_F(WindowTest, EnableSendsWmEnableAndDropsFocus) {
   HWND h = top();
   HWND c = child(h, 1, 0, 0, 10, 10);
   SetFocus(c);
   EXPECT_EQ(GetFocus(), c);
   rec.log.clear();
-  EXPECT_FALSE(EnableWindow(c, FALSE));  // was enabled
+  EXPECT_FALSE(EnableWindow(c, FALSE)); // was enabled
   EXPECT_EQ(GetFocus(), nullptr);
   EXPECT_EQ(rec.of(c, {WM_KILLFOCUS, WM_ENABLE}), (Msgs{WM_KILLFOCUS, WM_ENABLE}));
   EXPECT_FALSE(IsWindowEnabled(c));
@@ -309,8 +309,7 @@ TEST_F(WindowTest, EnableSendsWmEnableAndDropsFocus)
   EXPECT_TRUE(IsWindowEnabled(c));
 }
 
-TEST_F(WindowTest, CoordinatesMapThroughTheTree)
-{
+TEST_F(WindowTest, CoordinatesMapThroughTheTree) {
   HWND h = top(WS_POPUP | WS_VISIBLE, 100, 50, 300, 200);
   HWND c = child(h, 1, 10, 20, 100, 100, WS_CHILD | WS_VISIBLE | WS_BORDER);
   POINT p{0, 0};
@@ -329,4 +328,4 @@ TEST_F(WindowTest, CoordinatesMapThroughTheTree)
   EXPECT_EQ(q.x, 11);
 }
 
-}  // namespace
+} // namespace

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,14 +20,12 @@ namespace vt = vfw_test;
 namespace {
 class Dir {
 public:
-  Dir()
-  {
+  Dir() {
     char pattern[] = "/tmp/bivista-vfw-XXXXXX";
     char* made = mkdtemp(pattern);
     path_ = made ? made : "";
   }
-  ~Dir()
-  {
+  ~Dir() {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
   }
@@ -37,19 +35,16 @@ private:
   std::string path_;
 };
 
-vt::Bytes readAll(const std::string& name)
-{
+vt::Bytes readAll(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return vt::Bytes(std::istreambuf_iterator<char>(in), {});
 }
-void writeAll(const std::string& name, const vt::Bytes& b)
-{
+void writeAll(const std::string& name, const vt::Bytes& b) {
   std::ofstream out(name, std::ios::binary);
   out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
-AVISTREAMINFOA videoInfo()
-{
+AVISTREAMINFOA videoInfo() {
   AVISTREAMINFOA info{};
   info.fccType = streamtypeVIDEO;
   info.fccHandler = mmioFOURCC('D', 'I', 'B', ' ');
@@ -59,8 +54,7 @@ AVISTREAMINFOA videoInfo()
   return info;
 }
 
-BITMAPINFOHEADER header24()
-{
+BITMAPINFOHEADER header24() {
   BITMAPINFOHEADER h{};
   h.biSize = sizeof h;
   h.biWidth = 4;
@@ -70,8 +64,7 @@ BITMAPINFOHEADER header24()
   return h;
 }
 
-TEST(VfwFile, WrittenCallByCallAndReadBack)
-{
+TEST(VfwFile, WrittenCallByCallAndReadBack) {
   Dir dir;
   std::string name = dir.file("a.avi");
   AVIFileInit();
@@ -87,7 +80,8 @@ TEST(VfwFile, WrittenCallByCallAndReadBack)
   BITMAPINFOHEADER h = header24();
   ASSERT_EQ(AVIStreamSetFormat(s, 0, &h, sizeof h), AVIERR_OK);
   for (int k = 0; k < 3; ++k) {
-    for (int i = 0; i < 24; ++i) bits[i] = (unsigned char)(k * 50 + i);
+    for (int i = 0; i < 24; ++i)
+      bits[i] = (unsigned char)(k * 50 + i);
     LONG wrote = 0, bytes = 0;
     ASSERT_EQ(AVIStreamWrite(s, k, 1, bits, 24, 0, &wrote, &bytes), AVIERR_OK);
     EXPECT_EQ(wrote, 1);
@@ -130,7 +124,8 @@ TEST(VfwFile, WrittenCallByCallAndReadBack)
     std::memcpy(&oh, out, sizeof oh);
     EXPECT_EQ(oh.biWidth, 4);
     EXPECT_EQ(oh.biBitCount, 24);
-    for (int i = 0; i < 24; ++i) ASSERT_EQ(out[40 + i], (unsigned char)(k * 50 + i));
+    for (int i = 0; i < 24; ++i)
+      ASSERT_EQ(out[40 + i], (unsigned char)(k * 50 + i));
   }
   EXPECT_EQ(AVIStreamGetFrameClose(g), AVIERR_OK);
   AVIStreamRelease(s);
@@ -138,19 +133,18 @@ TEST(VfwFile, WrittenCallByCallAndReadBack)
   AVIFileExit();
 }
 
-TEST(VfwFile, OpenModesAndMissingFiles)
-{
+TEST(VfwFile, OpenModesAndMissingFiles) {
   Dir dir;
   PAVIFILE file = reinterpret_cast<PAVIFILE>(1);
   EXPECT_EQ(AVIFileOpenA(&file, dir.file("none.avi").c_str(), OF_READ, nullptr), AVIERR_FILEOPEN);
   EXPECT_EQ(file, nullptr);
   EXPECT_EQ(AVIFileOpenA(&file, dir.file("x.avi").c_str(), OF_WRITE, nullptr), AVIERR_UNSUPPORTED);
   EXPECT_EQ(AVIFileOpenA(&file, dir.file("x.avi").c_str(), OF_CREATE, nullptr), AVIERR_BADFLAGS);
-  EXPECT_EQ(AVIFileOpenA(&file, dir.file("").c_str(), OF_WRITE | OF_CREATE, nullptr), AVIERR_FILEOPEN);
+  EXPECT_EQ(AVIFileOpenA(&file, dir.file("").c_str(), OF_WRITE | OF_CREATE, nullptr),
+            AVIERR_FILEOPEN);
 }
 
-TEST(VfwFile, StreamWithoutFormatLeavesNothingBehind)
-{
+TEST(VfwFile, StreamWithoutFormatLeavesNothingBehind) {
   Dir dir;
   std::string name = dir.file("empty.avi");
   PAVIFILE file = nullptr;
@@ -166,15 +160,14 @@ TEST(VfwFile, StreamWithoutFormatLeavesNothingBehind)
   EXPECT_TRUE(readAll(name).empty());
 }
 
-vt::Bytes frameData(int k)
-{
+vt::Bytes frameData(int k) {
   vt::Bytes b(24);
-  for (int i = 0; i < 24; ++i) b[std::size_t(i)] = (unsigned char)(k * 30 + i);
+  for (int i = 0; i < 24; ++i)
+    b[std::size_t(i)] = (unsigned char)(k * 30 + i);
   return b;
 }
 
-void expectFrames(const std::string& name, int count)
-{
+void expectFrames(const std::string& name, int count) {
   PAVIFILE file = nullptr;
   ASSERT_EQ(AVIFileOpenA(&file, name.c_str(), OF_READ, nullptr), AVIERR_OK);
   PAVISTREAM s = nullptr;
@@ -195,8 +188,7 @@ void expectFrames(const std::string& name, int count)
   AVIFileRelease(file);
 }
 
-TEST(VfwFile, FramesFoundWithoutIndexInsideRecordLists)
-{
+TEST(VfwFile, FramesFoundWithoutIndexInsideRecordLists) {
   Dir dir;
   std::string name = dir.file("rec.avi");
   vt::Bytes hdrl = vt::chunk("avih", vt::Bytes(56, 0));
@@ -212,14 +204,15 @@ TEST(VfwFile, FramesFoundWithoutIndexInsideRecordLists)
   expectFrames(name, 3);
 }
 
-TEST(VfwFile, IndexCountedFromTheFileStart)
-{
+TEST(VfwFile, IndexCountedFromTheFileStart) {
   Dir dir;
   std::string name = dir.file("abs.avi");
-  vt::Bytes b = vt::avi({vt::videoList(vt::dibHeader(4, 2, 24))}, {{"00db", frameData(0)}, {"00db", frameData(1)}});
+  vt::Bytes b = vt::avi({vt::videoList(vt::dibHeader(4, 2, 24))},
+                        {{"00db", frameData(0)}, {"00db", frameData(1)}});
   // Make every offset absolute.
   std::size_t movi = vt::find(b, "movi"), idx = vt::find(b, "idx1") + 8;
-  for (std::size_t e = idx; e + 16 <= b.size(); e += 16) vt::set32(b, e + 8, vt::get32(b, e + 8) + std::uint32_t(movi));
+  for (std::size_t e = idx; e + 16 <= b.size(); e += 16)
+    vt::set32(b, e + 8, vt::get32(b, e + 8) + std::uint32_t(movi));
   writeAll(name, b);
   expectFrames(name, 2);
 }
@@ -229,9 +222,8 @@ struct Answer {
   bool cancel;
 };
 
-BOOL answer(void* user, LPCSTR, UINT, const BITMAPINFOHEADER*, const VFW_COMPRESSOR_INFO* list, int count,
-            VFW_COMPRESSOR_CHOICE* choice)
-{
+BOOL answer(void* user, LPCSTR, UINT, const BITMAPINFOHEADER*, const VFW_COMPRESSOR_INFO* list,
+            int count, VFW_COMPRESSOR_CHOICE* choice) {
   auto* a = static_cast<Answer*>(user);
   if (a->cancel) return FALSE;
   EXPECT_EQ(count, 1);
@@ -241,8 +233,7 @@ BOOL answer(void* user, LPCSTR, UINT, const BITMAPINFOHEADER*, const VFW_COMPRES
   return TRUE;
 }
 
-TEST(VfwCompressors, OpenOnlyWhatIsInstalled)
-{
+TEST(VfwCompressors, OpenOnlyWhatIsInstalled) {
   struct Row {
     DWORD type, handler;
     UINT mode;
@@ -260,15 +251,14 @@ TEST(VfwCompressors, OpenOnlyWhatIsInstalled)
     EXPECT_EQ(hic != nullptr, r.opens) << std::hex << r.handler;
     if (hic) {
       EXPECT_EQ(ICClose(hic), ICERR_OK);
-      EXPECT_EQ(ICClose(hic), -1);  // closed handles stay dead
+      EXPECT_EQ(ICClose(hic), -1); // closed handles stay dead
     }
   }
 }
 
-TEST(VfwCompressors, ChoiceThroughTheHook)
-{
+TEST(VfwCompressors, ChoiceThroughTheHook) {
   COMPVARS v{};
-  EXPECT_FALSE(ICCompressorChoose(nullptr, 0, nullptr, nullptr, &v, nullptr));  // size not set
+  EXPECT_FALSE(ICCompressorChoose(nullptr, 0, nullptr, nullptr, &v, nullptr)); // size not set
   v.cbSize = sizeof v;
   VfwSetChooseHook(nullptr, nullptr);
   ASSERT_TRUE(ICCompressorChoose(nullptr, 0, nullptr, nullptr, &v, nullptr));
@@ -290,8 +280,7 @@ TEST(VfwCompressors, ChoiceThroughTheHook)
   VfwSetChooseHook(nullptr, nullptr);
 }
 
-TEST(VfwCompressors, SequenceMakesStandaloneJpegPictures)
-{
+TEST(VfwCompressors, SequenceMakesStandaloneJpegPictures) {
   COMPVARS v{};
   v.cbSize = sizeof v;
   v.hic = ICOpen(ICTYPE_VIDEO, mmioFOURCC('M', 'J', 'P', 'G'), ICMODE_COMPRESS);
@@ -300,7 +289,7 @@ TEST(VfwCompressors, SequenceMakesStandaloneJpegPictures)
   BITMAPINFO in{};
   in.bmiHeader = header24();
   in.bmiHeader.biBitCount = 8;
-  EXPECT_FALSE(ICSeqCompressFrameStart(&v, &in));  // palette input is not offered
+  EXPECT_FALSE(ICSeqCompressFrameStart(&v, &in)); // palette input is not offered
   in.bmiHeader.biBitCount = 24;
   ASSERT_TRUE(ICSeqCompressFrameStart(&v, &in));
   ASSERT_NE(v.lpbiOut, nullptr);
@@ -325,4 +314,4 @@ TEST(VfwCompressors, SequenceMakesStandaloneJpegPictures)
   EXPECT_EQ(ICSeqCompressFrame(&v, 0, bits, nullptr, nullptr), nullptr);
   ICCompressorFree(&v);
 }
-}  // namespace
+} // namespace

@@ -24,8 +24,7 @@ struct Seen {
 };
 Seen seen;
 
-LRESULT CALLBACK buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_LBUTTONDOWN) {
     SetCapture(h);
   } else if (msg == WM_LBUTTONUP && GetCapture() == h) {
@@ -36,17 +35,15 @@ LRESULT CALLBACK buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
   return DefWindowProcA(h, msg, wp, lp);
 }
 
-LRESULT CALLBACK fieldProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK fieldProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_LBUTTONDOWN) SetFocus(h);
   if (msg == WM_CHAR) seen.typed += static_cast<char>(wp);
   return DefWindowProcA(h, msg, wp, lp);
 }
 
 class X11Test : public ::testing::Test {
- protected:
-  void SetUp() override
-  {
+protected:
+  void SetUp() override {
     ASSERT_TRUE(server.start()) << "Xvfb did not start";
     setenv("DISPLAY", server.display.c_str(), 1);
     setenv("BIVISTA_DISPLAY", "x11", 1);
@@ -58,8 +55,7 @@ class X11Test : public ::testing::Test {
     std::filesystem::create_directories(dir);
   }
 
-  void TearDown() override
-  {
+  void TearDown() override {
     if (top) DestroyWindow(top);
     bvTestPump();
     bvX11Close();
@@ -69,15 +65,14 @@ class X11Test : public ::testing::Test {
   }
 
   // A framed window at (60, 40), 320 x 200, with a button and a field.
-  void showWindow(const char* title)
-  {
+  void showWindow(const char* title) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = "X11TestWindow";
     ASSERT_TRUE(RegisterClassA(&wc));
-    top = CreateWindowExA(0, "X11TestWindow", title, WS_OVERLAPPEDWINDOW, 60, 40, 320, 200, nullptr, nullptr,
-                          nullptr, nullptr);
+    top = CreateWindowExA(0, "X11TestWindow", title, WS_OVERLAPPEDWINDOW, 60, 40, 320, 200, nullptr,
+                          nullptr, nullptr, nullptr);
     ASSERT_NE(top, nullptr);
     wc.lpfnWndProc = buttonProc;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1);
@@ -87,10 +82,10 @@ class X11Test : public ::testing::Test {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = "X11TestField";
     ASSERT_TRUE(RegisterClassA(&wc));
-    button = CreateWindowExA(0, "X11TestButton", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 80, 24, top,
-                             reinterpret_cast<HMENU>(7), nullptr, nullptr);
-    edit = CreateWindowExA(WS_EX_CLIENTEDGE, "X11TestField", "", WS_CHILD | WS_VISIBLE, 10, 50, 200, 24, top,
-                           reinterpret_cast<HMENU>(8), nullptr, nullptr);
+    button = CreateWindowExA(0, "X11TestButton", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 80,
+                             24, top, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    edit = CreateWindowExA(WS_EX_CLIENTEDGE, "X11TestField", "", WS_CHILD | WS_VISIBLE, 10, 50, 200,
+                           24, top, reinterpret_cast<HMENU>(8), nullptr, nullptr);
     ASSERT_NE(button, nullptr);
     ASSERT_NE(edit, nullptr);
     ShowWindow(top, SW_SHOW);
@@ -102,8 +97,7 @@ class X11Test : public ::testing::Test {
   }
 
   // Screen position of a point of a child's client area.
-  POINT screenOf(HWND child, int x, int y)
-  {
+  POINT screenOf(HWND child, int x, int y) {
     POINT p{x, y};
     ClientToScreen(child, &p);
     return p;
@@ -115,11 +109,10 @@ class X11Test : public ::testing::Test {
   unsigned long xid = 0;
 };
 
-TEST_F(X11Test, WindowHasItsTitleSizeAndPlace)
-{
-  showWindow("C\xE2mera a\xE7\xE3o");  // Latin-1
+TEST_F(X11Test, WindowHasItsTitleSizeAndPlace) {
+  showWindow("C\xE2mera a\xE7\xE3o"); // Latin-1
   std::string info = run("xwininfo -id " + std::to_string(xid));
-  EXPECT_NE(info.find("\"C\xC3\xA2mera a\xC3\xA7\xC3\xA3o\""), std::string::npos) << info;  // UTF-8
+  EXPECT_NE(info.find("\"C\xC3\xA2mera a\xC3\xA7\xC3\xA3o\""), std::string::npos) << info; // UTF-8
   EXPECT_NE(info.find("Width: 320\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Height: 200\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Absolute upper-left X:  60\n"), std::string::npos) << info;
@@ -143,8 +136,7 @@ TEST_F(X11Test, WindowHasItsTitleSizeAndPlace)
   EXPECT_NE(info.find("Map State: IsUnMapped"), std::string::npos) << info;
 }
 
-TEST_F(X11Test, ClicksAndTypingFromXReachTheWindows)
-{
+TEST_F(X11Test, ClicksAndTypingFromXReachTheWindows) {
   showWindow("Entrada");
   POINT b = screenOf(button, 40, 12);
   run("xdotool mousemove --sync " + std::to_string(b.x) + " " + std::to_string(b.y) + " click 1");
@@ -158,18 +150,18 @@ TEST_F(X11Test, ClicksAndTypingFromXReachTheWindows)
   // Shift and the layout's translation give the capital and the symbol.
   run("xdotool type --delay 20 'ab1 Z!'");
   EXPECT_TRUE(pumpUntil([] { return seen.typed == "ab1 Z!"; })) << "typed \"" << seen.typed << "\"";
-  EXPECT_EQ(seen.clicks, 1);  // the click in the field is not the button's
+  EXPECT_EQ(seen.clicks, 1); // the click in the field is not the button's
 }
 
-TEST_F(X11Test, ScreenshotEqualsTheSurface)
-{
+TEST_F(X11Test, ScreenshotEqualsTheSurface) {
   showWindow("Imagem");
   EXPECT_EQ(x11test::differingPixels(top, xid, dir), 0u);
   // The window is not one plain colour (the check would be empty otherwise).
   std::vector<std::uint32_t> surface;
   int w = 0, h = 0;
   ASSERT_TRUE(bvTestWindowPixels(top, false, &surface, &w, &h));
-  EXPECT_NE(std::count(surface.begin(), surface.end(), surface[0]), static_cast<long>(surface.size()));
+  EXPECT_NE(std::count(surface.begin(), surface.end(), surface[0]),
+            static_cast<long>(surface.size()));
 }
 
-}  // namespace
+} // namespace

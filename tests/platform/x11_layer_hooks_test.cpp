@@ -19,28 +19,27 @@ struct Ran {
 };
 std::vector<Ran> ran;
 
-void recordWork(HWND hwnd, WPARAM wp, LPARAM lp) { ran.push_back(Ran{hwnd, wp, lp, GetCurrentThreadId()}); }
+void recordWork(HWND hwnd, WPARAM wp, LPARAM lp) {
+  ran.push_back(Ran{hwnd, wp, lp, GetCurrentThreadId()});
+}
 
 class LayerHooks : public WindowTest {
- protected:
-  void SetUp() override
-  {
+protected:
+  void SetUp() override {
     WindowTest::SetUp();
     ran.clear();
     frame = top(WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
     bvTestPump();
     rec.log.clear();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     bvwm::setScreenWork(nullptr);
     WindowTest::TearDown();
   }
   HWND frame = nullptr;
 };
 
-TEST_F(LayerHooks, ScreenWorkRunsOnTheWindowsThreadAndNeverReachesItsProcedure)
-{
+TEST_F(LayerHooks, ScreenWorkRunsOnTheWindowsThreadAndNeverReachesItsProcedure) {
   bvwm::setScreenWork(recordWork);
   // Posted from another thread, as the display's reader does.
   std::thread poster([&] { PostMessageA(frame, bvwm::kScreenWork, 7, 9); });
@@ -61,8 +60,7 @@ TEST_F(LayerHooks, ScreenWorkRunsOnTheWindowsThreadAndNeverReachesItsProcedure)
   EXPECT_TRUE(rec.of(frame, {bvwm::kScreenWork}).empty());
 }
 
-TEST_F(LayerHooks, PointerOutsideEndsTrackingEvenOverTheLayersOwnWindow)
-{
+TEST_F(LayerHooks, PointerOutsideEndsTrackingEvenOverTheLayersOwnWindow) {
   bvTestMouseMove(50, 50);
   bvTestPump();
   TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, frame, 0};
@@ -87,8 +85,7 @@ TEST_F(LayerHooks, PointerOutsideEndsTrackingEvenOverTheLayersOwnWindow)
   EXPECT_EQ(rec.of(frame, {WM_MOUSELEAVE}).size(), 1u);
 }
 
-TEST_F(LayerHooks, PointerOutsideStillReachesTheCaptureWindow)
-{
+TEST_F(LayerHooks, PointerOutsideStillReachesTheCaptureWindow) {
   bvTestMouseMove(50, 50);
   SetCapture(frame);
   bvTestPump();
@@ -97,10 +94,11 @@ TEST_F(LayerHooks, PointerOutsideStillReachesTheCaptureWindow)
   bvTestPump();
   auto moves = rec.of(frame, {WM_MOUSEMOVE});
   ASSERT_EQ(moves.size(), 1u);
-  auto it = std::find_if(rec.log.begin(), rec.log.end(), [](const Recorded& r) { return r.msg == WM_MOUSEMOVE; });
+  auto it = std::find_if(rec.log.begin(), rec.log.end(),
+                         [](const Recorded& r) { return r.msg == WM_MOUSEMOVE; });
   EXPECT_EQ(GET_X_LPARAM(it->lp), 500);
   EXPECT_EQ(GET_Y_LPARAM(it->lp), 20);
   ReleaseCapture();
 }
 
-}  // namespace
+} // namespace

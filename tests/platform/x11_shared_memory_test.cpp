@@ -23,25 +23,24 @@ struct Segment {
 };
 
 // The System V segments this process made, from the kernel's own table.
-std::vector<Segment> ourSegments()
-{
+std::vector<Segment> ourSegments() {
   std::vector<Segment> out;
   std::ifstream in("/proc/sysvipc/shm");
   std::string line;
-  std::getline(in, line);  // column names
+  std::getline(in, line); // column names
   while (std::getline(in, line)) {
     std::istringstream f(line);
     long key, id, perms, size, cpid, lpid, nattch;
-    if (!(f >> key >> id >> std::oct >> perms >> std::dec >> size >> cpid >> lpid >> nattch)) continue;
+    if (!(f >> key >> id >> std::oct >> perms >> std::dec >> size >> cpid >> lpid >> nattch))
+      continue;
     if (cpid == getpid()) out.push_back(Segment{perms, size, nattch});
   }
   return out;
 }
 
 class X11SharedMemory : public x11test::Session {
- protected:
-  void start(const std::vector<std::string>& serverOptions = {})
-  {
+protected:
+  void start(const std::vector<std::string>& serverOptions = {}) {
     open(serverOptions);
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
@@ -50,10 +49,9 @@ class X11SharedMemory : public x11test::Session {
     ASSERT_TRUE(RegisterClassA(&wc));
   }
 
-  HWND showLarge()
-  {
-    HWND top = CreateWindowExA(0, "X11Shared", "Partilhada", WS_OVERLAPPEDWINDOW, 30, 30, 640, 480, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND showLarge() {
+    HWND top = CreateWindowExA(0, "X11Shared", "Partilhada", WS_OVERLAPPEDWINDOW, 30, 30, 640, 480,
+                               nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(top, nullptr);
     windows.push_back(top);
     ShowWindow(top, SW_SHOW);
@@ -64,8 +62,7 @@ class X11SharedMemory : public x11test::Session {
   }
 };
 
-TEST_F(X11SharedMemory, SegmentsAreMarkedForRemovalAndGoneAtClose)
-{
+TEST_F(X11SharedMemory, SegmentsAreMarkedForRemovalAndGoneAtClose) {
   start();
   ASSERT_TRUE(bvX11SharedMemory());
   HWND top = showLarge();
@@ -73,8 +70,8 @@ TEST_F(X11SharedMemory, SegmentsAreMarkedForRemovalAndGoneAtClose)
   std::vector<Segment> shown = ourSegments();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_GE(shown[0].bytes, 640L * 480 * 4);
-  EXPECT_EQ(shown[0].attached, 2);            // us and the server
-  EXPECT_NE(shown[0].perms & 01000, 0);       // already removed: it goes when both let go
+  EXPECT_EQ(shown[0].attached, 2);      // us and the server
+  EXPECT_NE(shown[0].perms & 01000, 0); // already removed: it goes when both let go
 
   // A resize makes a new segment in place of the old one.
   SetWindowPos(top, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -93,8 +90,7 @@ TEST_F(X11SharedMemory, SegmentsAreMarkedForRemovalAndGoneAtClose)
   EXPECT_TRUE(ourSegments().empty());
 }
 
-TEST_F(X11SharedMemory, WithoutTheExtensionPlainImagesShowTheSame)
-{
+TEST_F(X11SharedMemory, WithoutTheExtensionPlainImagesShowTheSame) {
   start({"-extension", "MIT-SHM"});
   EXPECT_FALSE(bvX11SharedMemory());
   HWND top = showLarge();
@@ -102,4 +98,4 @@ TEST_F(X11SharedMemory, WithoutTheExtensionPlainImagesShowTheSame)
   EXPECT_TRUE(ourSegments().empty());
 }
 
-}  // namespace
+} // namespace

@@ -34,15 +34,16 @@ struct Xvfb {
   pid_t pid = -1;
   std::string display;
 
-  bool start(const std::vector<std::string>& extra = {})
-  {
+  bool start(const std::vector<std::string>& extra = {}) {
     int fds[2];
     if (pipe(fds) != 0) return false;
-    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+    std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                     "-screen",   "0",          "1024x768x24",
                                      "-nolisten", "tcp"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+      argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -58,15 +59,15 @@ struct Xvfb {
     }
     std::string number;
     char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+      number += c;
     close(fds[0]);
     if (number.empty()) return false;
     display = ":" + number;
     return true;
   }
 
-  void stop()
-  {
+  void stop() {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     int status;
@@ -75,22 +76,20 @@ struct Xvfb {
   }
 };
 
-inline std::string run(const std::string& command)
-{
+inline std::string run(const std::string& command) {
   std::string out;
   FILE* p = popen((command + " 2>&1").c_str(), "r");
   if (!p) return out;
   char buf[512];
   std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    out.append(buf, n);
   pclose(p);
   return out;
 }
 
 // Pumps the layer's queue until `done` or five seconds.
-template <typename F>
-bool pumpUntil(F done)
-{
+template <typename F> bool pumpUntil(F done) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < end) {
     bvTestPump();
@@ -101,8 +100,7 @@ bool pumpUntil(F done)
 }
 
 // The next number of a PPM header, past blanks and # comments.
-inline bool ppmNumber(std::istream& in, int* value)
-{
+inline bool ppmNumber(std::istream& in, int* value) {
   for (;;) {
     int c = in.peek();
     if (c == '#') {
@@ -117,17 +115,19 @@ inline bool ppmNumber(std::istream& in, int* value)
 }
 
 // Reads a binary PPM (P6, maxval 255) as 0x00RRGGBB words.
-inline bool readPpm(const std::filesystem::path& path, std::vector<std::uint32_t>* px, int* w, int* h)
-{
+inline bool readPpm(const std::filesystem::path& path, std::vector<std::uint32_t>* px, int* w,
+                    int* h) {
   std::ifstream in(path, std::ios::binary);
   char magic[2];
   int maxval;
   if (!in.read(magic, 2) || magic[0] != 'P' || magic[1] != '6') return false;
-  if (!ppmNumber(in, w) || !ppmNumber(in, h) || !ppmNumber(in, &maxval) || maxval != 255) return false;
+  if (!ppmNumber(in, w) || !ppmNumber(in, h) || !ppmNumber(in, &maxval) || maxval != 255)
+    return false;
   if (*w <= 0 || *h <= 0 || *w > 4096 || *h > 4096) return false;
   in.get();
   std::vector<unsigned char> rgb(static_cast<std::size_t>(*w) * *h * 3);
-  if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()))) return false;
+  if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())))
+    return false;
   px->resize(static_cast<std::size_t>(*w) * *h);
   for (std::size_t i = 0; i < px->size(); ++i)
     (*px)[i] = (rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
@@ -137,8 +137,7 @@ inline bool readPpm(const std::filesystem::path& path, std::vector<std::uint32_t
 // Pixels of the X window that differ from the window's surface (xwd, then
 // ImageMagick to PPM); fails the test when the screenshot cannot be had or
 // has another size.
-inline std::size_t differingPixels(HWND top, unsigned long xid, const std::filesystem::path& dir)
-{
+inline std::size_t differingPixels(HWND top, unsigned long xid, const std::filesystem::path& dir) {
   bvX11Sync();
   std::filesystem::path xwd = dir / "shot.xwd", ppm = dir / "shot.ppm";
   std::filesystem::remove(xwd);
@@ -153,16 +152,16 @@ inline std::size_t differingPixels(HWND top, unsigned long xid, const std::files
   EXPECT_EQ(sh, h);
   if (sw != w || sh != h || shot.empty()) return static_cast<std::size_t>(-1);
   std::size_t differing = 0;
-  for (std::size_t i = 0; i < shot.size(); ++i) differing += shot[i] != surface[i];
+  for (std::size_t i = 0; i < shot.size(); ++i)
+    differing += shot[i] != surface[i];
   return differing;
 }
 
 // A fresh Xvfb, the x11 screen open on it, the layer reset and a temporary
 // folder; all undone at the end.
 class Session : public ::testing::Test {
- protected:
-  void open(const std::vector<std::string>& serverOptions = {})
-  {
+protected:
+  void open(const std::vector<std::string>& serverOptions = {}) {
     ASSERT_TRUE(server.start(serverOptions)) << "Xvfb did not start";
     setenv("DISPLAY", server.display.c_str(), 1);
     setenv("BIVISTA_DISPLAY", "x11", 1);
@@ -173,8 +172,7 @@ class Session : public ::testing::Test {
     std::filesystem::create_directories(dir);
   }
 
-  void TearDown() override
-  {
+  void TearDown() override {
     for (HWND h : windows)
       if (IsWindow(h)) DestroyWindow(h);
     bvTestPump();
@@ -186,7 +184,7 @@ class Session : public ::testing::Test {
 
   Xvfb server;
   std::filesystem::path dir;
-  std::vector<HWND> windows;  // destroyed at the end
+  std::vector<HWND> windows; // destroyed at the end
 };
 
-}  // namespace x11test
+} // namespace x11test

@@ -20,7 +20,7 @@ struct PixelBox {
 };
 
 class OsmesaContext {
- public:
+public:
   static constexpr int kWidth = 320, kHeight = 240;
   OsmesaContext();
   ~OsmesaContext();
@@ -42,7 +42,7 @@ class OsmesaContext {
   // Pixels within tol of a colour.
   int countNear(Rgba colour, int tol = 8);
 
- private:
+private:
   void* ctx_ = nullptr;
   std::vector<uint8_t> buffer_;
   bool ok_ = false;

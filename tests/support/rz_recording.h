@@ -13,17 +13,17 @@
 
 struct RzRecordingConfig {
   int width = 100, height = 80;
-  double xRes = 4.0, yRes = 4.0;  // pixels per millimetre
+  double xRes = 4.0, yRes = 4.0; // pixels per millimetre
   int bpp = 24;
   int invertY = 0;
   bool refuseCreate = false;
   bool refuseActivate = false;
   bool refuseUpdate = false;
-  std::bitset<69> keepDefault;  // slots left as the library set them
-  std::map<std::string, long> reply;  // setter slots answering another value
-  int fontDim[4] = {9, 14, 11, 3};  // maximum width, height, ascent, descent
-  int charWidth = 7;                // textSize: characters x charWidth
-  unsigned char backdrop[3] = {10, 20, 30};  // what getImageRGB reads
+  std::bitset<69> keepDefault;              // slots left as the library set them
+  std::map<std::string, long> reply;        // setter slots answering another value
+  int fontDim[4] = {9, 14, 11, 3};          // maximum width, height, ascent, descent
+  int charWidth = 7;                        // textSize: characters x charWidth
+  unsigned char backdrop[3] = {10, 20, 30}; // what getImageRGB reads
 };
 
 struct RzRecordedImage {
@@ -35,7 +35,7 @@ struct RzRecordedImage {
 struct RzRecorder {
   RzRecordingConfig config;
   std::vector<std::string> log;
-  RzRecordedImage lastImage;  // copy of the planes of the last image put
+  RzRecordedImage lastImage; // copy of the planes of the last image put
   bool killed = false;
   int liveImages = 0;
 

@@ -17,19 +17,22 @@ SynthCamera obliqueCamera(double tiltDeg, double roll = 0) {
   return cam;
 }
 
-int grey(const std::vector<uint8_t>& rgb, int x, int y) { return rgb[3 * (y * 320 + x)]; }
+int grey(const std::vector<uint8_t>& rgb, int x, int y) {
+  return rgb[3 * (y * 320 + x)];
+}
 
 TEST(SynthCamera, FrontalViewIsTheIdentityRotation) {
   double eye[3] = {10, 20, -500};
   SynthCamera cam;
   ASSERT_EQ(1, synthLookAt(400, eye, 10, 20, 0, 160, 120, &cam));
   const double I[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  for (int k = 0; k < 9; ++k) EXPECT_NEAR(I[k], cam.R[k], 1e-12) << k;
+  for (int k = 0; k < 9; ++k)
+    EXPECT_NEAR(I[k], cam.R[k], 1e-12) << k;
   EXPECT_NEAR(-10, cam.T[0], 1e-9);
   EXPECT_NEAR(-20, cam.T[1], 1e-9);
   EXPECT_NEAR(500, cam.T[2], 1e-9);
   double u, v;
-  ASSERT_EQ(1, synthProject(&cam, 60, 20, &u, &v));  // 50 units right of the axis at depth 500
+  ASSERT_EQ(1, synthProject(&cam, 60, 20, &u, &v)); // 50 units right of the axis at depth 500
   EXPECT_NEAR(200, u, 1e-9);
   EXPECT_NEAR(120, v, 1e-9);
 }
@@ -49,7 +52,8 @@ TEST(SynthCamera, RotationIsProperAtObliqueViews) {
                  R[2] * (R[3] * R[7] - R[4] * R[6]);
     EXPECT_NEAR(1, det, 1e-12) << tilt;
     for (int r = 0; r < 3; ++r)
-      EXPECT_NEAR(1, R[3 * r] * R[3 * r] + R[3 * r + 1] * R[3 * r + 1] + R[3 * r + 2] * R[3 * r + 2],
+      EXPECT_NEAR(1,
+                  R[3 * r] * R[3 * r] + R[3 * r + 1] * R[3 * r + 1] + R[3 * r + 2] * R[3 * r + 2],
                   1e-12);
   }
 }
@@ -76,7 +80,8 @@ TEST(SynthTruth, HomographyAgreesWithProjection) {
   EXPECT_NEAR(t.image[0].x1, t.crossX[0][1], 1e-9);
   EXPECT_NEAR(t.image[0].y1, t.crossY[0][1], 1e-9);
   EXPECT_EQ(0, t.meets[0][2]);
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(1, t.visible[i]) << i;
+  for (int i = 0; i < 13; ++i)
+    EXPECT_EQ(1, t.visible[i]) << i;
   // The centre lies on the viewer's side: negative z, 600 from the target.
   EXPECT_LT(t.centre[2], 0);
   double dx = t.centre[0] - 170, dy = t.centre[1] - 125, dz = t.centre[2];
@@ -126,7 +131,8 @@ TEST(SynthRender, SameSeedSameFrameOtherSeedOtherNoise) {
   // Noise of sigma 4 around the paper: the mean of a blank corner stays near 220.
   double sum = 0;
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) sum += grey(a, x, y);
+    for (int x = 0; x < 8; ++x)
+      sum += grey(a, x, y);
   EXPECT_NEAR(220, sum / 64, 2.5);
 }
 
@@ -148,7 +154,8 @@ TEST(SynthRender, RefusesUnusableArguments) {
   EXPECT_EQ(0, synthRender(&m, &nan, &o, 320, 240, rgb.data(), rgb.size()));
   o.lineWidth = 0;
   EXPECT_EQ(0, synthRender(&m, &cam, &o, 320, 240, rgb.data(), rgb.size()));
-  for (uint8_t v : rgb) ASSERT_EQ(7, v);  // nothing written on refusal
+  for (uint8_t v : rgb)
+    ASSERT_EQ(7, v); // nothing written on refusal
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@ class AttributeList : public ToolkitTest {};
 
 struct Case {
   const char* text;
-  std::vector<std::string> dispatched;  // setter calls in order
+  std::vector<std::string> dispatched; // setter calls in order
   std::vector<std::pair<std::string, std::string>> stored;
 };
 
@@ -33,11 +33,11 @@ TEST_F(AttributeList, TableOfTexts) {
       {"T=\"a\\b\"", {"T=a\\b"}, {{"T", "a\\b"}}},
       {"T=\"unterminated", {"T=unterminated"}, {{"T", "unterminated"}}},
       {"T=\"\"", {"T="}, {{"T", ""}}},
-      {"A B=1", {"B=1"}, {{"B", "1"}}},  // a second word before '=' replaces the name
-      {"A=1 2", {"A=2"}, {{"A", "2"}}},  // a second word after '=' replaces the value
+      {"A B=1", {"B=1"}, {{"B", "1"}}}, // a second word before '=' replaces the name
+      {"A=1 2", {"A=2"}, {{"A", "2"}}}, // a second word after '=' replaces the value
       {",,A=1,,", {"A=1"}, {{"A", "1"}}},
       {"=1", {}, {}},
-      {"T=\xc9rro", {"T=\xc9rro"}, {{"T", "\xc9rro"}}},  // Latin-1 letters belong to words
+      {"T=\xc9rro", {"T=\xc9rro"}, {{"T", "\xc9rro"}}}, // Latin-1 letters belong to words
       {"A=\x01x", {"A=x"}, {{"A", "x"}}},
       {longText.c_str(), {"T=" + longWord.substr(0, 255)}, {{"T", longWord.substr(0, 255)}}},
   };
@@ -46,7 +46,8 @@ TEST_F(AttributeList, TableOfTexts) {
     calls().clear();
     EXPECT_EQ(VokSetAttributes(e, c.text), e);
     std::vector<std::string> expected;
-    for (const std::string& d : c.dispatched) expected.push_back("set user " + d);
+    for (const std::string& d : c.dispatched)
+      expected.push_back("set user " + d);
     EXPECT_EQ(calls(), expected) << c.text;
     for (const auto& [name, value] : c.stored) {
       const char* got = VokGetAttributeLocal(e, name.c_str());
@@ -78,4 +79,4 @@ TEST_F(AttributeList, NullArgumentsDoNothing) {
   VokDestroy(e);
 }
 
-}  // namespace
+} // namespace

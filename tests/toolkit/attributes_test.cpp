@@ -14,7 +14,7 @@ using vok_test::recorder;
 using vok_test::ToolkitTest;
 
 class Attributes : public ToolkitTest {
- protected:
+protected:
   void SetUp() override {
     ToolkitTest::SetUp();
     dialog = VokCreateDialog(VokCreateVbox(nullptr));
@@ -38,8 +38,8 @@ TEST_F(Attributes, ReadOrderIsLiveThenOwnThenAncestorsThenDefault) {
     bool live, own, inherited, fallback;
     const char* expected;
   } cases[] = {
-      {true, true, true, true, "live"},    {false, true, true, true, "own"},
-      {false, false, true, true, "parent"}, {false, false, false, true, "default"},
+      {true, true, true, true, "live"},      {false, true, true, true, "own"},
+      {false, false, true, true, "parent"},  {false, false, false, true, "default"},
       {false, false, false, false, nullptr},
   };
   for (const Case& c : cases) {
@@ -72,8 +72,8 @@ TEST_F(Attributes, InheritedAndLocalReadersSkipLiveAndDefaultValues) {
 }
 
 TEST_F(Attributes, SevenNamesAreNeverInheritedInAnyCase) {
-  const char* never[] = {"SIZE", "RASTERSIZE", "X", "Y", "VALUE", "TITLE", "ALIGNMENT",
-                         "size", "RasterSize", "x", "title", "Alignment"};
+  const char* never[] = {"SIZE",      "RASTERSIZE", "X",          "Y", "VALUE", "TITLE",
+                         "ALIGNMENT", "size",       "RasterSize", "x", "title", "Alignment"};
   for (const char* name : never) {
     VokSetAttribute(dialog, name, "parent value");
     EXPECT_EQ(VokGetAttribute(leaf, name), nullptr) << name;
@@ -160,12 +160,21 @@ TEST_F(Attributes, TypedReaders) {
     int boolean, integer, second;
     float real;
   } cases[] = {
-      {"YES", 1, 1, 0, 0.0f},    {"yes", 1, 0, 0, 0.0f},      {"ON", 1, 1, 0, 0.0f},
-      {"oN", 1, 0, 0, 0.0f},     {"NO", 0, 0, 0, 0.0f},       {"off", 0, 0, 0, 0.0f},
-      {"maybe", -1, 0, 0, 0.0f}, {"320x240", -1, 320, 240, 320.0f},
-      {"50x", -1, 50, 0, 50.0f}, {" 7", -1, 7, 0, 7.0f},      {"-3.5", -1, -3, 0, -3.5f},
-      {"", -1, 0, 0, 0.0f},      {"x12", -1, 0, 0, 0.0f},
-      {"10x 20", -1, 10, 20, 10.0f}, {"10 x20", -1, 10, 0, 10.0f},
+      {"YES", 1, 1, 0, 0.0f},
+      {"yes", 1, 0, 0, 0.0f},
+      {"ON", 1, 1, 0, 0.0f},
+      {"oN", 1, 0, 0, 0.0f},
+      {"NO", 0, 0, 0, 0.0f},
+      {"off", 0, 0, 0, 0.0f},
+      {"maybe", -1, 0, 0, 0.0f},
+      {"320x240", -1, 320, 240, 320.0f},
+      {"50x", -1, 50, 0, 50.0f},
+      {" 7", -1, 7, 0, 7.0f},
+      {"-3.5", -1, -3, 0, -3.5f},
+      {"", -1, 0, 0, 0.0f},
+      {"x12", -1, 0, 0, 0.0f},
+      {"10x 20", -1, 10, 20, 10.0f},
+      {"10 x20", -1, 10, 0, 10.0f},
       // Numbers beyond the int range are clamped.
       {"99999999999x-99999999999", -1, 2147483647, -2147483647 - 1, 99999999999.0f},
   };
@@ -190,11 +199,14 @@ TEST_F(Attributes, ParseColorTakesThreeNumbersOrAColourElementName) {
     int ok;
     unsigned r, g, b;
   } cases[] = {
-      {"1 2 3", 1, 1, 2, 3},         {"300 0 1000", 1, 300, 0, 1000},
-      {"  10   20 30 ", 1, 10, 20, 30}, {"10 20", 0, 7, 7, 7},
-      {"red", 0, 7, 7, 7},           {"", 0, 7, 7, 7},
-      {"leaf", 0, 7, 7, 7},  // an element that is no colour
-      {"-1 0 0", 1, 4294967295u, 0, 0},  // as "%u" reads it
+      {"1 2 3", 1, 1, 2, 3},
+      {"300 0 1000", 1, 300, 0, 1000},
+      {"  10   20 30 ", 1, 10, 20, 30},
+      {"10 20", 0, 7, 7, 7},
+      {"red", 0, 7, 7, 7},
+      {"", 0, 7, 7, 7},
+      {"leaf", 0, 7, 7, 7},             // an element that is no colour
+      {"-1 0 0", 1, 4294967295u, 0, 0}, // as "%u" reads it
       {"99999999999 1 2", 1, 4294967295u, 1, 2},
       {"1 2 x", 0, 7, 7, 7},
   };
@@ -254,7 +266,8 @@ TEST_F(Attributes, ListingShowsEveryOwnAttributeInTableOrder) {
 TEST_F(Attributes, ListingStopsAtTheLastWholeEntryThatFits) {
   VokElement* e = VokCreateUser();
   std::string value(1000, 'v');
-  for (int i = 0; i < 20; i++) VokSetAttributeCopy(e, ("N" + std::to_string(10 + i)).c_str(), value.c_str());
+  for (int i = 0; i < 20; i++)
+    VokSetAttributeCopy(e, ("N" + std::to_string(10 + i)).c_str(), value.c_str());
   std::string listing = VokGetAllAttributes(e);
   // Each entry N<dd>="v..." is 1006 characters, joined by commas: ten fit.
   EXPECT_EQ(listing.size(), 10u * 1007 - 1);
@@ -271,7 +284,8 @@ TEST(CompareNoCase, OrdersByFirstDifferingCharacter) {
       {"abc", "ABC", 0}, {"abc", "abd", -1}, {"b", "A", 1},
       {"ab", "abc", -1}, {"", "", 0},        {"x", "", 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(VokCompareNoCase(c.a, c.b), c.expected) << c.a << "/" << c.b;
+  for (const Case& c : cases)
+    EXPECT_EQ(VokCompareNoCase(c.a, c.b), c.expected) << c.a << "/" << c.b;
   const char* same = "Same";
   EXPECT_EQ(VokCompareNoCase(same, same), 0);
 }
@@ -280,7 +294,8 @@ TEST(PointerAttributes, KnownNamesOnly) {
   for (const char* name : {"CONID", "WID", "HFONT", "NATIVEPARENT", "PREVIEWDC", "HINSTANCE",
                            "voklua_object_table", "lua5_state_context"})
     EXPECT_EQ(vokIsPointerAttribute(name), 1) << name;
-  for (const char* name : {"wid", "TITLE", "_RZ_CANVAS"}) EXPECT_EQ(vokIsPointerAttribute(name), 0);
+  for (const char* name : {"wid", "TITLE", "_RZ_CANVAS"})
+    EXPECT_EQ(vokIsPointerAttribute(name), 0);
 }
 
-}  // namespace
+} // namespace

@@ -15,9 +15,9 @@ using vok_test::ToolkitTest;
 
 class Classes : public ToolkitTest {};
 
-const char* const kSlots[12] = {"SETNATURALSIZE", "SETCURRENTSIZE", "GETSIZE", "SETPOSITION",
-                                "CREATE",         "DESTROY",        "MAP",     "UNMAP",
-                                "SETATTR",        "GETATTR",        "GETDEFAULTATTR", "POPUP"};
+const char* const kSlots[12] = {
+    "SETNATURALSIZE", "SETCURRENTSIZE", "GETSIZE", "SETPOSITION",    "CREATE", "DESTROY", "MAP",
+    "UNMAP",          "SETATTR",        "GETATTR", "GETDEFAULTATTR", "POPUP"};
 
 TEST_F(Classes, NewClassIsRegisteredWithItsFormatAndDefaults) {
   VokClass* cls = vokClassNew("val", "s");
@@ -25,7 +25,8 @@ TEST_F(Classes, NewClassIsRegisteredWithItsFormatAndDefaults) {
   EXPECT_EQ(vokClassFind("val"), cls);
   EXPECT_STREQ(vokClassName(cls), "val");
   EXPECT_STREQ(vokClassParamFormat(cls), "s");
-  for (int i = 0; i < 11; i++) EXPECT_NE(vokClassGetMethod(cls, kSlots[i]), nullptr) << kSlots[i];
+  for (int i = 0; i < 11; i++)
+    EXPECT_NE(vokClassGetMethod(cls, kSlots[i]), nullptr) << kSlots[i];
   EXPECT_EQ(vokClassGetMethod(cls, "POPUP"), nullptr);
   EXPECT_EQ(vokClassNew("val", nullptr), nullptr);
   EXPECT_EQ(vokClassFind("val"), cls);
@@ -39,7 +40,9 @@ TEST_F(Classes, NamesOfTheLimitOrLongerAreRefused) {
   EXPECT_EQ(vokClassNew(std::string(5000, 'c').c_str(), nullptr), nullptr);
 }
 
-int popupAnswer(VokElement*, int x, int y) { return x * 100 + y; }
+int popupAnswer(VokElement*, int x, int y) {
+  return x * 100 + y;
+}
 
 TEST_F(Classes, MethodsAreSetByExactNameOnly) {
   VokClass* cls = vokClassNew("tabs", nullptr);
@@ -89,8 +92,8 @@ TEST_F(Classes, DefaultCurrentSizeTakesTheOfferOnlyWhereTheElementExpands) {
   struct Case {
     uint32_t expand;
     int width, height;
-  } cases[] = {{0, 10, 20}, {0x80, 100, 20}, {0x40, 100, 20}, {0x20, 10, 200},
-               {0x10, 10, 200}, {0xF0, 100, 200}};
+  } cases[] = {{0, 10, 20},     {0x80, 100, 20}, {0x40, 100, 20},
+               {0x20, 10, 200}, {0x10, 10, 200}, {0xF0, 100, 200}};
   for (const Case& c : cases) {
     VokElement* e = VokCreateByClass("plain");
     e->expand = c.expand;
@@ -172,9 +175,9 @@ TEST_F(Classes, BuiltInElementsGoToTheDriver) {
   vokCallUnmap(e);
   EXPECT_EQ(vokCallPopup(e, 0, 0), 0);
   EXPECT_EQ(w, 8);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"naturalSize b", "currentSize b 3x4",
-                                               "position b 5,6", "naturalSizeCanvas b",
-                                               "mapWithParent b p"}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"naturalSize b", "currentSize b 3x4", "position b 5,6",
+                                      "naturalSizeCanvas b", "mapWithParent b p"}));
   EXPECT_EQ(VokParentOf(e), parent);
   VokDestroy(parent);
   VokDestroy(e);
@@ -183,7 +186,8 @@ TEST_F(Classes, BuiltInElementsGoToTheDriver) {
 std::vector<void*> received;
 VokElement* createRecording(VokClass*, void** parameters) {
   received.clear();
-  for (void** p = parameters; p && *p; p++) received.push_back(*p);
+  for (void** p = parameters; p && *p; p++)
+    received.push_back(*p);
   return VokCreateUser();
 }
 
@@ -253,4 +257,4 @@ TEST(ClassLifecycle, CloseFreesManyClassesAndOpenStartsEmpty) {
   VokClose();
 }
 
-}  // namespace
+} // namespace

@@ -134,7 +134,9 @@ TEST_F(Constructors, ImageWithoutPixelsOrWithNegativeSizeHoldsNone) {
     bool pixels;
     const char* w;
     const char* h;
-  } cases[] = {{-5, 4, true, "0", "4"}, {4, -1, true, "4", "0"}, {0, 0, true, "0", "0"},
+  } cases[] = {{-5, 4, true, "0", "4"},
+               {4, -1, true, "4", "0"},
+               {0, 0, true, "0", "0"},
                {2, 2, false, "2", "2"}};
   unsigned char data[16] = {0};
   for (const Case& c : cases) {
@@ -154,15 +156,24 @@ TEST_F(Constructors, CreationByEveryBuiltInNameInAnyCase) {
     const char* type;
     const char* alignment;
   } cases[] = {
-      {"DIALOG", vokTypeDialog, nullptr}, {"Canvas", vokTypeCanvas, nullptr},
-      {"button", vokTypeButton, nullptr}, {"TOGGLE", vokTypeToggle, nullptr},
-      {"item", vokTypeItem, nullptr},     {"Label", vokTypeLabel, "ALEFT"},
-      {"frame", vokTypeFrame, nullptr},   {"LIST", vokTypeList, nullptr},
-      {"multiline", vokTypeMultiline, "ALEFT"}, {"TEXT", vokTypeText, "ALEFT"},
-      {"user", vokTypeUser, nullptr},     {"FILL", vokTypeFill, nullptr},
-      {"separator", vokTypeSeparator, nullptr}, {"HBOX", vokTypeHbox, "ATOP"},
-      {"zbox", vokTypeZbox, "NE"},        {"VBOX", vokTypeVbox, "ALEFT"},
-      {"menu", vokTypeMenu, nullptr},     {"RADIO", vokTypeRadio, nullptr},
+      {"DIALOG", vokTypeDialog, nullptr},
+      {"Canvas", vokTypeCanvas, nullptr},
+      {"button", vokTypeButton, nullptr},
+      {"TOGGLE", vokTypeToggle, nullptr},
+      {"item", vokTypeItem, nullptr},
+      {"Label", vokTypeLabel, "ALEFT"},
+      {"frame", vokTypeFrame, nullptr},
+      {"LIST", vokTypeList, nullptr},
+      {"multiline", vokTypeMultiline, "ALEFT"},
+      {"TEXT", vokTypeText, "ALEFT"},
+      {"user", vokTypeUser, nullptr},
+      {"FILL", vokTypeFill, nullptr},
+      {"separator", vokTypeSeparator, nullptr},
+      {"HBOX", vokTypeHbox, "ATOP"},
+      {"zbox", vokTypeZbox, "NE"},
+      {"VBOX", vokTypeVbox, "ALEFT"},
+      {"menu", vokTypeMenu, nullptr},
+      {"RADIO", vokTypeRadio, nullptr},
       {"SubMenu", vokTypeSubmenu, nullptr},
   };
   for (const Case& c : cases) {
@@ -215,4 +226,4 @@ TEST_F(Constructors, NameOf30CharactersIsRefusedBeforeTheRegistry) {
   VokDestroy(e);
 }
 
-}  // namespace
+} // namespace

@@ -72,8 +72,12 @@ TEST_F(ElementTree, DetachUnlinksMiddleAndOnlyChild) {
   VokDestroy(box);
 }
 
-int isLabel(VokElement*, VokElement* e) { return e->type == vokTypeLabel; }
-int isAnything(VokElement*, VokElement*) { return 1; }
+int isLabel(VokElement*, VokElement* e) {
+  return e->type == vokTypeLabel;
+}
+int isAnything(VokElement*, VokElement*) {
+  return 1;
+}
 
 TEST_F(ElementTree, FindInTreeSearchesPreOrderAndNeverTheRoot) {
   VokElement* deep = VokCreateLabel("deep");
@@ -142,8 +146,7 @@ std::vector<std::string>* destroyLog = nullptr;
 
 void recordDestroy(VokElement* e) {
   // The class's DESTROY runs detached and before any child goes.
-  destroyLog->push_back("destroy " + vok_test::label(e) +
-                        (e->parent ? " attached" : " detached") +
+  destroyLog->push_back("destroy " + vok_test::label(e) + (e->parent ? " attached" : " detached") +
                         (e->firstChild ? " with-children" : ""));
 }
 
@@ -165,8 +168,8 @@ TEST_F(ElementTree, DestroyRunsClassDestroyThenChildrenThenNativeThenNames) {
   vokElementSetNative(leaf, reinterpret_cast<void*>(3));
   log.clear();
   VokDestroy(dialog);
-  EXPECT_EQ(log, (std::vector<std::string>{"destroy probe detached with-children",
-                                           "unmap leaf", "unmap probe", "unmap dlg"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"destroy probe detached with-children", "unmap leaf",
+                                           "unmap probe", "unmap dlg"}));
   EXPECT_EQ(VokFindByName("probe"), nullptr);
   EXPECT_EQ(VokFindByName("leaf"), nullptr);
   EXPECT_EQ(VokFindByName("dlg"), nullptr);
@@ -268,4 +271,4 @@ TEST_F(ElementTree, AccessorsReadAndWriteTheirFields) {
   VokDestroy(e);
 }
 
-}  // namespace
+} // namespace

@@ -18,9 +18,13 @@ struct TableDeleter {
 };
 using Table = std::unique_ptr<VokHashTable, TableDeleter>;
 
-Table stringTable() { return Table(vokTableNew(VOK_TABLE_STRING_KEYS)); }
+Table stringTable() {
+  return Table(vokTableNew(VOK_TABLE_STRING_KEYS));
+}
 
-std::string key(int i) { return "key" + std::to_string(i); }
+std::string key(int i) {
+  return "key" + std::to_string(i);
+}
 
 TEST(HashTable, TextHashIsTimes31PlusSignedByte) {
   Table t = stringTable();
@@ -28,12 +32,9 @@ TEST(HashTable, TextHashIsTimes31PlusSignedByte) {
     const char* key;
     uint32_t hash;
   } cases[] = {
-      {"A", 65},
-      {"AB", 65 * 31 + 66},
-      {"", 0},
-      {"\xe9", static_cast<uint32_t>(-23)},  // bytes above 127 count as negative
-      {"Aa", 2112},
-      {"BB", 2112},
+      {"A", 65},    {"AB", 65 * 31 + 66},
+      {"", 0},      {"\xe9", static_cast<uint32_t>(-23)}, // bytes above 127 count as negative
+      {"Aa", 2112}, {"BB", 2112},
   };
   for (const Case& c : cases) {
     uint32_t h = 0;
@@ -48,9 +49,11 @@ TEST(HashTable, HashOfLongKeysIsTheSameRecurrence) {
   std::mt19937 rng(7);
   for (int round = 0; round < 200; round++) {
     std::string k;
-    for (size_t n = rng() % 40; n > 0; n--) k.push_back(static_cast<char>(1 + rng() % 255));
+    for (size_t n = rng() % 40; n > 0; n--)
+      k.push_back(static_cast<char>(1 + rng() % 255));
     uint32_t expected = 0;
-    for (char c : k) expected = expected * 31u + static_cast<uint32_t>(static_cast<signed char>(c));
+    for (char c : k)
+      expected = expected * 31u + static_cast<uint32_t>(static_cast<signed char>(c));
     uint32_t h = 0;
     vokTableHash(t.get(), k.c_str(), &h);
     ASSERT_EQ(h, expected) << k.size();
@@ -74,12 +77,14 @@ TEST(HashTable, SizedTableClampsIndexToLargestPrime) {
 TEST(HashTable, GrowsAtThe52ndKeyAndKeepsEveryKey) {
   Table t = stringTable();
   static int values[52];
-  for (int i = 0; i < 51; i++) vokTableSet(t.get(), key(i).c_str(), &values[i], 0);
+  for (int i = 0; i < 51; i++)
+    vokTableSet(t.get(), key(i).c_str(), &values[i], 0);
   EXPECT_EQ(t->bucketCount, 101u);
   vokTableSet(t.get(), key(51).c_str(), &values[51], 0);
   EXPECT_EQ(t->bucketCount, 401u);
   EXPECT_EQ(t->entryCount, 52u);
-  for (int i = 0; i < 52; i++) EXPECT_EQ(vokTableGet(t.get(), key(i).c_str()), &values[i]);
+  for (int i = 0; i < 52; i++)
+    EXPECT_EQ(vokTableGet(t.get(), key(i).c_str()), &values[i]);
 }
 
 TEST(HashTable, GrowsThroughEveryPrimeAndStopsAtTheLast) {
@@ -93,7 +98,8 @@ TEST(HashTable, GrowsThroughEveryPrimeAndStopsAtTheLast) {
   std::vector<uint32_t> primes(vokTablePrimes, vokTablePrimes + 9);
   EXPECT_EQ(seen, primes);
   EXPECT_EQ(t->entryCount, 70000u);
-  for (int i = 0; i < 70000; i += 997) EXPECT_EQ(vokTableGet(t.get(), key(i).c_str()), &value);
+  for (int i = 0; i < 70000; i += 997)
+    EXPECT_EQ(vokTableGet(t.get(), key(i).c_str()), &value);
 }
 
 TEST(HashTable, SameTextWithCopyKeepsOneCopy) {
@@ -212,27 +218,27 @@ TEST(HashTable, RandomOperationsAgreeWithUnorderedMap) {
   for (int step = 0; step < 30000; step++) {
     std::string k = key(static_cast<int>(rng() % 3000));
     switch (rng() % 4) {
-      case 0:
-      case 1: {
-        std::string v = "v" + std::to_string(rng() % 100);
-        vokTableSet(t.get(), k.c_str(), v.c_str(), 1);
-        model[k] = v;
-        break;
+    case 0:
+    case 1: {
+      std::string v = "v" + std::to_string(rng() % 100);
+      vokTableSet(t.get(), k.c_str(), v.c_str(), 1);
+      model[k] = v;
+      break;
+    }
+    case 2:
+      vokTableRemove(t.get(), k.c_str());
+      model.erase(k);
+      break;
+    default: {
+      auto* got = static_cast<const char*>(vokTableGet(t.get(), k.c_str()));
+      auto it = model.find(k);
+      if (it == model.end()) {
+        ASSERT_EQ(got, nullptr) << k;
+      } else {
+        ASSERT_NE(got, nullptr) << k;
+        ASSERT_EQ(it->second, got) << k;
       }
-      case 2:
-        vokTableRemove(t.get(), k.c_str());
-        model.erase(k);
-        break;
-      default: {
-        auto* got = static_cast<const char*>(vokTableGet(t.get(), k.c_str()));
-        auto it = model.find(k);
-        if (it == model.end()) {
-          ASSERT_EQ(got, nullptr) << k;
-        } else {
-          ASSERT_NE(got, nullptr) << k;
-          ASSERT_EQ(it->second, got) << k;
-        }
-      }
+    }
     }
     ASSERT_EQ(t->entryCount, model.size());
   }
@@ -241,8 +247,9 @@ TEST(HashTable, RandomOperationsAgreeWithUnorderedMap) {
     listed[static_cast<const char*>(k)] = static_cast<const char*>(vokTableCurrentValue(t.get()));
   EXPECT_EQ(listed, model);
   uint32_t sum = 0;
-  for (uint32_t b = 0; b < t->bucketCount; b++) sum += t->buckets[b].count;
+  for (uint32_t b = 0; b < t->bucketCount; b++)
+    sum += t->buckets[b].count;
   EXPECT_EQ(sum, t->entryCount);
 }
 
-}  // namespace
+} // namespace

@@ -22,8 +22,7 @@ struct Checked {
   std::string forced;
 };
 
-Checked check(const Mask& m, const char* text, int room = 50)
-{
+Checked check(const Mask& m, const char* text, int room = 50) {
   char forced[512];
   std::memset(forced, 'z', sizeof forced);
   int r = vokTextMaskCheck(m.head, text, forced, room);
@@ -37,8 +36,7 @@ struct Row {
   const char* forced;
 };
 
-TEST(TextMask, CheckTable)
-{
+TEST(TextMask, CheckTable) {
   const Row rows[] = {
       {"\\(3-3)#-\\(4-4)#", "123-4567", 1, ""},
       {"\\(3-3)#-\\(4-4)#", "12", 2, ""},
@@ -67,7 +65,7 @@ TEST(TextMask, CheckTable)
       {"\\(2-4)@", "ab", 1, ""},
       {"\\(2-4)@", "abcd", 1, ""},
       {"\\(2-4)@", "abcde", 0, ""},
-      {"\\(4-2)@", "abc", 1, ""},  // the counts are put in order
+      {"\\(4-2)@", "abc", 1, ""}, // the counts are put in order
       {"*", "?", 1, ""},
       {"\\*", "?", 0, ""},
       {"\\*", "*", 1, ""},
@@ -78,20 +76,20 @@ TEST(TextMask, CheckTable)
       {"[#@]", "-", 0, ""},
       {"[*]", "*", 1, ""},
       {"[\\]]", "]", 1, ""},
-      {"\\3[ab]c", "ab", 1, "c"},   // the state is that of the text with the forced characters
+      {"\\3[ab]c", "ab", 1, "c"}, // the state is that of the text with the forced characters
       {"\\3[ab]c", "abc", 1, ""},
       // forced texts
-      {"#-#", "5", 1, "-"},         // the digit after the separator is optional
+      {"#-#", "5", 1, "-"}, // the digit after the separator is optional
       {"(##)", "", 2, "("},
-      {"ab#", "", 1, "ab"},         // required characters are forced from the start
+      {"ab#", "", 1, "ab"}, // required characters are forced from the start
       {"ab#", "a", 1, "b"},
       {"a\\(3-3)bc", "a", 1, "bbbc"},
-      {"a\\(3-3)bc", "ab", 1, "bbc"},  // only the repetitions not typed yet
-      {"a\\(2-3)bc", "a", 2, ""},      // a varying count forces nothing
-      {"#*-", "5", 2, ""},             // "any" cannot be forced
+      {"a\\(3-3)bc", "ab", 1, "bbc"}, // only the repetitions not typed yet
+      {"a\\(2-3)bc", "a", 2, ""},     // a varying count forces nothing
+      {"#*-", "5", 2, ""},            // "any" cannot be forced
       {"##x", "1", 2, ""},            // two places forced "x" and "": none handed back
       {"##x", "12", 1, "x"},
-      {"\\0x-", "", 1, "-"},           // a zero count adds nothing and the collection goes on
+      {"\\0x-", "", 1, "-"}, // a zero count adds nothing and the collection goes on
       // beginnings found on an earlier path are kept
       {"\\3#5ab", "5a", 1, "b"},
       {"\\3#5ab#", "5a", 1, "b"},
@@ -106,11 +104,26 @@ TEST(TextMask, CheckTable)
   }
 }
 
-TEST(TextMask, InvalidPatternsCompileToNoMask)
-{
-  const char* bad[] = {"[ab",  "ab]",  "[a[b]]", "]", "\\",       "a\\",   "\\3",      "\\3\\4#",
-                       "\\(",  "\\(3", "\\(3-", "\\(3-4", "\\(3-4]", "\\(-4)", "\\(3-)#", "[a\\",
-                       "\\(12345678-1)#", "\\12345678#", "#\\(2-2)"};
+TEST(TextMask, InvalidPatternsCompileToNoMask) {
+  const char* bad[] = {"[ab",
+                       "ab]",
+                       "[a[b]]",
+                       "]",
+                       "\\",
+                       "a\\",
+                       "\\3",
+                       "\\3\\4#",
+                       "\\(",
+                       "\\(3",
+                       "\\(3-",
+                       "\\(3-4",
+                       "\\(3-4]",
+                       "\\(-4)",
+                       "\\(3-)#",
+                       "[a\\",
+                       "\\(12345678-1)#",
+                       "\\12345678#",
+                       "#\\(2-2)"};
   for (const char* p : bad)
     EXPECT_EQ(vokTextMaskCompile(p), nullptr) << p;
   EXPECT_EQ(vokTextMaskCompile(nullptr), nullptr);
@@ -119,8 +132,7 @@ TEST(TextMask, InvalidPatternsCompileToNoMask)
   EXPECT_NE(seven.head, nullptr);
 }
 
-TEST(TextMask, ChainLayout)
-{
+TEST(TextMask, ChainLayout) {
   Mask m("\\(2-5)#x[~a-c]");
   ASSERT_NE(m.head, nullptr);
   EXPECT_EQ(m.head->kind, VOKTEXTMASK_HEAD);
@@ -148,16 +160,14 @@ TEST(TextMask, ChainLayout)
   EXPECT_EQ(nofill.head->kind, VOKTEXTMASK_HEAD_NOFILL);
 }
 
-TEST(TextMask, NullHeadAcceptsEverything)
-{
+TEST(TextMask, NullHeadAcceptsEverything) {
   char forced[8] = "stale";
   EXPECT_EQ(vokTextMaskCheck(nullptr, "anything", forced, sizeof forced), 1);
   EXPECT_STREQ(forced, "");
   EXPECT_EQ(vokTextMaskCheck(nullptr, "anything", nullptr, 0), 1);
 }
 
-TEST(TextMask, ForcedPlaceIsOptional)
-{
+TEST(TextMask, ForcedPlaceIsOptional) {
   Mask m("\\(3-3)#-\\(4-4)#");
   ASSERT_NE(m.head, nullptr);
   EXPECT_EQ(vokTextMaskCheck(m.head, "123", nullptr, 0), 2);
@@ -165,8 +175,7 @@ TEST(TextMask, ForcedPlaceIsOptional)
   EXPECT_EQ(vokTextMaskCheck(m.head, "1234", nullptr, 0), 0);
 }
 
-TEST(TextMask, LongClassesGrow)
-{
+TEST(TextMask, LongClassesGrow) {
   // Expands to 36 characters; a long literal class as well.
   Mask a("[@@@@@@]");
   ASSERT_NE(a.head, nullptr);
@@ -179,8 +188,7 @@ TEST(TextMask, LongClassesGrow)
   EXPECT_EQ(check(b, "y").state, 0);
 }
 
-TEST(TextMask, LongForcedTextsAreCutToThePlace)
-{
+TEST(TextMask, LongForcedTextsAreCutToThePlace) {
   // 100 forced characters into a place of 31 and one of 50.
   Mask m("#\\(100-100)x");
   ASSERT_NE(m.head, nullptr);
@@ -188,7 +196,7 @@ TEST(TextMask, LongForcedTextsAreCutToThePlace)
   std::memset(place, '#', sizeof place);
   EXPECT_EQ(vokTextMaskCheck(m.head, "1", place, 32), 2);
   EXPECT_EQ(std::string(place), std::string(31, 'x'));
-  EXPECT_EQ(place[32], '#');  // nothing written beyond the place
+  EXPECT_EQ(place[32], '#'); // nothing written beyond the place
   // Filling in what came back and checking again goes on from there.
   std::string text = "1" + std::string(place);
   EXPECT_EQ(vokTextMaskCheck(m.head, text.c_str(), place, 50), 2);
@@ -198,8 +206,7 @@ TEST(TextMask, LongForcedTextsAreCutToThePlace)
   EXPECT_EQ(std::string(place), std::string(20, 'x'));
 }
 
-TEST(TextMask, ManyChoicesAndLongChainsAreCheckedInFull)
-{
+TEST(TextMask, ManyChoicesAndLongChainsAreCheckedInFull) {
   // 40 optional runs of up to nine digits: 10^40 ways to split a text.
   std::string p;
   for (int i = 0; i < 40; ++i)
@@ -225,8 +232,7 @@ TEST(TextMask, ManyChoicesAndLongChainsAreCheckedInFull)
   EXPECT_EQ(check(c, (chain + "a").c_str()).state, 0);
 }
 
-TEST(TextMask, ParseCount)
-{
+TEST(TextMask, ParseCount) {
   int n = -1;
   EXPECT_EQ(vokTextMaskParseCount("x123y", 1, &n), 4);
   EXPECT_EQ(n, 123);
@@ -237,4 +243,4 @@ TEST(TextMask, ParseCount)
   EXPECT_EQ(vokTextMaskParseCount("99999999", 0, &n), -1);
 }
 
-}  // namespace
+} // namespace

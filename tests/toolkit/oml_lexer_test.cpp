@@ -19,7 +19,7 @@ namespace {
 using vok_test::ToolkitTest;
 
 class OmlLexer : public ToolkitTest {
- protected:
+protected:
   void SetUp() override {
     ToolkitTest::SetUp();
     char pattern[] = "/tmp/vok_oml_XXXXXX";
@@ -28,7 +28,8 @@ class OmlLexer : public ToolkitTest {
   }
   void TearDown() override {
     vokOmlClose();
-    for (const std::string& f : files) unlink(f.c_str());
+    for (const std::string& f : files)
+      unlink(f.c_str());
     rmdir(dir.c_str());
     ToolkitTest::TearDown();
   }
@@ -73,7 +74,7 @@ TEST_F(OmlLexer, TokenTable) {
       {"Dialog(vbox)", {{9, "Dialog"}, {1, ""}, {9, "vbox"}, {2, ""}}},
       {"word \x1a after", {{5, "word"}}},
       {"x\x01y", {{5, "x\x01y"}}},
-      {"\x02", {{2, ""}}},  // a lone control character is its own kind
+      {"\x02", {{2, ""}}}, // a lone control character is its own kind
   };
   for (const Case& c : cases) {
     int error = -99;
@@ -89,9 +90,14 @@ TEST_F(OmlLexer, KeywordsGiveTheirTypeAndClassesGiveControl) {
     int kind;
     const char* type;
   } cases[] = {
-      {"Dialog", 9, vokTypeDialog}, {"HOTKEYS", 9, vokTypeKeyAction}, {"vbox", 9, vokTypeVbox},
-      {"user", 9, vokTypeUser},     {"MultiLine", 9, vokTypeMultiline}, {"separator", 9, vokTypeSeparator},
-      {"val", 5, nullptr},          {"keyaction", 5, nullptr},
+      {"Dialog", 9, vokTypeDialog},
+      {"HOTKEYS", 9, vokTypeKeyAction},
+      {"vbox", 9, vokTypeVbox},
+      {"user", 9, vokTypeUser},
+      {"MultiLine", 9, vokTypeMultiline},
+      {"separator", 9, vokTypeSeparator},
+      {"val", 5, nullptr},
+      {"keyaction", 5, nullptr},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(vokOmlOpen(write(c.word).c_str()), 0);
@@ -189,10 +195,11 @@ TEST(OmlKindNames, PrintableNames) {
   struct Case {
     int kind;
     const char* name;
-  } cases[] = {{-1, "end of file"}, {1, "("}, {2, ")"}, {3, "["}, {4, "string"},
-               {5, "identifier"}, {6, "number"}, {7, "="}, {8, ","}, {9, "function name"},
-               {10, "]"}, {0, ""}, {11, ""}, {-2, ""}};
-  for (const Case& c : cases) EXPECT_STREQ(vokOmlTokenKindName(c.kind), c.name) << c.kind;
+  } cases[] = {{-1, "end of file"}, {1, "("},      {2, ")"}, {3, "["}, {4, "string"},
+               {5, "identifier"},   {6, "number"}, {7, "="}, {8, ","}, {9, "function name"},
+               {10, "]"},           {0, ""},       {11, ""}, {-2, ""}};
+  for (const Case& c : cases)
+    EXPECT_STREQ(vokOmlTokenKindName(c.kind), c.name) << c.kind;
 }
 
-}  // namespace
+} // namespace

@@ -14,10 +14,18 @@ using vok_test::ToolkitTest;
 
 class Registry : public ToolkitTest {};
 
-int first(VokElement*) { return 1; }
-int second(VokElement*) { return 2; }
-int fallback(VokElement*) { return 99; }
-int idle(void) { return VOK_DEFAULT; }
+int first(VokElement*) {
+  return 1;
+}
+int second(VokElement*) {
+  return 2;
+}
+int fallback(VokElement*) {
+  return 99;
+}
+int idle(void) {
+  return VOK_DEFAULT;
+}
 
 TEST_F(Registry, RegisterReturnsThePreviousFunction) {
   EXPECT_EQ(VokRegisterFunction("cb", vokFn(first)), nullptr);
@@ -34,9 +42,8 @@ TEST_F(Registry, LookupTable) {
     bool withDefault;
     VokFunction expected;
   } cases[] = {
-      {"cb", false, vokFn(first)},     {"cb", true, vokFn(first)},
-      {"unknown", false, nullptr},     {"unknown", true, vokFn(fallback)},
-      {"vok-idle", false, nullptr},    {"vok-idle", true, nullptr},
+      {"cb", false, vokFn(first)},        {"cb", true, vokFn(first)},   {"unknown", false, nullptr},
+      {"unknown", true, vokFn(fallback)}, {"vok-idle", false, nullptr}, {"vok-idle", true, nullptr},
       {nullptr, true, nullptr},
   };
   VokRegisterFunction("cb", vokFn(first));
@@ -158,8 +165,9 @@ TEST_F(Registry, GlobalsWithAndWithoutCopyAndTheDriverFirst) {
   VokSetGlobal("LOCKLOOP", nullptr);
   EXPECT_EQ(VokGetGlobal("LOCKLOOP"), nullptr);
   EXPECT_EQ(VokGetGlobal(nullptr), nullptr);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"global LOCKLOOP=YES", "global PARENTDIALOG=app_dialog",
-                                               "global CURSORPOS=10x20", "global LOCKLOOP=(null)"}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"global LOCKLOOP=YES", "global PARENTDIALOG=app_dialog",
+                                      "global CURSORPOS=10x20", "global LOCKLOOP=(null)"}));
 }
 
 TEST_F(Registry, LanguageStartsPortugueseAndIsKeptAsACopy) {
@@ -191,7 +199,9 @@ TEST(RegistryLifecycle, CloseForgetsEverythingAndOpenStartsAfresh) {
   EXPECT_EQ(VokFindFunction("cb"), nullptr);
 }
 
-int failingOpen(void) { return 1; }
+int failingOpen(void) {
+  return 1;
+}
 
 TEST(RegistryLifecycle, DriverOpenFailureMakesOpenFail) {
   VokDriver d{};
@@ -203,4 +213,4 @@ TEST(RegistryLifecycle, DriverOpenFailureMakesOpenFail) {
   vokDriverInstall(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -60,7 +60,9 @@ inline VokElement* recMapWithParent(VokElement* e, VokElement* parent) {
   recorder().calls.push_back("mapWithParent " + label(e) + " " + label(parent));
   return e;
 }
-inline void recUnmap(VokElement* e) { recorder().calls.push_back("unmap " + label(e)); }
+inline void recUnmap(VokElement* e) {
+  recorder().calls.push_back("unmap " + label(e));
+}
 inline int recNaturalSize(VokElement* e) {
   recorder().calls.push_back("naturalSize " + label(e));
   return 0;
@@ -114,7 +116,7 @@ inline VokDriver recordingDriver() {
 
 // Opens the toolkit on the recording driver for each test.
 class ToolkitTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     recorder() = Recorder{};
     VokDriver d = recordingDriver();
@@ -129,4 +131,4 @@ class ToolkitTest : public ::testing::Test {
   static std::vector<std::string>& calls() { return recorder().calls; }
 };
 
-}  // namespace vok_test
+} // namespace vok_test

@@ -24,7 +24,7 @@ TEST(Solvers, ResultCodesAreOpposite) {
     A137[i][i] = float(i + 2);
     b137[i] = float(2 * (i + 2));
   }
-  A10[0][2] = A137[0][2] = 1;  // not just diagonal
+  A10[0][2] = A137[0][2] = 1; // not just diagonal
   b10[0] += 2, b137[0] += 2;
   EXPECT_EQ(1, solveLinear10(3, A10, b10));
   EXPECT_EQ(0, solveLinear(3, A137, b137));
@@ -61,17 +61,21 @@ TEST(Homography, UnitSquareWithWOneAtTheCentroid) {
 
 TEST(Homography, CollinearPairsLeaveItUntouched) {
   Point model[5], image[5];
-  for (int i = 0; i < 5; ++i) model[i] = {float(i), 0, 0}, image[i] = {float(10 * i), 5, 0};
+  for (int i = 0; i < 5; ++i)
+    model[i] = {float(i), 0, 0}, image[i] = {float(10 * i), 5, 0};
   Homography H;
-  for (float& v : H.h) v = 7;
+  for (float& v : H.h)
+    v = 7;
   EXPECT_EQ(0, fitHomography(&H, 5, model, image));
-  for (float v : H.h) EXPECT_EQ(7, v);
+  for (float v : H.h)
+    EXPECT_EQ(7, v);
 }
 
 TEST(Homography, RecoversTrueCamerasFromExactPairs) {
   LineModel* m = readLineModel(frames::modelPath().c_str());
   ASSERT_NE(nullptr, m);
-  const frames::Pose poses[] = {{420, 35, 10, 3, 520}, {500, 50, -30, -10, 600}, {380, 20, 60, 15, 450}};
+  const frames::Pose poses[] = {
+      {420, 35, 10, 3, 520}, {500, 50, -30, -10, 600}, {380, 20, 60, 15, 450}};
   for (const frames::Pose& p : poses) {
     const SynthCamera cam = frames::camera(p);
     Point model[128], image[128];
@@ -121,12 +125,14 @@ TEST(Grid, ColumnsOuterRowsInner) {
 }
 
 // Exact grid correspondences of a camera given as R (row-major) and T.
-void gridOf(double f, const double R[9], const double T[3], float xw[63], float yw[63], float Xd[63], float Yd[63]) {
+void gridOf(double f, const double R[9], const double T[3], float xw[63], float yw[63],
+            float Xd[63], float Yd[63]) {
   int k = 0;
   for (int i = 0; i < 7; ++i)
     for (int j = 0; j < 9; ++j, ++k) {
       const double x = 20 + 50.0 * i, y = 20 + 26.25 * j;
-      const double c[3] = {R[0] * x + R[1] * y + T[0], R[3] * x + R[4] * y + T[1], R[6] * x + R[7] * y + T[2]};
+      const double c[3] = {R[0] * x + R[1] * y + T[0], R[3] * x + R[4] * y + T[1],
+                           R[6] * x + R[7] * y + T[2]};
       xw[k] = float(x), yw[k] = float(y);
       Xd[k] = float(f * c[0] / c[2]);
       Yd[k] = float(f * c[1] / c[2]);
@@ -136,8 +142,10 @@ void gridOf(double f, const double R[9], const double T[3], float xw[63], float 
 TEST(Tsai, RecoversKnownCameras) {
   struct Row {
     double f, tilt, turn, roll, dist;
-    double tolF;  // relative
-  } rows[] = {{500, 30, 0, 0, 1000, 0.005}, {400, 40, 20, 5, 600, 0.005}, {700, 50, -35, -10, 900, 0.005},
+    double tolF; // relative
+  } rows[] = {{500, 30, 0, 0, 1000, 0.005},
+              {400, 40, 20, 5, 600, 0.005},
+              {700, 50, -35, -10, 900, 0.005},
               {450, 35, 170, 3, 700, 0.005}};
   for (const Row& r : rows) {
     const SynthCamera cam = frames::camera({r.f, r.tilt, r.turn, r.roll, r.dist});
@@ -145,8 +153,10 @@ TEST(Tsai, RecoversKnownCameras) {
     gridOf(r.f, cam.R, cam.T, xw, yw, Xd, Yd);
     ASSERT_EQ(1, tsaiCalibrate(63, xw, yw, Xd, Yd, &f, T, R)) << r.tilt;
     EXPECT_NEAR(r.f, f, r.f * r.tolF) << r.tilt;
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(cam.T[k], T[k], 0.005 * r.dist) << r.tilt << " T" << k;
-    for (int k = 0; k < 9; ++k) EXPECT_NEAR(cam.R[k], R[k], 0.005) << r.tilt << " R" << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(cam.T[k], T[k], 0.005 * r.dist) << r.tilt << " T" << k;
+    for (int k = 0; k < 9; ++k)
+      EXPECT_NEAR(cam.R[k], R[k], 0.005) << r.tilt << " R" << k;
   }
 }
 
@@ -158,8 +168,10 @@ TEST(Tsai, TheWorkedExampleOfThirtyDegreesAboutX) {
   gridOf(500, R, T, xw, yw, Xd, Yd);
   ASSERT_EQ(1, tsaiCalibrate(63, xw, yw, Xd, Yd, &f, t, r));
   EXPECT_NEAR(500, f, 0.5);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(T[k], t[k], 1.0) << k;
-  for (int k = 0; k < 9; ++k) EXPECT_NEAR(R[k], r[k], 1e-3) << k;
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(T[k], t[k], 1.0) << k;
+  for (int k = 0; k < 9; ++k)
+    EXPECT_NEAR(R[k], r[k], 1e-3) << k;
 }
 
 TEST(Tsai, NegativeFocalComesBackPositiveWithFlippedColumn) {
@@ -171,8 +183,10 @@ TEST(Tsai, NegativeFocalComesBackPositiveWithFlippedColumn) {
   // The image is the true one turned by 180 degrees about the optical
   // axis: that camera has the first two rows of R and Tx, Ty negated, the
   // third row and Tz unchanged.
-  for (int k = 0; k < 6; ++k) EXPECT_NEAR(-cam.R[k], R[k], 0.005) << k;
-  for (int k = 6; k < 9; ++k) EXPECT_NEAR(cam.R[k], R[k], 0.005) << k;
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(-cam.R[k], R[k], 0.005) << k;
+  for (int k = 6; k < 9; ++k)
+    EXPECT_NEAR(cam.R[k], R[k], 0.005) << k;
   EXPECT_NEAR(-cam.T[0], T[0], 1);
   EXPECT_NEAR(-cam.T[1], T[1], 1);
   EXPECT_NEAR(cam.T[2], T[2], 1);
@@ -180,10 +194,11 @@ TEST(Tsai, NegativeFocalComesBackPositiveWithFlippedColumn) {
 
 TEST(Tsai, CollinearImageFails) {
   float xw[63], yw[63], Xd[63], Yd[63], f = 3, T[3] = {1, 2, 3}, R[9] = {};
-  for (int k = 0; k < 63; ++k) xw[k] = float(k % 7), yw[k] = float(k / 7), Xd[k] = float(k), Yd[k] = 0;
+  for (int k = 0; k < 63; ++k)
+    xw[k] = float(k % 7), yw[k] = float(k / 7), Xd[k] = float(k), Yd[k] = 0;
   EXPECT_EQ(0, tsaiCalibrate(63, xw, yw, Xd, Yd, &f, T, R));
   EXPECT_EQ(3, f);
-  EXPECT_EQ(0, tsaiCalibrate(65, xw, yw, Xd, Yd, &f, T, R));  // more than the arrays hold
+  EXPECT_EQ(0, tsaiCalibrate(65, xw, yw, Xd, Yd, &f, T, R)); // more than the arrays hold
 }
 
 TEST(Camera, IdentityAndTheFrustumNumbers) {
@@ -225,12 +240,13 @@ TEST(Camera, MatricesProjectPointsOntoTheTrueCameraPixels) {
                          -(cam.R[2] * cam.T[0] + cam.R[5] * cam.T[1] + cam.R[8] * cam.T[2])};
     EXPECT_NEAR(C[0], cx, 0.5);
     EXPECT_NEAR(C[1], cy, 0.5);
-    EXPECT_NEAR(-C[2], cz, 0.5);  // above the pattern in GL's world
+    EXPECT_NEAR(-C[2], cz, 0.5); // above the pattern in GL's world
     GlMatrix mv, pr;
     toGlModelview(T, R, &mv);
     toGlProjection(f, 100, 2 * std::sqrt(cx * cx + cy * cy + cz * cz), 320, 240, &pr);
     double mvd[16], prd[16];
-    for (int k = 0; k < 16; ++k) mvd[k] = mv.m[k], prd[k] = pr.m[k];
+    for (int k = 0; k < 16; ++k)
+      mvd[k] = mv.m[k], prd[k] = pr.m[k];
     const GLint viewport[4] = {0, 0, 320, 240};
     for (double x : {30.0, 170.0, 310.0})
       for (double y : {25.0, 125.0, 225.0})
@@ -250,4 +266,4 @@ TEST(Camera, MatricesProjectPointsOntoTheTrueCameraPixels) {
   }
 }
 
-}  // namespace
+} // namespace

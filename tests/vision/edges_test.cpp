@@ -14,16 +14,20 @@
 namespace {
 
 class Edges : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(1, readModelLines(320, 240, 10, 10, frames::modelPath().c_str())); }
+protected:
+  void SetUp() override {
+    ASSERT_EQ(1, readModelLines(320, 240, 10, 10, frames::modelPath().c_str()));
+  }
   void TearDown() override { freeTrackerBuffers(); }
-  std::vector<uint8_t> grey = std::vector<uint8_t>(320 * 240, 0), edges = std::vector<uint8_t>(320 * 240, 99);
+  std::vector<uint8_t> grey = std::vector<uint8_t>(320 * 240, 0),
+                       edges = std::vector<uint8_t>(320 * 240, 99);
 };
 
 TEST(Grey, KnownColours) {
   struct Row {
     uint8_t r, g, b, grey;
-  } rows[] = {{255, 255, 255, 0}, {0, 0, 0, 255}, {255, 0, 0, 201}, {0, 255, 0, 73}, {0, 0, 255, 237}};
+  } rows[] = {
+      {255, 255, 255, 0}, {0, 0, 0, 255}, {255, 0, 0, 201}, {0, 255, 0, 73}, {0, 0, 255, 237}};
   for (const Row& c : rows) {
     const uint8_t rgb[3] = {c.r, c.g, c.b};
     uint8_t out = 7;
@@ -36,7 +40,8 @@ TEST(Grey, GreyRampsInvertToWithinOneLevelBelow) {
   // Equal components k give v = k up to float rounding, which truncation
   // may turn into k - 1 but never into anything else.
   std::vector<uint8_t> rgb(256 * 3), out(256);
-  for (int k = 0; k < 256; ++k) rgb[3 * k] = rgb[3 * k + 1] = rgb[3 * k + 2] = uint8_t(k);
+  for (int k = 0; k < 256; ++k)
+    rgb[3 * k] = rgb[3 * k + 1] = rgb[3 * k + 2] = uint8_t(k);
   rgbToInvertedGray(16, 16, rgb.data(), out.data());
   for (int k = 0; k < 256; ++k) {
     const int v = 255 - out[k];
@@ -49,8 +54,10 @@ TEST(Grey, GreyRampsInvertToWithinOneLevelBelow) {
 TEST_F(Edges, UniformPictureHasNoEdges) {
   std::fill(grey.begin(), grey.end(), 137);
   laplacianEdges(grey.data(), 1, edges.data());
-  for (uint8_t e : edges) ASSERT_EQ(0, e);
-  for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(16 * 137, tracker.smoothedImage[i]);
+  for (uint8_t e : edges)
+    ASSERT_EQ(0, e);
+  for (int i = 0; i < 320 * 240; ++i)
+    ASSERT_EQ(16 * 137, tracker.smoothedImage[i]);
 }
 
 TEST_F(Edges, SinglePixelAtBothThresholds) {
@@ -88,16 +95,19 @@ TEST_F(Edges, AgreesWithTheFiveByFiveKernelInside) {
   const int shifts[5][3] = {{0, 0, 4}, {1, 0, -1}, {-1, 0, -1}, {0, 1, -1}, {0, -1, -1}};
   for (const auto& s : shifts)
     for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i) K[1 + j + s[1]][1 + i + s[0]] += s[2] * B[j][i];
+      for (int i = 0; i < 3; ++i)
+        K[1 + j + s[1]][1 + i + s[0]] += s[2] * B[j][i];
   std::mt19937 rng(11);
-  for (auto& g : grey) g = uint8_t(rng() % 4 == 0 ? rng() : 128);
+  for (auto& g : grey)
+    g = uint8_t(rng() % 4 == 0 ? rng() : 128);
   for (int t : {1, 20, 50}) {
     laplacianEdges(grey.data(), t, edges.data());
     for (int y = 2; y < 238; ++y)
       for (int x = 2; x < 318; ++x) {
         long L = 0;
         for (int j = -2; j <= 2; ++j)
-          for (int i = -2; i <= 2; ++i) L += K[j + 2][i + 2] * grey[(y + j) * 320 + x + i];
+          for (int i = -2; i <= 2; ++i)
+            L += K[j + 2][i + 2] * grey[(y + j) * 320 + x + i];
         const int want = L < 16 * t ? 0 : 16 * int(std::sqrt(double(L) / 16.0));
         ASSERT_EQ(want, edges[y * 320 + x]) << x << "," << y << " t " << t;
       }
@@ -110,7 +120,8 @@ TEST_F(Edges, StrongestResponseIsTheTopByte) {
   for (int c : {2 * 320 + 2, 2 * 320 + 160, 120 * 320 + 317}) {
     std::fill(grey.begin(), grey.end(), 0);
     for (int j = -1; j <= 1; ++j)
-      for (int i = -1; i <= 1; ++i) grey[c + j * 320 + i] = 255;
+      for (int i = -1; i <= 1; ++i)
+        grey[c + j * 320 + i] = 255;
     laplacianEdges(grey.data(), 1, edges.data());
     EXPECT_EQ(240, edges[c]);
     EXPECT_EQ(4080, tracker.smoothedImage[c]);
@@ -135,4 +146,4 @@ TEST_F(Edges, RidgesFollowTheRenderedLines) {
   }
 }
 
-}  // namespace
+} // namespace

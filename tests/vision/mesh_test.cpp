@@ -61,7 +61,8 @@ TEST(Mesh, SampleRowsBeginTheirParts) {
       {3, 0, {1.456f, 0.697f, 1.272f, -1, 0, 0}},
   };
   for (const Row& r : rows)
-    for (int c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(r.v[c], p[r.part].vertices[r.vertex][c]) << r.part << " " << c;
+    for (int c = 0; c < 6; ++c)
+      EXPECT_FLOAT_EQ(r.v[c], p[r.part].vertices[r.vertex][c]) << r.part << " " << c;
   struct Tri {
     int part, a, b, c;
   };
@@ -90,10 +91,12 @@ TEST(Mesh, IndicesNormalsAndExtent) {
       const float* d = p[i].vertices[v];
       EXPECT_EQ(1, used[v]) << "part " << i << " vertex " << v << " is in no triangle";
       EXPECT_NEAR(1.0, std::sqrt(d[3] * d[3] + d[4] * d[4] + d[5] * d[5]), 1e-3) << i << " " << v;
-      for (int c = 0; c < 3; ++c) plo[c] = std::min(plo[c], d[c]), phi[c] = std::max(phi[c], d[c]);
+      for (int c = 0; c < 3; ++c)
+        plo[c] = std::min(plo[c], d[c]), phi[c] = std::max(phi[c], d[c]);
     }
     if (i == 0) {
-      for (int c = 0; c < 3; ++c) lo[c] = plo[c], hi[c] = phi[c];
+      for (int c = 0; c < 3; ++c)
+        lo[c] = plo[c], hi[c] = phi[c];
     } else {
       for (int c = 0; c < 3; ++c) {
         EXPECT_GE(plo[c], lo[c]) << "part " << i << " leaves the body's box";
@@ -120,7 +123,8 @@ TEST(Mesh, DataIsWhatTheGeneratorWrites) {
   std::string generated;
   char buf[4096];
   size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) generated.append(buf, n);
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+    generated.append(buf, n);
   ASSERT_EQ(0, pclose(pipe));
   std::ifstream f(src + "/vision/mesh_data.cpp", std::ios::binary);
   std::stringstream committed;
@@ -167,11 +171,13 @@ TEST(Mesh, DrawSendsEveryCornerScaledAndInOrder) {
     ASSERT_EQ(GL_POLYGON_TOKEN, GLint(fb[i]));
     const int n = int(fb[i + 1]);
     ASSERT_EQ(3, n);
-    while (tri >= p[part].triangleCount) ++part, tri = 0;
+    while (tri >= p[part].triangleCount)
+      ++part, tri = 0;
     for (int k = 0; k < 3; ++k) {
       const float* v = p[part].vertices[p[part].triangles[tri][k]];
       const float wx = fb[i + 2 + 3 * k], wy = fb[i + 3 + 3 * k];
-      if (std::fabs(wx - (60 + v[0] * meshScale)) > 0.01f || std::fabs(wy - (100 + v[1] * meshScale)) > 0.01f)
+      if (std::fabs(wx - (60 + v[0] * meshScale)) > 0.01f ||
+          std::fabs(wy - (100 + v[1] * meshScale)) > 0.01f)
         ++mismatches;
       ++corners;
     }
@@ -183,4 +189,4 @@ TEST(Mesh, DrawSendsEveryCornerScaledAndInOrder) {
   EXPECT_EQ(0, mismatches);
 }
 
-}  // namespace
+} // namespace

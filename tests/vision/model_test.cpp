@@ -17,10 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class ModelFile : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vision_model_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("vision_model_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override {
@@ -50,18 +51,21 @@ TEST_F(ModelFile, HostileFilesAreRefusedWithTheirReason) {
       {"no count", "x 1 2 3 4", MODEL_BAD_COUNT},
       {"zero", "0\n", MODEL_BAD_COUNT},
       {"negative", "-3\n1 2 3 4\n", MODEL_BAD_COUNT},
-      {"six, fewer than the score needs", "6 0 0 1 0 0 0 0 1 0 2 1 2 0 3 1 3 0 4 1 4 0 5 1 5", MODEL_BAD_COUNT},
+      {"six, fewer than the score needs", "6 0 0 1 0 0 0 0 1 0 2 1 2 0 3 1 3 0 4 1 4 0 5 1 5",
+       MODEL_BAD_COUNT},
       {"seventeen", "17\n" + std::string(17 * 8, ' '), MODEL_BAD_COUNT},
       {"huge count", "99999999999999999999\n", MODEL_BAD_COUNT},
       {"fractional count", "7.5\n", MODEL_BAD_COUNT},
-      {"one number short", std::string(sevenLines).substr(0, std::string(sevenLines).size() - 4), MODEL_SHORT},
+      {"one number short", std::string(sevenLines).substr(0, std::string(sevenLines).size() - 4),
+       MODEL_SHORT},
       {"count only", "7", MODEL_SHORT},
       {"nan", "7 nan 0 1 0" + std::string(sevenLines).substr(11), MODEL_BAD_NUMBER},
       {"inf", "7 0 0 inf 0" + std::string(sevenLines).substr(11), MODEL_BAD_NUMBER},
       {"overflowing float", "7 0 0 1e99 0" + std::string(sevenLines).substr(11), MODEL_BAD_NUMBER},
       {"word", "7 0 0 one 0" + std::string(sevenLines).substr(11), MODEL_BAD_NUMBER},
       {"endless token", "7 " + std::string(5000, '1'), MODEL_BAD_NUMBER},
-      {"no x extent", "7\n0 0 0 10\n0 0 0 20\n-5 0 -5 9\n0 1 -1 1\n0 2 -1 2\n0 3 -2 3\n0 4 -2 4\n", MODEL_BAD_EXTENT},
+      {"no x extent", "7\n0 0 0 10\n0 0 0 20\n-5 0 -5 9\n0 1 -1 1\n0 2 -1 2\n0 3 -2 3\n0 4 -2 4\n",
+       MODEL_BAD_EXTENT},
   };
   for (const BadFile& b : table) {
     const std::string p = write(b.text);
@@ -89,8 +93,9 @@ TEST_F(ModelFile, MissingFile) {
 
 TEST_F(ModelFile, NumbersAcrossLineEndsAndSignsAreRead) {
   // White space anywhere, a plus sign, exponents; text after the last number is never read.
-  const std::string p = write("  7\t0 0\n100 +0   0 0 0 80 0 40 100 40 50 0 50 8e1 0 80 100 80 100 0 100 80\n"
-                              "0 120 1e2 120 trailing words");
+  const std::string p =
+      write("  7\t0 0\n100 +0   0 0 0 80 0 40 100 40 50 0 50 8e1 0 80 100 80 100 0 100 80\n"
+            "0 120 1e2 120 trailing words");
   LineModel* m = readLineModel(p.c_str());
   ASSERT_NE(nullptr, m);
   EXPECT_EQ(7, m->lineCount);
@@ -110,11 +115,12 @@ TEST_F(ModelFile, TrackerBuffersHaveTheirSizes) {
   EXPECT_EQ(32, tracker.cellColumns);
   EXPECT_EQ(24, tracker.cellRows);
   EXPECT_EQ(6400, tracker.slotCapacity);
-  for (int k = 0; k < TRACKER_SLOTS; ++k) ASSERT_NE(nullptr, tracker.labelPoints[k]);
+  for (int k = 0; k < TRACKER_SLOTS; ++k)
+    ASSERT_NE(nullptr, tracker.labelPoints[k]);
   EXPECT_NE(nullptr, tracker.smoothedImage);
   freeTrackerBuffers();
   EXPECT_EQ(nullptr, tracker.smoothedImage);
-  freeTrackerBuffers();  // twice is harmless
+  freeTrackerBuffers(); // twice is harmless
 }
 
 TEST(LineModel, OurPatternFitsWhatTheScoreNeeds) {
@@ -123,14 +129,17 @@ TEST(LineModel, OurPatternFitsWhatTheScoreNeeds) {
   EXPECT_EQ(13, m->lineCount);
   auto horizontal = [&](int i) { return m->lines[i].y1 == m->lines[i].y2; };
   auto vertical = [&](int i) { return m->lines[i].x1 == m->lines[i].x2; };
-  for (int i = 0; i < 13; ++i) EXPECT_TRUE(horizontal(i) || vertical(i)) << i;
+  for (int i = 0; i < 13; ++i)
+    EXPECT_TRUE(horizontal(i) || vertical(i)) << i;
   // 0, 2, 4, 6 parallel and evenly spaced; 1 and 5 across them.
-  for (int i : {0, 2, 4, 6}) EXPECT_TRUE(horizontal(i)) << i;
+  for (int i : {0, 2, 4, 6})
+    EXPECT_TRUE(horizontal(i)) << i;
   EXPECT_FLOAT_EQ(m->lines[2].y1 - m->lines[0].y1, m->lines[4].y1 - m->lines[2].y1);
   EXPECT_FLOAT_EQ(m->lines[4].y1 - m->lines[2].y1, m->lines[6].y1 - m->lines[4].y1);
   for (int i : {1, 5}) {
     EXPECT_TRUE(vertical(i));
-    for (int j : {0, 2, 4, 6}) EXPECT_EQ(4, m->relations[i][j]) << i << " " << j;
+    for (int j : {0, 2, 4, 6})
+      EXPECT_EQ(4, m->relations[i][j]) << i << " " << j;
   }
   EXPECT_GE(m->minX, 0);
   EXPECT_GE(m->minY, 0);
@@ -146,21 +155,24 @@ TEST(LineModel, OurPatternFitsWhatTheScoreNeeds) {
   freeLineModel(&m);
 }
 
-Segment seg(float x1, float y1, float x2, float y2) { return Segment{x1, y1, x2, y2, 1}; }
+Segment seg(float x1, float y1, float x2, float y2) {
+  return Segment{x1, y1, x2, y2, 1};
+}
 
 TEST(LineModel, RelationsOfParallelTeeCrossAndTouch) {
   LineModel m{};
   m.lineCount = 6;
-  m.lines[0] = seg(0, 0, 100, 0);     // horizontal
-  m.lines[1] = seg(0, 50, 100, 50);   // parallel to 0
-  m.lines[2] = seg(50, 60, 50, 100);  // vertical above 1: meets it, does not cross
-  m.lines[3] = seg(20, -10, 20, 70);  // crosses 0 and 1
-  m.lines[4] = seg(100, 0, 130, 40);  // touches 0 at its end
-  m.lines[5] = seg(80, -5, 80, 55);   // parallel to 2 and 3
+  m.lines[0] = seg(0, 0, 100, 0);    // horizontal
+  m.lines[1] = seg(0, 50, 100, 50);  // parallel to 0
+  m.lines[2] = seg(50, 60, 50, 100); // vertical above 1: meets it, does not cross
+  m.lines[3] = seg(20, -10, 20, 70); // crosses 0 and 1
+  m.lines[4] = seg(100, 0, 130, 40); // touches 0 at its end
+  m.lines[5] = seg(80, -5, 80, 55);  // parallel to 2 and 3
   computeModelRelations(&m);
   struct Row {
     int i, j, rel;
-  } rows[] = {{0, 1, 0}, {1, 2, 2}, {0, 3, 4}, {1, 3, 4}, {0, 4, 4}, {2, 3, 0}, {2, 5, 0}, {3, 3, 0}, {0, 2, 2}};
+  } rows[] = {{0, 1, 0}, {1, 2, 2}, {0, 3, 4}, {1, 3, 4}, {0, 4, 4},
+              {2, 3, 0}, {2, 5, 0}, {3, 3, 0}, {0, 2, 2}};
   for (const Row& r : rows) {
     EXPECT_EQ(r.rel, m.relations[r.i][r.j]) << r.i << "," << r.j;
     EXPECT_EQ(r.rel, m.relations[r.j][r.i]) << r.j << "," << r.i;
@@ -210,7 +222,7 @@ TEST(LineGeometry, IntersectionTable) {
       EXPECT_NEAR(r.x, x, 1e-4) << r.name;
       EXPECT_NEAR(r.y, y, 1e-4) << r.name;
     } else {
-      EXPECT_EQ(-77, x) << r.name;  // untouched
+      EXPECT_EQ(-77, x) << r.name; // untouched
       EXPECT_EQ(-77, y) << r.name;
     }
   }
@@ -222,7 +234,7 @@ TEST(LineGeometry, DistanceAndCrossing) {
   EXPECT_FLOAT_EQ(5, pointLineDistance(seg(0, 0, 3, 4), 4, -3));
   EXPECT_EQ(1, segmentsCross(seg(0, 0, 10, 10), seg(0, 10, 10, 0)));
   EXPECT_EQ(0, segmentsCross(seg(0, 0, 4, 4), seg(0, 10, 10, 0)));
-  EXPECT_EQ(1, segmentsCross(seg(0, 0, 5, 5), seg(5, 5, 10, 0)));  // touching ends
+  EXPECT_EQ(1, segmentsCross(seg(0, 0, 5, 5), seg(5, 5, 10, 0))); // touching ends
 }
 
-}  // namespace
+} // namespace

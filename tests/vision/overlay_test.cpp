@@ -23,7 +23,8 @@ const Rgba kBlack{0, 0, 0, 255};
 const Rgba kPicture{200, 200, 200, 255};
 
 Rgba toRgba(const float c[3]) {
-  return {int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255)), 255};
+  return {int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255)),
+          255};
 }
 
 bool near(Rgba a, Rgba b, int tol = 2) {
@@ -37,12 +38,13 @@ std::string str(Rgba c) {
 // Rows of column x whose pixel is near a colour.
 int rowsNear(OsmesaContext& gl, int x, Rgba c) {
   int n = 0;
-  for (int y = 0; y < H; ++y) n += near(gl.pixel(x, y), c) ? 1 : 0;
+  for (int y = 0; y < H; ++y)
+    n += near(gl.pixel(x, y), c) ? 1 : 0;
   return n;
 }
 
 class Overlay : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_TRUE(gl_.ok());
     ASSERT_NE(nullptr, glGetString(GL_RENDERER));
@@ -65,7 +67,9 @@ class Overlay : public ::testing::Test {
     gl_.begin2D();
     gl_.drawPicture(picture_.data());
   }
-  void horizontal(Segment* s, float y, float x1 = 40, float x2 = 280, int flag = 1) { *s = {x1, y, x2, y, flag}; }
+  void horizontal(Segment* s, float y, float x1 = 40, float x2 = 280, int flag = 1) {
+    *s = {x1, y, x2, y, flag};
+  }
 
   OsmesaContext gl_;
   LineModel model_;
@@ -75,15 +79,16 @@ class Overlay : public ::testing::Test {
 TEST_F(Overlay, StageOneDrawsEverySegmentRedTwoPixelsWide) {
   vision.stage = 1;
   horizontal(&vision.leftSegments[0], 60);
-  horizontal(&vision.leftSegments[1], 120, 40, 280, 0);  // flags are ignored
+  horizontal(&vision.leftSegments[1], 120, 40, 280, 0); // flags are ignored
   vision.leftSegments[2] = {200, 20, 200, 220, 1};
   vision.leftSegmentCount = 3;
   repaint();
   overlayUpperLeft(W, H);
   const Rgba red{255, 0, 0, 255};
-  EXPECT_EQ(4, rowsNear(gl_, 100, red));  // the two horizontal ones, two rows each
+  EXPECT_EQ(4, rowsNear(gl_, 100, red)); // the two horizontal ones, two rows each
   int wide = 0;
-  for (int x = 190; x < 210; ++x) wide += near(gl_.pixel(x, 180), red) ? 1 : 0;
+  for (int x = 190; x < 210; ++x)
+    wide += near(gl_.pixel(x, 180), red) ? 1 : 0;
   EXPECT_EQ(2, wide);
   EXPECT_TRUE(near(red, gl_.pixel(100, 60)) || near(red, gl_.pixel(100, 59)));
   EXPECT_TRUE(near(red, gl_.pixel(100, 120)) || near(red, gl_.pixel(100, 119)));
@@ -93,7 +98,8 @@ TEST_F(Overlay, StageOneDrawsEverySegmentRedTwoPixelsWide) {
 TEST_F(Overlay, LabelledLinesHaveTheirColourOverAGreyShadowAndFlagZeroIsNotDrawn) {
   vision.stage = 2;
   vision.tracking = 1;
-  for (int i = 0; i < 13; ++i) horizontal(&vision.interpretedLines[i], 14.0f + 16.0f * i, 40, 280, i == 5 ? 0 : 1);
+  for (int i = 0; i < 13; ++i)
+    horizontal(&vision.interpretedLines[i], 14.0f + 16.0f * i, 40, 280, i == 5 ? 0 : 1);
   repaint();
   overlayUpperLeft(W, H);
   const Rgba shadow{64, 64, 64, 255};
@@ -103,15 +109,18 @@ TEST_F(Overlay, LabelledLinesHaveTheirColourOverAGreyShadowAndFlagZeroIsNotDrawn
     int colour = 0, grey = 0, other = 0;
     for (int dy = -4; dy <= 4; ++dy) {
       const Rgba p = gl_.pixel(150, y + dy);
-      if (near(p, toRgba(lineColors[i]))) ++colour;
-      else if (near(p, shadow)) ++grey;
-      else if (!near(p, kPicture)) ++other;
+      if (near(p, toRgba(lineColors[i])))
+        ++colour;
+      else if (near(p, shadow))
+        ++grey;
+      else if (!near(p, kPicture))
+        ++other;
     }
     if (i == 5) {
       EXPECT_EQ(0, colour + grey + other);
     } else {
       EXPECT_EQ(2, colour) << str(gl_.pixel(150, y));
-      EXPECT_EQ(2, grey);  // width 4 under width 2: one row each side
+      EXPECT_EQ(2, grey); // width 4 under width 2: one row each side
       EXPECT_EQ(0, other);
     }
   }
@@ -124,7 +133,8 @@ TEST_F(Overlay, PointSetsAreDiscsOfSevenFiveAndThreePixels) {
   vision.pairCount = 1;
   vision.projectedPoints[0] = {160.5f, 120.5f, 1};
   vision.projectedPointCount = 1;
-  for (int i = 0; i < VISION_GRID_POINTS; ++i) vision.gridImage[i] = {260.5f, 120.5f, 1};
+  for (int i = 0; i < VISION_GRID_POINTS; ++i)
+    vision.gridImage[i] = {260.5f, 120.5f, 1};
   repaint();
   overlayUpperLeft(W, H);
   struct Disc {
@@ -132,20 +142,24 @@ TEST_F(Overlay, PointSetsAreDiscsOfSevenFiveAndThreePixels) {
     Rgba colour;
     int size;
   };
-  for (const Disc& d : {Disc{60, {255, 0, 0, 255}, 7}, Disc{160, {0, 255, 0, 255}, 5}, Disc{260, {0, 0, 255, 255}, 3}}) {
+  for (const Disc& d : {Disc{60, {255, 0, 0, 255}, 7}, Disc{160, {0, 255, 0, 255}, 5},
+                        Disc{260, {0, 0, 255, 255}, 3}}) {
     SCOPED_TRACE(d.size);
     int across = 0, up = 0, area = 0;
     for (int k = -8; k <= 8; ++k) {
       across += near(gl_.pixel(d.cx + k, 120), d.colour, 4) ? 1 : 0;
       up += near(gl_.pixel(d.cx, 120 + k), d.colour, 4) ? 1 : 0;
-      for (int j = -8; j <= 8; ++j) area += near(gl_.pixel(d.cx + k, 120 + j), d.colour, 4) ? 1 : 0;
+      for (int j = -8; j <= 8; ++j)
+        area += near(gl_.pixel(d.cx + k, 120 + j), d.colour, 4) ? 1 : 0;
     }
     EXPECT_NEAR(d.size, across, 1);
     EXPECT_NEAR(d.size, up, 1);
     // A disc, not a square: fewer pixels than size x size (a 3 px disc
     // fills its 3 x 3 block).
-    if (d.size >= 5) EXPECT_LT(area, d.size * d.size);
-    else EXPECT_LE(area, d.size * d.size);
+    if (d.size >= 5)
+      EXPECT_LT(area, d.size * d.size);
+    else
+      EXPECT_LE(area, d.size * d.size);
     EXPECT_GT(area, d.size * d.size / 2);
   }
 }
@@ -156,12 +170,13 @@ TEST_F(Overlay, WhatEachStageDrawsWithTrackingOnAndOff) {
   horizontal(&vision.interpretedLines[0], 80);
   vision.imagePoints[0] = {100, 150, 1};
   vision.pairCount = 1;
-  for (int i = 0; i < VISION_GRID_POINTS; ++i) vision.gridImage[i] = {float(10 + 4 * i), 200, 1};
+  for (int i = 0; i < VISION_GRID_POINTS; ++i)
+    vision.gridImage[i] = {float(10 + 4 * i), 200, 1};
   struct Row {
     int stage, tracking;
     bool drawn;
   };
-  const Row rows[] = {{0, 0, false}, {0, 1, false}, {1, 0, true}, {1, 1, true}, {2, 0, false},
+  const Row rows[] = {{0, 0, false}, {0, 1, false}, {1, 0, true}, {1, 1, true},  {2, 0, false},
                       {2, 1, true},  {3, 0, false}, {3, 1, true}, {4, 0, false}, {4, 1, true}};
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.stage) + " " + std::to_string(r.tracking));
@@ -175,7 +190,8 @@ TEST_F(Overlay, WhatEachStageDrawsWithTrackingOnAndOff) {
 
 TEST_F(Overlay, StageThreeWithEmptySetsDrawsOnlyTheGrid) {
   vision.stage = 3, vision.tracking = 1;
-  for (int i = 0; i < VISION_GRID_POINTS; ++i) vision.gridImage[i] = {float(20 + 4 * i), 100, 1};
+  for (int i = 0; i < VISION_GRID_POINTS; ++i)
+    vision.gridImage[i] = {float(20 + 4 * i), 100, 1};
   repaint();
   overlayUpperLeft(W, H);
   EXPECT_EQ(0, gl_.countNear({255, 0, 0, 255}, 4));
@@ -221,7 +237,8 @@ TEST_F(Overlay, TwoDimensionalOverlaysShowWhateverDepthAndLightingTheCallerLeft)
   gl_.applicationInitialState();
   repaint();
   overlayLowerLeft(W, H);
-  EXPECT_TRUE(near(gl_.pixel(100, 30), {255, 0, 0, 255}) || near(gl_.pixel(100, 29), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(gl_.pixel(100, 30), {255, 0, 0, 255}) ||
+              near(gl_.pixel(100, 29), {255, 0, 0, 255}));
   vision.rightSegments[0] = {20, 20, 300, 220, 1};
   vision.rightSegmentCount = 1;
   gl_.applicationInitialState();
@@ -311,7 +328,8 @@ Box2 projectedMesh(const double mv[16], const double pr[16], double tx, double t
     for (int v = 0; v < parts[p].vertexCount; ++v) {
       const float* d = parts[p].vertices[v];
       double wx, wy, wz;
-      if (!gluProject(d[0] * meshScale + tx, d[1] * meshScale + ty, d[2] * meshScale, mv, pr, viewport, &wx, &wy, &wz))
+      if (!gluProject(d[0] * meshScale + tx, d[1] * meshScale + ty, d[2] * meshScale, mv, pr,
+                      viewport, &wx, &wy, &wz))
         continue;
       b.minX = std::min(b.minX, wx), b.maxX = std::max(b.maxX, wx);
       b.minY = std::min(b.minY, wy), b.maxY = std::max(b.maxY, wy);
@@ -340,7 +358,8 @@ TEST_F(Overlay, StageFourMeshFillsItsProjectedBoxAndLeavesItsState) {
   struct Pose {
     float tilt, Tx, Ty, Tz, f;
   };
-  for (const Pose& pose : {Pose{0, -200, -60, 700, 300}, Pose{35, -210, -40, 650, 420}, Pose{-30, -190, -80, 600, 380}}) {
+  for (const Pose& pose : {Pose{0, -200, -60, 700, 300}, Pose{35, -210, -40, 650, 420},
+                           Pose{-30, -190, -80, 600, 380}}) {
     SCOPED_TRACE(pose.tilt);
     float R[9], T[3] = {pose.Tx, pose.Ty, pose.Tz};
     rotationX(pose.tilt, R);
@@ -355,7 +374,8 @@ TEST_F(Overlay, StageFourMeshFillsItsProjectedBoxAndLeavesItsState) {
     glGetDoublev(GL_PROJECTION_MATRIX, ortho);
     overlayUpperLeft(W, H);
     double mv[16], pr[16];
-    for (int i = 0; i < 16; ++i) mv[i] = vision.glModelview.m[i], pr[i] = vision.glProjection.m[i];
+    for (int i = 0; i < 16; ++i)
+      mv[i] = vision.glModelview.m[i], pr[i] = vision.glProjection.m[i];
     const Box2 want = projectedMesh(mv, pr, 136.15, 66);
     ASSERT_GT(want.minX, 0);
     ASSERT_LT(want.maxX, W);
@@ -387,7 +407,8 @@ TEST_F(Overlay, StageFourMeshFillsItsProjectedBoxAndLeavesItsState) {
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     GLdouble after[16];
     glGetDoublev(GL_PROJECTION_MATRIX, after);
-    for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(ortho[i], after[i]);
+    for (int i = 0; i < 16; ++i)
+      EXPECT_DOUBLE_EQ(ortho[i], after[i]);
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
   }
 }
@@ -397,7 +418,7 @@ TEST_F(Overlay, StageFourDrawsTheLabelledLinesUnderTheMesh) {
   rotationX(0, R);
   toGlProjection(300, 100, 1500, W, H, &vision.glProjection);
   toGlModelview(T, R, &vision.glModelview);
-  horizontal(&vision.interpretedLines[2], 12, 10, 310);  // below the mesh
+  horizontal(&vision.interpretedLines[2], 12, 10, 310); // below the mesh
   vision.stage = 4, vision.tracking = 1;
   repaint();
   overlayUpperLeft(W, H);
@@ -469,7 +490,7 @@ TEST_F(Overlay, ViewEightStraightAboveTheOriginStillShowsTheMesh) {
   expectSilhouette(got, fixedViewBox(0, 0, 1, 0));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -480,8 +501,8 @@ TEST_F(Overlay, CountsOutsideTheirBuffersAreHeldToThem) {
     int segments, lines, pairs, projected, right;
   };
   const Row rows[] = {{-1, -1, -1, -1, -1},
-                      {VISION_MAX_SEGMENTS + 1, MODEL_MAX_LINES + 1, VISION_MAX_POINTS + 1, VISION_MAX_POINTS + 1,
-                       VISION_MAX_SEGMENTS + 1},
+                      {VISION_MAX_SEGMENTS + 1, MODEL_MAX_LINES + 1, VISION_MAX_POINTS + 1,
+                       VISION_MAX_POINTS + 1, VISION_MAX_SEGMENTS + 1},
                       {1 << 30, 1 << 30, 1 << 30, 1 << 30, 1 << 30}};
   for (const Row& r : rows) {
     vision.leftSegmentCount = r.segments;
@@ -509,4 +530,4 @@ TEST_F(Overlay, CountsOutsideTheirBuffersAreHeldToThem) {
   EXPECT_EQ(0, gl_.boxNot(kPicture).count);
 }
 
-}  // namespace
+} // namespace

@@ -2,8 +2,8 @@
 // each stage computes, the processed picture, the status text and the
 // console lines; refused frames and models; the GL state of visionInit.
 #include <GL/gl.h>
-#include <GL/osmesa.h>
 #include <GL/glu.h>
+#include <GL/osmesa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,7 +21,9 @@
 #include "vision/vision.h"
 
 // Mesa keeps a few small allocations of its own until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libOSMesa.so\n";
+}
 
 namespace {
 
@@ -36,7 +38,7 @@ Buttons stageView(int stage, int a, int bView) {
 }
 
 class Pipeline : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     console_ = std::tmpfile();
     ASSERT_NE(nullptr, console_);
@@ -68,7 +70,8 @@ class Pipeline : public ::testing::Test {
   }
   static int count(const std::string& s, const std::string& what) {
     int n = 0;
-    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1))
+      ++n;
     return n;
   }
   // Each interpreted line lies along its model line's true image.
@@ -101,9 +104,10 @@ TEST_F(Pipeline, FirstFrameAtStageZeroShowsTheInvertedGrey) {
     ASSERT_EQ(processed_[3 * p], processed_[3 * p + 1]) << p;
     ASSERT_EQ(processed_[3 * p], processed_[3 * p + 2]) << p;
   }
-  for (size_t p = 0; p < 320 * 240; ++p) ASSERT_EQ(0, vision.edgeImage[p]);  // no edges at stage 0
+  for (size_t p = 0; p < 320 * 240; ++p)
+    ASSERT_EQ(0, vision.edgeImage[p]); // no edges at stage 0
   EXPECT_EQ("", console());
-  left(f, stageView(-1, 0, 0), 0.0f, 0.0f);  // nothing pressed: stage and view kept
+  left(f, stageView(-1, 0, 0), 0.0f, 0.0f); // nothing pressed: stage and view kept
   EXPECT_STREQ("FI: ----- , FA: Inv of Gray Img   - Values:  1.00   1.00", status_);
 }
 
@@ -116,12 +120,14 @@ TEST_F(Pipeline, StageThreeCalibratesFromAnObliqueView) {
   // One score, the chosen labelling's, not one per leaf.
   EXPECT_EQ(1, count(out.substr(0, out.find("\nINTERPRETACAO")), "\t")) << out;
   int lines = -1, pairs = -1;
-  ASSERT_EQ(2, std::sscanf(out.substr(out.find("linhas")).c_str(), "linhas: %d\tpares de pontos: %d", &lines, &pairs));
+  ASSERT_EQ(2, std::sscanf(out.substr(out.find("linhas")).c_str(),
+                           "linhas: %d\tpares de pontos: %d", &lines, &pairs));
   EXPECT_EQ(1, vision.tracking);
   expectTrueLabelling(f, 12);
   EXPECT_EQ(lines, [] {
     int n = 0;
-    for (int i = 0; i < 13; ++i) n += vision.interpretedLines[i].flag;
+    for (int i = 0; i < 13; ++i)
+      n += vision.interpretedLines[i].flag;
     return n;
   }());
   EXPECT_EQ(vision.pairCount, pairs);
@@ -129,7 +135,7 @@ TEST_F(Pipeline, StageThreeCalibratesFromAnObliqueView) {
 
   // The homography reprojects the model's intersections onto their true
   // image points within half a pixel.
-  ASSERT_EQ(42, vision.projectedPointCount);  // every meeting pair of the model
+  ASSERT_EQ(42, vision.projectedPointCount); // every meeting pair of the model
   int k = 0;
   for (int i = 0; i < 13; ++i)
     for (int j = i + 1; j < 13; ++j) {
@@ -148,14 +154,17 @@ TEST_F(Pipeline, StageThreeCalibratesFromAnObliqueView) {
 
   // The two GL matrices put pattern points on their true pixels within a pixel.
   double mv[16], pr[16];
-  for (int i = 0; i < 16; ++i) mv[i] = vision.glModelview.m[i], pr[i] = vision.glProjection.m[i];
+  for (int i = 0; i < 16; ++i)
+    mv[i] = vision.glModelview.m[i], pr[i] = vision.glProjection.m[i];
   const GLint viewport[4] = {0, 0, 320, 240};
   for (int i = 0; i < 13; ++i) {
     for (int j = i + 1; j < 13; ++j) {
       if (!f.truth.meets[i][j]) continue;
       GLdouble wx, wy, wz;
-      ASSERT_EQ(GL_TRUE, gluProject(f.truth.modelX[i][j], f.truth.modelY[i][j], 0, mv, pr, viewport, &wx, &wy, &wz));
-      EXPECT_LT(std::hypot(wx - f.truth.crossX[i][j], wy - f.truth.crossY[i][j]), 1.0) << i << "," << j;
+      ASSERT_EQ(GL_TRUE, gluProject(f.truth.modelX[i][j], f.truth.modelY[i][j], 0, mv, pr, viewport,
+                                    &wx, &wy, &wz));
+      EXPECT_LT(std::hypot(wx - f.truth.crossX[i][j], wy - f.truth.crossY[i][j]), 1.0)
+          << i << "," << j;
     }
   }
 }
@@ -169,7 +178,7 @@ TEST_F(Pipeline, TheRightLabellingAtAnyTurnOfTheCamera) {
     SCOPED_TRACE(roll);
     EXPECT_EQ(1, vision.tracking);
     expectTrueLabelling(f, 10);
-    left(f, stageView(1, 1, 0));  // drop tracking for the next turn
+    left(f, stageView(1, 1, 0)); // drop tracking for the next turn
   }
 }
 
@@ -188,15 +197,18 @@ TEST_F(Pipeline, TrackingFollowsASlowSequenceUntilPairsRunOut) {
     ASSERT_EQ(1, count(out, "ajustando\t")) << "step " << step;
     expectTrueLabelling(f, 12);
     EXPECT_NEAR(pose.f, vision.focal, 0.03 * pose.f) << "step " << step;
-    EXPECT_EQ(6, vision.view);  // B while tracking holds at stage 3: the edges
+    EXPECT_EQ(6, vision.view); // B while tracking holds at stage 3: the edges
   }
-  for (size_t p = 0; p < 320 * 240; ++p) ASSERT_EQ(vision.edgeImage[p], processed_[3 * p]);
+  for (size_t p = 0; p < 320 * 240; ++p)
+    ASSERT_EQ(vision.edgeImage[p], processed_[3 * p]);
   // A blank frame: every line is lost, fewer than 6 pairs, tracking off.
   frames::Frame blank = frames::render(pose);
   std::fill(blank.rgb.begin(), blank.rgb.end(), 220);
   left(blank, stageView(3, 0, 1));
   const std::string out = console();
-  EXPECT_NE(std::string::npos, out.find("ajustando\tfudeu pq: pares = 0linhas: 0\tpares de pontos: 0\n")) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("ajustando\tfudeu pq: pares = 0linhas: 0\tpares de pontos: 0\n"))
+      << out;
   EXPECT_EQ(0, vision.tracking);
   EXPECT_EQ(7, vision.view);
 }
@@ -210,7 +222,7 @@ TEST_F(Pipeline, StageOneInBetweenForcesANewSearch) {
   left(f, stageView(1, 1, 0));
   EXPECT_EQ(0, vision.tracking);
   EXPECT_GE(vision.leftSegmentCount, 13);
-  EXPECT_EQ("", console());  // stage 1 prints nothing
+  EXPECT_EQ("", console()); // stage 1 prints nothing
   left(f, stageView(3, 1, 0));
   EXPECT_EQ(1, count(console(), "INTERPRETACAO"));
 }
@@ -219,17 +231,19 @@ TEST_F(Pipeline, ASearchThatFindsNothingIsNotReportedAsFound) {
   frames::Frame f = frames::render({420, 35, 10, 3, 520});
   left(f, stageView(2, 1, 0));
   ASSERT_EQ(1, vision.tracking);
-  left(f, stageView(1, 1, 0));  // tracking off, the old lines still stored
+  left(f, stageView(1, 1, 0)); // tracking off, the old lines still stored
   frames::Frame blank = f;
   std::fill(blank.rgb.begin(), blank.rgb.end(), 220);
   console();
   left(blank, stageView(2, 1, 0));
   const std::string out = console();
   EXPECT_EQ(0, count(out, "%"));
-  EXPECT_NE(std::string::npos, out.find("\nINTERPRETACAO\tfudeu pq: pares = 0linhas: 0\tpares de pontos: 0\n"))
+  EXPECT_NE(std::string::npos,
+            out.find("\nINTERPRETACAO\tfudeu pq: pares = 0linhas: 0\tpares de pontos: 0\n"))
       << out;
   EXPECT_EQ(0, vision.tracking);
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(0, vision.interpretedLines[i].flag) << i;
+  for (int i = 0; i < 13; ++i)
+    EXPECT_EQ(0, vision.interpretedLines[i].flag) << i;
 }
 
 TEST_F(Pipeline, ViewsAndTheProcessedPicture) {
@@ -243,14 +257,17 @@ TEST_F(Pipeline, ViewsAndTheProcessedPicture) {
   // B at stage 1: the edges.
   left(f, stageView(1, 0, 1));
   EXPECT_STREQ("FII: Edge Detection , FB: Log of Gaussian   - Values:  15.70   5.90", status_);
-  for (size_t p = 0; p < 320 * 240; ++p) ASSERT_EQ(vision.edgeImage[p], processed_[3 * p]);
+  for (size_t p = 0; p < 320 * 240; ++p)
+    ASSERT_EQ(vision.edgeImage[p], processed_[3 * p]);
   bool anyEdge = false;
-  for (size_t p = 0; p < 320 * 240 && !anyEdge; ++p) anyEdge = vision.edgeImage[p] != 0;
+  for (size_t p = 0; p < 320 * 240 && !anyEdge; ++p)
+    anyEdge = vision.edgeImage[p] != 0;
   EXPECT_TRUE(anyEdge);
   // Both view toggles: the edges win.
   left(f, stageView(2, 1, 1));
-  for (size_t p = 0; p < 320 * 240; ++p) ASSERT_EQ(vision.edgeImage[p], processed_[3 * p + 1]);
-  EXPECT_EQ(7, vision.view);  // B at stage 2: the ideal interpretation
+  for (size_t p = 0; p < 320 * 240; ++p)
+    ASSERT_EQ(vision.edgeImage[p], processed_[3 * p + 1]);
+  EXPECT_EQ(7, vision.view); // B at stage 2: the ideal interpretation
   // Stage toggle 5 with B: the 3D model view.
   left(f, stageView(4, 0, 1));
   EXPECT_EQ(8, vision.view);
@@ -263,7 +280,8 @@ TEST_F(Pipeline, RightCameraEdgesAndSegmentsOnlyWithStageToggleOne) {
   frames::Frame f = frames::render({420, 35, 10, 3, 520});
   processRight(320, 240, f.rgb.data(), off.b, sliders, processed_.data());
   EXPECT_EQ(0, vision.rightSegmentCount);
-  for (size_t p = 0; p < 320 * 240; ++p) ASSERT_EQ(vision.greyImage[p], processed_[3 * p]);
+  for (size_t p = 0; p < 320 * 240; ++p)
+    ASSERT_EQ(vision.greyImage[p], processed_[3 * p]);
   // The fixed threshold 230 keeps only the strongest responses, which
   // solid lines never reach: rows of black dots do.
   std::vector<uint8_t> dots(320 * 240 * 3, 255);
@@ -271,10 +289,12 @@ TEST_F(Pipeline, RightCameraEdgesAndSegmentsOnlyWithStageToggleOne) {
     for (int x = 30; x < 290; x += 5)
       for (int j = -1; j <= 1; ++j)
         for (int i = -1; i <= 1; ++i)
-          for (int c = 0; c < 3; ++c) dots[3 * ((row + j) * 320 + x + i) + c] = 0;
+          for (int c = 0; c < 3; ++c)
+            dots[3 * ((row + j) * 320 + x + i) + c] = 0;
   processRight(320, 240, dots.data(), on.b, sliders, processed_.data());
   EXPECT_GE(vision.rightSegmentCount, 4);
-  for (size_t p = 0; p < 320 * 240; ++p) ASSERT_EQ(vision.edgeImage[p], processed_[3 * p]);
+  for (size_t p = 0; p < 320 * 240; ++p)
+    ASSERT_EQ(vision.edgeImage[p], processed_[3 * p]);
   processRight(320, 240, dots.data(), off.b, sliders, processed_.data());
   EXPECT_EQ(0, vision.rightSegmentCount);
 }
@@ -289,7 +309,8 @@ TEST_F(Pipeline, FramesOfAnotherSizeAreRefused) {
   const std::string out = console();
   EXPECT_NE(std::string::npos, out.find("left frame of 640 x 480 refused")) << out;
   EXPECT_NE(std::string::npos, out.find("right frame of 321 x 240 refused")) << out;
-  for (uint8_t v : processed_) ASSERT_EQ(77, v);
+  for (uint8_t v : processed_)
+    ASSERT_EQ(77, v);
   EXPECT_STREQ("FIV: Homog & Tsai Points , FA: Inv of Gray Img   - Values:  1.00   1.00", status_);
 }
 
@@ -313,12 +334,16 @@ TEST_F(Pipeline, RandomPosesStagesAndNoiseStaySafe) {
   std::mt19937 rng(1);
   std::uniform_real_distribution<double> U(0, 1);
   for (int it = 0; it < 30; ++it) {
-    const frames::Pose p{300 + 400 * U(rng), 80 * U(rng), 360 * U(rng), 360 * U(rng), 250 + 700 * U(rng)};
-    frames::Frame f = frames::render(p, 1 + 4 * U(rng), 10 * U(rng), int(30 * U(rng)), uint32_t(it));
+    const frames::Pose p{300 + 400 * U(rng), 80 * U(rng), 360 * U(rng), 360 * U(rng),
+                         250 + 700 * U(rng)};
+    frames::Frame f =
+        frames::render(p, 1 + 4 * U(rng), 10 * U(rng), int(30 * U(rng)), uint32_t(it));
     if (it % 5 == 4)
-      for (auto& v : f.rgb) v = uint8_t(rng());
+      for (auto& v : f.rgb)
+        v = uint8_t(rng());
     Buttons b = stageView(int(rng() % 5), int(rng() % 2), int(rng() % 2));
-    for (int k = 0; k < 3; ++k) left(f, b, float(U(rng)), float(U(rng)));
+    for (int k = 0; k < 3; ++k)
+      left(f, b, float(U(rng)), float(U(rng)));
     const float sliders[2] = {0, 0};
     processRight(320, 240, f.rgb.data(), b.b, sliders, processed_.data());
     ASSERT_LE(vision.leftSegmentCount, VISION_MAX_SEGMENTS);
@@ -329,13 +354,15 @@ TEST_F(Pipeline, RandomPosesStagesAndNoiseStaySafe) {
 
 TEST(PipelineModel, BadOrMissingModelIsReportedAndFramesStaySafe) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("vision_pipeline_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("vision_pipeline_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string bad = (dir / "bad.mdl").string();
   std::ofstream(bad) << "40\n1 2 3 4\n";
   struct Row {
     std::string path, says;
-  } rows[] = {{(dir / "none.mdl").string(), "cannot be opened"}, {bad, "line count missing or not between 7 and 16"}};
+  } rows[] = {{(dir / "none.mdl").string(), "cannot be opened"},
+              {bad, "line count missing or not between 7 and 16"}};
   FILE* out = std::tmpfile();
   visionSetConsole(out);
   std::vector<uint8_t> frame(320 * 240 * 3, 200), processed(320 * 240 * 3, 5);
@@ -354,12 +381,14 @@ TEST(PipelineModel, BadOrMissingModelIsReportedAndFramesStaySafe) {
     std::string text(4096, '\0');
     text.resize(std::fread(&text[0], 1, text.size(), out));
     EXPECT_NE(std::string::npos, text.find(r.says)) << text;
-    EXPECT_NE(std::string::npos, text.find("no line model loaded; left frame not processed")) << text;
+    EXPECT_NE(std::string::npos, text.find("no line model loaded; left frame not processed"))
+        << text;
     std::fclose(out);
     out = std::tmpfile();
     visionSetConsole(out);
   }
-  for (uint8_t v : processed) ASSERT_EQ(5, v);
+  for (uint8_t v : processed)
+    ASSERT_EQ(5, v);
   // Another size at initialisation is refused too.
   visionInit(640, 480, frames::modelPath().c_str());
   EXPECT_EQ(0, vision.ready);
@@ -393,4 +422,4 @@ TEST(PipelineGl, InitSetsTheStateOfTheCurrentContext) {
   OSMesaDestroyContext(ctx);
 }
 
-}  // namespace
+} // namespace

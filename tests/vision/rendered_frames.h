@@ -11,14 +11,16 @@
 
 namespace frames {
 
-inline std::string modelPath() { return std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl"; }
+inline std::string modelPath() {
+  return std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl";
+}
 
 struct Pose {
-  double f;         // pixels
-  double tiltDeg;   // about the pattern's x axis
-  double turnDeg;   // about the pattern's normal (viewer walks around)
-  double rollDeg;   // about the optical axis
-  double distance;  // from the pattern centre
+  double f;        // pixels
+  double tiltDeg;  // about the pattern's x axis
+  double turnDeg;  // about the pattern's normal (viewer walks around)
+  double rollDeg;  // about the optical axis
+  double distance; // from the pattern centre
 };
 
 // Looks at the pattern's centre from `distance`, tilted and turned.
@@ -26,7 +28,8 @@ inline SynthCamera camera(const Pose& p) {
   const double t = p.tiltDeg * M_PI / 180, a = p.turnDeg * M_PI / 180;
   const double cx = 170, cy = 125;
   const double horizontal = p.distance * std::sin(t);
-  double eye[3] = {cx + horizontal * std::sin(a), cy - horizontal * std::cos(a), -p.distance * std::cos(t)};
+  double eye[3] = {cx + horizontal * std::sin(a), cy - horizontal * std::cos(a),
+                   -p.distance * std::cos(t)};
   SynthCamera cam{};
   synthLookAt(p.f, eye, cx, cy, p.rollDeg, 160, 120, &cam);
   return cam;
@@ -37,7 +40,8 @@ struct Frame {
   SynthTruth truth;
 };
 
-inline Frame render(const Pose& p, double lineWidth = 3, double noise = 0, int clutter = 0, uint32_t seed = 1) {
+inline Frame render(const Pose& p, double lineWidth = 3, double noise = 0, int clutter = 0,
+                    uint32_t seed = 1) {
   SynthModel m;
   synthBuiltinModel(&m);
   SynthCamera cam = camera(p);
@@ -60,4 +64,4 @@ inline double distanceToLine(const SynthLine& l, double x, double y) {
   return std::fabs(dy * (x - l.x1) - dx * (y - l.y1)) / std::sqrt(dx * dx + dy * dy);
 }
 
-}  // namespace frames
+} // namespace frames

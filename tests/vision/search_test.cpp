@@ -19,7 +19,7 @@
 namespace {
 
 class Search : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     console_ = std::tmpfile();
     visionSetConsole(console_);
@@ -63,12 +63,14 @@ Segment rotated(double deg, double len = 100) {
 TEST_F(Search, ParallelTestStretchesVerticalDifferences) {
   Segment one = rotated(0);
   float best = FLT_MAX;
-  interpretationSearch(&best, 1, &one, 1.0f, 1.0f, interpretationLeaf);  // stretch 2, cos^2 0.65
+  interpretationSearch(&best, 1, &one, 1.0f, 1.0f, interpretationLeaf); // stretch 2, cos^2 0.65
   struct Row {
     double a, b;
     int parallel;
-  } rows[] = {{0, 15, 1}, {0, 25, 0}, {90, 45, 1}, {90, 135, 1}, {90, 30, 0}, {0, 90, 0}, {10, -5, 1}, {10, -10, 0}};
-  for (const Row& r : rows) EXPECT_EQ(r.parallel, nearlyParallel(rotated(r.a), rotated(r.b))) << r.a << " " << r.b;
+  } rows[] = {{0, 15, 1},  {0, 25, 0}, {90, 45, 1}, {90, 135, 1},
+              {90, 30, 0}, {0, 90, 0}, {10, -5, 1}, {10, -10, 0}};
+  for (const Row& r : rows)
+    EXPECT_EQ(r.parallel, nearlyParallel(rotated(r.a), rotated(r.b))) << r.a << " " << r.b;
 }
 
 TEST_F(Search, SideOfASegmentAgainstALine) {
@@ -77,11 +79,10 @@ TEST_F(Search, SideOfASegmentAgainstALine) {
     Segment s;
     int image, model;
   } rows[] = {
-      {seg(10, 2, 90, 2), 0, 1},    // 2 px: on the line for the image test
-      {seg(10, 3, 90, 3), 1, 1},    // 3 px: above
-      {seg(10, -3, 90, -3), -1, -1},
-      {seg(10, -5, 90, 5), 0, 0},   // crosses
-      {seg(10, 0, 90, 8), 1, 1},    // one end on the line, the other above
+      {seg(10, 2, 90, 2), 0, 1}, // 2 px: on the line for the image test
+      {seg(10, 3, 90, 3), 1, 1}, // 3 px: above
+      {seg(10, -3, 90, -3), -1, -1}, {seg(10, -5, 90, 5), 0, 0}, // crosses
+      {seg(10, 0, 90, 8), 1, 1}, // one end on the line, the other above
       {seg(10, 0, 90, 0), 0, 0},
   };
   for (const Row& r : rows) {
@@ -96,14 +97,14 @@ TEST_F(Search, ConsistencyRules) {
   // (which start on each other) would appear.
   Segment segs[3] = {seg(150, 50, 300, 50), seg(150, 100, 300, 100), seg(150, 50, 150, 200)};
   uint8_t labels[3] = {0, 0, NO_LINE};
-  EXPECT_EQ(0, interpretationConsistent(segs, 1, labels));  // one line twice
-  labels[1] = 1;                                             // a vertical model line for a parallel segment
+  EXPECT_EQ(0, interpretationConsistent(segs, 1, labels)); // one line twice
+  labels[1] = 1; // a vertical model line for a parallel segment
   EXPECT_EQ(0, interpretationConsistent(segs, 1, labels));
-  labels[1] = 2;                                             // model line 2 lies above 0, as row 100 above row 50
+  labels[1] = 2; // model line 2 lies above 0, as row 100 above row 50
   EXPECT_EQ(1, interpretationConsistent(segs, 1, labels));
   labels[2] = 2;
   EXPECT_EQ(0, interpretationConsistent(segs, 2, labels));
-  labels[2] = 4;                                             // horizontal model line for the vertical segment
+  labels[2] = 4; // horizontal model line for the vertical segment
   EXPECT_EQ(0, interpretationConsistent(segs, 2, labels));
   labels[2] = 1;
   EXPECT_EQ(1, interpretationConsistent(segs, 2, labels));
@@ -120,7 +121,7 @@ TEST_F(Search, ConsistencyRules) {
   EXPECT_EQ(0, interpretationConsistent(rows, 2, shuffled));
   EXPECT_EQ(1, interpretationConsistent(rows, 2, reversed));
   EXPECT_EQ(1, interpretationConsistent(rows, 2, same));
-  uint8_t partial[3] = {2, 4, 3};  // 3 starts on 2 and rises towards 4: its side of 2 is that of 4
+  uint8_t partial[3] = {2, 4, 3}; // 3 starts on 2 and rises towards 4: its side of 2 is that of 4
   Segment rising[3] = {seg(20, 50, 300, 50), seg(20, 120, 300, 120), seg(60, 50, 60, 110)};
   EXPECT_EQ(1, interpretationConsistent(rising, 2, partial));
   Segment falling[3] = {seg(20, 50, 300, 50), seg(20, 120, 300, 120), seg(60, 20, 60, 49)};
@@ -128,7 +129,8 @@ TEST_F(Search, ConsistencyRules) {
 }
 
 TEST_F(Search, NoSegmentsChangeNothing) {
-  for (int i = 0; i < 13; ++i) vision.interpretedLines[i] = seg(i, i, i + 5, i);
+  for (int i = 0; i < 13; ++i)
+    vision.interpretedLines[i] = seg(i, i, i + 5, i);
   float best = FLT_MAX;
   interpretationSearch(&best, 0, nullptr, 1.0f, 1.0f, interpretationLeaf);
   EXPECT_EQ(FLT_MAX, best);
@@ -148,7 +150,8 @@ TEST_F(Search, TooFewLinesOrPairsAreNotScored) {
   EXPECT_EQ(0, r.count);
   EXPECT_EQ(FLT_MAX, r.best);
   EXPECT_EQ(0, searchLastStats().scored);
-  for (const Segment& s : r.lines) EXPECT_EQ(0, s.flag);
+  for (const Segment& s : r.lines)
+    EXPECT_EQ(0, s.flag);
 }
 
 TEST_F(Search, PrunedWalkFindsTheExhaustiveLabelling) {
@@ -156,7 +159,8 @@ TEST_F(Search, PrunedWalkFindsTheExhaustiveLabelling) {
   // shifted and cut a little, with clutter and a duplicate for the tie rule.
   std::mt19937 rng(21);
   std::uniform_real_distribution<double> jitter(-0.4, 0.4), where(30, 290), angle(0, M_PI);
-  const frames::Pose poses[] = {{420, 35, 10, 3, 520}, {450, 45, -25, -6, 560}, {400, 30, 40, 10, 480}};
+  const frames::Pose poses[] = {
+      {420, 35, 10, 3, 520}, {450, 45, -25, -6, 560}, {400, 30, 40, 10, 480}};
   int cases = 0, scored = 0;
   for (const frames::Pose& p : poses) {
     frames::Frame f = frames::render(p);
@@ -164,20 +168,22 @@ TEST_F(Search, PrunedWalkFindsTheExhaustiveLabelling) {
       std::vector<int> chosen;
       for (int i = 0; i < 13; ++i)
         if (rng() % 3 != 0) chosen.push_back(i);
-      while (chosen.size() > 7) chosen.erase(chosen.begin() + long(rng() % chosen.size()));
+      while (chosen.size() > 7)
+        chosen.erase(chosen.begin() + long(rng() % chosen.size()));
       std::vector<Segment> segs;
       for (int i : chosen) {
         const SynthLine& l = f.truth.image[i];
         const double a = 0.05 + 0.1 * (rng() % 3), b = 0.95 - 0.1 * (rng() % 3);
-        segs.push_back(seg(l.x1 + a * (l.x2 - l.x1) + jitter(rng), l.y1 + a * (l.y2 - l.y1) + jitter(rng),
-                           l.x1 + b * (l.x2 - l.x1) + jitter(rng), l.y1 + b * (l.y2 - l.y1) + jitter(rng)));
+        segs.push_back(
+            seg(l.x1 + a * (l.x2 - l.x1) + jitter(rng), l.y1 + a * (l.y2 - l.y1) + jitter(rng),
+                l.x1 + b * (l.x2 - l.x1) + jitter(rng), l.y1 + b * (l.y2 - l.y1) + jitter(rng)));
       }
       for (int c = 0; c < 2; ++c) {
         const double x = where(rng), y = where(rng) * 0.75, t = angle(rng);
         segs.insert(segs.begin() + long(rng() % segs.size()),
                     seg(x, y, x + 40 * std::cos(t), y + 40 * std::sin(t)));
       }
-      if (trial == 3) segs.push_back(segs[segs.size() / 2]);  // an exact duplicate: equal scores
+      if (trial == 3) segs.push_back(segs[segs.size() / 2]); // an exact duplicate: equal scores
       const Result slow = run(segs, SEARCH_EXHAUSTIVE);
       const SearchStats slowStats = searchLastStats();
       const Result fast = run(segs, SEARCH_PRUNED);
@@ -195,7 +201,7 @@ TEST_F(Search, PrunedWalkFindsTheExhaustiveLabelling) {
     }
   }
   EXPECT_EQ(12, cases);
-  EXPECT_GE(scored, 10);  // the cases do exercise the score
+  EXPECT_GE(scored, 10); // the cases do exercise the score
 }
 
 TEST_F(Search, FindsTheTrueLabellingAmongClutter) {
@@ -205,8 +211,8 @@ TEST_F(Search, FindsTheTrueLabellingAmongClutter) {
     std::vector<Segment> segs;
     for (int i = 12; i >= 0; --i) {
       const SynthLine& l = f.truth.image[i];
-      segs.push_back(seg(l.x1 + 0.1 * (l.x2 - l.x1), l.y1 + 0.1 * (l.y2 - l.y1), l.x2 - 0.1 * (l.x2 - l.x1),
-                         l.y2 - 0.1 * (l.y2 - l.y1)));
+      segs.push_back(seg(l.x1 + 0.1 * (l.x2 - l.x1), l.y1 + 0.1 * (l.y2 - l.y1),
+                         l.x2 - 0.1 * (l.x2 - l.x1), l.y2 - 0.1 * (l.y2 - l.y1)));
     }
     segs.insert(segs.begin() + 3, seg(40, 200, 80, 215));
     segs.insert(segs.begin() + 8, seg(250, 20, 290, 60));
@@ -236,8 +242,9 @@ TEST_F(Search, ABudgetEndsTheWalkOnAFrameFullOfClutter) {
   EXPECT_EQ(1, st.truncated);
   EXPECT_LE(st.nodes, 20001);
   int flagged = 0;
-  for (int i = 0; i < 13; ++i) flagged += r.lines[i].flag;
-  EXPECT_EQ(r.count, flagged);  // what it keeps is the best labelling it reached
+  for (int i = 0; i < 13; ++i)
+    flagged += r.lines[i].flag;
+  EXPECT_EQ(r.count, flagged); // what it keeps is the best labelling it reached
   // Small cases never reach the default budget.
   searchReset();
   std::vector<Segment> few(segs, segs + 6);
@@ -245,4 +252,4 @@ TEST_F(Search, ABudgetEndsTheWalkOnAFrameFullOfClutter) {
   EXPECT_EQ(0, searchLastStats().truncated);
 }
 
-}  // namespace
+} // namespace

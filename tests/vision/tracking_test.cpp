@@ -13,7 +13,7 @@
 namespace {
 
 class Tracking : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_EQ(1, readModelLines(320, 240, 10, 10, frames::modelPath().c_str()));
     model = readLineModel(frames::modelPath().c_str());
@@ -35,8 +35,10 @@ class Tracking : public ::testing::Test {
 
 TEST_F(Tracking, PixelsNearTwoLinesBelongToNeither) {
   std::vector<uint8_t> e(320 * 240, 0);
-  for (int x = 50; x <= 250; ++x) e[100 * 320 + x] = 100;  // along line 0
-  for (int y = 40; y <= 200; ++y) e[y * 320 + 150] = 100;  // along line 1, crossing at (150, 100)
+  for (int x = 50; x <= 250; ++x)
+    e[100 * 320 + x] = 100; // along line 0
+  for (int y = 40; y <= 200; ++y)
+    e[y * 320 + 150] = 100; // along line 1, crossing at (150, 100)
   lines[0] = {50, 100.5f, 250, 100.5f, 1};
   lines[1] = {149, 40, 149, 200, 1};
   refineTracking(e.data(), 13, lines, 4);
@@ -63,13 +65,14 @@ TEST_F(Tracking, PixelsNearTwoLinesBelongToNeither) {
 
 TEST_F(Tracking, LinesWithFewPixelsOrNoLengthAreLost) {
   std::vector<uint8_t> e(320 * 240, 0);
-  e[60 * 320 + 100] = 50;                        // one pixel near line 2
-  e[150 * 320 + 200] = e[150 * 320 + 201] = 50;  // two side by side near line 3
-  for (int x = 120; x <= 122; ++x) e[30 * 320 + x] = 50;  // three near line 7
+  e[60 * 320 + 100] = 50;                       // one pixel near line 2
+  e[150 * 320 + 200] = e[150 * 320 + 201] = 50; // two side by side near line 3
+  for (int x = 120; x <= 122; ++x)
+    e[30 * 320 + x] = 50; // three near line 7
   lines[2] = {60, 60, 140, 60, 1};
   lines[3] = {190, 150, 210, 150, 1};
-  lines[4] = {20, 220, 300, 220, 1};  // nothing near it
-  lines[5] = {1, 1, 2, 2, 0};         // absent: untouched
+  lines[4] = {20, 220, 300, 220, 1}; // nothing near it
+  lines[5] = {1, 1, 2, 2, 0};        // absent: untouched
   lines[7] = {100, 30, 140, 30, 1};
   refineTracking(e.data(), 13, lines, 4);
   EXPECT_EQ(0, lines[2].flag);
@@ -87,19 +90,22 @@ TEST_F(Tracking, LinesWithFewPixelsOrNoLengthAreLost) {
 TEST_F(Tracking, PairsOfARectangleAndOfTheWholePattern) {
   // Lines 0 and 2 (horizontal) with 1 and 5 (vertical): four corners.
   SynthTruth t = frames::render({420, 35, 10, 3, 520}).truth;
-  for (int i : {0, 1, 2, 5}) lines[i] = {float(t.image[i].x1), float(t.image[i].y1), float(t.image[i].x2),
-                                         float(t.image[i].y2), 1};
+  for (int i : {0, 1, 2, 5})
+    lines[i] = {float(t.image[i].x1), float(t.image[i].y1), float(t.image[i].x2),
+                float(t.image[i].y2), 1};
   Point img[256], mdl[256];
   ASSERT_EQ(4, pairPoints(lines, model, img, mdl));
-  EXPECT_FLOAT_EQ(20, mdl[0].x);  // lines 0 and 1 meet at (20, 20)
+  EXPECT_FLOAT_EQ(20, mdl[0].x); // lines 0 and 1 meet at (20, 20)
   EXPECT_FLOAT_EQ(20, mdl[0].y);
   EXPECT_NEAR(t.crossX[0][1], img[0].x, 0.01);
   EXPECT_NEAR(t.crossY[0][1], img[0].y, 0.01);
   for (int i = 0; i < 13; ++i)
-    lines[i] = {float(t.image[i].x1), float(t.image[i].y1), float(t.image[i].x2), float(t.image[i].y2), 1};
+    lines[i] = {float(t.image[i].x1), float(t.image[i].y1), float(t.image[i].x2),
+                float(t.image[i].y2), 1};
   int meeting = 0;
   for (int i = 0; i < 13; ++i)
-    for (int j = i + 1; j < 13; ++j) meeting += model->relations[i][j] != 0;
+    for (int j = i + 1; j < 13; ++j)
+      meeting += model->relations[i][j] != 0;
   EXPECT_EQ(42, meeting);
   EXPECT_EQ(meeting, pairPoints(lines, model, img, mdl));
 }
@@ -159,8 +165,8 @@ TEST_F(Tracking, ALineOutOfViewIsLostAndStaysLost) {
   }
   EXPECT_EQ(0, lines[6].flag);
   refineTracking(edgesOf(f).data(), 13, lines, 4);
-  EXPECT_EQ(0, lines[6].flag);  // not found again by tracking
+  EXPECT_EQ(0, lines[6].flag); // not found again by tracking
   EXPECT_EQ(1, lines[0].flag);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,7 @@ enum {
   VOKTEXTMASK_CLASS = 0,
   VOKTEXTMASK_CHAR = 1,
   VOKTEXTMASK_HEAD = 2,
-  VOKTEXTMASK_HEAD_NOFILL = 3,  // pattern started with '$'
+  VOKTEXTMASK_HEAD_NOFILL = 3, // pattern started with '$'
 };
 
 // Check results.

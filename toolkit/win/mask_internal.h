@@ -28,14 +28,14 @@ int vokTextMaskNeedsMore(const VokTextMaskNode* node);
 // What one check collects: the forced texts met where the text ends.
 struct VokTextMaskForced {
   int collecting;
-  int distinct;       // count of distinct forced texts in a row
-  char* last;         // the last forced text, at most room - 1 characters
+  int distinct; // count of distinct forced texts in a row
+  char* last;   // the last forced text, at most room - 1 characters
   int lastLength;
-  int lastCut;        // the last forced text was longer than room - 1
+  int lastCut; // the last forced text was longer than room - 1
   char* work;
   int room;
-  const VokTextMaskNode* follow;  // the node after the last forced text
-  long steps;         // work done, bounded so a hostile pattern cannot hang a check
+  const VokTextMaskNode* follow; // the node after the last forced text
+  long steps;                    // work done, bounded so a hostile pattern cannot hang a check
   int depth;
   // Results already known, one byte per node and position (0 unknown, else
   // result + 1); a node's result at a position never changes, and a place
@@ -46,7 +46,8 @@ struct VokTextMaskForced {
 
 // Matches text from pos against the chain from node, the index-th node
 // after the head (counting from 0): 0, 1 or 2.
-int vokTextMaskMatch(VokTextMaskForced* st, const VokTextMaskNode* node, int index, const char* text, int pos);
+int vokTextMaskMatch(VokTextMaskForced* st, const VokTextMaskNode* node, int index,
+                     const char* text, int pos);
 
 // Collects the forced characters from node on; done repetitions of node's
 // own count were typed already.

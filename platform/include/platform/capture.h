@@ -65,29 +65,29 @@ extern const GUID MEDIASUBTYPE_RGB24;
 extern const GUID MEDIASUBTYPE_RGB32;
 GUID bvFourccSubtype(DWORD fourcc);
 
-#define BV_FOURCC(a, b, c, d) \
+#define BV_FOURCC(a, b, c, d)                                                                      \
   ((DWORD)(BYTE)(a) | ((DWORD)(BYTE)(b) << 8) | ((DWORD)(BYTE)(c) << 16) | ((DWORD)(BYTE)(d) << 24))
 
 // A media sample as the grabber hands it to its callback.
 class IMediaSample {
- public:
+public:
   virtual HRESULT GetPointer(BYTE** data) = 0;
   virtual long GetActualDataLength() = 0;
 
- protected:
+protected:
   ~IMediaSample() = default;
 };
 
 // The sample grabber's callback interface, in its table order.
 class ISampleGrabberCB {
- public:
+public:
   virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
   virtual HRESULT SampleCB(double sampleTime, IMediaSample* sample) = 0;
   virtual HRESULT BufferCB(double sampleTime, BYTE* buffer, long length) = 0;
 
- protected:
+protected:
   ~ISampleGrabberCB() = default;
 };
 
@@ -96,7 +96,7 @@ class ISampleGrabberCB {
 enum { BV_CAPTURE_NAME_MAX = 256 };
 
 struct BvCaptureDeviceName {
-  char friendlyName[BV_CAPTURE_NAME_MAX];  // Latin-1, zero-terminated
+  char friendlyName[BV_CAPTURE_NAME_MAX]; // Latin-1, zero-terminated
 };
 
 // Lists the video input devices: V4L2 devices first, then the virtual ones.
@@ -118,9 +118,9 @@ enum BvFormatType { BV_FORMAT_VIDEOINFO = 1, BV_FORMAT_VIDEOINFO2 = 2, BV_FORMAT
 
 struct BvCaptureMediaType {
   GUID subtype;
-  int formatType;  // BvFormatType
-  int width;       // the capability's input size
-  int height;      // negative for top-down frames (only in a current format)
+  int formatType; // BvFormatType
+  int width;      // the capability's input size
+  int height;     // negative for top-down frames (only in a current format)
 };
 
 // 1 when the device's capture pin has a stream configuration interface.

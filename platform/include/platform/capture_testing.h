@@ -21,8 +21,8 @@ void bvVirtualCameraSetCount(int n);
 
 // What virtual camera `v` (0-based among the virtual ones) delivers.
 enum BvVirtualSource {
-  BV_VCAM_PATTERN = 0,  // the pattern through the moving camera, 30 a second
-  BV_VCAM_PUSHED = 1,   // only frames pushed below, one per frame period
+  BV_VCAM_PATTERN = 0, // the pattern through the moving camera, 30 a second
+  BV_VCAM_PUSHED = 1,  // only frames pushed below, one per frame period
 };
 void bvVirtualCameraSetSource(int v, int source);
 // Queues a sample delivered as it is (any size) in pushed mode.
@@ -57,7 +57,7 @@ struct BvV4l2Kernel {
   int (*open)(const char* path, int flags);
   int (*close)(int fd);
   int (*ioctl)(int fd, unsigned long request, void* arg);
-  void* (*mmap)(size_t length, int fd, long offset);  // read-write, shared; null on failure
+  void* (*mmap)(size_t length, int fd, long offset); // read-write, shared; null on failure
   int (*munmap)(void* addr, size_t length);
   // 1 when fd has a frame to dequeue within timeoutMs, 0 on time-out, -1 on error.
   int (*waitReadable)(int fd, int timeoutMs);

@@ -79,11 +79,11 @@ struct OPENFILENAMEA {
   DWORD lStructSize;
   HWND hwndOwner;
   HINSTANCE hInstance;
-  LPCSTR lpstrFilter;  // "text\0pattern;pattern\0...\0\0"
+  LPCSTR lpstrFilter; // "text\0pattern;pattern\0...\0\0"
   LPSTR lpstrCustomFilter;
   DWORD nMaxCustFilter;
-  DWORD nFilterIndex;  // 1-based; written back
-  LPSTR lpstrFile;     // in: initial name; out: the path, or folder\0name\0...\0\0
+  DWORD nFilterIndex; // 1-based; written back
+  LPSTR lpstrFile;    // in: initial name; out: the path, or folder\0name\0...\0\0
   DWORD nMaxFile;
   LPSTR lpstrFileTitle;
   DWORD nMaxFileTitle;
@@ -152,10 +152,10 @@ typedef OFNOTIFYA* LPOFNOTIFY;
 #define DWL_MSGRESULT DWLP_MSGRESULT
 
 // Control ids of the file dialog, for a hook that asks for them.
-#define cmb1 0x0470  // files of type
-#define edt1 0x0480  // file name
-#define lst1 0x0460  // folders and files
-#define stc1 0x0440  // the current folder
+#define cmb1 0x0470 // files of type
+#define edt1 0x0480 // file name
+#define lst1 0x0460 // folders and files
+#define stc1 0x0440 // the current folder
 #define IDOPENBTN IDOK
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);
@@ -176,7 +176,7 @@ typedef int(CALLBACK* BFFCALLBACK)(HWND hwnd, UINT msg, LPARAM lParam, LPARAM da
 struct BROWSEINFOA {
   HWND hwndOwner;
   LPCITEMIDLIST pidlRoot;
-  LPSTR pszDisplayName;  // receives the folder's name (at least MAX_PATH bytes)
+  LPSTR pszDisplayName; // receives the folder's name (at least MAX_PATH bytes)
   LPCSTR lpszTitle;
   UINT ulFlags;
   BFFCALLBACK lpfn;
@@ -216,8 +216,8 @@ struct CHOOSEFONTA {
   DWORD lStructSize;
   HWND hwndOwner;
   HDC hDC;
-  LOGFONTA* lpLogFont;  // in with CF_INITTOLOGFONTSTRUCT; out: the font chosen
-  INT iPointSize;        // out: tenths of a point
+  LOGFONTA* lpLogFont; // in with CF_INITTOLOGFONTSTRUCT; out: the font chosen
+  INT iPointSize;      // out: tenths of a point
   DWORD Flags;
   COLORREF rgbColors;
   LPARAM lCustData;

@@ -12,14 +12,14 @@
 
 struct LOGPEN {
   UINT lopnStyle;
-  POINT lopnWidth;  // only x is used
+  POINT lopnWidth; // only x is used
   COLORREF lopnColor;
 };
 
 struct LOGBRUSH {
   UINT lbStyle;
   COLORREF lbColor;
-  ULONG_PTR lbHatch;  // hatch style, or the bitmap of a pattern brush
+  ULONG_PTR lbHatch; // hatch style, or the bitmap of a pattern brush
 };
 
 #define LF_FACESIZE 32
@@ -80,7 +80,7 @@ struct BITMAP {
 struct BITMAPINFOHEADER {
   DWORD biSize;
   LONG biWidth;
-  LONG biHeight;  // positive: rows bottom-up; negative: top-down
+  LONG biHeight; // positive: rows bottom-up; negative: top-down
   WORD biPlanes;
   WORD biBitCount;
   DWORD biCompression;
@@ -100,7 +100,7 @@ struct RGBQUAD {
 
 struct BITMAPINFO {
   BITMAPINFOHEADER bmiHeader;
-  RGBQUAD bmiColors[1];  // the colour table follows the header
+  RGBQUAD bmiColors[1]; // the colour table follows the header
 };
 
 struct PALETTEENTRY {
@@ -113,7 +113,7 @@ struct PALETTEENTRY {
 struct LOGPALETTE {
   WORD palVersion;
   WORD palNumEntries;
-  PALETTEENTRY palPalEntry[1];  // palNumEntries entries follow
+  PALETTEENTRY palPalEntry[1]; // palNumEntries entries follow
 };
 
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "the DIB header is 40 bytes");
@@ -280,7 +280,7 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40, "the DIB header is 40 bytes");
 #define FF_ROMAN 0x10
 #define FF_SWISS 0x20
 #define FF_MODERN 0x30
-#define TMPF_FIXED_PITCH 0x01  // set for VARIABLE-pitch fonts, as on Windows
+#define TMPF_FIXED_PITCH 0x01 // set for VARIABLE-pitch fonts, as on Windows
 #define TMPF_VECTOR 0x02
 #define TMPF_TRUETYPE 0x04
 
@@ -292,14 +292,14 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40, "the DIB header is 40 bytes");
 
 // ---- Device contexts -----------------------------------------------------
 
-HDC CreateCompatibleDC(HDC hdc);  // NULL: compatible with the screen
+HDC CreateCompatibleDC(HDC hdc); // NULL: compatible with the screen
 BOOL DeleteDC(HDC hdc);
 int GetDeviceCaps(HDC hdc, int index);
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
 BOOL DeleteObject(HGDIOBJ obj);
 HGDIOBJ GetStockObject(int index);
-int GetObjectA(HGDIOBJ obj, int size, LPVOID out);  // bitmaps only
+int GetObjectA(HGDIOBJ obj, int size, LPVOID out); // bitmaps only
 #define GetObject GetObjectA
 
 COLORREF SetTextColor(HDC hdc, COLORREF color);
@@ -319,7 +319,8 @@ int GetStretchBltMode(HDC hdc);
 
 HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
-HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count, const DWORD* dashes);
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count,
+                  const DWORD* dashes);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
@@ -335,7 +336,7 @@ HRGN CreateEllipticRgnIndirect(const RECT* rect);
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode);
 int GetRgnBox(HRGN rgn, LPRECT box);
 BOOL PtInRegion(HRGN rgn, int x, int y);
-int SelectClipRgn(HDC hdc, HRGN rgn);  // the DC keeps its own copy
+int SelectClipRgn(HDC hdc, HRGN rgn); // the DC keeps its own copy
 int GetClipBox(HDC hdc, LPRECT box);
 
 // ---- Palettes ------------------------------------------------------------
@@ -350,11 +351,13 @@ UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* out)
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
-int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
-int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info,
               UINT usage);
+int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
+              const BITMAPINFO* info, UINT usage);
 int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
-                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop);
 
 // ---- Primitives ----------------------------------------------------------
 
@@ -365,26 +368,29 @@ BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* points, int count);
 BOOL Polygon(HDC hdc, const POINT* points, int count);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
-BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
-BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd);
+BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 BOOL DrawFocusRect(HDC hdc, const RECT* rect);
-BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect);
+BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+              LPRECT updateRect);
 
 // ---- Block transfers -----------------------------------------------------
 
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
-BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, HBITMAP mask,
-             int xMask, int yMask, DWORD rop4);
-BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int xSrc, int ySrc, int width, int height, HBITMAP mask,
-            int xMask, int yMask);
+BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
+             HBITMAP mask, int xMask, int yMask, DWORD rop4);
+BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int xSrc, int ySrc, int width, int height,
+            HBITMAP mask, int xMask, int yMask);
 
 // ---- Fonts and text ------------------------------------------------------
 
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCSTR face);
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face);
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* out);
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, LPSIZE size);

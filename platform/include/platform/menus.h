@@ -139,7 +139,8 @@ BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect);
 // Runs the popup menu's modal loop at (x, y) in screen pixels; with
 // TPM_RETURNCMD answers the chosen id (0 for none), otherwise TRUE and the
 // choice is posted to `owner` as WM_COMMAND.
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                    const RECT* ignored);
 #define AppendMenu AppendMenuA
 #define InsertMenu InsertMenuA
 #define InsertMenuItem InsertMenuItemA

@@ -25,7 +25,7 @@ void bvTestMouseButton(int button, bool down);
 void bvTestMouseClick(int x, int y, int button = 0);
 void bvTestMouseWheel(int delta);
 void bvTestKey(int vk, bool down);
-void bvTestKeyPress(int vk);  // down then up
+void bvTestKeyPress(int vk); // down then up
 // Keyboard layout language reported by GetKeyboardLayout (0x0409 by default).
 void bvTestSetKeyboardLayout(DWORD language);
 
@@ -38,7 +38,7 @@ int bvTestPump();
 // client area, as drawn on its top-level's surface; false when it has none.
 bool bvTestWindowPixels(HWND hwnd, bool client, std::vector<std::uint32_t>* pixels, int* width,
                         int* height);
-std::uint32_t bvTestWindowPixel(HWND hwnd, int x, int y);  // client coordinates
+std::uint32_t bvTestWindowPixel(HWND hwnd, int x, int y); // client coordinates
 // The composed screen, and one of its pixels.
 void bvTestScreenPixels(std::vector<std::uint32_t>* pixels, int* width, int* height);
 std::uint32_t bvTestScreenPixel(int x, int y);

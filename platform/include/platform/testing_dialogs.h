@@ -48,13 +48,13 @@ void bvTestSetDialogIdleHook(BvDialogIdleHook hook, void* user);
 
 struct BvShownDialog {
   BvDialogKind kind;
-  HWND hwnd;           // gone once the dialog has ended
-  HWND owner;          // null when it had none
-  bool ownerDisabled;  // the owner was disabled while it ran
+  HWND hwnd;          // gone once the dialog has ended
+  HWND owner;         // null when it had none
+  bool ownerDisabled; // the owner was disabled while it ran
   std::string title;
-  std::string text;    // a message box's text
-  int result;          // the button that ended it (IDOK, IDCANCEL, IDYES ...)
-  bool answered;       // false when it ended because nothing answered it
+  std::string text; // a message box's text
+  int result;       // the button that ended it (IDOK, IDCANCEL, IDYES ...)
+  bool answered;    // false when it ended because nothing answered it
 };
 // Every dialog shown since the reset, in the order they opened.
 std::vector<BvShownDialog> bvTestShownDialogs();

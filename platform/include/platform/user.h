@@ -34,7 +34,7 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
 #define WS_SIZEBOX WS_THICKFRAME
-#define WS_OVERLAPPEDWINDOW \
+#define WS_OVERLAPPEDWINDOW                                                                        \
   (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define WS_CHILDWINDOW WS_CHILD
@@ -249,7 +249,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
                      int width, int height, HWND parent, HMENU menuOrId, HINSTANCE inst,
                      LPVOID param);
 #define CreateWindowEx CreateWindowExA
-#define CreateWindowA(c, t, s, x, y, w, h, p, m, i, l) CreateWindowExA(0, c, t, s, x, y, w, h, p, m, i, l)
+#define CreateWindowA(c, t, s, x, y, w, h, p, m, i, l)                                             \
+  CreateWindowExA(0, c, t, s, x, y, w, h, p, m, i, l)
 #define CreateWindow CreateWindowA
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);

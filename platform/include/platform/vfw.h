@@ -15,7 +15,7 @@
 typedef LONG HRESULT;
 typedef DWORD FOURCC;
 
-#define mmioFOURCC(a, b, c, d) \
+#define mmioFOURCC(a, b, c, d)                                                                     \
   ((DWORD)(BYTE)(a) | ((DWORD)(BYTE)(b) << 8) | ((DWORD)(BYTE)(c) << 16) | ((DWORD)(BYTE)(d) << 24))
 
 #define streamtypeVIDEO mmioFOURCC('v', 'i', 'd', 's')
@@ -173,10 +173,10 @@ struct VFW_COMPRESSOR_INFO {
   const char* name;
 };
 struct VFW_COMPRESSOR_CHOICE {
-  DWORD fccHandler;  // 'DIB ' for full frames
-  LONG lQ;           // quality 0..10000, or ICQUALITY_DEFAULT
-  LONG lKey;         // key frame every lKey frames (0: only the first)
-  LONG lDataRate;    // kilobytes per second, 0 for no limit
+  DWORD fccHandler; // 'DIB ' for full frames
+  LONG lQ;          // quality 0..10000, or ICQUALITY_DEFAULT
+  LONG lKey;        // key frame every lKey frames (0: only the first)
+  LONG lDataRate;   // kilobytes per second, 0 for no limit
 };
 typedef BOOL (*VFW_CHOOSE_HOOK)(void* user, LPCSTR title, UINT flags, const BITMAPINFOHEADER* input,
                                 const VFW_COMPRESSOR_INFO* installed, int installed_count,

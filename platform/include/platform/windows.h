@@ -2,8 +2,8 @@
 // includes at once: types, kernel, messages, windows and drawing.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/user.h"
-#include "platform/gdi.h"
+#include "platform/wintypes.h"
