@@ -31,25 +31,21 @@ struct Heard {
 };
 std::vector<Heard> heard;
 
-LRESULT CALLBACK recordingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK recordingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_MOVE:
-    case WM_SIZE:
-    case WM_ACTIVATE:
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_MOUSELEAVE:
-      heard.push_back(Heard{msg, wp, lp, h, GetCurrentThreadId()});
-      break;
-    case WM_MOUSEMOVE: {
-      // Asks for the leave notice at every move, as a hover-tracking control does.
-      TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, h, 0};
-      TrackMouseEvent(&t);
-      break;
-    }
-    default:
-      break;
+  case WM_MOVE:
+  case WM_SIZE:
+  case WM_ACTIVATE:
+  case WM_SETFOCUS:
+  case WM_KILLFOCUS:
+  case WM_MOUSELEAVE: heard.push_back(Heard{msg, wp, lp, h, GetCurrentThreadId()}); break;
+  case WM_MOUSEMOVE: {
+    // Asks for the leave notice at every move, as a hover-tracking control does.
+    TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, h, 0};
+    TrackMouseEvent(&t);
+    break;
+  }
+  default: break;
   }
   return DefWindowProcA(h, msg, wp, lp);
 }
@@ -57,12 +53,18 @@ LRESULT CALLBACK recordingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 // A program the test starts, stopped when the test ends however it ends.
 struct Child {
   pid_t pid = -1;
-  bool start(const char* const* argv)
-  {
+  bool start(const char* const* argv) {
     return posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
   }
-  ~Child()
-  {
+  // False once the process has ended (reaped here, so the destructor leaves it).
+  bool running() {
+    if (pid <= 0) return false;
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == 0) return true;
+    pid = -1;
+    return false;
+  }
+  ~Child() {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     int status;
@@ -70,8 +72,7 @@ struct Child {
   }
 };
 
-std::vector<Heard> heardOf(HWND h, UINT msg)
-{
+std::vector<Heard> heardOf(HWND h, UINT msg) {
   std::vector<Heard> out;
   for (const Heard& x : heard)
     if (x.hwnd == h && x.msg == msg) out.push_back(x);
@@ -79,9 +80,8 @@ std::vector<Heard> heardOf(HWND h, UINT msg)
 }
 
 class X11WindowManager : public x11test::Session {
- protected:
-  void SetUp() override
-  {
+protected:
+  void SetUp() override {
     open();
     heard.clear();
     WNDCLASSA wc{};
@@ -91,10 +91,9 @@ class X11WindowManager : public x11test::Session {
     ASSERT_TRUE(RegisterClassA(&wc));
   }
 
-  HWND show(const char* title, int x, int y, int w, int h)
-  {
-    HWND top = CreateWindowExA(0, "X11Recorded", title, WS_OVERLAPPEDWINDOW, x, y, w, h, nullptr, nullptr, nullptr,
-                               nullptr);
+  HWND show(const char* title, int x, int y, int w, int h) {
+    HWND top = CreateWindowExA(0, "X11Recorded", title, WS_OVERLAPPEDWINDOW, x, y, w, h, nullptr,
+                               nullptr, nullptr, nullptr);
     EXPECT_NE(top, nullptr);
     windows.push_back(top);
     ShowWindow(top, SW_SHOW);
@@ -107,15 +106,13 @@ class X11WindowManager : public x11test::Session {
 
   std::string id(HWND h) { return std::to_string(bvX11WindowOf(h)); }
 
-  static bool rectIs(HWND h, RECT want)
-  {
+  static bool rectIs(HWND h, RECT want) {
     RECT r;
     return GetWindowRect(h, &r) && EqualRect(&r, &want);
   }
 };
 
-TEST_F(X11WindowManager, MovesAndResizesFromXBecomeMoveAndSizeMessages)
-{
+TEST_F(X11WindowManager, MovesAndResizesFromXBecomeMoveAndSizeMessages) {
   HWND top = show("Movida", 60, 40, 320, 200);
   RECT client;
   GetClientRect(top, &client);
@@ -132,7 +129,7 @@ TEST_F(X11WindowManager, MovesAndResizesFromXBecomeMoveAndSizeMessages)
   EXPECT_EQ(GET_X_LPARAM(moves[0].lp), 200 + insetX);
   EXPECT_EQ(GET_Y_LPARAM(moves[0].lp), 150 + insetY);
   EXPECT_EQ(moves[0].thread, GetCurrentThreadId());
-  EXPECT_TRUE(heardOf(top, WM_SIZE).empty());  // a move alone keeps the size
+  EXPECT_TRUE(heardOf(top, WM_SIZE).empty()); // a move alone keeps the size
 
   heard.clear();
   run("xdotool windowsize --sync " + id(top) + " 500 300");
@@ -166,11 +163,10 @@ TEST_F(X11WindowManager, MovesAndResizesFromXBecomeMoveAndSizeMessages)
   EXPECT_TRUE(rectIs(top, RECT{30, 20, 530, 320}));
 }
 
-TEST_F(X11WindowManager, KeyboardFocusFromXActivatesAndDeactivates)
-{
+TEST_F(X11WindowManager, KeyboardFocusFromXActivatesAndDeactivates) {
   HWND a = show("Primeira", 20, 20, 300, 200);
   HWND b = show("Segunda", 400, 20, 300, 200);
-  ASSERT_EQ(GetActiveWindow(), b);  // the layer activated the last one shown
+  ASSERT_EQ(GetActiveWindow(), b); // the layer activated the last one shown
   heard.clear();
 
   run("xdotool windowfocus --sync " + id(a));
@@ -197,13 +193,15 @@ TEST_F(X11WindowManager, KeyboardFocusFromXActivatesAndDeactivates)
   EXPECT_TRUE(heardOf(b, WM_ACTIVATE).empty());
 }
 
-TEST_F(X11WindowManager, PointerLeavingForWhatIsNotOursEndsTracking)
-{
+TEST_F(X11WindowManager, PointerLeavingForWhatIsNotOursEndsTracking) {
   HWND top = show("Rato", 100, 100, 300, 200);
   POINT in{150, 50};
   ClientToScreen(top, &in);
   run("xdotool mousemove --sync " + std::to_string(in.x) + " " + std::to_string(in.y));
-  ASSERT_TRUE(pumpUntil([&] { POINT p; return GetCursorPos(&p) && p.x == in.x && p.y == in.y; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    POINT p;
+    return GetCursorPos(&p) && p.x == in.x && p.y == in.y;
+  }));
   bvTestPump();
   heard.clear();
 
@@ -214,7 +212,10 @@ TEST_F(X11WindowManager, PointerLeavingForWhatIsNotOursEndsTracking)
   // Back in, then onto another program's window lying over ours: the layer
   // still has its own window under that point, but the mouse left it.
   run("xdotool mousemove --sync " + std::to_string(in.x) + " " + std::to_string(in.y));
-  ASSERT_TRUE(pumpUntil([&] { POINT p; return GetCursorPos(&p) && p.x == in.x && p.y == in.y; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    POINT p;
+    return GetCursorPos(&p) && p.x == in.x && p.y == in.y;
+  }));
   bvTestPump();
   heard.clear();
   Child logo;
@@ -227,23 +228,22 @@ TEST_F(X11WindowManager, PointerLeavingForWhatIsNotOursEndsTracking)
 }
 
 // Where X has a window, from xwininfo: absolute position and size.
-bool xGeometry(const std::string& xid, RECT* r)
-{
+bool xGeometry(const std::string& xid, RECT* r) {
   std::string info = run("xwininfo -id " + xid);
   int x, y, w, h;
   auto field = [&](const char* name, int* v) {
     std::size_t at = info.find(name);
-    return at != std::string::npos && std::sscanf(info.c_str() + at + std::strlen(name), "%d", v) == 1;
+    return at != std::string::npos &&
+           std::sscanf(info.c_str() + at + std::strlen(name), "%d", v) == 1;
   };
-  if (!field("Absolute upper-left X:", &x) || !field("Absolute upper-left Y:", &y) || !field("Width:", &w) ||
-      !field("Height:", &h))
+  if (!field("Absolute upper-left X:", &x) || !field("Absolute upper-left Y:", &y) ||
+      !field("Width:", &w) || !field("Height:", &h))
     return false;
   *r = RECT{x, y, x + w, y + h};
   return true;
 }
 
-TEST_F(X11WindowManager, UnderARealWindowManagerTheLayerFollowsItsFrames)
-{
+TEST_F(X11WindowManager, UnderARealWindowManagerTheLayerFollowsItsFrames) {
   Child wm;
   const char* argv[] = {"twm", nullptr};
   ASSERT_TRUE(wm.start(argv)) << "twm is needed";
@@ -253,6 +253,7 @@ TEST_F(X11WindowManager, UnderARealWindowManagerTheLayerFollowsItsFrames)
   RECT there{};
   bool framed = false;
   for (int i = 0; i < 50 && !framed; ++i) {
+    ASSERT_TRUE(wm.running()) << "twm did not start (it needs the X core fonts of xfonts-base)";
     if (!top) {
       top = show("Gerida", 60, 40, 320, 200);
       xid = id(top);
@@ -261,30 +262,35 @@ TEST_F(X11WindowManager, UnderARealWindowManagerTheLayerFollowsItsFrames)
     bvTestPump();
     std::string tree = run("xwininfo -id " + xid + " -tree");
     std::size_t at = tree.find("Parent window id:");
-    framed = at != std::string::npos &&
-             tree.substr(at, tree.find('\n', at) - at).find("(the root window)") == std::string::npos;
+    framed =
+        at != std::string::npos &&
+        tree.substr(at, tree.find('\n', at) - at).find("(the root window)") == std::string::npos;
   }
   ASSERT_TRUE(framed) << "twm did not take the window";
   // The layer settles where the manager put the window, and stays there.
-  ASSERT_TRUE(pumpUntil([&] { RECT r; return xGeometry(xid, &there) && GetWindowRect(top, &r) && EqualRect(&r, &there); }));
-  EXPECT_GT(there.top, 40);  // the manager's title bar is above the window now
+  ASSERT_TRUE(pumpUntil([&] {
+    RECT r;
+    return xGeometry(xid, &there) && GetWindowRect(top, &r) && EqualRect(&r, &there);
+  }));
+  EXPECT_GT(there.top, 40); // the manager's title bar is above the window now
   EXPECT_EQ(there.right - there.left, 320);
   EXPECT_EQ(there.bottom - there.top, 200);
   heard.clear();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   bvTestPump();
-  EXPECT_TRUE(heardOf(top, WM_MOVE).empty());  // no tug of war
+  EXPECT_TRUE(heardOf(top, WM_MOVE).empty()); // no tug of war
 
   // A move through the manager: it moves its frame and tells the client.
   run("xdotool windowmove --sync " + xid + " 300 200");
   RECT moved{};
   ASSERT_TRUE(pumpUntil([&] {
     RECT r;
-    return xGeometry(xid, &moved) && moved.left != there.left && GetWindowRect(top, &r) && EqualRect(&r, &moved);
+    return xGeometry(xid, &moved) && moved.left != there.left && GetWindowRect(top, &r) &&
+           EqualRect(&r, &moved);
   }));
   EXPECT_FALSE(heardOf(top, WM_MOVE).empty());
   bvTestPump();
   EXPECT_EQ(x11test::differingPixels(top, bvX11WindowOf(top), dir), 0u);
 }
 
-}  // namespace
+} // namespace
