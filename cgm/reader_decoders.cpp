@@ -171,8 +171,7 @@ int cgmBinGetFloat64(double* out) {
     p.paramPos = p.paramLength + 1;
     return 1;
   }
-  takeBytes(4, &hi);
-  takeBytes(4, &lo);
+  if (takeBytes(4, &hi) || takeBytes(4, &lo)) return 1;
   const uint64_t bits = (static_cast<uint64_t>(hi) << 32) | lo;
   std::memcpy(out, &bits, 8);
   return 0;
@@ -186,8 +185,7 @@ int cgmBinGetFixed32(double* out) {
   }
   int32_t whole;
   uint32_t fraction;
-  getSigned(1, &whole);
-  takeBytes(2, &fraction);
+  if (getSigned(1, &whole) || takeBytes(2, &fraction)) return 1;
   *out = static_cast<float>(whole + fraction / 65536.0);
   return 0;
 }
@@ -200,8 +198,7 @@ int cgmBinGetFixed64(double* out) {
   }
   int32_t whole;
   uint32_t fraction;
-  getSigned(3, &whole);
-  takeBytes(4, &fraction);
+  if (getSigned(3, &whole) || takeBytes(4, &fraction)) return 1;
   *out = whole + fraction / 4294967296.0;
   return 0;
 }

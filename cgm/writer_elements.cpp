@@ -6,8 +6,6 @@
 
 #include "cgm/cgm_writer.h"
 
-#define E (w->encoderSet)
-
 namespace {
 
 const CgmRealPrecision realRows[4] = {
@@ -44,44 +42,44 @@ void intRange(CgmWriter* w, int bits) {
     lo = -32768, hi = 32767;
   else if (bytes == 3)
     lo = -8388608, hi = 8388607;
-  E->integer(w, lo);
-  E->rawText(w, ",");
-  E->integer(w, hi);
+  w->encoderSet->integer(w, lo);
+  w->encoderSet->rawText(w, ",");
+  w->encoderSet->integer(w, hi);
 }
 
 // INTEGER_PREC, INDEX_PREC and VDC_INTEGER_PREC share their parameters.
 void precisionElement(CgmWriter* w, int cls, int id, int bits) {
-  E->beginElement(w, cls, id, w->integerBytes);
+  w->encoderSet->beginElement(w, cls, id, w->integerBytes);
   if (binary(w))
-    E->integer(w, bits);
+    w->encoderSet->integer(w, bits);
   else if (clearText(w))
     intRange(w, bits);
-  E->endElement(w);
+  w->encoderSet->endElement(w);
 }
 
 void realPrecisionElement(CgmWriter* w, int cls, int id, int code) {
   const CgmRealPrecision* row = cgmRealPrecision(code);
-  E->beginElement(w, cls, id, 2 * w->integerBytes + 2);
+  w->encoderSet->beginElement(w, cls, id, 2 * w->integerBytes + 2);
   if (row && binary(w)) {
     static const char* const forms[] = {"floating", "fixed", nullptr};
-    E->enumerated(w, row->form, forms);
-    E->integer(w, row->wholeBits);
-    E->integer(w, row->fractionBits);
+    w->encoderSet->enumerated(w, row->form, forms);
+    w->encoderSet->integer(w, row->wholeBits);
+    w->encoderSet->integer(w, row->fractionBits);
   } else if (row && clearText(w)) {
-    E->real(w, row->smallest);
-    E->rawText(w, ",");
-    E->real(w, row->largest);
-    E->rawText(w, ",");
-    E->integer(w, row->digits);
+    w->encoderSet->real(w, row->smallest);
+    w->encoderSet->rawText(w, ",");
+    w->encoderSet->real(w, row->largest);
+    w->encoderSet->rawText(w, ",");
+    w->encoderSet->integer(w, row->digits);
   }
-  E->endElement(w);
+  w->encoderSet->endElement(w);
 }
 
 void localPrecision(CgmWriter* w, int bits) {
   if (binary(w) || bits == 0)
-    E->integer(w, bits);
+    w->encoderSet->integer(w, bits);
   else if (clearText(w))
-    E->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
+    w->encoderSet->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
 }
 
 int codeOf(int bits) {
@@ -91,46 +89,46 @@ int codeOf(int bits) {
 void pointList(CgmWriter* w, int cls, int id, int n, const float* points) {
   if (n < 0 || (n > 0 && !points)) n = 0;
   const long long length = 2LL * n * w->vdcBytes;
-  E->beginElement(w, cls, id, length > 30 ? 31 : static_cast<int>(length));
+  w->encoderSet->beginElement(w, cls, id, length > 30 ? 31 : static_cast<int>(length));
   for (int i = 0; i < n; ++i) {
-    E->newLine(w);
-    E->padToColumn(w, 8);
-    E->point(w, points[2 * i], points[2 * i + 1]);
+    w->encoderSet->newLine(w);
+    w->encoderSet->padToColumn(w, 8);
+    w->encoderSet->point(w, points[2 * i], points[2 * i + 1]);
   }
-  E->endElement(w);
+  w->encoderSet->endElement(w);
 }
 
 void colourElement(CgmWriter* w, int cls, int id, const CgmWriterColour* c) {
-  E->beginElement(w, cls, id, w->colourBytes);
-  E->color(w, c);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, cls, id, w->colourBytes);
+  w->encoderSet->color(w, c);
+  w->encoderSet->endElement(w);
 }
 
 void indexElement(CgmWriter* w, int cls, int id, long v) {
-  E->beginElement(w, cls, id, w->indexBytes);
-  E->index(w, v);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, cls, id, w->indexBytes);
+  w->encoderSet->index(w, v);
+  w->encoderSet->endElement(w);
 }
 
 void enumElement(CgmWriter* w, int cls, int id, int v, const char* const* names) {
-  E->beginElement(w, cls, id, 2);
-  E->enumerated(w, v, names);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, cls, id, 2);
+  w->encoderSet->enumerated(w, v, names);
+  w->encoderSet->endElement(w);
 }
 
 void realElement(CgmWriter* w, int cls, int id, double v) {
-  E->beginElement(w, cls, id, w->realBytes);
-  E->real(w, v);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, cls, id, w->realBytes);
+  w->encoderSet->real(w, v);
+  w->encoderSet->endElement(w);
 }
 
 void widthElement(CgmWriter* w, int cls, int id, int mode, int bytes, double v) {
-  E->beginElement(w, cls, id, bytes);
+  w->encoderSet->beginElement(w, cls, id, bytes);
   if (mode == 1)
-    E->real(w, v);
+    w->encoderSet->real(w, v);
   else
-    E->vdc(w, v);
-  E->endElement(w);
+    w->encoderSet->vdc(w, v);
+  w->encoderSet->endElement(w);
 }
 
 // Cell colours row by row: three doubles per cell when direct, else the
@@ -138,20 +136,20 @@ void widthElement(CgmWriter* w, int cls, int id, int mode, int bytes, double v) 
 void colourList(CgmWriter* w, int nx, int ny, const double* colours, bool padRows) {
   const bool direct = w->colourMode == 1;
   const int perLine = direct ? 5 : 12;
-  E->newLine(w);
-  E->rawText(w, "(");
+  w->encoderSet->newLine(w);
+  w->encoderSet->rawText(w, "(");
   const long long cells = static_cast<long long>(nx) * ny;
   const long long rowBytes =
       static_cast<long long>(nx) * (direct ? w->directColourBytes : w->colourIndexBytes);
   for (int row = 0; row < ny; ++row) {
     if (row > 0) {
-      E->newLine(w);
-      E->padToColumn(w, 3);
+      w->encoderSet->newLine(w);
+      w->encoderSet->padToColumn(w, 3);
     }
     for (int col = 0; col < nx; ++col) {
       if (col > 0 && col % perLine == 0) {
-        E->newLine(w);
-        E->padToColumn(w, 3);
+        w->encoderSet->newLine(w);
+        w->encoderSet->padToColumn(w, 3);
       }
       const long long k = static_cast<long long>(row) * nx + col;
       CgmWriterColour c{};
@@ -162,12 +160,12 @@ void colourList(CgmWriter* w, int nx, int ny, const double* colours, bool padRow
       } else {
         c.index = static_cast<long>(colours[k]);
       }
-      E->color(w, &c);
-      if (k + 1 < cells) E->rawText(w, ",");
+      w->encoderSet->color(w, &c);
+      if (k + 1 < cells) w->encoderSet->rawText(w, ",");
     }
     if (padRows && binary(w) && row + 1 < ny && (rowBytes & 1)) cgmBinaryByte(w, 0);
   }
-  E->rawText(w, ")");
+  w->encoderSet->rawText(w, ")");
 }
 
 } // namespace
@@ -207,47 +205,47 @@ CgmWriter* cgmWriterOpen(const char* path, int encodingIndex, const char* name) 
   w->column = 1;
   w->depth = -1;
   if (!name) name = "";
-  E->beginElement(w, 0, 1, len(name) + 1);
-  E->string(w, name);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 0, 1, len(name) + 1);
+  w->encoderSet->string(w, name);
+  w->encoderSet->endElement(w);
   return w;
 }
 
 int cgmWriterClose(CgmWriter* w) {
   if (!w) return 0;
   while (w->depth >= 0)
-    E->endElement(w); // a defaults block left open is closed
-  E->beginElement(w, 0, 2, 0);
-  E->endElement(w);
+    w->encoderSet->endElement(w); // a defaults block left open is closed
+  w->encoderSet->beginElement(w, 0, 2, 0);
+  w->encoderSet->endElement(w);
   std::fclose(w->file);
   std::free(w);
   return 0;
 }
 
 void cgmWriteBegPic(CgmWriter* w, const char* name) {
-  E->beginElement(w, 0, 3, len(name) + 1);
-  E->string(w, name);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 0, 3, len(name) + 1);
+  w->encoderSet->string(w, name);
+  w->encoderSet->endElement(w);
 }
 void cgmWriteBegPicBody(CgmWriter* w) {
-  E->beginElement(w, 0, 4, 0);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 0, 4, 0);
+  w->encoderSet->endElement(w);
 }
 void cgmWriteEndPic(CgmWriter* w) {
-  E->beginElement(w, 0, 5, 0);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 0, 5, 0);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteMfVersion(CgmWriter* w, int version) {
-  E->beginElement(w, 1, 1, w->integerBytes);
-  E->integer(w, version);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 1, 1, w->integerBytes);
+  w->encoderSet->integer(w, version);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteMfDesc(CgmWriter* w, const char* text) {
-  E->beginElement(w, 1, 2, len(text) + 1);
-  E->string(w, text);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 1, 2, len(text) + 1);
+  w->encoderSet->string(w, text);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteVdcType(CgmWriter* w, int type) {
@@ -280,91 +278,91 @@ void cgmWriteIndexPrec(CgmWriter* w, int bits) {
 }
 
 void cgmWriteColrPrec(CgmWriter* w, int bits) {
-  E->beginElement(w, 1, 7, w->integerBytes);
+  w->encoderSet->beginElement(w, 1, 7, w->integerBytes);
   if (binary(w))
-    E->integer(w, bits);
+    w->encoderSet->integer(w, bits);
   else if (clearText(w))
-    E->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
-  E->endElement(w);
+    w->encoderSet->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
+  w->encoderSet->endElement(w);
   w->colourPrec = codeOf(bits);
   w->directColourBytes = 3 * (bits / 8);
   if (w->colourMode == 1) w->colourBytes = w->directColourBytes;
 }
 
 void cgmWriteColrIndexPrec(CgmWriter* w, int bits) {
-  E->beginElement(w, 1, 8, w->integerBytes);
+  w->encoderSet->beginElement(w, 1, 8, w->integerBytes);
   if (binary(w))
-    E->integer(w, bits);
+    w->encoderSet->integer(w, bits);
   else if (clearText(w))
-    E->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
-  E->endElement(w);
+    w->encoderSet->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
+  w->encoderSet->endElement(w);
   w->colourIndexPrec = codeOf(bits);
   w->colourIndexBytes = bits / 8;
   if (w->colourMode == 0) w->colourBytes = w->colourIndexBytes;
 }
 
 void cgmWriteMaxColrIndex(CgmWriter* w, unsigned long max) {
-  E->beginElement(w, 1, 9, w->colourIndexBytes);
-  E->colorIndex(w, max);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 1, 9, w->colourIndexBytes);
+  w->encoderSet->colorIndex(w, max);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteColrValueExt(CgmWriter* w, const double low[3], const double high[3]) {
-  E->beginElement(w, 1, 10, 2 * w->directColourBytes);
-  E->rgb(w, low[0], low[1], low[2]);
-  E->newLine(w);
-  E->padToColumn(w, 15);
-  E->rgb(w, high[0], high[1], high[2]);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 1, 10, 2 * w->directColourBytes);
+  w->encoderSet->rgb(w, low[0], low[1], low[2]);
+  w->encoderSet->newLine(w);
+  w->encoderSet->padToColumn(w, 15);
+  w->encoderSet->rgb(w, high[0], high[1], high[2]);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteMfElemList(CgmWriter* w, int count, const int* classes, const int* ids) {
   if (count < 0) count = 0;
-  E->beginElement(w, 1, 11, 31);
-  E->rawText(w, "\"");
-  if (binary(w)) E->integer(w, count);
+  w->encoderSet->beginElement(w, 1, 11, 31);
+  w->encoderSet->rawText(w, "\"");
+  if (binary(w)) w->encoderSet->integer(w, count);
   for (int i = 0; i < count; ++i) {
     if (binary(w)) {
-      E->index(w, classes[i]);
-      E->index(w, ids[i]);
+      w->encoderSet->index(w, classes[i]);
+      w->encoderSet->index(w, ids[i]);
     } else {
-      E->beginElement(w, classes[i], ids[i], 0);
-      E->rawText(w, "");
+      w->encoderSet->beginElement(w, classes[i], ids[i], 0);
+      w->encoderSet->rawText(w, "");
     }
   }
-  E->rawText(w, "\"");
-  E->endElement(w);
+  w->encoderSet->rawText(w, "\"");
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteBegMfDefaults(CgmWriter* w) {
-  E->beginElement(w, 1, 12, 31);
-  if (!binary(w)) E->endElement(w);
+  w->encoderSet->beginElement(w, 1, 12, 31);
+  if (!binary(w)) w->encoderSet->endElement(w);
 }
 
 void cgmWriteEndMfDefaults(CgmWriter* w) {
-  if (!binary(w)) E->beginElement(w, 1, 0, 0);
-  E->endElement(w);
+  if (!binary(w)) w->encoderSet->beginElement(w, 1, 0, 0);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteFontList(CgmWriter* w, const char* const* names) {
-  E->beginElement(w, 1, 13, 31);
+  w->encoderSet->beginElement(w, 1, 13, 31);
   for (int i = 0; names && names[i]; ++i) {
-    E->newLine(w);
-    E->padToColumn(w, 10);
-    E->string(w, names[i]);
+    w->encoderSet->newLine(w);
+    w->encoderSet->padToColumn(w, 10);
+    w->encoderSet->string(w, names[i]);
   }
-  E->endElement(w);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteScaleMode(CgmWriter* w, int mode, float factor) {
   static const char* const names[] = {"abstract", "metric", nullptr};
-  E->beginElement(w, 2, 1, 6);
-  E->enumerated(w, mode, names);
+  w->encoderSet->beginElement(w, 2, 1, 6);
+  w->encoderSet->enumerated(w, mode, names);
   if (binary(w))
     cgmBinaryFloat32(w, factor);
   else
-    E->real(w, factor);
-  E->endElement(w);
+    w->encoderSet->real(w, factor);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteColrMode(CgmWriter* w, int mode) {
@@ -397,18 +395,18 @@ void cgmWriteEdgeWidthMode(CgmWriter* w, int mode) {
 }
 
 void cgmWriteVdcExt(CgmWriter* w, double x1, double y1, double x2, double y2) {
-  E->beginElement(w, 2, 6, 4 * w->vdcBytes);
-  E->vdc(w, x1);
-  E->vdc(w, y1);
-  E->vdc(w, x2);
-  E->vdc(w, y2);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 2, 6, 4 * w->vdcBytes);
+  w->encoderSet->vdc(w, x1);
+  w->encoderSet->vdc(w, y1);
+  w->encoderSet->vdc(w, x2);
+  w->encoderSet->vdc(w, y2);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteBackColr(CgmWriter* w, double r, double g, double b) {
-  E->beginElement(w, 2, 7, w->directColourBytes);
-  E->rgb(w, r, g, b);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 2, 7, w->directColourBytes);
+  w->encoderSet->rgb(w, r, g, b);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteVdcIntegerPrec(CgmWriter* w, int bits) {
@@ -442,12 +440,12 @@ void cgmWriteTransparency(CgmWriter* w, int on) {
 }
 
 void cgmWriteClipRect(CgmWriter* w, double x1, double y1, double x2, double y2) {
-  E->beginElement(w, 3, 5, 4 * w->vdcBytes);
-  E->vdc(w, x1);
-  E->vdc(w, y1);
-  E->vdc(w, x2);
-  E->vdc(w, y2);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 3, 5, 4 * w->vdcBytes);
+  w->encoderSet->vdc(w, x1);
+  w->encoderSet->vdc(w, y1);
+  w->encoderSet->vdc(w, x2);
+  w->encoderSet->vdc(w, y2);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteClip(CgmWriter* w, int on) {
@@ -471,77 +469,77 @@ void cgmWriteText(CgmWriter* w, int final, double x, double y, const char* text)
   if (!text) text = "";
   size_t left = std::strlen(text);
   const long long length = static_cast<long long>(left) + 2LL * w->vdcBytes + 3;
-  E->beginElement(w, 4, 4, length > 30 ? 31 : static_cast<int>(length));
-  E->point(w, x, y);
-  E->newLine(w);
-  E->padToColumn(w, 10);
+  w->encoderSet->beginElement(w, 4, 4, length > 30 ? 31 : static_cast<int>(length));
+  w->encoderSet->point(w, x, y);
+  w->encoderSet->newLine(w);
+  w->encoderSet->padToColumn(w, 10);
   char piece[51];
   if (clearText(w)) {
     while (left > 50) {
       std::memcpy(piece, text, 50);
       piece[50] = 0;
-      E->enumerated(w, 0, finalNames);
-      E->string(w, piece);
-      E->endElement(w);
+      w->encoderSet->enumerated(w, 0, finalNames);
+      w->encoderSet->string(w, piece);
+      w->encoderSet->endElement(w);
       text += 50;
       left -= 50;
       const long long rest = static_cast<long long>(left) + 2LL * w->vdcBytes + 1;
-      E->beginElement(w, 4, 6, rest > 30 ? 31 : static_cast<int>(rest));
+      w->encoderSet->beginElement(w, 4, 6, rest > 30 ? 31 : static_cast<int>(rest));
     }
   }
-  E->enumerated(w, final ? 1 : 0, finalNames);
-  E->string(w, text);
-  E->endElement(w);
+  w->encoderSet->enumerated(w, final ? 1 : 0, finalNames);
+  w->encoderSet->string(w, text);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteCellArray(CgmWriter* w, const float p[2], const float q[2], const float r[2], int nx,
                        int ny, int precision, const double* colours) {
   if (nx < 0 || ny < 0 || !colours) nx = ny = 0;
-  E->beginElement(w, 4, 9, 31);
-  E->point(w, p[0], p[1]);
-  E->point(w, q[0], q[1]);
-  E->point(w, r[0], r[1]);
-  E->newLine(w);
-  E->integer(w, nx);
-  E->integer(w, ny);
+  w->encoderSet->beginElement(w, 4, 9, 31);
+  w->encoderSet->point(w, p[0], p[1]);
+  w->encoderSet->point(w, q[0], q[1]);
+  w->encoderSet->point(w, r[0], r[1]);
+  w->encoderSet->newLine(w);
+  w->encoderSet->integer(w, nx);
+  w->encoderSet->integer(w, ny);
   localPrecision(w, precision);
   if (binary(w)) {
     static const char* const modes[] = {"run lenght", "packed", nullptr};
-    E->enumerated(w, 1, modes);
+    w->encoderSet->enumerated(w, 1, modes);
   }
   colourList(w, nx, ny, colours, true);
-  E->endElement(w);
+  w->encoderSet->endElement(w);
 }
 
 namespace {
 void ellipHead(CgmWriter* w, const float c[2], const float d1[2], const float d2[2], double sx,
                double sy, double ex, double ey) {
-  E->point(w, c[0], c[1]);
-  E->point(w, d1[0], d1[1]);
-  E->point(w, d2[0], d2[1]);
-  E->vdc(w, sx);
-  E->vdc(w, sy);
-  E->vdc(w, ex);
-  E->vdc(w, ey);
+  w->encoderSet->point(w, c[0], c[1]);
+  w->encoderSet->point(w, d1[0], d1[1]);
+  w->encoderSet->point(w, d2[0], d2[1]);
+  w->encoderSet->vdc(w, sx);
+  w->encoderSet->vdc(w, sy);
+  w->encoderSet->vdc(w, ex);
+  w->encoderSet->vdc(w, ey);
 }
 } // namespace
 
 void cgmWriteEllipArc(CgmWriter* w, const float c[2], const float d1[2], const float d2[2],
                       double sx, double sy, double ex, double ey) {
   const int length = 10 * w->vdcBytes;
-  E->beginElement(w, 4, 18, length > 30 ? 31 : length);
+  w->encoderSet->beginElement(w, 4, 18, length > 30 ? 31 : length);
   ellipHead(w, c, d1, d2, sx, sy, ex, ey);
-  E->endElement(w);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteEllipArcClose(CgmWriter* w, const float c[2], const float d1[2], const float d2[2],
                            double sx, double sy, double ex, double ey, int close) {
   static const char* const names[] = {"pie", "chord", nullptr};
   const int length = 10 * w->vdcBytes + 2;
-  E->beginElement(w, 4, 19, length > 30 ? 31 : length);
+  w->encoderSet->beginElement(w, 4, 19, length > 30 ? 31 : length);
   ellipHead(w, c, d1, d2, sx, sy, ex, ey);
-  E->enumerated(w, close, names);
-  E->endElement(w);
+  w->encoderSet->enumerated(w, close, names);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteLineIndex(CgmWriter* w, long v) {
@@ -588,26 +586,26 @@ void cgmWriteTextColr(CgmWriter* w, const CgmWriterColour* c) {
   colourElement(w, 5, 14, c);
 }
 void cgmWriteCharHeight(CgmWriter* w, double v) {
-  E->beginElement(w, 5, 15, w->vdcBytes);
-  E->vdc(w, v);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 5, 15, w->vdcBytes);
+  w->encoderSet->vdc(w, v);
+  w->encoderSet->endElement(w);
 }
 
 namespace {
 void twoVectors(CgmWriter* w, int id, const char* c1, const char* c2, double a, double b, double c,
                 double d) {
-  E->beginElement(w, 5, id, 4 * w->vdcBytes);
-  E->rawText(w, c1);
-  E->vdc(w, a);
-  E->rawText(w, ",");
-  E->vdc(w, b);
-  E->newLine(w);
-  E->padToColumn(w, 8);
-  E->rawText(w, c2);
-  E->vdc(w, c);
-  E->rawText(w, ",");
-  E->vdc(w, d);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 5, id, 4 * w->vdcBytes);
+  w->encoderSet->rawText(w, c1);
+  w->encoderSet->vdc(w, a);
+  w->encoderSet->rawText(w, ",");
+  w->encoderSet->vdc(w, b);
+  w->encoderSet->newLine(w);
+  w->encoderSet->padToColumn(w, 8);
+  w->encoderSet->rawText(w, c2);
+  w->encoderSet->vdc(w, c);
+  w->encoderSet->rawText(w, ",");
+  w->encoderSet->vdc(w, d);
+  w->encoderSet->endElement(w);
 }
 } // namespace
 
@@ -622,12 +620,12 @@ void cgmWriteTextAlign(CgmWriter* w, int h, int v, double ch, double cv) {
   static const char* const hn[] = {"NORMHORIZ", "LEFT", "CTR", "RIGHT", "CONTHORIZ", nullptr};
   static const char* const vn[] = {"NORMVERT", "TOP",    "CAP",      "HALF",
                                    "BASE",     "BOTTOM", "CONTVERT", nullptr};
-  E->beginElement(w, 5, 18, 2 * w->realBytes + 4);
-  E->enumerated(w, h, hn);
-  E->enumerated(w, v, vn);
-  E->real(w, ch);
-  E->real(w, cv);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 5, 18, 2 * w->realBytes + 4);
+  w->encoderSet->enumerated(w, h, hn);
+  w->encoderSet->enumerated(w, v, vn);
+  w->encoderSet->real(w, ch);
+  w->encoderSet->real(w, cv);
+  w->encoderSet->endElement(w);
 }
 void cgmWriteFillIndex(CgmWriter* w, long v) {
   indexElement(w, 5, 21, v);
@@ -655,21 +653,21 @@ void cgmWriteEdgeVis(CgmWriter* w, int on) {
   enumElement(w, 5, 30, on, offOn);
 }
 void cgmWriteFillRefPt(CgmWriter* w, double x, double y) {
-  E->beginElement(w, 5, 31, 2 * w->vdcBytes);
-  E->point(w, x, y);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 5, 31, 2 * w->vdcBytes);
+  w->encoderSet->point(w, x, y);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWritePatTable(CgmWriter* w, long index, int nx, int ny, int precision,
                       const double* colours) {
   if (nx < 0 || ny < 0 || !colours) nx = ny = 0;
-  E->beginElement(w, 5, 32, 31);
-  E->index(w, index);
-  E->integer(w, nx);
-  E->integer(w, ny);
+  w->encoderSet->beginElement(w, 5, 32, 31);
+  w->encoderSet->index(w, index);
+  w->encoderSet->integer(w, nx);
+  w->encoderSet->integer(w, ny);
   localPrecision(w, precision);
   colourList(w, nx, ny, colours, false);
-  E->endElement(w);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWritePatSize(CgmWriter* w, double hx, double hy, double wx, double wy) {
@@ -680,16 +678,16 @@ void cgmWriteColrTable(CgmWriter* w, unsigned long start, int count, const doubl
   if (count < 0 || !colours) count = 0;
   const long long length =
       static_cast<long long>(count < 31 ? count : 31) * w->directColourBytes + w->colourIndexBytes;
-  E->beginElement(w, 5, 34, length > 30 ? 31 : static_cast<int>(length));
-  E->colorIndex(w, start);
+  w->encoderSet->beginElement(w, 5, 34, length > 30 ? 31 : static_cast<int>(length));
+  w->encoderSet->colorIndex(w, start);
   for (int i = 0; i < count; ++i) {
     if (i > 0) {
-      E->newLine(w);
-      E->padToColumn(w, 18);
+      w->encoderSet->newLine(w);
+      w->encoderSet->padToColumn(w, 18);
     }
-    E->rgb(w, colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]);
+    w->encoderSet->rgb(w, colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]);
   }
-  E->endElement(w);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteAsf(CgmWriter* w, int count, const int* types, const int* values) {
@@ -702,22 +700,22 @@ void cgmWriteAsf(CgmWriter* w, int count, const int* types, const int* values) {
   static const char* const kinds[] = {"INDIV", "BUNDLED", nullptr};
   if (count < 0 || !types || !values) count = 0;
   const long long length = 4LL * count;
-  E->beginElement(w, 5, 35, length > 30 ? 31 : static_cast<int>(length));
+  w->encoderSet->beginElement(w, 5, 35, length > 30 ? 31 : static_cast<int>(length));
   for (int i = 0; i < count; ++i) {
-    E->newLine(w);
-    E->padToColumn(w, 4);
-    E->enumerated(w, types[i], flags);
-    E->enumerated(w, values[i], kinds);
+    w->encoderSet->newLine(w);
+    w->encoderSet->padToColumn(w, 4);
+    w->encoderSet->enumerated(w, types[i], flags);
+    w->encoderSet->enumerated(w, values[i], kinds);
   }
-  E->endElement(w);
+  w->encoderSet->endElement(w);
 }
 
 void cgmWriteMessage(CgmWriter* w, int action, const char* text) {
   static const char* const names[] = {"NOACTION", "ACTION", nullptr};
   if (!text) text = "";
   const long long length = static_cast<long long>(std::strlen(text)) + 3;
-  E->beginElement(w, 7, 1, length > 30 ? 31 : static_cast<int>(length));
-  E->enumerated(w, action, names);
-  E->string(w, text);
-  E->endElement(w);
+  w->encoderSet->beginElement(w, 7, 1, length > 30 ? 31 : static_cast<int>(length));
+  w->encoderSet->enumerated(w, action, names);
+  w->encoderSet->string(w, text);
+  w->encoderSet->endElement(w);
 }

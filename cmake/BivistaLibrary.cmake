@@ -6,8 +6,12 @@
 # with no code yet yields an interface library, so dependents still link.
 # EXACT_FLOAT turns off floating-point contraction, so results are the same
 # bytes on every machine.
+# Warnings are errors in every build of ours (BIVISTA_WERROR, on by default).
 function(bivista_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(BIVISTA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 function(bivista_library name)

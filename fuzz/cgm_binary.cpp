@@ -4,5 +4,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned char begin[2] = {0x00, 0x20};
-  return cgmFuzzPlay("cgm_binary", begin, sizeof begin, data, size);
+  return cgmFuzzPlay(begin, sizeof begin, data, size);
 }

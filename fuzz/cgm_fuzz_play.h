@@ -3,26 +3,18 @@
 // are the target's own, so any write outside them shows at once.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "cgm/cgm.h"
+#include "fuzz_memfile.h"
 #include "graphics/rz.h"
 
-inline int cgmFuzzPlay(const char* name, const void* prefix, size_t prefixSize, const uint8_t* data,
-                       size_t size) {
+inline int cgmFuzzPlay(const void* prefix, size_t prefixSize, const uint8_t* data, size_t size) {
   constexpr int kW = 64, kH = 48;
-  const std::string path =
-      "/tmp/fuzz_" + std::string(name) + "_" + std::to_string(getpid()) + ".cgm";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(prefix, 1, prefixSize, f);
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const FuzzMemFile file(prefix, prefixSize, data, size);
+  if (!file.ok()) return 0;
   std::vector<unsigned char> r(kW * kH, 255), g(kW * kH, 255), b(kW * kH, 255);
   char text[128];
   std::snprintf(text, sizeof text, "%dx%d %p %p %p", kW, kH, (void*)r.data(), (void*)g.data(),
@@ -30,9 +22,8 @@ inline int cgmFuzzPlay(const char* name, const void* prefix, size_t prefixSize, 
   RzCanvas* c = rzCreateCanvas(rzContextImageRGB(), text);
   if (c) {
     rzActivate(c);
-    rzPlay(rzContextCgm(), 0, kW - 1, 0, kH - 1, (void*)path.c_str());
+    rzPlay(rzContextCgm(), 0, kW - 1, 0, kH - 1, (void*)file.path());
     rzKillCanvas(c);
   }
-  std::remove(path.c_str());
   return 0;
 }

@@ -4,5 +4,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char begin[] = "BEGMF 'f';\n";
-  return cgmFuzzPlay("cgm_text", begin, sizeof begin - 1, data, size);
+  return cgmFuzzPlay(begin, sizeof begin - 1, data, size);
 }

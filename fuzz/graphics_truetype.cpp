@@ -5,18 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz_memfile.h"
 #include "graphics/imagergb.h"
 #include "graphics/rz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static const std::string path = "/tmp/bivista-fuzz-font-" + std::to_string(getpid()) + ".ttf";
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  fwrite(data + 1, 1, size - 1, f);
-  fclose(f);
+  const FuzzMemFile font(data + 1, size - 1);
+  if (!font.ok()) return 0;
+  const std::string path = font.path();
   RzCanvas* canvas = rzCreateCanvas(rzContextImageRGB(), (void*)"48x24 (nil) (nil) (nil)");
   if (!canvas) return 0;
   rzActivate(canvas);
@@ -33,6 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   rzKillCanvas(canvas);
   rzActivate(nullptr);
-  unlink(path.c_str());
   return 0;
 }

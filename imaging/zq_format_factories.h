@@ -1,6 +1,5 @@
 // The fixed names of the format factories the registry calls. Each is
-// defined by its format's module in imaging/formats/, or, until that
-// module exists, by imaging/formats/pending_formats.cpp.
+// defined by its format's module in imaging/formats/.
 #pragma once
 
 class ZqFileFormat;

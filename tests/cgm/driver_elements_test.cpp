@@ -370,8 +370,11 @@ TEST(DriverElements, RectIsHollowThenTheCanvasStyleAndHollowIsNotEmpty) {
   EXPECT_EQ(tail[0], (std::pair<int, int>{11, 1}));
   EXPECT_EQ(tail[1], (std::pair<int, int>{22, 1}));
   EXPECT_EQ(tail.back(), (std::pair<int, int>{22, 0}));
-  for (const auto& p : tail)
-    if (p.first == 22) EXPECT_NE(p.second, 4); // never EMPTY
+  for (const auto& p : tail) {
+    if (p.first == 22) {
+      EXPECT_NE(p.second, 4); // never EMPTY
+    }
+  }
   // The first rect was preceded by HOLLOW.
   for (size_t i = 1; i < all.size(); ++i)
     if (all[i].cls == 4 && all[i].id == 11) {

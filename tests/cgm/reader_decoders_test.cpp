@@ -195,7 +195,9 @@ TEST(CgmDecoders, ValuesReadAtTheirPrecisions) {
     c.setup();
     std::string value;
     EXPECT_EQ(c.decode(&value), c.result) << c.name;
-    if (c.result == 0) EXPECT_EQ(value, c.value) << c.name;
+    if (c.result == 0) {
+      EXPECT_EQ(value, c.value) << c.name;
+    }
     EXPECT_EQ(cgmPlayer.paramPos, c.endPos) << c.name;
   }
 }
@@ -315,6 +317,8 @@ TEST(CgmDecoders, LocalColourPrecisions) {
     cgmPlayer.colourMode = static_cast<int16_t>(c.mode);
     CgmColour out = {-7, -7, -7};
     EXPECT_EQ(cgmBinGetPackedColor(c.precision, &out), c.result) << "precision " << c.precision;
-    if (c.result == 0) EXPECT_EQ(cgmtest::colour(out), c.value) << "precision " << c.precision;
+    if (c.result == 0) {
+      EXPECT_EQ(cgmtest::colour(out), c.value) << "precision " << c.precision;
+    }
   }
 }

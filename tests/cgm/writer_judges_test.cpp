@@ -323,7 +323,9 @@ size_t compareBinary(const std::string& theirsPath, int* lines) {
   // gnuplot counts a terminating zero into its metafile name; the name is
   // then compared without it.
   const std::string name = std::string(in.front().data.begin() + 1, in.front().data.end());
-  if (name.find('\0') == std::string::npos) EXPECT_EQ(ours.front().raw, in.front().raw);
+  if (name.find('\0') == std::string::npos) {
+    EXPECT_EQ(ours.front().raw, in.front().raw);
+  }
   EXPECT_EQ(ours.back().raw, in.back().raw);
   for (size_t i = 0; i < rep.theirs.size(); ++i) {
     const Element& t = rep.theirs[i];

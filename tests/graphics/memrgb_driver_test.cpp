@@ -239,7 +239,9 @@ TEST_F(MemRgb, UnzoomedPutMatchesPixelMappingUnderClip) {
       const bool clip = X >= 3 && X <= 12 && Y >= 2 && Y <= 9;
       const size_t s = (size_t)(ymin + Y - y) * 9 + (xmin + X - x);
       ASSERT_EQ(red[Y * 20 + X], target && clip ? r[s] : 255) << X << "," << Y;
-      if (target && clip) ASSERT_EQ(blue[Y * 20 + X], b[s]);
+      if (target && clip) {
+        ASSERT_EQ(blue[Y * 20 + X], b[s]);
+      }
     }
 }
 

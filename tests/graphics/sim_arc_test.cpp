@@ -186,8 +186,12 @@ TEST_F(SimArc, FilledCircleCoversTheOutlineAndXorPaintsOnce) {
   for (int y = 0; y < 40; y++)
     for (int x = 0; x < 40; x++) {
       const double d = std::hypot(x - 20, y - 20);
-      if (d < 11) ASSERT_NE(at(x, y), 0) << x << "," << y;
-      if (d > 13) ASSERT_EQ(at(x, y), 0) << x << "," << y;
+      if (d < 11) {
+        ASSERT_NE(at(x, y), 0) << x << "," << y;
+      }
+      if (d > 13) {
+        ASSERT_EQ(at(x, y), 0) << x << "," << y;
+      }
     }
   for (const Point& p : outline)
     EXPECT_NE(at(20 + p.first, 20 + p.second), 0);

@@ -365,8 +365,12 @@ TEST_F(SimRaster, PolygonClipAgainstPointTest) {
       for (int x = 0; x < 40; x++) {
         const size_t i = (size_t)(39 - y) * 41 + x;
         const bool in = rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y);
-        if (cut[i] != '.') ASSERT_TRUE(in) << k << " at " << x << "," << y;
-        if (in) ASSERT_EQ(cut[i], full[i]) << k << " at " << x << "," << y;
+        if (cut[i] != '.') {
+          ASSERT_TRUE(in) << k << " at " << x << "," << y;
+        }
+        if (in) {
+          ASSERT_EQ(cut[i], full[i]) << k << " at " << x << "," << y;
+        }
       }
   }
 }

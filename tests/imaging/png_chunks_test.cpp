@@ -349,7 +349,7 @@ TEST_F(PngChunks, MutatedFilesNeverReadOutOfBounds) {
       std::size_t at = 8 + (seed >> 8) % (b.size() - 8);
       b[at] = (unsigned char)(seed >> 3);
     }
-    if (round % 7 == 0) b.resize(b.size() - (seed >> 4) % (b.size() / 2));
+    if (round % 7 == 0) b.erase(b.end() - (seed >> 4) % (b.size() / 2), b.end());
     Outcome o = readBytes(dir_, b);
     for (int code : {o.open, o.info, o.data})
       EXPECT_TRUE(code == -1 || code == 0 || code == 2 || code == 3 || code == 4) << code;

@@ -253,7 +253,8 @@ TEST_F(X11WindowManager, UnderARealWindowManagerTheLayerFollowsItsFrames) {
   RECT there{};
   bool framed = false;
   for (int i = 0; i < 50 && !framed; ++i) {
-    ASSERT_TRUE(wm.running()) << "twm did not start (it needs the X core fonts of xfonts-base)";
+    ASSERT_TRUE(wm.running())
+        << "twm did not start (it needs the X core fonts of xfonts-base and xfonts-75dpi)";
     if (!top) {
       top = show("Gerida", 60, 40, 320, 200);
       xid = id(top);
