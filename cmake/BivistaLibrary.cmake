@@ -14,6 +14,22 @@ function(bivista_warnings target)
   endif()
 endfunction()
 
+# Tests and benchmarks: the same, except that g++ 12, when it optimises,
+# reports its own inlined std::string and std::vector code in test
+# fixtures (char_traits.h, stl_algobase.h, stl_vector.h) as overlapping,
+# read or written out of bounds or uninitialised: the known false positives of GCC bugs
+# 105329, 106199 and 105562, fixed in later releases. The libraries and
+# the program keep these checks.
+function(bivista_test_warnings target)
+  bivista_warnings(${target})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+     AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds
+                           -Wno-stringop-overflow -Wno-stringop-overread
+                           -Wno-maybe-uninitialized)
+  endif()
+endfunction()
+
 function(bivista_library name)
   cmake_parse_arguments(A "EXACT_FLOAT" "" "DEPS;PRIVATE_DEPS;EXCLUDE;INCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS

@@ -91,8 +91,10 @@ void acceptOk(FileDialog* d) {
       ask(d, n + "\nThe file name is not valid.", MB_OK | MB_ICONEXCLAMATION);
       return;
     }
-    if (ofn->lpstrDefExt && *ofn->lpstrDefExt && !hasExtension(lastPart(n)))
-      n += std::string(".") + std::string(ofn->lpstrDefExt, strnlen(ofn->lpstrDefExt, 32));
+    if (ofn->lpstrDefExt && *ofn->lpstrDefExt && !hasExtension(lastPart(n))) {
+      n += '.';
+      n.append(ofn->lpstrDefExt, strnlen(ofn->lpstrDefExt, 32));
+    }
     paths.push_back(resolvePath(d->folder, n));
   }
   for (const std::string& p : paths)

@@ -142,7 +142,7 @@ void windowChanged(HWND hwnd) {
     sh.geometrySerial = serial;
     it = x.windows.emplace(hwnd, sh).first;
     x.byX[xid] = hwnd;
-    it->second.title = "\x01"; // force the first title out
+    it->second.title.assign(1, '\x01'); // force the first title out
     if (w->owner) {
       auto o = x.windows.find(w->owner);
       if (o != x.windows.end()) XSetTransientForHint(x.display, xid, o->second.xid);

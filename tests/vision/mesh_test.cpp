@@ -117,7 +117,7 @@ TEST(Mesh, IndicesNormalsAndExtent) {
 
 TEST(Mesh, DataIsWhatTheGeneratorWrites) {
   const std::string src = BIVISTA_SOURCE_DIR;
-  const std::string cmd = "python3 " + src + "/vision/tools/make_mesh.py -";
+  const std::string cmd = "/usr/bin/python3 " + src + "/vision/tools/make_mesh.py -";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_NE(nullptr, pipe);
   std::string generated;
