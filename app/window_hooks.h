@@ -1,0 +1,52 @@
+// What the program's window supplies to the parts that do not depend on it:
+// the toolkit's predefined dialogs (message box, list dialog, file dialog)
+// and the OpenGL views (the two repaints of a side, the read-back of the
+// left live view, the counter's canvas). The main program installs the
+// toolkit's; tests install their own. An empty slot behaves as a user who
+// cancels, and a view without a slot is not drawn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct CameraSide;
+struct VokElement;
+
+// File dialog kinds, as DIALOGTYPE says them.
+enum AppFileDialogType { APP_FILE_OPEN = 0, APP_FILE_SAVE = 1 };
+
+struct AppWindowHooks {
+  // Modal message box with an OK button.
+  void (*message)(const char* title, const char* text);
+  // Single-choice list dialog: the 0-based index chosen, or -1 when cancelled.
+  // initial is 1-based.
+  int (*listDialog)(const char* title, int count, const char** items, int initial, int columns,
+                    int lines);
+  // File dialog: STATUS (-1 cancelled, 0 an existing file, 1 a new file) and,
+  // unless cancelled, the chosen name in name (size bytes, terminated).
+  int (*fileDialog)(int type, const char* title, const char* filter, const char* filterInfo,
+                    const char* file, char* name, std::size_t size);
+  // Repaints the side's live view (upper) or its processed view (lower).
+  void (*repaintLive)(CameraSide* side);
+  void (*repaintProcessed)(CameraSide* side);
+  // Reads the left live view back, picture and overlay, as bottom-up packed
+  // RGB of width x height into a buffer of size bytes; 1 when it did.
+  int (*readBackLive)(CameraSide* side, uint8_t* rgb, std::size_t size, int width, int height);
+  // Shows a bottom-up packed RGB picture of width x height on the counter's
+  // canvas (clear, draw at the lower left, swap); 0 when the canvas has no
+  // rendering context yet.
+  int (*showCounter)(const uint8_t* rgb, int width, int height);
+  // Maps and shows a dialog at a toolkit position (-2 the left or top edge ...).
+  void (*showAt)(VokElement* dialog, int x, int y);
+};
+
+// Installs the hooks (copied); null removes them all.
+void appSetWindowHooks(const AppWindowHooks* hooks);
+const AppWindowHooks& appWindowHooks();
+
+// The calls the parts make through the hooks.
+void appShowMessage(const char* title, const char* text);
+int appListDialog(const char* title, int count, const char** items, int initial, int columns,
+                  int lines);
+int appFileDialog(int type, const char* title, const char* filter, const char* filterInfo,
+                  const char* file, char* name, std::size_t size);
