@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/digits.h"
+#include "app/views.h"
 #include "app/window_hooks.h"
 
 #include <cstring>
@@ -26,9 +27,8 @@ int appCounterCompose(int value, uint8_t* rgb) {
 
 int appCounterTick(VokElement*) {
   static uint8_t picture[APP_COUNTER_BYTES];
-  const AppWindowHooks& hooks = appWindowHooks();
-  if (hooks.showCounter && appCounterCompose(appCounter, picture))
-    hooks.showCounter(picture, APP_COUNTER_WIDTH, APP_COUNTER_HEIGHT);
+  if (appCounterCompose(appCounter, picture))
+    appShowPicture(appCounterCanvas, picture, APP_COUNTER_WIDTH, APP_COUNTER_HEIGHT);
   appCounter = appCounter >= 9999 ? 0 : appCounter + 1;
   return -2;
 }

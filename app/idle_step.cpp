@@ -7,7 +7,7 @@
 #include "app/camera_side.h"
 #include "app/counter.h"
 #include "app/recording.h"
-#include "app/window_hooks.h"
+#include "app/views.h"
 #include "imaging/capture/zq_capture.h"
 #include "imaging/zq.h"
 #include "platform/kernel.h"
@@ -32,9 +32,8 @@ void stepSide(CameraSide* side, bool left) {
   else
     processRight(side->width, side->height, side->raw, appStageButtons, appSliders,
                  side->processed);
-  const AppWindowHooks& hooks = appWindowHooks();
-  if (hooks.repaintLive) hooks.repaintLive(side);
-  if (hooks.repaintProcessed) hooks.repaintProcessed(side);
+  appRepaintLive(side, side->upperView);
+  appRepaintProcessed(side, side->lowerView);
 }
 
 } // namespace
@@ -53,13 +52,8 @@ int appTakeFrame(CameraSide* side) {
 }
 
 void appRecordStep() {
-  if (appLeft.recordingRaw && appLeft.raw && appLeft.width == APP_FRAME_WIDTH &&
-      appLeft.height == APP_FRAME_HEIGHT) {
-    // The live recording holds the view as drawn, overlay included.
-    const AppWindowHooks& hooks = appWindowHooks();
-    if (hooks.readBackLive)
-      hooks.readBackLive(&appLeft, appLeft.raw, APP_FRAME_BYTES, APP_FRAME_WIDTH, APP_FRAME_HEIGHT);
-  }
+  // The left live buffer holds the upper-left view as read back by its
+  // repaint, overlay included.
   appAppendRecording(&appLeft, 0);
   appAppendRecording(&appRight, 0);
   appAppendRecording(&appLeft, 1);

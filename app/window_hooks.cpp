@@ -35,3 +35,11 @@ int appFileDialog(int type, const char* title, const char* filter, const char* f
   if (status != 0 && status != 1) return -1;
   return name[0] ? status : -1;
 }
+
+int appMakeCurrent(VokElement* canvas) {
+  return canvas && g_hooks.makeCurrent && g_hooks.makeCurrent(canvas) ? 1 : 0;
+}
+
+void appSwapBuffers(VokElement* canvas) {
+  if (canvas && g_hooks.swapBuffers) g_hooks.swapBuffers(canvas);
+}

@@ -1,9 +1,8 @@
 // What the program's window supplies to the parts that do not depend on it:
 // the toolkit's predefined dialogs (message box, list dialog, file dialog)
-// and the OpenGL views (the two repaints of a side, the read-back of the
-// left live view, the counter's canvas). The main program installs the
-// toolkit's; tests install their own. An empty slot behaves as a user who
-// cancels, and a view without a slot is not drawn.
+// and the OpenGL canvases' contexts (make current, swap). The main program
+// installs the toolkit's; tests install their own. An empty slot behaves as
+// a user who cancels, or as a canvas without a context.
 #pragma once
 
 #include <cstddef>
@@ -26,16 +25,11 @@ struct AppWindowHooks {
   // unless cancelled, the chosen name in name (size bytes, terminated).
   int (*fileDialog)(int type, const char* title, const char* filter, const char* filterInfo,
                     const char* file, char* name, std::size_t size);
-  // Repaints the side's live view (upper) or its processed view (lower).
-  void (*repaintLive)(CameraSide* side);
-  void (*repaintProcessed)(CameraSide* side);
-  // Reads the left live view back, picture and overlay, as bottom-up packed
-  // RGB of width x height into a buffer of size bytes; 1 when it did.
-  int (*readBackLive)(CameraSide* side, uint8_t* rgb, std::size_t size, int width, int height);
-  // Shows a bottom-up packed RGB picture of width x height on the counter's
-  // canvas (clear, draw at the lower left, swap); 0 when the canvas has no
-  // rendering context yet.
-  int (*showCounter)(const uint8_t* rgb, int width, int height);
+  // Makes the OpenGL canvas's rendering context current; 0 when it has
+  // none yet (not mapped), and then nothing may be drawn.
+  int (*makeCurrent)(VokElement* canvas);
+  // Swaps the canvas's front and back buffers.
+  void (*swapBuffers)(VokElement* canvas);
   // Maps and shows a dialog at a toolkit position (-2 the left or top edge ...).
   void (*showAt)(VokElement* dialog, int x, int y);
 };
@@ -50,3 +44,6 @@ int appListDialog(const char* title, int count, const char** items, int initial,
                   int lines);
 int appFileDialog(int type, const char* title, const char* filter, const char* filterInfo,
                   const char* file, char* name, std::size_t size);
+// 1 when the canvas's context is now current (never for a null canvas).
+int appMakeCurrent(VokElement* canvas);
+void appSwapBuffers(VokElement* canvas);

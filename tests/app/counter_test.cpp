@@ -24,14 +24,8 @@ protected:
         appDigitImages[d][size_t(y) * APP_DIGIT_WIDTH * 3] = uint8_t(y);
     }
     AppWindowHooks hooks = appWindowHooks();
-    hooks.showCounter = [](const uint8_t* rgb, int w, int h) {
-      shown.assign(rgb, rgb + size_t(w) * h * 3);
-      shownSize = {w, h};
-      return 1;
-    };
     hooks.showAt = [](VokElement* dialog, int x, int y) { showAts.push_back({dialog, x, y}); };
     appSetWindowHooks(&hooks);
-    shown.clear();
     showAts.clear();
   }
   // The digit shown in block i (0 thousands .. 3 units) of a counter picture,
@@ -51,8 +45,6 @@ protected:
     VokElement* dialog;
     int x, y;
   };
-  static inline std::vector<uint8_t> shown;
-  static inline std::pair<int, int> shownSize;
   static inline std::vector<ShowAt> showAts;
 };
 
@@ -73,38 +65,26 @@ TEST_F(Counter, ComposesTheFourDigitsWithLeadingZeros) {
   EXPECT_EQ(0, appCounterCompose(-1, rgb.data()));
 }
 
-TEST_F(Counter, ATickShowsTheValueThenAdvancesAndWrapsAfter9999) {
+TEST_F(Counter, ATickAdvancesAndWrapsAfter9999) {
   appCounter = 9998;
   EXPECT_EQ(-2, appCounterTick(nullptr));
-  EXPECT_EQ((std::pair<int, int>{688, 256}), shownSize);
-  EXPECT_EQ(8, blockDigit(shown, 3));
   EXPECT_EQ(9999, appCounter);
   appCounterTick(nullptr);
-  EXPECT_EQ(9, blockDigit(shown, 0));
   EXPECT_EQ(0, appCounter);
   appCounterTick(nullptr);
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(0, blockDigit(shown, i));
   EXPECT_EQ(1, appCounter);
 }
 
-TEST_F(Counter, WithAPictureMissingATickOnlyCounts) {
+TEST_F(Counter, WithAPictureMissingNothingIsComposed) {
   std::free(appDigitImages[4]);
   appDigitImages[4] = nullptr;
-  appCounter = 42;
-  appCounterTick(nullptr);
-  EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(43, appCounter);
   std::vector<uint8_t> rgb(APP_COUNTER_BYTES, 7);
   EXPECT_EQ(0, appCounterCompose(4, rgb.data()));
   EXPECT_EQ(7, rgb[0]);
   EXPECT_EQ(1, appCounterCompose(3, rgb.data())); // no 4 needed
-}
-
-TEST_F(Counter, WithoutACanvasTheCountStillAdvances) {
-  appSetWindowHooks(nullptr);
+  appCounter = 42;
   appCounterTick(nullptr);
-  EXPECT_EQ(1, appCounter);
+  EXPECT_EQ(43, appCounter);
 }
 
 TEST_F(Counter, TheWindowIsShownOnceUntilClosed) {

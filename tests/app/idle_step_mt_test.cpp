@@ -32,9 +32,16 @@ protected:
     visionInit(320, 240, (std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl").c_str());
     appFpsLabel = element("fps:  ");
     appStatusLabel = element("");
+    // The views have no context; the repaints only say which they reach.
+    appLeft.upperView = element("left live");
+    appLeft.lowerView = element("left processed");
+    appRight.upperView = element("right live");
+    appRight.lowerView = element("right processed");
     AppWindowHooks hooks = appWindowHooks();
-    hooks.repaintLive = [](CameraSide* s) { g_repaints.push_back(name(s) + " live"); };
-    hooks.repaintProcessed = [](CameraSide* s) { g_repaints.push_back(name(s) + " processed"); };
+    hooks.makeCurrent = [](VokElement* view) {
+      g_repaints.push_back(VokGetAttribute(view, "TITLE"));
+      return 0;
+    };
     appSetWindowHooks(&hooks);
     g_repaints.clear();
   }
@@ -44,7 +51,6 @@ protected:
     std::fclose(visionConsole_);
     CaptureTest::TearDown();
   }
-  static std::string name(CameraSide* s) { return s == &appLeft ? "left" : "right"; }
   void connectBoth() {
     dialogs.listAnswers = {0, 1};
     ASSERT_EQ(1, appConnectSide(&appLeft));

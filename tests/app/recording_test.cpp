@@ -193,22 +193,13 @@ TEST_F(Recording, ASideWithoutWholeBuffersAppendsNothing) {
   EXPECT_EQ("1", avi_test::probe(name).fields["nb_read_frames"]);
 }
 
-TEST_F(Recording, AStepAppendsToAllFourAndTheLeftLiveOneIsTheViewReadBack) {
+TEST_F(Recording, AStepAppendsToAllFourAndShutDownCompletesThem) {
   giveBuffers(&appLeft);
   giveBuffers(&appRight);
+  std::memset(appLeft.raw, 120, APP_FRAME_BYTES);
   std::memset(appLeft.processed, 30, APP_FRAME_BYTES);
   std::memset(appRight.raw, 60, APP_FRAME_BYTES);
   std::memset(appRight.processed, 90, APP_FRAME_BYTES);
-  AppWindowHooks hooks = appWindowHooks();
-  hooks.readBackLive = [](CameraSide* side, uint8_t* rgb, size_t size, int w, int h) {
-    EXPECT_EQ(&appLeft, side);
-    EXPECT_EQ(size_t(APP_FRAME_BYTES), size);
-    EXPECT_EQ(320, w);
-    EXPECT_EQ(240, h);
-    std::memset(rgb, 120, size);
-    return 1;
-  };
-  appSetWindowHooks(&hooks);
   const std::string names[4] = {tmp.file("ll.avi"), tmp.file("rl.avi"), tmp.file("lp.avi"),
                                 tmp.file("rp.avi")};
   start(&appLeft, 0, names[0]);
