@@ -72,7 +72,7 @@ int appConnectSide(CameraSide* side) {
   }
   ZqCapture* capture = zqCaptureCreate();
   if (!capture) {
-    appPrint("No capture device found.\n");
+    visionPrint("No capture device found.\n");
     appUpdateSideControls(side);
     return 0;
   }
@@ -93,7 +93,7 @@ int appConnectSide(CameraSide* side) {
   }
   if (failure) {
     zqCaptureDestroy(capture);
-    if (failure[0]) appPrint("%s", failure);
+    if (failure[0]) visionPrint("%s", failure);
     appUpdateSideControls(side);
     return 0;
   }

@@ -1,8 +1,5 @@
-// The program's diagnostic lines: plain formatted text on the console
-// (stdout unless redirected, as tests do).
+// The program's console: one sink for the application's diagnostic lines
+// and the vision pipeline's, stdout unless redirected (as tests do).
 #pragma once
 
-#include <cstdio>
-
-void appSetConsole(FILE* out); // null: back to stdout
-void appPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#include "vision/console.h"

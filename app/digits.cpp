@@ -36,7 +36,7 @@ ZqFile* openAsked(int digit) {
   if (status != 0) return nullptr; // cancelled, or a name that does not exist
   int error = 0;
   ZqFile* file = zqFileOpen(chosen, &error);
-  if (!file) appPrint("Error opening image %s: %d\n", filter, error);
+  if (!file) visionPrint("Error opening image %s: %d\n", filter, error);
   return file;
 }
 
@@ -45,24 +45,24 @@ uint8_t* readPicture(ZqFile* file) {
   int width = 0, height = 0, mode = 0, type = 0;
   int error = zqFileReadImageInfo(file, 0, &width, &height, &mode, &type);
   if (error != ZQ_ERR_NONE) {
-    appPrint("Error loading image info: %d\n", error);
+    visionPrint("Error loading image info: %d\n", error);
     return nullptr;
   }
   if (width != APP_DIGIT_WIDTH || height != APP_DIGIT_HEIGHT) {
-    appPrint("Error loading image: incorrect size\n");
+    visionPrint("Error loading image: incorrect size\n");
     return nullptr;
   }
   const int rgb = ZQ_RGB | ZQ_PACKED;
   auto* data = static_cast<uint8_t*>(
       std::malloc(size_t(zqImageDataSize(APP_DIGIT_WIDTH, APP_DIGIT_HEIGHT, rgb, ZQ_BYTE))));
   if (!data) {
-    appPrint("Error loading image data: %d\n", ZQ_ERR_ACCESS);
+    visionPrint("Error loading image data: %d\n", ZQ_ERR_ACCESS);
     return nullptr;
   }
   // Grey or CMYK pictures are converted, never copied in their own layout.
   error = zqFileReadImageDataAs(file, data, rgb, ZQ_BYTE);
   if (error != ZQ_ERR_NONE) {
-    appPrint("Error loading image data: %d\n", error);
+    visionPrint("Error loading image data: %d\n", error);
     std::free(data);
     return nullptr;
   }

@@ -53,7 +53,7 @@ int appToggleRecording(CameraSide* side, int processed) {
   int error = 0;
   ZqFile* file = zqFileNew(name, "AVI", &error);
   if (!file) {
-    appPrint("Error creating file AVI. %d\n", error);
+    visionPrint("Error creating file AVI. %d\n", error);
     return -2;
   }
   zqFileSetCompression(file, "CUSTOM");
@@ -63,7 +63,7 @@ int appToggleRecording(CameraSide* side, int processed) {
     // A file without its video stream is no video: it goes.
     zqFileClose(file);
     DeleteFileA(name);
-    if (error != ZQ_ERR_COMPRESSION) appPrint("Error creating file AVI. %d\n", error);
+    if (error != ZQ_ERR_COMPRESSION) visionPrint("Error creating file AVI. %d\n", error);
     VokSetAttribute(s.toggle, "VALUE", "OFF");
     return -2;
   }

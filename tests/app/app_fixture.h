@@ -79,7 +79,7 @@ protected:
     appResetState();
     console_ = std::tmpfile();
     ASSERT_NE(nullptr, console_);
-    appSetConsole(console_);
+    visionSetConsole(console_);
     g_dialogs = &dialogs;
     AppWindowHooks hooks{};
     hooks.message = messageHook;
@@ -94,7 +94,7 @@ protected:
       VokDestroy(e);
     VokClose();
     appResetState();
-    appSetConsole(nullptr);
+    visionSetConsole(nullptr);
     std::fclose(console_);
     g_dialogs = nullptr;
   }

@@ -10,7 +10,6 @@
 #include "app/shutdown.h"
 #include "platform/vfw.h"
 #include "tests/imaging/avi_testing.h"
-#include "vision/console.h"
 #include "vision/vision.h"
 
 #include <cstring>
@@ -26,9 +25,6 @@ class IdleStep : public CaptureTest {
 protected:
   void SetUp() override {
     CaptureTest::SetUp();
-    visionConsole_ = std::tmpfile();
-    ASSERT_NE(nullptr, visionConsole_);
-    visionSetConsole(visionConsole_);
     visionInit(320, 240, (std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl").c_str());
     appFpsLabel = element("fps:  ");
     appStatusLabel = element("");
@@ -47,8 +43,6 @@ protected:
   }
   void TearDown() override {
     visionFree();
-    visionSetConsole(nullptr);
-    std::fclose(visionConsole_);
     CaptureTest::TearDown();
   }
   void connectBoth() {
@@ -56,9 +50,6 @@ protected:
     ASSERT_EQ(1, appConnectSide(&appLeft));
     ASSERT_EQ(1, appConnectSide(&appRight));
   }
-
-private:
-  FILE* visionConsole_ = nullptr;
 };
 
 TEST_F(IdleStep, EachStepProcessesAndRepaintsBothCameras) {

@@ -41,30 +41,43 @@ TEST_F(ToolbarCallbacks, SlidersStoreTheirValues) {
   EXPECT_FLOAT_EQ(1.0f, appSliders[1]);
 }
 
-TEST_F(ToolbarCallbacks, EveryNameResolvesToItsFunction) {
+TEST_F(ToolbarCallbacks, TheElementsNamesReachTheirCallbacks) {
   appRegisterCallbacks();
-  struct Row {
-    const char* name;
-    VokFunction function;
-  };
-  const Row rows[] = {
-      {"itfConnectLeft_cb", vokFn(&itfConnectLeft_cb)},
-      {"itfConfigureRight_cb", vokFn(&itfConfigureRight_cb)},
-      {"itfCapture_cb", vokFn(&itfCapture_cb)},
-      {"itfTypeOfCapture_cb", vokFn(&itfTypeOfCapture_cb)},
-      {"itfShowCounter_cb", vokFn(&itfShowCounter_cb)},
-      {"itfCounterClose_cb", vokFn(&itfCounterClose_cb)},
-      {"timer", vokFn(&appCounterTick)},
-      {"itfVal2_cb", vokFn(&itfVal2_cb)},
-      {"itfButtonB_cb", vokFn(&itfButtonB_cb)},
-      {"itfResize_cb", vokFn(&itfResize_cb)},
-      {"itfRepaintLoweRight_cb", vokFn(&itfRepaintLoweRight_cb)},
-      {"itfRepaintUpperLeft_cb", vokFn(&itfRepaintUpperLeft_cb)},
-      {"itfSaveFileRightProcessed_cb", vokFn(&itfSaveFileRightProcessed_cb)},
-      {"itfExit_cb", vokFn(&itfExit_cb)},
-  };
-  for (const Row& r : rows)
-    EXPECT_EQ(r.function, VokFindFunction(r.name)) << r.name;
+  // Called as the toolkit calls them, by name and with their event's type.
+  vokFnAs<VokIntCb>(VokFindFunction("itfButtonB_cb"))(nullptr, 1);
+  EXPECT_EQ(1, appStageButtons[6]);
+  vokFnAs<VokValueCb>(VokFindFunction("itfVal2_cb"))(nullptr, 0.5);
+  EXPECT_FLOAT_EQ(0.5f, appSliders[1]);
+  vokFnAs<VokElementCb>(VokFindFunction("timer"))(nullptr);
+  EXPECT_EQ(1, appCounter);
+  vokFnAs<VokElementCb>(VokFindFunction("itfShowCounter_cb"))(nullptr);
+  vokFnAs<VokElementCb>(VokFindFunction("itfCounterClose_cb"))(nullptr);
+  EXPECT_EQ(0, appCounterShown);
+  EXPECT_EQ(-3, vokFnAs<VokElementCb>(VokFindFunction("itfExit_cb"))(nullptr));
+  // The rest by name only, typos as the elements hold them.
+  for (const char* name : {"itfConnectLeft_cb",
+                           "itfConfigureLeft_cb",
+                           "itfConnectRight_cb",
+                           "itfConfigureRight_cb",
+                           "itfCapture_cb",
+                           "itfTypeOfCapture_cb",
+                           "itfVal1_cb",
+                           "itfButton1_cb",
+                           "itfButton2_cb",
+                           "itfButton3_cb",
+                           "itfButton4_cb",
+                           "itfButton5_cb",
+                           "itfButtonA_cb",
+                           "itfResize_cb",
+                           "itfRepaintUpperLeft_cb",
+                           "itfRepaintUpperRight_cb",
+                           "itfRepaintLowerLeft_cb",
+                           "itfRepaintLoweRight_cb",
+                           "itfSaveFileLeft_cb",
+                           "itfSaveFileRight_cb",
+                           "itfSaveFileLeftProcessed_cb",
+                           "itfSaveFileRightProcessed_cb"})
+    EXPECT_NE(nullptr, VokFindFunction(name)) << name;
   for (const char* none : {"itfConnect_cb", "itfConfigure_cb", "user1_left_cb", "user_val2_left_cb",
                            "user3_left_cb", "app_counter_repaint_cb"})
     EXPECT_EQ(nullptr, VokFindFunction(none)) << none;

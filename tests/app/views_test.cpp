@@ -10,7 +10,6 @@
 #include "platform/capture_testing.h"
 #include "support/osmesa_context.h"
 #include "synth/pattern.h"
-#include "vision/console.h"
 #include "vision/vision.h"
 
 #include <cstring>
@@ -35,8 +34,6 @@ protected:
     g_current = 1;
     view = element("view");
     gl.begin2D(0.2f, 0.2f, 0.2f);
-    visionConsole_ = std::tmpfile();
-    visionSetConsole(visionConsole_);
     for (CameraSide* side : {&appLeft, &appRight}) {
       side->raw = static_cast<uint8_t*>(std::calloc(APP_FRAME_BYTES, 1));
       side->processed = static_cast<uint8_t*>(std::calloc(APP_FRAME_BYTES, 1));
@@ -50,8 +47,6 @@ protected:
       std::free(side->processed);
     }
     visionFree();
-    visionSetConsole(nullptr);
-    std::fclose(visionConsole_);
     AppTest::TearDown();
   }
   // The context's pixels as bottom-up packed RGB.
@@ -80,9 +75,6 @@ protected:
 
   OsmesaContext gl;
   VokElement* view = nullptr;
-
-private:
-  FILE* visionConsole_ = nullptr;
 };
 
 TEST_F(Views, TheLiveViewShowsTheFrameAsItIs) {
