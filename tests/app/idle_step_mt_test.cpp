@@ -154,4 +154,17 @@ TEST_F(IdleStep, RecordingsGrowByOneFramePerStepAndShutDownCompletesThem) {
   EXPECT_EQ(-2, appIdleStep());
 }
 
+TEST_F(IdleStep, WithoutALineModelFramesAreRefusedNotCrashedOn) {
+  visionFree();
+  visionInit(320, 240, "no/such/model.mdl");
+  console(); // the pipeline's line about the model
+  bvVirtualCameraSetCount(1);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  std::memset(appLeft.processed, 77, APP_FRAME_BYTES);
+  appIdleStep();
+  EXPECT_EQ("vision: no line model loaded; left frame not processed\n", console());
+  EXPECT_EQ(77, appLeft.processed[APP_FRAME_BYTES / 2]);
+  EXPECT_EQ(2u, g_repaints.size()); // the views still show the live frame
+}
+
 } // namespace
