@@ -5,6 +5,8 @@
 
 #include "imaging/zq.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -73,6 +75,25 @@ TEST(DigitPictures, EachShowsItsSevenSegmentDigit) {
 
 TEST(DigitPictures, TheModelFileIsThere) {
   EXPECT_TRUE(fs::is_regular_file(std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl"));
+}
+
+TEST(DigitPictures, TheGeneratorMakesThemAgain) {
+  ASSERT_TRUE(imaging_test::pillowPresent());
+  TempDir tmp;
+  fs::copy_file(std::string(BIVISTA_SOURCE_DIR) + "/input/make_digits.py",
+                tmp.file("make_digits.py"));
+  auto r = imaging_test::run(std::string(imaging_test::kPython) + " '" +
+                             tmp.file("make_digits.py") + "' 2>&1");
+  ASSERT_EQ(0, r.status) << r.output;
+  for (int d = 0; d < 10; ++d) {
+    std::vector<uint8_t> made = readRgb(tmp.file(std::to_string(d) + ".jpg"));
+    std::vector<uint8_t> kept = readRgb(sourceInput(d));
+    ASSERT_EQ(kept.size(), made.size());
+    int worst = 0;
+    for (size_t i = 0; i < kept.size(); ++i)
+      worst = std::max(worst, std::abs(int(kept[i]) - int(made[i])));
+    EXPECT_LE(worst, 8) << "digit " << d << " differs from its generator's drawing";
+  }
 }
 
 // A working folder two levels down: input/ beside it, ../input and ../../input.
