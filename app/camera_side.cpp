@@ -1,0 +1,249 @@
+// Camera sides. A side is only ever seen in a whole state: connect builds
+// the new capture object aside, through the dialogs, and publishes it only
+// once it is connected, live and set to 320 x 240; the old object is gone
+// before, so the device it held is free for the new one.
+#include "app/camera_side.h"
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "app/idle_step.h"
+#include "app/window_hooks.h"
+#include "imaging/capture/zq_capture.h"
+#include "platform/wintypes.h"
+#include "toolkit/vok.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+
+void showError(const char* text) {
+  appShowMessage("Error!", text);
+}
+
+void setActive(VokElement* element, int active) {
+  VokSetAttribute(element, "ACTIVE", active ? "YES" : "NO");
+}
+
+void freeBuffers(CameraSide* side) {
+  std::free(side->raw);
+  std::free(side->processed);
+  side->raw = side->processed = nullptr;
+}
+
+} // namespace
+
+int appSideConnected(const CameraSide* side) {
+  return side->capture && zqCaptureConnect(side->capture, -1) != -1;
+}
+
+int appSideLive(const CameraSide* side) {
+  return side->capture && zqCaptureLive(side->capture, -1) != 0;
+}
+
+int appChooseDevice() {
+  int count = zqCaptureDeviceCount();
+  if (count == 1) return 0;
+  const char* names[50];
+  int n = 0;
+  for (; n < count && n < 50; ++n)
+    names[n] = zqCaptureDeviceName(n);
+  if (n == 0) return -1;
+  return appListDialog("Capture Device Selection", n, names, 1, 40, 10);
+}
+
+int appChooseFormat(ZqCapture* capture) {
+  int chosen = -1;
+  for (int i = 0, n = zqCaptureFormatCount(capture); i < n; ++i) {
+    int width = 0, height = 0;
+    if (zqCaptureGetFormat(capture, i, &width, &height, nullptr) && width == APP_FRAME_WIDTH &&
+        height == APP_FRAME_HEIGHT)
+      chosen = i;
+  }
+  return chosen;
+}
+
+int appConnectSide(CameraSide* side) {
+  // The old object goes first: its device may be the one chosen again.
+  if (side->capture) {
+    ZqCapture* old = side->capture;
+    side->capture = nullptr;
+    zqCaptureDestroy(old);
+  }
+  ZqCapture* capture = zqCaptureCreate();
+  if (!capture) {
+    visionPrint("No capture device found.\n");
+    appUpdateSideControls(side);
+    return 0;
+  }
+  int device = appChooseDevice();
+  const char* failure = nullptr;
+  if (device < 0) {
+    failure = "";
+  } else if (zqCaptureConnect(capture, device) != 1) {
+    failure = "Can not connect to capture device.\n";
+  } else if (zqCaptureLive(capture, 1) != 1) {
+    failure = "Can not activate capturing.\n";
+  } else {
+    int format = appChooseFormat(capture);
+    if (format < 0 || zqCaptureSetFormat(capture, format) != 1)
+      failure = "Can not capture 320 x 240 frames.\n";
+    else
+      appCaptureFormat = format;
+  }
+  if (failure) {
+    zqCaptureDestroy(capture);
+    if (failure[0]) visionPrint("%s", failure);
+    appUpdateSideControls(side);
+    return 0;
+  }
+  side->capture = capture;
+  appAllocFrameBuffers(side);
+  appUpdateSideControls(side);
+  return 1;
+}
+
+int appAllocFrameBuffers(CameraSide* side) {
+  int width = 0, height = 0;
+  if (side->capture) zqCaptureGetImageSize(side->capture, &width, &height);
+  // Frames of any other size would overrun the pipeline's images.
+  if (width != APP_FRAME_WIDTH || height != APP_FRAME_HEIGHT) {
+    showError("Invalid image size.");
+    return 0;
+  }
+  if (side->raw && side->processed && side->width == width && side->height == height) return 1;
+  freeBuffers(side);
+  side->raw = static_cast<uint8_t*>(std::calloc(APP_FRAME_BYTES, 1));
+  side->processed = static_cast<uint8_t*>(std::calloc(APP_FRAME_BYTES, 1));
+  if (!side->raw || !side->processed) {
+    freeBuffers(side);
+    side->width = side->height = 0;
+    showError("Invalid image size.");
+    return 0;
+  }
+  side->width = width;
+  side->height = height;
+  return 1;
+}
+
+void appConfigureSide(CameraSide* side) {
+  if (!side->capture) return;
+  int count = zqCaptureDialogCount(side->capture);
+  if (count <= 0) {
+    // Nothing to show: the device goes on as it was.
+    showError("Could not set configuration.");
+    return;
+  }
+  int dialog = 0;
+  if (count >= 2) {
+    const char* names[ZQ_CAPTURE_MAX_DIALOGS];
+    int n = 0;
+    for (; n < count && n < ZQ_CAPTURE_MAX_DIALOGS; ++n)
+      names[n] = zqCaptureDialogName(side->capture, n);
+    dialog = appListDialog("Configuration Dialog Selection", n, names, 1, 20, 10);
+    if (dialog < 0) return;
+  }
+  int wasLive = appSideLive(side);
+  if (wasLive) zqCaptureLive(side->capture, 0);
+  // "WID" holds the main dialog's native window as a pointer value.
+  const char* wid = VokGetAttribute(VokFindByName("app_dialog"), "WID");
+  HWND owner = reinterpret_cast<HWND>(const_cast<char*>(wid));
+  if (zqCaptureShowDialog(side->capture, dialog, owner) == 1) {
+    appAllocFrameBuffers(side);
+    if (wasLive) zqCaptureLive(side->capture, 1);
+  } else {
+    showError("Could not set configuration.");
+  }
+  appUpdateSideControls(side);
+}
+
+void appUpdateSideControls(CameraSide* side) {
+  if (!appSideConnected(side)) {
+    setActive(side->configureButton, 0);
+    setActive(side->configureItem, 0);
+    setActive(side->startStopItem, 0);
+    setActive(side->rawSaveToggle, 0);
+    setActive(side->processedSaveToggle, 0);
+    return;
+  }
+  setActive(side->startStopItem, 1);
+  setActive(side->configureButton, 1);
+  setActive(side->configureItem, 1);
+  setActive(side->rawSaveToggle, 1);
+  setActive(side->processedSaveToggle, 1);
+  if (appSideLive(side)) VokRegisterFunction("vok-idle", vokFn(&appIdleStep));
+  if (!appLeft.capture && !appRight.capture) {
+    VokRegisterFunction("vok-idle", nullptr);
+    setActive(appCaptureToggle, 0);
+  } else {
+    setActive(appCaptureToggle, 1);
+  }
+}
+
+void appReleaseSide(CameraSide* side) {
+  // The capture object stops its streaming before the buffers go; frames are
+  // only ever copied on this thread, into buffers that still exist.
+  if (side->capture) {
+    ZqCapture* capture = side->capture;
+    side->capture = nullptr;
+    zqCaptureDestroy(capture);
+  }
+  freeBuffers(side);
+  side->width = side->height = 0;
+}
+
+int itfConnectLeft_cb(VokElement*) {
+  appConnectSide(&appLeft);
+  return -2;
+}
+int itfConnectRight_cb(VokElement*) {
+  appConnectSide(&appRight);
+  return -2;
+}
+int itfConfigureLeft_cb(VokElement*) {
+  appConfigureSide(&appLeft);
+  return -2;
+}
+int itfConfigureRight_cb(VokElement*) {
+  appConfigureSide(&appRight);
+  return -2;
+}
+
+int itfCapture_cb(VokElement*, int) {
+  appLive = !appLive;
+  VokSetAttribute(appCaptureToggle, "VALUE", appLive ? "ON" : "OFF");
+  for (CameraSide* side : {&appRight, &appLeft}) {
+    if (appSideConnected(side) && zqCaptureLive(side->capture, appLive) != 1)
+      showError("Could not change live state!");
+    appUpdateSideControls(side);
+  }
+  if (!appLive) {
+    VokSetAttribute(appTimer, "RUN", "NO");
+    VokRegisterFunction("vok-idle", nullptr);
+  } else {
+    if (!appOneFrame) VokSetAttribute(appTimer, "RUN", "YES");
+    VokRegisterFunction("vok-idle", vokFn(&appIdleStep));
+  }
+  return -2;
+}
+
+int itfTypeOfCapture_cb(VokElement*, int) {
+  if (!appOneFrame) {
+    appOneFrame = 1;
+    for (CameraSide* side : {&appLeft, &appRight})
+      if (appSideConnected(side) && zqCaptureLive(side->capture, 1) != 1)
+        showError("Failure while toggling mode.");
+    VokSetAttribute(appTypeToggle, "IMAGE", "icon_lib_capture_one_frame");
+    VokSetAttribute(appTimer, "RUN", "NO");
+  } else {
+    appOneFrame = 0;
+    for (CameraSide* side : {&appLeft, &appRight}) {
+      if (!appSideConnected(side)) continue;
+      zqCaptureLive(side->capture, 1);
+      appAllocFrameBuffers(side);
+    }
+    VokSetAttribute(appTypeToggle, "IMAGE", "icon_lib_capture_n_frames");
+    if (appLive) VokSetAttribute(appTimer, "RUN", "YES");
+  }
+  return -2;
+}

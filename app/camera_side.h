@@ -1,0 +1,44 @@
+// A camera side's capture device: connecting it, its frame buffers, its
+// configuration dialogs, the controls that follow its state, starting and
+// stopping capture, continuous or one-frame mode, and its release.
+#pragma once
+
+struct CameraSide;
+struct ZqCapture;
+struct VokElement;
+
+// How long a step waits for a device's next frame; a stalled device costs
+// at most this per step.
+constexpr int APP_FRAME_WAIT_MS = 100;
+
+// 1 when the side's capture object is connected to a device.
+int appSideConnected(const CameraSide* side);
+// 1 when the side's capture object is running.
+int appSideLive(const CameraSide* side);
+
+// Connects the side to a device; 1 when it is connected and live.
+int appConnectSide(CameraSide* side);
+// The device to connect: index 0 when only one is listed, else the user's
+// choice; -1 when cancelled.
+int appChooseDevice();
+// The last listed format of 320 x 240, or -1 when the device has none.
+int appChooseFormat(ZqCapture* capture);
+// Makes the side's two frame buffers for its capture object's frame size;
+// 0 (after the message) when there is no object or the size is not the one
+// the program works with.
+int appAllocFrameBuffers(CameraSide* side);
+// Shows one of the device's configuration dialogs.
+void appConfigureSide(CameraSide* side);
+// The ACTIVE states of the controls that follow the side, and the idle step.
+void appUpdateSideControls(CameraSide* side);
+// Destroys the side's capture object, then frees its buffers.
+void appReleaseSide(CameraSide* side);
+
+int itfConnectLeft_cb(VokElement* element);
+int itfConnectRight_cb(VokElement* element);
+int itfConfigureLeft_cb(VokElement* element);
+int itfConfigureRight_cb(VokElement* element);
+// The capture toggle (and the menu's "Start/Stop"): stops or restarts both sides.
+int itfCapture_cb(VokElement* element, int state);
+// The capture-type toggle: continuous or one frame per step.
+int itfTypeOfCapture_cb(VokElement* element, int state);

@@ -1,0 +1,83 @@
+// The idle step. A side takes part only when it is connected and has whole
+// frame buffers; a frame the device delivers in any size other than the
+// buffers' is never handed to the pipeline.
+#include "app/idle_step.h"
+
+#include "app/app_state.h"
+#include "app/camera_side.h"
+#include "app/counter.h"
+#include "app/recording.h"
+#include "app/views.h"
+#include "imaging/capture/zq_capture.h"
+#include "imaging/zq.h"
+#include "platform/kernel.h"
+#include "toolkit/vok.h"
+#include "vision/vision.h"
+
+namespace {
+
+// The device's frames are of the buffers' size (a configuration dialog may
+// have switched it to another).
+bool framesFit(CameraSide* side) {
+  int width = 0, height = 0;
+  zqCaptureGetImageSize(side->capture, &width, &height);
+  return width == side->width && height == side->height;
+}
+
+void stepSide(CameraSide* side, bool left) {
+  if (!side->capture || !appTakeFrame(side)) return;
+  if (left)
+    processLeft(side->width, side->height, side->raw, appStageButtons, appSliders, side->processed,
+                appStatusText);
+  else
+    processRight(side->width, side->height, side->raw, appStageButtons, appSliders,
+                 side->processed);
+  appRepaintLive(side, side->upperView);
+  appRepaintProcessed(side, side->lowerView);
+}
+
+} // namespace
+
+int appTakeFrame(CameraSide* side) {
+  if (!appSideConnected(side) || !side->raw || !side->processed || side->width != APP_FRAME_WIDTH ||
+      side->height != APP_FRAME_HEIGHT || !framesFit(side))
+    return 0;
+  if (appOneFrame)
+    zqCaptureOneFrame(side->capture, side->raw, APP_FRAME_BYTES, ZQ_RGB | ZQ_PACKED);
+  else if (appSideLive(side))
+    zqCaptureFrame(side->capture, side->raw, APP_FRAME_BYTES, ZQ_RGB | ZQ_PACKED,
+                   APP_FRAME_WAIT_MS);
+  // A frame not copied leaves the last one, which is processed again.
+  return 1;
+}
+
+void appRecordStep() {
+  // The left live buffer holds the upper-left view as read back by its
+  // repaint, overlay included.
+  appAppendRecording(&appLeft, 0);
+  appAppendRecording(&appRight, 0);
+  appAppendRecording(&appLeft, 1);
+  appAppendRecording(&appRight, 1);
+}
+
+void appFrameRateStep(unsigned int now) {
+  unsigned int elapsed = now - appLastFpsTime;
+  if (elapsed > 1000) {
+    VokSetAttributeFormat(appFpsLabel, "TITLE", "fps: %3.2f",
+                          double(appFrameCount * 1000) / double(elapsed));
+    VokSetAttributeCopy(appStatusLabel, "TITLE", appStatusText);
+    appFrameCount = 0;
+    appLastFpsTime = now;
+  }
+  ++appFrameCount;
+}
+
+int appIdleStep() {
+  if (appOneFrame) appCounterTick(nullptr);
+  stepSide(&appLeft, true);
+  stepSide(&appRight, false);
+  appRecordStep();
+  if (!appLeft.capture && !appRight.capture) return -2;
+  appFrameRateStep(timeGetTime());
+  return -2;
+}

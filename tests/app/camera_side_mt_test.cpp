@@ -1,0 +1,265 @@
+// Camera sides over the virtual cameras: connecting (one device, a choice,
+// a cancel, none, the same device again), the 320 x 240 format, the frame
+// buffers, the configuration dialogs, the controls that follow a side,
+// start and stop, the capture mode, bounded frame waits and release while
+// frames stream in.
+#include "tests/app/capture_fixture.h"
+
+#include "app/idle_step.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace app_test;
+using Clock = std::chrono::steady_clock;
+
+// The virtual cameras list 640x480, 320x240, YUY2 320x240, 160x120 and 320x240 again.
+constexpr int kLastRgb320 = 4;
+
+bool idleIsRegistered() {
+  return VokFindFunction("vok-idle") == vokFn(&appIdleStep);
+}
+
+using CameraSides = CaptureTest;
+
+TEST_F(CameraSides, WithOneDeviceConnectAsksNothingAndTakesTheLast320By240Format) {
+  bvVirtualCameraSetCount(1);
+  EXPECT_EQ("NO NO NO NO NO ", leftControls());
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  EXPECT_TRUE(dialogs.shown.empty());
+  ASSERT_NE(nullptr, appLeft.capture);
+  EXPECT_EQ(0, zqCaptureConnect(appLeft.capture, -1));
+  EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
+  EXPECT_EQ(kLastRgb320, appCaptureFormat);
+  EXPECT_EQ(kLastRgb320, zqCaptureSetFormat(appLeft.capture, -1));
+  EXPECT_EQ(320, appLeft.width);
+  EXPECT_EQ(240, appLeft.height);
+  EXPECT_NE(nullptr, appLeft.raw);
+  EXPECT_NE(nullptr, appLeft.processed);
+  EXPECT_EQ("YES YES YES YES YES ", leftControls());
+  EXPECT_EQ("YES", active(appCaptureToggle));
+  EXPECT_TRUE(idleIsRegistered());
+  EXPECT_EQ("", console());
+}
+
+TEST_F(CameraSides, WithSeveralDevicesTheChosenOneIsConnected) {
+  bvVirtualCameraSetCount(3);
+  dialogs.listAnswers = {2};
+  ASSERT_EQ(1, appConnectSide(&appRight));
+  ASSERT_EQ(1u, dialogs.shown.size());
+  EXPECT_EQ("Capture Device Selection", dialogs.shown[0].title);
+  EXPECT_EQ((std::vector<std::string>{"0 - Virtual Camera 1", "1 - Virtual Camera 2",
+                                      "2 - Virtual Camera 3"}),
+            dialogs.shown[0].items);
+  EXPECT_EQ(2, zqCaptureConnect(appRight.capture, -1));
+  // The right side has no menu items; the left side's stay as they were.
+  EXPECT_EQ("YES", active(appRight.configureButton));
+  EXPECT_EQ("NO NO NO NO NO ", leftControls());
+}
+
+TEST_F(CameraSides, CancellingTheChoiceLeavesNoCaptureObject) {
+  bvVirtualCameraSetCount(3);
+  dialogs.listAnswers = {-1};
+  EXPECT_EQ(0, appConnectSide(&appLeft));
+  EXPECT_EQ(nullptr, appLeft.capture);
+  EXPECT_EQ(nullptr, appLeft.raw);
+  EXPECT_EQ("NO NO NO NO NO ", leftControls());
+  EXPECT_EQ("", console());
+}
+
+TEST_F(CameraSides, WithoutDevicesConnectSaysSo) {
+  bvVirtualCameraSetCount(0);
+  EXPECT_EQ(0, appConnectSide(&appLeft));
+  EXPECT_EQ(nullptr, appLeft.capture);
+  EXPECT_EQ("No capture device found.\n", console());
+}
+
+// What the side held while the device list was up.
+ZqCapture* g_captureDuringChoice = reinterpret_cast<ZqCapture*>(1);
+int watchingList(const char* title, int count, const char** items, int initial, int c, int l) {
+  g_captureDuringChoice = appLeft.capture;
+  return listHook(title, count, items, initial, c, l);
+}
+
+TEST_F(CameraSides, ReconnectingNeverShowsAHalfBuiltSideAndFreesTheDevice) {
+  dialogs.listAnswers = {0, 0};
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  std::vector<uint8_t> frame(APP_FRAME_BYTES);
+  ASSERT_EQ(1, appTakeFrame(&appLeft));
+  AppWindowHooks hooks = appWindowHooks();
+  hooks.listDialog = watchingList;
+  appSetWindowHooks(&hooks);
+  // The same device again: the old object has let it go.
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  EXPECT_EQ(nullptr, g_captureDuringChoice);
+  EXPECT_EQ(0, zqCaptureConnect(appLeft.capture, -1));
+  EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
+  EXPECT_EQ("", console());
+}
+
+TEST_F(CameraSides, ConfiguringALiveSideStopsItForTheDialogAndRestartsIt) {
+  bvVirtualCameraSetCount(1);
+  bvVirtualCameraSetDialogs(0, 1, BV_VFW_DIALOG_SOURCE, 0, 1, -1);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  appConfigureSide(&appLeft);
+  EXPECT_EQ(1, bvVirtualCameraDialogsShown(0));
+  EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_TRUE(dialogs.shown.empty()); // one dialog: no choice offered
+}
+
+TEST_F(CameraSides, SeveralDialogsAreOfferedAndACancelShowsNone) {
+  bvVirtualCameraSetCount(1);
+  bvVirtualCameraSetDialogs(0, 1, BV_VFW_DIALOG_FORMAT | BV_VFW_DIALOG_DISPLAY, 0, 1, -1);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  dialogs.listAnswers = {-1, 1};
+  appConfigureSide(&appLeft);
+  ASSERT_EQ(1u, dialogs.shown.size());
+  EXPECT_EQ("Configuration Dialog Selection", dialogs.shown[0].title);
+  EXPECT_EQ((std::vector<std::string>{"Format... (VFW)", "Display... (VFW)"}),
+            dialogs.shown[0].items);
+  EXPECT_EQ(0, bvVirtualCameraDialogsShown(0));
+  appConfigureSide(&appLeft);
+  EXPECT_EQ(1, bvVirtualCameraDialogsShown(0));
+  EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
+}
+
+TEST_F(CameraSides, AFailedDialogLeavesCaptureOff) {
+  bvVirtualCameraSetCount(1);
+  bvVirtualCameraSetDialogs(0, 1, BV_VFW_DIALOG_SOURCE, 0, 0, -1);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  appConfigureSide(&appLeft);
+  EXPECT_EQ((std::vector<std::string>{"Error!/Could not set configuration."}), dialogs.messages());
+  EXPECT_EQ(0, zqCaptureLive(appLeft.capture, -1));
+  EXPECT_EQ("YES YES YES YES YES ", leftControls()); // still connected
+}
+
+TEST_F(CameraSides, ADeviceWithoutDialogsKeepsRunning) {
+  bvVirtualCameraSetCount(1);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  ASSERT_EQ(0, zqCaptureDialogCount(appLeft.capture));
+  appConfigureSide(&appLeft);
+  EXPECT_EQ((std::vector<std::string>{"Error!/Could not set configuration."}), dialogs.messages());
+  EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
+}
+
+TEST_F(CameraSides, FramesOfAnotherSizeNeverReachTheBuffers) {
+  // A format dialog that switches the device to 160 x 120.
+  bvVirtualCameraSetCount(1);
+  bvVirtualCameraSetDialogs(0, 0, 0, 1u << BV_PAGES_STREAM_CONFIG, 1, 3);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  std::memset(appLeft.raw, 0xA5, APP_FRAME_BYTES);
+  appConfigureSide(&appLeft);
+  EXPECT_EQ((std::vector<std::string>{"Error!/Invalid image size."}), dialogs.messages());
+  EXPECT_EQ(320, appLeft.width); // the buffers stay as they were
+  EXPECT_EQ(0, appTakeFrame(&appLeft));
+  size_t changed = 0;
+  for (int i = 0; i < APP_FRAME_BYTES; ++i)
+    changed += appLeft.raw[i] != 0xA5;
+  EXPECT_EQ(0u, changed);
+}
+
+TEST_F(CameraSides, AllocatingBuffersWithoutADeviceIsRefused) {
+  EXPECT_EQ(0, appAllocFrameBuffers(&appLeft));
+  EXPECT_EQ((std::vector<std::string>{"Error!/Invalid image size."}), dialogs.messages());
+  EXPECT_EQ(nullptr, appLeft.raw);
+}
+
+TEST_F(CameraSides, TheCaptureToggleStopsAndRestartsBothSides) {
+  dialogs.listAnswers = {0, 1};
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  ASSERT_EQ(1, appConnectSide(&appRight));
+  EXPECT_EQ(-2, itfCapture_cb(appCaptureToggle, 0));
+  EXPECT_EQ(0, appLive);
+  EXPECT_EQ("OFF", attr(appCaptureToggle, "VALUE"));
+  EXPECT_EQ(0, zqCaptureLive(appLeft.capture, -1));
+  EXPECT_EQ(0, zqCaptureLive(appRight.capture, -1));
+  EXPECT_EQ("NO", attr(appTimer, "RUN"));
+  EXPECT_FALSE(idleIsRegistered());
+  itfCapture_cb(appCaptureToggle, 1);
+  EXPECT_EQ(1, appLive);
+  EXPECT_EQ("ON", attr(appCaptureToggle, "VALUE"));
+  EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
+  EXPECT_EQ(1, zqCaptureLive(appRight.capture, -1));
+  EXPECT_EQ("YES", attr(appTimer, "RUN"));
+  EXPECT_TRUE(idleIsRegistered());
+  // In one-frame mode a restart leaves the timer stopped.
+  appOneFrame = 1;
+  itfCapture_cb(appCaptureToggle, 0);
+  VokSetAttribute(appTimer, "RUN", "NO");
+  itfCapture_cb(appCaptureToggle, 1);
+  EXPECT_EQ("NO", attr(appTimer, "RUN"));
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(CameraSides, TheModeToggleSwitchesPicturesAndTheTimerAndSparesUnconnectedSides) {
+  bvVirtualCameraSetCount(1);
+  appLeft.capture = zqCaptureCreate(); // unconnected, as after start-up
+  ASSERT_NE(nullptr, appLeft.capture);
+  ASSERT_EQ(1, appConnectSide(&appRight));
+  itfTypeOfCapture_cb(appTypeToggle, 1);
+  EXPECT_EQ(1, appOneFrame);
+  EXPECT_EQ("icon_lib_capture_one_frame", attr(appTypeToggle, "IMAGE"));
+  EXPECT_EQ("NO", attr(appTimer, "RUN"));
+  itfTypeOfCapture_cb(appTypeToggle, 0);
+  EXPECT_EQ(0, appOneFrame);
+  EXPECT_EQ("icon_lib_capture_n_frames", attr(appTypeToggle, "IMAGE"));
+  EXPECT_EQ("YES", attr(appTimer, "RUN"));
+  EXPECT_EQ(1, zqCaptureLive(appRight.capture, -1));
+  EXPECT_TRUE(dialogs.messages().empty());
+  // Stopped capture keeps the timer stopped when continuous mode returns.
+  appLive = 0;
+  itfTypeOfCapture_cb(appTypeToggle, 1);
+  VokSetAttribute(appTimer, "RUN", "NO");
+  itfTypeOfCapture_cb(appTypeToggle, 0);
+  EXPECT_EQ("NO", attr(appTimer, "RUN"));
+}
+
+TEST_F(CameraSides, AStalledDeviceCostsABoundedWait) {
+  bvVirtualCameraSetCount(1);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  bvVirtualCameraSetStalled(0, 1);
+  appTakeFrame(&appLeft); // whatever was pending
+  const Clock::time_point t = Clock::now();
+  EXPECT_EQ(1, appTakeFrame(&appLeft)); // the last frame stays to be processed
+  EXPECT_LT(Clock::now() - t, std::chrono::seconds(2));
+}
+
+TEST_F(CameraSides, OneFrameModeGrabsOneFrameAndLeavesTheDeviceStopped) {
+  bvVirtualCameraSetCount(1);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  std::memset(appLeft.raw, 0, APP_FRAME_BYTES);
+  appOneFrame = 1;
+  EXPECT_EQ(1, appTakeFrame(&appLeft));
+  EXPECT_EQ(0, zqCaptureLive(appLeft.capture, -1));
+  size_t lit = 0;
+  for (int i = 0; i < APP_FRAME_BYTES; ++i)
+    lit += appLeft.raw[i] != 0;
+  EXPECT_GT(lit, size_t(APP_FRAME_BYTES / 4));
+}
+
+TEST_F(CameraSides, ReleasingWhileFramesStreamInLeavesNothingBehind) {
+  dialogs.listAnswers = {0, 1};
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  ASSERT_EQ(1, appConnectSide(&appRight));
+  for (int i = 0; i < 3; ++i) {
+    appTakeFrame(&appLeft);
+    appTakeFrame(&appRight);
+  }
+  appReleaseSide(&appLeft);
+  EXPECT_EQ(nullptr, appLeft.capture);
+  EXPECT_EQ(nullptr, appLeft.raw);
+  EXPECT_EQ(nullptr, appLeft.processed);
+  EXPECT_EQ(0, appTakeFrame(&appLeft));
+  appReleaseSide(&appRight);
+  EXPECT_EQ(nullptr, appRight.capture);
+  // No delivery reaches anything once the side is released.
+  const long delivered = bvVirtualCameraDelivered(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(delivered, bvVirtualCameraDelivered(1));
+}
+
+} // namespace

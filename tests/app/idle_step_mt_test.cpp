@@ -1,0 +1,170 @@
+// The idle step over the virtual cameras and the vision pipeline: both
+// cameras processed and repainted, a side without a device left alone,
+// one-frame mode with the counter, the frame-rate labels, recordings
+// extended by each step, and shut-down.
+#include "tests/app/capture_fixture.h"
+
+#include "app/counter.h"
+#include "app/idle_step.h"
+#include "app/recording.h"
+#include "app/shutdown.h"
+#include "platform/vfw.h"
+#include "tests/imaging/avi_testing.h"
+#include "vision/vision.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace app_test;
+
+std::vector<std::string> g_repaints;
+
+class IdleStep : public CaptureTest {
+protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    visionInit(320, 240, (std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl").c_str());
+    appFpsLabel = element("fps:  ");
+    appStatusLabel = element("");
+    // The views have no context; the repaints only say which they reach.
+    appLeft.upperView = element("left live");
+    appLeft.lowerView = element("left processed");
+    appRight.upperView = element("right live");
+    appRight.lowerView = element("right processed");
+    AppWindowHooks hooks = appWindowHooks();
+    hooks.makeCurrent = [](VokElement* view) {
+      g_repaints.push_back(VokGetAttribute(view, "TITLE"));
+      return 0;
+    };
+    appSetWindowHooks(&hooks);
+    g_repaints.clear();
+  }
+  void TearDown() override {
+    visionFree();
+    CaptureTest::TearDown();
+  }
+  void connectBoth() {
+    dialogs.listAnswers = {0, 1};
+    ASSERT_EQ(1, appConnectSide(&appLeft));
+    ASSERT_EQ(1, appConnectSide(&appRight));
+  }
+};
+
+TEST_F(IdleStep, EachStepProcessesAndRepaintsBothCameras) {
+  connectBoth();
+  std::memset(appLeft.processed, 77, APP_FRAME_BYTES);
+  std::memset(appRight.processed, 77, APP_FRAME_BYTES);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(-2, appIdleStep());
+  EXPECT_STREQ("FI: ----- , FA: Inv of Gray Img   - Values:  50.00   50.00", appStatusText);
+  std::vector<std::string> order;
+  for (int i = 0; i < 3; ++i)
+    for (const char* r : {"left live", "left processed", "right live", "right processed"})
+      order.push_back(r);
+  EXPECT_EQ(order, g_repaints);
+  size_t changed = 0, grey = 0;
+  for (int i = 0; i < APP_FRAME_BYTES; i += 3) {
+    changed += appLeft.processed[i] != 77;
+    const uint8_t* p = appRight.processed + i;
+    grey += p[0] == p[1] && p[1] == p[2];
+  }
+  EXPECT_GT(changed, size_t(APP_FRAME_BYTES / 6));
+  EXPECT_EQ(size_t(APP_FRAME_BYTES / 3), grey);
+  EXPECT_EQ(0, appCounter); // the timer counts in continuous mode
+}
+
+TEST_F(IdleStep, ASideWithoutADeviceIsLeftAlone) {
+  bvVirtualCameraSetCount(1);
+  appLeft.capture = zqCaptureCreate(); // unconnected, as after start-up
+  ASSERT_NE(nullptr, appLeft.capture);
+  ASSERT_EQ(1, appConnectSide(&appRight));
+  for (int oneFrame : {0, 1}) {
+    appOneFrame = oneFrame;
+    g_repaints.clear();
+    appIdleStep();
+    EXPECT_EQ((std::vector<std::string>{"right live", "right processed"}), g_repaints);
+  }
+  EXPECT_STREQ("", appStatusText);
+}
+
+TEST_F(IdleStep, OneFrameModeAdvancesTheCounterOncePerStep) {
+  bvVirtualCameraSetCount(1);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  itfTypeOfCapture_cb(appTypeToggle, 1);
+  for (int i = 0; i < 3; ++i)
+    appIdleStep();
+  EXPECT_EQ(3, appCounter);
+  EXPECT_EQ(0, zqCaptureLive(appLeft.capture, -1));
+  EXPECT_EQ(6u, g_repaints.size());
+}
+
+TEST_F(IdleStep, TheLabelsChangeOnceASecond) {
+  struct Step {
+    unsigned now;
+    const char* fps; // null: unchanged
+  };
+  const Step steps[] = {{5000, "fps: 0.20"}, {5500, nullptr}, {6000, nullptr},
+                        {6001, "fps: 3.00"}, {6900, nullptr}, {7002, "fps: 2.00"}};
+  std::snprintf(appStatusText, sizeof appStatusText, "status");
+  for (const Step& s : steps) {
+    VokSetAttribute(appFpsLabel, "TITLE", "before");
+    appFrameRateStep(s.now);
+    EXPECT_EQ(s.fps ? s.fps : "before", attr(appFpsLabel, "TITLE")) << s.now;
+  }
+  EXPECT_EQ("status", attr(appStatusLabel, "TITLE"));
+  // Without any capture object the step returns before the labels.
+  VokSetAttribute(appFpsLabel, "TITLE", "before");
+  appIdleStep();
+  EXPECT_EQ("before", attr(appFpsLabel, "TITLE"));
+}
+
+TEST_F(IdleStep, RecordingsGrowByOneFramePerStepAndShutDownCompletesThem) {
+  ASSERT_TRUE(avi_test::ffmpegPresent());
+  avi_test::registerAvi();
+  VfwSetChooseHook(nullptr, nullptr); // full frames, without asking
+  connectBoth();
+  TempDir tmp;
+  const std::string live = tmp.file("live.avi"), processed = tmp.file("processed.avi");
+  dialogs.fileAnswers = {live, processed};
+  appToggleRecording(&appRight, 0);
+  appToggleRecording(&appLeft, 1);
+  ASSERT_EQ(1, appRight.recordingRaw);
+  ASSERT_EQ(1, appLeft.recordingProcessed);
+  for (int i = 0; i < 6; ++i)
+    appIdleStep();
+  VokElement* timer = VokCreateToggle("timer", nullptr); // shut-down destroys it
+  appTimer = timer;
+  VokRegisterFunction("vok-idle", vokFn(&appIdleStep));
+  EXPECT_EQ(-3, itfExit_cb(nullptr));
+  EXPECT_EQ(nullptr, VokFindFunction("vok-idle"));
+  EXPECT_EQ(nullptr, appTimer);
+  for (CameraSide* side : {&appLeft, &appRight}) {
+    EXPECT_EQ(nullptr, side->capture);
+    EXPECT_EQ(nullptr, side->raw);
+    EXPECT_EQ(nullptr, side->processed);
+  }
+  for (const std::string& f : {live, processed}) {
+    avi_test::Probe p = avi_test::probe(f);
+    EXPECT_EQ("6", p.fields["nb_read_frames"]) << f;
+    EXPECT_EQ("", p.warnings) << f;
+  }
+  // A step after shut-down finds nothing to use.
+  EXPECT_EQ(-2, appIdleStep());
+}
+
+TEST_F(IdleStep, WithoutALineModelFramesAreRefusedNotCrashedOn) {
+  visionFree();
+  visionInit(320, 240, "no/such/model.mdl");
+  console(); // the pipeline's line about the model
+  bvVirtualCameraSetCount(1);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  std::memset(appLeft.processed, 77, APP_FRAME_BYTES);
+  appIdleStep();
+  EXPECT_EQ("vision: no line model loaded; left frame not processed\n", console());
+  EXPECT_EQ(77, appLeft.processed[APP_FRAME_BYTES / 2]);
+  EXPECT_EQ(2u, g_repaints.size()); // the views still show the live frame
+}
+
+} // namespace
