@@ -299,6 +299,32 @@ void synthDefaultOptions(SynthRenderOptions* out) {
   std::memset(out->shapes, 0, sizeof out->shapes);
 }
 
+void synthDeskOptions(SynthRenderOptions* o, uint32_t seed) {
+  synthDefaultOptions(o);
+  o->lineWidth = 3;
+  o->background = 215;
+  o->ink = 35;
+  o->noiseSigma = 3;
+  o->blurSigma = 0.7;
+  o->lightSlope = 0.2;
+  o->lightAngleDeg = 30;
+  o->vignette = 0.15;
+  o->paperMargin = 45;
+  o->desk = 95;
+  o->seed = seed;
+  const SynthShape shapes[] = {
+      {SYNTH_STROKE, 250, -60, 360, 60, 6, 30, 1},   // pen
+      {SYNTH_STROKE, -40, 120, -5, 260, 4, 20, 1},   // cable
+      {SYNTH_BOX, -10, -2, 340, 8, 0, 150, 1},       // ruler, its edge 12 below line 0
+      {SYNTH_DISC, -5, 250, 0, 0, 13, 170, 1},       // coin
+      {SYNTH_BOX, 330, 150, 370, 200, 0, 245, 1},    // note
+      {SYNTH_DISC, 110, 110, 0, 0, 2.5, 40, 1},      // ink dot
+      {SYNTH_SMUDGE, 235, 60, 0, 0, 14, 120, 0.45}}; // grey smudge
+  o->shapeCount = int(sizeof shapes / sizeof shapes[0]);
+  for (int i = 0; i < o->shapeCount; ++i)
+    o->shapes[i] = shapes[i];
+}
+
 int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
                 int width, int height, uint8_t* rgb, size_t capacity) {
   if (!usableModel(model) || !cam || !opt || !rgb || width <= 0 || height <= 0) return 0;

@@ -102,6 +102,13 @@ int synthProject(const SynthCamera* cam, double x, double y, double* u, double* 
 
 void synthDefaultOptions(SynthRenderOptions* out);
 
+// A printed pattern on a desk as a user's camera sees it: 3 px lines,
+// blur 0.7, a 20 % light slope with vignetting, sensor noise of sigma 3,
+// paper around the pattern, a pen, a cable, a ruler whose edge runs beside
+// line 0 of the built-in model, a coin, a note, an ink dot and a grey
+// smudge inside the pattern.
+void synthDeskOptions(SynthRenderOptions* out, uint32_t seed);
+
 // Draws the model through the camera into rgb (capacity bytes, at least
 // width * height * 3). Returns 1, or 0 when an argument is unusable (nothing
 // written then).

@@ -27,7 +27,9 @@ struct Search {
   float parallelCos2 = 0.65f;
   SearchMode mode = SEARCH_PRUNED;
   long nodeBudget = searchDefaultNodeBudget;
+  long walkLimit;                       // node count at which the current walk stops
   int bestCount;                        // lines labelled by the best labelling so far
+  bool found;                           // a labelling scored in this walk
   uint8_t bestKey[SEARCH_MAX_SEGMENTS]; // its labels, for the tie rule
   const uint8_t* leafLabels;            // labels of the leaf being scored
   SearchStats stats;
@@ -313,7 +315,7 @@ int interpretationDescend(int depth, uint8_t labels[]) {
   const int nc = choices(order);
   for (int c = 0; c < nc; ++c) {
     labels[depth] = order[c];
-    if (++S.stats.nodes > S.nodeBudget) {
+    if (++S.stats.nodes > S.walkLimit) {
       S.stats.truncated = 1;
       return 1;
     }
@@ -379,15 +381,43 @@ void interpretationSearch(float* best, int n, Segment segments[], float stretch,
   S.leaf = leaf;
   prepareCaches(segments, n);
   uint8_t labels[SEARCH_MAX_SEGMENTS];
-  std::memset(labels, NO_LINE, sizeof labels);
-  // The first level needs no test: nothing precedes it.
-  uint8_t order[MODEL_MAX_LINES + 1];
-  const int nc = choices(order);
-  for (int c = 0; c < nc; ++c) {
-    labels[0] = order[c];
-    ++S.stats.nodes;
-    if (!boundAllows(1, labels)) continue;
-    if (interpretationDescend(1, labels)) break;
+  auto walk = [&] {
+    std::memset(labels, NO_LINE, sizeof labels);
+    S.keptDepth[0] = S.keptDepth[1] = -1;
+    // The first level needs no test: nothing precedes it.
+    uint8_t order[MODEL_MAX_LINES + 1];
+    const int nc = choices(order);
+    for (int c = 0; c < nc; ++c) {
+      labels[0] = order[c];
+      ++S.stats.nodes;
+      if (!boundAllows(1, labels)) continue;
+      if (interpretationDescend(1, labels)) break;
+    }
+  };
+  S.found = false;
+  if (S.mode == SEARCH_PRUNED) {
+    // Deepening from the top: the walk asks for C lines, C from as many as
+    // there can be down to the fewest that score. The bound then cuts
+    // nearly every branch at once, and the first C that scores holds the
+    // labelling the whole tree would give: it labels the most lines, and
+    // among those the walk keeps the lowest score and the tie rule.
+    // A walk that reaches its share of the budget gives way to the next C,
+    // so a frame whose tree is too large still gets a labelling of fewer
+    // lines; tracking along the model's projection completes it.
+    auto deepen = [&](int levels, long end) {
+      const int top = levels < tracker.trackerLineCount ? levels : tracker.trackerLineCount;
+      const long share = (end - S.stats.nodes) / searchWalkShares;
+      for (int C = top; C >= 5 && !S.found && S.stats.nodes < end; --C) {
+        S.bestCount = C;
+        S.walkLimit = S.stats.nodes + share < end ? S.stats.nodes + share : end;
+        walk();
+      }
+    };
+    deepen(n, S.nodeBudget);
+    if (!S.found) S.bestCount = 0;
+  } else {
+    S.walkLimit = S.nodeBudget;
+    walk();
   }
   S.segments = nullptr;
   S.cachedN = 0;
@@ -473,6 +503,7 @@ int scoreInterpretation(float* best, Segment byModel[16]) {
   if (!better) return 0;
   *best = score;
   S.bestCount = count;
+  S.found = true;
   if (S.leafLabels) std::memcpy(S.bestKey, S.leafLabels, size_t(S.n));
   for (int i = 0; i < model->lineCount; ++i)
     vision.interpretedLines[i] = byModel[i];

@@ -43,35 +43,6 @@ inline View lerp(const View& a, const View& b, double s) {
           m(a.ty, b.ty)};
 }
 
-// The desk: paper around the pattern, a pen and a cable across it, a ruler
-// whose edge runs beside line 0, a coin, a note, an ink dot and a grey
-// smudge inside the pattern.
-inline void deskOptions(SynthRenderOptions* o, uint32_t seed) {
-  synthDefaultOptions(o);
-  o->lineWidth = 3;
-  o->background = 215;
-  o->ink = 35;
-  o->noiseSigma = 3;
-  o->blurSigma = 0.7;
-  o->lightSlope = 0.2;
-  o->lightAngleDeg = 30;
-  o->vignette = 0.15;
-  o->paperMargin = 45;
-  o->desk = 95;
-  o->seed = seed;
-  const SynthShape shapes[] = {
-      {SYNTH_STROKE, 250, -60, 360, 60, 6, 30, 1},   // pen
-      {SYNTH_STROKE, -40, 120, -5, 260, 4, 20, 1},   // cable
-      {SYNTH_BOX, -10, -2, 340, 8, 0, 150, 1},       // ruler, edge 12 below line 0
-      {SYNTH_DISC, -5, 250, 0, 0, 13, 170, 1},       // coin
-      {SYNTH_BOX, 330, 150, 370, 200, 0, 245, 1},    // note
-      {SYNTH_DISC, 110, 110, 0, 0, 2.5, 40, 1},      // ink dot
-      {SYNTH_SMUDGE, 235, 60, 0, 0, 14, 120, 0.45}}; // grey smudge
-  o->shapeCount = int(sizeof shapes / sizeof shapes[0]);
-  for (int i = 0; i < o->shapeCount; ++i)
-    o->shapes[i] = shapes[i];
-}
-
 struct Frame {
   std::vector<uint8_t> rgb;
   SynthTruth truth;
@@ -85,7 +56,7 @@ inline Frame render(const View& v, uint32_t seed, const SynthRenderOptions* opti
   if (options)
     o = *options, o.seed = seed;
   else
-    deskOptions(&o, seed);
+    synthDeskOptions(&o, seed);
   Frame f;
   f.rgb.assign(320 * 240 * 3, 0);
   synthRender(&m, &cam, &o, 320, 240, f.rgb.data(), f.rgb.size());

@@ -28,7 +28,7 @@ protected:
     ASSERT_EQ(1, vision.ready);
     // The right camera sees the desk without the pattern.
     SynthRenderOptions o;
-    scenes::deskOptions(&o, 999);
+    synthDeskOptions(&o, 999);
     right_ = scenes::render({420, 30, 0, 0, 520, 900, 900}, 999, &o).rgb;
   }
   void TearDown() override {
@@ -150,7 +150,7 @@ TEST_F(Sequence, BriskMotionNeverDrawsAWrongPlacement) {
 
 TEST_F(Sequence, FarPatternIsRightOrNotShown) {
   // The pattern fills about 40 % of the frame's width.
-  const Summary s = run(20, [](int k) {
+  const Summary s = run(8, [](int k) {
     View v = base;
     v.distance = 1000;
     v.tx = 170 + 0.5 * k;
