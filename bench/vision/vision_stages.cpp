@@ -576,14 +576,18 @@ BENCHMARK(BM_Search_Desk)
     ->Arg(100000)
     ->Arg(30000);
 
-// One whole left frame at stage 4 while tracking holds, on a slow desk
-// sequence: grey, edges, tracking by the model with its check, pairs,
-// homography, grid, Tsai and the matrices.
-void BM_Stage4Tracking_Desk(benchmark::State& st) {
+// One whole left frame while tracking holds, on a slow sequence: grey,
+// edges, tracking by the model with its check, pairs, and at stage 3 or 4
+// the homography, grid, Tsai and the matrices. Arguments: the stage (3 or
+// 4) and the scene (0: plain paper with light noise, 1: the desk).
+void BM_Tracking(benchmark::State& st) {
   Pipeline p;
+  const int stage = int(st.range(0));
+  const bool desk = st.range(1) != 0;
   std::vector<uint8_t> processed(320 * 240 * 3);
   char status[128];
-  const int buttons[7] = {0, 0, 0, 0, 1, 1, 0};
+  int buttons[7] = {0, 0, 0, 0, 0, 1, 0};
+  buttons[stage] = 1;
   const float sliders[2] = {0.3f, 0.1f};
   SynthModel m;
   synthBuiltinModel(&m);
@@ -593,22 +597,27 @@ void BM_Stage4Tracking_Desk(benchmark::State& st) {
     const double a = 2 * M_PI * k / 64;
     SynthCamera c = poseCamera(420, 38 + 5 * std::sin(a), 10 - 10 * std::sin(a), 3, 520);
     SynthRenderOptions o;
-    synthDeskOptions(&o, uint32_t(k));
+    if (desk) {
+      synthDeskOptions(&o, uint32_t(k));
+    } else {
+      synthDefaultOptions(&o);
+      o.noiseSigma = 1.5;
+      o.seed = uint32_t(k);
+    }
     std::vector<uint8_t> rgb(320 * 240 * 3);
     synthRender(&m, &c, &o, 320, 240, rgb.data(), rgb.size());
     seq.push_back(rgb);
     focal.push_back(c.f);
   }
-  processLeft(320, 240, seq[0].data(), buttons, sliders, processed.data(), status);
+  processLeft(320, 240, seq[0].data(), buttons, sliders, processed.data(), status); // search once
   size_t i = 1;
-  long lost = 0, frames = 0;
+  long lost = 0;
   double worstFocal = 0;
   std::vector<double> us;
   for (auto _ : st) {
     const size_t k = i++ % seq.size();
     us.push_back(timed(
         [&] { processLeft(320, 240, seq[k].data(), buttons, sliders, processed.data(), status); }));
-    ++frames;
     if (!vision.tracking || !vision.calibrated)
       ++lost;
     else
@@ -618,47 +627,7 @@ void BM_Stage4Tracking_Desk(benchmark::State& st) {
   st.counters["frames_not_calibrated"] = double(lost);
   st.counters["worst_focal_error_pct"] = 100 * worstFocal;
 }
-BENCHMARK(BM_Stage4Tracking_Desk);
-
-// One whole left frame at stage 3 while tracking holds: grey, edges, band
-// refinement, pairs, homography, grid, Tsai and the matrices.
-void BM_Stage3Tracking_Ours(benchmark::State& st) {
-  Pipeline p;
-  std::vector<uint8_t> processed(320 * 240 * 3);
-  char status[128];
-  const int buttons[7] = {0, 0, 0, 1, 0, 0, 1};
-  const float sliders[2] = {0.3f, 0.1f};
-  // A slow sequence so that tracking holds from frame to frame.
-  SynthModel m;
-  synthBuiltinModel(&m);
-  std::vector<std::vector<uint8_t>> seq;
-  for (int k = 0; k < 32; ++k) {
-    SynthCamera c =
-        poseCamera(420, 35 + 0.2 * (k < 16 ? k : 32 - k), 0.6 * (k < 16 ? k : 32 - k), 2, 520);
-    SynthRenderOptions o;
-    synthDefaultOptions(&o);
-    o.noiseSigma = 1.5;
-    o.seed = uint32_t(k);
-    std::vector<uint8_t> rgb(320 * 240 * 3);
-    synthRender(&m, &c, &o, 320, 240, rgb.data(), rgb.size());
-    seq.push_back(rgb);
-  }
-  processLeft(320, 240, seq[0].data(), buttons, sliders, processed.data(), status); // search once
-  size_t i = 1;
-  long lost = 0;
-  for (auto _ : st) {
-    processLeft(320, 240, seq[i++ % seq.size()].data(), buttons, sliders, processed.data(), status);
-    if (!vision.tracking) {
-      ++lost;
-      st.PauseTiming();
-      processLeft(320, 240, seq[i % seq.size()].data(), buttons, sliders, processed.data(), status);
-      st.ResumeTiming();
-    }
-  }
-  st.counters["focal_px"] = vision.focal;
-  st.counters["tracking_lost"] = double(lost);
-}
-BENCHMARK(BM_Stage3Tracking_Ours);
+BENCHMARK(BM_Tracking)->Args({3, 0})->Args({4, 1});
 
 } // namespace
 
