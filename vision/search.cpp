@@ -5,6 +5,7 @@
 // is inconsistent. Pairwise tests are computed once per search.
 #include "vision/search.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -396,25 +397,36 @@ void interpretationSearch(float* best, int n, Segment segments[], float stretch,
   };
   S.found = false;
   if (S.mode == SEARCH_PRUNED) {
-    // Deepening from the top: the walk asks for C lines, C from as many as
-    // there can be down to the fewest that score. The bound then cuts
-    // nearly every branch at once, and the first C that scores holds the
-    // labelling the whole tree would give: it labels the most lines, and
-    // among those the walk keeps the lowest score and the tie rule.
-    // A walk that reaches its share of the budget gives way to the next C,
-    // so a frame whose tree is too large still gets a labelling of fewer
-    // lines; tracking along the model's projection completes it.
-    auto deepen = [&](int levels, long end) {
-      const int top = levels < tracker.trackerLineCount ? levels : tracker.trackerLineCount;
-      const long share = (end - S.stats.nodes) / searchWalkShares;
-      for (int C = top; C >= 5 && !S.found && S.stats.nodes < end; --C) {
+    // First the plain walk on a tenth of the budget: it labels something
+    // early and, when it finishes, its result is the tree's.
+    S.bestCount = 0;
+    S.walkLimit = S.nodeBudget / 10;
+    walk();
+    if (S.stats.truncated) {
+      // Then deepening from the top: the walk asks for C lines, C from as
+      // many as there can be down to what the first walk labelled. The
+      // bound cuts from the first level on, and the first C that scores
+      // holds the labelling the whole tree would give: it labels the most
+      // lines, and among those the walk keeps the lowest score and the tie
+      // rule. At the first walk's own count only a better score replaces
+      // its labelling. When the budget runs out the best found stands.
+      const int c0 = S.bestCount;
+      const float s0 = *best;
+      S.walkLimit = S.nodeBudget;
+      const int top = n < tracker.trackerLineCount ? n : tracker.trackerLineCount;
+      const int lowest = c0 > 5 ? c0 : 5;
+      for (int C = top; C >= lowest && S.stats.nodes < S.nodeBudget; --C) {
+        S.found = false;
+        S.stats.truncated = 0;
         S.bestCount = C;
-        S.walkLimit = S.stats.nodes + share < end ? S.stats.nodes + share : end;
+        *best = C == c0 ? s0 : FLT_MAX;
         walk();
+        if (S.found) break;
+        S.bestCount = c0;
+        *best = s0;
       }
-    };
-    deepen(n, S.nodeBudget);
-    if (!S.found) S.bestCount = 0;
+      if (S.stats.nodes >= S.nodeBudget) S.stats.truncated = 1;
+    }
   } else {
     S.walkLimit = S.nodeBudget;
     walk();

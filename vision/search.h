@@ -28,7 +28,7 @@ struct SearchStats {
 // and keeps the best labelling found so far: a frame full of texture gives
 // a hundred segments, whose tree no walk finishes within a frame, and the
 // application must not freeze on it.
-enum { searchDefaultNodeBudget = 3000000, searchWalkShares = 4 };
+enum { searchDefaultNodeBudget = 3000000 };
 void searchSetNodeBudget(long nodes);
 // Back to the pruned walk and the default budget (the library's close).
 void searchReset();

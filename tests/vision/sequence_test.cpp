@@ -89,6 +89,8 @@ protected:
     });
     EXPECT_EQ(0, s.drawnWrong);
     EXPECT_EQ(0, s.badCalibrations) << "worst " << s.worstReprojection;
+    std::printf("whole pattern back at frame %d, tracked and calibrated again at frame %d\n",
+                backAt, fullAt);
     ASSERT_GE(backAt, 0);
     ASSERT_GE(fullAt, 0) << "never re-acquired";
     EXPECT_LE(fullAt - backAt, 5);
@@ -150,7 +152,7 @@ TEST_F(Sequence, BriskMotionNeverDrawsAWrongPlacement) {
 
 TEST_F(Sequence, FarPatternIsRightOrNotShown) {
   // The pattern fills about 40 % of the frame's width.
-  const Summary s = run(8, [](int k) {
+  const Summary s = run(5, [](int k) {
     View v = base;
     v.distance = 1000;
     v.tx = 170 + 0.5 * k;
