@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum { SYNTH_MAX_LINES = 16 };
+enum { SYNTH_MAX_LINES = 16, SYNTH_MAX_SHAPES = 16 };
 
 struct SynthLine {
   double x1, y1, x2, y2;
@@ -32,6 +32,23 @@ struct SynthCamera {
   double T[3];
 };
 
+// Things lying on or printed on the paper, in pattern-plane units, drawn in
+// list order over the pattern's lines.
+enum SynthShapeKind {
+  SYNTH_STROKE = 1, // a pen or a piece of cable: (x1, y1)-(x2, y2), `size` pixels wide
+  SYNTH_DISC,       // a coin or an ink dot: centre (x1, y1), radius `size`
+  SYNTH_BOX,        // a note or a ruler: the box (x1, y1)-(x2, y2)
+  SYNTH_SMUDGE,     // a soft grey stain: centre (x1, y1), standard deviation `size`
+};
+
+struct SynthShape {
+  int kind;
+  double x1, y1, x2, y2;
+  double size;
+  int grey;        // its grey level, 0..255
+  double strength; // a smudge's opacity at its centre (0..1); others are opaque
+};
+
 struct SynthRenderOptions {
   double lineWidth;     // width of the pattern's lines in pixels
   int background;       // grey level of the paper, 0..255
@@ -40,6 +57,16 @@ struct SynthRenderOptions {
   int clutterCount;     // extra dark segments at random places (0: none)
   double clutterLength; // their length in pixels
   uint32_t seed;        // seed of noise and clutter; the same seed, the same frame
+  // Nuisances of a real camera and desk; synthDefaultOptions turns them off.
+  double blurSigma;     // Gaussian blur of the optics in pixels (0: sharp)
+  double lightSlope;    // relative change of the light from one side of the frame to the other
+  double lightAngleDeg; // direction in the image in which the light grows
+  double vignette;      // relative darkening in the frame's corners
+  double paperMargin;   // the paper reaches this far (pattern units) around the model's
+                        // lines; 0: paper fills the view
+  int desk;             // grey level of the desk around the paper
+  int shapeCount;       // 0..SYNTH_MAX_SHAPES
+  SynthShape shapes[SYNTH_MAX_SHAPES];
 };
 
 // Ground truth of one view. Arrays are indexed by model line i (and j).
@@ -74,6 +101,13 @@ int synthLookAt(double f, const double eye[3], double tx, double ty, double roll
 int synthProject(const SynthCamera* cam, double x, double y, double* u, double* v);
 
 void synthDefaultOptions(SynthRenderOptions* out);
+
+// A printed pattern on a desk as a user's camera sees it: 3 px lines,
+// blur 0.7, a 20 % light slope with vignetting, sensor noise of sigma 3,
+// paper around the pattern, a pen, a cable, a ruler whose edge runs beside
+// line 0 of the built-in model, a coin, a note, an ink dot and a grey
+// smudge inside the pattern.
+void synthDeskOptions(SynthRenderOptions* out, uint32_t seed);
 
 // Draws the model through the camera into rgb (capacity bytes, at least
 // width * height * 3). Returns 1, or 0 when an argument is unusable (nothing

@@ -35,50 +35,57 @@ void rgbToInvertedGray(int rows, int columns, const uint8_t* rgb, uint8_t* grey)
 
 namespace {
 
-// 16 trunc(sqrt(L / 16)) for every L an 8-bit picture can give (0..4080).
-struct RootTable {
-  uint8_t v[4081];
-  RootTable() {
-    for (int L = 0; L <= 4080; ++L)
-      v[L] = uint8_t(16 * int(std::sqrt(L / 16.0f)));
-  }
-};
-const RootTable rootTable;
-
 inline int mirror(int i, int n) {
   return i < 0 ? 1 : (i >= n ? n - 2 : i);
 }
 
+// One row of the smoothing: the vertical 1 2 1 of three grey rows, then
+// the horizontal 1 2 1 with the ends mirrored.
+void smoothRow(const uint8_t* up, const uint8_t* mid, const uint8_t* dn, int W, int32_t* v,
+               int32_t* s) {
+  for (int x = 0; x < W; ++x)
+    v[x] = up[x] + 2 * mid[x] + dn[x];
+  s[0] = 2 * v[0] + 2 * v[1];
+  for (int x = 1; x < W - 1; ++x)
+    s[x] = v[x - 1] + 2 * v[x] + v[x + 1];
+  s[W - 1] = 2 * v[W - 1] + 2 * v[W - 2];
+}
+
 } // namespace
 
+// L >= 16 t keeps a pixel and its byte is 16 trunc(sqrt(L / 16)). Both
+// depend on L only through k = floor(L / 16), since sqrt(L / 16) and
+// sqrt(k) have the same integer part, and 8-bit grey gives k <= 255: one
+// table of 256 bytes per threshold does both, after a branch-free pass that
+// the compiler turns into vector code.
 void laplacianEdges(const uint8_t* grey, int threshold, uint8_t* edges) {
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   int32_t* S = tracker.smoothedImage;
-  if (!S || W < 3 || H < 3) return;
-  // Vertical pass into S, then the horizontal pass row by row in place.
-  int32_t row[4096];
-  if (W > 4096) return;
-  for (int y = 0; y < H; ++y) {
-    const uint8_t* up = grey + size_t(mirror(y - 1, H)) * W;
-    const uint8_t* mid = grey + size_t(y) * W;
-    const uint8_t* dn = grey + size_t(mirror(y + 1, H)) * W;
-    for (int x = 0; x < W; ++x)
-      row[x] = up[x] + 2 * mid[x] + dn[x];
-    int32_t* s = S + size_t(y) * W;
-    s[0] = 2 * row[0] + 2 * row[1];
-    for (int x = 1; x < W - 1; ++x)
-      s[x] = row[x - 1] + 2 * row[x] + row[x + 1];
-    s[W - 1] = 2 * row[W - 1] + 2 * row[W - 2];
-  }
-  std::memset(edges, 0, size_t(W) * size_t(H));
-  const long limit = 16L * threshold;
+  if (!S || W < 3 || H < 3 || W > 4096) return;
+  uint8_t table[256];
+  for (int k = 0; k < 256; ++k)
+    table[k] = uint8_t(k >= threshold ? 16 * int(std::sqrt(float(k))) : 0);
+  int32_t v[4096];
+  uint8_t k8[4096];
+  // Row y + 1 of S is made just before row y's Laplacian needs it.
+  smoothRow(grey + size_t(mirror(-1, H)) * W, grey, grey + size_t(W), W, v, S);
+  smoothRow(grey, grey + size_t(W), grey + size_t(mirror(2, H)) * W, W, v, S + W);
+  std::memset(edges, 0, size_t(W));
   for (int y = 1; y < H - 1; ++y) {
+    int32_t* next = S + size_t(y + 1) * W;
+    smoothRow(grey + size_t(y) * W, grey + size_t(y + 1) * W, grey + size_t(mirror(y + 2, H)) * W,
+              W, v, next);
     const int32_t* s = S + size_t(y) * W;
-    uint8_t* e = edges + size_t(y) * W;
+    const int32_t* up = s - W;
     for (int x = 1; x < W - 1; ++x) {
-      long L = 4L * s[x] - s[x - 1] - s[x + 1] - s[x - W] - s[x + W];
-      if (L < limit || L < 0) continue;
-      e[x] = rootTable.v[L > 4080 ? 4080 : L];
+      int k = (4 * s[x] - s[x - 1] - s[x + 1] - up[x] - next[x]) >> 4;
+      k = k < 0 ? 0 : (k > 255 ? 255 : k);
+      k8[x] = uint8_t(k);
     }
+    uint8_t* e = edges + size_t(y) * W;
+    e[0] = e[W - 1] = 0;
+    for (int x = 1; x < W - 1; ++x)
+      e[x] = table[k8[x]];
   }
+  std::memset(edges + size_t(H - 1) * W, 0, size_t(W));
 }

@@ -166,7 +166,7 @@ void overlayUpperLeft(int, int) {
     if (vision.tracking == 1) drawLabelledLines(vision.interpretedLines, modelLineCount());
     break;
   case 3:
-    if (vision.tracking == 1)
+    if (vision.tracking == 1 && vision.calibrated == 1)
       drawPoints(vision.imagePoints, clampCount(vision.pairCount, VISION_MAX_POINTS),
                  vision.projectedPoints, clampCount(vision.projectedPointCount, VISION_MAX_POINTS),
                  vision.gridImage, VISION_GRID_POINTS);
@@ -174,7 +174,7 @@ void overlayUpperLeft(int, int) {
   case 4:
     if (vision.tracking == 1) {
       drawLabelledLines(vision.interpretedLines, modelLineCount());
-      drawMeshCalibrated();
+      if (vision.calibrated == 1) drawMeshCalibrated();
     }
     break;
   default: break;

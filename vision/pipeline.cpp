@@ -18,6 +18,7 @@
 #include "vision/search.h"
 #include "vision/segments.h"
 #include "vision/state.h"
+#include "vision/track_model.h"
 #include "vision/tracking.h"
 #include "vision/tsai.h"
 
@@ -93,6 +94,64 @@ void search() {
   vision.tracking = 1;
 }
 
+// Follows the model from H: every line in view refitted along its
+// projection, then checked. A labelling that does not explain the edges is
+// dropped (all lines lost), so it is neither drawn nor calibrated.
+bool follow(const Homography& H, int threshold) {
+  TrackResult r;
+  Segment lines[MODEL_MAX_LINES];
+  std::memcpy(lines, vision.interpretedLines, sizeof lines);
+  if (!trackFromProjection(vision.lineModel, H, threshold, lines, &r)) return false;
+  std::memcpy(vision.interpretedLines, lines, sizeof lines);
+  if (vision.trackFrames > 0) vision.trackBefore = vision.trackHomography;
+  vision.trackHomography = r.H;
+  ++vision.trackFrames;
+  return true;
+}
+
+// After a search: the labelling's own homography seeds the model.
+void verifySearch(int threshold) {
+  vision.trackFrames = 0;
+  Homography H;
+  if (homographyOfLines(vision.lineModel, vision.interpretedLines, &H) && follow(H, threshold))
+    return;
+  for (Segment& s : vision.interpretedLines)
+    s.flag = 0;
+}
+
+// While tracking: predicted by the motion of the last two frames, else by
+// the last frame alone.
+void track(int threshold) {
+  Homography predicted;
+  if (vision.trackFrames >= 2 &&
+      extrapolateHomography(vision.trackBefore, vision.trackHomography, &predicted) &&
+      follow(predicted, threshold))
+    return;
+  if (vision.trackFrames >= 1 && follow(vision.trackHomography, threshold)) return;
+  vision.trackFrames = 0;
+  for (Segment& s : vision.interpretedLines)
+    s.flag = 0;
+}
+
+// Largest distance (px) between the grid's image points and the calibrated
+// camera's picture of them: how far the camera is from the homography.
+float cameraResidual(float f, const float T[3], const float R[9]) {
+  float worst = 0;
+  for (int k = 0; k < VISION_GRID_POINTS; ++k) {
+    const float x = vision.gridWorld[k].x, y = vision.gridWorld[k].y;
+    const float cz = R[6] * x + R[7] * y + T[2];
+    if (!(cz > 0)) return INFINITY;
+    const float u = 0.5f * float(vision.frameWidth) + f * (R[0] * x + R[1] * y + T[0]) / cz;
+    const float v = 0.5f * float(vision.frameHeight) + f * (R[3] * x + R[4] * y + T[1]) / cz;
+    const float d = std::hypot(u - vision.gridImage[k].x, v - vision.gridImage[k].y);
+    if (!(d <= worst)) worst = d;
+  }
+  return worst;
+}
+
+// Largest camera residual that still counts as calibrated.
+const float cameraResidualLimit = 1.5f;
+
 void calibrate() {
   LineModel* m = vision.lineModel;
   if (!fitHomography(&vision.planeHomography, vision.pairCount, vision.modelPoints,
@@ -111,6 +170,10 @@ void calibrate() {
   std::memcpy(R, vision.R, sizeof R);
   // A failed calibration keeps the last camera rather than a half-made one.
   if (!tsaiCalibrate(VISION_GRID_POINTS, xw, yw, Xd, Yd, &f, T, R)) return;
+  for (float v : R)
+    if (!std::isfinite(v)) return;
+  if (!std::isfinite(f) || !(cameraResidual(f, T, R) <= cameraResidualLimit)) return;
+  vision.calibrated = 1;
   vision.focal = f;
   std::memcpy(vision.T, T, sizeof T);
   std::memcpy(vision.R, R, sizeof R);
@@ -181,11 +244,14 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
       vision.leftSegmentCount = extractSegments(vision.edgeImage, v1, vision.leftSegments, 1.0f);
       vision.tracking = 0;
     }
+    vision.calibrated = 0;
     if (vision.stage >= 2) {
+      const int threshold = edgeThreshold(v0);
       if (vision.tracking == 0) {
         search();
+        verifySearch(threshold);
       } else {
-        refineTracking(vision.edgeImage, N, vision.interpretedLines, 4);
+        track(threshold);
         visionPrint("ajustando\t");
       }
       int lines = 0;

@@ -5,6 +5,7 @@
 // is inconsistent. Pairwise tests are computed once per search.
 #include "vision/search.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -27,7 +28,9 @@ struct Search {
   float parallelCos2 = 0.65f;
   SearchMode mode = SEARCH_PRUNED;
   long nodeBudget = searchDefaultNodeBudget;
+  long walkLimit;                       // node count at which the current walk stops
   int bestCount;                        // lines labelled by the best labelling so far
+  bool found;                           // a labelling scored in this walk
   uint8_t bestKey[SEARCH_MAX_SEGMENTS]; // its labels, for the tie rule
   const uint8_t* leafLabels;            // labels of the leaf being scored
   SearchStats stats;
@@ -313,7 +316,7 @@ int interpretationDescend(int depth, uint8_t labels[]) {
   const int nc = choices(order);
   for (int c = 0; c < nc; ++c) {
     labels[depth] = order[c];
-    if (++S.stats.nodes > S.nodeBudget) {
+    if (++S.stats.nodes > S.walkLimit) {
       S.stats.truncated = 1;
       return 1;
     }
@@ -379,15 +382,54 @@ void interpretationSearch(float* best, int n, Segment segments[], float stretch,
   S.leaf = leaf;
   prepareCaches(segments, n);
   uint8_t labels[SEARCH_MAX_SEGMENTS];
-  std::memset(labels, NO_LINE, sizeof labels);
-  // The first level needs no test: nothing precedes it.
-  uint8_t order[MODEL_MAX_LINES + 1];
-  const int nc = choices(order);
-  for (int c = 0; c < nc; ++c) {
-    labels[0] = order[c];
-    ++S.stats.nodes;
-    if (!boundAllows(1, labels)) continue;
-    if (interpretationDescend(1, labels)) break;
+  auto walk = [&] {
+    std::memset(labels, NO_LINE, sizeof labels);
+    S.keptDepth[0] = S.keptDepth[1] = -1;
+    // The first level needs no test: nothing precedes it.
+    uint8_t order[MODEL_MAX_LINES + 1];
+    const int nc = choices(order);
+    for (int c = 0; c < nc; ++c) {
+      labels[0] = order[c];
+      ++S.stats.nodes;
+      if (!boundAllows(1, labels)) continue;
+      if (interpretationDescend(1, labels)) break;
+    }
+  };
+  S.found = false;
+  if (S.mode == SEARCH_PRUNED) {
+    // First the plain walk on a tenth of the budget: it labels something
+    // early and, when it finishes, its result is the tree's.
+    S.bestCount = 0;
+    S.walkLimit = S.nodeBudget / 10;
+    walk();
+    if (S.stats.truncated) {
+      // Then deepening from the top: the walk asks for C lines, C from as
+      // many as there can be down to what the first walk labelled. The
+      // bound cuts from the first level on, and the first C that scores
+      // holds the labelling the whole tree would give: it labels the most
+      // lines, and among those the walk keeps the lowest score and the tie
+      // rule. At the first walk's own count only a better score replaces
+      // its labelling. When the budget runs out the best found stands.
+      const int c0 = S.bestCount;
+      const float s0 = *best;
+      S.walkLimit = S.nodeBudget;
+      const int top = n < tracker.trackerLineCount ? n : tracker.trackerLineCount;
+      const int lowest = c0 > 5 ? c0 : 5;
+      for (int C = top; C >= lowest && S.stats.nodes < S.nodeBudget; --C) {
+        S.found = false;
+        S.stats.truncated = 0;
+        S.bestCount = C;
+        *best = C == c0 ? s0 : FLT_MAX;
+        walk();
+        if (S.found) break;
+        S.bestCount = c0;
+        *best = s0;
+      }
+      if (S.stats.nodes >= S.nodeBudget) S.stats.truncated = 1;
+    }
+  } else {
+    S.walkLimit = S.nodeBudget;
+    walk();
   }
   S.segments = nullptr;
   S.cachedN = 0;
@@ -473,6 +515,7 @@ int scoreInterpretation(float* best, Segment byModel[16]) {
   if (!better) return 0;
   *best = score;
   S.bestCount = count;
+  S.found = true;
   if (S.leafLabels) std::memcpy(S.bestKey, S.leafLabels, size_t(S.n));
   for (int i = 0; i < model->lineCount; ++i)
     vision.interpretedLines[i] = byModel[i];

@@ -34,6 +34,14 @@ struct VisionState {
   float focal;
   float T[3], R[9];
   int ready; // 1 when the model was read and the buffers exist
+  // Tracking by the whole model: the homography of the last frame that
+  // explained the picture and the one before it (for the motion), and how
+  // many frames in a row did.
+  Homography trackHomography, trackBefore;
+  int trackFrames;
+  // 1 when this frame's calibration passed its check; only then are the
+  // calibrated points and the placed mesh drawn.
+  int calibrated;
 };
 
 extern VisionState vision;

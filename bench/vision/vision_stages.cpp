@@ -24,6 +24,7 @@
 #include "vision/search.h"
 #include "vision/segments.h"
 #include "vision/state.h"
+#include "vision/track_model.h"
 #include "vision/tsai.h"
 
 namespace {
@@ -154,48 +155,75 @@ struct Edges {
   }
 };
 
+// Median and minimum of per-call times, in microseconds.
+void reportTimes(benchmark::State& st, std::vector<double>& us) {
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  st.counters["median_us"] = us[us.size() / 2];
+  st.counters["min_us"] = us.front();
+}
+
+template <class F> double timed(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void BM_Edges_Ours(benchmark::State& st) {
   Pipeline p;
   Edges in;
   std::vector<uint8_t> e(320 * 240);
+  std::vector<double> us;
   size_t i = 0;
   for (auto _ : st) {
-    laplacianEdges(in.grey[i++ % in.grey.size()].data(), 15, e.data());
+    const uint8_t* g = in.grey[i++ % in.grey.size()].data();
+    us.push_back(timed([&] { laplacianEdges(g, 15, e.data()); }));
     benchmark::DoNotOptimize(e.data());
   }
+  reportTimes(st, us);
 }
 BENCHMARK(BM_Edges_Ours);
 
+// OpenCV's fastest route for 8-bit input: the Laplacian of the binomial
+// as one 5 x 5 kernel into 16-bit (borders mirrored as ours), floor(L / 16)
+// saturated to 8 bits, and the threshold and square root as one table.
+// The outer ring is cleared as ours is. Every frame is compared byte for
+// byte with ours.
 void BM_Edges_OpenCV(benchmark::State& st) {
   Pipeline p;
   Edges in;
-  const cv::Mat k = (cv::Mat_<float>(3, 1) << 1, 2, 1);
-  uint8_t root[4081];
-  for (int L = 0; L <= 4080; ++L)
-    root[L] = uint8_t(16 * int(std::sqrt(L / 16.0f)));
-  cv::Mat smooth, lap, out(240, 320, CV_8U);
+  cv::setNumThreads(1);
+  const int t = 15;
+  cv::Mat kernel(5, 5, CV_32F, cv::Scalar(0));
+  const float b[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+  const int dx[5] = {0, 0, -1, 1, 0}, dy[5] = {0, -1, 0, 0, 1};
+  const float wt[5] = {4, -1, -1, -1, -1};
+  for (int k = 0; k < 5; ++k)
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        kernel.at<float>(2 + dy[k] + r - 1, 2 + dx[k] + c - 1) += wt[k] * b[r][c];
+  cv::Mat lut(1, 256, CV_8U);
+  for (int k = 0; k < 256; ++k)
+    lut.at<uint8_t>(k) = uint8_t(k >= t ? 16 * int(std::sqrt(float(k))) : 0);
+  cv::Mat lap, k8, out;
   size_t i = 0, mismatches = 0, frames = 0;
+  std::vector<double> us;
   for (auto _ : st) {
     const size_t n = i++ % in.grey.size();
     cv::Mat g(240, 320, CV_8U, in.grey[n].data());
-    cv::sepFilter2D(g, smooth, CV_16S, k, k, cv::Point(-1, -1), 0, cv::BORDER_REFLECT_101);
-    cv::Laplacian(smooth, lap, CV_16S, 1, 1, 0, cv::BORDER_REFLECT_101);
-    for (int y = 0; y < 240; ++y) {
-      const int16_t* l = lap.ptr<int16_t>(y);
-      uint8_t* o = out.ptr<uint8_t>(y);
-      for (int x = 0; x < 320; ++x) {
-        const int L = -l[x]; // OpenCV's Laplacian has the opposite sign
-        o[x] = (y == 0 || x == 0 || y == 239 || x == 319 || L < 16 * 15)
-                   ? 0
-                   : root[L > 4080 ? 4080 : L];
-      }
-    }
+    us.push_back(timed([&] {
+      cv::filter2D(g, lap, CV_16S, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT_101);
+      lap.convertTo(k8, CV_8U, 1.0 / 16, -7.5 / 16); // floor(L / 16), negatives to 0
+      cv::LUT(k8, lut, out);
+      out.row(0).setTo(0), out.row(239).setTo(0), out.col(0).setTo(0), out.col(319).setTo(0);
+    }));
     benchmark::DoNotOptimize(out.data);
     if (frames < in.grey.size()) {
       ++frames;
       mismatches += size_t(std::memcmp(out.data, in.edges[n].data(), 320 * 240) != 0);
     }
   }
+  reportTimes(st, us);
   st.counters["frames_differing_from_ours"] = double(mismatches);
 }
 BENCHMARK(BM_Edges_OpenCV);
@@ -446,45 +474,160 @@ void BM_Search_Ours(benchmark::State& st) {
 }
 BENCHMARK(BM_Search_Ours)->Unit(benchmark::kMillisecond)->Iterations(48);
 
-// One whole left frame at stage 3 while tracking holds: grey, edges, band
-// refinement, pairs, homography, grid, Tsai and the matrices.
-void BM_Stage3Tracking_Ours(benchmark::State& st) {
+// The search on desk scenes (the pattern on paper among everyday clutter,
+// blur, light slope, noise), near and far, tilted to 50 degrees, whole and
+// partly out of view: every frame whose extraction gives 13 to 25 segments.
+// Reports the median and worst time and how often the labelling is right
+// (every labelled segment within 1.5 px of its true line).
+struct DeskSearches {
+  std::vector<std::vector<Segment>> inputs;
+  std::vector<SynthTruth> truths;
+  std::vector<std::vector<uint8_t>> greys;
+  DeskSearches() {
+    SynthModel m;
+    synthBuiltinModel(&m);
+    for (int i = 0; i < 120; ++i) {
+      const double tilt = 25 + (i * 7) % 26, turn = -150 + (i * 37) % 300;
+      const double dist = 480 + 40 * (i % 13), shift = (i % 5 == 4) ? 60 + 15 * (i % 7) : 0;
+      SynthCamera c = poseCamera(400 + 10 * (i % 7), tilt, turn, -8 + i % 17, dist);
+      // Sideways shifts move part of the pattern out of view.
+      if (shift > 0) c.T[0] -= shift;
+      SynthRenderOptions o;
+      synthDeskOptions(&o, uint32_t(300 + i));
+      std::vector<uint8_t> rgb(320 * 240 * 3), g(320 * 240), e(320 * 240);
+      synthRender(&m, &c, &o, 320, 240, rgb.data(), rgb.size());
+      rgbToInvertedGray(240, 320, rgb.data(), g.data());
+      laplacianEdges(g.data(), 15, e.data());
+      Segment out[256];
+      const int n = extractSegments(e.data(), 5.9f, out, 1.0f);
+      if (n < 13 || n > 25) continue;
+      inputs.emplace_back(out, out + n);
+      greys.push_back(g);
+      SynthTruth t;
+      synthTruth(&m, &c, 320, 240, 10, &t);
+      truths.push_back(t);
+    }
+  }
+};
+
+bool linesTrue(const SynthTruth& t, const Segment* lines) {
+  for (int L = 0; L < 13; ++L) {
+    const Segment& g = lines[L];
+    if (g.flag != 1) continue;
+    if (!(lineDistance(t.image[L], g.x1, g.y1) < 1.5 && lineDistance(t.image[L], g.x2, g.y2) < 1.5))
+      return false;
+  }
+  return true;
+}
+
+// Argument: the node budget (0: the default).
+void BM_Search_Desk(benchmark::State& st) {
   Pipeline p;
+  static const DeskSearches desk;
+  if (st.range(0) > 0) searchSetNodeBudget(st.range(0));
+  size_t i = 0;
+  long runs = 0, right = 0, segments = 0, truncated = 0, nodes = 0, accepted = 0, acceptedWrong = 0;
+  std::vector<double> ms;
+  std::vector<uint8_t> edges(320 * 240);
+  for (auto _ : st) {
+    const size_t k = i++ % desk.inputs.size();
+    std::vector<Segment> s = desk.inputs[k];
+    float best = FLT_MAX;
+    ms.push_back(1e-3 * timed([&] {
+                   interpretationSearch(&best, int(s.size()), s.data(), 1.0f, 1.0f,
+                                        interpretationLeaf);
+                 }));
+    segments += long(s.size());
+    ++runs;
+    nodes += searchLastStats().nodes;
+    truncated += searchLastStats().truncated;
+    right += searchBestLineCount() > 4 && linesTrue(desk.truths[k], vision.interpretedLines);
+    // What the pipeline then keeps: the labelling completed along the
+    // model's projection and checked against this frame's edges.
+    st.PauseTiming();
+    laplacianEdges(desk.greys[k].data(), 15, edges.data());
+    Homography H;
+    Segment lines[16];
+    std::memcpy(lines, vision.interpretedLines, sizeof lines);
+    TrackResult r;
+    if (searchBestLineCount() > 4 && homographyOfLines(vision.lineModel, lines, &H) &&
+        trackFromProjection(vision.lineModel, H, 15, lines, &r)) {
+      ++accepted;
+      acceptedWrong += !linesTrue(desk.truths[k], lines);
+    }
+    st.ResumeTiming();
+  }
+  searchReset();
+  std::sort(ms.begin(), ms.end());
+  st.counters["median_ms"] = ms[ms.size() / 2];
+  st.counters["worst_ms"] = ms.back();
+  st.counters["frames"] = double(desk.inputs.size());
+  st.counters["segments_mean"] = double(segments) / double(runs);
+  st.counters["nodes_mean"] = double(nodes) / double(runs);
+  st.counters["truncated_pct"] = 100.0 * double(truncated) / double(runs);
+  st.counters["search_right_pct"] = 100.0 * double(right) / double(runs);
+  st.counters["accepted_pct"] = 100.0 * double(accepted) / double(runs);
+  st.counters["accepted_wrong"] = double(acceptedWrong);
+}
+BENCHMARK(BM_Search_Desk)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(118)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Arg(30000);
+
+// One whole left frame while tracking holds, on a slow sequence: grey,
+// edges, tracking by the model with its check, pairs, and at stage 3 or 4
+// the homography, grid, Tsai and the matrices. Arguments: the stage (3 or
+// 4) and the scene (0: plain paper with light noise, 1: the desk).
+void BM_Tracking(benchmark::State& st) {
+  Pipeline p;
+  const int stage = int(st.range(0));
+  const bool desk = st.range(1) != 0;
   std::vector<uint8_t> processed(320 * 240 * 3);
   char status[128];
-  const int buttons[7] = {0, 0, 0, 1, 0, 0, 1};
+  int buttons[7] = {0, 0, 0, 0, 0, 1, 0};
+  buttons[stage] = 1;
   const float sliders[2] = {0.3f, 0.1f};
-  // A slow sequence so that tracking holds from frame to frame.
   SynthModel m;
   synthBuiltinModel(&m);
   std::vector<std::vector<uint8_t>> seq;
-  for (int k = 0; k < 32; ++k) {
-    SynthCamera c =
-        poseCamera(420, 35 + 0.2 * (k < 16 ? k : 32 - k), 0.6 * (k < 16 ? k : 32 - k), 2, 520);
+  std::vector<double> focal;
+  for (int k = 0; k < 64; ++k) {
+    const double a = 2 * M_PI * k / 64;
+    SynthCamera c = poseCamera(420, 38 + 5 * std::sin(a), 10 - 10 * std::sin(a), 3, 520);
     SynthRenderOptions o;
-    synthDefaultOptions(&o);
-    o.noiseSigma = 1.5;
-    o.seed = uint32_t(k);
+    if (desk) {
+      synthDeskOptions(&o, uint32_t(k));
+    } else {
+      synthDefaultOptions(&o);
+      o.noiseSigma = 1.5;
+      o.seed = uint32_t(k);
+    }
     std::vector<uint8_t> rgb(320 * 240 * 3);
     synthRender(&m, &c, &o, 320, 240, rgb.data(), rgb.size());
     seq.push_back(rgb);
+    focal.push_back(c.f);
   }
   processLeft(320, 240, seq[0].data(), buttons, sliders, processed.data(), status); // search once
   size_t i = 1;
   long lost = 0;
+  double worstFocal = 0;
+  std::vector<double> us;
   for (auto _ : st) {
-    processLeft(320, 240, seq[i++ % seq.size()].data(), buttons, sliders, processed.data(), status);
-    if (!vision.tracking) {
+    const size_t k = i++ % seq.size();
+    us.push_back(timed(
+        [&] { processLeft(320, 240, seq[k].data(), buttons, sliders, processed.data(), status); }));
+    if (!vision.tracking || !vision.calibrated)
       ++lost;
-      st.PauseTiming();
-      processLeft(320, 240, seq[i % seq.size()].data(), buttons, sliders, processed.data(), status);
-      st.ResumeTiming();
-    }
+    else
+      worstFocal = std::fmax(worstFocal, std::fabs(vision.focal - focal[k]) / focal[k]);
   }
-  st.counters["focal_px"] = vision.focal;
-  st.counters["tracking_lost"] = double(lost);
+  reportTimes(st, us);
+  st.counters["frames_not_calibrated"] = double(lost);
+  st.counters["worst_focal_error_pct"] = 100 * worstFocal;
 }
-BENCHMARK(BM_Stage3Tracking_Ours);
+BENCHMARK(BM_Tracking)->Args({3, 0})->Args({4, 1});
 
 } // namespace
 

@@ -136,6 +136,62 @@ TEST(SynthRender, SameSeedSameFrameOtherSeedOtherNoise) {
   EXPECT_NEAR(220, sum / 64, 2.5);
 }
 
+TEST(SynthRender, NuisancesOfACameraOnADesk) {
+  SynthModel m;
+  synthBuiltinModel(&m);
+  const SynthCamera cam = obliqueCamera(35);
+  SynthTruth t;
+  ASSERT_EQ(1, synthTruth(&m, &cam, 320, 240, 10, &t));
+  SynthRenderOptions plain;
+  synthDefaultOptions(&plain);
+  std::vector<uint8_t> sharp(320 * 240 * 3), out(sharp.size());
+  ASSERT_EQ(1, synthRender(&m, &cam, &plain, 320, 240, sharp.data(), sharp.size()));
+  // Paper around the pattern, desk beyond it.
+  SynthRenderOptions o = plain;
+  o.paperMargin = 10;
+  o.desk = 90;
+  ASSERT_EQ(1, synthRender(&m, &cam, &o, 320, 240, out.data(), out.size()));
+  EXPECT_EQ(90, grey(out, 0, 0));
+  EXPECT_EQ(220, grey(out, int(0.5 * (t.image[0].x1 + t.image[7].x1)), int(t.image[0].y1) + 8));
+  // Light growing to the right, darker corners.
+  o = plain;
+  o.lightSlope = 0.2;
+  ASSERT_EQ(1, synthRender(&m, &cam, &o, 320, 240, out.data(), out.size()));
+  EXPECT_EQ(198, grey(out, 0, 120)); // 220 x 0.9 at the left edge
+  EXPECT_EQ(242, grey(out, 319, 120));
+  o = plain;
+  o.vignette = 0.2;
+  ASSERT_EQ(1, synthRender(&m, &cam, &o, 320, 240, out.data(), out.size()));
+  EXPECT_EQ(176, grey(out, 0, 0));
+  // Blur spreads a line: more pixels between ink and paper, same mean.
+  o = plain;
+  o.blurSigma = 1.0;
+  ASSERT_EQ(1, synthRender(&m, &cam, &o, 320, 240, out.data(), out.size()));
+  long between[2] = {0, 0}, sum[2] = {0, 0};
+  for (size_t p = 0; p < out.size(); p += 3) {
+    between[0] += sharp[p] > 40 && sharp[p]<210, between[1] += out[p]> 40 && out[p] < 210;
+    sum[0] += sharp[p], sum[1] += out[p];
+  }
+  EXPECT_GT(between[1], 2 * between[0]);
+  EXPECT_NEAR(double(sum[0]), double(sum[1]), 0.002 * double(sum[0]));
+  // Shapes lie on the pattern plane: a coin at the model point (170, 125).
+  o = plain;
+  o.shapeCount = 2;
+  o.shapes[0] = {SYNTH_DISC, 170, 125, 0, 0, 10, 150, 1};
+  o.shapes[1] = {SYNTH_SMUDGE, 60, 60, 0, 0, 8, 100, 0.5};
+  ASSERT_EQ(1, synthRender(&m, &cam, &o, 320, 240, out.data(), out.size()));
+  double u, v;
+  ASSERT_EQ(1, synthProject(&cam, 170, 125, &u, &v));
+  EXPECT_EQ(150, grey(out, int(std::lround(u)), int(std::lround(v))));
+  ASSERT_EQ(1, synthProject(&cam, 60, 60, &u, &v));
+  EXPECT_EQ(160, grey(out, int(std::lround(u)), int(std::lround(v)))); // halfway to 100
+  // The desk preset renders, and refuses what is no number.
+  synthDeskOptions(&o, 3);
+  EXPECT_EQ(1, synthRender(&m, &cam, &o, 320, 240, out.data(), out.size()));
+  o.blurSigma = NAN;
+  EXPECT_EQ(0, synthRender(&m, &cam, &o, 320, 240, out.data(), out.size()));
+}
+
 TEST(SynthRender, RefusesUnusableArguments) {
   SynthModel m;
   synthBuiltinModel(&m);

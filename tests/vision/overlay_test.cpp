@@ -129,6 +129,7 @@ TEST_F(Overlay, LabelledLinesHaveTheirColourOverAGreyShadowAndFlagZeroIsNotDrawn
 TEST_F(Overlay, PointSetsAreDiscsOfSevenFiveAndThreePixels) {
   vision.stage = 3;
   vision.tracking = 1;
+  vision.calibrated = 1;
   vision.imagePoints[0] = {60.5f, 120.5f, 1};
   vision.pairCount = 1;
   vision.projectedPoints[0] = {160.5f, 120.5f, 1};
@@ -173,14 +174,18 @@ TEST_F(Overlay, WhatEachStageDrawsWithTrackingOnAndOff) {
   for (int i = 0; i < VISION_GRID_POINTS; ++i)
     vision.gridImage[i] = {float(10 + 4 * i), 200, 1};
   struct Row {
-    int stage, tracking;
+    int stage, tracking, calibrated;
     bool drawn;
   };
-  const Row rows[] = {{0, 0, false}, {0, 1, false}, {1, 0, true}, {1, 1, true},  {2, 0, false},
-                      {2, 1, true},  {3, 0, false}, {3, 1, true}, {4, 0, false}, {4, 1, true}};
+  // Points and the mesh only for a calibration that passed its check; the
+  // tracked lines of stage 4 whenever tracking holds.
+  const Row rows[] = {{0, 0, 1, false}, {0, 1, 1, false}, {1, 0, 1, true},  {1, 1, 1, true},
+                      {2, 0, 1, false}, {2, 1, 1, true},  {3, 0, 1, false}, {3, 1, 1, true},
+                      {3, 1, 0, false}, {4, 0, 1, false}, {4, 1, 1, true},  {4, 1, 0, true}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(std::to_string(r.stage) + " " + std::to_string(r.tracking));
-    vision.stage = r.stage, vision.tracking = r.tracking;
+    SCOPED_TRACE(std::to_string(r.stage) + " " + std::to_string(r.tracking) + " " +
+                 std::to_string(r.calibrated));
+    vision.stage = r.stage, vision.tracking = r.tracking, vision.calibrated = r.calibrated;
     repaint();
     overlayUpperLeft(W, H);
     const PixelBox box = gl_.boxNot(kPicture);
@@ -189,7 +194,7 @@ TEST_F(Overlay, WhatEachStageDrawsWithTrackingOnAndOff) {
 }
 
 TEST_F(Overlay, StageThreeWithEmptySetsDrawsOnlyTheGrid) {
-  vision.stage = 3, vision.tracking = 1;
+  vision.stage = 3, vision.tracking = 1, vision.calibrated = 1;
   for (int i = 0; i < VISION_GRID_POINTS; ++i)
     vision.gridImage[i] = {float(20 + 4 * i), 100, 1};
   repaint();
@@ -217,7 +222,7 @@ TEST_F(Overlay, TwoDimensionalOverlaysShowWhateverDepthAndLightingTheCallerLeft)
   for (const Row& r : {Row{1, 100, 60, {255, 0, 0, 255}}, Row{2, 100, 120, {255, 255, 0, 255}},
                        Row{3, 160, 200, {255, 0, 0, 255}}, Row{4, 100, 120, {255, 255, 0, 255}}}) {
     SCOPED_TRACE(r.stage);
-    vision.stage = r.stage, vision.tracking = 1;
+    vision.stage = r.stage, vision.tracking = 1, vision.calibrated = 1;
     gl_.applicationInitialState();
     repaint();
     overlayUpperLeft(W, H);
@@ -368,7 +373,7 @@ TEST_F(Overlay, StageFourMeshFillsItsProjectedBoxAndLeavesItsState) {
                                  vision.cameraZ * vision.cameraZ);
     toGlProjection(pose.f, 100, 2 * dist, W, H, &vision.glProjection);
     toGlModelview(T, R, &vision.glModelview);
-    vision.stage = 4, vision.tracking = 1;
+    vision.stage = 4, vision.tracking = 1, vision.calibrated = 1;
     repaint();
     GLdouble ortho[16];
     glGetDoublev(GL_PROJECTION_MATRIX, ortho);
@@ -419,7 +424,7 @@ TEST_F(Overlay, StageFourDrawsTheLabelledLinesUnderTheMesh) {
   toGlProjection(300, 100, 1500, W, H, &vision.glProjection);
   toGlModelview(T, R, &vision.glModelview);
   horizontal(&vision.interpretedLines[2], 12, 10, 310); // below the mesh
-  vision.stage = 4, vision.tracking = 1;
+  vision.stage = 4, vision.tracking = 1, vision.calibrated = 1;
   repaint();
   overlayUpperLeft(W, H);
   const Rgba blue{0, 0, 255, 255};
@@ -510,7 +515,7 @@ TEST_F(Overlay, CountsOutsideTheirBuffersAreHeldToThem) {
     vision.pairCount = r.pairs;
     vision.projectedPointCount = r.projected;
     vision.rightSegmentCount = r.right;
-    vision.tracking = 1;
+    vision.tracking = 1, vision.calibrated = 1;
     for (int stage = 0; stage <= 4; ++stage) {
       vision.stage = stage;
       repaint();

@@ -1,0 +1,196 @@
+// The pipeline in a user's hands: motion sequences of the pattern on a
+// cluttered desk, fed in the application's order, judged frame by frame
+// against the truth. Whatever is drawn as tracked must lie on its true
+// line, whatever is drawn as calibrated must reproject within 2 px, and the
+// whole pattern must be tracked again within 5 frames of coming back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "scenes.h"
+#include "vision/console.h"
+
+namespace {
+
+using scenes::Outcome;
+using scenes::View;
+
+const View base{420, 38, 10, 3, 520, 170, 125};
+
+class Sequence : public ::testing::Test {
+protected:
+  void SetUp() override {
+    sink_ = std::fopen("/dev/null", "w");
+    visionSetConsole(sink_);
+    visionInit(320, 240, frames::modelPath().c_str());
+    ASSERT_EQ(1, vision.ready);
+    // The right camera sees the desk without the pattern.
+    SynthRenderOptions o;
+    synthDeskOptions(&o, 999);
+    right_ = scenes::render({420, 30, 0, 0, 520, 900, 900}, 999, &o).rgb;
+  }
+  void TearDown() override {
+    visionFree();
+    visionSetConsole(nullptr);
+    std::fclose(sink_);
+  }
+
+  struct Summary {
+    int frames = 0, calibrated = 0, drawnWrong = 0, badCalibrations = 0;
+    double worstFocal = 0, worstReprojection = 0;
+  };
+
+  // Runs `count` frames of the path; `check` sees every outcome.
+  Summary run(int count, const std::function<View(int)>& path,
+              const std::function<void(int, const Outcome&, const SynthTruth&)>& check = {}) {
+    Summary s;
+    for (int k = 0; k < count; ++k) {
+      const scenes::Frame f = scenes::render(path(k), uint32_t(1000 + k));
+      const Outcome o = scenes::feed(f, right_);
+      ++s.frames;
+      s.drawnWrong += o.wrong;
+      if (o.calibrated) {
+        ++s.calibrated;
+        s.worstFocal = std::fmax(s.worstFocal, o.focalError);
+        s.worstReprojection = std::fmax(s.worstReprojection, o.reprojection);
+        s.badCalibrations += o.reprojection > 2.0;
+      }
+      if (check) check(k, o, f.truth);
+    }
+    std::printf("frames %d calibrated %d worst focal %.2f %% worst reprojection %.2f px "
+                "wrong lines drawn %d\n",
+                s.frames, s.calibrated, 100 * s.worstFocal, s.worstReprojection, s.drawnWrong);
+    return s;
+  }
+
+  // The pattern slides sideways by `shift` pattern units over `frames`
+  // frames, stays, and comes back. Whatever the strip shows, nothing wrong
+  // is drawn; the whole pattern is tracked within 5 frames of being back.
+  void leaveAndReturn(double shift, int moving, int away) {
+    const int total = 5 + 2 * moving + away + 15;
+    int backAt = -1, fullAt = -1;
+    auto path = [=](int k) {
+      double s = 0;
+      if (k >= 5 && k < 5 + moving)
+        s = double(k - 5) / moving;
+      else if (k >= 5 + moving && k < 5 + moving + away)
+        s = 1;
+      else if (k >= 5 + moving + away && k < 5 + 2 * moving + away)
+        s = 1 - double(k - 5 - moving - away) / moving;
+      View v = base;
+      v.tx += shift * 0.5 * (1 - std::cos(M_PI * s));
+      return v;
+    };
+    const Summary s = run(total, path, [&](int k, const Outcome& o, const SynthTruth&) {
+      if (k >= 5 + moving + away && o.visible == 13 && backAt < 0) backAt = k;
+      if (backAt >= 0 && fullAt < 0 && o.visibleTracked == 13 && o.calibrated) fullAt = k;
+    });
+    EXPECT_EQ(0, s.drawnWrong);
+    EXPECT_EQ(0, s.badCalibrations) << "worst " << s.worstReprojection;
+    std::printf("whole pattern back at frame %d, tracked and calibrated again at frame %d\n",
+                backAt, fullAt);
+    ASSERT_GE(backAt, 0);
+    ASSERT_GE(fullAt, 0) << "never re-acquired";
+    EXPECT_LE(fullAt - backAt, 5);
+  }
+
+  FILE* sink_ = nullptr;
+  std::vector<uint8_t> right_;
+};
+
+TEST_F(Sequence, SlowDriftStaysWithinThreePercentAndOnePointFivePixels) {
+  // 240 frames of smooth motion, under 1.4 px per frame anywhere.
+  int worstFrame = -1;
+  const Summary s = run(
+      240,
+      [](int k) {
+        const double a = 2 * M_PI * k / 239.0;
+        View v = base;
+        v.tiltDeg = 38 + 6 * std::sin(a);
+        v.turnDeg = 10 - 20 * std::sin(0.5 * a);
+        v.rollDeg = 3 + 4 * std::sin(1.5 * a);
+        v.tx = 170 + 12 * std::sin(a);
+        v.distance = 520 + 25 * std::cos(a);
+        return v;
+      },
+      [&](int k, const Outcome& o, const SynthTruth&) {
+        if (k == 0) return;
+        EXPECT_TRUE(o.calibrated) << "frame " << k;
+        EXPECT_EQ(13, o.tracked) << "frame " << k;
+        if (o.calibrated && (o.focalError > 0.03 || o.reprojection > 1.5) && worstFrame < 0)
+          worstFrame = k;
+      });
+  EXPECT_LE(s.worstFocal, 0.03);
+  EXPECT_LE(s.worstReprojection, 1.5);
+  EXPECT_EQ(0, s.drawnWrong);
+  EXPECT_EQ(-1, worstFrame);
+}
+
+TEST_F(Sequence, LeaveTheViewAndComeBack) {
+  leaveAndReturn(330, 40, 10);
+}
+
+TEST_F(Sequence, StripAtTheFrameEdgeAndBack) {
+  leaveAndReturn(230, 40, 10);
+}
+
+TEST_F(Sequence, BriskMotionNeverDrawsAWrongPlacement) {
+  // About 5 px per frame, back and forth.
+  const Summary s = run(36, [](int k) {
+    View v = base;
+    const int p = k % 24;
+    v.tx = 130 + 6.5 * (p < 12 ? p : 24 - p);
+    return v;
+  });
+  EXPECT_EQ(0, s.drawnWrong);
+  EXPECT_EQ(0, s.badCalibrations) << "worst " << s.worstReprojection;
+  EXPECT_GE(s.calibrated, 30);
+  EXPECT_LE(s.worstFocal, 0.05);
+}
+
+TEST_F(Sequence, FarPatternIsRightOrNotShown) {
+  // The pattern fills about 40 % of the frame's width.
+  const Summary s = run(5, [](int k) {
+    View v = base;
+    v.distance = 1000;
+    v.tx = 170 + 0.5 * k;
+    return v;
+  });
+  EXPECT_EQ(0, s.drawnWrong);
+  EXPECT_EQ(0, s.badCalibrations) << "worst " << s.worstReprojection;
+}
+
+TEST_F(Sequence, SteepViewsUpToFiftyDegrees) {
+  struct Case {
+    double tilt, turn;
+  };
+  const Case cases[] = {{50, 135}, {50, -45}, {45, 90}, {50, 10}, {48, -120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tilt) + " " + std::to_string(c.turn));
+    int late = 0;
+    const Summary s = run(
+        8,
+        [&](int k) {
+          View v = base;
+          v.tiltDeg = c.tilt;
+          v.turnDeg = c.turn + 0.2 * k;
+          v.distance = 480;
+          return v;
+        },
+        [&](int k, const Outcome& o, const SynthTruth&) { late += k >= 2 && o.calibrated; });
+    EXPECT_EQ(0, s.drawnWrong);
+    EXPECT_EQ(0, s.badCalibrations) << "worst " << s.worstReprojection;
+    EXPECT_EQ(6, late);
+    EXPECT_LE(s.worstFocal, 0.03);
+    // A fresh start for the next view.
+    const int stage0[7] = {1, 0, 0, 0, 0, 1, 0};
+    const float sliders[2] = {0.3f, 0.1f};
+    char status[128];
+    std::vector<uint8_t> processed(320 * 240 * 3);
+    processLeft(320, 240, right_.data(), stage0, sliders, processed.data(), status);
+  }
+}
+
+} // namespace

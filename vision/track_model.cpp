@@ -1,0 +1,358 @@
+// Tracking by the whole model (see track_model.h). Each line is measured
+// across its projection at one-pixel steps: the Laplacian of the smoothed
+// picture is read bilinearly along the normal, the nearest ridge above the
+// threshold is located to a fraction of a pixel, and a line is fitted to
+// those points with outliers (clutter, a crossing pen) dropped. The line's
+// ends come from the projection, so they neither drift nor shrink. Points
+// near a crossing model line are left out: the other line's ridge would
+// pull the fit.
+#include "vision/track_model.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "vision/homography.h"
+#include "vision/state.h"
+#include "vision/tracking.h"
+
+const float trackMaxRms = 0.8f, trackMaxWorst = 1.6f, trackMinFoundShare = 0.8f;
+
+namespace {
+
+enum { MAX_SAMPLES = 1024 };
+
+// Bands (half-widths in px) of the two passes: the first catches the motion
+// since the last frame, the second measures around the homography of the
+// first. Lines shorter than trackMinLength in view are not measured.
+const float firstBand = 6.0f, secondBand = 2.5f, minLength = 20.0f;
+
+struct Projected {
+  bool front;            // both ends in front of the camera
+  double ax, ay, bx, by; // the whole projected model line
+  bool inView;
+  double cx1, cy1, cx2, cy2; // clipped to the measurable area
+};
+
+bool project(const Homography& H, double x, double y, double* u, double* v) {
+  const float* h = H.h;
+  const double w = h[6] * x + h[7] * y + h[8];
+  if (!(std::fabs(w) > 1e-12)) return false;
+  *u = (h[0] * x + h[1] * y + h[2]) / w;
+  *v = (h[3] * x + h[4] * y + h[5]) / w;
+  return std::isfinite(*u) && std::isfinite(*v) && std::fabs(*u) < 1e6 && std::fabs(*v) < 1e6;
+}
+
+// Liang-Barsky clip of a-b to [lo, hiX] x [lo, hiY].
+bool clip(double lo, double hiX, double hiY, double& ax, double& ay, double& bx, double& by) {
+  double t0 = 0, t1 = 1;
+  const double dx = bx - ax, dy = by - ay;
+  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {ax - lo, hiX - ax, ay - lo, hiY - ay};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) {
+      if (r > t1) return false;
+      if (r > t0) t0 = r;
+    } else {
+      if (r < t0) return false;
+      if (r < t1) t1 = r;
+    }
+  }
+  const double nax = ax + t0 * dx, nay = ay + t0 * dy;
+  bx = ax + t1 * dx, by = ay + t1 * dy;
+  ax = nax, ay = nay;
+  return true;
+}
+
+void projectModel(const LineModel* model, const Homography& H, Projected* out) {
+  const double W = tracker.frameWidth, Hh = tracker.frameHeight, m = 3;
+  for (int L = 0; L < model->lineCount; ++L) {
+    Projected& p = out[L];
+    const Segment& s = model->lines[L];
+    p.inView = false;
+    // Both ends must be in front: w has the same sign as at the model's centre.
+    const float* h = H.h;
+    const double cw =
+        h[6] * 0.5 * (model->minX + model->maxX) + h[7] * 0.5 * (model->minY + model->maxY) + h[8];
+    const double w1 = h[6] * s.x1 + h[7] * s.y1 + h[8], w2 = h[6] * s.x2 + h[7] * s.y2 + h[8];
+    p.front = w1 * cw > 0 && w2 * cw > 0 && project(H, s.x1, s.y1, &p.ax, &p.ay) &&
+              project(H, s.x2, s.y2, &p.bx, &p.by);
+    if (!p.front) continue;
+    p.cx1 = p.ax, p.cy1 = p.ay, p.cx2 = p.bx, p.cy2 = p.by;
+    if (!clip(m, W - 1 - m, Hh - 1 - m, p.cx1, p.cy1, p.cx2, p.cy2)) continue;
+    p.inView = std::hypot(p.cx2 - p.cx1, p.cy2 - p.cy1) >= minLength;
+  }
+}
+
+double segmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0;
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+// The Laplacian of the smoothed picture, read bilinearly; false outside.
+bool laplacianAt(double x, double y, double* out) {
+  const int W = tracker.frameWidth, H = tracker.frameHeight;
+  const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+  if (x0 < 1 || y0 < 1 || x0 + 1 > W - 2 || y0 + 1 > H - 2) return false;
+  const int32_t* S = tracker.smoothedImage;
+  auto lap = [&](int xx, int yy) {
+    const int32_t* s = S + size_t(yy) * W + xx;
+    return double(4 * s[0] - s[-1] - s[1] - s[-W] - s[W]);
+  };
+  const double fx = x - x0, fy = y - y0;
+  *out = (1 - fy) * ((1 - fx) * lap(x0, y0) + fx * lap(x0 + 1, y0)) +
+         fy * ((1 - fx) * lap(x0, y0 + 1) + fx * lap(x0 + 1, y0 + 1));
+  return true;
+}
+
+struct LineFit {
+  bool ok;
+  Segment seg;
+  double nx, ny, c; // the fitted line: nx x + ny y + c = 0, unit normal
+};
+
+// Measures model line L across its projection p; other lines' projections
+// mark the places left out.
+LineFit measureLine(const LineModel* model, const Projected* proj, int L, double band,
+                    double threshold) {
+  LineFit fit{};
+  const Projected& p = proj[L];
+  const double dx = p.cx2 - p.cx1, dy = p.cy2 - p.cy1, len = std::hypot(dx, dy);
+  const double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
+  const double keepOut = band + 2.5;
+  static double qx[MAX_SAMPLES], qy[MAX_SAMPLES];
+  bool used[MAX_SAMPLES];
+  int samples = 0, n = 0;
+  const int steps = int(len);
+  const int step = steps > MAX_SAMPLES ? steps / MAX_SAMPLES + 1 : 1;
+  for (int k = 0; k < steps; k += step) {
+    const double t = k + 0.5, sx = p.cx1 + t * ux, sy = p.cy1 + t * uy;
+    bool near = false;
+    for (int j = 0; j < model->lineCount && !near; ++j)
+      if (j != L && model->relations[L][j] != 0 && proj[j].front)
+        near = segmentDistance(sx, sy, proj[j].ax, proj[j].ay, proj[j].bx, proj[j].by) < keepOut;
+    if (near) continue;
+    ++samples;
+    // The profile at half-pixel steps; the ridge nearest the prediction.
+    enum { MAXP = 64 };
+    double v[MAXP];
+    bool have[MAXP];
+    const int half = int(band * 2), np = 2 * half + 1;
+    if (np > MAXP) continue;
+    for (int i = 0; i < np; ++i) {
+      const double o = (i - half) * 0.5;
+      have[i] = laplacianAt(sx + o * nx, sy + o * ny, &v[i]);
+    }
+    int bestI = -1;
+    for (int i = 1; i + 1 < np; ++i) {
+      if (!have[i] || !have[i - 1] || !have[i + 1] || v[i] < threshold) continue;
+      if (v[i] < v[i - 1] || v[i] < v[i + 1]) continue;
+      if (bestI < 0 || std::abs(i - half) < std::abs(bestI - half)) bestI = i;
+    }
+    if (bestI < 0 || n >= MAX_SAMPLES) continue;
+    // Parabola through the peak and its neighbours.
+    const double a = v[bestI - 1], b = v[bestI], c = v[bestI + 1], den = a - 2 * b + c;
+    double off = den < 0 ? 0.5 * (a - c) / den : 0;
+    off = off < -0.5 ? -0.5 : (off > 0.5 ? 0.5 : off);
+    const double o = (bestI - half + off) * 0.5;
+    qx[n] = sx + o * nx, qy[n] = sy + o * ny;
+    ++n;
+  }
+  if (n < 8 || 2 * n < samples) return fit;
+  for (int i = 0; i < n; ++i)
+    used[i] = true;
+  double cx = 0, cy = 0, lnx = nx, lny = ny;
+  int m = 0;
+  for (int round = 0; round < 4; ++round) {
+    cx = cy = 0, m = 0;
+    for (int i = 0; i < n; ++i)
+      if (used[i]) cx += qx[i], cy += qy[i], ++m;
+    if (m < 8) return fit;
+    cx /= m, cy /= m;
+    double sxx = 0, syy = 0, sxy = 0;
+    for (int i = 0; i < n; ++i)
+      if (used[i]) {
+        const double ex = qx[i] - cx, ey = qy[i] - cy;
+        sxx += ex * ex, syy += ey * ey, sxy += ex * ey;
+      }
+    const double th = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    lnx = -std::sin(th), lny = std::cos(th);
+    double ss = 0;
+    for (int i = 0; i < n; ++i)
+      if (used[i]) {
+        const double r = (qx[i] - cx) * lnx + (qy[i] - cy) * lny;
+        ss += r * r;
+      }
+    const double limit = std::fmax(0.8, 2.5 * std::sqrt(ss / m));
+    bool changed = false;
+    for (int i = 0; i < n; ++i) {
+      const bool keep = std::fabs((qx[i] - cx) * lnx + (qy[i] - cy) * lny) <= limit;
+      if (keep != used[i]) used[i] = keep, changed = true;
+    }
+    if (!changed) break;
+  }
+  if (m < 8 || 2 * m < samples) return fit;
+  const double c = -(lnx * cx + lny * cy);
+  // The ends: the projection's, moved onto the fitted line.
+  auto onto = [&](double x, double y, float* ox, float* oy) {
+    const double d = lnx * x + lny * y + c;
+    *ox = float(x - d * lnx), *oy = float(y - d * lny);
+  };
+  fit.ok = true;
+  onto(p.cx1, p.cy1, &fit.seg.x1, &fit.seg.y1);
+  onto(p.cx2, p.cy2, &fit.seg.x2, &fit.seg.y2);
+  fit.seg.flag = 1;
+  fit.nx = lnx, fit.ny = lny, fit.c = c;
+  return fit;
+}
+
+// Distance (px) of line `fit` from the projection of model line L through
+// H, the larger at the two ends of the measured stretch.
+double offsetFromProjection(const LineModel* model, const Homography& H, int L,
+                            const LineFit& fit) {
+  const Segment& s = model->lines[L];
+  double ax, ay, bx, by;
+  if (!project(H, s.x1, s.y1, &ax, &ay) || !project(H, s.x2, s.y2, &bx, &by)) return 1e9;
+  const double dx = bx - ax, dy = by - ay, l = std::hypot(dx, dy);
+  if (!(l > 0)) return 1e9;
+  auto dist = [&](double x, double y) { return std::fabs(dy * (x - ax) - dx * (y - ay)) / l; };
+  return std::fmax(dist(fit.seg.x1, fit.seg.y1), dist(fit.seg.x2, fit.seg.y2));
+}
+
+// Measures every line in view; fits a homography to the found lines'
+// pairs, leaving out, one at a time, a line that the others contradict.
+int measureAll(const LineModel* model, const Homography& H, double band, double threshold,
+               LineFit* fits, Homography* fitted, int* inView) {
+  const int N = model->lineCount;
+  Projected proj[MODEL_MAX_LINES];
+  projectModel(model, H, proj);
+  *inView = 0;
+  for (int L = 0; L < N; ++L) {
+    fits[L] = LineFit{};
+    if (!proj[L].inView) continue;
+    ++*inView;
+    fits[L] = measureLine(model, proj, L, band, threshold);
+  }
+  for (int round = 0; round < 3; ++round) {
+    Segment lines[MODEL_MAX_LINES];
+    std::memset(lines, 0, sizeof lines);
+    for (int L = 0; L < N; ++L)
+      if (fits[L].ok) lines[L] = fits[L].seg;
+    if (!homographyOfLines(model, lines, fitted)) return 0;
+    int worstL = -1;
+    double worst = 0;
+    for (int L = 0; L < N; ++L) {
+      if (!fits[L].ok) continue;
+      const double d = offsetFromProjection(model, *fitted, L, fits[L]);
+      if (d > worst) worst = d, worstL = L;
+    }
+    if (worst <= 2.0 * trackMaxWorst) return 1;
+    fits[worstL].ok = false;
+  }
+  Segment lines[MODEL_MAX_LINES];
+  std::memset(lines, 0, sizeof lines);
+  for (int L = 0; L < N; ++L)
+    if (fits[L].ok) lines[L] = fits[L].seg;
+  return homographyOfLines(model, lines, fitted);
+}
+
+} // namespace
+
+int homographyOfLines(const LineModel* model, const Segment lines[16], Homography* H) {
+  if (!model) return 0;
+  Point img[VISION_MAX_POINTS], mdl[VISION_MAX_POINTS];
+  const int n = pairPoints(lines, model, img, mdl);
+  if (n < 4) return 0;
+  Homography h;
+  if (!fitHomography(&h, n, mdl, img)) return 0;
+  for (float v : h.h)
+    if (!std::isfinite(v)) return 0;
+  *H = h;
+  return 1;
+}
+
+int extrapolateHomography(const Homography& before, const Homography& now, Homography* out) {
+  double A[9], B[9], inv[9];
+  for (int k = 0; k < 9; ++k)
+    A[k] = before.h[k], B[k] = now.h[k];
+  inv[0] = A[4] * A[8] - A[5] * A[7];
+  inv[1] = A[2] * A[7] - A[1] * A[8];
+  inv[2] = A[1] * A[5] - A[2] * A[4];
+  inv[3] = A[5] * A[6] - A[3] * A[8];
+  inv[4] = A[0] * A[8] - A[2] * A[6];
+  inv[5] = A[2] * A[3] - A[0] * A[5];
+  inv[6] = A[3] * A[7] - A[4] * A[6];
+  inv[7] = A[1] * A[6] - A[0] * A[7];
+  inv[8] = A[0] * A[4] - A[1] * A[3];
+  const double det = A[0] * inv[0] + A[1] * inv[3] + A[2] * inv[6];
+  if (!(std::fabs(det) > 1e-30) || !std::isfinite(det)) return 0;
+  auto mul = [](const double* p, const double* q, double* r) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        r[3 * i + j] = p[3 * i] * q[j] + p[3 * i + 1] * q[3 + j] + p[3 * i + 2] * q[6 + j];
+  };
+  double M[9], P[9];
+  mul(B, inv, M); // image motion from the earlier frame to this one
+  mul(M, B, P);
+  const double s = P[8];
+  if (!(std::fabs(s) > 1e-30)) return 0;
+  for (int k = 0; k < 9; ++k) {
+    const double v = P[k] / s;
+    if (!std::isfinite(v)) return 0;
+    out->h[k] = float(v);
+  }
+  return 1;
+}
+
+int trackFromProjection(const LineModel* model, const Homography& predicted, int threshold,
+                        Segment lines[16], TrackResult* out) {
+  TrackResult r{};
+  r.H = predicted;
+  if (out) *out = r;
+  if (!model || !lines || !tracker.smoothedImage || model->lineCount > MODEL_MAX_LINES) return 0;
+  const int N = model->lineCount;
+  const double thr = 16.0 * (threshold < 1 ? 1 : threshold);
+  LineFit fits[MODEL_MAX_LINES];
+  Homography first, final;
+  int inView = 0;
+  const bool moved = measureAll(model, predicted, firstBand, thr, fits, &first, &inView);
+  if (!moved) {
+    for (int L = 0; L < N; ++L)
+      lines[L].flag = 0;
+    if (out) out->inView = inView;
+    return 0;
+  }
+  if (!measureAll(model, first, secondBand, thr, fits, &final, &inView)) {
+    for (int L = 0; L < N; ++L)
+      lines[L].flag = 0;
+    if (out) out->inView = inView;
+    return 0;
+  }
+  double ss = 0;
+  for (int L = 0; L < N; ++L) {
+    if (!fits[L].ok) {
+      lines[L].flag = 0;
+      continue;
+    }
+    lines[L] = fits[L].seg;
+    const double d = offsetFromProjection(model, final, L, fits[L]);
+    ss += d * d;
+    r.worst = std::fmax(r.worst, float(d));
+    ++r.found;
+  }
+  Point img[VISION_MAX_POINTS], mdl[VISION_MAX_POINTS];
+  r.pairs = pairPoints(lines, model, img, mdl);
+  r.inView = inView;
+  r.rms = r.found ? float(std::sqrt(ss / r.found)) : 0;
+  r.H = final;
+  r.accepted = r.pairs >= 8 && r.found > 4 &&
+               float(r.found) >= trackMinFoundShare * float(inView) && r.rms <= trackMaxRms &&
+               r.worst <= trackMaxWorst;
+  if (out) *out = r;
+  return r.accepted;
+}
