@@ -35,10 +35,18 @@ MatchList gMatches;
 SearchCache gCache;
 
 // The first match at or after pos. The first attempt is made even at the
-// end of the text; later ones only at positions inside it.
+// end of the text; later ones only at positions inside it. With a filter,
+// positions where no match can start are skipped (the attempt there would
+// fail and, without a completion place, leave nothing behind).
 int firstMatch(const char* text, int len, const VokMaskNode* nodes, int pos, int* where,
-               VokMaskGroupCb cb, void* data, char* completion, int casei, VokMaskWork* work) {
+               VokMaskGroupCb cb, void* data, char* completion, int casei, VokMaskWork* work,
+               const VokMaskAutomaton* filter) {
+  int required = -1;
   for (;;) {
+    if (filter && pos < len) {
+      pos = vokmaskAutomatonNextStart(filter, text, len, pos, &required);
+      if (pos >= len) return VOKMASK_NOMATCH;
+    }
     int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, work);
     if (r >= 0) {
       *where = pos;
@@ -116,17 +124,24 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
   if (text && tlen < static_cast<size_t>(INT_MAX) && start >= 0) {
     int len = static_cast<int>(tlen);
     bool groups = nodes[0].value == 'd';
-    // The attempts of one search share their remembered steps and one budget.
-    VokMaskSteps steps;
-    vokmaskStepsInit(&steps);
+    // The attempts of one search share their automaton and one budget.
+    VokMaskAutomaton* automaton =
+        vokmaskRememberSteps ? vokmaskAutomatonFor(nodes, groups ? 0 : casei) : nullptr;
+    if (automaton) vokmaskAutomatonHold(automaton, 1);
+    const VokMaskAutomaton* filter = completion ? nullptr : automaton;
     VokMaskWork work;
-    vokmaskWorkInit(&work, &steps,
+    vokmaskWorkInit(&work, groups ? nullptr : automaton,
                     VOKMASK_SEARCH_STEPS + static_cast<long>(VOKMASK_STEPS_PER_CHAR) * len);
     if (mode == '@') {
       result = vokmaskMatchKnownLength(text, len, nodes, start, cb, data, completion, casei, &work);
     } else if (mode == '%') {
       bool any = false;
+      int required = -1;
       for (int pos = start;;) {
+        if (filter && pos < len) {
+          pos = vokmaskAutomatonNextStart(filter, text, len, pos, &required);
+          if (pos >= len) break;
+        }
         int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, &work);
         if (r >= 0) {
           if (!groups) vokmaskAddMatch(0, pos, pos + r - 1, text, nullptr);
@@ -141,13 +156,15 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
       }
     } else {
       int where = start;
-      result = firstMatch(text, len, nodes, start, &where, cb, data, completion, casei, &work);
+      result =
+          firstMatch(text, len, nodes, start, &where, cb, data, completion, casei, &work, filter);
       if (result >= 0) {
         if (!groups) vokmaskAddMatch(0, where, where + result - 1, text, nullptr);
         if (found) *found = where;
       }
     }
     vokmaskWorkFree(&work);
+    if (automaton) vokmaskAutomatonHold(automaton, -1);
   }
 
   std::free(own);
@@ -160,5 +177,6 @@ void vokmaskResetState() {
   gCache = SearchCache{};
   std::free(gMatches.items);
   gMatches = MatchList{};
+  vokmaskAutomataFree();
   vokmaskMetaReset();
 }
