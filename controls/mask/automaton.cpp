@@ -66,6 +66,7 @@ struct VokMaskAutomaton {
   int casei;
   int users;
   unsigned long lastUse;
+  unsigned long id; // unique over the process, so a stale pointer is told apart
 
   unsigned char cls[256];
   unsigned char rep[256]; // a byte of each class
@@ -106,6 +107,7 @@ namespace {
 
 VokMaskAutomaton* gCache[kCacheEntries];
 unsigned long gUses = 0;
+unsigned long gMade = 0;
 
 bool sameNodes(const VokMaskNode* a, const VokMaskNode* b, int total) {
   for (int i = 0; i < total; ++i)
@@ -477,6 +479,7 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
   a->total = total;
   a->casei = casei;
   a->lastUse = gUses;
+  a->id = ++gMade;
   a->nodes =
       static_cast<VokMaskNode*>(std::malloc(static_cast<size_t>(total) * sizeof(VokMaskNode)));
   if (!a->nodes || !makeLists(a)) {
@@ -510,6 +513,19 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
   return a;
 }
 
+VokMaskAutomaton* vokmaskAutomatonKnown(VokMaskAutomaton* a, unsigned long id) {
+  for (VokMaskAutomaton* e : gCache)
+    if (e && e == a && e->id == id) {
+      e->lastUse = ++gUses;
+      return e;
+    }
+  return nullptr;
+}
+
+unsigned long vokmaskAutomatonId(const VokMaskAutomaton* a) {
+  return a->id;
+}
+
 void vokmaskAutomatonHold(VokMaskAutomaton* a, int delta) {
   a->users += delta;
 }
@@ -529,6 +545,7 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
   const uint32_t classes = static_cast<uint32_t>(a->classes);
   int pos = start, best = -1;
   uint32_t off = static_cast<uint32_t>(s) * classes;
+  const uint32_t* rows = a->rows; // moves only when a step is learned
   int result;
   for (;;) {
     if (pos >= len) {
@@ -541,7 +558,7 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
       }
       break;
     }
-    uint32_t t = a->rows[off + cls[static_cast<unsigned char>(text[pos])]];
+    uint32_t t = rows[off + cls[static_cast<unsigned char>(text[pos])]];
     if (t == kUnknown) {
       int here = static_cast<int>(off / classes);
       t = learn(a, here, cls[static_cast<unsigned char>(text[pos])]);
@@ -549,6 +566,7 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
         *budget -= pos - start;
         return handBack(a, text, len, start, pos, best, here, completion, budget);
       }
+      rows = a->rows;
     }
     if (t & kMatched) best = pos - start;
     ++pos;
@@ -560,6 +578,7 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
     if (next == off) {
       // A state that stays on itself: skip the run of bytes it stays on.
       const unsigned char* stay = stayOf(a, static_cast<int>(off / classes), t);
+      rows = a->rows;
       if (stay) {
         int q = pos;
         while (q < len && stay[static_cast<unsigned char>(text[q])])
@@ -587,7 +606,15 @@ int vokmaskAutomatonNextStart(const VokMaskAutomaton* a, const char* text, int l
     *required = at;
   }
   if (a->required[0] >= 0 && *required >= len) return len;
-  while (pos < len && !a->first[static_cast<unsigned char>(text[pos])])
+  const bool* first = a->first;
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+  for (; pos + 4 <= len; pos += 4) {
+    if (first[t[pos]]) return pos;
+    if (first[t[pos + 1]]) return pos + 1;
+    if (first[t[pos + 2]]) return pos + 2;
+    if (first[t[pos + 3]]) return pos + 3;
+  }
+  while (pos < len && !first[t[pos]])
     ++pos;
   return pos;
 }

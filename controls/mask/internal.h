@@ -88,6 +88,10 @@ struct VokMaskAutomaton;
 VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei);
 int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int start,
                           char* completion, long* budget);
+// Who already has an automaton may keep it with its id: known answers it
+// while it is still in the cache, else null.
+VokMaskAutomaton* vokmaskAutomatonKnown(VokMaskAutomaton* a, unsigned long id);
+unsigned long vokmaskAutomatonId(const VokMaskAutomaton* a);
 // A search holds its automaton so that nested matches cannot evict it.
 void vokmaskAutomatonHold(VokMaskAutomaton* a, int delta);
 // The first position from pos on where a match may start (len when none);

@@ -29,10 +29,23 @@ struct SearchCache {
   char text[kCacheText] = {};
   VokMaskNode* nodes = nullptr;
   bool busy = false;
+  // The automaton last used with the cached pattern, and for which casei.
+  VokMaskAutomaton* automaton = nullptr;
+  unsigned long automatonId = 0;
+  int automatonCasei = 0;
 };
 
 MatchList gMatches;
 SearchCache gCache;
+
+// One attempt at pos. Without a completion place a pattern with an
+// automaton goes to it directly (what the matcher would do after its checks).
+int attempt(const char* text, int len, const VokMaskNode* nodes, int pos, VokMaskGroupCb cb,
+            void* data, char* completion, int casei, VokMaskWork* work) {
+  if (work->automaton && !completion && work->budget >= 0 && pos <= len)
+    return vokmaskAutomatonMatch(work->automaton, text, len, pos, nullptr, &work->budget);
+  return vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, work);
+}
 
 // The first match at or after pos. The first attempt is made even at the
 // end of the text; later ones only at positions inside it. With a filter,
@@ -47,7 +60,7 @@ int firstMatch(const char* text, int len, const VokMaskNode* nodes, int pos, int
       pos = vokmaskAutomatonNextStart(filter, text, len, pos, &required);
       if (pos >= len) return VOKMASK_NOMATCH;
     }
-    int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, work);
+    int r = attempt(text, len, nodes, pos, cb, data, completion, casei, work);
     if (r >= 0) {
       *where = pos;
       return r;
@@ -112,6 +125,7 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
       std::free(gCache.nodes);
       std::memcpy(gCache.text, pattern, plen + 1);
       gCache.nodes = own;
+      gCache.automaton = nullptr;
       own = nullptr;
       nodes = gCache.nodes;
     } else {
@@ -125,8 +139,18 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
     int len = static_cast<int>(tlen);
     bool groups = nodes[0].value == 'd';
     // The attempts of one search share their automaton and one budget.
-    VokMaskAutomaton* automaton =
-        vokmaskRememberSteps ? vokmaskAutomatonFor(nodes, groups ? 0 : casei) : nullptr;
+    int keyCasei = groups || !casei ? 0 : 1;
+    VokMaskAutomaton* automaton = nullptr;
+    if (vokmaskRememberSteps) {
+      bool cached = nodes == gCache.nodes && gCache.automaton && gCache.automatonCasei == keyCasei;
+      if (cached) automaton = vokmaskAutomatonKnown(gCache.automaton, gCache.automatonId);
+      if (!automaton) automaton = vokmaskAutomatonFor(nodes, keyCasei);
+      if (automaton && nodes == gCache.nodes) {
+        gCache.automaton = automaton;
+        gCache.automatonId = vokmaskAutomatonId(automaton);
+        gCache.automatonCasei = keyCasei;
+      }
+    }
     if (automaton) vokmaskAutomatonHold(automaton, 1);
     const VokMaskAutomaton* filter = completion ? nullptr : automaton;
     VokMaskWork work;
@@ -142,7 +166,7 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
           pos = vokmaskAutomatonNextStart(filter, text, len, pos, &required);
           if (pos >= len) break;
         }
-        int r = vokmaskMatchKnownLength(text, len, nodes, pos, cb, data, completion, casei, &work);
+        int r = attempt(text, len, nodes, pos, cb, data, completion, casei, &work);
         if (r >= 0) {
           if (!groups) vokmaskAddMatch(0, pos, pos + r - 1, text, nullptr);
           if (!any && found) *found = pos;
