@@ -16,6 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A transition word: the row offset of the next state (state index times
@@ -69,7 +73,8 @@ struct VokMaskAutomaton {
   unsigned long id; // unique over the process, so a stale pointer is told apart
 
   unsigned char cls[256];
-  unsigned char rep[256]; // a byte of each class
+  unsigned char rep[256];   // a byte of each class
+  unsigned char kinds[256]; // the kind of a byte as the one before
   int classes;
 
   int states;
@@ -99,6 +104,10 @@ struct VokMaskAutomaton {
   // can start anywhere (it may be empty or begin with a zero-width test
   // only), and a literal every match contains (both cases with casei).
   bool first[256];
+  // The same bytes as up to three ranges within 1..126 (ranges 0: not so).
+  int ranges;
+  signed char rangeBelow[3]; // the byte before each range
+  signed char rangeAbove[3]; // the byte after it
   bool anywhere;
   int required[2];
 };
@@ -258,6 +267,20 @@ void makeSearchFilter(VokMaskAutomaton* a) {
     for (int b = 1; b < 256; ++b)
       if (!a->first[b] && consumes(a, consuming[i], static_cast<unsigned char>(b)))
         a->first[b] = true;
+  a->ranges = 0;
+  for (int b = 1; b < 256; ++b) {
+    if (!a->first[b] || a->first[b - 1]) continue;
+    int e = b;
+    while (e + 1 < 256 && a->first[e + 1])
+      ++e;
+    if (a->ranges == 3 || e > 126) {
+      a->ranges = 0;
+      break;
+    }
+    a->rangeBelow[a->ranges] = static_cast<signed char>(b - 1);
+    a->rangeAbove[a->ranges] = static_cast<signed char>(e + 1);
+    ++a->ranges;
+  }
   a->required[0] = a->required[1] = -1;
   if (a->anywhere || a->total > kRequiredScan) return;
   // The last literal on every path: the one nearest the end of a match is
@@ -430,9 +453,8 @@ void completionOf(VokMaskAutomaton* a, int s, char* completion) {
   vokmaskComplete(a->nodes, a->total, a->cur, completion);
 }
 
-int kindBefore(const char* text, int pos) {
-  if (pos == 0 || text[pos - 1] == '\n') return 0;
-  return kindOf(static_cast<unsigned char>(text[pos - 1]));
+int kindBefore(const VokMaskAutomaton* a, const char* text, int pos) {
+  return pos == 0 ? 0 : a->kinds[static_cast<unsigned char>(text[pos - 1])];
 }
 
 // The rest of the match step by step, from state s at pos.
@@ -487,6 +509,8 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
     return nullptr;
   }
   std::memcpy(a->nodes, nodes, static_cast<size_t>(total) * sizeof(VokMaskNode));
+  for (int b = 0; b < 256; ++b)
+    a->kinds[b] = static_cast<unsigned char>(kindOf(static_cast<unsigned char>(b)));
   makeClasses(a);
   makeSearchFilter(a);
   a->capacity = kFirstStates;
@@ -533,7 +557,7 @@ void vokmaskAutomatonHold(VokMaskAutomaton* a, int delta) {
 int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int start,
                           char* completion, long* budget) {
   if (a->full) forget(a);
-  int kind = kindBefore(text, start);
+  int kind = kindBefore(a, text, start);
   int s = a->start[kind];
   if (s < 0) {
     int first = a->nodes[0].next;
@@ -596,18 +620,40 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
 int vokmaskAutomatonNextStart(const VokMaskAutomaton* a, const char* text, int len, int pos,
                               int* required) {
   if (a->anywhere) return pos;
-  if (a->required[0] >= 0 && *required < pos) {
-    const void* p = std::memchr(text + pos, a->required[0], static_cast<size_t>(len - pos));
-    int at = p ? static_cast<int>(static_cast<const char*>(p) - text) : len;
-    if (a->required[1] >= 0) {
-      const void* q = std::memchr(text + pos, a->required[1], static_cast<size_t>(at - pos));
-      if (q) at = static_cast<int>(static_cast<const char*>(q) - text);
+  if (a->required[0] >= 0) {
+    // No match starts after the last place of the required literal.
+    if (*required == -1) {
+      const void* p = memrchr(text, a->required[0], static_cast<size_t>(len));
+      int at = p ? static_cast<int>(static_cast<const char*>(p) - text) : -2;
+      if (a->required[1] >= 0) {
+        const void* q = memrchr(text, a->required[1], static_cast<size_t>(len));
+        if (q) at = std::max(at, static_cast<int>(static_cast<const char*>(q) - text));
+      }
+      *required = at;
     }
-    *required = at;
+    if (pos > *required) return len;
   }
-  if (a->required[0] >= 0 && *required >= len) return len;
   const bool* first = a->first;
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+#if defined(__SSE2__)
+  if (a->ranges > 0) {
+    // Sixteen bytes a round: signed compares put bytes above 127 outside.
+    __m128i below[3], above[3];
+    for (int i = 0; i < a->ranges; ++i) {
+      below[i] = _mm_set1_epi8(a->rangeBelow[i]);
+      above[i] = _mm_set1_epi8(a->rangeAbove[i]);
+    }
+    for (; pos + 16 <= len; pos += 16) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
+      __m128i in = _mm_setzero_si128();
+      for (int i = 0; i < a->ranges; ++i)
+        in = _mm_or_si128(in,
+                          _mm_and_si128(_mm_cmpgt_epi8(x, below[i]), _mm_cmplt_epi8(x, above[i])));
+      int bits = _mm_movemask_epi8(in);
+      if (bits) return pos + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+  }
+#endif
   for (; pos + 4 <= len; pos += 4) {
     if (first[t[pos]]) return pos;
     if (first[t[pos + 1]]) return pos + 1;

@@ -95,8 +95,8 @@ unsigned long vokmaskAutomatonId(const VokMaskAutomaton* a);
 // A search holds its automaton so that nested matches cannot evict it.
 void vokmaskAutomatonHold(VokMaskAutomaton* a, int delta);
 // The first position from pos on where a match may start (len when none);
-// *required carries the next place of a character every match contains
-// between calls of one search (-1 at first).
+// *required carries, between calls of one search, the last place of a
+// character that every match contains (-1 at first).
 int vokmaskAutomatonNextStart(const VokMaskAutomaton* a, const char* text, int len, int pos,
                               int* required);
 void vokmaskAutomataFree();
