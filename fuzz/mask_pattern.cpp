@@ -35,11 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VokMaskNode* nodes = nullptr;
   int r = vokmaskCompile(pattern.c_str(), &nodes);
   if (r == 0) {
-    char completion[VOKMASK_COMPLETION_SIZE];
+    // The sequential matcher leaves the completion place as it was.
+    char completion[VOKMASK_COMPLETION_SIZE] = "";
     int m = vokmaskMatch(text.c_str(), nodes, start, ignoreGroup, nullptr, completion, casei);
     if (m > static_cast<int>(text.size()) || std::strlen(completion) >= VOKMASK_COMPLETION_SIZE)
       std::abort();
-    char plain[VOKMASK_COMPLETION_SIZE];
+    char plain[VOKMASK_COMPLETION_SIZE] = "";
     vokmaskRememberSteps = false;
     int p = vokmaskMatch(text.c_str(), nodes, start, ignoreGroup, nullptr, plain, casei);
     vokmaskRememberSteps = true;

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -43,11 +44,24 @@ std::string repeatTo(const std::string& piece, size_t size) {
   return t;
 }
 
+// Texts built in place: g++ 12 warns falsely about a literal plus a string.
+std::string identText() {
+  std::string t(1000, 'q');
+  t[0] = '_';
+  return t;
+}
+std::string numberText() {
+  std::string t(1000, '7');
+  t[0] = '-';
+  t[601] = '.';
+  std::fill(t.begin() + 602, t.end(), '3');
+  return t;
+}
+
 const std::vector<Workload>& workloads() {
   static const std::vector<Workload> w = {
-      {"MatchNumber", Kind::Match, "[+/-]?/d+(./d+)?", "[+-]?\\d+(\\.\\d+)?",
-       "-" + std::string(600, '7') + "." + std::string(398, '3')},
-      {"MatchIdent", Kind::Match, "[a-zA-Z_]/w*", "[a-zA-Z_]\\w*", "_" + std::string(999, 'q')},
+      {"MatchNumber", Kind::Match, "[+/-]?/d+(./d+)?", "[+-]?\\d+(\\.\\d+)?", numberText()},
+      {"MatchIdent", Kind::Match, "[a-zA-Z_]/w*", "[a-zA-Z_]\\w*", identText()},
       {"MatchWords", Kind::Match, "(cat|dog|bird)+", "(cat|dog|bird)+",
        repeatTo("catdogbirddogcat", 992)},
       {"MatchDateField", Kind::Match, "/d/d//(0[1-9]|1[0-2])///d/d/d/d",
@@ -252,7 +266,7 @@ void BM_Compile_StdRegex(benchmark::State& s) {
 
 // Compile and match together, as a mask attached to a field does.
 void BM_CompileAndMatchIdent_Mask(benchmark::State& s) {
-  std::string text = "_" + std::string(999, 'q');
+  std::string text = identText();
   for (auto _ : s) {
     VokMaskNode* n = nullptr;
     vokmaskCompile("[a-zA-Z_]/w*", &n);
@@ -261,7 +275,7 @@ void BM_CompileAndMatchIdent_Mask(benchmark::State& s) {
   }
 }
 void BM_CompileAndMatchIdent_StdRegex(benchmark::State& s) {
-  std::string text = "_" + std::string(999, 'q');
+  std::string text = identText();
   for (auto _ : s) {
     std::regex re("[a-zA-Z_]\\w*");
     benchmark::DoNotOptimize(std::regex_match(text, re));
@@ -271,7 +285,7 @@ void BM_CompileAndMatchIdent_StdRegex(benchmark::State& s) {
 // The toolkit's text mask on a 1000-character identifier field.
 void BM_TextMaskIdent_Mask(benchmark::State& s) {
   VokTextMaskNode* head = vokTextMaskCompile("[a-zA-Z_]\\(0-1200)[a-zA-Z0-9_]");
-  std::string text = "_" + std::string(999, 'q');
+  std::string text = identText();
   for (auto _ : s) {
     int r = vokTextMaskCheck(head, text.c_str(), nullptr, 0);
     if (r != 1) s.SkipWithError("text mask refused the text");
@@ -281,7 +295,7 @@ void BM_TextMaskIdent_Mask(benchmark::State& s) {
 }
 void BM_TextMaskIdent_StdRegex(benchmark::State& s) {
   std::regex re("[a-zA-Z_]?[a-zA-Z0-9_]{0,1200}");
-  std::string text = "_" + std::string(999, 'q');
+  std::string text = identText();
   for (auto _ : s)
     benchmark::DoNotOptimize(std::regex_match(text, re));
 }

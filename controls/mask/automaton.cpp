@@ -31,12 +31,13 @@ constexpr uint32_t kDead = kOffset;
 constexpr uint32_t kUnknown = 0xffffffffu;
 
 enum {
-  kMaxNodes = 1000,   // larger patterns run step by step
-  kFirstStates = 16,  // states room, doubled as needed up to kMaxStates
-  kMaxStates = 4096,  // beyond: step by step until the next match
-  kMaxPool = 1 << 20, // node indexes of all the states' sets
-  kCacheEntries = 8,  // patterns remembered
-  kNoStay = -1,       // a state whose self loop is not worth skipping
+  kMaxNodes = 1000,    // larger patterns run step by step
+  kFirstStates = 16,   // states room, doubled as needed up to kMaxStates
+  kMaxStates = 4096,   // beyond: step by step until the next match
+  kMaxPool = 1 << 18,  // node indexes of all the states' sets
+  kMaxSteps = 1 << 20, // states x classes: at most 4 MB of steps
+  kCacheEntries = 8,   // patterns remembered
+  kNoStay = -1,        // a state whose self loop is not worth skipping
   kStayUntried = -2,
   kRequiredScan = 256, // patterns up to this many nodes look for a required literal
 };
@@ -184,15 +185,22 @@ void makeClasses(VokMaskAutomaton* a) {
   for (int b = 0; b < 256; ++b)
     has[b] = kindOf(static_cast<unsigned char>(b)) == 1;
   refine(a, has);
-  bool literalSeen[256] = {};
+  // Literals, classes and "any" with the same value split alike: each once.
+  bool literalSeen[256] = {}, classSeen[256] = {}, anySeen = false;
   for (int n = 1; n < a->total; ++n) {
     const VokMaskNode& node = a->nodes[n];
     if (!consumesAny(node.kind, node.value) || node.next < 0 || node.next >= a->total) continue;
+    unsigned char v = static_cast<unsigned char>(node.value);
     if (node.kind == VOKMASK_CHAR) {
-      unsigned char v =
-          static_cast<unsigned char>(a->casei ? vokmaskLower(node.value) : node.value);
+      if (a->casei) v = static_cast<unsigned char>(vokmaskLower(node.value));
       if (literalSeen[v]) continue;
       literalSeen[v] = true;
+    } else if (node.kind == VOKMASK_CLASS) {
+      if (classSeen[v]) continue;
+      classSeen[v] = true;
+    } else if (node.kind == VOKMASK_ANY) {
+      if (anySeen) continue;
+      anySeen = true;
     }
     for (int b = 1; b < 256; ++b)
       has[b] = consumes(a, n, static_cast<unsigned char>(b));
@@ -315,8 +323,8 @@ void forget(VokMaskAutomaton* a) {
 
 // Room for twice the states; false when memory is short or at the bound.
 bool growStates(VokMaskAutomaton* a) {
-  if (a->capacity >= kMaxStates) return false;
   int cap = a->capacity * 2;
+  if (cap > kMaxStates || static_cast<long>(cap) * a->classes > kMaxSteps) return false;
   size_t c = static_cast<size_t>(cap);
   if (!grow(a->rows, c * static_cast<size_t>(a->classes)) || !grow(a->setStart, c) ||
       !grow(a->setSize, c) || !grow(a->before, c) || !grow(a->endMatch, c) || !grow(a->stay, c) ||
