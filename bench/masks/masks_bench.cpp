@@ -115,14 +115,33 @@ std::string searchPattern(const Workload& w) {
   return p;
 }
 
-// The mask engine's answer is the reference the peers are checked against.
+// The answer of the mask engine's plain step-by-step run is the reference
+// every engine, the remembered automaton too, is checked against.
 Found expected(const Workload& w) {
   VokMaskNode* nodes = nullptr;
   if (vokmaskCompile(w.mask, &nodes) != 0) std::abort();
+  vokmaskRememberSteps = false;
   Found f = runMask(w, nodes, searchPattern(w));
+  vokmaskRememberSteps = true;
   std::free(nodes);
   vokmaskResetState();
   return f;
+}
+
+// Times run() once its answer is the reference.
+template <typename Run>
+void timeChecked(benchmark::State& s, const Workload& w, const char* disagree, Run run) {
+  if (!(run() == expected(w))) {
+    s.SkipWithError(disagree);
+    return;
+  }
+  Found f;
+  for (auto _ : s) {
+    f = run();
+    benchmark::DoNotOptimize(f);
+  }
+  s.counters["matches"] = f.count;
+  s.SetBytesProcessed(static_cast<int64_t>(s.iterations()) * static_cast<int64_t>(w.text.size()));
 }
 
 void BM_Mask(benchmark::State& s, const Workload* w) {
@@ -132,15 +151,10 @@ void BM_Mask(benchmark::State& s, const Workload* w) {
     return;
   }
   std::string pattern = searchPattern(*w);
-  Found f;
-  for (auto _ : s) {
-    f = runMask(*w, nodes, pattern);
-    benchmark::DoNotOptimize(f);
-  }
+  timeChecked(s, *w, "the remembered automaton changed an answer",
+              [&] { return runMask(*w, nodes, pattern); });
   std::free(nodes);
   vokmaskResetState();
-  s.counters["matches"] = f.count;
-  s.SetBytesProcessed(static_cast<int64_t>(s.iterations()) * static_cast<int64_t>(w->text.size()));
 }
 
 // ---- PCRE2
@@ -199,17 +213,7 @@ void BM_Pcre2(benchmark::State& s, const Workload* w, bool jit) {
     s.SkipWithError(jit ? "PCRE2 JIT compile failed" : "PCRE2 compile failed");
     return;
   }
-  if (!(runPcre2(*w, re) == expected(*w))) {
-    s.SkipWithError("PCRE2 and the mask engine disagree");
-    return;
-  }
-  Found f;
-  for (auto _ : s) {
-    f = runPcre2(*w, re);
-    benchmark::DoNotOptimize(f);
-  }
-  s.counters["matches"] = f.count;
-  s.SetBytesProcessed(static_cast<int64_t>(s.iterations()) * static_cast<int64_t>(w->text.size()));
+  timeChecked(s, *w, "PCRE2 and the mask engine disagree", [&] { return runPcre2(*w, re); });
 }
 
 // ---- std::regex
@@ -235,17 +239,7 @@ Found runStd(const Workload& w, const std::regex& re) {
 
 void BM_StdRegex(benchmark::State& s, const Workload* w) {
   std::regex re(w->regex);
-  if (!(runStd(*w, re) == expected(*w))) {
-    s.SkipWithError("std::regex and the mask engine disagree");
-    return;
-  }
-  Found f;
-  for (auto _ : s) {
-    f = runStd(*w, re);
-    benchmark::DoNotOptimize(f);
-  }
-  s.counters["matches"] = f.count;
-  s.SetBytesProcessed(static_cast<int64_t>(s.iterations()) * static_cast<int64_t>(w->text.size()));
+  timeChecked(s, *w, "std::regex and the mask engine disagree", [&] { return runStd(*w, re); });
 }
 
 // ---- compiling, and the toolkit's text mask

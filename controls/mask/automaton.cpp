@@ -673,6 +673,12 @@ int vokmaskAutomatonNextStart(const VokMaskAutomaton* a, const char* text, int l
   return pos;
 }
 
+bool vokmaskAutomatonLacks(const VokMaskAutomaton* a, const char* text) {
+  if (a->anywhere || a->required[0] < 0) return false;
+  if (std::strchr(text, a->required[0])) return false;
+  return a->required[1] < 0 || !std::strchr(text, a->required[1]);
+}
+
 void vokmaskAutomataFree() {
   for (VokMaskAutomaton*& a : gCache) {
     destroy(a);

@@ -99,6 +99,9 @@ void vokmaskAutomatonHold(VokMaskAutomaton* a, int delta);
 // character that every match contains (-1 at first).
 int vokmaskAutomatonNextStart(const VokMaskAutomaton* a, const char* text, int len, int pos,
                               int* required);
+// True when a character that every match contains is missing from the
+// zero-ended text: no match can be found there.
+bool vokmaskAutomatonLacks(const VokMaskAutomaton* a, const char* text);
 void vokmaskAutomataFree();
 
 // What the attempts of one search share: the automaton (may be null), a

@@ -69,6 +69,51 @@ int firstMatch(const char* text, int len, const VokMaskNode* nodes, int pos, int
   }
 }
 
+// The search proper over a text of known length.
+int searchText(const char* text, int len, const VokMaskNode* nodes, char mode, bool groups,
+               int start, int* found, VokMaskGroupCb cb, void* data, char* completion, int casei,
+               VokMaskAutomaton* automaton, const VokMaskAutomaton* filter) {
+  int result = VOKMASK_NOMATCH;
+  if (automaton) vokmaskAutomatonHold(automaton, 1);
+  VokMaskWork work;
+  vokmaskWorkInit(&work, groups ? nullptr : automaton,
+                  VOKMASK_SEARCH_STEPS + static_cast<long>(VOKMASK_STEPS_PER_CHAR) * len);
+  if (mode == '@') {
+    result = vokmaskMatchKnownLength(text, len, nodes, start, cb, data, completion, casei, &work);
+  } else if (mode == '%') {
+    bool any = false;
+    int required = -1;
+    for (int pos = start;;) {
+      if (filter && pos < len) {
+        pos = vokmaskAutomatonNextStart(filter, text, len, pos, &required);
+        if (pos >= len) break;
+      }
+      int r = attempt(text, len, nodes, pos, cb, data, completion, casei, &work);
+      if (r >= 0) {
+        if (!groups) vokmaskAddMatch(0, pos, pos + r - 1, text, nullptr);
+        if (!any && found) *found = pos;
+        if (!any) result = r;
+        any = true;
+        pos += r + 1;
+      } else {
+        ++pos;
+      }
+      if (pos >= len || work.budget < 0) break;
+    }
+  } else {
+    int where = start;
+    result =
+        firstMatch(text, len, nodes, start, &where, cb, data, completion, casei, &work, filter);
+    if (result >= 0) {
+      if (!groups) vokmaskAddMatch(0, where, where + result - 1, text, nullptr);
+      if (found) *found = where;
+    }
+  }
+  vokmaskWorkFree(&work);
+  if (automaton) vokmaskAutomatonHold(automaton, -1);
+  return result;
+}
+
 } // namespace
 
 void vokmaskClearMatches() {
@@ -134,9 +179,7 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
   }
 
   int result = VOKMASK_NOMATCH;
-  size_t tlen = text ? strnlen(text, static_cast<size_t>(INT_MAX)) : 0;
-  if (text && tlen < static_cast<size_t>(INT_MAX) && start >= 0) {
-    int len = static_cast<int>(tlen);
+  if (text && start >= 0) {
     bool groups = nodes[0].value == 'd';
     // The attempts of one search share their automaton and one budget.
     int keyCasei = groups || !casei ? 0 : 1;
@@ -151,44 +194,17 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
         gCache.automatonCasei = keyCasei;
       }
     }
-    if (automaton) vokmaskAutomatonHold(automaton, 1);
     const VokMaskAutomaton* filter = completion ? nullptr : automaton;
-    VokMaskWork work;
-    vokmaskWorkInit(&work, groups ? nullptr : automaton,
-                    VOKMASK_SEARCH_STEPS + static_cast<long>(VOKMASK_STEPS_PER_CHAR) * len);
-    if (mode == '@') {
-      result = vokmaskMatchKnownLength(text, len, nodes, start, cb, data, completion, casei, &work);
-    } else if (mode == '%') {
-      bool any = false;
-      int required = -1;
-      for (int pos = start;;) {
-        if (filter && pos < len) {
-          pos = vokmaskAutomatonNextStart(filter, text, len, pos, &required);
-          if (pos >= len) break;
-        }
-        int r = attempt(text, len, nodes, pos, cb, data, completion, casei, &work);
-        if (r >= 0) {
-          if (!groups) vokmaskAddMatch(0, pos, pos + r - 1, text, nullptr);
-          if (!any && found) *found = pos;
-          if (!any) result = r;
-          any = true;
-          pos += r + 1;
-        } else {
-          ++pos;
-        }
-        if (pos >= len || work.budget < 0) break;
-      }
-    } else {
-      int where = start;
-      result =
-          firstMatch(text, len, nodes, start, &where, cb, data, completion, casei, &work, filter);
-      if (result >= 0) {
-        if (!groups) vokmaskAddMatch(0, where, where + result - 1, text, nullptr);
-        if (found) *found = where;
-      }
-    }
-    vokmaskWorkFree(&work);
-    if (automaton) vokmaskAutomatonHold(automaton, -1);
+    // A literal that every match holds and the rest of the text lacks: no
+    // match, told in one pass over the text (not when anchored, where a
+    // beginning of a match is an answer of its own).
+    bool hopeless = filter && mode != '@' &&
+                    strnlen(text, static_cast<size_t>(start)) == static_cast<size_t>(start) &&
+                    vokmaskAutomatonLacks(filter, text + start);
+    size_t tlen = hopeless ? 0 : strnlen(text, static_cast<size_t>(INT_MAX));
+    if (!hopeless && tlen < static_cast<size_t>(INT_MAX))
+      result = searchText(text, static_cast<int>(tlen), nodes, mode, groups, start, found, cb, data,
+                          completion, casei, automaton, filter);
   }
 
   std::free(own);
