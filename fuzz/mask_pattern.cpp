@@ -1,6 +1,8 @@
 // Fuzz target: the mask pattern compiler, both matchers and the search.
 // Input: one option byte, then the pattern up to the first zero byte, then
-// the text.
+// the text. The remembered automaton and the search's skipping must answer
+// as the plain step-by-step run does.
+#include "controls/mask/internal.h"
 #include "controls/mask/mask.h"
 
 #include <cstdint>
@@ -33,10 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VokMaskNode* nodes = nullptr;
   int r = vokmaskCompile(pattern.c_str(), &nodes);
   if (r == 0) {
-    char completion[VOKMASK_COMPLETION_SIZE];
+    // The sequential matcher leaves the completion place as it was.
+    char completion[VOKMASK_COMPLETION_SIZE] = "";
     int m = vokmaskMatch(text.c_str(), nodes, start, ignoreGroup, nullptr, completion, casei);
     if (m > static_cast<int>(text.size()) || std::strlen(completion) >= VOKMASK_COMPLETION_SIZE)
       std::abort();
+    char plain[VOKMASK_COMPLETION_SIZE] = "";
+    vokmaskRememberSteps = false;
+    int p = vokmaskMatch(text.c_str(), nodes, start, ignoreGroup, nullptr, plain, casei);
+    vokmaskRememberSteps = true;
+    if (p != m || std::strcmp(plain, completion) != 0) std::abort();
     std::free(nodes);
   } else if (r != -3) {
     std::abort();
@@ -60,5 +68,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (vokmaskNextMatch(&group, &first, &length))
     if (first < 0 || length < 0 || first + length > static_cast<int>(text.size())) std::abort();
   vokmaskResetState(); // keeps the list of matches from growing across inputs
+
+  // Searches without a completion place skip positions; on small inputs the
+  // work budget never decides, so both runs must agree in every detail.
+  if (text.size() <= 64 && pattern.size() <= 32) {
+    int results[2], places[2];
+    std::string records[2];
+    for (int remember = 0; remember < 2; ++remember) {
+      vokmaskRememberSteps = remember != 0;
+      results[remember] = vokmaskSearch(&places[remember], text.c_str(), searched.c_str(), start,
+                                        cb, nullptr, nullptr, casei);
+      while (vokmaskNextMatch(&group, &first, &length))
+        records[remember] += std::to_string(group) + "," + std::to_string(first) + "," +
+                             std::to_string(length) + ";";
+      vokmaskResetState();
+    }
+    vokmaskRememberSteps = true;
+    if (results[0] != results[1] || places[0] != places[1] || records[0] != records[1])
+      std::abort();
+  }
   return 0;
 }

@@ -1,85 +1,261 @@
-// Compile and match of typical masks (dates, numbers, identifiers) on
-// 1000-character texts, each beside std::regex doing the same work.
+// Match and search with the mask pattern language beside PCRE2 (with and
+// without its JIT) and std::regex, same patterns, same texts. Every peer's
+// answer is checked against the mask engine's before timing: a benchmark
+// whose results disagree stops with an error instead of a figure.
+//
+// Names are <workload>/<engine>; bench/masks/ratios.py turns a JSON run with
+// repetitions into the table of medians, minimums and ratios.
+#include "controls/mask/internal.h"
 #include "controls/mask/mask.h"
 #include "toolkit/win/mask.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
-const char* kDateMask = "/d/d//(0[1-9]|1[0-2])///d/d/d/d";
-const char* kDateRegex = "\\d\\d/(0[1-9]|1[0-2])/\\d\\d\\d\\d";
-const char* kNumberMask = "[+/-]?/d+(./d+)?";
-const char* kNumberRegex = "[+-]?\\d+(\\.\\d+)?";
-const char* kIdentMask = "[a-zA-Z_]/w*";
-const char* kIdentRegex = "[a-zA-Z_]\\w*";
+// One workload: the pattern in both languages and its text. Match workloads
+// match once from position 0 (anchored, the length is the answer); search
+// workloads find every match ("all", next attempt one past the match as the
+// mask search does) or the first one.
+enum class Kind { Match, SearchFirst, SearchAll };
 
-std::string numberText() {
-  return "-" + std::string(600, '7') + "." + std::string(398, '3');
-}
-std::string identText() {
-  return "_" + std::string(999, 'q');
-}
+struct Workload {
+  const char* name;
+  Kind kind;
+  const char* mask;
+  const char* regex;
+  std::string text;
+};
 
-// Prose with a date every 50 characters.
-std::string datedText() {
+std::string repeatTo(const std::string& piece, size_t size) {
   std::string t;
-  while (t.size() < 1000)
-    t += "meeting moved to 12/07/2026 in room 4, confirm. ";
-  t.resize(1000);
+  while (t.size() < size)
+    t += piece;
+  t.resize(size);
   return t;
 }
+
+// Texts built in place: g++ 12 warns falsely about a literal plus a string.
+std::string identText() {
+  std::string t(1000, 'q');
+  t[0] = '_';
+  return t;
+}
+std::string numberText() {
+  std::string t(1000, '7');
+  t[0] = '-';
+  t[601] = '.';
+  std::fill(t.begin() + 602, t.end(), '3');
+  return t;
+}
+
+const std::vector<Workload>& workloads() {
+  static const std::vector<Workload> w = {
+      {"MatchNumber", Kind::Match, "[+/-]?/d+(./d+)?", "[+-]?\\d+(\\.\\d+)?", numberText()},
+      {"MatchIdent", Kind::Match, "[a-zA-Z_]/w*", "[a-zA-Z_]\\w*", identText()},
+      {"MatchWords", Kind::Match, "(cat|dog|bird)+", "(cat|dog|bird)+",
+       repeatTo("catdogbirddogcat", 992)},
+      {"MatchDateField", Kind::Match, "/d/d//(0[1-9]|1[0-2])///d/d/d/d",
+       "\\d\\d/(0[1-9]|1[0-2])/\\d\\d\\d\\d", "12/07/2026"},
+      {"SearchAllDates", Kind::SearchAll, "/d/d//(0[1-9]|1[0-2])///d/d/d/d",
+       "\\d\\d/(0[1-9]|1[0-2])/\\d\\d\\d\\d",
+       repeatTo("meeting moved to 12/07/2026 in room 4, confirm. ", 1000)},
+      {"SearchFirstName", Kind::SearchFirst, "[A-Z][a-z]+/d+", "[A-Z][a-z]+\\d+",
+       repeatTo("the quick brown fox jumps over the lazy dog ", 990) + "Total42 "},
+      {"SearchNoTime", Kind::SearchFirst, "/d/d:/d/d", "\\d\\d:\\d\\d",
+       repeatTo("meeting moved to 12/07/2026 in room 4, confirm. ", 1000)},
+  };
+  return w;
+}
+
+// What a run found: the first match's position and length (-1 none) and
+// the number of matches.
+struct Found {
+  int position = -1;
+  int length = -1;
+  int count = 0;
+  bool operator==(const Found& o) const {
+    return position == o.position && length == o.length && count == o.count;
+  }
+};
+
+// ---- the mask engine
+
+Found runMask(const Workload& w, const VokMaskNode* nodes, const std::string& pattern) {
+  Found f;
+  if (w.kind == Kind::Match) {
+    int r = vokmaskMatch(w.text.c_str(), nodes, 0, nullptr, nullptr, nullptr, 0);
+    if (r >= 0) f = Found{0, r, 1};
+    return f;
+  }
+  vokmaskClearMatches();
+  int where = 0;
+  int r = vokmaskSearch(&where, w.text.c_str(), pattern.c_str(), 0, nullptr, nullptr, nullptr, 0);
+  if (r >= 0) {
+    f.position = where;
+    f.length = r;
+  }
+  while (vokmaskNextMatch(nullptr, nullptr, nullptr))
+    ++f.count;
+  return f;
+}
+
+std::string searchPattern(const Workload& w) {
+  std::string p = w.kind == Kind::SearchAll ? "%" : "";
+  p += w.mask;
+  return p;
+}
+
+// The answer of the mask engine's plain step-by-step run is the reference
+// every engine, the remembered automaton too, is checked against.
+Found expected(const Workload& w) {
+  VokMaskNode* nodes = nullptr;
+  if (vokmaskCompile(w.mask, &nodes) != 0) std::abort();
+  vokmaskRememberSteps = false;
+  Found f = runMask(w, nodes, searchPattern(w));
+  vokmaskRememberSteps = true;
+  std::free(nodes);
+  vokmaskResetState();
+  return f;
+}
+
+// Times run() once its answer is the reference.
+template <typename Run>
+void timeChecked(benchmark::State& s, const Workload& w, const char* disagree, Run run) {
+  if (!(run() == expected(w))) {
+    s.SkipWithError(disagree);
+    return;
+  }
+  Found f;
+  for (auto _ : s) {
+    f = run();
+    benchmark::DoNotOptimize(f);
+  }
+  s.counters["matches"] = f.count;
+  s.SetBytesProcessed(static_cast<int64_t>(s.iterations()) * static_cast<int64_t>(w.text.size()));
+}
+
+void BM_Mask(benchmark::State& s, const Workload* w) {
+  VokMaskNode* nodes = nullptr;
+  if (vokmaskCompile(w->mask, &nodes) != 0) {
+    s.SkipWithError("mask does not compile");
+    return;
+  }
+  std::string pattern = searchPattern(*w);
+  timeChecked(s, *w, "the remembered automaton changed an answer",
+              [&] { return runMask(*w, nodes, pattern); });
+  std::free(nodes);
+  vokmaskResetState();
+}
+
+// ---- PCRE2
+
+struct Pcre2 {
+  pcre2_code* code = nullptr;
+  pcre2_match_data* data = nullptr;
+  uint32_t options = 0;
+  Pcre2(const char* pattern, bool jit) {
+    int err;
+    PCRE2_SIZE off;
+    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, 0, &err,
+                         &off, nullptr);
+    if (code && jit && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
+      pcre2_code_free(code);
+      code = nullptr;
+    }
+    if (!jit) options = PCRE2_NO_JIT;
+    if (code) data = pcre2_match_data_create_from_pattern(code, nullptr);
+  }
+  ~Pcre2() {
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+  }
+  // 1 and the match's bounds, or 0.
+  bool at(const std::string& t, size_t from, uint32_t extra, size_t* first, size_t* end) const {
+    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(t.data()), t.size(), from,
+                         options | extra, data, nullptr);
+    if (rc < 0) return false;
+    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+    *first = ov[0];
+    *end = ov[1];
+    return true;
+  }
+};
+
+Found runPcre2(const Workload& w, const Pcre2& re) {
+  Found f;
+  size_t first, end;
+  if (w.kind == Kind::Match) {
+    if (re.at(w.text, 0, PCRE2_ANCHORED, &first, &end)) f = Found{0, static_cast<int>(end), 1};
+    return f;
+  }
+  for (size_t pos = 0; pos < w.text.size() && re.at(w.text, pos, 0, &first, &end);) {
+    if (f.count == 0) f = Found{static_cast<int>(first), static_cast<int>(end - first), 0};
+    ++f.count;
+    if (w.kind == Kind::SearchFirst) break;
+    pos = end + 1;
+  }
+  return f;
+}
+
+void BM_Pcre2(benchmark::State& s, const Workload* w, bool jit) {
+  Pcre2 re(w->regex, jit);
+  if (!re.code) {
+    s.SkipWithError(jit ? "PCRE2 JIT compile failed" : "PCRE2 compile failed");
+    return;
+  }
+  timeChecked(s, *w, "PCRE2 and the mask engine disagree", [&] { return runPcre2(*w, re); });
+}
+
+// ---- std::regex
+
+Found runStd(const Workload& w, const std::regex& re) {
+  Found f;
+  std::smatch m;
+  if (w.kind == Kind::Match) {
+    if (std::regex_search(w.text, m, re, std::regex_constants::match_continuous))
+      f = Found{0, static_cast<int>(m.length(0)), 1};
+    return f;
+  }
+  for (auto it = w.text.cbegin();
+       it < w.text.cend() && std::regex_search(it, w.text.cend(), m, re);) {
+    int first = static_cast<int>(m[0].first - w.text.cbegin());
+    if (f.count == 0) f = Found{first, static_cast<int>(m.length(0)), 0};
+    ++f.count;
+    if (w.kind == Kind::SearchFirst) break;
+    it = m[0].second + 1;
+  }
+  return f;
+}
+
+void BM_StdRegex(benchmark::State& s, const Workload* w) {
+  std::regex re(w->regex);
+  timeChecked(s, *w, "std::regex and the mask engine disagree", [&] { return runStd(*w, re); });
+}
+
+// ---- compiling, and the toolkit's text mask
 
 void BM_Compile_Mask(benchmark::State& s) {
   for (auto _ : s) {
     VokMaskNode* n = nullptr;
-    benchmark::DoNotOptimize(vokmaskCompile(kDateMask, &n));
+    benchmark::DoNotOptimize(vokmaskCompile("/d/d//(0[1-9]|1[0-2])///d/d/d/d", &n));
     std::free(n);
   }
 }
 void BM_Compile_StdRegex(benchmark::State& s) {
   for (auto _ : s) {
-    std::regex re(kDateRegex);
+    std::regex re("\\d\\d/(0[1-9]|1[0-2])/\\d\\d\\d\\d");
     benchmark::DoNotOptimize(re);
   }
-}
-
-void matchMask(benchmark::State& s, const char* pattern, const std::string& text) {
-  VokMaskNode* n = nullptr;
-  if (vokmaskCompile(pattern, &n) != 0) s.SkipWithError("mask does not compile");
-  for (auto _ : s) {
-    int r = vokmaskMatch(text.c_str(), n, 0, nullptr, nullptr, nullptr, 0);
-    if (r != static_cast<int>(text.size())) s.SkipWithError("mask did not match the whole text");
-    benchmark::DoNotOptimize(r);
-  }
-  std::free(n);
-  s.SetBytesProcessed(static_cast<int64_t>(s.iterations()) * static_cast<int64_t>(text.size()));
-}
-void matchRegex(benchmark::State& s, const char* pattern, const std::string& text) {
-  std::regex re(pattern);
-  for (auto _ : s) {
-    bool r = std::regex_match(text, re);
-    if (!r) s.SkipWithError("regex did not match the whole text");
-    benchmark::DoNotOptimize(r);
-  }
-  s.SetBytesProcessed(static_cast<int64_t>(s.iterations()) * static_cast<int64_t>(text.size()));
-}
-
-void BM_Number_Mask(benchmark::State& s) {
-  matchMask(s, kNumberMask, numberText());
-}
-void BM_Number_StdRegex(benchmark::State& s) {
-  matchRegex(s, kNumberRegex, numberText());
-}
-void BM_Ident_Mask(benchmark::State& s) {
-  matchMask(s, kIdentMask, identText());
-}
-void BM_Ident_StdRegex(benchmark::State& s) {
-  matchRegex(s, kIdentRegex, identText());
 }
 
 // Compile and match together, as a mask attached to a field does.
@@ -87,7 +263,7 @@ void BM_CompileAndMatchIdent_Mask(benchmark::State& s) {
   std::string text = identText();
   for (auto _ : s) {
     VokMaskNode* n = nullptr;
-    vokmaskCompile(kIdentMask, &n);
+    vokmaskCompile("[a-zA-Z_]/w*", &n);
     benchmark::DoNotOptimize(vokmaskMatch(text.c_str(), n, 0, nullptr, nullptr, nullptr, 0));
     std::free(n);
   }
@@ -95,39 +271,9 @@ void BM_CompileAndMatchIdent_Mask(benchmark::State& s) {
 void BM_CompileAndMatchIdent_StdRegex(benchmark::State& s) {
   std::string text = identText();
   for (auto _ : s) {
-    std::regex re(kIdentRegex);
+    std::regex re("[a-zA-Z_]\\w*");
     benchmark::DoNotOptimize(std::regex_match(text, re));
   }
-}
-
-// Every date in a 1000-character text.
-void BM_SearchDates_Mask(benchmark::State& s) {
-  std::string text = datedText();
-  std::string pattern = std::string("%") + kDateMask;
-  int count = 0;
-  for (auto _ : s) {
-    int found;
-    vokmaskSearch(&found, text.c_str(), pattern.c_str(), 0, nullptr, nullptr, nullptr, 0);
-    count = 0;
-    while (vokmaskNextMatch(nullptr, nullptr, nullptr))
-      ++count;
-    benchmark::DoNotOptimize(count);
-  }
-  s.counters["matches"] = count;
-  vokmaskResetState();
-}
-void BM_SearchDates_StdRegex(benchmark::State& s) {
-  std::string text = datedText();
-  std::regex re(kDateRegex);
-  int count = 0;
-  for (auto _ : s) {
-    count = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-         ++it)
-      ++count;
-    benchmark::DoNotOptimize(count);
-  }
-  s.counters["matches"] = count;
 }
 
 // The toolkit's text mask on a 1000-character identifier field.
@@ -148,18 +294,24 @@ void BM_TextMaskIdent_StdRegex(benchmark::State& s) {
     benchmark::DoNotOptimize(std::regex_match(text, re));
 }
 
+int registerAll() {
+  for (const Workload& w : workloads()) {
+    std::string n = w.name;
+    benchmark::RegisterBenchmark((n + "/Mask").c_str(), BM_Mask, &w);
+    benchmark::RegisterBenchmark((n + "/Pcre2Jit").c_str(), BM_Pcre2, &w, true);
+    benchmark::RegisterBenchmark((n + "/Pcre2").c_str(), BM_Pcre2, &w, false);
+    benchmark::RegisterBenchmark((n + "/StdRegex").c_str(), BM_StdRegex, &w);
+  }
+  return 0;
+}
+const int registered = registerAll();
+
 } // namespace
 
 BENCHMARK(BM_Compile_Mask);
 BENCHMARK(BM_Compile_StdRegex);
-BENCHMARK(BM_Number_Mask);
-BENCHMARK(BM_Number_StdRegex);
-BENCHMARK(BM_Ident_Mask);
-BENCHMARK(BM_Ident_StdRegex);
 BENCHMARK(BM_CompileAndMatchIdent_Mask);
 BENCHMARK(BM_CompileAndMatchIdent_StdRegex);
-BENCHMARK(BM_SearchDates_Mask);
-BENCHMARK(BM_SearchDates_StdRegex);
 BENCHMARK(BM_TextMaskIdent_Mask);
 BENCHMARK(BM_TextMaskIdent_StdRegex);
 

@@ -48,36 +48,74 @@ inline signed char vokmaskLower(signed char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<signed char>(c - 'A' + 'a') : c;
 }
 
-// Steps of the parallel matcher remembered for one pattern and one casei:
-// a state is a sorted set of waiting nodes and the kind of the character
-// before it (start or newline, word, other); its row maps a character to
-// the next state. Fixed working memory; a search shares one over its
-// attempts.
-enum { VOKMASK_STEP_STATES = 32, VOKMASK_STEP_POOL = 2048 };
-struct VokMaskSteps {
-  short rows[VOKMASK_STEP_STATES][256];
-  int setStart[VOKMASK_STEP_STATES];
-  int setSize[VOKMASK_STEP_STATES];
-  unsigned char before[VOKMASK_STEP_STATES];
-  int states;
-  int pool[VOKMASK_STEP_POOL];
-  int poolUsed;
-  short start[3]; // the first state for each kind of character before
-};
-void vokmaskStepsInit(VokMaskSteps* steps);
+// A list of node indexes of the parallel matcher, each node at most once.
+struct VokMaskList {
+  int* entries;
+  unsigned* marks; // marks[n] == stamp: n is in the list
+  unsigned stamp;
+  int count;
 
-// What the attempts of one search share: the parallel matcher's remembered
-// steps (may be null), a budget of work (below 0 every further attempt
-// reports no match, so a hostile pattern cannot hang a search), and the
-// sequential matcher's record of the states that failed right after a
-// consumed character (they fail again whatever the path before them).
+  void add(int n) {
+    if (marks[n] == stamp) return;
+    marks[n] = stamp;
+    entries[count++] = n;
+  }
+  void clear() {
+    count = 0;
+    ++stamp;
+  }
+};
+
+// One position of the parallel matcher: expands cur in place (zero-width
+// steps) and fills nxt with what consumes the character there; true when
+// the pattern matched at this position.
+bool vokmaskParallelStep(const VokMaskNode* nodes, const char* text, int pos, bool end, int casei,
+                         VokMaskList& cur, VokMaskList& nxt);
+// The completion at the end of the text from the expanded list cur.
+void vokmaskComplete(const VokMaskNode* nodes, int total, const VokMaskList& cur, char* completion);
+// The step-by-step run from pos with the waiting nodes in cur (not yet
+// expanded) and the best length so far.
+int vokmaskRunPlain(const char* text, int len, const VokMaskNode* nodes, int start, int pos,
+                    int best, char* completion, int casei, long* budget, VokMaskList& cur,
+                    VokMaskList& nxt);
+
+// The parallel matcher's steps remembered for one pattern and one casei: a
+// lazily built deterministic automaton, kept in a small process-wide cache
+// keyed by the pattern's nodes, with what a search needs to skip positions
+// where no match can start. Null when the pattern is too large or memory is
+// short: the step-by-step run then answers.
+struct VokMaskAutomaton;
+VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei);
+int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int start,
+                          char* completion, long* budget);
+// Who already has an automaton may keep it with its id: known answers it
+// while it is still in the cache, else null.
+VokMaskAutomaton* vokmaskAutomatonKnown(VokMaskAutomaton* a, unsigned long id);
+unsigned long vokmaskAutomatonId(const VokMaskAutomaton* a);
+// A search holds its automaton so that nested matches cannot evict it.
+void vokmaskAutomatonHold(VokMaskAutomaton* a, int delta);
+// The first position from pos on where a match may start (len when none);
+// *required carries, between calls of one search, the last place of a
+// character that every match contains (-1 at first).
+int vokmaskAutomatonNextStart(const VokMaskAutomaton* a, const char* text, int len, int pos,
+                              int* required);
+// True when a character that every match contains is missing from the
+// zero-ended text: no match can be found there.
+bool vokmaskAutomatonLacks(const VokMaskAutomaton* a, const char* text);
+void vokmaskAutomataFree();
+
+// What the attempts of one search share: the automaton (may be null), a
+// budget of work (below 0 every further attempt reports no match, so a
+// hostile pattern cannot hang a search), and the sequential matcher's
+// record of the states that failed right after a consumed character (they
+// fail again whatever the path before them).
 struct VokMaskWork {
-  VokMaskSteps* steps;
+  VokMaskAutomaton* automaton;
   long budget;
   uint64_t* failed;
   int failedTried;
 };
-void vokmaskWorkInit(VokMaskWork* work, VokMaskSteps* steps, long budget);
+void vokmaskWorkInit(VokMaskWork* work, VokMaskAutomaton* automaton, long budget);
 void vokmaskWorkFree(VokMaskWork* work);
 
 // The matchers behind vokmaskMatch; len is the text's length, start <= len.
@@ -93,8 +131,9 @@ int vokmaskMatchKnownLength(const char* text, int len, const VokMaskNode* nodes,
 // Empties the list of matches (the reading position starts again).
 void vokmaskClearMatches();
 
-// The parallel matcher remembers its steps on long texts; tests turn this
-// off to compare with the plain step-by-step run.
+// The parallel matcher remembers its steps and a search skips positions
+// where no match can start; tests turn this off to compare with the plain
+// step-by-step run.
 extern bool vokmaskRememberSteps;
 
 // Allocator used for the node array and the list of matches (realloc shape).

@@ -24,8 +24,8 @@ int vokmaskMatchKnownLength(const char* text, int len, const VokMaskNode* nodes,
   return r;
 }
 
-void vokmaskWorkInit(VokMaskWork* work, VokMaskSteps* steps, long budget) {
-  work->steps = steps;
+void vokmaskWorkInit(VokMaskWork* work, VokMaskAutomaton* automaton, long budget) {
+  work->automaton = automaton;
   work->budget = budget;
   work->failed = nullptr;
   work->failedTried = 0;

@@ -1,0 +1,687 @@
+// The parallel matcher's remembered steps. What one step does depends only
+// on the set of nodes waiting, the kind of the character before (start or
+// newline, word, other) and the class of the character itself (bytes that
+// every node of the pattern treats alike share a class), so each state of
+// this automaton is such a set with its kind before, and each step is
+// worked out once by the step-by-step matcher and looked up afterwards.
+// States that loop on themselves skip the run of bytes they stay on.
+//
+// Automata live in a small process-wide cache keyed by the pattern's nodes
+// (their content, not their address, so a freed and reused array cannot
+// answer for another pattern). Memory is bounded: when an automaton is full
+// the run goes on step by step, and it starts afresh at its next match.
+#include "controls/mask/internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// A transition word: the row offset of the next state (state index times
+// the number of classes), kMatched when the pattern matched at the position
+// of the character, kDead when no node is left.
+constexpr uint32_t kMatched = 0x40000000u;
+constexpr uint32_t kOffset = 0x3fffffffu;
+constexpr uint32_t kDead = kOffset;
+constexpr uint32_t kUnknown = 0xffffffffu;
+
+enum {
+  kMaxNodes = 1000,    // larger patterns run step by step
+  kFirstStates = 16,   // states room, doubled as needed up to kMaxStates
+  kMaxStates = 4096,   // beyond: step by step until the next match
+  kMaxPool = 1 << 18,  // node indexes of all the states' sets
+  kMaxSteps = 1 << 20, // states x classes: at most 4 MB of steps
+  kCacheEntries = 8,   // patterns remembered
+  kNoStay = -1,        // a state whose self loop is not worth skipping
+  kStayUntried = -2,
+  kRequiredScan = 256, // patterns up to this many nodes look for a required literal
+};
+
+// A character standing for each kind before, put in front of a step's text.
+const char kBeforeChar[3] = {'\n', 'a', ' '};
+
+int kindOf(unsigned char c) {
+  if (c == '\n') return 0;
+  return vokmaskClassTest(0, reinterpret_cast<const char*>(&c), 0) == 0 && c != 0 ? 1 : 2;
+}
+
+// Nodes that take a character (the word boundary takes none).
+bool consumesAny(int kind, int value) {
+  return kind == VOKMASK_CHAR || kind == VOKMASK_ANY || kind == VOKMASK_SET ||
+         (kind == VOKMASK_CLASS && value != VOKMASK_CLASS_BOUNDARY);
+}
+
+template <typename T> bool grow(T*& p, size_t count) {
+  void* q = std::realloc(p, count * sizeof(T));
+  if (!q) return false;
+  p = static_cast<T*>(q);
+  return true;
+}
+
+} // namespace
+
+struct VokMaskAutomaton {
+  VokMaskNode* nodes; // a copy of the pattern
+  int total;
+  int casei;
+  int users;
+  unsigned long lastUse;
+  unsigned long id; // unique over the process, so a stale pointer is told apart
+
+  unsigned char cls[256];
+  unsigned char rep[256];   // a byte of each class
+  unsigned char kinds[256]; // the kind of a byte as the one before
+  int classes;
+
+  int states;
+  int capacity;
+  bool full;
+  uint32_t* rows; // capacity x classes
+  int* setStart;  // per state: its set in pool
+  int* setSize;
+  unsigned char* before;
+  signed char* endMatch; // -1 not yet known, else 0 or 1
+  int* stay;             // kStayUntried, kNoStay or the offset of its 256 bytes in stays
+  uint32_t* stayWord;    // the self step those bytes take
+  int* pool;
+  int poolUsed;
+  int poolCapacity;
+  unsigned char* stays;
+  int staysUsed;
+  int staysCapacity;
+  int* hash; // state + 1, 0 free; 2 x capacity slots
+  int start[3];
+
+  // Working lists for the steps the automaton learns.
+  VokMaskList cur;
+  VokMaskList nxt;
+
+  // What a search needs: the bytes a match can start with, whether a match
+  // can start anywhere (it may be empty or begin with a zero-width test
+  // only), and a literal every match contains (both cases with casei).
+  bool first[256];
+  // The same bytes as up to three ranges within 1..126 (ranges 0: not so).
+  int ranges;
+  signed char rangeBelow[3]; // the byte before each range
+  signed char rangeAbove[3]; // the byte after it
+  bool anywhere;
+  int required[2];
+};
+
+namespace {
+
+VokMaskAutomaton* gCache[kCacheEntries];
+unsigned long gUses = 0;
+unsigned long gMade = 0;
+
+bool sameNodes(const VokMaskNode* a, const VokMaskNode* b, int total) {
+  for (int i = 0; i < total; ++i)
+    if (a[i].value != b[i].value || a[i].kind != b[i].kind || a[i].next != b[i].next ||
+        a[i].alt != b[i].alt)
+      return false;
+  return true;
+}
+
+void destroy(VokMaskAutomaton* a) {
+  if (!a) return;
+  std::free(a->nodes);
+  std::free(a->rows);
+  std::free(a->setStart);
+  std::free(a->setSize);
+  std::free(a->before);
+  std::free(a->endMatch);
+  std::free(a->stay);
+  std::free(a->stayWord);
+  std::free(a->pool);
+  std::free(a->stays);
+  std::free(a->hash);
+  std::free(a->cur.entries);
+  std::free(a->cur.marks);
+  std::free(a->nxt.entries);
+  std::free(a->nxt.marks);
+  std::free(a);
+}
+
+// Does node n consume byte b? Asked of the step-by-step matcher itself, so
+// the classes follow exactly what a step does.
+bool consumes(VokMaskAutomaton* a, int n, unsigned char b) {
+  char text[2] = {static_cast<char>(b), 0};
+  a->cur.clear();
+  a->nxt.clear();
+  a->cur.add(n);
+  vokmaskParallelStep(a->nodes, text, 0, false, a->casei, a->cur, a->nxt);
+  return a->nxt.count > 0;
+}
+
+// Splits the classes by one property of the bytes.
+void refine(VokMaskAutomaton* a, const bool* has) {
+  int map[256][2];
+  for (auto& m : map)
+    m[0] = m[1] = -1;
+  int classes = 0;
+  for (int b = 0; b < 256; ++b) {
+    int& c = map[a->cls[b]][has[b] ? 1 : 0];
+    if (c < 0) c = classes++;
+    a->cls[b] = static_cast<unsigned char>(c);
+  }
+  a->classes = classes;
+}
+
+void makeClasses(VokMaskAutomaton* a) {
+  std::memset(a->cls, 0, sizeof a->cls);
+  a->classes = 1;
+  bool has[256];
+  for (int b = 0; b < 256; ++b)
+    has[b] = b == 0;
+  refine(a, has);
+  for (int b = 0; b < 256; ++b)
+    has[b] = b == '\n';
+  refine(a, has);
+  for (int b = 0; b < 256; ++b)
+    has[b] = kindOf(static_cast<unsigned char>(b)) == 1;
+  refine(a, has);
+  // Literals, classes and "any" with the same value split alike: each once.
+  bool literalSeen[256] = {}, classSeen[256] = {}, anySeen = false;
+  for (int n = 1; n < a->total; ++n) {
+    const VokMaskNode& node = a->nodes[n];
+    if (!consumesAny(node.kind, node.value) || node.next < 0 || node.next >= a->total) continue;
+    unsigned char v = static_cast<unsigned char>(node.value);
+    if (node.kind == VOKMASK_CHAR) {
+      if (a->casei) v = static_cast<unsigned char>(vokmaskLower(node.value));
+      if (literalSeen[v]) continue;
+      literalSeen[v] = true;
+    } else if (node.kind == VOKMASK_CLASS) {
+      if (classSeen[v]) continue;
+      classSeen[v] = true;
+    } else if (node.kind == VOKMASK_ANY) {
+      if (anySeen) continue;
+      anySeen = true;
+    }
+    for (int b = 1; b < 256; ++b)
+      has[b] = consumes(a, n, static_cast<unsigned char>(b));
+    has[0] = false;
+    refine(a, has);
+  }
+  for (int b = 255; b >= 0; --b)
+    a->rep[a->cls[b]] = static_cast<unsigned char>(b);
+}
+
+// The successors of node n in the graph of the pattern, through every node
+// that either matcher may pass (a superset of the paths of each).
+int successors(const VokMaskAutomaton* a, int n, int out[2]) {
+  const VokMaskNode& node = a->nodes[n];
+  int count = 0;
+  switch (node.kind) {
+  case VOKMASK_JUMP:
+    out[count++] = node.next;
+    if (node.alt != node.next) out[count++] = node.alt;
+    break;
+  case VOKMASK_RANGE:
+  case VOKMASK_MEMBER: break;
+  default: out[count++] = node.next; break;
+  }
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (out[i] >= 0 && out[i] < a->total) out[kept++] = out[i];
+  return kept;
+}
+
+// Is the accept reachable from the first node without passing node avoid
+// (0 for none)? With firstOnly the walk stops at nodes that consume and
+// lists them in consuming (count in *found).
+bool reaches(const VokMaskAutomaton* a, int avoid, bool firstOnly, int* consuming, int* found) {
+  int stack[kMaxNodes];
+  bool seen[kMaxNodes] = {};
+  int top = 0;
+  int from = a->nodes[0].next;
+  if (from < 0 || from >= a->total) return false;
+  seen[from] = true;
+  stack[top++] = from;
+  bool accepted = false;
+  while (top > 0) {
+    int n = stack[--top];
+    if (n == 0) {
+      accepted = true;
+      continue;
+    }
+    if (n == avoid) continue;
+    const VokMaskNode& node = a->nodes[n];
+    if (firstOnly && consumesAny(node.kind, node.value)) {
+      consuming[(*found)++] = n;
+      continue;
+    }
+    int out[2];
+    int k = successors(a, n, out);
+    for (int i = 0; i < k; ++i) {
+      if (seen[out[i]]) continue;
+      seen[out[i]] = true;
+      stack[top++] = out[i];
+    }
+  }
+  return accepted;
+}
+
+void makeSearchFilter(VokMaskAutomaton* a) {
+  std::memset(a->first, 0, sizeof a->first);
+  int consuming[kMaxNodes];
+  int found = 0;
+  a->anywhere = reaches(a, 0, true, consuming, &found);
+  for (int i = 0; i < found; ++i)
+    for (int b = 1; b < 256; ++b)
+      if (!a->first[b] && consumes(a, consuming[i], static_cast<unsigned char>(b)))
+        a->first[b] = true;
+  a->ranges = 0;
+  for (int b = 1; b < 256; ++b) {
+    if (!a->first[b] || a->first[b - 1]) continue;
+    int e = b;
+    while (e + 1 < 256 && a->first[e + 1])
+      ++e;
+    if (a->ranges == 3 || e > 126) {
+      a->ranges = 0;
+      break;
+    }
+    a->rangeBelow[a->ranges] = static_cast<signed char>(b - 1);
+    a->rangeAbove[a->ranges] = static_cast<signed char>(e + 1);
+    ++a->ranges;
+  }
+  a->required[0] = a->required[1] = -1;
+  if (a->anywhere || a->total > kRequiredScan) return;
+  // The last literal on every path: the one nearest the end of a match is
+  // the rarest to meet early in a text.
+  for (int n = a->total - 1; n >= 1; --n) {
+    if (a->nodes[n].kind != VOKMASK_CHAR || a->nodes[n].value == 0) continue;
+    if (reaches(a, n, false, nullptr, nullptr)) continue;
+    signed char v = a->casei ? vokmaskLower(a->nodes[n].value) : a->nodes[n].value;
+    a->required[0] = static_cast<unsigned char>(v);
+    if (a->casei && v >= 'a' && v <= 'z') a->required[1] = v - 'a' + 'A';
+    return;
+  }
+}
+
+bool makeLists(VokMaskAutomaton* a) {
+  size_t n = static_cast<size_t>(a->total);
+  a->cur = VokMaskList{static_cast<int*>(std::malloc(n * sizeof(int))),
+                       static_cast<unsigned*>(std::calloc(n, sizeof(unsigned))), 1, 0};
+  a->nxt = VokMaskList{static_cast<int*>(std::malloc(n * sizeof(int))),
+                       static_cast<unsigned*>(std::calloc(n, sizeof(unsigned))), 1, 0};
+  return a->cur.entries && a->cur.marks && a->nxt.entries && a->nxt.marks;
+}
+
+void forget(VokMaskAutomaton* a) {
+  a->states = 0;
+  a->poolUsed = 0;
+  a->staysUsed = 0;
+  a->full = false;
+  std::memset(a->hash, 0, static_cast<size_t>(2 * a->capacity) * sizeof(int));
+  a->start[0] = a->start[1] = a->start[2] = -1;
+}
+
+// Room for twice the states; false when memory is short or at the bound.
+bool growStates(VokMaskAutomaton* a) {
+  int cap = a->capacity * 2;
+  if (cap > kMaxStates || static_cast<long>(cap) * a->classes > kMaxSteps) return false;
+  size_t c = static_cast<size_t>(cap);
+  if (!grow(a->rows, c * static_cast<size_t>(a->classes)) || !grow(a->setStart, c) ||
+      !grow(a->setSize, c) || !grow(a->before, c) || !grow(a->endMatch, c) || !grow(a->stay, c) ||
+      !grow(a->stayWord, c))
+    return false;
+  int* hash = static_cast<int*>(std::calloc(2 * c, sizeof(int)));
+  if (!hash) return false;
+  std::free(a->hash);
+  a->hash = hash;
+  a->capacity = cap;
+  return true;
+}
+
+unsigned hashOf(const int* set, int size, int before) {
+  unsigned h = 2166136261u ^ static_cast<unsigned>(before);
+  for (int i = 0; i < size; ++i)
+    h = (h ^ static_cast<unsigned>(set[i])) * 16777619u;
+  return h;
+}
+
+void rehash(VokMaskAutomaton* a) {
+  unsigned mask = static_cast<unsigned>(2 * a->capacity - 1);
+  for (int s = 0; s < a->states; ++s) {
+    unsigned h = hashOf(a->pool + a->setStart[s], a->setSize[s], a->before[s]) & mask;
+    while (a->hash[h])
+      h = (h + 1) & mask;
+    a->hash[h] = s + 1;
+  }
+}
+
+// The state of a sorted set, made when new; -1 when the automaton is full.
+int stateOf(VokMaskAutomaton* a, const int* set, int size, int before) {
+  unsigned mask = static_cast<unsigned>(2 * a->capacity - 1);
+  unsigned h = hashOf(set, size, before) & mask;
+  for (; a->hash[h]; h = (h + 1) & mask) {
+    int s = a->hash[h] - 1;
+    if (a->before[s] == before && a->setSize[s] == size &&
+        std::equal(set, set + size, a->pool + a->setStart[s]))
+      return s;
+  }
+  if (a->states == a->capacity) {
+    if (!growStates(a)) return -1;
+    rehash(a);
+    return stateOf(a, set, size, before);
+  }
+  if (a->poolUsed + size > a->poolCapacity) {
+    int cap = std::max(a->poolCapacity * 2, a->poolUsed + size);
+    if (cap > kMaxPool || !grow(a->pool, static_cast<size_t>(cap))) return -1;
+    a->poolCapacity = cap;
+  }
+  int s = a->states++;
+  a->setStart[s] = a->poolUsed;
+  a->setSize[s] = size;
+  a->before[s] = static_cast<unsigned char>(before);
+  a->endMatch[s] = -1;
+  a->stay[s] = kStayUntried;
+  std::copy(set, set + size, a->pool + a->poolUsed);
+  a->poolUsed += size;
+  std::fill(a->rows + static_cast<size_t>(s) * static_cast<size_t>(a->classes),
+            a->rows + static_cast<size_t>(s + 1) * static_cast<size_t>(a->classes), kUnknown);
+  a->hash[h] = s + 1;
+  return s;
+}
+
+void load(VokMaskAutomaton* a, int s, VokMaskList& list) {
+  list.clear();
+  for (int i = 0; i < a->setSize[s]; ++i)
+    list.add(a->pool[a->setStart[s] + i]);
+}
+
+// Works out the step of state s on class k and remembers it; kUnknown when
+// the automaton is full.
+uint32_t learn(VokMaskAutomaton* a, int s, int k) {
+  char text[3] = {kBeforeChar[a->before[s]], static_cast<char>(a->rep[k]), 0};
+  load(a, s, a->cur);
+  a->nxt.clear();
+  bool matched = vokmaskParallelStep(a->nodes, text, 1, false, a->casei, a->cur, a->nxt);
+  uint32_t t = kDead;
+  if (a->nxt.count > 0) {
+    std::sort(a->nxt.entries, a->nxt.entries + a->nxt.count);
+    int n = stateOf(a, a->nxt.entries, a->nxt.count, kindOf(a->rep[k]));
+    if (n < 0) {
+      a->full = true;
+      return kUnknown;
+    }
+    t = static_cast<uint32_t>(n) * static_cast<uint32_t>(a->classes);
+  }
+  if (matched) t |= kMatched;
+  a->rows[static_cast<size_t>(s) * static_cast<size_t>(a->classes) + static_cast<size_t>(k)] = t;
+  return t;
+}
+
+// The bytes on which state s steps to itself with word t, or null when
+// they are not worth a table.
+const unsigned char* stayOf(VokMaskAutomaton* a, int s, uint32_t t) {
+  if (a->stay[s] == kStayUntried) {
+    a->stay[s] = kNoStay;
+    size_t row = static_cast<size_t>(s) * static_cast<size_t>(a->classes);
+    for (int k = 0; k < a->classes; ++k)
+      if (a->rows[row + static_cast<size_t>(k)] == kUnknown && a->rep[k] != 0 &&
+          learn(a, s, k) == kUnknown)
+        return nullptr;
+    if (a->staysUsed + 256 > a->staysCapacity) {
+      int cap = std::max(1024, a->staysCapacity * 2);
+      if (!grow(a->stays, static_cast<size_t>(cap))) return nullptr;
+      a->staysCapacity = cap;
+    }
+    unsigned char* bytes = a->stays + a->staysUsed;
+    for (int b = 0; b < 256; ++b)
+      bytes[b] = b != 0 && a->rows[row + a->cls[b]] == t;
+    a->stay[s] = a->staysUsed;
+    a->stayWord[s] = t;
+    a->staysUsed += 256;
+  }
+  if (a->stay[s] == kNoStay || a->stayWord[s] != t) return nullptr;
+  return a->stays + a->stay[s];
+}
+
+bool matchesAtEnd(VokMaskAutomaton* a, int s) {
+  if (a->endMatch[s] < 0) {
+    char text[2] = {kBeforeChar[a->before[s]], 0};
+    load(a, s, a->cur);
+    a->nxt.clear();
+    a->endMatch[s] = vokmaskParallelStep(a->nodes, text, 1, true, a->casei, a->cur, a->nxt) ? 1 : 0;
+  }
+  return a->endMatch[s] != 0;
+}
+
+void completionOf(VokMaskAutomaton* a, int s, char* completion) {
+  char text[2] = {kBeforeChar[a->before[s]], 0};
+  load(a, s, a->cur);
+  a->nxt.clear();
+  vokmaskParallelStep(a->nodes, text, 1, true, a->casei, a->cur, a->nxt);
+  vokmaskComplete(a->nodes, a->total, a->cur, completion);
+}
+
+int kindBefore(const VokMaskAutomaton* a, const char* text, int pos) {
+  return pos == 0 ? 0 : a->kinds[static_cast<unsigned char>(text[pos - 1])];
+}
+
+// The rest of the match step by step, from state s at pos.
+int handBack(VokMaskAutomaton* a, const char* text, int len, int start, int pos, int best, int s,
+             char* completion, long* budget) {
+  int e1[kMaxNodes], e2[kMaxNodes];
+  unsigned m1[kMaxNodes], m2[kMaxNodes];
+  std::memset(m1, 0, static_cast<size_t>(a->total) * sizeof(unsigned));
+  std::memset(m2, 0, static_cast<size_t>(a->total) * sizeof(unsigned));
+  VokMaskList cur{e1, m1, 1, 0}, nxt{e2, m2, 1, 0};
+  if (s >= 0)
+    load(a, s, cur);
+  else
+    cur.add(a->nodes[0].next);
+  return vokmaskRunPlain(text, len, a->nodes, start, pos, best, completion, a->casei, budget, cur,
+                         nxt);
+}
+
+} // namespace
+
+VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
+  int total = nodes[0].alt;
+  if (total < 2 || total > kMaxNodes) return nullptr;
+  casei = casei ? 1 : 0;
+  ++gUses;
+  for (VokMaskAutomaton* a : gCache)
+    if (a && a->total == total && a->casei == casei && sameNodes(a->nodes, nodes, total)) {
+      a->lastUse = gUses;
+      return a;
+    }
+  // A free entry, else the least recently used one that no search holds.
+  int slot = -1;
+  for (int i = 0; i < kCacheEntries && slot < 0; ++i)
+    if (!gCache[i]) slot = i;
+  if (slot < 0) {
+    for (int i = 0; i < kCacheEntries; ++i)
+      if (gCache[i]->users == 0 && (slot < 0 || gCache[i]->lastUse < gCache[slot]->lastUse))
+        slot = i;
+    if (slot < 0) return nullptr;
+  }
+
+  auto* a = static_cast<VokMaskAutomaton*>(std::calloc(1, sizeof(VokMaskAutomaton)));
+  if (!a) return nullptr;
+  a->total = total;
+  a->casei = casei;
+  a->lastUse = gUses;
+  a->id = ++gMade;
+  a->nodes =
+      static_cast<VokMaskNode*>(std::malloc(static_cast<size_t>(total) * sizeof(VokMaskNode)));
+  if (!a->nodes || !makeLists(a)) {
+    destroy(a);
+    return nullptr;
+  }
+  std::memcpy(a->nodes, nodes, static_cast<size_t>(total) * sizeof(VokMaskNode));
+  for (int b = 0; b < 256; ++b)
+    a->kinds[b] = static_cast<unsigned char>(kindOf(static_cast<unsigned char>(b)));
+  makeClasses(a);
+  makeSearchFilter(a);
+  a->capacity = kFirstStates;
+  size_t c = kFirstStates;
+  a->rows =
+      static_cast<uint32_t*>(std::malloc(c * static_cast<size_t>(a->classes) * sizeof(uint32_t)));
+  a->setStart = static_cast<int*>(std::malloc(c * sizeof(int)));
+  a->setSize = static_cast<int*>(std::malloc(c * sizeof(int)));
+  a->before = static_cast<unsigned char*>(std::malloc(c));
+  a->endMatch = static_cast<signed char*>(std::malloc(c));
+  a->stay = static_cast<int*>(std::malloc(c * sizeof(int)));
+  a->stayWord = static_cast<uint32_t*>(std::malloc(c * sizeof(uint32_t)));
+  a->hash = static_cast<int*>(std::calloc(2 * c, sizeof(int)));
+  a->poolCapacity = 4 * total;
+  a->pool = static_cast<int*>(std::malloc(static_cast<size_t>(a->poolCapacity) * sizeof(int)));
+  if (!a->rows || !a->setStart || !a->setSize || !a->before || !a->endMatch || !a->stay ||
+      !a->stayWord || !a->hash || !a->pool) {
+    destroy(a);
+    return nullptr;
+  }
+  forget(a);
+  destroy(gCache[slot]);
+  gCache[slot] = a;
+  return a;
+}
+
+VokMaskAutomaton* vokmaskAutomatonKnown(VokMaskAutomaton* a, unsigned long id) {
+  for (VokMaskAutomaton* e : gCache)
+    if (e && e == a && e->id == id) {
+      e->lastUse = ++gUses;
+      return e;
+    }
+  return nullptr;
+}
+
+unsigned long vokmaskAutomatonId(const VokMaskAutomaton* a) {
+  return a->id;
+}
+
+void vokmaskAutomatonHold(VokMaskAutomaton* a, int delta) {
+  a->users += delta;
+}
+
+int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int start,
+                          char* completion, long* budget) {
+  if (a->full) forget(a);
+  int kind = kindBefore(a, text, start);
+  int s = a->start[kind];
+  if (s < 0) {
+    int first = a->nodes[0].next;
+    s = stateOf(a, &first, 1, kind);
+    if (s < 0) return handBack(a, text, len, start, start, -1, -1, completion, budget);
+    a->start[kind] = s;
+  }
+  const unsigned char* cls = a->cls;
+  const uint32_t classes = static_cast<uint32_t>(a->classes);
+  int pos = start, best = -1;
+  uint32_t off = static_cast<uint32_t>(s) * classes;
+  const uint32_t* rows = a->rows; // moves only when a step is learned
+  int result;
+  for (;;) {
+    if (pos >= len) {
+      int here = static_cast<int>(off / classes);
+      if (matchesAtEnd(a, here)) {
+        result = pos - start;
+      } else {
+        if (completion) completionOf(a, here, completion);
+        result = VOKMASK_PARTIAL;
+      }
+      break;
+    }
+    uint32_t t = rows[off + cls[static_cast<unsigned char>(text[pos])]];
+    if (t == kUnknown) {
+      int here = static_cast<int>(off / classes);
+      t = learn(a, here, cls[static_cast<unsigned char>(text[pos])]);
+      if (t == kUnknown) {
+        *budget -= pos - start;
+        return handBack(a, text, len, start, pos, best, here, completion, budget);
+      }
+      rows = a->rows;
+    }
+    if (t & kMatched) best = pos - start;
+    ++pos;
+    uint32_t next = t & kOffset;
+    if (next == kDead) {
+      result = best;
+      break;
+    }
+    if (next == off) {
+      // A state that stays on itself: skip the run of bytes it stays on.
+      const unsigned char* stay = stayOf(a, static_cast<int>(off / classes), t);
+      rows = a->rows;
+      if (stay) {
+        int q = pos;
+        while (q < len && stay[static_cast<unsigned char>(text[q])])
+          ++q;
+        if (q > pos && (t & kMatched)) best = q - 1 - start;
+        pos = q;
+      }
+    }
+    off = next;
+  }
+  *budget -= pos - start + 1;
+  return *budget < 0 ? VOKMASK_NOMATCH : result;
+}
+
+int vokmaskAutomatonNextStart(const VokMaskAutomaton* a, const char* text, int len, int pos,
+                              int* required) {
+  if (a->anywhere) return pos;
+  if (a->required[0] >= 0) {
+    // No match starts after the last place of the required literal.
+    if (*required == -1) {
+      const void* p = memrchr(text, a->required[0], static_cast<size_t>(len));
+      int at = p ? static_cast<int>(static_cast<const char*>(p) - text) : -2;
+      if (a->required[1] >= 0) {
+        const void* q = memrchr(text, a->required[1], static_cast<size_t>(len));
+        if (q) at = std::max(at, static_cast<int>(static_cast<const char*>(q) - text));
+      }
+      *required = at;
+    }
+    if (pos > *required) return len;
+  }
+  const bool* first = a->first;
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+#if defined(__SSE2__)
+  if (a->ranges > 0) {
+    // Sixteen bytes a round: signed compares put bytes above 127 outside.
+    __m128i below[3], above[3];
+    for (int i = 0; i < a->ranges; ++i) {
+      below[i] = _mm_set1_epi8(a->rangeBelow[i]);
+      above[i] = _mm_set1_epi8(a->rangeAbove[i]);
+    }
+    for (; pos + 16 <= len; pos += 16) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
+      __m128i in = _mm_setzero_si128();
+      for (int i = 0; i < a->ranges; ++i)
+        in = _mm_or_si128(in,
+                          _mm_and_si128(_mm_cmpgt_epi8(x, below[i]), _mm_cmplt_epi8(x, above[i])));
+      int bits = _mm_movemask_epi8(in);
+      if (bits) return pos + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+  }
+#endif
+  for (; pos + 4 <= len; pos += 4) {
+    if (first[t[pos]]) return pos;
+    if (first[t[pos + 1]]) return pos + 1;
+    if (first[t[pos + 2]]) return pos + 2;
+    if (first[t[pos + 3]]) return pos + 3;
+  }
+  while (pos < len && !first[t[pos]])
+    ++pos;
+  return pos;
+}
+
+bool vokmaskAutomatonLacks(const VokMaskAutomaton* a, const char* text) {
+  if (a->anywhere || a->required[0] < 0) return false;
+  if (std::strchr(text, a->required[0])) return false;
+  return a->required[1] < 0 || !std::strchr(text, a->required[1]);
+}
+
+void vokmaskAutomataFree() {
+  for (VokMaskAutomaton*& a : gCache) {
+    destroy(a);
+    a = nullptr;
+  }
+}

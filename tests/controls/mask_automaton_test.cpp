@@ -1,0 +1,267 @@
+// The remembered automaton and the search's skipping of positions must give
+// exactly what the plain step-by-step run gives: results, completions,
+// found positions, records and group reports, over random patterns and
+// texts, on patterns met again and on patterns that push the automaton out
+// of its memory.
+#include "tests/controls/mask_fixture.h"
+
+#include "controls/mask/internal.h"
+
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct MaskAutomaton : MaskTest {
+  void TearDown() override {
+    vokmaskRememberSteps = true;
+    MaskTest::TearDown();
+  }
+};
+
+using Rng = std::mt19937;
+
+int pick(Rng& rng, int n) {
+  return static_cast<int>(rng() % static_cast<unsigned>(n));
+}
+
+// A random pattern over the whole language: literals of both cases, high
+// bytes, escapes and numeric escapes, sets with ranges and negation,
+// classes, anchors, postfixes, alternation, groups when asked for, and
+// negation.
+std::string randomPattern(Rng& rng, int depth, bool groups) {
+  static const char* atoms[] = {
+      "a",    "b",     "B",     "1",     " ",     "/n",     "\xE9", ".",    "/w",   "/W",
+      "/d",   "/D",    "/s",    "/S",    "/b",    "/l",     "/L",   "^",    "$",    "[ab]",
+      "[^a]", "[a-c]", "[A-Z]", "[^ ]",  "[/-b]", "[1-9a]", "[]",   "[^]",  "/x41", "/097",
+      "/.",   "?",     "-",     "[a^b]", "~a",    "ab",     "Ab1",  "[/n]", "/t",   ":",
+  };
+  std::string out;
+  int factors = 1 + pick(rng, 4);
+  for (int i = 0; i < factors; ++i) {
+    std::string f;
+    int k = pick(rng, 10);
+    if (depth < 3 && k == 0)
+      f = "(" + randomPattern(rng, depth + 1, groups) + ")";
+    else if (depth < 3 && groups && k == 1)
+      f = "{" + randomPattern(rng, depth + 1, groups) + "}";
+    else
+      f = atoms[pick(rng, sizeof atoms / sizeof *atoms)];
+    switch (pick(rng, 6)) {
+    case 0: f += "*"; break;
+    case 1: f += "+"; break;
+    case 2: f += "?"; break;
+    default: break;
+    }
+    out += f;
+  }
+  if (depth < 3 && pick(rng, 4) == 0) out += "|" + randomPattern(rng, depth + 1, groups);
+  return out;
+}
+
+std::string randomText(Rng& rng, int maxLength) {
+  static const char alphabet[] = "aabbAB1 9:\n-\xE9\xFF_.";
+  std::string t;
+  int n = pick(rng, maxLength + 1);
+  for (int i = 0; i < n; ++i)
+    t += alphabet[pick(rng, sizeof alphabet - 1)];
+  return t;
+}
+
+struct MatchOutcome {
+  int result;
+  std::string completion;
+};
+
+MatchOutcome matchWith(bool remember, const char* text, const VokMaskNode* nodes, int start,
+                       int casei) {
+  vokmaskRememberSteps = remember;
+  char completion[VOKMASK_COMPLETION_SIZE];
+  std::memset(completion, 'z', sizeof completion);
+  completion[VOKMASK_COMPLETION_SIZE - 1] = '\0';
+  int r = vokmaskMatch(text, nodes, start, nullptr, nullptr, completion, casei);
+  vokmaskRememberSteps = true;
+  return {r, completion};
+}
+
+TEST_F(MaskAutomaton, MatchesAgreeWithTheStepByStepRun) {
+  Rng rng(2024);
+  int compiled = 0, matched = 0, partial = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string pattern = randomPattern(rng, 0, false);
+    Compiled c(pattern.c_str());
+    ASSERT_TRUE(c.result == 0 || c.result == -3) << pattern;
+    if (c.result != 0) continue;
+    ++compiled;
+    // Several texts per pattern, so later ones run on remembered steps.
+    for (int t = 0; t < 6; ++t) {
+      std::string text = randomText(rng, t < 3 ? 12 : 120);
+      int start = pick(rng, 4);
+      int casei = pick(rng, 2);
+      MatchOutcome plain = matchWith(false, text.c_str(), c.nodes, start, casei);
+      MatchOutcome fast = matchWith(true, text.c_str(), c.nodes, start, casei);
+      ASSERT_EQ(plain.result, fast.result)
+          << pattern << " on '" << text << "' from " << start << " casei " << casei;
+      ASSERT_EQ(plain.completion, fast.completion) << pattern << " on '" << text << "'";
+      if (plain.result >= 0) ++matched;
+      if (plain.result == VOKMASK_PARTIAL) ++partial;
+    }
+  }
+  // The generator reaches every kind of answer.
+  EXPECT_GT(compiled, 2000);
+  EXPECT_GT(matched, 1000);
+  EXPECT_GT(partial, 300);
+}
+
+TEST_F(MaskAutomaton, ManyPatternsInTurnAndReusedArrays) {
+  // More patterns than the cache remembers, taken in turn, each compiled
+  // anew (a freed array is often handed out again for the next pattern).
+  Rng rng(31);
+  std::vector<std::string> patterns;
+  while (patterns.size() < 20) {
+    std::string p = randomPattern(rng, 0, false);
+    Compiled c(p.c_str());
+    if (c.result == 0) patterns.push_back(p);
+  }
+  for (int round = 0; round < 400; ++round) {
+    const std::string& pattern = patterns[static_cast<size_t>(pick(rng, 20))];
+    Compiled c(pattern.c_str());
+    std::string text = randomText(rng, 40);
+    int casei = pick(rng, 2);
+    MatchOutcome plain = matchWith(false, text.c_str(), c.nodes, 0, casei);
+    MatchOutcome fast = matchWith(true, text.c_str(), c.nodes, 0, casei);
+    ASSERT_EQ(plain.result, fast.result) << pattern << " on '" << text << "'";
+    ASSERT_EQ(plain.completion, fast.completion) << pattern;
+  }
+}
+
+TEST_F(MaskAutomaton, AutomatonOutOfMemoryGoesOnStepByStep) {
+  // The 13th character from the end is an 'a': 2^13 states, beyond what one
+  // automaton holds, on every match.
+  std::string pattern = "(a|b)*a";
+  for (int i = 0; i < 12; ++i)
+    pattern += "(a|b)";
+  Compiled c(pattern.c_str());
+  ASSERT_EQ(c.result, 0);
+  Rng rng(8);
+  for (int t = 0; t < 6; ++t) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+      text += "ab"[rng() % 2];
+    for (int cut : {20000, 19999, 12345}) {
+      std::string s = text.substr(0, static_cast<size_t>(cut));
+      MatchOutcome plain = matchWith(false, s.c_str(), c.nodes, 0, 0);
+      MatchOutcome fast = matchWith(true, s.c_str(), c.nodes, 0, 0);
+      ASSERT_EQ(plain.result, fast.result);
+      ASSERT_EQ(plain.completion, fast.completion);
+      // The loop is alive at the end of the text: the whole text or -4.
+      EXPECT_EQ(fast.result, s[static_cast<size_t>(cut - 13)] == 'a' ? cut : -4);
+    }
+  }
+}
+
+// What a search leaves: result, found position, records and the groups
+// reported to the callback.
+using Report = std::tuple<int, int, int>;
+struct SearchOutcome {
+  int result;
+  int found;
+  std::string completion;
+  std::vector<Report> records;
+  std::vector<Report> groups;
+};
+
+int recordGroup(signed char group, int first, int last, const char*, void* data) {
+  static_cast<std::vector<Report>*>(data)->emplace_back(group, first, last);
+  return 0;
+}
+
+SearchOutcome searchWith(bool remember, const std::string& text, const std::string& pattern,
+                         int start, bool withCompletion, int casei) {
+  vokmaskResetState();
+  vokmaskRememberSteps = remember;
+  SearchOutcome o;
+  char completion[VOKMASK_COMPLETION_SIZE] = "untouched";
+  o.found = -99;
+  o.result = vokmaskSearch(&o.found, text.c_str(), pattern.c_str(), start, recordGroup, &o.groups,
+                           withCompletion ? completion : nullptr, casei);
+  o.completion = completion;
+  signed char g;
+  int first, length;
+  while (vokmaskNextMatch(&g, &first, &length))
+    o.records.emplace_back(g, first, length);
+  vokmaskRememberSteps = true;
+  return o;
+}
+
+TEST_F(MaskAutomaton, SearchesAgreeWithTheStepByStepRun) {
+  Rng rng(4711);
+  int found = 0;
+  for (int round = 0; round < 2500; ++round) {
+    bool groups = pick(rng, 3) == 0;
+    std::string pattern = randomPattern(rng, 0, groups);
+    static const char* modes[] = {"", "", "%", "@"};
+    pattern = modes[pick(rng, 4)] + pattern;
+    std::string text = randomText(rng, 80);
+    int start = pick(rng, 5);
+    bool withCompletion = pick(rng, 4) == 0;
+    int casei = pick(rng, 2);
+    SearchOutcome plain = searchWith(false, text, pattern, start, withCompletion, casei);
+    SearchOutcome fast = searchWith(true, text, pattern, start, withCompletion, casei);
+    ASSERT_EQ(plain.result, fast.result) << pattern << " in '" << text << "' from " << start;
+    ASSERT_EQ(plain.found, fast.found) << pattern << " in '" << text << "'";
+    ASSERT_EQ(plain.completion, fast.completion) << pattern << " in '" << text << "'";
+    ASSERT_EQ(plain.records, fast.records) << pattern << " in '" << text << "'";
+    ASSERT_EQ(plain.groups, fast.groups) << pattern << " in '" << text << "'";
+    if (plain.result >= 0) ++found;
+  }
+  EXPECT_GT(found, 800);
+}
+
+TEST_F(MaskAutomaton, SearchSkipsOnlyWhereNoMatchCanStart) {
+  // Patterns whose matches start with a few byte ranges, with a required
+  // literal, or anywhere, over texts long enough for the sixteen-byte scan.
+  const char* patterns[] = {"%/d/d//(0[1-9]|1[0-2])",
+                            "[A-Z][a-z]+/d+",
+                            "%/d/d:/d/d",
+                            "%[a-c_]/w*",
+                            "%x*",
+                            "%/b/w",
+                            "%~a",
+                            "ABC",
+                            "%[^a-z]b"};
+  Rng rng(99);
+  for (const char* pattern : patterns)
+    for (int round = 0; round < 60; ++round) {
+      std::string text;
+      int n = pick(rng, 300);
+      for (int i = 0; i < n; ++i)
+        text += "ab cABC12/0:_x\n\xE9"[pick(rng, 16)];
+      int casei = pick(rng, 2);
+      SearchOutcome plain = searchWith(false, text, pattern, 0, false, casei);
+      SearchOutcome fast = searchWith(true, text, pattern, 0, false, casei);
+      ASSERT_EQ(plain.result, fast.result) << pattern << " in '" << text << "'";
+      ASSERT_EQ(plain.found, fast.found) << pattern;
+      ASSERT_EQ(plain.records, fast.records) << pattern;
+    }
+}
+
+TEST_F(MaskAutomaton, CaseFoldingIsPartOfWhatIsRemembered) {
+  // The same pattern with and without casei, one after the other.
+  Compiled c("[A-C]x+Y|q");
+  ASSERT_EQ(c.result, 0);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(matchWith(true, "bxxy", c.nodes, 0, 1).result, 4);
+    EXPECT_EQ(matchWith(true, "bxxy", c.nodes, 0, 0).result, -1);
+    EXPECT_EQ(matchWith(true, "BxxY", c.nodes, 0, 0).result, 4);
+    EXPECT_EQ(matchWith(true, "BXX", c.nodes, 0, 1).result, -4);
+  }
+  int found = -1;
+  EXPECT_EQ(vokmaskSearch(&found, "zz bxxy", "[A-C]x+Y", 0, nullptr, nullptr, nullptr, 1), 4);
+  EXPECT_EQ(found, 3);
+  EXPECT_EQ(vokmaskSearch(&found, "zz bxxy", "[A-C]x+Y", 0, nullptr, nullptr, nullptr, 0), -1);
+}
+
+} // namespace
