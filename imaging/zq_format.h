@@ -8,13 +8,8 @@
 //
 // How a format module joins: every factory has a fixed name, declared in
 // imaging/zq_format_factories.h (zqFormatTiffCreate ... zqFormatKrnCreate,
-// zqFormatAviCreate), and the registry calls them by that name. A format
-// whose module is not written yet gets its factory from
-// imaging/formats/pending_formats.cpp, where it makes an object carrying
-// the format's name and extensions that answers every Open with 3 (not
-// recognised) and every New with 3. Adding a format is therefore: write
-// imaging/formats/<name>*.cpp defining the factory, and delete that
-// format's one entry from pending_formats.cpp. Nothing else changes.
+// zqFormatAviCreate), and the registry calls them by that name; each is
+// defined by its format's module in imaging/formats/.
 #pragma once
 
 #include "imaging/zq.h"

@@ -1,6 +1,5 @@
 // The fixed names of the format factories the registry calls. Each is
-// defined by its format's module in imaging/formats/, or, until that
-// module exists, by imaging/formats/pending_formats.cpp.
+// defined by its format's module in imaging/formats/.
 #pragma once
 
 class ZqFileFormat;
@@ -19,7 +18,3 @@ ZqFileFormat* zqFormatTgaCreate();
 ZqFileFormat* zqFormatPnmCreate();
 ZqFileFormat* zqFormatIcoCreate();
 ZqFileFormat* zqFormatKrnCreate();
-
-// The application registers AVI once at start-up, before opening any file,
-// so that it stands first in the trial order.
-void zqFormatAviRegister();
