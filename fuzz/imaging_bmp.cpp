@@ -1,8 +1,8 @@
-// Reads any bytes as a BMP file: the file is named *.bmp so that the BMP
-// reader is tried first, then every image it describes is decoded in the
-// file's layout, as packed RGB and with alpha.
+// Reads any bytes as a BMP file (its seeds are such files), held in an
+// in-memory file and opened by trial; every image it describes is decoded in the file's layout, as
+// packed RGB and with alpha.
 #include "imaging_fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return zqfuzz::openAndRead(data, size, "bmp", zqfuzz::readEveryLayout);
+  return zqfuzz::openAndRead(data, size, zqfuzz::readEveryLayout);
 }

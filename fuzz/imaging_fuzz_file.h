@@ -1,6 +1,6 @@
-// What the per-format image fuzz targets share: the bytes are stored under
-// the format's extension, so that format is tried first, and every image the
-// file describes is then decoded. Pictures beyond kMaxPixels are described
+// What the per-format image fuzz targets share: the bytes are held in an
+// in-memory file, opened by trial, and every image the file describes is
+// then decoded. Pictures beyond kMaxPixels are described
 // but not decoded, to keep runs short.
 #pragma once
 
@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -51,24 +50,23 @@ inline void readOwnAndRgb(ZqFile* f) {
   }
 }
 
-// Writes the bytes to a private file named *.<extension>, opens it by trial
-// and hands the open file to `read`.
-inline int openAndRead(const std::uint8_t* data, std::size_t size, const char* extension,
-                       void (*read)(ZqFile*)) {
-  std::string name = "/tmp/zq-fuzz-XXXXXX.";
-  name += extension;
-  int fd = mkstemps(name.data(), int(std::char_traits<char>::length(extension)) + 1);
+// Holds the bytes in an in-memory file, opens it by trial and hands the
+// open file to `read`. The in-memory file has no extension, so every format
+// is tried in the registry's order; a target's seeds are files of its own
+// format, which the formats before it in that order refuse.
+inline int openAndRead(const std::uint8_t* data, std::size_t size, void (*read)(ZqFile*)) {
+  int fd = memfd_create("zq-fuzz-in", MFD_CLOEXEC);
   if (fd < 0) return 0;
-  bool written = !size || write(fd, data, size) == ssize_t(size);
-  close(fd);
-  if (written) {
+  if (size == 0 || write(fd, data, size) == ssize_t(size)) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
     int error = 0;
-    if (ZqFile* f = zqFileOpen(name.c_str(), &error)) {
+    if (ZqFile* f = zqFileOpen(name, &error)) {
       read(f);
       zqFileClose(f);
     }
   }
-  unlink(name.c_str());
+  close(fd);
   return 0;
 }
 

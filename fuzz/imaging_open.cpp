@@ -1,13 +1,10 @@
-// Opens any bytes as an image file through the registry (every registered
-// format is tried) and reads each described image, in the file's layout and
+// Opens any bytes, held in an in-memory file, through the registry (every
+// registered format is tried) and reads each described image, in the file's layout and
 // as packed RGB bytes.
-#include "imaging/zq.h"
+#include "imaging_fuzz_file.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,20 +26,5 @@ void readAll(ZqFile* f) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  int fd = memfd_create("zq-fuzz", MFD_CLOEXEC);
-  if (fd < 0) return 0;
-  if (size && write(fd, data, size) != ssize_t(size)) {
-    close(fd);
-    return 0;
-  }
-  char name[64];
-  std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-  int error = 0;
-  ZqFile* f = zqFileOpen(name, &error);
-  if (f) {
-    readAll(f);
-    zqFileClose(f);
-  }
-  close(fd);
-  return 0;
+  return zqfuzz::openAndRead(data, size, readAll);
 }

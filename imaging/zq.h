@@ -61,6 +61,9 @@ struct ZqFile {
 };
 
 // File interface.
+// The application registers AVI once at start-up, before opening any file,
+// so that it stands first in the trial order.
+void zqFormatAviRegister();
 ZqFile* zqFileOpen(const char* file_name, int* error);
 ZqFile* zqFileNew(const char* file_name, const char* format_name, int* error);
 void zqFileClose(ZqFile* file);
@@ -89,9 +92,11 @@ int zqColorModeToBitmap(int color_mode);
 int zqDataTypeSize(int data_type);
 const char* zqDataTypeName(int data_type);
 int zqColorModeIsValid(int color_mode, int data_type);
+// Values of one line; -1 when that count does not fit an int.
 int zqImageLineCount(int width, int color_mode);
 std::int64_t zqImageLineSize(int width, int color_mode, int data_type);
-// Bytes of a whole image; 0 for a negative size or an unknown data type.
+// Bytes of a whole image; 0 for a negative size or an unknown data type,
+// and -1 for a size beyond what 64 bits hold (never a wrapped value).
 std::int64_t zqImageDataSize(int width, int height, int color_mode, int data_type);
 std::int64_t zqFileLineSizeAligned(int width, int bits_per_pixel, int align);
 // 0 when width and height are positive and the image fits the library's

@@ -2,6 +2,7 @@
 // it with byte swapping when the file's order is not the processor's.
 #include "imaging/zq_binfile.h"
 
+#include "imaging/zq.h"
 #include "imaging/zq_binfile_modules.h"
 
 #include <cstdarg>
@@ -144,4 +145,31 @@ std::size_t zqBinFilePrintf(ZqBinFile* bfile, const char* format, ...) {
   }
   va_end(again);
   return written;
+}
+
+ZqBinFileBlock::~ZqBinFileBlock() {
+  std::free(data_);
+}
+
+unsigned char* ZqBinFileBlock::Reserve(std::size_t n) {
+  constexpr std::size_t kBlock = 65536;
+  if (used_ + n > capacity_) {
+    if (used_ && Flush()) return nullptr;
+    if (n > capacity_) {
+      std::size_t want = n > kBlock ? n : kBlock;
+      auto* grown = static_cast<unsigned char*>(std::realloc(data_, want));
+      if (!grown) return nullptr;
+      data_ = grown;
+      capacity_ = want;
+    }
+  }
+  return data_ + used_;
+}
+
+int ZqBinFileBlock::Flush() {
+  std::size_t n = used_;
+  used_ = 0;
+  if (n && (zqBinFileWrite(bfile_, data_, n, 1) != n || zqBinFileError(bfile_)))
+    return ZQ_ERR_ACCESS;
+  return ZQ_ERR_NONE;
 }

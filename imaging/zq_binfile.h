@@ -80,3 +80,27 @@ int zqBinFileAtEnd(ZqBinFile* bfile);
 // printf conventions; the whole text is written, however long.
 std::size_t zqBinFilePrintf(ZqBinFile* bfile, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+
+// Bytes a writer produces line by line, gathered into blocks of about
+// 64 KB and written together, so that short lines cost few system calls.
+// The owner writes nothing else to the stream until it has flushed.
+class ZqBinFileBlock {
+public:
+  explicit ZqBinFileBlock(ZqBinFile* bfile) : bfile_(bfile) {}
+  ~ZqBinFileBlock();
+  ZqBinFileBlock(const ZqBinFileBlock&) = delete;
+  ZqBinFileBlock& operator=(const ZqBinFileBlock&) = delete;
+
+  // Room for n bytes after those gathered, or null when a write failed or
+  // memory ran out (the writer then answers 2).
+  unsigned char* Reserve(std::size_t n);
+  // Keeps n of the reserved bytes.
+  void Commit(std::size_t n) { used_ += n; }
+  // Writes what was gathered; 0 or 2.
+  int Flush();
+
+private:
+  ZqBinFile* bfile_;
+  unsigned char* data_ = nullptr;
+  std::size_t used_ = 0, capacity_ = 0;
+};

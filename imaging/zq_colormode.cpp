@@ -1,6 +1,8 @@
-// Colour modes, data types and image sizes. Sizes are computed in 64 bits;
-// zqImageCheckSize is the single place that bounds them.
+// Colour modes, data types and image sizes. Every size product is checked
+// for overflow; zqImageCheckSize is the single place that bounds them.
 #include "imaging/zq.h"
+
+#include "imaging/zq_reason.h"
 
 namespace {
 struct DataTypeInfo {
@@ -40,7 +42,9 @@ int zqColorModeIsValid(int color_mode, int data_type) {
 }
 
 int zqImageLineCount(int width, int color_mode) {
-  return (color_mode & ZQ_PACKED) ? width * zqColorModeDepth(color_mode) : width;
+  if (!(color_mode & ZQ_PACKED)) return width;
+  int count;
+  return __builtin_mul_overflow(width, zqColorModeDepth(color_mode), &count) ? -1 : count;
 }
 
 std::int64_t zqImageLineSize(int width, int color_mode, int data_type) {
@@ -51,7 +55,12 @@ std::int64_t zqImageLineSize(int width, int color_mode, int data_type) {
 
 std::int64_t zqImageDataSize(int width, int height, int color_mode, int data_type) {
   if (width < 0 || height < 0) return 0;
-  return std::int64_t(zqColorModeDepth(color_mode)) * zqDataTypeSize(data_type) * width * height;
+  // Depth x type size is at most 40 and the width below 2^31, so only the
+  // last product can pass 64 bits.
+  std::int64_t line =
+      std::int64_t(zqColorModeDepth(color_mode)) * zqDataTypeSize(data_type) * width;
+  std::int64_t bytes;
+  return __builtin_mul_overflow(line, std::int64_t(height), &bytes) ? -1 : bytes;
 }
 
 std::int64_t zqFileLineSizeAligned(int width, int bits_per_pixel, int align) {
@@ -62,9 +71,12 @@ std::int64_t zqFileLineSizeAligned(int width, int bits_per_pixel, int align) {
 }
 
 int zqImageCheckSize(int width, int height, int color_mode, int data_type) {
-  if (width <= 0 || height <= 0 || zqDataTypeSize(data_type) == 0) return ZQ_ERR_DATA;
+  if (width <= 0 || height <= 0) return zqFail(ZQ_ERR_DATA, "width or height not positive");
+  if (zqDataTypeSize(data_type) == 0) return zqFail(ZQ_ERR_DATA, "unknown data type");
   std::int64_t bytes = zqImageDataSize(width, height, color_mode, data_type);
-  return bytes > 0 && bytes <= ZQ_MAX_IMAGE_BYTES ? ZQ_ERR_NONE : ZQ_ERR_DATA;
+  if (bytes < 0 || bytes > ZQ_MAX_IMAGE_BYTES)
+    return zqFail(ZQ_ERR_DATA, "image beyond the size limit");
+  return ZQ_ERR_NONE;
 }
 
 unsigned int zqColorEncode(int red, int green, int blue) {

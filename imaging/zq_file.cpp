@@ -8,6 +8,7 @@
 #include "imaging/zq_counter.h"
 #include "imaging/zq_format.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -49,10 +50,11 @@ void setBinaryPalette(ZqFile* f) {
 }
 
 int readData(ZqFile* f, void* data) {
-  if (!data) return ZQ_ERR_DATA;
+  if (!data) return zqFail(ZQ_ERR_DATA, "no buffer");
   if (!zqColorModeIsValid(f->user_color_mode, f->user_data_type) ||
-      zqDataTypeSize(f->user_data_type) == 0 || !zqFileCheckConversion(f))
-    return ZQ_ERR_DATA;
+      zqDataTypeSize(f->user_data_type) == 0)
+    return zqFail(ZQ_ERR_DATA, "caller's colour mode and data type do not go together");
+  if (!zqFileCheckConversion(f)) return zqFail(ZQ_ERR_DATA, "conversion not possible");
   f->gray_map_active = 0;
   if ((f->file_color_mode & 0xFF) == ZQ_GRAY && f->file_data_type == ZQ_BYTE)
     zqFilePrepareGrayMap(f);
@@ -65,6 +67,7 @@ int readData(ZqFile* f, void* data) {
 ZqFile* zqFileOpen(const char* file_name, int* error) {
   int dummy;
   if (!error) error = &dummy;
+  zqFailClear();
   ZqFileFormat* format = zqFormatOpen(file_name, error);
   if (!format) return nullptr;
   fileInit(format);
@@ -74,6 +77,7 @@ ZqFile* zqFileOpen(const char* file_name, int* error) {
 ZqFile* zqFileNew(const char* file_name, const char* format_name, int* error) {
   int dummy;
   if (!error) error = &dummy;
+  zqFailClear();
   ZqFileFormat* format = zqFormatNew(file_name, format_name, error);
   if (!format) return nullptr;
   fileInit(format);
@@ -97,7 +101,8 @@ void zqFileClose(ZqFile* file) {
 
 int zqFileReadImageInfo(ZqFile* f, int index, int* width, int* height, int* color_mode,
                         int* data_type) {
-  if (index < 0 || index >= f->image_count) return ZQ_ERR_DATA;
+  zqFailClear();
+  if (index < 0 || index >= f->image_count) return zqFail(ZQ_ERR_DATA, "image index out of range");
   if (index != f->current_image || f->current_image == -1) {
     f->packed_bits = 0;
     f->type_switch = 0;
@@ -106,10 +111,12 @@ int zqFileReadImageInfo(ZqFile* f, int index, int* width, int* height, int* colo
     f->current_image = -1;
     int err = zqFormatOf(f)->ReadImageInfo(index);
     if (err) return err;
-    if (!zqColorModeIsValid(f->file_color_mode, f->file_data_type) ||
-        zqImageCheckSize(f->width, f->height, f->file_color_mode, f->file_data_type) ||
-        f->palette_count < 0 || f->palette_count > 256)
+    if (!zqColorModeIsValid(f->file_color_mode, f->file_data_type))
+      return zqFail(ZQ_ERR_DATA, "file's colour mode and data type do not go together");
+    if (zqImageCheckSize(f->width, f->height, f->file_color_mode, f->file_data_type))
       return ZQ_ERR_DATA;
+    if (f->palette_count < 0 || f->palette_count > 256)
+      return zqFail(ZQ_ERR_DATA, "palette count out of range");
     int space = f->file_color_mode & 0xFF;
     if (space == ZQ_BINARY) setBinaryPalette(f);
     if (space == ZQ_MAP) {
@@ -131,7 +138,8 @@ int zqFileReadImageInfo(ZqFile* f, int index, int* width, int* height, int* colo
 }
 
 int zqFileReadImageData(ZqFile* f, void* data, int convert_to_bitmap, int color_mode_flags) {
-  if (f->current_image == -1) return ZQ_ERR_DATA;
+  zqFailClear();
+  if (f->current_image == -1) return zqFail(ZQ_ERR_DATA, "no image described");
   f->user_color_mode = f->file_color_mode;
   f->user_data_type = f->file_data_type;
   if (convert_to_bitmap) {
@@ -143,7 +151,8 @@ int zqFileReadImageData(ZqFile* f, void* data, int convert_to_bitmap, int color_
 }
 
 int zqFileReadImageDataAs(ZqFile* f, void* data, int color_mode, int data_type) {
-  if (f->current_image == -1) return ZQ_ERR_DATA;
+  zqFailClear();
+  if (f->current_image == -1) return zqFail(ZQ_ERR_DATA, "no image described");
   f->user_color_mode = color_mode;
   f->user_data_type = data_type;
   return readData(f, data);
@@ -174,9 +183,10 @@ int zqFileSetAttribute(ZqFile* f, const char* name, int data_type, int count, co
 }
 
 int zqFileWriteImageInfo(ZqFile* f, int width, int height, int color_mode, int data_type) {
-  if (!zqColorModeIsValid(color_mode, data_type) ||
-      zqImageCheckSize(width, height, color_mode, data_type))
-    return ZQ_ERR_DATA;
+  zqFailClear();
+  if (!zqColorModeIsValid(color_mode, data_type))
+    return zqFail(ZQ_ERR_DATA, "caller's colour mode and data type do not go together");
+  if (zqImageCheckSize(width, height, color_mode, data_type)) return ZQ_ERR_DATA;
   ZqFileFormat* format = zqFormatOf(f);
   int err = format->CanWriteImage(f->compression, color_mode, data_type);
   if (err) return err;
@@ -189,7 +199,10 @@ int zqFileWriteImageInfo(ZqFile* f, int width, int height, int color_mode, int d
 }
 
 int zqFileWriteImageData(ZqFile* f, const void* data) {
-  if (!data || f->width <= 0 || !zqFileCheckConversion(f)) return ZQ_ERR_DATA;
+  zqFailClear();
+  if (!data) return zqFail(ZQ_ERR_DATA, "no buffer");
+  if (f->width <= 0) return zqFail(ZQ_ERR_DATA, "no image described");
+  if (!zqFileCheckConversion(f)) return zqFail(ZQ_ERR_DATA, "conversion not possible");
   int err = zqFileLineBufferInit(f);
   if (err) return err;
   return zqFormatOf(f)->WriteImageData(data);

@@ -2,6 +2,7 @@
 // registered on first use, open by trial (extension first, then the rest)
 // and creation by exact format name.
 #include "imaging/zq_format.h"
+#include "imaging/zq_reason.h"
 
 #include "imaging/zq_format_factories.h"
 
@@ -86,6 +87,7 @@ ZqFileFormat* zqFormatOpen(const char* file_name, int* error) {
       *error = object->Open(file_name);
       if (*error == ZQ_ERR_NONE) {
         std::free(ext);
+        zqFailClear();
         return object;
       }
       delete object;
@@ -101,11 +103,14 @@ ZqFileFormat* zqFormatOpen(const char* file_name, int* error) {
     ZqFileFormat* object = g_factories[i]();
     if (!object) continue;
     *error = object->Open(file_name);
-    if (*error == ZQ_ERR_NONE) return object;
+    if (*error == ZQ_ERR_NONE) {
+      zqFailClear();
+      return object;
+    }
     delete object;
     if (*error == ZQ_ERR_OPEN || *error == ZQ_ERR_ACCESS) return nullptr;
   }
-  *error = ZQ_ERR_FORMAT;
+  *error = zqFail(ZQ_ERR_FORMAT, "no format recognises the file");
   return nullptr;
 }
 
@@ -114,7 +119,7 @@ ZqFileFormat* zqFormatNew(const char* file_name, const char* format_name, int* e
   if (!error) error = &dummy;
   ZqFileFormat* object = zqFormatFind(format_name);
   if (!object) {
-    *error = ZQ_ERR_FORMAT;
+    *error = zqFail(ZQ_ERR_FORMAT, "no format of that name");
     return nullptr;
   }
   *error = object->New(file_name);

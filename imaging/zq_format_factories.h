@@ -18,7 +18,3 @@ ZqFileFormat* zqFormatTgaCreate();
 ZqFileFormat* zqFormatPnmCreate();
 ZqFileFormat* zqFormatIcoCreate();
 ZqFileFormat* zqFormatKrnCreate();
-
-// The application registers AVI once at start-up, before opening any file,
-// so that it stands first in the trial order.
-void zqFormatAviRegister();

@@ -22,6 +22,17 @@ void zqFileLineBufferWrite(ZqFile* file, const void* data, int line, int plane);
 // uses it skips zqFileLineBufferRead for that line.
 unsigned char* zqFileLineBufferDirect(ZqFile* file, void* data, int line, int plane);
 
+// Where line `line` of the caller's buffer can be written from as it is,
+// when zqFileLineBufferWrite would only copy it (same layout up to line
+// order, nothing to pack or switch); null otherwise. A format that uses it
+// skips zqFileLineBufferWrite for that line.
+const unsigned char* zqFileLineBufferSource(const ZqFile* file, const void* data, int line,
+                                            int plane);
+
+// Copies `width` pixels of `step` bytes (3 or 4) from in to out with the
+// first and third bytes exchanged (RGB to BGR and back); in may be out.
+void zqLineSwapRedBlue(const unsigned char* in, unsigned char* out, int width, int step);
+
 // The steps of a transfer, on the line buffer.
 void zqFileLineBufferUnpackBits(ZqFile* file);
 void zqFileLineBufferPackBits(ZqFile* file);

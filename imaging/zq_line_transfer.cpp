@@ -295,3 +295,31 @@ unsigned char* zqFileLineBufferDirect(ZqFile* f, void* data, int line, int plane
   return static_cast<unsigned char*>(data) +
          (targetLine(f, line) + std::size_t(plane) * std::size_t(f->height)) * size;
 }
+
+const unsigned char* zqFileLineBufferSource(const ZqFile* f, const void* data, int line,
+                                            int plane) {
+  if (line < 0 || line >= f->height || f->packed_bits || f->type_switch) return nullptr;
+  if (f->user_data_type != f->file_data_type ||
+      (f->user_color_mode & 0x3FF) != (f->file_color_mode & 0x3FF))
+    return nullptr;
+  std::size_t size = std::size_t(f->line_size);
+  return static_cast<const unsigned char*>(data) +
+         (targetLine(f, line) + std::size_t(plane) * std::size_t(f->height)) * size;
+}
+
+void zqLineSwapRedBlue(const unsigned char* in, unsigned char* out, int width, int step) {
+  if (in == out) {
+    for (int x = 0; x < width; ++x, out += step) {
+      unsigned char red = out[0];
+      out[0] = out[2];
+      out[2] = red;
+    }
+    return;
+  }
+  for (int x = 0; x < width; ++x, in += step, out += step) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+    if (step == 4) out[3] = in[3];
+  }
+}

@@ -1,6 +1,7 @@
 // GIF encode and decode of 1024 x 768 palette pictures and BMP write and read
 // of 4096 x 4096 RGB pictures, through the library and through Pillow
-// (timed inside Python, so its start-up is excluded). The GIF cases also
+// (timed inside Python, so its start-up is excluded; Pillow's decoding ends
+// with its own loaded image, without a copy out of it). The GIF cases also
 // report the file size each writer produces for the same picture and palette.
 #include "imaging/zq.h"
 
@@ -88,19 +89,31 @@ int zqRead(const std::string& name, std::vector<unsigned char>& out, int mode) {
   return err;
 }
 
-// Seconds per operation measured by Pillow inside one Python process.
-double pillowSeconds(const std::string& setup, const std::string& op, int n) {
+// Seconds per operation measured by Pillow inside one Python process: the
+// median of five timings of n operations each, in elapsed time (returned)
+// and in the process's processor time (in *cpu), which a loaded machine
+// disturbs less.
+double pillowSeconds(const std::string& setup, const std::string& op, int n, double* cpu) {
   std::string script = benchDir() + "/pil.py";
-  std::ofstream(script) << "import timeit\nfrom PIL import Image\n"
-                        << setup << "\nf = lambda: " << op
-                        << "\nprint(min(timeit.repeat(f, number=" << n << ", repeat=3)) / " << n
-                        << ")\n";
+  std::ofstream(script) << "import statistics, time, timeit\nfrom PIL import Image\n"
+                        << setup << "\ndef f():\n  " << op << "\nfor clock in (time.perf_counter, "
+                        << "time.process_time):\n  print(statistics.median(timeit.repeat(f, "
+                        << "timer=clock, number=" << n << ", repeat=5)) / " << n << ")\n";
   FILE* p = popen(("/usr/bin/python3 " + script).c_str(), "r");
   if (!p) return -1;
   double seconds = -1;
-  if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+  if (std::fscanf(p, "%lf %lf", &seconds, cpu) != 2) seconds = -1;
   pclose(p);
   return seconds;
+}
+
+// Pillow's figures: elapsed time as the manual time, processor time as a
+// counter in milliseconds.
+void reportPillow(benchmark::State& state, double seconds, double cpu) {
+  if (seconds <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+  for (auto _ : state)
+    state.SetIterationTime(seconds);
+  state.counters["cpu_ms"] = cpu * 1000;
 }
 
 std::string pillowGifSetup() {
@@ -129,10 +142,9 @@ void BM_GifEncodeZq(benchmark::State& state) {
 
 void BM_GifEncodePillow(benchmark::State& state) {
   std::string name = benchDir() + "/pil.gif";
-  double t = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 20);
-  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(t);
+  double cpu = 0;
+  double t = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 20, &cpu);
+  reportPillow(state, t, cpu);
   state.counters["bytes"] = double(fileSize(name));
 }
 
@@ -147,11 +159,11 @@ void BM_GifDecodeZq(benchmark::State& state) {
 
 void BM_GifDecodePillow(benchmark::State& state) {
   std::string name = benchDir() + "/pil_src.gif";
-  double made = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 1);
-  double t = made > 0 ? pillowSeconds("", "Image.open('" + name + "').tobytes()", 20) : -1;
-  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(t);
+  double cpu = 0;
+  double made = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 1, &cpu);
+  double t =
+      made > 0 ? pillowSeconds("", "im = Image.open('" + name + "'); im.load()", 20, &cpu) : -1;
+  reportPillow(state, t, cpu);
 }
 
 void BM_BmpWriteZq(benchmark::State& state) {
@@ -165,12 +177,11 @@ void BM_BmpWriteZq(benchmark::State& state) {
 void BM_BmpWritePillow(benchmark::State& state) {
   std::string raw = benchDir() + "/bmp.raw", name = benchDir() + "/pil.bmp";
   writeRaw(raw, bmpPicture());
+  double cpu = 0;
   double t =
       pillowSeconds("im = Image.frombytes('RGB', (4096, 4096), open('" + raw + "', 'rb').read())",
-                    "im.save('" + name + "')", 3);
-  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(t);
+                    "im.save('" + name + "')", 3, &cpu);
+  reportPillow(state, t, cpu);
 }
 
 void BM_BmpReadZq(benchmark::State& state) {
@@ -184,10 +195,9 @@ void BM_BmpReadZq(benchmark::State& state) {
 void BM_BmpReadPillow(benchmark::State& state) {
   std::string name = benchDir() + "/zq_src.bmp";
   zqWrite(name, "BMP", bmpPicture(), kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr);
-  double t = pillowSeconds("", "Image.open('" + name + "').tobytes()", 3);
-  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(t);
+  double cpu = 0;
+  double t = pillowSeconds("", "im = Image.open('" + name + "'); im.load()", 3, &cpu);
+  reportPillow(state, t, cpu);
 }
 
 double fastest(const std::vector<double>& v) {

@@ -1,6 +1,7 @@
 // Read and write of a 4096 x 4096 RGB picture as PNM, TGA, PCX, SGI and
 // Sun raster through the imaging library, and the same files through
-// Pillow (timed inside Python, start-up excluded, reported as manual time).
+// Pillow (timed inside Python, start-up excluded, the median of five runs
+// reported as manual time; decoding ends with Pillow's loaded image).
 // KRN and OML have no counterpart in Pillow.
 #include "imaging/zq.h"
 
@@ -101,15 +102,32 @@ void BM_ReadOurs(benchmark::State& state, const Format* f) {
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
-double pillowSeconds(const std::string& code) {
-  std::string command =
-      "/usr/bin/python3 -c \"import timeit\nfrom PIL import Image\n" + code + "\"";
+// Runs Pillow code that defines f(); the median of five runs of f in
+// elapsed time (returned) and in processor time (in *cpu), which a loaded
+// machine disturbs less.
+double pillowSeconds(const std::string& code, double* cpu) {
+  std::string command = "/usr/bin/python3 -c \"import statistics, time, timeit\nfrom PIL import "
+                        "Image\n" +
+                        code +
+                        "\nfor clock in (time.perf_counter, time.process_time):\n"
+                        "  print(statistics.median(timeit.repeat(f, timer=clock, number=1, "
+                        "repeat=5)))\"";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;
   double seconds = -1;
-  if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+  if (std::fscanf(p, "%lf %lf", &seconds, cpu) != 2) seconds = -1;
   pclose(p);
   return seconds;
+}
+
+// Pillow's figures: elapsed time as the manual time, processor time as a
+// counter in milliseconds.
+void reportPillow(benchmark::State& state, double seconds, double cpu) {
+  if (seconds <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+  for (auto _ : state)
+    state.SetIterationTime(seconds);
+  state.counters["cpu_ms"] = cpu * 1000;
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
 void BM_ReadPillow(benchmark::State& state, const Format* f) {
@@ -118,13 +136,11 @@ void BM_ReadPillow(benchmark::State& state, const Format* f) {
     state.SkipWithError("write failed");
     return;
   }
-  double t = pillowSeconds("def f():\n  im = Image.open('" + name +
-                           "'); im.load(); im.convert('RGB')\n"
-                           "print(min(timeit.repeat(f, number=1, repeat=5)))");
-  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(t);
-  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  // The files are RGB, which Pillow loads as its own RGB image: no
+  // conversion or copy follows the decoding.
+  double cpu = 0;
+  double t = pillowSeconds("def f():\n  im = Image.open('" + name + "'); im.load()", &cpu);
+  reportPillow(state, t, cpu);
 }
 
 void BM_WritePillow(benchmark::State& state, const Format* f) {
@@ -135,13 +151,11 @@ void BM_WritePillow(benchmark::State& state, const Format* f) {
     return;
   }
   std::string out = dir() + "/pillow_" + f->label + "." + f->ext;
-  double t =
-      pillowSeconds("im = Image.open('" + src + "'); im.load()\nf = lambda: im.save('" + out +
-                    "', " + f->pillow_save + ")\nprint(min(timeit.repeat(f, number=1, repeat=5)))");
-  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(t);
-  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  double cpu = 0;
+  double t = pillowSeconds("im = Image.open('" + src + "'); im.load()\nf = lambda: im.save('" +
+                               out + "', " + f->pillow_save + ")",
+                           &cpu);
+  reportPillow(state, t, cpu);
 }
 
 int registerAll() {

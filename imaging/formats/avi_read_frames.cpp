@@ -7,6 +7,7 @@
 #include "imaging/zq_attrib.h"
 #include "imaging/zq_counter.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <climits>
 #include <cstdlib>
@@ -52,7 +53,7 @@ int ZqFormatAvi::ReadImageInfo(int index) {
   if (h.biSize < sizeof h || h.biSize > DWORD(size) || h.biWidth <= 0 || h.biHeight == 0 ||
       h.biHeight == INT_MIN || bits == 0) {
     std::free(format);
-    return ZQ_ERR_DATA;
+    return zqFail(ZQ_ERR_DATA, "frame format header out of range");
   }
   width = h.biWidth;
   height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
@@ -67,7 +68,7 @@ int ZqFormatAvi::ReadImageInfo(int index) {
     // The palette must lie inside the format.
     if (std::uint64_t(h.biSize) + 4 * std::uint64_t(palette_count) > std::uint64_t(size)) {
       std::free(format);
-      return ZQ_ERR_DATA;
+      return zqFail(ZQ_ERR_DATA, "palette beyond the frame format");
     }
     const unsigned char* q = format + h.biSize;
     for (int i = 0; i < palette_count; ++i)

@@ -3,6 +3,7 @@
 #include "imaging/formats/bmp_format.h"
 #include "imaging/zq.h"
 #include "imaging/zq_binfile.h"
+#include "imaging/zq_reason.h"
 
 #include <utility>
 
@@ -69,7 +70,7 @@ void zqBmpPixelsFromRgb(unsigned char* p, int width, int bits, const std::uint32
 
 int zqFormatWritePaletteBGRA(ZqBinFile* f, const unsigned int* palette, int count) {
   unsigned char entries[1024];
-  if (count < 0 || count > 256) return ZQ_ERR_DATA;
+  if (count < 0 || count > 256) return zqFail(ZQ_ERR_DATA, "palette count out of range");
   for (int i = 0; i < count; ++i) {
     zqColorDecode(&entries[4 * i + 2], &entries[4 * i + 1], &entries[4 * i], palette[i]);
     entries[4 * i + 3] = 0;

@@ -5,6 +5,7 @@
 #include "imaging/zq_counter.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <climits>
 #include <cstdint>
@@ -99,20 +100,22 @@ int ZqFormatBmp::ReadImageInfo(int) {
   int top_down = h < 0;
   if (top_down) h = -h;
   // Zero, negative and INT_MIN sizes are refused here, before any product.
-  if (w <= 0 || h <= 0 || w > INT_MAX || h > INT_MAX) return ZQ_ERR_DATA;
+  if (w <= 0 || h <= 0 || w > INT_MAX || h > INT_MAX)
+    return zqFail(ZQ_ERR_DATA, "size out of range");
   width = int(w), height = int(h);
   unsigned planes, bits;
   if (readU16(f, &planes) || readU16(f, &bits)) return ZQ_ERR_ACCESS;
   bit_count = int(bits);
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-    return ZQ_ERR_DATA;
-  if (bmp_compression == ZQ_BMP_BITFIELDS && bits != 16 && bits != 32) return ZQ_ERR_DATA;
+    return zqFail(ZQ_ERR_DATA, "bit count");
+  if (bmp_compression == ZQ_BMP_BITFIELDS && bits != 16 && bits != 32)
+    return zqFail(ZQ_ERR_DATA, "bit fields of neither 16 nor 32 bits");
   if ((bmp_compression == ZQ_BMP_RLE8 && bits != 8) ||
       (bmp_compression == ZQ_BMP_RLE4 && bits != 4))
-    return ZQ_ERR_DATA;
+    return zqFail(ZQ_ERR_DATA, "run-length coding of another bit count");
   // A top-down bitmap cannot be run-length coded.
   if (top_down && (bmp_compression == ZQ_BMP_RLE8 || bmp_compression == ZQ_BMP_RLE4))
-    return ZQ_ERR_DATA;
+    return zqFail(ZQ_ERR_DATA, "top-down run-length bitmap");
   packed_bits = 0;
   if (bits <= 8) {
     file_color_mode = ZQ_MAP;
@@ -124,7 +127,7 @@ int ZqFormatBmp::ReadImageInfo(int) {
   }
   if (top_down) file_color_mode |= ZQ_TOPDOWN;
   std::int64_t stored = zqFileLineSizeAligned(width, bit_count, 4);
-  if (stored > INT_MAX / 4) return ZQ_ERR_DATA;
+  if (stored > INT_MAX / 4) return zqFail(ZQ_ERR_DATA, "line beyond the size limit");
   line_bytes = int(stored);
   // Run-length lines may fill the stored line's padding: up to 7 pixels.
   line_extra = 8;
@@ -142,12 +145,12 @@ int ZqFormatBmp::ReadImageInfo(int) {
       zqFileSetAttribute(this, "YResolution", ZQ_FLOAT, 1, &y);
       zqFileSetAttribute(this, "ResolutionUnit", ZQ_BYTE, 4, "DPC");
     }
-    if (used > 256) return ZQ_ERR_DATA;
+    if (used > 256) return zqFail(ZQ_ERR_DATA, "more than 256 colours used");
     if (bits <= 8 && used && int(used) < palette_count) palette_count = int(used);
     if (bmp_compression == ZQ_BMP_BITFIELDS) {
       for (std::uint32_t& m : masks)
         if (readU32(f, &m)) return ZQ_ERR_ACCESS;
-      if (!masks[0] || !masks[1] || !masks[2]) return ZQ_ERR_DATA;
+      if (!masks[0] || !masks[1] || !masks[2]) return zqFail(ZQ_ERR_DATA, "bit field mask zero");
     }
   }
   for (int i = 0; i < 3; ++i)
@@ -166,7 +169,8 @@ int ZqFormatBmp::ReadImageInfo(int) {
 
 int ZqFormatBmp::ReadImageData(void* data) {
   // The stored line may be longer than the file layout's line.
-  if (line_bytes > line_size + line_extra) return ZQ_ERR_DATA;
+  if (line_bytes > line_size + line_extra)
+    return zqFail(ZQ_ERR_DATA, "stored line longer than the line buffer");
   zqCounterTotal(counter, height, "Reading BMP...");
   zqBinFileSeekBegin(bin_file, data_offset);
   ZqBmpRleState rle = {0, 0, 0};

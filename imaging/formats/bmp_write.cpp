@@ -115,21 +115,37 @@ int ZqFormatBmp::WriteImageInfo() {
 int ZqFormatBmp::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing BMP...");
   int meaningful = int(zqFileLineSizeAligned(width, bit_count, 1));
+  ZqBinFileBlock block(bin_file);
   for (int i = 0; i < height; ++i) {
-    zqFileLineBufferWrite(this, data, i, 0);
-    int err;
+    // A caller's line of the file's layout is reordered straight from its
+    // buffer, without a copy first.
+    const unsigned char* source = zqFileLineBufferSource(this, data, i, 0);
+    if (!source || bit_count != 24 || bmp_compression == ZQ_BMP_RLE8)
+      zqFileLineBufferWrite(this, data, i, 0);
+    int err = ZQ_ERR_NONE;
     if (bmp_compression == ZQ_BMP_RLE8) {
       unsigned char* coded = line_buffer + line_size;
       int n = zqBmpRleEncodeLine(line_buffer, width, coded);
       err = put(bin_file, coded, std::size_t(n));
+    } else if (unsigned char* out = block.Reserve(std::size_t(line_bytes))) {
+      if (bit_count == 24 && source) {
+        zqLineSwapRedBlue(source, out, width, 3);
+      } else {
+        zqBmpPixelsFromRgb(line_buffer, width, bit_count, masks, shifts);
+        std::memcpy(out, line_buffer, std::size_t(meaningful));
+      }
+      std::memset(out + meaningful, 0, std::size_t(line_bytes - meaningful));
+      block.Commit(std::size_t(line_bytes));
     } else {
-      zqBmpPixelsFromRgb(line_buffer, width, bit_count, masks, shifts);
-      std::memset(line_buffer + meaningful, 0, std::size_t(line_bytes - meaningful));
-      err = put(bin_file, line_buffer, std::size_t(line_bytes));
+      err = ZQ_ERR_ACCESS;
     }
     if (err) return ZQ_ERR_ACCESS;
-    if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
+    if (!zqCounterInc(counter)) {
+      block.Flush();
+      return ZQ_ERR_STOPPED;
+    }
   }
+  if (block.Flush()) return ZQ_ERR_ACCESS;
   if (bmp_compression == ZQ_BMP_RLE8) {
     // The headers hold the coded sizes, not those of stored lines.
     std::int64_t end = zqBinFilePosition(bin_file);

@@ -6,6 +6,7 @@
 #include "imaging/zq_counter.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -218,7 +219,7 @@ int ZqFormatGif::readDescriptor() {
 }
 
 int ZqFormatGif::ReadImageInfo(int index) {
-  if (index < 0 || index >= image_count) return ZQ_ERR_DATA;
+  if (index < 0 || index >= image_count) return zqFail(ZQ_ERR_DATA, "image index out of range");
   zqAttribTableRemoveAll(attributes);
   unsigned short sw = static_cast<unsigned short>(screen_width),
                  sh = static_cast<unsigned short>(screen_height);

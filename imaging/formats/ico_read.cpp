@@ -5,6 +5,7 @@
 #include "imaging/zq_counter.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <climits>
 #include <cstdlib>
@@ -72,7 +73,7 @@ int ZqFormatIco::Open(const char* file_name) {
 }
 
 int ZqFormatIco::ReadImageInfo(int index) {
-  if (index < 0 || index >= image_count) return ZQ_ERR_DATA;
+  if (index < 0 || index >= image_count) return zqFail(ZQ_ERR_DATA, "image index out of range");
   ZqBinFile* f = bin_file;
   zqBinFileSeekBegin(f, offsets[index]);
   std::uint32_t header = 0;
@@ -82,16 +83,16 @@ int ZqFormatIco::ReadImageInfo(int index) {
       readValue(f, &bits))
     return ZQ_ERR_ACCESS;
   // Images stored in other forms (PNG) have no bitmap header.
-  if (header != 40) return ZQ_ERR_DATA;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return ZQ_ERR_DATA;
+  if (header != 40) return zqFail(ZQ_ERR_DATA, "image without a 40-byte bitmap header");
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return zqFail(ZQ_ERR_DATA, "bit count");
   int h = h2 / 2;
-  if (w <= 0 || h <= 0) return ZQ_ERR_DATA;
+  if (w <= 0 || h <= 0) return zqFail(ZQ_ERR_DATA, "size out of range");
   width = w, height = h, bit_count = bits;
   file_data_type = ZQ_BYTE;
   packed_bits = 0;
   std::int64_t stored = zqFileLineSizeAligned(width, bit_count, 4);
   std::int64_t mask_line = zqFileLineSizeAligned(width, 1, 4);
-  if (stored > INT_MAX / 4) return ZQ_ERR_DATA;
+  if (stored > INT_MAX / 4) return zqFail(ZQ_ERR_DATA, "line beyond the size limit");
   line_bytes = int(stored);
   line_extra = 4;
   zqBinFileSeekCurrent(f, 16);
@@ -119,7 +120,8 @@ int ZqFormatIco::ReadImageInfo(int index) {
 }
 
 int ZqFormatIco::ReadImageData(void* data) {
-  if (line_bytes > line_size + line_extra) return ZQ_ERR_DATA;
+  if (line_bytes > line_size + line_extra)
+    return zqFail(ZQ_ERR_DATA, "stored line longer than the line buffer");
   zqCounterTotal(counter, height, "Reading ICO...");
   zqBinFileSeekBegin(bin_file, pixels_at);
   for (int i = 0; i < height; ++i) {

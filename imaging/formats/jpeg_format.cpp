@@ -8,6 +8,7 @@
 #include "imaging/zq_counter.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -126,7 +127,7 @@ int ZqFormatJpeg::ReadImageInfo(int) {
     decompress.out_color_space = JCS_CMYK;
     invert = 1;
     break;
-  default: return ZQ_ERR_DATA;
+  default: return zqFail(ZQ_ERR_DATA, "colour space");
   }
   int auto_ycbcr = 1;
   zqAttribTableGetInt(attributes, "AutoYCbCr", &auto_ycbcr);
@@ -274,8 +275,9 @@ int ZqFormatJpeg::WriteImageData(const void* data) {
 
 int ZqFormatJpeg::CanWriteImage(const char* comp, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
-  if (space == ZQ_MAP || space == ZQ_LAB || space == ZQ_LUV || space == ZQ_XYZ) return ZQ_ERR_DATA;
-  if (data_type != ZQ_BYTE) return ZQ_ERR_DATA;
+  if (space == ZQ_MAP || space == ZQ_LAB || space == ZQ_LUV || space == ZQ_XYZ)
+    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
+  if (data_type != ZQ_BYTE) return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
   if (comp && comp[0] && !zqStrEqual(comp, "JPEG")) return ZQ_ERR_COMPRESSION;
   return ZQ_ERR_NONE;
 }

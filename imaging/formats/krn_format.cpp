@@ -7,6 +7,7 @@
 #include "imaging/zq_format.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -143,7 +144,7 @@ int ZqFormatKrn::ReadImageInfo(int) {
   if (!zqKrnReadInt(bin_file, &width) || !zqKrnReadInt(bin_file, &height) ||
       !zqKrnReadInt(bin_file, &flag))
     return ZQ_ERR_ACCESS;
-  if (flag != 0 && flag != 1) return ZQ_ERR_DATA;
+  if (flag != 0 && flag != 1) return zqFail(ZQ_ERR_DATA, "type flag neither 0 nor 1");
   file_data_type = flag ? ZQ_FLOAT : ZQ_INT;
   return ZQ_ERR_NONE;
 }
@@ -212,7 +213,7 @@ int ZqFormatKrn::WriteImageData(const void* data) {
 
 int ZqFormatKrn::CanWriteImage(const char* compression, int color_mode, int data_type) {
   if ((color_mode & 0xFF) != ZQ_GRAY || (data_type != ZQ_INT && data_type != ZQ_FLOAT))
-    return ZQ_ERR_DATA;
+    return zqFail(ZQ_ERR_DATA, "colour mode or data type the format cannot store");
   if (!compression || !compression[0] || zqStrEqual(compression, "NONE")) return ZQ_ERR_NONE;
   return ZQ_ERR_COMPRESSION;
 }

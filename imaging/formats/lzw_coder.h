@@ -28,6 +28,10 @@ struct ZqLzwState {
   int block_count;
   int block_next;
   unsigned char block[256];
+  // Whole sub-blocks waiting to be written (encoding), so that the stream
+  // sees one write per several blocks.
+  int output_count;
+  unsigned char output[16 * 256];
   std::uint32_t shift_data;
   unsigned char stack[4096];
   unsigned char suffix[4096];

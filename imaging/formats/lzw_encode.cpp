@@ -13,12 +13,22 @@ void clearHash(ZqLzwState* s) {
   std::memset(s->hash, 0xFF, sizeof s->hash);
 }
 
-int writeBlock(ZqLzwState* s, ZqBinFile* f) {
-  unsigned char count = static_cast<unsigned char>(s->block_count);
-  if (zqBinFileWrite(f, &count, 1, 1) != 1) return ZQ_ERR_ACCESS;
-  if (count && zqBinFileWrite(f, s->block, count, 1) != count) return ZQ_ERR_ACCESS;
-  s->block_count = 0;
+int flushOutput(ZqLzwState* s, ZqBinFile* f) {
+  std::size_t n = std::size_t(s->output_count);
+  s->output_count = 0;
+  if (n && zqBinFileWrite(f, s->output, n, 1) != n) return ZQ_ERR_ACCESS;
   return zqBinFileError(f) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
+}
+
+// Moves the current sub-block, with its count byte, to the output.
+int writeBlock(ZqLzwState* s, ZqBinFile* f) {
+  if (s->output_count + 1 + s->block_count > int(sizeof s->output) && flushOutput(s, f))
+    return ZQ_ERR_ACCESS;
+  s->output[s->output_count++] = static_cast<unsigned char>(s->block_count);
+  std::memcpy(s->output + s->output_count, s->block, std::size_t(s->block_count));
+  s->output_count += s->block_count;
+  s->block_count = 0;
+  return ZQ_ERR_NONE;
 }
 
 int addByte(ZqLzwState* s, ZqBinFile* f, unsigned char byte) {
@@ -39,6 +49,7 @@ int zqLzwOutputCode(ZqLzwState* s, ZqBinFile* f, int code) {
     s->shift_data = 0;
     if (s->block_count > 0 && writeBlock(s, f)) return ZQ_ERR_ACCESS;
     if (writeBlock(s, f)) return ZQ_ERR_ACCESS; // the zero-length closing sub-block
+    if (flushOutput(s, f)) return ZQ_ERR_ACCESS;
   } else {
     s->shift_data |= std::uint32_t(code) << s->shift_state;
     s->shift_state += s->running_bits;
@@ -69,6 +80,7 @@ int zqLzwEncodeStart(ZqLzwState* s, ZqBinFile* f) {
   s->shift_state = 0;
   s->shift_data = 0;
   s->block_count = 0;
+  s->output_count = 0;
   return zqLzwOutputCode(s, f, s->clear_code);
 }
 

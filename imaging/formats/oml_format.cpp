@@ -6,6 +6,7 @@
 #include "imaging/zq_format.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -97,18 +98,19 @@ int ZqFormatOml::New(const char* file_name) {
 int ZqFormatOml::ReadImageInfo(int) {
   zqBinFileSeekBegin(bin_file, palette_start);
   // A palette holds 256 colours at most, and each index must be one of them.
-  if (color_count < 0 || color_count > 256) return ZQ_ERR_DATA;
+  if (color_count < 0 || color_count > 256) return zqFail(ZQ_ERR_DATA, "more than 256 colours");
   palette_count = color_count;
   for (int i = 0; i < color_count; ++i) {
     std::int64_t v[4];
     for (auto& x : v)
       if (!readNumber(bin_file, &x)) return ZQ_ERR_ACCESS;
-    if (v[0] >= 256) return ZQ_ERR_DATA;
+    if (v[0] >= 256) return zqFail(ZQ_ERR_DATA, "colour index beyond 255");
     palette[v[0]] = zqColorEncode(int(v[1] & 0xFF), int(v[2] & 0xFF), int(v[3] & 0xFF));
   }
   std::int64_t w, h;
   if (!readNumber(bin_file, &w) || !readNumber(bin_file, &h)) return ZQ_ERR_ACCESS;
-  if (w <= 0 || h <= 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return ZQ_ERR_DATA;
+  if (w <= 0 || h <= 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
+    return zqFail(ZQ_ERR_DATA, "size out of range");
   width = int(w);
   height = int(h);
   file_color_mode = ZQ_MAP | ZQ_TOPDOWN;
@@ -168,8 +170,9 @@ int ZqFormatOml::WriteImageData(const void* data) {
 // RGB image has no index to write.
 int ZqFormatOml::CanWriteImage(const char* compression, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
-  if (space != ZQ_MAP && space != ZQ_GRAY && space != ZQ_BINARY) return ZQ_ERR_DATA;
-  if (data_type != ZQ_BYTE) return ZQ_ERR_DATA;
+  if (space != ZQ_MAP && space != ZQ_GRAY && space != ZQ_BINARY)
+    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
+  if (data_type != ZQ_BYTE) return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
   if (compression && compression[0] && !zqStrEqual(compression, "NONE")) return ZQ_ERR_COMPRESSION;
   return ZQ_ERR_NONE;
 }

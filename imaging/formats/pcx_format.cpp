@@ -6,6 +6,7 @@
 #include "imaging/zq_format.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstdint>
 #include <cstring>
@@ -77,7 +78,7 @@ int ZqFormatPcx::ReadImageInfo(int) {
   int xmin = u16(4), ymin = u16(6), xmax = u16(8), ymax = u16(10);
   width = xmax - xmin + 1;
   height = ymax - ymin + 1;
-  if (width <= 0 || height <= 0) return ZQ_ERR_DATA;
+  if (width <= 0 || height <= 0) return zqFail(ZQ_ERR_DATA, "xmax below xmin or ymax below ymin");
   if (xmin && ymin) {
     std::uint16_t xs = std::uint16_t(xmin), ys = std::uint16_t(ymin);
     zqAttribTableSet(attributes, "XScreen", ZQ_USHORT, 1, &xs);
@@ -97,10 +98,11 @@ int ZqFormatPcx::ReadImageInfo(int) {
   // planes would not match the line transfer.
   bool known =
       (bpp == 1 && (planes == 1 || planes == 4)) || (bpp == 8 && (planes == 1 || planes == 3));
-  if (!known) return ZQ_ERR_DATA;
+  if (!known) return zqFail(ZQ_ERR_DATA, "bits and planes of no known layout");
   bits = bpp * planes;
   // The stored plane line must hold the pixels it claims.
-  if (std::int64_t(plane_bytes) * 8 < std::int64_t(width) * bpp) return ZQ_ERR_DATA;
+  if (std::int64_t(plane_bytes) * 8 < std::int64_t(width) * bpp)
+    return zqFail(ZQ_ERR_DATA, "plane line shorter than the width");
   total_bytes = plane_bytes * planes;
   line_extra = 2 + total_bytes;
   if (bits == 24) {
@@ -127,6 +129,12 @@ int ZqFormatPcx::ReadImageInfo(int) {
     std::memcpy(map, kPcxColors16, 48);
   } else {
     std::memcpy(map, header_palette, 48);
+    // A 1-bit header palette whose two entries are equal (all black, as
+    // some writers leave it) cannot mean a picture: black and white.
+    if (bits == 1 && std::memcmp(map, map + 3, 3) == 0) {
+      std::memset(map, 0, 3);
+      std::memset(map + 3, 255, 3);
+    }
   }
   for (int i = 0; i < palette_count; ++i)
     palette[i] = zqColorEncode(map[3 * i], map[3 * i + 1], map[3 * i + 2]);
@@ -204,9 +212,10 @@ int ZqFormatPcx::WriteImageInfo() {
     xs = *static_cast<const std::uint16_t*>(v);
   if (const void* v = zqAttribTableGetTyped(attributes, "YScreen", ZQ_USHORT, 1, &count))
     ys = *static_cast<const std::uint16_t*>(v);
-  if (xs + width - 1 > 65535 || ys + height - 1 > 65535) return ZQ_ERR_DATA;
+  if (xs + width - 1 > 65535 || ys + height - 1 > 65535)
+    return zqFail(ZQ_ERR_DATA, "size the format cannot store");
   plane_bytes = int(zqFileLineSizeAligned(width, bits / planes, 2));
-  if (plane_bytes > 65535) return ZQ_ERR_DATA;
+  if (plane_bytes > 65535) return zqFail(ZQ_ERR_DATA, "size the format cannot store");
   total_bytes = planes * plane_bytes;
   line_extra = (encoding || bits == 24) ? 3 * total_bytes + 2 : 2;
   int hdpi = 0, vdpi = 0;

@@ -8,6 +8,7 @@
 #include "imaging/zq_counter.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <csetjmp>
 #include <cstdlib>
@@ -216,7 +217,7 @@ int ZqFormatPng::ReadImageInfo(int) {
   png_uint_32 w = 0, h = 0;
   int bit_depth = 0, color_type = 0, interlace = 0;
   png_get_IHDR(png, info, &w, &h, &bit_depth, &color_type, &interlace, nullptr, nullptr);
-  if (w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return ZQ_ERR_DATA;
+  if (w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return zqFail(ZQ_ERR_DATA, "size out of range");
   width = int(w);
   height = int(h);
   int mode;
@@ -226,13 +227,15 @@ int ZqFormatPng::ReadImageInfo(int) {
   case PNG_COLOR_TYPE_PALETTE: mode = ZQ_MAP; break;
   case PNG_COLOR_TYPE_GRAY_ALPHA: mode = ZQ_GRAY | ZQ_ALPHA; break;
   case PNG_COLOR_TYPE_RGB_ALPHA: mode = ZQ_RGB | ZQ_ALPHA; break;
-  default: return ZQ_ERR_DATA;
+  default: return zqFail(ZQ_ERR_DATA, "colour type");
   }
   file_data_type = ZQ_BYTE;
   if (bit_depth == 16) {
     file_data_type = ZQ_USHORT;
     if (zqBinCPUByteOrder() == 0) png_set_swap(png);
-  } else if (bit_depth == 1) {
+  } else if (bit_depth == 1 && (mode & 0xFF) == ZQ_GRAY) {
+    // A 1-bit palette image keeps its two colours; it becomes black and
+    // white only when its palette is.
     mode = (mode & 0xFF00) | ZQ_BINARY;
   }
   mode |= ZQ_TOPDOWN;
@@ -269,7 +272,8 @@ int ZqFormatPng::ReadImageData(void* data) {
   image = nullptr;
   if (setjmp(png_jmpbuf(png))) return ZQ_ERR_ACCESS;
   std::size_t row_bytes = png_get_rowbytes(png, info);
-  if (row_bytes > std::size_t(line_size)) return ZQ_ERR_DATA;
+  if (row_bytes > std::size_t(line_size))
+    return zqFail(ZQ_ERR_DATA, "row longer than the line buffer");
   bool merge = pass_count > 1 && canMergeInCaller(this);
   if (pass_count > 1 && !merge) {
     // The caller's layout cannot hold the file's samples between passes:
@@ -325,8 +329,10 @@ int ZqFormatPng::ReadImageData(void* data) {
 
 int ZqFormatPng::CanWriteImage(const char* comp, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
-  if (space >= ZQ_CMYK && space <= ZQ_XYZ) return ZQ_ERR_DATA;
-  if (data_type != ZQ_BYTE && data_type != ZQ_USHORT) return ZQ_ERR_DATA;
+  if (space >= ZQ_CMYK && space <= ZQ_XYZ)
+    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
+  if (data_type != ZQ_BYTE && data_type != ZQ_USHORT)
+    return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
   if (comp && comp[0] && !zqStrEqual(comp, "DEFLATE")) return ZQ_ERR_COMPRESSION;
   return ZQ_ERR_NONE;
 }

@@ -8,6 +8,7 @@
 #include "imaging/zq_format.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -127,7 +128,7 @@ int ZqFormatPnm::ReadImageInfo(int) {
   if (!readInt(bin_file, &w) || !readInt(bin_file, &h)) return ZQ_ERR_ACCESS;
   if (kind != 0 && !readInt(bin_file, &m)) return ZQ_ERR_ACCESS;
   if (w <= 0 || h <= 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || m <= 0 || m > 65535)
-    return ZQ_ERR_DATA;
+    return zqFail(ZQ_ERR_DATA, "size or maximum out of range");
   width = int(w);
   height = int(h);
   max_value = int(m);
@@ -245,8 +246,13 @@ int ZqFormatPnm::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing PNM...");
   int count = zqImageLineCount(width, file_color_mode);
   bool wide = file_data_type == ZQ_USHORT;
+  ZqBinFileBlock block(bin_file);
   for (int line = 0; line < height; ++line) {
-    zqFileLineBufferWrite(this, data, line, 0);
+    // Binary 8-bit samples of the caller's own layout are taken from its
+    // buffer as they are.
+    const unsigned char* source =
+        magic >= '5' && !wide ? zqFileLineBufferSource(this, data, line, 0) : nullptr;
+    if (!source) zqFileLineBufferWrite(this, data, line, 0);
     if (magic <= '3') {
       // Printed whole-line into one text buffer: at most 6 characters a
       // sample, and a line end every 60 characters or so.
@@ -258,31 +264,49 @@ int ZqFormatPnm::WriteImageData(const void* data) {
         used += std::snprintf(text + used, sizeof text - used, "%d ", v);
         if (i == count - 1 || used > 60) {
           text[used++] = '\n';
-          if (zqBinFileWrite(bin_file, text, std::size_t(used), 1) != std::size_t(used))
-            return ZQ_ERR_ACCESS;
+          unsigned char* out = block.Reserve(std::size_t(used));
+          if (!out) return ZQ_ERR_ACCESS;
+          std::memcpy(out, text, std::size_t(used));
+          block.Commit(std::size_t(used));
           used = 0;
         }
       }
-    } else if (magic == '4') {
-      std::size_t bytes = (std::size_t(width) + 7) / 8;
-      for (std::size_t i = 0; i < bytes; ++i)
-        line_buffer[i] = (unsigned char)~line_buffer[i];
-      if (zqBinFileWrite(bin_file, line_buffer, bytes, 1) != bytes) return ZQ_ERR_ACCESS;
     } else {
-      if (zqBinFileWrite(bin_file, line_buffer, std::size_t(count), wide ? 2 : 1) !=
-          std::size_t(count))
-        return ZQ_ERR_ACCESS;
+      std::size_t bytes =
+          magic == '4' ? (std::size_t(width) + 7) / 8 : std::size_t(count) * (wide ? 2 : 1);
+      unsigned char* out = block.Reserve(bytes);
+      if (!out) return ZQ_ERR_ACCESS;
+      const unsigned char* in = source ? source : line_buffer;
+      if (magic == '4') {
+        for (std::size_t i = 0; i < bytes; ++i)
+          out[i] = (unsigned char)~in[i];
+      } else if (wide) {
+        // Most significant byte first.
+        for (std::size_t i = 0; i < bytes; i += 2) {
+          std::uint16_t v;
+          std::memcpy(&v, in + i, 2);
+          out[i] = (unsigned char)(v >> 8);
+          out[i + 1] = (unsigned char)v;
+        }
+      } else {
+        std::memcpy(out, in, bytes);
+      }
+      block.Commit(bytes);
     }
-    if (zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
-    if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
+    if (!zqCounterInc(counter)) {
+      block.Flush();
+      return ZQ_ERR_STOPPED;
+    }
   }
-  return ZQ_ERR_NONE;
+  return block.Flush();
 }
 
 int ZqFormatPnm::CanWriteImage(const char* compression, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
-  if (space != ZQ_RGB && space != ZQ_GRAY && space != ZQ_BINARY) return ZQ_ERR_DATA;
-  if (data_type != ZQ_BYTE && data_type != ZQ_USHORT) return ZQ_ERR_DATA;
+  if (space != ZQ_RGB && space != ZQ_GRAY && space != ZQ_BINARY)
+    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
+  if (data_type != ZQ_BYTE && data_type != ZQ_USHORT)
+    return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
   if (!compression || !compression[0] || zqStrEqual(compression, "NONE") ||
       zqStrEqual(compression, "ASCII"))
     return ZQ_ERR_NONE;

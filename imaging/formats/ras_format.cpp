@@ -6,6 +6,7 @@
 #include "imaging/zq_format.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstdint>
 #include <cstring>
@@ -89,7 +90,8 @@ int ZqFormatRas::ReadImageInfo(int) {
   std::uint32_t w, h, d, skip[2], mt, ml;
   if (!readU32(bin_file, &w) || !readU32(bin_file, &h) || !readU32(bin_file, &d))
     return ZQ_ERR_ACCESS;
-  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return ZQ_ERR_DATA;
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
+    return zqFail(ZQ_ERR_DATA, "size out of range");
   width = int(w);
   height = int(h);
   depth = int(d);
@@ -102,7 +104,7 @@ int ZqFormatRas::ReadImageInfo(int) {
   case 8: file_color_mode = ZQ_MAP; break;
   case 24: file_color_mode = ZQ_RGB | ZQ_PACKED; break;
   case 32: file_color_mode = ZQ_RGB | ZQ_PACKED | ZQ_ALPHA; break;
-  default: return ZQ_ERR_DATA;
+  default: return zqFail(ZQ_ERR_DATA, "depth");
   }
   file_color_mode |= ZQ_TOPDOWN;
   stored_line = int(zqFileLineSizeAligned(width, depth, 2));
@@ -117,11 +119,11 @@ int ZqFormatRas::ReadImageInfo(int) {
   data_start = 32 + std::int64_t(ml);
   if (depth > 8) return ZQ_ERR_NONE;
   if (ml > 0 && map_type != 0) {
-    if (ml > 768) return ZQ_ERR_DATA;
+    if (ml > 768) return zqFail(ZQ_ERR_DATA, "colour map beyond 768 bytes");
     unsigned char map[768];
     if (zqBinFileRead(bin_file, map, ml, 1) != ml) return ZQ_ERR_ACCESS;
     int n = int(ml / 3);
-    if (n == 0) return ZQ_ERR_DATA;
+    if (n == 0) return zqFail(ZQ_ERR_DATA, "colour map of no entries");
     for (int i = 0; i < n; ++i)
       palette[i] = map_type == 2 ? zqColorEncode(map[3 * i], map[3 * i + 1], map[3 * i + 2])
                                  : zqColorEncode(map[i], map[n + i], map[2 * n + i]);
@@ -223,7 +225,7 @@ int ZqFormatRas::WriteImageInfo() {
   stored_line = int(zqFileLineSizeAligned(width, depth, 2));
   line_extra = type == 2 ? 2 * stored_line + 2 : 2;
   std::int64_t length = std::int64_t(height) * stored_line;
-  if (length > 0xFFFFFFFFLL) return ZQ_ERR_DATA;
+  if (length > 0xFFFFFFFFLL) return zqFail(ZQ_ERR_DATA, "size the format cannot store");
   int entries = has_map ? palette_count : 0;
   std::uint32_t header[8] = {kRasMagic,
                              std::uint32_t(width),
@@ -293,7 +295,7 @@ int ZqFormatRas::WriteImageData(const void* data) {
   // Readers take the length field as the bytes of data that follow, so a
   // byte-encoded file holds its encoded length there.
   if (type == 2) {
-    if (encoded_length > 0xFFFFFFFFLL) return ZQ_ERR_DATA;
+    if (encoded_length > 0xFFFFFFFFLL) return zqFail(ZQ_ERR_DATA, "size the format cannot store");
     std::uint32_t length = std::uint32_t(encoded_length);
     zqBinFileSeekBegin(bin_file, 16);
     if (zqBinFileWrite(bin_file, &length, 1, 4) != 1) return ZQ_ERR_ACCESS;

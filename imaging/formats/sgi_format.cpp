@@ -7,6 +7,7 @@
 #include "imaging/zq_format.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -116,7 +117,7 @@ int ZqFormatSgi::ReadImageInfo(int) {
     name[n] = 0;
     zqAttribTableSet(attributes, "Description", ZQ_BYTE, n + 1, name);
   }
-  if (bpc != 1 && bpc != 2) return ZQ_ERR_DATA;
+  if (bpc != 1 && bpc != 2) return zqFail(ZQ_ERR_DATA, "bytes per channel neither 1 nor 2");
   bytes_per_channel = bpc;
   file_data_type = bpc == 2 ? ZQ_USHORT : ZQ_BYTE;
   width = dims[1];
@@ -128,7 +129,7 @@ int ZqFormatSgi::ReadImageInfo(int) {
     break;
   case 2: channels = 1; break;
   case 3: channels = dims[3]; break;
-  default: return ZQ_ERR_DATA;
+  default: return zqFail(ZQ_ERR_DATA, "dimension");
   }
   // Each colour map id holds as many channels as its colours need.
   switch (map_id) {
@@ -140,27 +141,27 @@ int ZqFormatSgi::ReadImageInfo(int) {
     else if (channels == 4)
       file_color_mode = ZQ_RGB | ZQ_ALPHA;
     else
-      return ZQ_ERR_DATA;
+      return zqFail(ZQ_ERR_DATA, "channels of no known colour mode");
     break;
   case 1:
   case 2:
-    if (channels != 1) return ZQ_ERR_DATA;
+    if (channels != 1) return zqFail(ZQ_ERR_DATA, "colour map id with more than one channel");
     file_color_mode = map_id == 1 ? ZQ_MAP : ZQ_GRAY;
     break;
   case 3:
-    if (channels != 3) return ZQ_ERR_DATA;
+    if (channels != 3) return zqFail(ZQ_ERR_DATA, "screen colour map without three channels");
     file_color_mode = ZQ_RGB;
     break;
-  default: return ZQ_ERR_DATA;
+  default: return zqFail(ZQ_ERR_DATA, "colour map id");
   }
   if (map_id == 1) {
-    if (bpc != 1) return ZQ_ERR_DATA;
+    if (bpc != 1) return zqFail(ZQ_ERR_DATA, "dithered colour map of 16-bit channels");
     static const int rg[8] = {0, 36, 73, 109, 146, 182, 218, 255};
     for (int i = 0; i < 256; ++i)
       palette[i] = zqColorEncode(rg[i & 7], rg[(i >> 3) & 7], (i >> 6) * 85);
     palette_count = 256;
   }
-  if (width <= 0 || height <= 0) return ZQ_ERR_DATA;
+  if (width <= 0 || height <= 0) return zqFail(ZQ_ERR_DATA, "width or height zero");
   zqBinFileSeekBegin(bin_file, 512);
   if (storage) {
     if (!AllocTables()) return ZQ_ERR_ACCESS;
@@ -251,7 +252,7 @@ int ZqFormatSgi::WriteImageInfo() {
   file_data_type = user_data_type;
   bytes_per_channel = file_data_type == ZQ_USHORT ? 2 : 1;
   channels = zqColorModeDepth(file_color_mode);
-  if (width > 65535 || height > 65535) return ZQ_ERR_DATA;
+  if (width > 65535 || height > 65535) return zqFail(ZQ_ERR_DATA, "size the format cannot store");
   unsigned char h[512] = {};
   h[0] = 474 >> 8;
   h[1] = 474 & 0xFF;
@@ -329,7 +330,7 @@ int ZqFormatSgi::WriteImageData(const void* data) {
                                reinterpret_cast<std::uint16_t*>(room))
                       : encode(line_buffer, width, room);
       std::int64_t at = zqBinFilePosition(bin_file);
-      if (at > 0xFFFFFFFFLL) return ZQ_ERR_DATA;
+      if (at > 0xFFFFFFFFLL) return zqFail(ZQ_ERR_DATA, "file beyond 4 GB");
       starts[plane * height + line] = std::uint32_t(at);
       lengths[plane * height + line] = std::uint32_t(units * bytes_per_channel);
       if (zqBinFileWrite(bin_file, room, std::size_t(units), bytes_per_channel) !=
@@ -355,8 +356,10 @@ int ZqFormatSgi::WriteImageData(const void* data) {
 
 int ZqFormatSgi::CanWriteImage(const char* compression, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
-  if (space != ZQ_RGB && space != ZQ_GRAY && space != ZQ_BINARY) return ZQ_ERR_DATA;
-  if (data_type != ZQ_BYTE && data_type != ZQ_USHORT) return ZQ_ERR_DATA;
+  if (space != ZQ_RGB && space != ZQ_GRAY && space != ZQ_BINARY)
+    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
+  if (data_type != ZQ_BYTE && data_type != ZQ_USHORT)
+    return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
   if (!compression || !compression[0] || zqStrEqual(compression, "NONE") ||
       zqStrEqual(compression, "RLE"))
     return ZQ_ERR_NONE;

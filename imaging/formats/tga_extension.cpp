@@ -3,6 +3,7 @@
 
 #include "imaging/zq_attrib.h"
 #include "imaging/zq_binfile.h"
+#include "imaging/zq_reason.h"
 
 #include <cmath>
 #include <cstdio>
@@ -116,7 +117,7 @@ int zqTgaReadExtension(ZqFormatTga* f, std::int64_t size) {
 int zqTgaWriteExtension(ZqFormatTga* f) {
   ZqBinFile* bf = f->bin_file;
   std::int64_t offset = zqBinFilePosition(bf);
-  if (offset > 0xFFFFFFFFLL) return ZQ_ERR_DATA;
+  if (offset > 0xFFFFFFFFLL) return zqFail(ZQ_ERR_DATA, "extension area beyond 4 GB");
   unsigned char area[495] = {};
   put16(area, 495);
   putField(f, "Author", area + 2);

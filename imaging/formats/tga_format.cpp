@@ -8,6 +8,7 @@
 #include "imaging/zq_counter.h"
 #include "imaging/zq_format_factories.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstring>
 #include <new>
@@ -29,10 +30,16 @@ bool read16(ZqBinFile* bf, int* v) {
   return true;
 }
 
+// A 5-bit channel widened by repeating its top bits, so that 31 gives 255.
+unsigned char widen5(unsigned int v) {
+  v &= 31;
+  return (unsigned char)((v << 3) | (v >> 2));
+}
+
 void rgbFrom16(unsigned int p, unsigned char* out) {
-  out[0] = (unsigned char)(((p >> 10) & 31) << 3);
-  out[1] = (unsigned char)(((p >> 5) & 31) << 3);
-  out[2] = (unsigned char)((p & 31) << 3);
+  out[0] = widen5(p >> 10);
+  out[1] = widen5(p >> 5);
+  out[2] = widen5(p);
 }
 } // namespace
 
@@ -83,7 +90,8 @@ int ZqFormatTga::ReadImageInfo(int) {
         !read8(bin_file, &map_entry_size))
       return ZQ_ERR_ACCESS;
     if (map_entry_size == 15) map_entry_size = 16;
-    if (map_entry_size != 16 && map_entry_size != 24 && map_entry_size != 32) return ZQ_ERR_DATA;
+    if (map_entry_size != 16 && map_entry_size != 24 && map_entry_size != 32)
+      return zqFail(ZQ_ERR_DATA, "colour map entry size");
   } else {
     zqBinFileSeekCurrent(bin_file, 5);
   }
@@ -99,10 +107,11 @@ int ZqFormatTga::ReadImageInfo(int) {
   height = h;
   if (d == 15) d = 16;
   pixel_depth = d;
-  if (d > 8 && t != 2) return ZQ_ERR_DATA;
+  if (d > 8 && t != 2)
+    return zqFail(ZQ_ERR_DATA, "pixel depth beyond 8 bits for a mapped or gray image");
   // True-colour pixels of 8 bits do not fit the packed RGB line.
-  if (t == 2 && d == 8) return ZQ_ERR_DATA;
-  if (d != 8 && d != 16 && d != 24 && d != 32) return ZQ_ERR_DATA;
+  if (t == 2 && d == 8) return zqFail(ZQ_ERR_DATA, "true colour of 8 bits");
+  if (d != 8 && d != 16 && d != 24 && d != 32) return zqFail(ZQ_ERR_DATA, "pixel depth");
   if (d == 32) file_color_mode |= ZQ_ALPHA;
   if (descriptor & 0x20) file_color_mode |= ZQ_TOPDOWN;
   if (id_length) {
@@ -188,11 +197,7 @@ int ZqFormatTga::ReadImageData(void* data) {
       for (int x = width - 1; x >= 0; --x)
         rgbFrom16(unsigned(p[2 * x] | (p[2 * x + 1] << 8)), p + 3 * x);
     } else if (s >= 3) {
-      for (int x = 0; x < width; ++x, p += s) {
-        unsigned char tmp = p[0];
-        p[0] = p[2];
-        p[2] = tmp;
-      }
+      zqLineSwapRedBlue(p, p, width, s);
     }
     zqFileLineBufferRead(this, data, line, 0);
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
@@ -219,7 +224,7 @@ int ZqFormatTga::WriteImageInfo() {
     pixel_depth = 8;
     image_type = 3;
   }
-  if (width > 65535 || height > 65535) return ZQ_ERR_DATA;
+  if (width > 65535 || height > 65535) return zqFail(ZQ_ERR_DATA, "size the format cannot store");
   if (zqStrEqual(compression, "RLE")) {
     image_type += 8;
     line_extra += pixel_depth * width * 2;
@@ -292,25 +297,30 @@ int ZqFormatTga::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing TGA...");
   int s = pixel_depth / 8;
   std::size_t stored = std::size_t(width) * s;
+  bool rle = (image_type & 8) != 0;
+  ZqBinFileBlock block(bin_file);
   for (int line = 0; line < height; ++line) {
-    zqFileLineBufferWrite(this, data, line, 0);
-    if (s >= 3) {
-      unsigned char* p = line_buffer;
-      for (int x = 0; x < width; ++x, p += s) {
-        unsigned char tmp = p[0];
-        p[0] = p[2];
-        p[2] = tmp;
-      }
+    // A caller's line of the file's layout is reordered straight from its
+    // buffer (or into the output, when stored as it is) without a copy first.
+    const unsigned char* source = s >= 3 ? zqFileLineBufferSource(this, data, line, 0) : nullptr;
+    // A coded line takes at most one header byte per pixel more.
+    unsigned char* out = block.Reserve(rle ? stored + std::size_t(width) : stored);
+    if (!out) return ZQ_ERR_ACCESS;
+    unsigned char* pixels = rle ? line_buffer : out;
+    if (source) {
+      zqLineSwapRedBlue(source, pixels, width, s);
+    } else {
+      zqFileLineBufferWrite(this, data, line, 0);
+      if (s >= 3) zqLineSwapRedBlue(line_buffer, line_buffer, width, s);
+      if (!rle) std::memcpy(out, line_buffer, stored);
     }
-    unsigned char* out = line_buffer;
-    std::size_t n = stored;
-    if (image_type & 8) {
-      out = line_buffer + line_size;
-      n = std::size_t(zqTgaEncodeLine(line_buffer, width, s, out));
+    block.Commit(rle ? std::size_t(zqTgaEncodeLine(line_buffer, width, s, out)) : stored);
+    if (!zqCounterInc(counter)) {
+      block.Flush();
+      return ZQ_ERR_STOPPED;
     }
-    if (zqBinFileWrite(bin_file, out, n, 1) != n || zqBinFileError(bin_file)) return ZQ_ERR_ACCESS;
-    if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
   }
+  if (block.Flush()) return ZQ_ERR_ACCESS;
   return zqTgaWriteExtension(this);
 }
 

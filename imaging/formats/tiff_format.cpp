@@ -3,6 +3,7 @@
 
 #include "imaging/formats/tiff_tags.h"
 #include "imaging/zq_format_factories.h"
+#include "imaging/zq_reason.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -87,7 +88,7 @@ std::uint16_t zqTiffDefaultCompression(int color_mode, int data_type) {
 int ZqFormatTiff::CanWriteImage(const char* comp, int color_mode, int data_type) {
   if (!comp) return ZQ_ERR_NONE;
   int space = color_mode & 0xFF;
-  if (space == ZQ_LUV) return ZQ_ERR_DATA;
+  if (space == ZQ_LUV) return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
   std::uint16_t code =
       comp[0] ? zqTiffCompressionCode(comp) : zqTiffDefaultCompression(color_mode, data_type);
   const char* name = nullptr;

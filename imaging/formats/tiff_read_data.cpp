@@ -4,6 +4,7 @@
 
 #include "imaging/zq_counter.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstring>
 
@@ -96,7 +97,8 @@ void ZqFormatTiff::FixLineWrite() {
 
 int ZqFormatTiff::ReadImageData(void* data) {
   if (!tiff) return ZQ_ERR_ACCESS;
-  if (line_capacity < scanline_size) return ZQ_ERR_DATA;
+  if (line_capacity < scanline_size)
+    return zqFail(ZQ_ERR_DATA, "line buffer shorter than the scanline");
   int total = zqFileLineBufferCount(this);
   zqCounterTotal(counter, total, "Reading TIFF...");
   int line = 0, plane = 0;

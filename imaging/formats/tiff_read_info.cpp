@@ -2,6 +2,7 @@
 #include "imaging/formats/tiff_format.h"
 
 #include "imaging/zq_attrib.h"
+#include "imaging/zq_reason.h"
 
 #include <climits>
 #include <cstdlib>
@@ -58,7 +59,8 @@ int ZqFormatTiff::ReadImageInfo(int index) {
   if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h) ||
       !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
     return ZQ_ERR_FORMAT;
-  if (w == 0 || h == 0 || w > INT_MAX || h > INT_MAX) return ZQ_ERR_DATA;
+  if (w == 0 || h == 0 || w > INT_MAX || h > INT_MAX)
+    return zqFail(ZQ_ERR_DATA, "size out of range");
   width = int(w);
   height = int(h);
   zqAttribTableSet(attributes, "Photometric", ZQ_USHORT, 1, &photometric);
@@ -83,10 +85,11 @@ int ZqFormatTiff::ReadImageInfo(int index) {
   case PHOTOMETRIC_ICCLAB:
   case PHOTOMETRIC_ITULAB: space = ZQ_LAB; break;
   case PHOTOMETRIC_LOGLUV: space = ZQ_XYZ; break;
-  default: return ZQ_ERR_DATA;
+  default: return zqFail(ZQ_ERR_DATA, "photometric");
   }
   if (photometric == PHOTOMETRIC_LOGL || photometric == PHOTOMETRIC_LOGLUV) {
-    if (code != COMPRESSION_SGILOG && code != COMPRESSION_SGILOG24) return ZQ_ERR_DATA;
+    if (code != COMPRESSION_SGILOG && code != COMPRESSION_SGILOG24)
+      return zqFail(ZQ_ERR_DATA, "LogL or LogLuv without SGILog compression");
     TIFFSetField(tiff, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
   }
   if (space == ZQ_YCBCR) {
@@ -98,7 +101,7 @@ int ZqFormatTiff::ReadImageInfo(int index) {
     } else {
       std::uint16_t sub_h = 1, sub_v = 1;
       TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &sub_h, &sub_v);
-      if (sub_h != 1 || sub_v != 1) return ZQ_ERR_DATA;
+      if (sub_h != 1 || sub_v != 1) return zqFail(ZQ_ERR_DATA, "subsampled YCbCr");
     }
   }
 
@@ -115,8 +118,10 @@ int ZqFormatTiff::ReadImageInfo(int index) {
   }
   bits = bits_per_sample;
   if (space == ZQ_GRAY && bits_per_sample == 1) space = ZQ_BINARY;
-  if (space == ZQ_MAP && (samples != 1 || bits_per_sample > 8)) return ZQ_ERR_DATA;
-  if (photometric == PHOTOMETRIC_MASK && (samples != 1 || bits_per_sample != 1)) return ZQ_ERR_DATA;
+  if (space == ZQ_MAP && (samples != 1 || bits_per_sample > 8))
+    return zqFail(ZQ_ERR_DATA, "palette of several samples or more than 8 bits");
+  if (photometric == PHOTOMETRIC_MASK && (samples != 1 || bits_per_sample != 1))
+    return zqFail(ZQ_ERR_DATA, "mask of other than one 1-bit sample");
   int mode = space;
   bool contiguous = planar == PLANARCONFIG_CONTIG;
 
@@ -128,11 +133,12 @@ int ZqFormatTiff::ReadImageInfo(int index) {
     std::uint16_t info = extra_types[0];
     zqAttribTableSet(attributes, "ExtraSampleInfo", ZQ_USHORT, 1, &info);
   }
-  if (samples < zqColorModeDepth(mode)) return ZQ_ERR_DATA;
+  if (samples < zqColorModeDepth(mode))
+    return zqFail(ZQ_ERR_DATA, "fewer samples than the colour mode");
   if (contiguous && samples > 1) mode |= ZQ_PACKED;
 
   const TypeRow* type = typeOf(format, bits_per_sample);
-  if (!type) return ZQ_ERR_DATA;
+  if (!type) return zqFail(ZQ_ERR_DATA, "sample format and bits of no known data type");
   file_data_type = type->data_type;
   packed_bits = type->packed_bits;
   type_switch = type->type_switch;
@@ -142,7 +148,7 @@ int ZqFormatTiff::ReadImageInfo(int index) {
   // more samples than the photometric needs) are dropped on reading.
   int kept = zqColorModeDepth(mode);
   if (contiguous && samples > kept) {
-    if (bits_per_sample < 8) return ZQ_ERR_DATA;
+    if (bits_per_sample < 8) return zqFail(ZQ_ERR_DATA, "extra samples of fewer than 8 bits");
     file_pixel_bytes = (bits_per_sample * samples + 7) / 8;
     kept_pixel_bytes = (bits_per_sample * kept + 7) / 8;
   }
@@ -159,22 +165,24 @@ int ZqFormatTiff::ReadImageInfo(int index) {
   }
 
   tmsize_t scan = TIFFScanlineSize(tiff);
-  if (scan <= 0 || scan > INT_MAX / 4) return ZQ_ERR_DATA;
+  if (scan <= 0 || scan > INT_MAX / 4) return zqFail(ZQ_ERR_DATA, "scanline beyond the size limit");
   scanline_size = int(scan);
   if (TIFFIsTiled(tiff)) {
     std::uint32_t tw = 0, tl = 0;
     if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw) ||
         !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tl) || tw == 0 || tl == 0 || tw > INT_MAX ||
         tl > INT_MAX)
-      return ZQ_ERR_DATA;
+      return zqFail(ZQ_ERR_DATA, "tile size out of range");
     tile_width = int(tw);
     tile_length = int(tl);
     tmsize_t row = TIFFTileRowSize(tiff), size = TIFFTileSize(tiff);
-    if (row <= 0 || size <= 0 || row > INT_MAX || size > ZQ_TIFF_MAX_ALLOC) return ZQ_ERR_DATA;
+    if (row <= 0 || size <= 0 || row > INT_MAX || size > ZQ_TIFF_MAX_ALLOC)
+      return zqFail(ZQ_ERR_DATA, "tile beyond the size limit");
     tile_row_size = int(row);
     int across = int((std::int64_t(width) + tile_width - 1) / tile_width);
     // All tiles of one tile row must fit the memory bound together.
-    if (std::int64_t(across) * size > ZQ_TIFF_MAX_ALLOC) return ZQ_ERR_DATA;
+    if (std::int64_t(across) * size > ZQ_TIFF_MAX_ALLOC)
+      return zqFail(ZQ_ERR_DATA, "tile row beyond the memory limit");
     tile_buffers =
         static_cast<unsigned char**>(std::calloc(std::size_t(across), sizeof(unsigned char*)));
     if (!tile_buffers) return ZQ_ERR_ACCESS;

@@ -3,6 +3,7 @@
 #include "imaging/zq.h"
 #include "imaging/zq_format.h"
 #include "imaging/zq_format_factories.h"
+#include "imaging/zq_reason.h"
 
 #include "bmp_testing.h"
 
@@ -34,23 +35,29 @@ TEST(BmpHostile, EachCheckGivesItsCode) {
     const char* what;
     std::vector<unsigned char> bytes;
     int open, info, data;
+    const char* reason = nullptr; // of the description's refusal
   } rows[] = {
       {"a good file", good, 0, 0, 0},
       {"empty", {}, ZQ_ERR_FORMAT, -1, -1},
       {"wrong signature", patched(0, {'B', 'N'}), ZQ_ERR_FORMAT, -1, -1},
       {"header size 64", patched(14, {64}), ZQ_ERR_FORMAT, -1, -1},
       {"compression 4 (JPEG)", patched(30, {4}), ZQ_ERR_COMPRESSION, -1, -1},
-      {"zero width", patched(18, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, -1},
-      {"negative width", patched(18, {0xFC, 0xFF, 0xFF, 0xFF}), 0, ZQ_ERR_DATA, -1},
-      {"zero height", patched(22, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, -1},
-      {"INT_MIN height", patched(22, {0, 0, 0, 0x80}), 0, ZQ_ERR_DATA, -1},
-      {"overflowing size", patched(18, {0xFF, 0xFF, 0xFF, 0x7F}), 0, ZQ_ERR_DATA, -1},
-      {"bit count 7", patched(28, {7}), 0, ZQ_ERR_DATA, -1},
-      {"colours used beyond 256", patched(46, {0x01, 0x01}), 0, ZQ_ERR_DATA, -1},
-      {"zero bit-field mask", bmpFile(zero_mask, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, -1},
+      {"zero width", patched(18, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, -1, "size out of range"},
+      {"negative width", patched(18, {0xFC, 0xFF, 0xFF, 0xFF}), 0, ZQ_ERR_DATA, -1,
+       "size out of range"},
+      {"zero height", patched(22, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, -1, "size out of range"},
+      {"INT_MIN height", patched(22, {0, 0, 0, 0x80}), 0, ZQ_ERR_DATA, -1, "size out of range"},
+      {"overflowing size", patched(18, {0xFF, 0xFF, 0xFF, 0x7F}), 0, ZQ_ERR_DATA, -1,
+       "line beyond the size limit"},
+      {"bit count 7", patched(28, {7}), 0, ZQ_ERR_DATA, -1, "bit count"},
+      {"colours used beyond 256", patched(46, {0x01, 0x01}), 0, ZQ_ERR_DATA, -1,
+       "more than 256 colours used"},
+      {"zero bit-field mask", bmpFile(zero_mask, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, -1,
+       "bit field mask zero"},
       {"bit fields on 24 bits", bmpFile(fields24, std::vector<unsigned char>(8, 0)), 0, ZQ_ERR_DATA,
-       -1},
-      {"RLE8 on 24 bits", bmpFile({2, 1, 24, 1, 0, 0}, {0, 0}), 0, ZQ_ERR_DATA, -1},
+       -1, "bit fields of neither 16 nor 32 bits"},
+      {"RLE8 on 24 bits", bmpFile({2, 1, 24, 1, 0, 0}, {0, 0}), 0, ZQ_ERR_DATA, -1,
+       "run-length coding of another bit count"},
       {"palette cut short", std::vector<unsigned char>(good.begin(), good.begin() + 60), 0,
        ZQ_ERR_ACCESS, -1},
       {"pixels cut short", std::vector<unsigned char>(good.begin(), good.end() - 2), 0, 0,
@@ -78,6 +85,9 @@ TEST(BmpHostile, EachCheckGivesItsCode) {
     int w = 0, h = 0;
     int info = zqFileReadImageInfo(f, 0, &w, &h, nullptr, nullptr);
     EXPECT_EQ(info, r.info) << r.what;
+    if (r.reason) {
+      EXPECT_STREQ(zqFailReason(), r.reason) << r.what;
+    }
     if (!info) {
       std::vector<unsigned char> buf(std::size_t(w) * std::size_t(h) * 4);
       EXPECT_EQ(zqFileReadImageDataAs(f, buf.data(), ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, ZQ_BYTE),

@@ -15,7 +15,7 @@ struct BmpLayout {
   std::uint32_t colors_used = 0;
   int palette_entries = 256; // entries actually stored
   std::uint32_t ppm_x = 0, ppm_y = 0;
-  std::vector<std::uint32_t> masks{}; // stored after the header (bit fields)
+  std::vector<std::uint32_t> masks = {}; // stored after the header (bit fields)
   bool core = false;
 };
 

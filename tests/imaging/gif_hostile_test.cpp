@@ -4,6 +4,7 @@
 #include "imaging/zq_attrib.h"
 
 #include "gif_testing.h"
+#include "hostile_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,8 @@ using namespace imaging_test;
 
 namespace {
 
-struct Outcome {
-  int open = -1, info = -1, data = -1;
-  int image_count = 0;
-};
-
 Outcome readGif(const TempDir& dir, const std::vector<unsigned char>& bytes) {
-  Outcome o;
-  std::string path = dir.file("h.gif");
-  writeAll(path, bytes);
-  ZqFile* f = zqFileOpen(path.c_str(), &o.open);
-  if (!f) return o;
-  o.open = 0;
-  o.image_count = f->image_count;
-  int w = 0, h = 0;
-  o.info = zqFileReadImageInfo(f, 0, &w, &h, nullptr, nullptr);
-  if (!o.info) {
-    std::vector<unsigned char> buf(std::size_t(w) * std::size_t(h));
-    o.data = zqFileReadImageDataAs(f, buf.data(), ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE);
-  }
-  zqFileClose(f);
-  return o;
+  return readBytes(dir, bytes, "h.gif", noInspection, ZQ_MAP | ZQ_TOPDOWN);
 }
 
 std::vector<unsigned char> good(int w = 3, int h = 2) {
@@ -77,8 +59,9 @@ TEST(GifHostile, EachCheckGivesItsCode) {
     const char* what;
     std::vector<unsigned char> bytes;
     Outcome expected;
+    const char* reason = nullptr; // of the last stage's refusal
   } rows[] = {
-      {"a good file", ok, {0, 0, 0, 1}},
+      {"a good file", ok, {0, 0, 0, 1}, ""},
       {"empty", {}, {ZQ_ERR_ACCESS}},
       {"wrong signature", patched(0, 'X'), {ZQ_ERR_FORMAT}},
       {"cut in the screen descriptor", cut(8), {ZQ_ERR_ACCESS}},
@@ -91,7 +74,7 @@ TEST(GifHostile, EachCheckGivesItsCode) {
       {"minimum code size 0", patched(code_size_at, 0), {0, ZQ_ERR_ACCESS, -1, 1}},
       {"minimum code size 12", patched(code_size_at, 12), {0, ZQ_ERR_ACCESS, -1, 1}},
       {"minimum code size 200", patched(code_size_at, 200), {0, ZQ_ERR_ACCESS, -1, 1}},
-      {"zero width", zero_width.b, {0, ZQ_ERR_DATA, -1, 1}},
+      {"zero width", zero_width.b, {0, ZQ_ERR_DATA, -1, 1}, "width or height not positive"},
       {"fewer pixels than the image", short_data.b, {0, 0, ZQ_ERR_ACCESS, 1}},
       {"undefined code", bad_code.b, {0, 0, ZQ_ERR_ACCESS, 1}},
       {"graphic control block of one byte", short_gce.b, {0, 0, 0, 1}},
@@ -103,6 +86,9 @@ TEST(GifHostile, EachCheckGivesItsCode) {
     EXPECT_EQ(o.info, r.expected.info) << r.what;
     EXPECT_EQ(o.data, r.expected.data) << r.what;
     EXPECT_EQ(o.image_count, r.expected.image_count) << r.what;
+    if (r.reason) {
+      EXPECT_EQ(o.reason, r.reason) << r.what;
+    }
   }
 }
 

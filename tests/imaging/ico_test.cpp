@@ -5,6 +5,7 @@
 #include "imaging/zq_attrib.h"
 #include "imaging/zq_format.h"
 #include "imaging/zq_format_factories.h"
+#include "imaging/zq_reason.h"
 
 #include "bmp_testing.h"
 
@@ -263,6 +264,7 @@ TEST(IcoHostile, EachCheckGivesItsCode) {
     const char* what;
     std::vector<unsigned char> bytes;
     int open, info, image_count;
+    const char* reason = nullptr; // of the description's refusal
   } rows[] = {
       {"a good file", good, 0, 0, 1},
       {"twelve entries give ten images", icoFile(twelve), 0, 0, 10},
@@ -273,12 +275,16 @@ TEST(IcoHostile, EachCheckGivesItsCode) {
        ZQ_ERR_ACCESS, -1, 0},
       {"wrong reserved word", patched(0, {1}), ZQ_ERR_FORMAT, -1, 0},
       {"offset past the end", patched(18, {0xFF, 0xFF, 0xFF, 0x7F}), 0, ZQ_ERR_ACCESS, 1},
-      {"zero width", patched(header + 4, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, 1},
-      {"negative width", patched(header + 4, {0xF0, 0xFF, 0xFF, 0xFF}), 0, ZQ_ERR_DATA, 1},
-      {"INT_MIN height", patched(header + 8, {0, 0, 0, 0x80}), 0, ZQ_ERR_DATA, 1},
-      {"height 1 (half is 0)", patched(header + 8, {1, 0, 0, 0}), 0, ZQ_ERR_DATA, 1},
-      {"32 bits", patched(header + 14, {32}), 0, ZQ_ERR_DATA, 1},
-      {"a PNG image", patched(header, {0x89, 'P', 'N', 'G'}), 0, ZQ_ERR_DATA, 1},
+      {"zero width", patched(header + 4, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, 1, "size out of range"},
+      {"negative width", patched(header + 4, {0xF0, 0xFF, 0xFF, 0xFF}), 0, ZQ_ERR_DATA, 1,
+       "size out of range"},
+      {"INT_MIN height", patched(header + 8, {0, 0, 0, 0x80}), 0, ZQ_ERR_DATA, 1,
+       "size out of range"},
+      {"height 1 (half is 0)", patched(header + 8, {1, 0, 0, 0}), 0, ZQ_ERR_DATA, 1,
+       "size out of range"},
+      {"32 bits", patched(header + 14, {32}), 0, ZQ_ERR_DATA, 1, "bit count"},
+      {"a PNG image", patched(header, {0x89, 'P', 'N', 'G'}), 0, ZQ_ERR_DATA, 1,
+       "image without a 40-byte bitmap header"},
       {"size beyond the file", patched(header + 4, {0, 0x10, 0, 0}), 0, ZQ_ERR_ACCESS, 1},
       {"mask cut off", std::vector<unsigned char>(good.begin(), good.end() - 4), 0, ZQ_ERR_ACCESS,
        1},
@@ -300,6 +306,9 @@ TEST(IcoHostile, EachCheckGivesItsCode) {
     int w = 0, h = 0;
     int info = zqFileReadImageInfo(f, 0, &w, &h, nullptr, nullptr);
     EXPECT_EQ(info, r.info) << r.what;
+    if (r.reason) {
+      EXPECT_STREQ(zqFailReason(), r.reason) << r.what;
+    }
     if (!info) {
       std::vector<unsigned char> buf(std::size_t(w) * std::size_t(h) * 2);
       EXPECT_EQ(zqFileReadImageDataAs(f, buf.data(), ZQ_MAP | ZQ_ALPHA | ZQ_PACKED, ZQ_BYTE), 0)

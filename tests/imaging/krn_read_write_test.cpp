@@ -10,10 +10,6 @@
 using namespace imaging_test;
 
 namespace {
-std::vector<unsigned char> bytesOf(const std::string& s) {
-  return std::vector<unsigned char>(s.begin(), s.end());
-}
-
 TEST(KrnWrite, IntegerKernelTextLineByLine) {
   TempDir dir;
   int values[6] = {1, -2, 3, 40, 0, -600};
@@ -97,10 +93,10 @@ TEST(KrnHostile, EachBadTextGivesItsError) {
       {"no description line", bytesOf("ZQKERNEL\nabc"), 2},
       {"eleven digits", bytesOf("ZQKERNEL\n\n12345678901\n1\n0\n"), 2},
       {"size beyond int", bytesOf("ZQKERNEL\n\n9999999999\n1\n0\n"), 2},
-      {"type flag 2", bytesOf("ZQKERNEL\n\n1\n1\n2\n5\n"), 4},
-      {"zero height", bytesOf("ZQKERNEL\n\n1\n0\n0\n"), 4},
-      {"negative width", bytesOf("ZQKERNEL\n\n-4\n1\n0\n"), 4},
-      {"huge size", bytesOf("ZQKERNEL\n\n100000\n100000\n0\n"), 4},
+      {"type flag 2", bytesOf("ZQKERNEL\n\n1\n1\n2\n5\n"), 4, "type flag neither 0 nor 1"},
+      {"zero height", bytesOf("ZQKERNEL\n\n1\n0\n0\n"), 4, "width or height not positive"},
+      {"negative width", bytesOf("ZQKERNEL\n\n-4\n1\n0\n"), 4, "width or height not positive"},
+      {"huge size", bytesOf("ZQKERNEL\n\n100000\n100000\n0\n"), 4, "image beyond the size limit"},
       {"missing value", bytesOf("ZQKERNEL\n\n2\n1\n0\n5 "), 2},
       {"real of 17 characters", bytesOf("ZQKERNEL\n\n1\n1\n1\n0.00000000000000001\n"), 2},
   };

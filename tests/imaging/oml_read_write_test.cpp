@@ -5,10 +5,6 @@
 using namespace imaging_test;
 
 namespace {
-std::vector<unsigned char> bytesOf(const std::string& s) {
-  return std::vector<unsigned char>(s.begin(), s.end());
-}
-
 TEST(OmlRead, HandMadeTextWithTwoColours) {
   TempDir dir;
   std::string text =
@@ -98,12 +94,14 @@ TEST(OmlHostile, EachBadTextGivesItsError) {
       {"two bytes", bytesOf("OM"), 103},
       {"wrong start", bytesOf("XMLImage = IMAGE[\n]\n(1, 1\n,0\n)"), 103},
       {"no size", bytesOf("OMLImage = IMAGE[\n0 = \"1 2 3\"\n]\n"), 102},
-      {"index 256", bytesOf("OMLImage = IMAGE[\n256 = \"1 2 3\"\n]\n(1, 1\n,0\n)"), 4},
-      {"257 colours", bytesOf(manyColours(257)), 4},
+      {"index 256", bytesOf("OMLImage = IMAGE[\n256 = \"1 2 3\"\n]\n(1, 1\n,0\n)"), 4,
+       "colour index beyond 255"},
+      {"257 colours", bytesOf(manyColours(257)), 4, "more than 256 colours"},
       {"colour cut", bytesOf("OMLImage = IMAGE[\n0 = \"1 2\"\n]\n("), 2},
       {"eleven digits", bytesOf("OMLImage = IMAGE[\n]\n(12345678901, 1\n,0\n)"), 2},
-      {"zero width", bytesOf("OMLImage = IMAGE[\n]\n(0, 1\n)"), 4},
-      {"huge size", bytesOf("OMLImage = IMAGE[\n]\n(100000, 100000\n)"), 4},
+      {"zero width", bytesOf("OMLImage = IMAGE[\n]\n(0, 1\n)"), 4, "size out of range"},
+      {"huge size", bytesOf("OMLImage = IMAGE[\n]\n(100000, 100000\n)"), 4,
+       "image beyond the size limit"},
       {"missing index", bytesOf("OMLImage = IMAGE[\n0 = \"1 2 3\"\n]\n(2, 1\n,0"), 2},
   };
   checkHostile(cases, std::size(cases), "oml");

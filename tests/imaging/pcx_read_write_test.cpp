@@ -183,6 +183,48 @@ TEST(PcxRead, OneBitVersion5IsBlackAndWhiteWhateverTheHeaderPalette) {
             (std::vector<unsigned char>{0, 0, 0}));
 }
 
+// 1-bit files whose header palette cannot tell the two values apart
+// (Pillow writes version 2 with an all-black one) read as black and white,
+// as Pillow reads them; a header palette of two colours is kept, as netpbm
+// reads it.
+TEST(PcxRead, OneBitHeaderPaletteIsUsedOnlyWhenItTellsTheValuesApart) {
+  ASSERT_TRUE(pillowPresent());
+  ASSERT_TRUE(judgePresent("/usr/bin/pcxtoppm"));
+  TempDir dir;
+  std::string pillow = dir.file("pillow.pcx");
+  ASSERT_EQ(run(std::string(kPython) +
+                " -c \"from PIL import Image; im=Image.new('1',(13,3)); "
+                "im.putdata([(i*7)%3==0 for i in range(39)]); im.save('" +
+                pillow + "')\"")
+                .status,
+            0);
+  auto made = readAll(pillow);
+  ASSERT_GE(made.size(), 22u);
+  ASSERT_EQ(made[1], 2);
+  ASSERT_EQ(std::vector<unsigned char>(made.begin() + 16, made.begin() + 22),
+            std::vector<unsigned char>(6, 0));
+  std::vector<unsigned char> judged;
+  ASSERT_TRUE(pillowRgb(pillow, &judged));
+  Picture p = readRgb(pillow);
+  ASSERT_EQ(p.error, 0);
+  EXPECT_EQ(p.bytes, judged);
+  EXPECT_EQ(std::vector<unsigned char>(p.bytes.begin(), p.bytes.begin() + 6),
+            (std::vector<unsigned char>{255, 255, 255, 0, 0, 0}));
+
+  auto two_colours = header(2, 1, 1, 8, 1, 1, 2);
+  two_colours[16] = 200, two_colours[17] = 10, two_colours[18] = 20;
+  two_colours[19] = 30, two_colours[20] = 40, two_colours[21] = 250;
+  two_colours.insert(two_colours.end(), {0x70, 0});
+  writeAll(dir.file("two.pcx"), two_colours);
+  Netpbm netpbm;
+  ASSERT_TRUE(netpbmRgb(dir.file("two.pcx"), "pcxtoppm", &netpbm));
+  p = readRgb(dir.file("two.pcx"));
+  ASSERT_EQ(p.error, 0);
+  EXPECT_EQ(p.bytes, netpbm.bytes);
+  EXPECT_EQ(std::vector<unsigned char>(p.bytes.begin(), p.bytes.begin() + 6),
+            (std::vector<unsigned char>{200, 10, 20, 30, 40, 250}));
+}
+
 TEST(PcxHostile, EachBadFileGivesItsError) {
   auto with = [](std::vector<unsigned char> v, std::initializer_list<unsigned char> tail) {
     v.insert(v.end(), tail);
@@ -195,11 +237,14 @@ TEST(PcxHostile, EachBadFileGivesItsError) {
       {"wrong manufacturer", {0x0B, 5, 1, 8, 0, 0, 0, 0, 0, 0}, 103},
       {"cut after the manufacturer", {0x0A}, 102},
       {"cut header", {0x0A, 5, 1, 8, 0, 0}, 2},
-      {"2 bits in one plane", with(header(5, 0, 2, 4, 1, 1, 2), {0, 0}), 4},
-      {"8 bits in four planes", with(header(5, 0, 8, 4, 1, 4, 4), {0}), 4},
-      {"plane line too short", with(header(5, 0, 8, 40, 1, 3, 2), {0}), 4},
+      {"2 bits in one plane", with(header(5, 0, 2, 4, 1, 1, 2), {0, 0}), 4,
+       "bits and planes of no known layout"},
+      {"8 bits in four planes", with(header(5, 0, 8, 4, 1, 4, 4), {0}), 4,
+       "bits and planes of no known layout"},
+      {"plane line too short", with(header(5, 0, 8, 40, 1, 3, 2), {0}), 4,
+       "plane line shorter than the width"},
       {"no end palette", with(header(5, 0, 8, 2, 1, 1, 2), {1, 2}), 2},
-      {"xmax below xmin", inverted, 4},
+      {"xmax below xmin", inverted, 4, "xmax below xmin or ymax below ymin"},
       {"short data", with(header(3, 0, 8, 4, 4, 1, 4), {1, 2, 3}), 2},
       {"run cut", with(header(3, 1, 8, 4, 1, 1, 4), {0xC4}), 2},
   };

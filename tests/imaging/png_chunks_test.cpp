@@ -4,6 +4,7 @@
 #include "imaging/zq_attrib.h"
 
 #include "core_testing.h"
+#include "hostile_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 #include <zlib.h>
 
+using imaging_test::Outcome;
 using imaging_test::TempDir;
 
 namespace {
@@ -99,28 +101,6 @@ Bytes build(const Picture& p) {
   return png;
 }
 
-struct Outcome {
-  int open = -1, info = -1, data = -1;
-  int width = 0, height = 0, mode = 0, type = 0;
-};
-
-Outcome readBytes(const TempDir& dir, const Bytes& bytes, void (*inspect)(ZqFile*) = nullptr) {
-  std::string name = dir.file("f.png");
-  imaging_test::writeAll(name, bytes);
-  Outcome o;
-  ZqFile* f = zqFileOpen(name.c_str(), &o.open);
-  if (!f) return o;
-  o.open = 0;
-  o.info = zqFileReadImageInfo(f, 0, &o.width, &o.height, &o.mode, &o.type);
-  if (o.info == 0) {
-    if (inspect) inspect(f);
-    std::vector<unsigned char> px(std::size_t(zqImageDataSize(o.width, o.height, o.mode, o.type)));
-    o.data = zqFileReadImageData(f, px.data(), 0, -1);
-  }
-  zqFileClose(f);
-  return o;
-}
-
 class PngChunks : public ::testing::Test {
 protected:
   TempDir dir_;
@@ -142,7 +122,7 @@ TEST_F(PngChunks, PhysInMetresAndOffsetsInPixels) {
   Bytes offs = cat({be32(100), be32(50)});
   offs.push_back(0);
   p.before_idat = {{"pHYs", phys}, {"oFFs", offs}};
-  Outcome o = readBytes(dir_, build(p), [](ZqFile* f) {
+  Outcome o = imaging_test::readBytes(dir_, build(p), "f.png", [](ZqFile* f) {
     float v = 0;
     EXPECT_TRUE(zqAttribTableGetFloat(f->attributes, "XResolution", &v));
     EXPECT_FLOAT_EQ(v, 28.35f);
@@ -161,7 +141,7 @@ TEST_F(PngChunks, OffsetWithAZeroSetsNoPosition) {
   Bytes offs = cat({be32(0), be32(15)});
   offs.push_back(0);
   p.before_idat = {{"oFFs", offs}};
-  Outcome o = readBytes(dir_, build(p), [](ZqFile* f) {
+  Outcome o = imaging_test::readBytes(dir_, build(p), "f.png", [](ZqFile* f) {
     EXPECT_EQ(zqAttribTableGet(f->attributes, "XPosition", nullptr, nullptr), nullptr);
     EXPECT_EQ(zqAttribTableGet(f->attributes, "YPosition", nullptr, nullptr), nullptr);
   });
@@ -178,7 +158,7 @@ TEST_F(PngChunks, TextKeysEmptyTextsAndCalibration) {
   p.before_idat = {{"tEXt", cat({text("Creation Time", true), text("2020-01-02")})},
                    {"tEXt", cat({text("Empty", true)})},
                    {"pCAL", pcal}};
-  Outcome o = readBytes(dir_, build(p), [](ZqFile* f) {
+  Outcome o = imaging_test::readBytes(dir_, build(p), "f.png", [](ZqFile* f) {
     EXPECT_STREQ(zqAttribTableGetText(f->attributes, "DateTime"), "2020-01-02");
     EXPECT_EQ(zqAttribTableGet(f->attributes, "Creation Time", nullptr, nullptr), nullptr);
     EXPECT_EQ(zqAttribTableGet(f->attributes, "Empty", nullptr, nullptr), nullptr);
@@ -200,13 +180,13 @@ TEST_F(PngChunks, TextKeysEmptyTextsAndCalibration) {
 TEST_F(PngChunks, ValidTimeReadsInRfc1123AndAnInvalidOneIsSkipped) {
   Picture p;
   p.before_idat = {{"tIME", {0x07, 0xE4, 2, 29, 13, 5, 9}}};
-  Outcome o = readBytes(dir_, build(p), [](ZqFile* f) {
+  Outcome o = imaging_test::readBytes(dir_, build(p), "f.png", [](ZqFile* f) {
     EXPECT_STREQ(zqAttribTableGetText(f->attributes, "DateTimeModified"),
                  "29 Feb 2020 13:05:09 +0000");
   });
   EXPECT_EQ(o.data, 0);
   p.before_idat = {{"tIME", {0x07, 0xE4, 13, 40, 25, 61, 61}}};
-  o = readBytes(dir_, build(p), [](ZqFile* f) {
+  o = imaging_test::readBytes(dir_, build(p), "f.png", [](ZqFile* f) {
     EXPECT_EQ(zqAttribTableGet(f->attributes, "DateTimeModified", nullptr, nullptr), nullptr);
   });
   EXPECT_EQ(o.data, 0);
@@ -215,7 +195,7 @@ TEST_F(PngChunks, ValidTimeReadsInRfc1123AndAnInvalidOneIsSkipped) {
 TEST_F(PngChunks, EightBitGrayTransparencyAtItsValue) {
   Picture p;
   p.before_idat = {{"tRNS", {0x00, 0xC8}}};
-  Outcome o = readBytes(dir_, build(p), [](ZqFile* f) {
+  Outcome o = imaging_test::readBytes(dir_, build(p), "f.png", [](ZqFile* f) {
     int count = 0;
     const auto* v = static_cast<const unsigned char*>(
         zqAttribTableGetTyped(f->attributes, "TransparencyIndex", ZQ_BYTE, 1, &count));
@@ -224,16 +204,6 @@ TEST_F(PngChunks, EightBitGrayTransparencyAtItsValue) {
   });
   EXPECT_EQ(o.data, 0);
 }
-
-struct HostileCase {
-  const char* what;
-  Bytes bytes;
-  int open, info, data; // -1: the step is not reached
-};
-
-// Not opened: no format of the trial recognises the file (the code is the
-// last format's).
-constexpr int kRefused = -2;
 
 Bytes withCorruptCrc() {
   Bytes b = build(Picture{});
@@ -296,14 +266,15 @@ TEST_F(PngChunks, HostileFilesGiveTheirErrors) {
   std::copy(claim.begin(), claim.end(), huge_text.begin() + 33);
   std::copy_n("tEXt", 4, huge_text.begin() + 37);
 
-  const HostileCase cases[] = {
+  const imaging_test::StagedCase cases[] = {
       {"text chunk longer than the file", huge_text, 0, ZQ_ERR_ACCESS, -1},
-      {"signature cut short", truncated_signature, kRefused, -1, -1},
+      {"signature cut short", truncated_signature, imaging_test::kRefused, -1, -1},
       {"signature only", signature_only, 0, ZQ_ERR_ACCESS, -1},
       {"corrupt header CRC", withCorruptCrc(), 0, ZQ_ERR_ACCESS, -1},
       {"zero width", build(zero_width), 0, ZQ_ERR_ACCESS, -1},
       {"width beyond 2^31", build(huge), 0, ZQ_ERR_ACCESS, -1},
-      {"picture beyond the size limit", build(too_big), 0, ZQ_ERR_DATA, -1},
+      {"picture beyond the size limit", build(too_big), 0, ZQ_ERR_DATA, -1,
+       "image beyond the size limit"},
       {"palette type without palette", build(no_palette), 0, ZQ_ERR_ACCESS, -1},
       {"colour type 5", build(bad_type), 0, ZQ_ERR_ACCESS, -1},
       {"16-bit palette", build(palette16), 0, ZQ_ERR_ACCESS, -1},
@@ -316,21 +287,7 @@ TEST_F(PngChunks, HostileFilesGiveTheirErrors) {
       {"negative scale", build(bad_scal), 0, 0, 0},
       {"text key of a control character", build(bad_key), 0, 0, 0},
   };
-  for (const HostileCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    Outcome o = readBytes(dir_, c.bytes);
-    if (c.open == kRefused) {
-      EXPECT_NE(o.open, 0);
-    } else {
-      EXPECT_EQ(o.open, c.open);
-    }
-    if (c.open == 0) {
-      EXPECT_EQ(o.info, c.info);
-    }
-    if (c.open == 0 && c.info == 0) {
-      EXPECT_EQ(o.data, c.data);
-    }
-  }
+  imaging_test::checkStaged(dir_, cases, std::size(cases), "png");
 }
 
 TEST_F(PngChunks, MutatedFilesNeverReadOutOfBounds) {
@@ -340,7 +297,7 @@ TEST_F(PngChunks, MutatedFilesNeverReadOutOfBounds) {
   p.color_type = 2;
   p.before_idat = {{"tEXt", cat({text("Title", true), text("mutations")})}, {"gAMA", be32(45455)}};
   Bytes base = build(p);
-  ASSERT_EQ(readBytes(dir_, base).data, 0);
+  ASSERT_EQ(imaging_test::readBytes(dir_, base, "f.png").data, 0);
   std::uint32_t seed = 12345;
   for (int round = 0; round < 300; ++round) {
     Bytes b = base;
@@ -350,7 +307,7 @@ TEST_F(PngChunks, MutatedFilesNeverReadOutOfBounds) {
       b[at] = (unsigned char)(seed >> 3);
     }
     if (round % 7 == 0) b.erase(b.end() - (seed >> 4) % (b.size() / 2), b.end());
-    Outcome o = readBytes(dir_, b);
+    Outcome o = imaging_test::readBytes(dir_, b, "f.png");
     for (int code : {o.open, o.info, o.data})
       EXPECT_TRUE(code == -1 || code == 0 || code == 2 || code == 3 || code == 4) << code;
   }

@@ -107,6 +107,9 @@ const ReadCase kByteCases[] = {
     {"i0_8.png", ZQ_GRAY | ZQ_TOPDOWN, ZQ_BYTE},
     {"t2_8.png", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE},
     {"i2_8.png", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE},
+    // A 1-bit palette of two colours stays a palette image.
+    {"p1.png", ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE},
+    {"ip1.png", ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE},
     {"p2.png", ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE},
     {"p4.png", ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE},
     {"p8.png", ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE},
@@ -208,18 +211,51 @@ TEST_F(PngRead, SixteenBitsReadInProcessorOrderAsImageMagickDecodes) {
   }
 }
 
-TEST_F(PngRead, OneBitPaletteReadsAsBlackAndWhite) {
-  jpeg_test::Image im = jpeg_test::readImage(file("p1.png"));
-  ASSERT_EQ(im.error, 0);
-  EXPECT_EQ(im.mode, ZQ_BINARY | ZQ_TOPDOWN);
-  std::string raw = file("p1.idx");
+// A 1-bit palette image is the palette image it is: Pillow's indices and
+// two colours; only a black-and-white palette makes it black and white.
+TEST_F(PngRead, OneBitPaletteKeepsItsColoursUnlessBlackAndWhite) {
+  std::string bw = file("bw1.png");
   ASSERT_EQ(run(std::string(imaging_test::kPython) +
-                " -c \"import sys; from PIL import Image; open(sys.argv[2], "
-                "'wb').write(Image.open(sys.argv[1]).tobytes())\" " +
-                file("p1.png") + " " + raw)
+                " -c \"from PIL import Image; p=Image.new('P',(13,9)); "
+                "p.putpalette([0,0,0,255,255,255]); "
+                "p.putdata([(x*y+x)%2 for y in range(9) for x in range(13)]); p.save('" +
+                bw + "', bits=1)\"")
                 .status,
             0);
-  EXPECT_EQ(im.pixels, imaging_test::readAll(raw));
+  ASSERT_NE(run("/usr/bin/pngcheck -v " + bw).output.find("1-bit palette"), std::string::npos);
+  ASSERT_NE(run("/usr/bin/pngcheck -v " + file("p1.png")).output.find("1-bit palette"),
+            std::string::npos);
+  struct Case {
+    std::string name;
+    int mode;
+  } cases[] = {{file("p1.png"), ZQ_MAP | ZQ_TOPDOWN}, {bw, ZQ_BINARY | ZQ_TOPDOWN}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned int palette[2] = {0, 0};
+    int palette_count = 0;
+    jpeg_test::Image im = jpeg_test::readImage(c.name, -1, [&](ZqFile* f) {
+      palette_count = f->palette_count;
+      palette[0] = f->palette[0];
+      palette[1] = f->palette[1];
+    });
+    ASSERT_EQ(im.error, 0);
+    EXPECT_EQ(im.mode, c.mode);
+    std::string raw = c.name + ".idx";
+    std::string pal = c.name + ".pal";
+    ASSERT_EQ(run(std::string(imaging_test::kPython) +
+                  " -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]); "
+                  "open(sys.argv[2], 'wb').write(im.tobytes()); "
+                  "open(sys.argv[3], 'wb').write(bytes(im.getpalette()[:6]))\" " +
+                  c.name + " " + raw + " " + pal)
+                  .status,
+              0);
+    EXPECT_EQ(im.pixels, imaging_test::readAll(raw));
+    std::vector<unsigned char> colours = imaging_test::readAll(pal);
+    ASSERT_EQ(colours.size(), 6u);
+    EXPECT_EQ(palette_count, 2);
+    EXPECT_EQ(palette[0], zqColorEncode(colours[0], colours[1], colours[2]));
+    EXPECT_EQ(palette[1], zqColorEncode(colours[3], colours[4], colours[5]));
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core_testing.h"
+#include "hostile_testing.h"
 
 #include "imaging/zq.h"
 
@@ -287,24 +288,6 @@ inline void checkOurFiles(const char* format, const char* ext, const std::string
     Picture back = readRgb(file);
     ASSERT_EQ(back.error, 0);
     EXPECT_EQ(back.bytes, rgb);
-  }
-}
-
-// Hostile files: each a byte string and the error it must give (100 + code
-// when the open itself fails).
-struct HostileCase {
-  const char* name;
-  std::vector<unsigned char> bytes;
-  int error;
-};
-
-inline void checkHostile(const HostileCase* cases, std::size_t count, const char* ext) {
-  TempDir dir;
-  for (std::size_t i = 0; i < count; ++i) {
-    SCOPED_TRACE(cases[i].name);
-    std::string file = dir.file(std::string("hostile.") + ext);
-    writeAll(file, cases[i].bytes);
-    EXPECT_EQ(readPicture(file).error, cases[i].error);
   }
 }
 

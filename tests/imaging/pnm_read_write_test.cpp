@@ -233,34 +233,23 @@ TEST(PnmWrite, RefusesWhatThePnmCannotHold) {
     EXPECT_EQ(writePicture(dir.file("r.pnm"), c.settings, 1, 1, px), c.error);
 }
 
-struct Hostile {
-  const char* name;
-  std::string bytes;
-  int error; // from open (100 + code), description or data
-};
-
 TEST(PnmHostile, EachBadFileGivesItsError) {
-  const Hostile cases[] = {
-      {"one byte", "P", 100 + 3},
-      {"unknown digit", "P7\n1 1\n255\n", 100 + 3},
-      {"header on the magic line", "P5 2 1 255\nAB", 2},
-      {"zero width", "P5\n0 5\n255\n", 4},
-      {"negative-looking width", "P5\n-3 5\n255\n", 2},
-      {"eleven digits", "P5\n12345678901 1\n255\n", 2},
-      {"too large", "P6\n70000 70000\n255\n", 4},
-      {"maximum zero", "P5\n1 1\n0\n", 4},
-      {"maximum beyond 16 bits", "P5\n1 1\n70000\n", 4},
-      {"short raster", "P5\n3 2\n255\nab", 2},
-      {"missing text sample", "P2\n2 1\n255\n1", 2},
-      {"short bitmap", "P4\n9 2\n\xff", 2},
-      {"cut header", "P5\n3", 2},
+  const HostileCase cases[] = {
+      {"one byte", bytesOf("P"), 100 + 3},
+      {"unknown digit", bytesOf("P7\n1 1\n255\n"), 100 + 3},
+      {"header on the magic line", bytesOf("P5 2 1 255\nAB"), 2},
+      {"zero width", bytesOf("P5\n0 5\n255\n"), 4, "size or maximum out of range"},
+      {"negative-looking width", bytesOf("P5\n-3 5\n255\n"), 2},
+      {"eleven digits", bytesOf("P5\n12345678901 1\n255\n"), 2},
+      {"too large", bytesOf("P6\n70000 70000\n255\n"), 4, "image beyond the size limit"},
+      {"maximum zero", bytesOf("P5\n1 1\n0\n"), 4, "size or maximum out of range"},
+      {"maximum beyond 16 bits", bytesOf("P5\n1 1\n70000\n"), 4, "size or maximum out of range"},
+      {"short raster", bytesOf("P5\n3 2\n255\nab"), 2},
+      {"missing text sample", bytesOf("P2\n2 1\n255\n1"), 2},
+      {"short bitmap", bytesOf("P4\n9 2\n\xff"), 2},
+      {"cut header", bytesOf("P5\n3"), 2},
   };
-  TempDir dir;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    writeAll(dir.file("h.pnm"), std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
-    EXPECT_EQ(readPicture(dir.file("h.pnm")).error, c.error);
-  }
+  checkHostile(cases, std::size(cases), "pnm");
 }
 
 TEST(PnmHostile, LongCommentIsCutAt4095Characters) {

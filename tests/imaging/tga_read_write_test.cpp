@@ -5,6 +5,7 @@
 
 #include "imaging/zq_attrib.h"
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace imaging_test;
@@ -110,11 +111,58 @@ TEST(TgaRead, SixteenBitPixelsAndTheTopDownFlag) {
   writeAll(dir.file("a.tga"), v);
   Picture p = readRgb(dir.file("a.tga"));
   ASSERT_EQ(p.error, 0);
-  EXPECT_EQ(p.bytes, (std::vector<unsigned char>{248, 248, 248, 248, 0, 0, 0, 248, 0, 0, 0, 248}));
+  EXPECT_EQ(p.bytes, (std::vector<unsigned char>{255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
   v[17] = 0; // bottom-up: the first stored line is the bottom one
   writeAll(dir.file("b.tga"), v);
   p = readRgb(dir.file("b.tga"));
-  EXPECT_EQ(p.bytes, (std::vector<unsigned char>{0, 248, 0, 0, 0, 248, 248, 248, 248, 248, 0, 0}));
+  EXPECT_EQ(p.bytes, (std::vector<unsigned char>{0, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0}));
+}
+
+// Every 5-bit level of each channel, as 16-bit pixels and as 15-bit colour
+// map entries, widened by repeating the top bits. ImageMagick (and Pillow)
+// scale by 255 / 31 instead, which differs from that by at most one level
+// and agrees at both ends.
+TEST(TgaRead, FiveBitChannelsSpanTheFullRangeAsImageMagickReadsThem) {
+  ASSERT_TRUE(judgePresent(kConvert));
+  std::vector<unsigned char> pixels16, map15;
+  for (unsigned level = 0; level < 32; ++level) {
+    unsigned p = level << 10 | (31 - level) << 5 | (level * 7 % 32);
+    pixels16.insert(pixels16.end(), {(unsigned char)(p & 0xFF), (unsigned char)(p >> 8)});
+  }
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+  };
+  auto true_colour = header(0, 0, 2, 0, 0, 32, 1, 16, 0x20);
+  true_colour.insert(true_colour.end(), pixels16.begin(), pixels16.end());
+  auto mapped = header(0, 1, 1, 32, 15, 32, 1, 8, 0x20);
+  mapped.insert(mapped.end(), pixels16.begin(), pixels16.end());
+  for (unsigned char i = 0; i < 32; ++i)
+    mapped.push_back((unsigned char)(31 - i));
+  const Case cases[] = {{"16-bit pixels", true_colour}, {"15-bit colour map", mapped}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeAll(dir.file("f.tga"), c.bytes);
+    Picture p = readRgb(dir.file("f.tga"));
+    ASSERT_EQ(p.error, 0);
+    RunResult im = run(std::string(kConvert) + " " + dir.file("f.tga") + " -depth 8 rgb:-");
+    ASSERT_EQ(im.status, 0);
+    ASSERT_EQ(im.output.size(), p.bytes.size());
+    for (std::size_t i = 0; i < p.bytes.size(); ++i) {
+      SCOPED_TRACE(i);
+      int judged = (unsigned char)im.output[i], ours = p.bytes[i];
+      EXPECT_LE(std::abs(judged - ours), 1);
+      int level = judged * 31 / 255 + (judged * 31 % 255 ? 1 : 0);
+      EXPECT_EQ(ours, level << 3 | level >> 2);
+      if (judged == 0 || judged == 255) {
+        EXPECT_EQ(ours, judged);
+      }
+    }
+    // The brightest level is full intensity, the darkest none.
+    std::size_t brightest = std::string(c.name) == "16-bit pixels" ? 31 * 3 : 0;
+    EXPECT_EQ(p.bytes[brightest], 255);
+  }
 }
 
 TEST(TgaWrite, RunAndRawPackets) {
@@ -239,11 +287,12 @@ TEST(TgaHostile, EachBadFileGivesItsError) {
       {"colour map type 2", header(0, 2, 2, 0, 0, 1, 1, 24, 0), 103},
       {"colour-mapped without a map", header(0, 0, 1, 0, 0, 1, 1, 8, 0), 103},
       {"cut header", {0, 0, 2, 0, 0, 0, 0, 0, 0}, 2},
-      {"map entries of 8 bits", header(0, 1, 1, 2, 8, 1, 1, 8, 0), 4},
-      {"gray of 24 bits", header(0, 0, 3, 0, 0, 1, 1, 24, 0), 4},
-      {"true colour of 8 bits", header(0, 0, 2, 0, 0, 1, 1, 8, 0), 4},
-      {"depth 12", header(0, 0, 2, 0, 0, 1, 1, 12, 0), 4},
-      {"zero width", header(0, 0, 2, 0, 0, 0, 1, 24, 0), 4},
+      {"map entries of 8 bits", header(0, 1, 1, 2, 8, 1, 1, 8, 0), 4, "colour map entry size"},
+      {"gray of 24 bits", header(0, 0, 3, 0, 0, 1, 1, 24, 0), 4,
+       "pixel depth beyond 8 bits for a mapped or gray image"},
+      {"true colour of 8 bits", header(0, 0, 2, 0, 0, 1, 1, 8, 0), 4, "true colour of 8 bits"},
+      {"depth 12", header(0, 0, 2, 0, 0, 1, 1, 12, 0), 4, "pixel depth"},
+      {"zero width", header(0, 0, 2, 0, 0, 0, 1, 24, 0), 4, "width or height not positive"},
       {"title beyond the file", with(header(9, 0, 3, 0, 0, 1, 1, 8, 0), {1, 2}), 2},
       {"colour map beyond the file", with(header(0, 1, 1, 300, 24, 1, 1, 8, 0), {1, 2, 3}), 2},
       {"short data", with(header(0, 0, 2, 0, 0, 4, 4, 24, 0), {1, 2, 3}), 2},

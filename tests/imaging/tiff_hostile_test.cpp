@@ -5,6 +5,7 @@
 #include "imaging/zq_attrib.h"
 
 #include "core_testing.h"
+#include "hostile_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using imaging_test::kRefused;
+using imaging_test::Outcome;
 using imaging_test::TempDir;
 
 namespace {
@@ -104,29 +107,6 @@ std::vector<Entry> basic(std::uint32_t w, std::uint32_t h, int photometric, int 
           {278, 4, {h}}};
 }
 
-struct Outcome {
-  int open = -1, info = -1, data = -1;
-  int width = 0, height = 0, mode = 0, type = 0;
-  Bytes pixels;
-};
-
-Outcome readBytes(const TempDir& dir, const Bytes& bytes, void (*inspect)(ZqFile*) = nullptr) {
-  std::string name = dir.file("f.tif");
-  imaging_test::writeAll(name, bytes);
-  Outcome o;
-  ZqFile* f = zqFileOpen(name.c_str(), &o.open);
-  if (!f) return o;
-  o.open = 0;
-  o.info = zqFileReadImageInfo(f, 0, &o.width, &o.height, &o.mode, &o.type);
-  if (o.info == 0) {
-    if (inspect) inspect(f);
-    o.pixels.resize(std::size_t(zqImageDataSize(o.width, o.height, o.mode, o.type)));
-    o.data = zqFileReadImageData(f, o.pixels.data(), 0, -1);
-  }
-  zqFileClose(f);
-  return o;
-}
-
 class TiffBuilt : public ::testing::Test {
 protected:
   TempDir dir_;
@@ -143,7 +123,8 @@ TEST_F(TiffBuilt, BuilderMakesFilesTiffinfoAccepts) {
 
 TEST_F(TiffBuilt, LabAStarAndBStarReadUnsigned) {
   // L 50, a* -1, b* 0 (signed in the file).
-  Outcome o = readBytes(dir_, buildTiff(basic(1, 1, 8, 8, 3), Bytes{50, 0xFF, 0x00}));
+  Outcome o = imaging_test::readBytes(dir_, buildTiff(basic(1, 1, 8, 8, 3), Bytes{50, 0xFF, 0x00}),
+                                      "f.tif");
   ASSERT_EQ(o.data, 0);
   EXPECT_EQ(o.mode, ZQ_LAB | ZQ_PACKED | ZQ_TOPDOWN);
   EXPECT_EQ(o.pixels, (Bytes{50, 127, 128}));
@@ -151,7 +132,7 @@ TEST_F(TiffBuilt, LabAStarAndBStarReadUnsigned) {
 
 TEST_F(TiffBuilt, MinIsWhiteBilevelReadsBlackAsZero) {
   // Bits 1 0 1 1: in min-is-white, 1 is black.
-  Outcome o = readBytes(dir_, buildTiff(basic(4, 1, 0, 1, 1), Bytes{0xB0}));
+  Outcome o = imaging_test::readBytes(dir_, buildTiff(basic(4, 1, 0, 1, 1), Bytes{0xB0}), "f.tif");
   ASSERT_EQ(o.data, 0);
   EXPECT_EQ(o.mode, ZQ_BINARY | ZQ_TOPDOWN);
   EXPECT_EQ(o.pixels, (Bytes{0, 1, 0, 0}));
@@ -160,13 +141,14 @@ TEST_F(TiffBuilt, MinIsWhiteBilevelReadsBlackAsZero) {
 TEST_F(TiffBuilt, ExtraSamples) {
   auto rgba = basic(2, 1, 2, 8, 4);
   rgba.push_back({338, 3, {1}});
-  Outcome o = readBytes(dir_, buildTiff(rgba, Bytes{1, 2, 3, 4, 5, 6, 7, 8}), [](ZqFile* f) {
-    int count = 0;
-    const auto* info = static_cast<const unsigned short*>(
-        zqAttribTableGetTyped(f->attributes, "ExtraSampleInfo", ZQ_USHORT, 1, &count));
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info[0], 1);
-  });
+  Outcome o = imaging_test::readBytes(
+      dir_, buildTiff(rgba, Bytes{1, 2, 3, 4, 5, 6, 7, 8}), "f.tif", [](ZqFile* f) {
+        int count = 0;
+        const auto* info = static_cast<const unsigned short*>(
+            zqAttribTableGetTyped(f->attributes, "ExtraSampleInfo", ZQ_USHORT, 1, &count));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info[0], 1);
+      });
   ASSERT_EQ(o.data, 0);
   EXPECT_EQ(o.mode, ZQ_RGB | ZQ_ALPHA | ZQ_PACKED | ZQ_TOPDOWN);
   EXPECT_EQ(o.pixels, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -174,13 +156,14 @@ TEST_F(TiffBuilt, ExtraSamples) {
   // Two extra samples are dropped.
   auto two = basic(2, 1, 2, 8, 5);
   two.push_back({338, 3, {0, 0}});
-  o = readBytes(dir_, buildTiff(two, Bytes{1, 2, 3, 9, 9, 4, 5, 6, 9, 9}));
+  o = imaging_test::readBytes(dir_, buildTiff(two, Bytes{1, 2, 3, 9, 9, 4, 5, 6, 9, 9}), "f.tif");
   ASSERT_EQ(o.data, 0);
   EXPECT_EQ(o.mode, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN);
   EXPECT_EQ(o.pixels, (Bytes{1, 2, 3, 4, 5, 6}));
   // A fourth sample without an ExtraSamples tag: libtiff declares it an
   // extra sample of unspecified kind, delivered as alpha.
-  o = readBytes(dir_, buildTiff(basic(2, 1, 2, 8, 4), Bytes{1, 2, 3, 9, 4, 5, 6, 9}));
+  o = imaging_test::readBytes(dir_, buildTiff(basic(2, 1, 2, 8, 4), Bytes{1, 2, 3, 9, 4, 5, 6, 9}),
+                              "f.tif");
   ASSERT_EQ(o.data, 0);
   EXPECT_EQ(o.mode, ZQ_RGB | ZQ_ALPHA | ZQ_PACKED | ZQ_TOPDOWN);
   EXPECT_EQ(o.pixels, (Bytes{1, 2, 3, 9, 4, 5, 6, 9}));
@@ -189,7 +172,7 @@ TEST_F(TiffBuilt, ExtraSamples) {
 TEST_F(TiffBuilt, SignedAndComplexSamples) {
   auto s8 = basic(3, 1, 1, 8, 1);
   s8.push_back({339, 3, {2}});
-  Outcome o = readBytes(dir_, buildTiff(s8, Bytes{0x80, 0x00, 0x7F}));
+  Outcome o = imaging_test::readBytes(dir_, buildTiff(s8, Bytes{0x80, 0x00, 0x7F}), "f.tif");
   ASSERT_EQ(o.data, 0);
   EXPECT_EQ(o.pixels, (Bytes{0, 128, 255}));
 
@@ -199,7 +182,7 @@ TEST_F(TiffBuilt, SignedAndComplexSamples) {
   Bytes raw;
   for (std::int16_t v : {std::int16_t(3), std::int16_t(-4), std::int16_t(100), std::int16_t(0)})
     put(raw, std::uint16_t(v), 2);
-  o = readBytes(dir_, buildTiff(c16, raw));
+  o = imaging_test::readBytes(dir_, buildTiff(c16, raw), "f.tif");
   ASSERT_EQ(o.data, 0);
   EXPECT_EQ(o.type, ZQ_CFLOAT);
   ASSERT_EQ(o.pixels.size(), 16u);
@@ -215,14 +198,15 @@ TEST_F(TiffBuilt, InkNamesAndTransferFunctionWithinTheirCounts) {
   auto cmyk = basic(1, 1, 5, 8, 4);
   cmyk.push_back({333, 2, ascii("C\0M\0Y\0K\0", 8)});
   cmyk.push_back({334, 3, {9}}); // more inks than names
-  Outcome o = readBytes(dir_, buildTiff(cmyk, Bytes{1, 2, 3, 4}), [](ZqFile* f) {
-    int count = 0;
-    const void* inks = zqAttribTableGetTyped(f->attributes, "InkNames", ZQ_BYTE, 1, &count);
-    if (inks) {
-      EXPECT_LE(count, 8);
-      EXPECT_EQ(static_cast<const char*>(inks)[count - 1], 0);
-    }
-  });
+  Outcome o =
+      imaging_test::readBytes(dir_, buildTiff(cmyk, Bytes{1, 2, 3, 4}), "f.tif", [](ZqFile* f) {
+        int count = 0;
+        const void* inks = zqAttribTableGetTyped(f->attributes, "InkNames", ZQ_BYTE, 1, &count);
+        if (inks) {
+          EXPECT_LE(count, 8);
+          EXPECT_EQ(static_cast<const char*>(inks)[count - 1], 0);
+        }
+      });
   EXPECT_EQ(o.data, 0);
 
   auto gray = basic(2, 1, 1, 8, 1);
@@ -230,7 +214,7 @@ TEST_F(TiffBuilt, InkNamesAndTransferFunctionWithinTheirCounts) {
   for (int i = 0; i < 256; ++i)
     table[std::size_t(i)] = std::uint32_t(i * 257);
   gray.push_back({301, 3, table});
-  o = readBytes(dir_, buildTiff(gray, Bytes{7, 8}), [](ZqFile* f) {
+  o = imaging_test::readBytes(dir_, buildTiff(gray, Bytes{7, 8}), "f.tif", [](ZqFile* f) {
     int count = 0;
     const auto* t = static_cast<const unsigned short*>(
         zqAttribTableGetTyped(f->attributes, "TransferFunction0", ZQ_USHORT, 256, &count));
@@ -241,21 +225,11 @@ TEST_F(TiffBuilt, InkNamesAndTransferFunctionWithinTheirCounts) {
   EXPECT_EQ(o.data, 0);
   // A table shorter than 2^bits is not taken.
   gray.back().values.resize(10);
-  o = readBytes(dir_, buildTiff(gray, Bytes{7, 8}), [](ZqFile* f) {
+  o = imaging_test::readBytes(dir_, buildTiff(gray, Bytes{7, 8}), "f.tif", [](ZqFile* f) {
     EXPECT_EQ(zqAttribTableGet(f->attributes, "TransferFunction0", nullptr, nullptr), nullptr);
   });
   EXPECT_EQ(o.data, 0);
 }
-
-struct HostileCase {
-  const char* what;
-  Bytes bytes;
-  int open, info, data; // -1: the step is not reached
-};
-
-// Not opened: libtiff refuses the file, and the other formats of the trial
-// do not recognise it either (the code is the last format's).
-constexpr int kRefused = -2;
 
 std::vector<Entry> withColorMap(std::vector<Entry> e, int bits) {
   e.push_back({320, 3, std::vector<std::uint32_t>(3u << bits, 0x8000)});
@@ -280,19 +254,22 @@ TEST_F(TiffBuilt, HostileFilesGiveTheirErrors) {
   Bytes header_only = {'I', 'I', 42, 0};
   Bytes bad_offset = {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x0F};
   Bytes not_tiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  const HostileCase cases[] = {
+  const imaging_test::StagedCase cases[] = {
       {"header cut short", header_only, kRefused, -1, -1},
       {"directory beyond the end", bad_offset, kRefused, -1, -1},
       {"BigTIFF header without directory", not_tiff, kRefused, -1, -1},
       {"no width", buildTiff(without(gray, 256), six), kRefused, -1, -1},
       {"no photometric", buildTiff(without(gray, 262), six), 0, ZQ_ERR_FORMAT, -1},
-      {"photometric 99", buildTiff(with(gray, {262, 3, {99}}), six), 0, ZQ_ERR_DATA, -1},
+      {"photometric 99", buildTiff(with(gray, {262, 3, {99}}), six), 0, ZQ_ERR_DATA, -1,
+       "photometric"},
       {"16-bit palette", buildTiff(withColorMap(basic(3, 2, 3, 16, 1), 16), Bytes(12, 0)), 0,
-       ZQ_ERR_DATA, -1},
+       ZQ_ERR_DATA, -1, "palette of several samples or more than 8 bits"},
       {"palette of three samples", buildTiff(withColorMap(basic(3, 2, 3, 8, 3), 8), Bytes(18, 0)),
-       0, ZQ_ERR_DATA, -1},
-      {"12-bit samples", buildTiff(basic(3, 2, 1, 12, 1), Bytes(9, 0)), 0, ZQ_ERR_DATA, -1},
-      {"RGB with one sample", buildTiff(basic(3, 2, 2, 8, 1), six), 0, ZQ_ERR_DATA, -1},
+       0, ZQ_ERR_DATA, -1, "palette of several samples or more than 8 bits"},
+      {"12-bit samples", buildTiff(basic(3, 2, 1, 12, 1), Bytes(9, 0)), 0, ZQ_ERR_DATA, -1,
+       "sample format and bits of no known data type"},
+      {"RGB with one sample", buildTiff(basic(3, 2, 2, 8, 1), six), 0, ZQ_ERR_DATA, -1,
+       "fewer samples than the colour mode"},
       {"sample format 9", buildTiff(with(gray, {339, 3, {9}}), six), kRefused, -1, -1},
       {"LZMA compression", buildTiff(with(gray, {259, 3, {34925}}), six), ZQ_ERR_COMPRESSION, -1,
        -1},
@@ -303,28 +280,14 @@ TEST_F(TiffBuilt, HostileFilesGiveTheirErrors) {
       {"strip shorter than the picture", buildTiff(gray, Bytes(2, 9)), 0, 0, ZQ_ERR_ACCESS},
       {"no strips", buildTiff(gray, six, true), kRefused, -1, -1},
       {"picture beyond the size limit", buildTiff(basic(100000, 100000, 1, 8, 1), six), 0,
-       ZQ_ERR_DATA, -1},
+       ZQ_ERR_DATA, -1, "image beyond the size limit"},
       {"tiles of width 0", buildTiff(with(with(gray, {322, 4, {0}}), {323, 4, {16}}), six, true),
        kRefused, -1, -1},
       {"LZW garbage",
        buildTiff(with(gray, {259, 3, {5}}), Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0, 0,
        ZQ_ERR_ACCESS},
   };
-  for (const HostileCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    Outcome o = readBytes(dir_, c.bytes);
-    if (c.open == kRefused) {
-      EXPECT_NE(o.open, 0);
-    } else {
-      EXPECT_EQ(o.open, c.open);
-    }
-    if (c.open == 0) {
-      EXPECT_EQ(o.info, c.info);
-    }
-    if (c.open == 0 && c.info == 0) {
-      EXPECT_EQ(o.data, c.data);
-    }
-  }
+  imaging_test::checkStaged(dir_, cases, std::size(cases), "tif");
 }
 
 TEST_F(TiffBuilt, MutatedFilesNeverReadOutOfBounds) {
@@ -340,7 +303,7 @@ TEST_F(TiffBuilt, MutatedFilesNeverReadOutOfBounds) {
       packed.push_back((unsigned char)(row * 27 + i));
   }
   Bytes base = buildTiff(e, packed);
-  ASSERT_EQ(readBytes(dir_, base).data, 0);
+  ASSERT_EQ(imaging_test::readBytes(dir_, base, "f.tif").data, 0);
   std::uint32_t seed = 777;
   for (int round = 0; round < 400; ++round) {
     Bytes b = base;
@@ -349,7 +312,7 @@ TEST_F(TiffBuilt, MutatedFilesNeverReadOutOfBounds) {
       b[4 + (seed >> 8) % (b.size() - 4)] = (unsigned char)(seed >> 2);
     }
     if (round % 9 == 0) b.resize(b.size() - (seed >> 5) % (b.size() / 2));
-    Outcome o = readBytes(dir_, b);
+    Outcome o = imaging_test::readBytes(dir_, b, "f.tif");
     for (int code : {o.open, o.info, o.data})
       EXPECT_TRUE(code == -1 || code == 0 || code == 2 || code == 3 || code == 4 || code == 5)
           << code;
