@@ -89,7 +89,9 @@ TEST_F(ComboBoxTest, EachKindHasItsParts) {
     EXPECT_EQ(cr.right, wr.right - wr.left - 4)
         << "only the client edge is outside the client area";
     // The window's own text is not shown in the edit.
-    if (k.edit) EXPECT_EQ(text(ci.hwndItem), "");
+    if (k.edit) {
+      EXPECT_EQ(text(ci.hwndItem), "");
+    }
   }
   // Wrong record size or window.
   HWND c = combo(CBS_DROPDOWNLIST, 150, 50);
@@ -207,7 +209,9 @@ TEST_F(ComboBoxTest, MessagesAnswerAndKeepTheTextInStep) {
       const Step& s = steps[i];
       EXPECT_EQ(SendMessageA(c, s.msg, s.wp, reinterpret_cast<LPARAM>(s.text)), s.expect)
           << "kind " << kind << " step " << i;
-      if (s.shown) EXPECT_EQ(text(c), s.shown) << "kind " << kind << " step " << i;
+      if (s.shown) {
+        EXPECT_EQ(text(c), s.shown) << "kind " << kind << " step " << i;
+      }
     }
     EXPECT_TRUE(codes(id).empty()) << "messages never notify";
     ++id;
