@@ -1,6 +1,7 @@
 // Where font files are found: the name as given, then the RZDIR folder
 // (read once per process), then the current user's font folder from the
-// registry. Every path is built in a fixed buffer and one that would not
+// registry, where Windows' core font names stand for the fonts that share
+// their metrics. Every path is built in a fixed buffer and one that would not
 // fit is never tried, so a long name cannot reach a different file.
 #include <cstdio>
 #include <cstdlib>
@@ -89,5 +90,9 @@ bool rzsimTtFindFile(const char* name, char* path) {
   if (n >= RZ_TT_PATH_SIZE) return false;
   memcpy(path, name, n + 1);
   if (exists(path)) return true;
-  return tryIn(rzsimFontDir(), name, path) || tryIn(rzsimFontFolder(), name, path);
+  if (tryIn(rzsimFontDir(), name, path) || tryIn(rzsimFontFolder(), name, path)) return true;
+  const char* core = bvCoreFontFile(name);
+  if (!core || strlen(core) >= RZ_TT_PATH_SIZE || !exists(core)) return false;
+  memcpy(path, core, strlen(core) + 1);
+  return true;
 }

@@ -9,6 +9,7 @@
 namespace {
 
 struct Table {
+  // Lock order: platform/LOCKS.md.
   std::mutex lock;
   std::unordered_map<std::uintptr_t, std::pair<BvHandleKind, void*>> live;
   std::uintptr_t serial = 0;

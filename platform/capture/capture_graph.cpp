@@ -56,12 +56,26 @@ private:
   size_t n_;
 };
 
-// Called with deliverLock held.
-void handOver(BvCaptureGraph* g, const uint8_t* data, size_t n, double t) {
+// Waits, deliverLock held by `lk`, until no callback runs on another thread.
+void waitIdle(BvCaptureGraph* g, std::unique_lock<std::mutex>& lk) {
+  g->delivered.wait(lk,
+                    [g] { return !g->delivering || g->deliverer == std::this_thread::get_id(); });
+}
+
+// Called with deliverLock held by `lk`; the callback runs without it.
+void handOver(BvCaptureGraph* g, std::unique_lock<std::mutex>& lk, const uint8_t* data, size_t n,
+              double t) {
   if (n > static_cast<size_t>(LONG_MAX)) return;
+  ISampleGrabberCB* cb = g->callback;
+  g->delivering = true;
+  g->deliverer = std::this_thread::get_id();
+  lk.unlock();
   Sample s(data, n);
-  g->callback->SampleCB(t, &s);
+  cb->SampleCB(t, &s);
+  lk.lock();
+  g->delivering = false;
   if (g->oneShot) g->oneShotDone = 1;
+  g->delivered.notify_all();
 }
 
 std::atomic<int> settleOverride{-1};
@@ -69,20 +83,22 @@ std::atomic<int> settleOverride{-1};
 } // namespace
 
 void bvCaptureGraphDeliver(BvCaptureGraph* g, const uint8_t* data, size_t n, double sampleTime) {
-  std::lock_guard<std::mutex> lk(g->deliverLock);
+  std::unique_lock<std::mutex> lk(g->deliverLock);
+  waitIdle(g, lk);
   if (!g->callback || (g->oneShot && g->oneShotDone)) return;
   const BvNativeFormat& f = g->native;
   const size_t out = bvConvertedSize(f.width, f.height);
   if (g->converted.size() < out) return;
   if (!bvConvertFrame(f.layout, data, n, f.width, f.height, f.stride, g->converted.data(), out))
     return;
-  handOver(g, g->converted.data(), out, sampleTime);
+  handOver(g, lk, g->converted.data(), out, sampleTime);
 }
 
 void bvCaptureGraphDeliverRaw(BvCaptureGraph* g, const uint8_t* data, size_t n, double sampleTime) {
-  std::lock_guard<std::mutex> lk(g->deliverLock);
+  std::unique_lock<std::mutex> lk(g->deliverLock);
+  waitIdle(g, lk);
   if (!g->callback || (g->oneShot && g->oneShotDone)) return;
-  handOver(g, data, n, sampleTime);
+  handOver(g, lk, data, n, sampleTime);
 }
 
 // ---- enumeration and binding ---------------------------------------------------
@@ -216,7 +232,8 @@ int bvCaptureGraphConnect(BvCaptureGraph* g) {
   const size_t out = bvConvertedSize(f.width, f.height);
   if (out == 0) return 0;
   try {
-    std::lock_guard<std::mutex> lk(g->deliverLock);
+    std::unique_lock<std::mutex> lk(g->deliverLock);
+    waitIdle(g, lk);
     g->native = f;
     g->converted.assign(out, 0);
   } catch (...) {
@@ -245,7 +262,8 @@ int bvCaptureGraphConnectedSize(BvCaptureGraph* g, int* width, int* height) {
 
 void bvCaptureGraphSetCallback(BvCaptureGraph* g, ISampleGrabberCB* cb) {
   if (!g) return;
-  std::lock_guard<std::mutex> lk(g->deliverLock);
+  std::unique_lock<std::mutex> lk(g->deliverLock);
+  waitIdle(g, lk); // the old callback is not running once this returns
   g->callback = cb;
 }
 

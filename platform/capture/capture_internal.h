@@ -7,8 +7,10 @@
 #include "platform/capture.h"
 #include "platform/capture/convert.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct BvCaptureGraph;
@@ -52,8 +54,14 @@ struct BvCaptureGraph {
   int running = 0;
   BvNativeFormat native{};
   // Guards what the streaming thread reads: the callback, the one-shot state
-  // and the conversion buffer.
+  // and the conversion buffer (see platform/LOCKS.md). It is let go while
+  // the callback runs; `delivering` says one does, and whoever changes the
+  // callback or the buffer waits for it to end first (unless it is that
+  // callback itself asking).
   std::mutex deliverLock;
+  std::condition_variable delivered;
+  bool delivering = false;
+  std::thread::id deliverer;
   ISampleGrabberCB* callback = nullptr;
   int oneShot = 0;
   int oneShotDone = 0;

@@ -253,6 +253,7 @@ private:
   bool running_ = false;
   BvCaptureGraph* graph_ = nullptr;
   std::thread thread_;
+  // Lock order: platform/LOCKS.md.
   std::mutex wakeLock_;
   std::condition_variable wake_;
   bool stopping_ = false;

@@ -34,6 +34,7 @@ int countFromEnvironment() {
 } // namespace
 
 std::mutex& bvVirtualSettingsLock() {
+  // Lock order: platform/LOCKS.md.
   static auto* m = new std::mutex;
   return *m;
 }

@@ -11,6 +11,7 @@
 namespace {
 
 struct Script {
+  // Lock order: platform/LOCKS.md.
   std::mutex lock;
   std::deque<bvdlg::Answer> answers;
   BvDialogIdleHook hook = nullptr;

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/controls/clipboard.h"
 #include "platform/controls/controls_internal.h"
 #include "platform/kernel.h"
 
@@ -86,6 +87,7 @@ bool bvRegisterStandardClass(LPCSTR name) {
 HBRUSH GetSysColorBrush(int index) {
   // One solid brush per colour for the process, made on first use and kept
   // while its handle lives (a GDI reset frees it; it is made again).
+  // Lock order: platform/LOCKS.md.
   static std::mutex m;
   static HBRUSH brushes[32] = {};
   if (index < 0 || index >= 32) return nullptr;
@@ -222,6 +224,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
 }
 
 namespace {
+// Lock order: platform/LOCKS.md.
 std::mutex clipMutex;
 std::string clipText;
 } // namespace

@@ -69,6 +69,7 @@ public:
   }
 
 private:
+  // Lock order: platform/LOCKS.md.
   std::mutex mutex_;
   std::map<HWND, std::unique_ptr<T>> map_;
 };

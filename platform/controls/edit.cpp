@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/controls/clipboard.h"
 #include "platform/controls/controls_internal.h"
 #include "platform/controls/edit_model.h"
 

@@ -20,6 +20,7 @@ struct Bar {
   bool tracking = false;
 };
 
+// Lock order: platform/LOCKS.md.
 std::mutex barsMutex;
 std::map<std::pair<HWND, int>, Bar> bars;
 

@@ -51,6 +51,7 @@ struct Watch {
   HWND tip;
   WNDPROC old;
 };
+// Lock order: platform/LOCKS.md.
 std::mutex watchMutex;
 std::map<HWND, Watch> watches;
 

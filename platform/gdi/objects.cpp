@@ -92,6 +92,7 @@ BvHandleKind kindOfStock(int index) {
 } // namespace
 
 std::recursive_mutex& gdiLock() {
+  // Lock order: platform/LOCKS.md.
   static auto* m = new std::recursive_mutex;
   return *m;
 }

@@ -17,6 +17,7 @@ struct Block {
 };
 
 std::mutex& lock() {
+  // Lock order: platform/LOCKS.md.
   static std::mutex* m = new std::mutex;
   return *m;
 }

@@ -9,6 +9,7 @@
 namespace bvk {
 
 std::mutex& waitLock() {
+  // Lock order: platform/LOCKS.md.
   static std::mutex* m = new std::mutex;
   return *m;
 }

@@ -157,14 +157,14 @@ void drawPopup(HDC dc, const Snapshot& m, const std::vector<RECT>& rects, const 
   if (oldFont) SelectObject(dc, oldFont);
 }
 
-RECT barRow(DWORD style, DWORD exStyle, int width) {
-  // Below the frame and the caption, as the window manager's insets count.
-  int fx, fy;
-  bvwm::frameSize(style, exStyle, &fx, &fy);
-  int top = fy;
-  if ((style & WS_CAPTION) == WS_CAPTION)
-    top += GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-  return RECT{fx, top, width - fx, top + GetSystemMetrics(SM_CYMENU)};
+RECT barRow(HWND hwnd, int width) {
+  // Below the frame and the caption, whoever draws them.
+  RECT d{};
+  {
+    bvwm::Lock g(bvwm::state().lock);
+    if (const bvwm::Window* w = bvwm::find(hwnd)) d = bvwm::decorInsets(w);
+  }
+  return RECT{d.left, d.top, width - d.right, d.top + GetSystemMetrics(SM_CYMENU)};
 }
 
 void barLayout(const Snapshot& m, const RECT& row, std::vector<RECT>* rects) {
@@ -184,9 +184,7 @@ bool barItems(HWND hwnd, HMENU* menu, std::vector<RECT>* rects) {
   if (!h || !snapshot(h, &m)) return false;
   RECT wr;
   if (!GetWindowRect(hwnd, &wr)) return false;
-  DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-  DWORD ex = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
-  RECT row = barRow(style, ex, wr.right - wr.left);
+  RECT row = barRow(hwnd, wr.right - wr.left);
   barLayout(m, row, rects);
   for (RECT& r : *rects) {
     // Items past the row's end are cut to it (they cannot be reached).
@@ -204,9 +202,7 @@ void drawBar(HWND hwnd) {
   if (!h || !IsWindowVisible(hwnd) || !snapshot(h, &m)) return;
   RECT wr;
   GetWindowRect(hwnd, &wr);
-  DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-  DWORD ex = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
-  RECT row = barRow(style, ex, wr.right - wr.left);
+  RECT row = barRow(hwnd, wr.right - wr.left);
   std::vector<RECT> rects;
   barLayout(m, row, &rects);
   HDC dc = GetWindowDC(hwnd);

@@ -44,7 +44,7 @@ int mnemonic(const std::string& text);
 // the popup's size. The bar: item rectangles in window coordinates for a
 // window of that style and width.
 void popupLayout(const Snapshot& m, std::vector<RECT>* rects, SIZE* size);
-RECT barRow(DWORD style, DWORD exStyle, int width);
+RECT barRow(HWND hwnd, int width);
 void barLayout(const Snapshot& m, const RECT& row, std::vector<RECT>* rects);
 // A window's bar items in screen coordinates; false without a menu bar.
 bool barItems(HWND hwnd, HMENU* menu, std::vector<RECT>* rects);

@@ -12,6 +12,7 @@ namespace {
 
 const char kClass[] = "#32768";
 
+// Lock order: platform/LOCKS.md.
 std::mutex shownMutex;
 std::map<HMENU, HWND>& shown() {
   static auto* m = new std::map<HMENU, HWND>;

@@ -22,6 +22,7 @@ struct Menu {
   std::vector<Item> items;
 };
 
+// Lock order: platform/LOCKS.md.
 std::mutex menusMutex;
 std::map<HMENU, std::unique_ptr<Menu>>& menus() {
   static auto* m = new std::map<HMENU, std::unique_ptr<Menu>>;

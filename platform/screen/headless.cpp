@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "platform/screen/screen.h"
-#include "platform/screen/x11_display.h"
 #include "platform/user/wm_state.h"
 
 namespace {
@@ -14,24 +13,13 @@ void noWindowChange(HWND) {}
 void noSurfaceChange(HWND, const RECT&) {}
 
 const BvScreenBackend kHeadless = {
-    "headless", 1280, 1024, 24, 96, noWindowChange, noWindowChange, noSurfaceChange,
+    "headless", 1280, 1024, 24, 96, noWindowChange, noWindowChange, noSurfaceChange, nullptr,
 };
 
 } // namespace
 
 const BvScreenBackend& bvHeadlessScreen() {
   return kHeadless;
-}
-
-const BvScreenBackend& bvScreen() {
-  static const BvScreenBackend& chosen = bvChooseScreen();
-  return chosen;
-}
-int bvScreenWidth() {
-  return bvScreen().width;
-}
-int bvScreenHeight() {
-  return bvScreen().height;
 }
 
 void bvScreenCompose(std::vector<std::uint32_t>* out) {

@@ -21,10 +21,19 @@ struct BvScreenBackend {
   void (*windowDestroyed)(HWND hwnd);
   // Pixels of a top-level window's surface changed (surface coordinates).
   void (*surfaceChanged)(HWND hwnd, const RECT& changed);
+  // Whether a window manager frames top-level windows of these styles, and
+  // how far its frame reaches out of the window it frames: the extents it
+  // gave the last such window, else `extents` as passed in. Null: never.
+  bool (*managerFrame)(DWORD style, DWORD exStyle, RECT* extents);
 };
 
-// The backend in use (headless unless another was chosen).
+// The backend in use (headless unless another was chosen), chosen once.
 const BvScreenBackend& bvScreen();
+// The screen chosen from BIVISTA_DISPLAY ("headless" or "x11") and DISPLAY:
+// x11 when asked for, or when DISPLAY is set and nothing is asked; headless
+// when the X display cannot be opened or has no usable visual.
+const BvScreenBackend& bvChooseScreen();
+const BvScreenBackend& bvHeadlessScreen();
 int bvScreenWidth();
 int bvScreenHeight();
 

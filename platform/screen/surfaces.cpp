@@ -176,8 +176,11 @@ void drawNonClient(Window* w) {
   subtract(frame, c);
   if (frame.empty()) return;
   bool active = !w->parent && state().active == w->hwnd;
-  fill(s, r, toPixel(GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)), frame);
-  if ((w->style & WS_CAPTION) == WS_CAPTION || (w->style & WS_BORDER)) {
+  // A window manager's frame stands where the layer's would.
+  const bool own = !w->managed || w->parent;
+  if (own)
+    fill(s, r, toPixel(GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)), frame);
+  if (own && ((w->style & WS_CAPTION) == WS_CAPTION || (w->style & WS_BORDER))) {
     // Outer line.
     std::uint32_t line = toPixel(GetSysColor(COLOR_WINDOWFRAME));
     fill(s, RECT{r.left, r.top, r.right, r.top + 1}, line, frame);
@@ -185,7 +188,7 @@ void drawNonClient(Window* w) {
     fill(s, RECT{r.left, r.top, r.left + 1, r.bottom}, line, frame);
     fill(s, RECT{r.right - 1, r.top, r.right, r.bottom}, line, frame);
   }
-  if ((w->style & WS_CAPTION) == WS_CAPTION) {
+  if (own && (w->style & WS_CAPTION) == WS_CAPTION) {
     RECT bar = captionRect(w->style, w->exStyle, r.right - r.left);
     OffsetRect(&bar, r.left, r.top);
     fill(s, bar, toPixel(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)), frame);
@@ -241,6 +244,7 @@ void fillClient(Window* w, const RECT& rect, COLORREF colour) {
 }
 
 RECT captionBar(const Window* w) {
+  if (w->managed && !w->parent) return RECT{0, 0, 0, 0};
   RECT bar = captionRect(w->style, w->exStyle, w->rect.right - w->rect.left);
   if (w->style & WS_SYSMENU) bar.right = closeBox(bar).left - 2;
   return bar;

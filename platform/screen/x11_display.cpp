@@ -1,5 +1,8 @@
-// The x11 screen. Every shown top-level window is a plain X window of the
-// same size and place, with its title, owner and visibility; its surface is
+// The x11 screen. Every shown top-level window is an X window with its
+// title, owner and visibility. Without a window manager it is the whole
+// window, frame and caption drawn by the layer; under one, the manager
+// draws those and the X window is what its frame surrounds, placed by the
+// frame's corner as X's north-west gravity says. Its surface is
 // put on it when the layer draws and when X exposes it, through a shared
 // segment (MIT-SHM) for large parts when the server is local and with
 // XPutImage otherwise. X events are read and turned into the layer's input
@@ -30,7 +33,10 @@ void windowChanged(HWND hwnd);
 void windowDestroyed(HWND hwnd);
 void surfaceChanged(HWND hwnd, const RECT& changed);
 
-BvScreenBackend kX11 = {"x11", 1280, 1024, 24, 96, windowChanged, windowDestroyed, surfaceChanged};
+bool managerFrame(DWORD style, DWORD exStyle, RECT* extents);
+
+BvScreenBackend kX11 = {"x11",           1280,           1024,        24, 96, windowChanged,
+                        windowDestroyed, surfaceChanged, managerFrame};
 
 std::string utf8Of(const std::string& latin1) {
   std::string out;
@@ -49,13 +55,18 @@ std::string utf8Of(const std::string& latin1) {
 // cost less as a plain request than as a wait for the server.
 constexpr long kSharedArea = 128 * 128;
 
-// Puts part of a surface on its X window. Called with this file's mutex
-// held and the window manager's lock (the pixels are read).
+// Puts part of a surface (surface coordinates) on its X window, which
+// shows the surface from (decor.left, decor.top) on. Called with this
+// file's mutex held and the window manager's lock (the pixels are read).
 void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
-  r.left = std::max<LONG>(r.left, 0);
-  r.top = std::max<LONG>(r.top, 0);
-  r.right = std::min<LONG>(r.right, sf.width);
-  r.bottom = std::min<LONG>(r.bottom, sf.height);
+  const RECT shown = sh.managed ? RECT{sh.decor.left, sh.decor.top, sf.width - sh.decor.right,
+                                       sf.height - sh.decor.bottom}
+                                : RECT{0, 0, sf.width, sf.height};
+  r.left = std::max<LONG>(r.left, shown.left);
+  r.top = std::max<LONG>(r.top, shown.top);
+  r.right = std::min<LONG>(r.right, shown.right);
+  r.bottom = std::min<LONG>(r.bottom, shown.bottom);
+  const int dx = static_cast<int>(shown.left), dy = static_cast<int>(shown.top);
   if (r.left >= r.right || r.top >= r.bottom || !sh.mapped) return;
   GC gc = DefaultGC(x.display, DefaultScreen(x.display));
   if (x.shm && static_cast<long>(r.right - r.left) * (r.bottom - r.top) >= kSharedArea) {
@@ -65,7 +76,7 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
     if (!s.image && !bvX11ShmMake(x.display, x.visual, x.depth, sf.width, sf.height, &s)) {
       x.shm = false; // refused once: the server will not share with us
     } else {
-      bvX11ShmPut(x.display, sh.xid, gc, &s, sf, r);
+      bvX11ShmPut(x.display, sh.xid, gc, &s, sf, r, dx, dy);
       XFlush(x.display);
       // Waiting for the server may have read events the reader has not seen.
       if (XEventsQueued(x.display, QueuedAlready) > 0) bvx11::wakeReader(x);
@@ -77,7 +88,7 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
                                static_cast<unsigned>(sf.height), 32, sf.stride * 4);
   if (!image) return;
   image->byte_order = LSBFirst; // the surface's words as this machine stores them
-  XPutImage(x.display, sh.xid, gc, image, r.left, r.top, r.left, r.top,
+  XPutImage(x.display, sh.xid, gc, image, r.left, r.top, r.left - dx, r.top - dy,
             static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
   image->data = nullptr; // the surface's pixels are not the image's to free
   XDestroyImage(image);
@@ -96,6 +107,124 @@ void setTitle(X11& x, Shown& sh, const std::string& latin1) {
                   reinterpret_cast<const unsigned char*>(u.data()), static_cast<int>(u.size()));
 }
 
+// Transient popups (menus, drop-down lists, tips) are never framed.
+bool popupStyle(DWORD style, DWORD exStyle) {
+  return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION && !(style & WS_THICKFRAME) &&
+         (exStyle & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
+}
+
+int kindOf(DWORD style, DWORD exStyle) {
+  if (style & WS_THICKFRAME) return 0;
+  if ((style & WS_CAPTION) == WS_CAPTION) return (exStyle & WS_EX_TOOLWINDOW) ? 2 : 1;
+  return 3;
+}
+
+bool managerFrame(DWORD style, DWORD exStyle, RECT* extents) {
+  X11& x = bvx11::x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  if (!x.display || popupStyle(style, exStyle) || !bvx11::managerRunning(x)) return false;
+  const int k = kindOf(style, exStyle);
+  if (x.knownSet[k]) *extents = x.known[k];
+  return true;
+}
+
+// A _NET_WM_STATE change asked of the manager for a mapped window.
+void askState(X11& x, Shown& sh, bool on, Atom a, Atom b) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = sh.xid;
+  e.xclient.message_type = x.netState;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = on ? 1 : 0;
+  e.xclient.data.l[1] = static_cast<long>(a);
+  e.xclient.data.l[2] = static_cast<long>(b);
+  e.xclient.data.l[3] = 1; // from an application
+  XSendEvent(x.display, DefaultRootWindow(x.display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+// What the manager is told of the size: min = max for a fixed frame.
+void sizeHints(X11& x, Shown& sh, const RECT& frame, int width, int height) {
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize | PWinGravity;
+  hints.x = frame.left;
+  hints.y = frame.top;
+  hints.width = width;
+  hints.height = height;
+  hints.win_gravity = NorthWestGravity;
+  if (sh.fixedSize) {
+    hints.flags |= PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+  }
+  XSetWMNormalHints(x.display, sh.xid, &hints);
+}
+
+Shown& makeWindow(X11& x, HWND hwnd, bvwm::Window* w, const RECT& inner) {
+  const bool managed = w->managed;
+  const bool popup = popupStyle(w->style, w->exStyle);
+  const int width = inner.right - inner.left, height = inner.bottom - inner.top;
+  XSetWindowAttributes a{};
+  a.event_mask = ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask |
+                 KeyPressMask | KeyReleaseMask | FocusChangeMask | EnterWindowMask |
+                 LeaveWindowMask | StructureNotifyMask | PropertyChangeMask;
+  a.background_pixmap = None;
+  a.override_redirect = popup ? True : False;
+  XLockDisplay(x.display);
+  unsigned long serial = NextRequest(x.display);
+  // A framed window is placed by its frame's corner (north-west gravity).
+  const int px = managed ? w->rect.left : inner.left, py = managed ? w->rect.top : inner.top;
+  Window xid =
+      XCreateWindow(x.display, DefaultRootWindow(x.display), px, py, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, x.depth, InputOutput, x.visual,
+                    CWEventMask | CWBackPixmap | CWOverrideRedirect, &a);
+  XUnlockDisplay(x.display);
+  XSetWMProtocols(x.display, xid, &x.wmDelete, 1);
+  Shown sh;
+  sh.xid = xid;
+  sh.rect = inner;
+  sh.geometrySerial = serial;
+  sh.managed = managed;
+  sh.decor = managed ? w->wmFrame : RECT{};
+  sh.kind = kindOf(w->style, w->exStyle);
+  sh.fixedSize = !(w->style & WS_THICKFRAME);
+  auto it = x.windows.emplace(hwnd, sh).first;
+  x.byX[xid] = hwnd;
+  Shown& made = it->second;
+  sizeHints(x, made, w->rect, width, height);
+  made.title.assign(1, '\x01'); // force the first title out
+  if (w->owner) {
+    auto o = x.windows.find(w->owner);
+    if (o != x.windows.end()) XSetTransientForHint(x.display, xid, o->second.xid);
+  }
+  // The state it starts in, and the extents its frame will have, asked
+  // before it is mapped.
+  Atom states[3];
+  int n = 0;
+  if (w->style & WS_MAXIMIZE) {
+    states[n++] = x.maxVert;
+    states[n++] = x.maxHorz;
+    made.sentMaximized = true;
+  }
+  if (w->exStyle & WS_EX_TOPMOST) {
+    states[n++] = x.above;
+    made.sentAbove = true;
+  }
+  if (n)
+    XChangeProperty(x.display, xid, x.netState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), n);
+  if (!popup) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = xid;
+    e.xclient.message_type = x.requestExtents;
+    e.xclient.format = 32;
+    XSendEvent(x.display, DefaultRootWindow(x.display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  }
+  return made;
+}
+
 void windowChanged(HWND hwnd) {
   X11& x = bvx11::x11();
   bvwm::State& s = bvwm::state();
@@ -104,9 +233,18 @@ void windowChanged(HWND hwnd) {
   if (!x.display) return;
   bvwm::Window* w = bvwm::find(hwnd);
   if (!w || w->parent) return;
-  bool show = (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE) &&
-              w->rect.right > w->rect.left && w->rect.bottom > w->rect.top;
   auto it = x.windows.find(hwnd);
+  const bool minimized = (w->style & WS_MINIMIZE) != 0;
+  if (minimized && it != x.windows.end() && it->second.managed && it->second.mapped) {
+    // The manager keeps it as an icon; the X window stays where it was.
+    if (!it->second.iconified && !it->second.xIconic)
+      XIconifyWindow(x.display, it->second.xid, DefaultScreen(x.display));
+    it->second.iconified = true;
+    XFlush(x.display);
+    return;
+  }
+  bool show = (w->style & WS_VISIBLE) && !minimized && w->rect.right > w->rect.left &&
+              w->rect.bottom > w->rect.top;
   if (!show) {
     if (it != x.windows.end() && it->second.mapped) {
       XUnmapWindow(x.display, it->second.xid);
@@ -115,56 +253,53 @@ void windowChanged(HWND hwnd) {
     }
     return;
   }
-  int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+  RECT inner = w->rect;
+  if (w->managed) {
+    inner.left += w->wmFrame.left;
+    inner.top += w->wmFrame.top;
+    inner.right -= w->wmFrame.right;
+    inner.bottom -= w->wmFrame.bottom;
+    if (inner.right <= inner.left) inner.right = inner.left + 1;
+    if (inner.bottom <= inner.top) inner.bottom = inner.top + 1;
+  }
+  const int width = inner.right - inner.left, height = inner.bottom - inner.top;
   if (it == x.windows.end()) {
-    XSetWindowAttributes a{};
-    a.event_mask = ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask |
-                   KeyPressMask | KeyReleaseMask | FocusChangeMask | EnterWindowMask |
-                   LeaveWindowMask | StructureNotifyMask;
-    a.background_pixmap = None;
-    XLockDisplay(x.display);
-    unsigned long serial = NextRequest(x.display);
-    Window xid = XCreateWindow(x.display, DefaultRootWindow(x.display), w->rect.left, w->rect.top,
-                               static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                               x.depth, InputOutput, x.visual, CWEventMask | CWBackPixmap, &a);
-    XUnlockDisplay(x.display);
-    XSetWMProtocols(x.display, xid, &x.wmDelete, 1);
-    XSizeHints hints{};
-    hints.flags = USPosition | USSize;
-    hints.x = w->rect.left;
-    hints.y = w->rect.top;
-    hints.width = width;
-    hints.height = height;
-    XSetWMNormalHints(x.display, xid, &hints);
-    Shown sh;
-    sh.xid = xid;
-    sh.rect = w->rect;
-    sh.geometrySerial = serial;
-    it = x.windows.emplace(hwnd, sh).first;
-    x.byX[xid] = hwnd;
-    it->second.title.assign(1, '\x01'); // force the first title out
-    if (w->owner) {
-      auto o = x.windows.find(w->owner);
-      if (o != x.windows.end()) XSetTransientForHint(x.display, xid, o->second.xid);
-    }
+    makeWindow(x, hwnd, w, inner);
+    it = x.windows.find(hwnd);
   }
   Shown& sh = it->second;
+  sh.managed = w->managed;
+  sh.decor = w->managed ? w->wmFrame : RECT{};
   setTitle(x, sh, w->text);
   // While X's own new geometry waits for the window's thread, X is ahead
   // of the layer: the layer follows it, not the other way round.
-  if (!EqualRect(&sh.rect, &w->rect) && !sh.movePending) {
+  if (!EqualRect(&sh.rect, &inner) && !sh.movePending) {
+    const bool resized =
+        sh.rect.right - sh.rect.left != width || sh.rect.bottom - sh.rect.top != height;
+    if (resized && sh.fixedSize) sizeHints(x, sh, w->rect, width, height);
     XLockDisplay(x.display);
     sh.geometrySerial = NextRequest(x.display);
-    XMoveResizeWindow(x.display, sh.xid, w->rect.left, w->rect.top, static_cast<unsigned>(width),
+    XMoveResizeWindow(x.display, sh.xid, sh.managed ? w->rect.left : inner.left,
+                      sh.managed ? w->rect.top : inner.top, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
     XUnlockDisplay(x.display);
-    sh.rect = w->rect;
+    sh.rect = inner;
   }
-  if (!sh.mapped) {
+  if (!sh.mapped || sh.iconified) {
     XMapRaised(x.display, sh.xid);
     sh.mapped = true;
+    sh.iconified = false;
   }
-  if (w->surface) present(x, sh, *w->surface, RECT{0, 0, width, height});
+  const bool maximized = (w->style & WS_MAXIMIZE) != 0, above = (w->exStyle & WS_EX_TOPMOST) != 0;
+  if (sh.managed && maximized != sh.sentMaximized) {
+    askState(x, sh, maximized, x.maxVert, x.maxHorz);
+    sh.sentMaximized = maximized;
+  }
+  if (sh.managed && above != sh.sentAbove) {
+    askState(x, sh, above, x.above, 0);
+    sh.sentAbove = above;
+  }
+  if (w->surface) present(x, sh, *w->surface, RECT{0, 0, w->surface->width, w->surface->height});
   XFlush(x.display);
 }
 
@@ -205,10 +340,27 @@ X11& x11() {
   return *x;
 }
 
-void presentWindow(X11& x, HWND hwnd, const RECT& r) {
+void exposeWindow(X11& x, HWND hwnd, const RECT& r) {
   auto it = x.windows.find(hwnd);
   bvwm::Window* w = bvwm::find(hwnd);
-  if (x.display && it != x.windows.end() && w && w->surface) present(x, it->second, *w->surface, r);
+  if (!x.display || it == x.windows.end() || !w || !w->surface) return;
+  RECT on = r;
+  if (it->second.managed) OffsetRect(&on, it->second.decor.left, it->second.decor.top);
+  present(x, it->second, *w->surface, on);
+}
+
+bool managerRunning(X11& x) {
+  if (x.managerSeen) return true;
+  // A manager redirects the root's children; asked again now and then, as
+  // one may start later.
+  auto now = std::chrono::steady_clock::now();
+  if (now - x.lastProbe < std::chrono::milliseconds(250)) return false;
+  x.lastProbe = now;
+  XWindowAttributes a;
+  if (XGetWindowAttributes(x.display, DefaultRootWindow(x.display), &a) &&
+      (a.all_event_masks & SubstructureRedirectMask))
+    x.managerSeen = true;
+  return x.managerSeen;
 }
 
 } // namespace bvx11
@@ -235,6 +387,18 @@ const BvScreenBackend* bvX11Open() {
   x.wmDelete = XInternAtom(d, "WM_DELETE_WINDOW", False);
   x.netName = XInternAtom(d, "_NET_WM_NAME", False);
   x.utf8 = XInternAtom(d, "UTF8_STRING", False);
+  x.frameExtents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  x.requestExtents = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  x.netState = XInternAtom(d, "_NET_WM_STATE", False);
+  x.maxVert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  x.maxHorz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  x.hidden = XInternAtom(d, "_NET_WM_STATE_HIDDEN", False);
+  x.above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+  x.wmState = XInternAtom(d, "WM_STATE", False);
+  x.managerSeen = false;
+  x.lastProbe = {};
+  for (int k = 0; k < bvx11::kKinds; ++k)
+    x.knownSet[k] = false;
   kX11.width = DisplayWidth(d, screen);
   kX11.height = DisplayHeight(d, screen);
   x.shm = bvX11ShmStart(d);
@@ -270,16 +434,6 @@ unsigned long bvX11WindowOf(HWND hwnd) {
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(hwnd);
   return it == x.windows.end() ? 0 : it->second.xid;
-}
-
-const BvScreenBackend& bvChooseScreen() {
-  const char* asked = std::getenv("BIVISTA_DISPLAY");
-  const char* display = std::getenv("DISPLAY");
-  bool wantX = asked ? std::strcmp(asked, "x11") == 0 : (display && *display);
-  if (wantX) {
-    if (const BvScreenBackend* b = bvX11Open()) return *b;
-  }
-  return bvHeadlessScreen();
 }
 
 void bvX11Sync() {

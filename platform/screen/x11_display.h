@@ -4,12 +4,6 @@
 
 #include "platform/screen/screen.h"
 
-// The screen chosen from BIVISTA_DISPLAY ("headless" or "x11") and DISPLAY:
-// x11 when asked for, or when DISPLAY is set and nothing is asked; headless
-// when the X display cannot be opened or has no usable visual.
-const BvScreenBackend& bvChooseScreen();
-const BvScreenBackend& bvHeadlessScreen();
-
 // Opens the X connection and starts reading its events; null on failure.
 const BvScreenBackend* bvX11Open();
 // Stops the event reader, destroys the X windows and closes the connection

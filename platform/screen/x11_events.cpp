@@ -4,7 +4,11 @@
 // become the layer's injected input, which wakes the layer's own waiting
 // loop. What must run on a window's own thread (taking a new geometry from
 // the window manager, activation from the keyboard focus) is posted to the
-// window as the layer's private screen work.
+// window as the layer's private screen work, and so is what a window
+// manager does: the extents of the frame it gives a window (from
+// _NET_FRAME_EXTENTS, else from its frame window), maximising, iconifying
+// and restoring.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -73,16 +77,177 @@ void configured(X11& x, HWND hwnd, const XConfigureEvent& e) {
   if (post) PostMessageA(hwnd, bvwm::kScreenWork, kGeometry, 0);
 }
 
+// The frame's extents from _NET_FRAME_EXTENTS; false when not set.
+bool netExtents(X11& x, Window xid, RECT* out) {
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x.display, xid, x.frameExtents, 0, 4, False, XA_CARDINAL, &type, &format,
+                         &n, &after, &data) != Success)
+    return false;
+  bool ok = data && type == XA_CARDINAL && format == 32 && n == 4;
+  if (ok) {
+    const long* v = reinterpret_cast<const long*>(data); // left, right, top, bottom
+    *out = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]),
+                static_cast<LONG>(v[3])};
+    ok = out->left >= 0 && out->top >= 0 && out->right >= 0 && out->bottom >= 0 &&
+         out->left < 1000 && out->top < 1000 && out->right < 1000 && out->bottom < 1000;
+  }
+  if (data) XFree(data);
+  return ok;
+}
+
+// The extents of the frame window a reparenting manager put the window in:
+// the root's child holding it, less where the window lies in it.
+bool treeExtents(X11& x, Window xid, RECT* out) {
+  Window root = DefaultRootWindow(x.display), at = xid, parent = 0, r, *kids = nullptr;
+  unsigned n;
+  for (int depth = 0; depth < 16; ++depth) {
+    if (!XQueryTree(x.display, at, &r, &parent, &kids, &n)) return false;
+    if (kids) XFree(kids);
+    if (parent == root) break;
+    at = parent;
+  }
+  if (parent != root || at == xid) return false;
+  int fx, fy, ix, iy;
+  unsigned fw, fh, fb, fd, iw, ih, ib, id;
+  Window child;
+  if (!XGetGeometry(x.display, at, &r, &fx, &fy, &fw, &fh, &fb, &fd) ||
+      !XGetGeometry(x.display, xid, &r, &ix, &iy, &iw, &ih, &ib, &id) ||
+      !XTranslateCoordinates(x.display, xid, root, 0, 0, &ix, &iy, &child))
+    return false;
+  const int outerR = fx + static_cast<int>(fw + 2 * fb),
+            outerB = fy + static_cast<int>(fh + 2 * fb);
+  *out = RECT{ix - fx, iy - fy, outerR - (ix + static_cast<int>(iw)),
+              outerB - (iy + static_cast<int>(ih))};
+  return out->left >= 0 && out->top >= 0 && out->right >= 0 && out->bottom >= 0;
+}
+
+// The manager framed the window or changed its frame: the new extents are
+// kept for its kind and the window's thread is asked to take them.
+void learnExtents(X11& x, HWND hwnd) {
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    auto it = x.windows.find(hwnd);
+    if (it == x.windows.end()) return;
+    Shown& sh = it->second;
+    RECT ext;
+    if (!netExtents(x, sh.xid, &ext) && !treeExtents(x, sh.xid, &ext)) return;
+    x.managerSeen = true;
+    x.known[sh.kind] = ext;
+    x.knownSet[sh.kind] = true;
+    const RECT& have = sh.framePending ? sh.newDecor : sh.decor;
+    if (sh.managed && !sh.framePending && EqualRect(&have, &ext)) return;
+    if (sh.framePending && EqualRect(&have, &ext)) return;
+    sh.newDecor = ext;
+    post = !sh.framePending;
+    sh.framePending = true;
+  }
+  if (post) PostMessageA(hwnd, bvwm::kScreenWork, kFrame, 0);
+}
+
+// On the window's thread: the layer's window takes the manager's frame.
+void takeFrame(HWND hwnd) {
+  X11& x = x11();
+  RECT ext, inner;
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    auto it = x.windows.find(hwnd);
+    if (it == x.windows.end() || !it->second.framePending) return;
+    it->second.framePending = false;
+    ext = it->second.newDecor;
+    inner = it->second.rect;
+  }
+  bvwm::adoptManagerFrame(hwnd, ext, inner);
+}
+
+// X's word on maximised and iconic (_NET_WM_STATE, WM_STATE).
+void readState(X11& x, Shown& sh) {
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  bool vert = false, horz = false, hidden = false;
+  if (XGetWindowProperty(x.display, sh.xid, x.netState, 0, 32, False, XA_ATOM, &type, &format, &n,
+                         &after, &data) == Success &&
+      data && format == 32) {
+    const Atom* a = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < n; ++i) {
+      vert = vert || a[i] == x.maxVert;
+      horz = horz || a[i] == x.maxHorz;
+      hidden = hidden || a[i] == x.hidden;
+    }
+  }
+  if (data) XFree(data);
+  data = nullptr;
+  bool iconic = false;
+  if (XGetWindowProperty(x.display, sh.xid, x.wmState, 0, 2, False, x.wmState, &type, &format, &n,
+                         &after, &data) == Success &&
+      data && format == 32 && n >= 1)
+    iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
+  if (data) XFree(data);
+  sh.xMaximized = vert && horz;
+  sh.xIconic = iconic || hidden;
+}
+
+void stateChanged(X11& x, HWND hwnd) {
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    auto it = x.windows.find(hwnd);
+    if (it == x.windows.end() || !it->second.managed) return;
+    readState(x, it->second);
+    post = !it->second.statePending;
+    it->second.statePending = true;
+  }
+  if (post) PostMessageA(hwnd, bvwm::kScreenWork, kState, 0);
+}
+
+// On the window's thread: the layer's window takes the state the manager
+// gave it, with the place and size X has for it.
+void takeState(HWND hwnd) {
+  X11& x = x11();
+  bool maximized, iconic;
+  RECT inner;
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    auto it = x.windows.find(hwnd);
+    if (it == x.windows.end()) return;
+    Shown& sh = it->second;
+    sh.statePending = false;
+    maximized = sh.xMaximized;
+    iconic = sh.xIconic;
+    inner = sh.rect;
+    if (iconic) sh.iconified = true; // the manager did it: nothing to ask of X
+    sh.sentMaximized = maximized;
+  }
+  bvwm::takeManagerState(hwnd,
+                         iconic      ? SW_SHOWMINIMIZED
+                         : maximized ? SW_SHOWMAXIMIZED
+                                     : SW_SHOWNORMAL,
+                         inner);
+}
+
 // On the window's thread: the layer takes the place X gave the window.
 void takeGeometry(HWND hwnd) {
   X11& x = x11();
   RECT r;
   {
+    bvwm::Lock g(bvwm::state().lock);
     std::lock_guard<std::mutex> l(x.lock);
     auto it = x.windows.find(hwnd);
-    if (it == x.windows.end()) return;
+    bvwm::Window* w = bvwm::find(hwnd);
+    if (it == x.windows.end() || !w) return;
     it->second.movePending = false;
     r = it->second.rect;
+    if (w->managed) {
+      r.left -= w->wmFrame.left;
+      r.top -= w->wmFrame.top;
+      r.right += w->wmFrame.right;
+      r.bottom += w->wmFrame.bottom;
+    }
   }
   if (IsIconic(hwnd) || !IsWindowVisible(hwnd)) return;
   SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -115,6 +280,8 @@ void work(HWND hwnd, WPARAM what, LPARAM) {
     if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) SetForegroundWindow(hwnd);
     break;
   case kFocusOut: deactivate(hwnd); break;
+  case kFrame: takeFrame(hwnd); break;
+  case kState: takeState(hwnd); break;
   default: break;
   }
 }
@@ -138,12 +305,22 @@ void handle(XEvent& e) {
     bvwm::State& s = bvwm::state();
     bvwm::Lock g(s.lock);
     std::lock_guard<std::mutex> l(x.lock);
-    presentWindow(x, hwnd,
-                  RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                       e.xexpose.y + e.xexpose.height});
+    exposeWindow(x, hwnd,
+                 RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                      e.xexpose.y + e.xexpose.height});
     break;
   }
-  case ConfigureNotify: configured(x, hwnd, e.xconfigure); break;
+  case ConfigureNotify:
+    configured(x, hwnd, e.xconfigure);
+    if (!e.xconfigure.send_event) learnExtents(x, hwnd); // the frame may have changed
+    break;
+  case ReparentNotify:
+    if (e.xreparent.parent != DefaultRootWindow(x.display)) learnExtents(x, hwnd);
+    break;
+  case PropertyNotify:
+    if (e.xproperty.atom == x.frameExtents) learnExtents(x, hwnd);
+    if (e.xproperty.atom == x.netState || e.xproperty.atom == x.wmState) stateChanged(x, hwnd);
+    break;
   case FocusIn:
   case FocusOut:
     if (realFocusChange(e.xfocus))

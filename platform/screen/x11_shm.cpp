@@ -112,7 +112,8 @@ void bvX11ShmFree(Display* d, BvX11Shared* s) {
   dropImage(s);
 }
 
-void bvX11ShmPut(Display* d, Window w, GC gc, BvX11Shared* s, const BvSurface& sf, const RECT& r) {
+void bvX11ShmPut(Display* d, Window w, GC gc, BvX11Shared* s, const BvSurface& sf, const RECT& r,
+                 int dx, int dy) {
   // The server reads the segment after the request; wait for the last put
   // to be done before writing over it.
   if (s->busy) XSync(d, False);
@@ -122,7 +123,7 @@ void bvX11ShmPut(Display* d, Window w, GC gc, BvX11Shared* s, const BvSurface& s
                     static_cast<std::size_t>(r.left) * 4,
                 sf.pixels + static_cast<std::size_t>(y) * sf.stride + r.left,
                 static_cast<std::size_t>(width) * 4);
-  XShmPutImage(d, w, gc, s->image, r.left, r.top, r.left, r.top, static_cast<unsigned>(width),
-               static_cast<unsigned>(r.bottom - r.top), False);
+  XShmPutImage(d, w, gc, s->image, r.left, r.top, r.left - dx, r.top - dy,
+               static_cast<unsigned>(width), static_cast<unsigned>(r.bottom - r.top), False);
   s->busy = true;
 }

@@ -27,4 +27,6 @@ bool bvX11ShmMake(Display* d, Visual* v, int depth, int width, int height, BvX11
 // Detaches and frees a shared image (nothing for an empty one).
 void bvX11ShmFree(Display* d, BvX11Shared* s);
 // Copies part of a surface into the shared image and puts it on the window.
-void bvX11ShmPut(Display* d, Window w, GC gc, BvX11Shared* s, const BvSurface& sf, const RECT& r);
+// The part r of the surface lands at (r.left - dx, r.top - dy) on the window.
+void bvX11ShmPut(Display* d, Window w, GC gc, BvX11Shared* s, const BvSurface& sf, const RECT& r,
+                 int dx, int dy);

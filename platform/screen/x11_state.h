@@ -1,12 +1,14 @@
 // What the x11 screen's files share: the connection, the X window of each
 // shown top-level window and the event reader.
 //
-// Lock order: the window manager's lock, then `lock` here, then Xlib's.
+// Lock order: see platform/LOCKS.md (the window manager's lock, then
+// `lock` here, then Xlib's).
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,7 +29,25 @@ struct Shown {
   unsigned long geometrySerial = 0;
   bool movePending = false; // a new X geometry waits for the window's thread
   BvX11Shared shared;
+  // Under a window manager the X window is what its frame surrounds, at
+  // `decor` inside the layer's window rectangle; `rect` is then that part.
+  bool managed = false;
+  RECT decor{};
+  int kind = 0;              // which known frame extents it shares
+  bool fixedSize = false;    // the manager is told min = max size
+  bool framePending = false; // new extents wait for the window's thread
+  RECT newDecor{};
+  bool statePending = false;  // a state X changed waits for the window's thread
+  bool xMaximized = false;    // as X says (_NET_WM_STATE)
+  bool xIconic = false;       // as X says (WM_STATE, _NET_WM_STATE_HIDDEN)
+  bool sentMaximized = false; // as the layer last told X
+  bool sentAbove = false;
+  bool iconified = false; // the layer asked X to iconify it
 };
+
+// Frame extents are shared by the windows of one kind: resizable,
+// fixed with a caption, tool windows, and the rest.
+constexpr int kKinds = 4;
 
 struct X11 {
   std::mutex lock;
@@ -36,6 +56,13 @@ struct X11 {
   int depth = 0;
   bool shm = false;
   Atom wmProtocols = 0, wmDelete = 0, netName = 0, utf8 = 0;
+  Atom frameExtents = 0, requestExtents = 0, netState = 0, maxVert = 0, maxHorz = 0, hidden = 0,
+       above = 0, wmState = 0;
+  // Whether a window manager runs; once seen, until the connection closes.
+  bool managerSeen = false;
+  std::chrono::steady_clock::time_point lastProbe{};
+  RECT known[kKinds]{};
+  bool knownSet[kKinds]{};
   std::unordered_map<HWND, Shown> windows;
   std::unordered_map<Window, HWND> byX;
   std::thread reader;
@@ -50,11 +77,13 @@ void startReader(X11& x);
 void stopReader(X11& x);
 // Wakes the reader: events may sit in Xlib's queue, read by a reply wait.
 void wakeReader(X11& x);
-// Puts part of a top-level window's surface on its X window; this file's
-// lock and the window manager's are held.
-void presentWindow(X11& x, HWND hwnd, const RECT& r);
+// Puts part of a top-level window's X window (X window coordinates) on
+// it from its surface; this file's lock and the window manager's are held.
+void exposeWindow(X11& x, HWND hwnd, const RECT& r);
+// Whether a window manager runs now (`lock` held).
+bool managerRunning(X11& x);
 
 // Private work the reader posts to a window's own thread.
-enum Work : WPARAM { kGeometry = 1, kFocusIn = 2, kFocusOut = 3 };
+enum Work : WPARAM { kGeometry = 1, kFocusIn = 2, kFocusOut = 3, kFrame = 4, kState = 5 };
 
 } // namespace bvx11

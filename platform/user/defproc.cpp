@@ -29,6 +29,8 @@ LRESULT ncPress(HWND hwnd, WPARAM ht, LPARAM lp) {
   return 0;
 }
 
+LRESULT frameHit(const Window* w, const RECT& wr, POINT pt);
+
 LRESULT hitTest(HWND hwnd, POINT pt) {
   Lock g(state().lock);
   Window* w = find(hwnd);
@@ -37,6 +39,31 @@ LRESULT hitTest(HWND hwnd, POINT pt) {
   if (!PtInRect(&wr, pt)) return HTNOWHERE;
   RECT cr = screenClient(w);
   if (PtInRect(&cr, pt)) return HTCLIENT;
+  const RECT decor = decorInsets(w);
+  if (w->managed && !w->parent) {
+    // The manager's frame takes its own pointer; only the layer's parts
+    // inside it (menu bar, scroll bars) answer here.
+    if (pt.x < wr.left + decor.left || pt.x >= wr.right - decor.right ||
+        pt.y < wr.top + decor.top || pt.y >= wr.bottom - decor.bottom)
+      return HTBORDER;
+  } else {
+    LRESULT edge = frameHit(w, wr, pt);
+    if (edge != HTNOWHERE) return edge;
+  }
+  if (w->menu && !(w->style & WS_CHILD)) {
+    // The menu bar's row comes right below the caption.
+    int top = wr.top + decor.top;
+    if (pt.y >= top && pt.y < top + GetSystemMetrics(SM_CYMENU)) return HTMENU;
+  }
+  if ((w->style & WS_VSCROLL) && pt.x >= cr.right && pt.y >= cr.top && pt.y < cr.bottom)
+    return HTVSCROLL;
+  if ((w->style & WS_HSCROLL) && pt.y >= cr.bottom && pt.x >= cr.left && pt.x < cr.right)
+    return HTHSCROLL;
+  return HTBORDER;
+}
+
+// The layer's own frame and caption under a point; HTNOWHERE off them.
+LRESULT frameHit(const Window* w, const RECT& wr, POINT pt) {
   int fx, fy;
   frameSize(w->style, w->exStyle, &fx, &fy);
   bool thick = (w->style & WS_THICKFRAME) != 0;
@@ -56,16 +83,7 @@ LRESULT hitTest(HWND hwnd, POINT pt) {
     if ((w->style & WS_SYSMENU) && PtInRect(&box, pt)) return HTCLOSE;
     return HTCAPTION;
   }
-  if (w->menu && !(w->style & WS_CHILD)) {
-    // The menu bar's row comes right below the caption.
-    int top = wr.top + fy + (IsRectEmpty(&bar) ? 0 : bar.bottom - bar.top + 1);
-    if (pt.y >= top && pt.y < top + GetSystemMetrics(SM_CYMENU)) return HTMENU;
-  }
-  if ((w->style & WS_VSCROLL) && pt.x >= cr.right && pt.y >= cr.top && pt.y < cr.bottom)
-    return HTVSCROLL;
-  if ((w->style & WS_HSCROLL) && pt.y >= cr.bottom && pt.x >= cr.left && pt.x < cr.right)
-    return HTHSCROLL;
-  return HTBORDER;
+  return HTNOWHERE;
 }
 
 LRESULT erase(HWND hwnd, HDC hdc) {
@@ -107,7 +125,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Lock g(s.lock);
     Window* w = find(hwnd);
     if (!w) return 0;
-    RECT in = frameInsets(w->style, w->exStyle, w->menu != nullptr);
+    RECT decor = decorInsets(w);
+    RECT in = frameInsets(w->style, w->exStyle, w->menu != nullptr, &decor);
     if (w->style & WS_MINIMIZE) in = RECT{r->right - r->left, r->bottom - r->top, 0, 0};
     r->left += in.left;
     r->top += in.top;

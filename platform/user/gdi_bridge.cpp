@@ -36,6 +36,7 @@ void captionText(HWND hwnd) {
     Window* w = find(hwnd);
     if (!w || (w->style & WS_CAPTION) != WS_CAPTION || w->text.empty() || !reallyVisible(w)) return;
     bar = captionBar(w);
+    if (IsRectEmpty(&bar)) return; // a window manager's caption shows the title
     text = w->text;
     active = !w->parent && state().active == hwnd;
   }

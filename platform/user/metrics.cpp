@@ -1,10 +1,12 @@
 // System metrics and colours: fixed tables in the classic 96-DPI look, so
 // that every machine lays windows out to the same pixel. The frame and
-// caption sizes here are the ones the non-client area is built from.
+// caption sizes here are the ones the layer's own frames are built from;
+// under a window manager the frame metrics are those of its frames.
 #include <cstring>
 
 #include "platform/screen/screen.h"
 #include "platform/user.h"
+#include "platform/user/wm_state.h"
 
 namespace {
 
@@ -62,7 +64,31 @@ constexpr DWORD kColours[] = {
     RGB(192, 192, 192), // GRADIENTINACTIVECAPTION
 };
 
+// The frame and caption sizes a window manager's frames amount to, for the
+// layouts that add them up (two side frames, a caption and two bottom ones).
+bool managerMetric(int index, int* value) {
+  RECT thick, dialog;
+  if (!bvwm::managerFrame(WS_OVERLAPPEDWINDOW, 0, &thick) ||
+      !bvwm::managerFrame(WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, &dialog))
+    return false;
+  const int caption = thick.top - thick.bottom;
+  switch (index) {
+  case SM_CXFRAME: *value = (thick.left + thick.right) / 2; return true;
+  case SM_CYFRAME: *value = thick.bottom; return true;
+  case SM_CYCAPTION: *value = caption; return true;
+  case SM_CXDLGFRAME: *value = (dialog.left + dialog.right) / 2; return true;
+  case SM_CYDLGFRAME: *value = (dialog.top + dialog.bottom - caption) / 2; return true;
+  default: return false;
+  }
+}
+
 } // namespace
+
+int bvOwnMetric(int index) {
+  for (const Metric& m : kMetrics)
+    if (m.index == index) return m.value;
+  return 0;
+}
 
 int GetSystemMetrics(int index) {
   switch (index) {
@@ -72,11 +98,18 @@ int GetSystemMetrics(int index) {
   case SM_CYSCREEN: return bvScreenHeight();
   case SM_CYFULLSCREEN: return bvScreenHeight() - 19;
   case SM_CYMAXIMIZED: return bvScreenHeight() + 2 * 4;
+  case SM_CXFRAME:
+  case SM_CYFRAME:
+  case SM_CYCAPTION:
+  case SM_CXDLGFRAME:
+  case SM_CYDLGFRAME: {
+    int v;
+    if (managerMetric(index, &v)) return v;
+    break;
+  }
   default: break;
   }
-  for (const Metric& m : kMetrics)
-    if (m.index == index) return m.value;
-  return 0;
+  return bvOwnMetric(index);
 }
 
 DWORD GetSysColor(int index) {

@@ -376,3 +376,33 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
   rect->bottom += in.bottom;
   return TRUE;
 }
+
+void bvwm::takeManagerState(HWND hwnd, int show, const RECT& inner) {
+  if (show == SW_SHOWMINIMIZED) {
+    if (!IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+    return;
+  }
+  RECT r, before;
+  bool restored;
+  {
+    Lock g(state().lock);
+    Window* w = find(hwnd);
+    if (!w || w->parent) return;
+    const DWORD want = show == SW_SHOWMAXIMIZED ? WS_MAXIMIZE : 0;
+    if ((w->style & (WS_MAXIMIZE | WS_MINIMIZE)) == want) return;
+    if (!(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) w->normalRect = w->rect;
+    w->style = (w->style & ~(WS_MAXIMIZE | WS_MINIMIZE)) | want;
+    const RECT d = decorInsets(w);
+    r = RECT{inner.left - d.left, inner.top - d.top, inner.right + d.right,
+             inner.bottom + d.bottom};
+    restored = !want;
+    before = w->client;
+  }
+  SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  // X may have given the restored size already: the restore is still told.
+  RECT after;
+  if (restored && GetClientRect(hwnd, &after) && after.right == before.right - before.left &&
+      after.bottom == before.bottom - before.top)
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.right, after.bottom));
+}

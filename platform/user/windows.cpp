@@ -185,6 +185,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   if (width < 0) width = 0;
   if (height < 0) height = 0;
   w->rect = RECT{x, y, x + width, y + height};
+  if (!w->parent) w->managed = managerFrame(w->style, w->exStyle, &w->wmFrame);
   w->normalRect = w->rect;
   HWND hwnd = static_cast<HWND>(bvHandleNew(BvHandleKind::Window, w));
   w->hwnd = hwnd;

@@ -101,14 +101,14 @@ void frameSize(DWORD style, DWORD exStyle, int* fx, int* fy) {
   *fx = *fy = 0;
   bool caption = (style & WS_CAPTION) == WS_CAPTION;
   if (style & WS_THICKFRAME) {
-    *fx = GetSystemMetrics(SM_CXFRAME);
-    *fy = GetSystemMetrics(SM_CYFRAME);
+    *fx = bvOwnMetric(SM_CXFRAME);
+    *fy = bvOwnMetric(SM_CYFRAME);
   } else if (caption || (style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
-    *fx = GetSystemMetrics(SM_CXDLGFRAME);
-    *fy = GetSystemMetrics(SM_CYDLGFRAME);
+    *fx = bvOwnMetric(SM_CXDLGFRAME);
+    *fy = bvOwnMetric(SM_CYDLGFRAME);
   } else if (style & WS_BORDER) {
-    *fx = GetSystemMetrics(SM_CXBORDER);
-    *fy = GetSystemMetrics(SM_CYBORDER);
+    *fx = bvOwnMetric(SM_CXBORDER);
+    *fy = bvOwnMetric(SM_CYBORDER);
   }
 }
 
@@ -116,7 +116,7 @@ RECT captionRect(DWORD style, DWORD exStyle, int width) {
   if ((style & WS_CAPTION) != WS_CAPTION) return RECT{0, 0, 0, 0};
   int fx, fy;
   frameSize(style, exStyle, &fx, &fy);
-  int ch = GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  int ch = bvOwnMetric((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
   // The caption's last row is the line between it and what lies below.
   return RECT{fx, fy, width - fx, fy + ch - 1};
 }
@@ -126,15 +126,37 @@ RECT closeBox(const RECT& bar) {
   return RECT{bar.right - 2 - bs - 2, bar.top + 2, bar.right - 2, bar.top + 2 + bs};
 }
 
-RECT frameInsets(DWORD style, DWORD exStyle, bool menu) {
-  RECT in{0, 0, 0, 0};
+namespace {
+// The layer's own frame and caption of a style.
+RECT ownDecor(DWORD style, DWORD exStyle) {
   int fx, fy;
-  bool caption = (style & WS_CAPTION) == WS_CAPTION;
   frameSize(style, exStyle, &fx, &fy);
-  in.left = in.right = fx;
-  in.top = in.bottom = fy;
-  if (caption)
-    in.top += GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  RECT in{fx, fy, fx, fy};
+  if ((style & WS_CAPTION) == WS_CAPTION)
+    in.top += bvOwnMetric((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  return in;
+}
+} // namespace
+
+bool managerFrame(DWORD style, DWORD exStyle, RECT* extents) {
+  const BvScreenBackend& b = bvScreen();
+  if (style & WS_CHILD) return false;
+  *extents = ownDecor(style, exStyle); // until the manager says otherwise
+  return b.managerFrame && b.managerFrame(style, exStyle, extents);
+}
+
+RECT decorInsets(const Window* w) {
+  if (w->managed && !w->parent) return w->wmFrame;
+  return ownDecor(w->style, w->exStyle);
+}
+
+RECT frameInsets(DWORD style, DWORD exStyle, bool menu, const RECT* decor) {
+  RECT in;
+  if (decor) {
+    in = *decor;
+  } else if (!managerFrame(style, exStyle, &in)) {
+    in = ownDecor(style, exStyle);
+  }
   if (menu && !(style & WS_CHILD)) in.top += GetSystemMetrics(SM_CYMENU);
   if (exStyle & WS_EX_CLIENTEDGE) {
     in.left += GetSystemMetrics(SM_CXEDGE);
@@ -150,6 +172,30 @@ RECT frameInsets(DWORD style, DWORD exStyle, bool menu) {
   if (style & WS_VSCROLL) in.right += GetSystemMetrics(SM_CXVSCROLL);
   if (style & WS_HSCROLL) in.bottom += GetSystemMetrics(SM_CYHSCROLL);
   return in;
+}
+
+void adoptManagerFrame(HWND hwnd, const RECT& extents, const RECT& clientOnScreen) {
+  RECT r;
+  {
+    Lock g(state().lock);
+    Window* w = find(hwnd);
+    if (!w || w->parent) return;
+    RECT decor = decorInsets(w);
+    // What the frame surrounds: the client area and whatever of the
+    // non-client area is the layer's own (menu bar, scroll bars, edges).
+    RECT inner = screenRect(w);
+    inner.left += decor.left;
+    inner.top += decor.top;
+    inner.right -= decor.right;
+    inner.bottom -= decor.bottom;
+    if (!w->managed) inner = clientOnScreen; // taken over: all it showed is framed now
+    w->managed = true;
+    w->wmFrame = extents;
+    r = RECT{inner.left - extents.left, inner.top - extents.top, inner.right + extents.right,
+             inner.bottom + extents.bottom};
+  }
+  SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void recalcClient(HWND hwnd) {

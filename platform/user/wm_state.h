@@ -64,6 +64,10 @@ struct Window {
   std::unique_ptr<BvSurface> surface; // top-level windows only, once shown
   std::vector<std::uint32_t> pixels;  // storage of the surface
   HDC ownDC = nullptr;                // CS_OWNDC classes: the one client DC
+  // A window manager of the screen draws this top-level window's frame and
+  // caption; wmFrame is how far its frame reaches out of what it frames.
+  bool managed = false;
+  RECT wmFrame{};
 };
 
 struct Timer {
@@ -110,6 +114,7 @@ struct Queue {
 };
 
 struct State {
+  // Lock order: platform/LOCKS.md.
   std::recursive_mutex lock;
   std::vector<std::unique_ptr<WindowClass>> classes;
   ATOM nextAtom = 0xC000;
@@ -159,8 +164,15 @@ void frameSize(DWORD style, DWORD exStyle, int* fx, int* fy);
 // without a caption), and the close box on it.
 RECT captionRect(DWORD style, DWORD exStyle, int width);
 RECT closeBox(const RECT& bar);
-// The non-client insets of a style, as DefWindowProc computes them.
-RECT frameInsets(DWORD style, DWORD exStyle, bool menu);
+// The frame and caption of a window: the manager's frame when it has one,
+// else the layer's own for its styles (lock held).
+RECT decorInsets(const Window* w);
+// What frame and caption a new top-level window of these styles gets: the
+// screen's window manager's (true) or the layer's own (false).
+bool managerFrame(DWORD style, DWORD exStyle, RECT* extents);
+// The non-client insets of a style, as DefWindowProc computes them, with
+// `decor` as the frame and caption (null: what a new window would get).
+RECT frameInsets(DWORD style, DWORD exStyle, bool menu, const RECT* decor = nullptr);
 // Makes the window's WM_PAINT due over rect (client coordinates; null: all).
 void invalidate(Window* w, const RECT* rect, bool erase, bool children);
 // Drops everything (test reset): windows, classes, queues, timers, hooks.
@@ -175,9 +187,20 @@ void screenWindowChanged(HWND hwnd); // shown, hidden, moved, sized
 void screenWindowDestroyed(HWND hwnd);
 void ensureSurface(Window* top); // allocate or resize a top-level's surface
 void drawNonClient(Window* w);   // frame and caption pixels
+// A window manager now frames the window with these extents: the client
+// area keeps its place and size, the window rectangle follows the frame.
+// On the window's thread, lock not held.
+void adoptManagerFrame(HWND hwnd, const RECT& extents, const RECT& clientOnScreen);
+// The manager maximised, iconified or restored the window (`show` is
+// SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL); `inner` is where X
+// has what its frame surrounds. On the window's thread, lock not held.
+void takeManagerState(HWND hwnd, int show, const RECT& inner);
 void fillClient(Window* w, const RECT& rect, COLORREF colour); // client coordinates
 
 } // namespace bvwm
+
+// The layer's own metrics, whatever frames a window manager draws.
+int bvOwnMetric(int index);
 
 namespace bvwm {
 // Class by name (any case) or atom; lock held.

@@ -17,6 +17,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "graphics/truetype.h"
+#include "platform/testing.h"
 
 constexpr const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/";
 
@@ -54,6 +55,7 @@ public:
     if (d) dir_ = d;
     setenv("RZDIR", dir_.c_str(), 1);
     rzsimTtForgetSettings();
+    bvTestCoreFontFiles(false); // only what the folder holds is found
   }
   ~TtFontDir() {
     for (const std::string& f : files_)
@@ -61,6 +63,7 @@ public:
     rmdir(dir_.c_str());
     unsetenv("RZDIR");
     rzsimTtForgetSettings();
+    bvTestCoreFontFiles(true);
   }
   const std::string& dir() const { return dir_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "platform/controls/clipboard.h"
 #include "tests/platform/ctl_fixture.h"
 
 namespace {

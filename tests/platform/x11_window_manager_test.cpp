@@ -19,8 +19,10 @@
 
 namespace {
 
+using x11test::Child;
 using x11test::pumpUntil;
 using x11test::run;
+using x11test::xGeometry;
 
 struct Heard {
   UINT msg;
@@ -49,28 +51,6 @@ LRESULT CALLBACK recordingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProcA(h, msg, wp, lp);
 }
-
-// A program the test starts, stopped when the test ends however it ends.
-struct Child {
-  pid_t pid = -1;
-  bool start(const char* const* argv) {
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
-  }
-  // False once the process has ended (reaped here, so the destructor leaves it).
-  bool running() {
-    if (pid <= 0) return false;
-    int status;
-    if (waitpid(pid, &status, WNOHANG) == 0) return true;
-    pid = -1;
-    return false;
-  }
-  ~Child() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status;
-    waitpid(pid, &status, 0);
-  }
-};
 
 std::vector<Heard> heardOf(HWND h, UINT msg) {
   std::vector<Heard> out;
@@ -227,22 +207,6 @@ TEST_F(X11WindowManager, PointerLeavingForWhatIsNotOursEndsTracking) {
   EXPECT_TRUE(pumpUntil([&] { return !heardOf(top, WM_MOUSELEAVE).empty(); })) << found;
 }
 
-// Where X has a window, from xwininfo: absolute position and size.
-bool xGeometry(const std::string& xid, RECT* r) {
-  std::string info = run("xwininfo -id " + xid);
-  int x, y, w, h;
-  auto field = [&](const char* name, int* v) {
-    std::size_t at = info.find(name);
-    return at != std::string::npos &&
-           std::sscanf(info.c_str() + at + std::strlen(name), "%d", v) == 1;
-  };
-  if (!field("Absolute upper-left X:", &x) || !field("Absolute upper-left Y:", &y) ||
-      !field("Width:", &w) || !field("Height:", &h))
-    return false;
-  *r = RECT{x, y, x + w, y + h};
-  return true;
-}
-
 TEST_F(X11WindowManager, UnderARealWindowManagerTheLayerFollowsItsFrames) {
   Child wm;
   const char* argv[] = {"twm", nullptr};
@@ -268,12 +232,19 @@ TEST_F(X11WindowManager, UnderARealWindowManagerTheLayerFollowsItsFrames) {
         tree.substr(at, tree.find('\n', at) - at).find("(the root window)") == std::string::npos;
   }
   ASSERT_TRUE(framed) << "twm did not take the window";
-  // The layer settles where the manager put the window, and stays there.
+  // The manager frames what the layer showed: that becomes the client
+  // area, and the window rectangle is the manager's whole frame.
+  RECT frame{};
   ASSERT_TRUE(pumpUntil([&] {
-    RECT r;
-    return xGeometry(xid, &there) && GetWindowRect(top, &r) && EqualRect(&r, &there);
+    RECT r, c;
+    POINT o{0, 0};
+    if (!xGeometry(xid, &there) || !x11test::frameGeometry(xid, &frame) ||
+        !GetWindowRect(top, &r) || !GetClientRect(top, &c) || !ClientToScreen(top, &o))
+      return false;
+    OffsetRect(&c, o.x, o.y);
+    return EqualRect(&c, &there) && EqualRect(&r, &frame);
   }));
-  EXPECT_GT(there.top, 40); // the manager's title bar is above the window now
+  EXPECT_GT(there.top, frame.top); // the manager's title bar is above the window now
   EXPECT_EQ(there.right - there.left, 320);
   EXPECT_EQ(there.bottom - there.top, 200);
   heard.clear();
@@ -285,13 +256,17 @@ TEST_F(X11WindowManager, UnderARealWindowManagerTheLayerFollowsItsFrames) {
   run("xdotool windowmove --sync " + xid + " 300 200");
   RECT moved{};
   ASSERT_TRUE(pumpUntil([&] {
-    RECT r;
-    return xGeometry(xid, &moved) && moved.left != there.left && GetWindowRect(top, &r) &&
-           EqualRect(&r, &moved);
+    RECT c;
+    POINT o{0, 0};
+    if (!xGeometry(xid, &moved) || moved.left == there.left || !GetClientRect(top, &c) ||
+        !ClientToScreen(top, &o))
+      return false;
+    OffsetRect(&c, o.x, o.y);
+    return EqualRect(&c, &moved) != FALSE;
   }));
   EXPECT_FALSE(heardOf(top, WM_MOVE).empty());
   bvTestPump();
-  EXPECT_EQ(x11test::differingPixels(top, bvX11WindowOf(top), dir), 0u);
+  EXPECT_EQ(x11test::differingPixels(top, bvX11WindowOf(top), dir, true), 0u);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -88,6 +89,74 @@ inline std::string run(const std::string& command) {
   return out;
 }
 
+// A program the test starts, stopped when the test ends however it ends.
+struct Child {
+  pid_t pid = -1;
+  bool start(const char* const* argv) {
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+  }
+  // False once the process has ended (reaped here, so the destructor leaves it).
+  bool running() {
+    if (pid <= 0) return false;
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == 0) return true;
+    pid = -1;
+    return false;
+  }
+  ~Child() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+  }
+};
+
+// Where X has a window, from xwininfo: absolute position and size.
+inline bool xGeometry(const std::string& xid, RECT* r) {
+  std::string info = run("xwininfo -id " + xid);
+  int x, y, w, h;
+  auto field = [&](const char* name, int* v) {
+    std::size_t at = info.find(name);
+    return at != std::string::npos &&
+           std::sscanf(info.c_str() + at + std::strlen(name), "%d", v) == 1;
+  };
+  if (!field("Absolute upper-left X:", &x) || !field("Absolute upper-left Y:", &y) ||
+      !field("Width:", &w) || !field("Height:", &h))
+    return false;
+  *r = RECT{x, y, x + w, y + h};
+  return true;
+}
+
+// The outer rectangle of the frame a window manager put an X window in
+// (the root's child holding it, border included); false when unframed.
+inline bool frameGeometry(const std::string& xid, RECT* r) {
+  std::string at = xid;
+  for (int depth = 0; depth < 16; ++depth) {
+    std::string tree = run("xwininfo -tree -id " + at);
+    std::size_t p = tree.find("Parent window id: ");
+    if (p == std::string::npos) return false;
+    std::string line = tree.substr(p, tree.find('\n', p) - p);
+    if (line.find("(the root window)") != std::string::npos) {
+      if (at == xid) return false;
+      std::string info = run("xwininfo -id " + at);
+      int x, y, w, h, b;
+      auto field = [&](const char* name, int* v) {
+        std::size_t f = info.find(name);
+        return f != std::string::npos &&
+               std::sscanf(info.c_str() + f + std::strlen(name), "%d", v) == 1;
+      };
+      if (!field("Absolute upper-left X:", &x) || !field("Absolute upper-left Y:", &y) ||
+          !field("Width:", &w) || !field("Height:", &h) || !field("Border width:", &b))
+        return false;
+      // xwininfo's corner is the outer one, border included.
+      *r = RECT{x, y, x + w + 2 * b, y + h + 2 * b};
+      return true;
+    }
+    at = line.substr(18, line.find(' ', 18) - 18);
+  }
+  return false;
+}
+
 // Pumps the layer's queue until `done` or five seconds.
 template <typename F> bool pumpUntil(F done) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -137,7 +206,10 @@ inline bool readPpm(const std::filesystem::path& path, std::vector<std::uint32_t
 // Pixels of the X window that differ from the window's surface (xwd, then
 // ImageMagick to PPM); fails the test when the screenshot cannot be had or
 // has another size.
-inline std::size_t differingPixels(HWND top, unsigned long xid, const std::filesystem::path& dir) {
+// With `client`, the X window shows only the window's client area (under
+// a window manager).
+inline std::size_t differingPixels(HWND top, unsigned long xid, const std::filesystem::path& dir,
+                                   bool client = false) {
   bvX11Sync();
   std::filesystem::path xwd = dir / "shot.xwd", ppm = dir / "shot.ppm";
   std::filesystem::remove(xwd);
@@ -147,7 +219,7 @@ inline std::size_t differingPixels(HWND top, unsigned long xid, const std::files
   std::vector<std::uint32_t> shot, surface;
   int sw = 0, sh = 0, w = 0, h = 0;
   EXPECT_TRUE(readPpm(ppm, &shot, &sw, &sh)) << out;
-  EXPECT_TRUE(bvTestWindowPixels(top, false, &surface, &w, &h));
+  EXPECT_TRUE(bvTestWindowPixels(top, client, &surface, &w, &h));
   EXPECT_EQ(sw, w);
   EXPECT_EQ(sh, h);
   if (sw != w || sh != h || shot.empty()) return static_cast<std::size_t>(-1);

@@ -4,8 +4,6 @@
 // (DrawEdge, DrawText).
 #pragma once
 
-#include <string>
-
 #include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/user.h"
@@ -210,11 +208,6 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format);
 #define DrawText DrawTextA
 
 HBRUSH GetSysColorBrush(int index);
-
-// The clipboard of the process: text only, shared by every edit control.
-// The text of the clipboard; the edit controls cut, copy and paste through it.
-void bvClipboardSetText(const std::string& text);
-std::string bvClipboardText();
 
 // Window scroll bars (WS_HSCROLL, WS_VSCROLL): range, page and position as
 // the window sets them; controls with their own bars use the same calls.

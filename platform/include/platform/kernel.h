@@ -182,3 +182,9 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BY
 LSTATUS RegCloseKey(HKEY key);
 #define RegOpenKeyEx RegOpenKeyExA
 #define RegQueryValueEx RegQueryValueExA
+
+// The file standing in for one of Windows' core font files asked for by its
+// bare name in the font folder (arial.ttf, courbd.ttf, timesi.ttf ... in
+// any case): the Liberation font of the same role and style; null for any
+// other name.
+const char* bvCoreFontFile(const char* name);

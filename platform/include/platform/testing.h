@@ -51,3 +51,7 @@ bool bvTestSaveScreenPng(const char* path);
 std::size_t bvTestCountHandles(BvHandleKind kind);
 // Registered window classes.
 std::size_t bvTestCountClasses();
+
+// Whether Windows' core font file names stand for the Liberation fonts (on
+// by default); off, a test sees a machine whose font folder lacks them.
+void bvTestCoreFontFiles(bool on);
