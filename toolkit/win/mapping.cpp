@@ -161,6 +161,9 @@ HMENU mapDialogMenu(VokElement* dialog) {
   if (!menu || menu->type != vokTypeMenu) return nullptr;
   VokSetAttributeRaw(menu, "VOKWIN_DIALOG", dialog);
   vokElementSetParentLink(menu, dialog);
+  // A menu that outlived an earlier dialog keeps its native menu and ids.
+  if (menu->native && IsMenu(static_cast<HMENU>(menu->native)))
+    return static_cast<HMENU>(menu->native);
   vokwinMap(menu);
   return static_cast<HMENU>(menu->native);
 }

@@ -200,8 +200,14 @@ void destroyCanvas(VokElement* element) {
   // the toolkit's, which would look for the element being freed.
   SetWindowLongPtrA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcA));
   if (element->type == vokTypeDialog) {
-    // The menu bar belongs to the menu element, which frees it itself.
+    // The menu bar belongs to the menu element, which frees it itself and
+    // forgets the dialog it was shown in.
     SetMenu(window, nullptr);
+    const char* name = VokGetAttribute(element, "MENU");
+    VokElement* menu = name ? VokFindByName(name) : nullptr;
+    if (menu &&
+        VokGetAttributeLocal(menu, "VOKWIN_DIALOG") == reinterpret_cast<const char*>(element))
+      VokSetAttributeRaw(menu, "VOKWIN_DIALOG", nullptr);
   }
   DestroyWindow(window);
   UnregisterClassA(className, GetModuleHandleA(nullptr));
