@@ -162,9 +162,7 @@ void vokwinCanvasVScrollInfo(VokElement* canvas) {
 }
 
 LRESULT CALLBACK vokwinCanvasProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  if (vokwinIsCreationMessage(message)) return DefWindowProcA(window, message, wp, lp);
-  vokwinLastWindow = window;
-  VokElement* canvas = VokElementOfWindow(window);
+  VokElement* canvas = vokwinProcElement(window, message);
   if (!canvas) return DefWindowProcA(window, message, wp, lp);
   switch (message) {
   case WM_SIZE: {
@@ -179,13 +177,7 @@ LRESULT CALLBACK vokwinCanvasProc(HWND window, UINT message, WPARAM wp, LPARAM l
   case WM_KILLFOCUS: vokwinLostFocus(canvas); return 0;
   case WM_PAINT: paint(window, canvas); return 0;
   case WM_ERASEBKGND: return erase(window, canvas, reinterpret_cast<HDC>(wp));
-  case WM_DRAWITEM: {
-    auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
-    VokElement* drawn = item ? VokElementOfWindow(item->hwndItem) : nullptr;
-    if (drawn && drawn->type == vokTypeButton) vokwinDrawButton(drawn, item);
-    if (drawn && drawn->type == vokTypeLabel) vokwinDrawLabel(drawn, item);
-    return 1;
-  }
+  case WM_DRAWITEM: return vokwinDrawItem(lp);
   case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
   case WM_KEYDOWN: key(window, canvas, wp, 1); return 0;
   case WM_KEYUP: key(window, canvas, wp, 0); return 0;
@@ -202,9 +194,7 @@ LRESULT CALLBACK vokwinCanvasProc(HWND window, UINT message, WPARAM wp, LPARAM l
   case WM_CTLCOLOREDIT:
   case WM_CTLCOLORLISTBOX:
   case WM_CTLCOLORBTN:
-  case WM_CTLCOLORSTATIC:
-    return reinterpret_cast<LRESULT>(
-        vokwinControlColor(window, reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp)));
+  case WM_CTLCOLORSTATIC: return vokwinControlColorMessage(window, wp, lp);
   case WM_MOUSEMOVE: motion(window, canvas, wp, lp); return 0;
   case WM_LBUTTONDOWN:
   case WM_MBUTTONDOWN:

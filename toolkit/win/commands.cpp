@@ -116,11 +116,20 @@ LRESULT CALLBACK vokwinButtonProc(HWND window, UINT message, WPARAM wp, LPARAM l
   return callSaved(e, "__VOKWIN_BUTTONOLDPROC__", window, message, wp, lp);
 }
 
-LRESULT CALLBACK vokwinFrameProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+namespace {
+
+// Hands the message to the procedure the control had before.
+LRESULT passOn(const char* attribute, HWND window, UINT message, WPARAM wp, LPARAM lp) {
   if (vokwinIsCreationMessage(message)) return DefWindowProcA(window, message, wp, lp);
   VokElement* e = VokElementOfWindow(window);
   if (!e) return DefWindowProcA(window, message, wp, lp);
-  return callSaved(e, "__VOKWIN_FRAMEOLDPROC__", window, message, wp, lp);
+  return callSaved(e, attribute, window, message, wp, lp);
+}
+
+} // namespace
+
+LRESULT CALLBACK vokwinFrameProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  return passOn("__VOKWIN_FRAMEOLDPROC__", window, message, wp, lp);
 }
 
 LRESULT CALLBACK vokwinDropListProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
@@ -130,8 +139,5 @@ LRESULT CALLBACK vokwinDropListProc(HWND window, UINT message, WPARAM wp, LPARAM
 }
 
 LRESULT CALLBACK vokwinToggleProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  if (vokwinIsCreationMessage(message)) return DefWindowProcA(window, message, wp, lp);
-  VokElement* e = VokElementOfWindow(window);
-  if (!e) return DefWindowProcA(window, message, wp, lp);
-  return callSaved(e, "__VOKWIN_TOGGLEOLDPROC__", window, message, wp, lp);
+  return passOn("__VOKWIN_TOGGLEOLDPROC__", window, message, wp, lp);
 }

@@ -274,10 +274,29 @@ void vokwinDialogResized(VokElement* dialog, int width, int height) {
     RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-LRESULT CALLBACK vokwinDialogProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  if (vokwinIsCreationMessage(message)) return DefWindowProcA(window, message, wp, lp);
+LRESULT vokwinDrawItem(LPARAM lp) {
+  auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+  VokElement* drawn = item ? VokElementOfWindow(item->hwndItem) : nullptr;
+  if (drawn && drawn->type == vokTypeButton)
+    vokwinDrawButton(drawn, item);
+  else if (drawn && drawn->type == vokTypeLabel)
+    vokwinDrawLabel(drawn, item);
+  return 1;
+}
+
+LRESULT vokwinControlColorMessage(HWND window, WPARAM wp, LPARAM lp) {
+  return reinterpret_cast<LRESULT>(
+      vokwinControlColor(window, reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp)));
+}
+
+VokElement* vokwinProcElement(HWND window, UINT message) {
+  if (vokwinIsCreationMessage(message)) return nullptr;
   vokwinLastWindow = window;
-  VokElement* dialog = VokElementOfWindow(window);
+  return VokElementOfWindow(window);
+}
+
+LRESULT CALLBACK vokwinDialogProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  VokElement* dialog = vokwinProcElement(window, message);
   if (!dialog) return DefWindowProcA(window, message, wp, lp);
   switch (message) {
   case WM_DESTROY:
@@ -293,15 +312,7 @@ LRESULT CALLBACK vokwinDialogProc(HWND window, UINT message, WPARAM wp, LPARAM l
     return 0;
   }
   case WM_KILLFOCUS: vokwinLostFocus(dialog); return 0;
-  case WM_DRAWITEM: {
-    auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
-    VokElement* drawn = item ? VokElementOfWindow(item->hwndItem) : nullptr;
-    if (drawn && drawn->type == vokTypeButton)
-      vokwinDrawButton(drawn, item);
-    else if (drawn && drawn->type == vokTypeLabel)
-      vokwinDrawLabel(drawn, item);
-    return 1;
-  }
+  case WM_DRAWITEM: return vokwinDrawItem(lp);
   case WM_HELP: {
     auto* info = reinterpret_cast<HELPINFO*>(lp);
     if (!info) return 0;
@@ -332,9 +343,7 @@ LRESULT CALLBACK vokwinDialogProc(HWND window, UINT message, WPARAM wp, LPARAM l
   case WM_CTLCOLOREDIT:
   case WM_CTLCOLORLISTBOX:
   case WM_CTLCOLORBTN:
-  case WM_CTLCOLORSTATIC:
-    return reinterpret_cast<LRESULT>(
-        vokwinControlColor(window, reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp)));
+  case WM_CTLCOLORSTATIC: return vokwinControlColorMessage(window, wp, lp);
   case WM_ENTERMENULOOP: vokwinLostFocus(vokwinLastFocus(dialog)); return 0;
   case WM_EXITMENULOOP: {
     VokElement* last = vokwinLastFocus(dialog);

@@ -76,6 +76,12 @@ int vokwinLastControlId(void);
 // ---- Window procedures and callbacks (dialog_proc.cpp) ----
 LRESULT CALLBACK vokwinDialogProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
 int vokwinIsCreationMessage(UINT message);
+// The element of a procedure's window, which becomes the last toolkit
+// window; NULL for creation messages and windows without element.
+VokElement* vokwinProcElement(HWND window, UINT message);
+// WM_DRAWITEM and the control-colour messages, as every procedure answers them.
+LRESULT vokwinDrawItem(LPARAM lp);
+LRESULT vokwinControlColorMessage(HWND window, WPARAM wp, LPARAM lp);
 void vokwinEndLoop(HWND window);
 int vokwinCallAction(HWND window, VokElement* element);
 int vokwinCallIdle(void);
