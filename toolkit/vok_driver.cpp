@@ -56,8 +56,10 @@ template <typename T> void fill(T& slot, T given, T fallback) {
 } // namespace
 
 VokDriver vokInstalledDriver = kNullDriver;
+int vokDriverChosen = 0;
 
 void vokDriverInstall(const VokDriver* driver) {
+  vokDriverChosen = driver ? 1 : 0;
   if (!driver) {
     vokInstalledDriver = kNullDriver;
     return;

@@ -52,6 +52,10 @@ struct VokDriver {
 // Installs a driver; NULL slots behave as the null driver's and NULL restores
 // the null driver. Install before VokOpen; the table is copied.
 void vokDriverInstall(const VokDriver* driver);
+// 1 once a driver was installed by vokDriverInstall (0 again after NULL);
+// otherwise VokOpen installs the native window driver.
+extern int vokDriverChosen;
+void vokwinDriverInstall(void);
 // The installed table, every slot filled; read on every attribute access.
 extern VokDriver vokInstalledDriver;
 inline const VokDriver* vokDriver(void) {

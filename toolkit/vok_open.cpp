@@ -14,6 +14,7 @@ bool opened = false;
 
 int VokOpen(void) {
   if (opened) return 0;
+  if (!vokDriverChosen) vokwinDriverInstall();
   if (vokDriver()->open() != 0) return 1;
   vokNamesInit();
   vokFunctionsInit();

@@ -200,12 +200,15 @@ void refresh(HWND h, Button* b, UINT action) {
 void uncheckGroup(HWND h) {
   HWND parent = GetParent(h);
   if (!parent) return;
-  for (HWND o = GetNextDlgGroupItem(parent, h, FALSE); o && o != h;
-       o = GetNextDlgGroupItem(parent, o, FALSE)) {
+  // The walk skips hidden and disabled controls: when h is one of them it
+  // never comes back to h, so it also stops where it began.
+  HWND first = GetNextDlgGroupItem(parent, h, FALSE);
+  for (HWND o = first; o && o != h; o = GetNextDlgGroupItem(parent, o, FALSE)) {
     char cls[16] = {};
     GetClassNameA(o, cls, sizeof cls);
     if (strcasecmp(cls, "BUTTON") == 0 && kind(o) == BS_AUTORADIOBUTTON)
       SendMessageA(o, BM_SETCHECK, BST_UNCHECKED, 0);
+    if (GetNextDlgGroupItem(parent, o, FALSE) == first) break;
   }
 }
 

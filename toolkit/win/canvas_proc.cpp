@@ -1,0 +1,213 @@
+// The canvas window procedure: painting, resizing, focus, keys, mouse and
+// dropped files turned into the canvas's callbacks. The scroll bars show
+// the model's thumb; their requests and the wheel's scrolling come with the
+// work on canvas scrolling.
+#include <cstring>
+
+#include "toolkit/win/driver.h"
+
+namespace {
+
+char status[8];
+
+const char* statusText(WPARAM keys, bool doubleClick) {
+  status[0] = (keys & MK_SHIFT) ? 'S' : ' ';
+  status[1] = (keys & MK_CONTROL) ? 'C' : ' ';
+  status[2] = (keys & MK_LBUTTON) ? '1' : ' ';
+  status[3] = (keys & MK_MBUTTON) ? '2' : ' ';
+  status[4] = (keys & MK_RBUTTON) ? '3' : ' ';
+  status[5] = doubleClick ? 'D' : '\0';
+  status[6] = '\0';
+  return status;
+}
+
+void focusCanvas(HWND window) {
+  for (HWND f = GetFocus(); f; f = GetParent(f))
+    if (f == window) return;
+  SetFocus(window);
+}
+
+void paint(HWND window, VokElement* canvas) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  VokFunction f = vokwinCallback(canvas, "ACTION");
+  if (f) {
+    VokSetAttributeRaw(canvas, "HDC_WMPAINT", &dc);
+    vokFnAs<VokCanvasActionCb>(f)(canvas, VokGetAttributeFloat(canvas, "POSX"),
+                                  VokGetAttributeFloat(canvas, "POSY"));
+    VokSetAttributeRaw(canvas, "HDC_WMPAINT", nullptr);
+  }
+  EndPaint(window, &ps);
+}
+
+LRESULT erase(HWND window, VokElement* canvas, HDC dc) {
+  const char* action = VokGetAttribute(canvas, "ACTION");
+  if (action && VokFindFunction(action) && strcmp(action, "voklua3_canvas_action") != 0) return 1;
+  COLORREF colour;
+  RECT r;
+  GetClientRect(window, &r);
+  HBRUSH brush = vokwinGetColorRef(canvas, "BGCOLOR", &colour) ? vokwinBrushFor(colour) : nullptr;
+  FillRect(dc, &r, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+
+void key(HWND window, VokElement* canvas, WPARAM vk, int pressed) {
+  VokFunction f = vokwinCallback(canvas, "KEYPRESS_CB");
+  if (!f) return;
+  int code = vokwinKeyFromVirtual(static_cast<int>(vk));
+  if (!code) return;
+  if (vokFnAs<VokKeypressCb>(f)(canvas, code, pressed) == VOK_CLOSE) vokwinEndLoop(window);
+}
+
+void motion(HWND window, VokElement* canvas, WPARAM wp, LPARAM lp) {
+  vokwinEnterLeave(canvas, 1);
+  VokFunction f = vokwinCallback(canvas, "MOTION_CB");
+  if (!f) return;
+  char* text = const_cast<char*>(statusText(wp, false));
+  vokFnAs<VokMotionCb>(f)(canvas, static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)),
+                          text);
+  if (vokwinCapture && !(wp & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON))) {
+    vokwinCapture = 0;
+    ReleaseCapture();
+  }
+  (void)window;
+}
+
+int buttonCode(UINT message) {
+  switch (message) {
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONUP:
+  case WM_LBUTTONDBLCLK: return 49;
+  case WM_MBUTTONDOWN:
+  case WM_MBUTTONUP:
+  case WM_MBUTTONDBLCLK: return 50;
+  default: return 51;
+  }
+}
+
+void buttonDown(HWND window, VokElement* canvas, UINT message, WPARAM wp, LPARAM lp) {
+  focusCanvas(window);
+  VokFunction f = vokwinCallback(canvas, "BUTTON_CB");
+  if (!f) return;
+  bool dbl =
+      message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
+  char* text = const_cast<char*>(statusText(wp, dbl));
+  SetCapture(window);
+  vokwinCapture = 1;
+  if (vokFnAs<VokButtonCb>(f)(canvas, buttonCode(message), 1, static_cast<short>(LOWORD(lp)),
+                              static_cast<short>(HIWORD(lp)), text) == VOK_CLOSE) {
+    vokwinEndLoop(window);
+    ReleaseCapture();
+    vokwinCapture = 0;
+  }
+}
+
+void buttonUp(HWND window, VokElement* canvas, UINT message, WPARAM wp, LPARAM lp) {
+  VokFunction f = vokwinCallback(canvas, "BUTTON_CB");
+  if (!f) return;
+  int code = buttonCode(message);
+  char* text = const_cast<char*>(statusText(wp, false));
+  text[2 + (code - 49)] = static_cast<char>(code);
+  if (vokwinCapture) {
+    ReleaseCapture();
+    vokwinCapture = 0;
+  }
+  if (vokFnAs<VokButtonCb>(f)(canvas, code, 0, static_cast<short>(LOWORD(lp)),
+                              static_cast<short>(HIWORD(lp)), text) == VOK_CLOSE)
+    vokwinEndLoop(window);
+}
+
+void wheel(VokElement* canvas, WPARAM wp, LPARAM lp) {
+  VokFunction f = vokwinCallback(canvas, "WHEEL_CB");
+  if (!f) return;
+  short delta = static_cast<short>(HIWORD(wp));
+  char* text = const_cast<char*>(statusText(LOWORD(wp), false));
+  vokFnAs<VokWheelCb>(f)(canvas, static_cast<float>(delta / 120.0), static_cast<short>(LOWORD(lp)),
+                         static_cast<short>(HIWORD(lp)), text);
+}
+
+void scrollInfo(VokElement* canvas, int bar, const char* min, const char* max, const char* d,
+                const char* pos) {
+  HWND w = vokwinWindowOf(canvas);
+  if (!w) return;
+  double lo = VokGetAttribute(canvas, min) ? VokGetAttributeFloat(canvas, min) : 0.0;
+  double hi = VokGetAttribute(canvas, max) ? VokGetAttributeFloat(canvas, max) : 1.0;
+  double size = VokGetAttribute(canvas, d) ? VokGetAttributeFloat(canvas, d) : 0.1;
+  double at = VokGetAttributeFloat(canvas, pos);
+  double range = hi > lo ? hi - lo : 1.0;
+  // Positions in signed arithmetic, clamped to the bar's scale.
+  double pd = size <= 0 ? 30000.0 : size / range * 30000.0;
+  int page = pd < 1 ? 1 : pd > 30000 ? 30000 : static_cast<int>(pd);
+  double nd = (at - lo) / range * 30000.0;
+  int n = nd < 1 ? 1 : nd > 30000 - page ? 30000 - page : static_cast<int>(nd);
+  if (n < 1) n = 1;
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  info.nMin = 1;
+  info.nMax = 30000;
+  info.nPage = static_cast<UINT>(page);
+  info.nPos = n;
+  SetScrollInfo(w, bar, &info, TRUE);
+}
+
+} // namespace
+
+void vokwinCanvasHScrollInfo(VokElement* canvas) {
+  scrollInfo(canvas, SB_HORZ, "XMIN", "XMAX", "DX", "POSX");
+}
+
+void vokwinCanvasVScrollInfo(VokElement* canvas) {
+  scrollInfo(canvas, SB_VERT, "YMIN", "YMAX", "DY", "POSY");
+}
+
+LRESULT CALLBACK vokwinCanvasProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  VokElement* canvas = vokwinProcElement(window, message);
+  if (!canvas) return DefWindowProcA(window, message, wp, lp);
+  switch (message) {
+  case WM_SIZE: {
+    if (VokGetAttributeBool(canvas, "VOKWIN_IS_MAPPING") == 1) vokwinCallMapCb(canvas);
+    VokFunction f = vokwinCallback(canvas, "RESIZE_CB");
+    RECT r;
+    GetClientRect(window, &r);
+    if (f) vokFnAs<VokSizeCb>(f)(canvas, r.right - r.left, r.bottom - r.top);
+    return 0;
+  }
+  case WM_SETFOCUS: vokwinGotFocus(canvas); return 0;
+  case WM_KILLFOCUS: vokwinLostFocus(canvas); return 0;
+  case WM_PAINT: paint(window, canvas); return 0;
+  case WM_ERASEBKGND: return erase(window, canvas, reinterpret_cast<HDC>(wp));
+  case WM_DRAWITEM: return vokwinDrawItem(lp);
+  case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  case WM_KEYDOWN: key(window, canvas, wp, 1); return 0;
+  case WM_KEYUP: key(window, canvas, wp, 0); return 0;
+  case WM_COMMAND:
+    if (VokGetAttributeBool(canvas, "VOKWIN_IS_MAPPING") == 1) return 0;
+    vokwinCommand(window, wp, lp);
+    return 0;
+  case WM_INITMENU:
+    if (vokwinCapture) {
+      vokwinCapture = 0;
+      ReleaseCapture();
+    }
+    return 0;
+  case WM_CTLCOLOREDIT:
+  case WM_CTLCOLORLISTBOX:
+  case WM_CTLCOLORBTN:
+  case WM_CTLCOLORSTATIC: return vokwinControlColorMessage(window, wp, lp);
+  case WM_MOUSEMOVE: motion(window, canvas, wp, lp); return 0;
+  case WM_LBUTTONDOWN:
+  case WM_MBUTTONDOWN:
+  case WM_RBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+  case WM_MBUTTONDBLCLK:
+  case WM_RBUTTONDBLCLK: buttonDown(window, canvas, message, wp, lp); return 0;
+  case WM_LBUTTONUP:
+  case WM_MBUTTONUP:
+  case WM_RBUTTONUP: buttonUp(window, canvas, message, wp, lp); return 0;
+  case WM_MOUSEWHEEL: wheel(canvas, wp, lp); return 0;
+  case WM_DROPFILES: vokwinDropFiles(reinterpret_cast<HDROP>(wp), canvas); return 0;
+  case WM_MOUSELEAVE: vokwinEnterLeave(canvas, 0); return 0;
+  default: return DefWindowProcA(window, message, wp, lp);
+  }
+}

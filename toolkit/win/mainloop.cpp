@@ -1,0 +1,203 @@
+// Opening and closing the native driver, and the loop that takes native
+// messages one at a time and calls the idle function between them.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "toolkit/vok_driver.h"
+#include "toolkit/win/driver.h"
+
+namespace {
+
+int mainLoopRunning = 0;
+DWORD toolkitThread = 0;
+char dlgBgIndex[16];
+char dlgBgColor[32];
+
+void publishCopy(const char* name, const char* value) {
+  if (value) VokSetGlobalCopy(name, value);
+}
+
+int driverOpen(void) {
+  toolkitThread = GetCurrentThreadId();
+  return 0;
+}
+
+void driverStart(void) {
+  vokwinWindowMapInit();
+  VokSetGlobal("HINSTANCE", reinterpret_cast<const char*>(GetModuleHandleA(nullptr)));
+  VokSetGlobal("VERSION", VokVersion());
+  VokSetGlobal("COPYRIGHT", "Vok toolkit of the Bivista project");
+  VokSetGlobal("DRIVER", "Win32");
+  publishCopy("SYSTEM", vokwinSystemName());
+  publishCopy("SYSTEMVERSION", vokwinSystemVersion());
+  publishCopy("SCREENDEPTH", vokwinScreenDepth());
+  publishCopy("SCREENSIZE", vokwinScreenSize());
+  publishCopy("SYSTEMLANGUAGE", vokwinSystemLanguage());
+  publishCopy("COMPUTERNAME", vokwinComputerName());
+  publishCopy("USERNAME", vokwinUserName());
+  VokSetGlobal("WIN_DEFAULTFONT", "MS Sans Serif::8");
+  int index = vokwinWindowsMajor() < 4 ? COLOR_WINDOW : COLOR_BTNFACE;
+  snprintf(dlgBgIndex, sizeof dlgBgIndex, "%d", index);
+  DWORD c = GetSysColor(index);
+  snprintf(dlgBgColor, sizeof dlgBgColor, "%d %d %d", static_cast<int>(GetRValue(c)),
+           static_cast<int>(GetGValue(c)), static_cast<int>(GetBValue(c)));
+  VokSetGlobal("WIN_DLGBGCOLOR", dlgBgIndex);
+  VokSetGlobal("DLGBGCOLOR", dlgBgColor);
+  vokwinBrushCacheInit();
+  vokwinKeyHookInstall();
+  vokwinUtilInit();
+  vokwinShownListInit();
+  vokwinModalReset();
+  vokwinEventReset();
+  vokwinMappingReset();
+  if (getenv("VOK_VERSION")) vokwinVersionDialog();
+}
+
+void driverStop(void) {
+  vokwinScratch(-1);
+  vokwinWindowMapFree();
+  vokwinReleaseAll();
+  vokwinUtilInit();
+  vokwinShownListInit();
+  vokwinModalReset();
+  vokwinEventReset();
+  vokwinMappingReset();
+  mainLoopRunning = 0;
+}
+
+void driverClose(void) {
+  toolkitThread = 0;
+}
+
+int setAttr(VokElement* element, const char* name, const char* value) {
+  return vokwinSetAttr(element, name, value);
+}
+
+VokElement* mapWithParent(VokElement* element, VokElement* parent) {
+  return vokwinMapWithParent(element, parent);
+}
+
+} // namespace
+
+void vokwinDriverInstall(void) {
+  VokDriver d{};
+  d.open = driverOpen;
+  d.start = driverStart;
+  d.stop = driverStop;
+  d.close = driverClose;
+  d.setAttr = setAttr;
+  d.getAttr = vokwinGetAttr;
+  d.getDefaultAttr = vokwinGetDefaultAttr;
+  d.mapBuiltin = vokwinMapBuiltin;
+  d.mapWithParent = mapWithParent;
+  d.unmap = vokwinUnmap;
+  d.naturalSize = vokwinNaturalSize;
+  d.currentSize = vokwinCurrentSize;
+  d.position = vokwinPosition;
+  d.naturalSizeCanvas = vokwinNaturalSizeCanvas;
+  vokDriverInstall(&d);
+  // Chosen by VokOpen, not by the caller: a later VokOpen chooses again.
+  vokDriverChosen = 0;
+}
+
+const char* VokVersion(void) {
+  return "2.3.1";
+}
+const char* VokVersionDate(void) {
+  return "2005/04/18";
+}
+int VokVersionNumber(void) {
+  return 203001;
+}
+
+DWORD vokwinToolkitThread(void) {
+  return toolkitThread;
+}
+
+int vokwinMainLoopRunning(void) {
+  return mainLoopRunning;
+}
+
+int vokwinDialogMessage(MSG* message) {
+  if (!message || !message->hwnd) return 0;
+  char own[30] = "", parentName[30] = "";
+  HWND parent = GetParent(message->hwnd);
+  GetClassNameA(message->hwnd, own, 30);
+  if (parent) GetClassNameA(parent, parentName, 30);
+  auto vok = [](const char* n) {
+    return (n[0] == 'V' || n[0] == 'v') && (n[1] == 'O' || n[1] == 'o') &&
+           (n[2] == 'K' || n[2] == 'k');
+  };
+  if (!vok(own) && !vok(parentName)) return 0;
+  HWND target = parent ? parent : message->hwnd;
+  return IsWindow(target) && IsDialogMessageA(target, message) ? 1 : 0;
+}
+
+namespace {
+
+int handle(MSG* msg) {
+  if (msg->message == WM_QUIT) return 2;
+  if (!vokwinDialogMessage(msg)) {
+    TranslateMessage(msg);
+    DispatchMessageA(msg);
+  }
+  return 1;
+}
+
+} // namespace
+
+int VokLoopStep(int mode) {
+  MSG msg;
+  if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return handle(&msg);
+  if (vokwinModalActive() || vokwinShownCount() > 0) {
+    // The idle function belongs to the thread that opened the toolkit;
+    // another thread's loop only waits for its own messages.
+    bool own = GetCurrentThreadId() == toolkitThread;
+    if (own && VokFindFunction("vok-idle")) {
+      vokwinCallIdle();
+      return 3;
+    }
+    if (mode == 0) {
+      if (!GetMessageA(&msg, nullptr, 0, 0)) return 2;
+      return handle(&msg);
+    }
+    return mode == 1 ? 0 : 1;
+  }
+  const char* lock = VokGetGlobal("LOCKLOOP");
+  if (lock && strcmp(lock, "YES") == 0) {
+    // Nothing is shown, but the loop must go on: wait for the next message
+    // rather than spin.
+    if (mode == 0) {
+      WaitMessage();
+      return 1;
+    }
+    return 1;
+  }
+  return 2;
+}
+
+int vokwinRunLoop(void) {
+  while (VokLoopStep(0) != 2) {
+  }
+  return 2;
+}
+
+int VokMainLoop(void) {
+  int saved = mainLoopRunning;
+  mainLoopRunning = 1;
+  vokwinRunLoop();
+  mainLoopRunning = saved;
+  return 0;
+}
+
+int VokFlushEvents(void) {
+  int r;
+  while ((r = VokLoopStep(1)) == 1) {
+  }
+  return r;
+}
+
+int VokLoopStepResult(void) {
+  return VokLoopStep(1) == 2 ? VOK_CLOSE : VOK_DEFAULT;
+}
