@@ -122,35 +122,6 @@ bool readOurs(const std::string& name, Frame& buf, Quality* q) {
   return ok;
 }
 
-void BM_AviWrite_Ours(benchmark::State& st) {
-  const int mjpeg = int(st.range(0));
-  const std::string name = path("ours", mjpeg);
-  for (auto _ : st)
-    if (!writeOurs(name, mjpeg)) st.SkipWithError("write failed");
-  Frame buf(kFrame);
-  Quality q;
-  if (!readOurs(name, buf, &q)) st.SkipWithError("read back failed");
-  judge(st, name, mjpeg, q);
-  perFrame(st);
-}
-
-void BM_AviRead_Ours(benchmark::State& st) {
-  const int mjpeg = int(st.range(0));
-  const std::string name = path("ours", mjpeg);
-  Frame buf(kFrame);
-  Quality q;
-  if (!writeOurs(name, mjpeg) || !readOurs(name, buf, &q)) {
-    st.SkipWithError("write or read failed");
-    return;
-  }
-  for (auto _ : st) {
-    if (!readOurs(name, buf, nullptr)) st.SkipWithError("read failed");
-    benchmark::DoNotOptimize(buf.data());
-  }
-  judge(st, name, mjpeg, q);
-  perFrame(st);
-}
-
 // ---- libavformat and libavcodec -------------------------------------------
 
 // Bottom-up packed RGB to and from a codec's picture: the rows are walked
@@ -267,33 +238,57 @@ bool readLibav(const std::string& name, Frame& buf, Quality* q) {
   return ok;
 }
 
-void BM_AviWrite_Libav(benchmark::State& st) {
+// ---- the benchmarks, the same for both sides ---------------------------------
+
+struct Side {
+  const char* name;
+  bool (*write)(const std::string& name, int mjpeg);
+  bool (*read)(const std::string& name, Frame& buf, Quality* q);
+};
+const Side kOurs{"ours", writeOurs, readOurs};
+const Side kLibav{"libav", writeLibav, readLibav};
+
+void aviWrite(benchmark::State& st, const Side& side) {
+  frames(); // made once, outside every timing
   const int mjpeg = int(st.range(0));
-  const std::string name = path("libav", mjpeg);
+  const std::string name = path(side.name, mjpeg);
   for (auto _ : st)
-    if (!writeLibav(name, mjpeg)) st.SkipWithError("libavformat write failed");
+    if (!side.write(name, mjpeg)) st.SkipWithError("write failed");
   Frame buf(kFrame);
   Quality q;
-  if (!readLibav(name, buf, &q)) st.SkipWithError("libavformat read back failed");
+  if (!side.read(name, buf, &q)) st.SkipWithError("read back failed");
   judge(st, name, mjpeg, q);
   perFrame(st);
 }
 
-void BM_AviRead_Libav(benchmark::State& st) {
+void aviRead(benchmark::State& st, const Side& side) {
   const int mjpeg = int(st.range(0));
-  const std::string name = path("libav", mjpeg);
+  const std::string name = path(side.name, mjpeg);
   Frame buf(kFrame);
   Quality q;
-  if (!writeLibav(name, mjpeg) || !readLibav(name, buf, &q)) {
-    st.SkipWithError("libavformat write or read failed");
+  if (!side.write(name, mjpeg) || !side.read(name, buf, &q)) {
+    st.SkipWithError("write or read failed");
     return;
   }
   for (auto _ : st) {
-    if (!readLibav(name, buf, nullptr)) st.SkipWithError("libavformat read failed");
+    if (!side.read(name, buf, nullptr)) st.SkipWithError("read failed");
     benchmark::DoNotOptimize(buf.data());
   }
   judge(st, name, mjpeg, q);
   perFrame(st);
+}
+
+void BM_AviWrite_Ours(benchmark::State& st) {
+  aviWrite(st, kOurs);
+}
+void BM_AviWrite_Libav(benchmark::State& st) {
+  aviWrite(st, kLibav);
+}
+void BM_AviRead_Ours(benchmark::State& st) {
+  aviRead(st, kOurs);
+}
+void BM_AviRead_Libav(benchmark::State& st) {
+  aviRead(st, kLibav);
 }
 
 } // namespace

@@ -240,7 +240,10 @@ void BM_VirtualCameras_TwoOnOneCore(benchmark::State& st) {
   st.counters["fps_cam2"] = after[1] / seconds;
   st.counters["taken_per_s"] = taken / seconds;
 }
-BENCHMARK(BM_VirtualCameras_TwoOnOneCore)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VirtualCameras_TwoOnOneCore)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -125,24 +125,29 @@ inline __m128i mask(const int8_t* m) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
 }
 
-// Five pixels a step; each 16-byte store is overwritten by the next step but
-// the last, so the loop stops while a whole 16 bytes remain on both sides.
-__attribute__((target("ssse3"))) void swapSsse3(const uint8_t* s, uint8_t* d, size_t pixels) {
-  const __m128i m = mask(kMasks.swap);
+// One shuffle a step of 16 source bytes, In bytes a pixel in, three out:
+// each 16-byte store is overwritten by the next step but the last, so the
+// loop stops while a whole 16 bytes remain on both sides; the rest goes to
+// the scalar tail.
+template <size_t In, size_t Step>
+__attribute__((target("ssse3"))) void shuffleRun(const uint8_t* s, uint8_t* d, size_t pixels,
+                                                 const int8_t* m,
+                                                 void (*tail)(const uint8_t*, uint8_t*, size_t)) {
+  const __m128i shuffle = mask(m);
   size_t i = 0;
-  for (; i + 6 <= pixels; i += 5, s += 15, d += 15)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), m));
-  swapScalar(s, d, pixels - i);
+  for (; i + 6 <= pixels; i += Step, s += Step * In, d += Step * 3)
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(d),
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), shuffle));
+  tail(s, d, pixels - i);
 }
 
-__attribute__((target("ssse3"))) void dropFourthSsse3(const uint8_t* s, uint8_t* d, size_t pixels) {
-  const __m128i m = mask(kMasks.fourth);
-  size_t i = 0;
-  for (; i + 6 <= pixels; i += 4, s += 16, d += 12)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), m));
-  dropFourthScalar(s, d, pixels - i);
+void swapSsse3(const uint8_t* s, uint8_t* d, size_t pixels) {
+  shuffleRun<3, 5>(s, d, pixels, kMasks.swap, swapScalar);
+}
+
+void dropFourthSsse3(const uint8_t* s, uint8_t* d, size_t pixels) {
+  shuffleRun<4, 4>(s, d, pixels, kMasks.fourth, dropFourthScalar);
 }
 
 // The scalar formula exactly: each channel is a pair of 16-bit products summed
