@@ -2,6 +2,7 @@
 // to the grabber's bottom-up B, G, R, and the hand-over from the streaming
 // thread to a reader, each beside OpenCV doing the same job; then the frame
 // rate two virtual cameras keep on one core.
+#include "bench/bench_agree.h"
 #include "imaging/capture/zq_capture.h"
 #include "imaging/capture/zq_grabber.h"
 #include "platform/capture/convert.h"
@@ -25,10 +26,16 @@ namespace {
 constexpr int W = 320, H = 240;
 constexpr size_t kOut = size_t(W) * H * 3;
 
+// A camera-like frame: luma and chroma inside the studio range, varying
+// across the frame.
 std::vector<uint8_t> testYuyv() {
   std::vector<uint8_t> f(size_t(W) * H * 2);
-  for (size_t i = 0; i < f.size(); ++i)
-    f[i] = static_cast<uint8_t>((i * 37) ^ (i >> 7));
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      uint8_t* p = &f[(size_t(y) * W + x) * 2];
+      p[0] = static_cast<uint8_t>(16 + (x * 7 + y * 3 + ((x * y) >> 5)) % 220);
+      p[1] = static_cast<uint8_t>(16 + (x % 2 ? (y * 5 + x) % 225 : (x * 3 + y) % 225));
+    }
   return f;
 }
 
@@ -38,6 +45,12 @@ std::vector<uint8_t> testRgb() {
     f[i] = static_cast<uint8_t>((i * 13) ^ (i >> 9));
   return f;
 }
+
+// OpenCV on one thread, as ours runs.
+const bool kOneThread = [] {
+  cv::setNumThreads(1);
+  return true;
+}();
 
 std::vector<uint8_t> testJpeg() {
   cv::Mat img(H, W, CV_8UC3);
@@ -49,88 +62,83 @@ std::vector<uint8_t> testJpeg() {
   return jpg;
 }
 
-void BM_Yuyv_Ours(benchmark::State& st) {
-  const auto src = testYuyv();
+// Each conversion pair: ours into the grabber's layout, OpenCV's into the
+// same layout, and the tolerance within which they agree (OpenCV rounds its
+// own BT.601 coefficients, so YUYV may differ by a few levels; MJPEG decodes
+// through libjpeg-turbo on both sides).
+struct Conversion {
+  int layout;
+  std::vector<uint8_t> (*input)();
+  void (*peer)(std::vector<uint8_t>& src, cv::Mat& tmp, cv::Mat& out);
+  int tolerance;
+};
+
+void peerYuyv(std::vector<uint8_t>& src, cv::Mat& tmp, cv::Mat& out) {
+  cv::cvtColor(cv::Mat(H, W, CV_8UC2, src.data()), tmp, cv::COLOR_YUV2BGR_YUYV);
+  cv::flip(tmp, out, 0);
+}
+
+void peerRgb24(std::vector<uint8_t>& src, cv::Mat& tmp, cv::Mat& out) {
+  cv::cvtColor(cv::Mat(H, W, CV_8UC3, src.data()), tmp, cv::COLOR_RGB2BGR);
+  cv::flip(tmp, out, 0);
+}
+
+void peerBgr24(std::vector<uint8_t>& src, cv::Mat&, cv::Mat& out) {
+  cv::flip(cv::Mat(H, W, CV_8UC3, src.data()), out, 0);
+}
+
+void peerMjpeg(std::vector<uint8_t>& src, cv::Mat& tmp, cv::Mat& out) {
+  tmp = cv::imdecode(src, cv::IMREAD_COLOR);
+  cv::flip(tmp, out, 0);
+}
+
+const Conversion kYuyv{BV_PIX_YUYV, testYuyv, peerYuyv, 2};
+const Conversion kRgb24{BV_PIX_RGB24_TOPDOWN, testRgb, peerRgb24, 0};
+const Conversion kBgr24{BV_PIX_BGR24_TOPDOWN, testRgb, peerBgr24, 0};
+const Conversion kMjpeg{BV_PIX_MJPEG, testJpeg, peerMjpeg, 1};
+
+// Both sides' output of one frame, compared before either is timed.
+bool sidesAgree(benchmark::State& st, const Conversion& c) {
+  auto src = c.input();
+  std::vector<uint8_t> ours(kOut);
+  cv::Mat tmp, peer;
+  if (!bvConvertFrame(c.layout, src.data(), src.size(), W, H, 0, ours.data(), ours.size())) {
+    st.SkipWithError("our conversion refused the frame");
+    return false;
+  }
+  c.peer(src, tmp, peer);
+  return bvbench::agree(st, "conversion", ours.data(), ours.size(), peer.data,
+                        peer.total() * peer.elemSize(), c.tolerance);
+}
+
+void BM_Convert_Ours(benchmark::State& st, const Conversion* c) {
+  if (!sidesAgree(st, *c)) return;
+  const auto src = c->input();
   std::vector<uint8_t> out(kOut);
   for (auto _ : st) {
-    bvConvertFrame(BV_PIX_YUYV, src.data(), src.size(), W, H, 0, out.data(), out.size());
+    bvConvertFrame(c->layout, src.data(), src.size(), W, H, 0, out.data(), out.size());
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_Yuyv_Ours)->Unit(benchmark::kMicrosecond);
 
-void BM_Yuyv_OpenCV(benchmark::State& st) {
-  auto src = testYuyv();
-  cv::Mat in(H, W, CV_8UC2, src.data()), bgr, out;
+void BM_Convert_OpenCV(benchmark::State& st, const Conversion* c) {
+  if (!sidesAgree(st, *c)) return;
+  auto src = c->input();
+  cv::Mat tmp, out;
   for (auto _ : st) {
-    cv::cvtColor(in, bgr, cv::COLOR_YUV2BGR_YUYV);
-    cv::flip(bgr, out, 0);
+    c->peer(src, tmp, out);
     benchmark::DoNotOptimize(out.data);
   }
 }
-BENCHMARK(BM_Yuyv_OpenCV)->Unit(benchmark::kMicrosecond);
 
-void BM_Rgb24_Ours(benchmark::State& st) {
-  const auto src = testRgb();
-  std::vector<uint8_t> out(kOut);
-  for (auto _ : st) {
-    bvConvertFrame(BV_PIX_RGB24_TOPDOWN, src.data(), src.size(), W, H, 0, out.data(), out.size());
-    benchmark::DoNotOptimize(out.data());
-  }
-}
-BENCHMARK(BM_Rgb24_Ours)->Unit(benchmark::kMicrosecond);
-
-void BM_Rgb24_OpenCV(benchmark::State& st) {
-  auto src = testRgb();
-  cv::Mat in(H, W, CV_8UC3, src.data()), bgr, out;
-  for (auto _ : st) {
-    cv::cvtColor(in, bgr, cv::COLOR_RGB2BGR);
-    cv::flip(bgr, out, 0);
-    benchmark::DoNotOptimize(out.data);
-  }
-}
-BENCHMARK(BM_Rgb24_OpenCV)->Unit(benchmark::kMicrosecond);
-
-void BM_Bgr24Flip_Ours(benchmark::State& st) {
-  const auto src = testRgb();
-  std::vector<uint8_t> out(kOut);
-  for (auto _ : st) {
-    bvConvertFrame(BV_PIX_BGR24_TOPDOWN, src.data(), src.size(), W, H, 0, out.data(), out.size());
-    benchmark::DoNotOptimize(out.data());
-  }
-}
-BENCHMARK(BM_Bgr24Flip_Ours)->Unit(benchmark::kMicrosecond);
-
-void BM_Bgr24Flip_OpenCV(benchmark::State& st) {
-  auto src = testRgb();
-  cv::Mat in(H, W, CV_8UC3, src.data()), out;
-  for (auto _ : st) {
-    cv::flip(in, out, 0);
-    benchmark::DoNotOptimize(out.data);
-  }
-}
-BENCHMARK(BM_Bgr24Flip_OpenCV)->Unit(benchmark::kMicrosecond);
-
-void BM_Mjpeg_Ours(benchmark::State& st) {
-  const auto jpg = testJpeg();
-  std::vector<uint8_t> out(kOut);
-  for (auto _ : st) {
-    bvConvertFrame(BV_PIX_MJPEG, jpg.data(), jpg.size(), W, H, 0, out.data(), out.size());
-    benchmark::DoNotOptimize(out.data());
-  }
-}
-BENCHMARK(BM_Mjpeg_Ours)->Unit(benchmark::kMicrosecond);
-
-void BM_Mjpeg_OpenCV(benchmark::State& st) {
-  const auto jpg = testJpeg();
-  cv::Mat out;
-  for (auto _ : st) {
-    cv::Mat bgr = cv::imdecode(jpg, cv::IMREAD_COLOR);
-    cv::flip(bgr, out, 0);
-    benchmark::DoNotOptimize(out.data);
-  }
-}
-BENCHMARK(BM_Mjpeg_OpenCV)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Convert_Ours, Yuyv, &kYuyv)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Convert_OpenCV, Yuyv, &kYuyv)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Convert_Ours, Rgb24, &kRgb24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Convert_OpenCV, Rgb24, &kRgb24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Convert_Ours, Bgr24Flip, &kBgr24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Convert_OpenCV, Bgr24Flip, &kBgr24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Convert_Ours, Mjpeg, &kMjpeg)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Convert_OpenCV, Mjpeg, &kMjpeg)->Unit(benchmark::kMicrosecond);
 
 class BenchSample final : public IMediaSample {
 public:
@@ -152,6 +160,11 @@ void BM_HandOver_Ours(benchmark::State& st) {
   ZqSampleGrabberCB cb;
   cb.SetImageSize(W, H);
   std::vector<uint8_t> out(kOut);
+  cb.SampleCB(0.0, &sample);
+  cb.GetFrame(out.data(), out.size(), 0x200, 0);
+  cv::Mat peer;
+  cv::cvtColor(cv::Mat(H, W, CV_8UC3, frame.data()), peer, cv::COLOR_BGR2RGB);
+  if (!bvbench::agree(st, "hand-over", out.data(), out.size(), peer.data, kOut, 0)) return;
   for (auto _ : st) {
     cb.SampleCB(0.0, &sample);
     cb.GetFrame(out.data(), out.size(), 0x200, 0);
@@ -227,7 +240,10 @@ void BM_VirtualCameras_TwoOnOneCore(benchmark::State& st) {
   st.counters["fps_cam2"] = after[1] / seconds;
   st.counters["taken_per_s"] = taken / seconds;
 }
-BENCHMARK(BM_VirtualCameras_TwoOnOneCore)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VirtualCameras_TwoOnOneCore)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

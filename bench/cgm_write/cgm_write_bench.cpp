@@ -87,39 +87,39 @@ void libplot(benchmark::State& state, const char* encoding, bool polygons) {
   std::remove(path.c_str());
 }
 
-void OursBinaryLines(benchmark::State& s) {
+void BinaryLines_Ours(benchmark::State& s) {
   ours(s, "", false);
 }
-void OursTextLines(benchmark::State& s) {
+void TextLines_Ours(benchmark::State& s) {
   ours(s, "-t", false);
 }
-void OursBinaryPolygons(benchmark::State& s) {
+void BinaryPolygons_Ours(benchmark::State& s) {
   ours(s, "", true);
 }
-void OursTextPolygons(benchmark::State& s) {
+void TextPolygons_Ours(benchmark::State& s) {
   ours(s, "-t", true);
 }
-void LibplotBinaryLines(benchmark::State& s) {
+void BinaryLines_Libplot(benchmark::State& s) {
   libplot(s, "binary", false);
 }
-void LibplotTextLines(benchmark::State& s) {
+void TextLines_Libplot(benchmark::State& s) {
   libplot(s, "clear_text", false);
 }
-void LibplotBinaryPolygons(benchmark::State& s) {
+void BinaryPolygons_Libplot(benchmark::State& s) {
   libplot(s, "binary", true);
 }
-void LibplotTextPolygons(benchmark::State& s) {
+void TextPolygons_Libplot(benchmark::State& s) {
   libplot(s, "clear_text", true);
 }
 
-BENCHMARK(OursBinaryLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibplotBinaryLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(OursTextLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibplotTextLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(OursBinaryPolygons)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibplotBinaryPolygons)->Unit(benchmark::kMillisecond);
-BENCHMARK(OursTextPolygons)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibplotTextPolygons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BinaryLines_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BinaryLines_Libplot)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextLines_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextLines_Libplot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BinaryPolygons_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BinaryPolygons_Libplot)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextPolygons_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextPolygons_Libplot)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -44,7 +44,7 @@ const Picture& picture() {
   return p;
 }
 
-void BM_rzRGB2Map(benchmark::State& state) {
+void BM_Quantize_Ours(benchmark::State& state) {
   const Picture& p = picture();
   std::vector<unsigned char> index(kW * kH);
   std::vector<long> colours(256);
@@ -54,7 +54,7 @@ void BM_rzRGB2Map(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kW * kH);
 }
-BENCHMARK(BM_rzRGB2Map)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quantize_Ours)->Unit(benchmark::kMillisecond);
 
 PyObject* pillowReduce = nullptr;
 PyObject* pillowImage = nullptr;
@@ -88,7 +88,7 @@ bool startPython() {
   return true;
 }
 
-void BM_PillowQuantize(benchmark::State& state) {
+void BM_Quantize_Pillow(benchmark::State& state) {
   if (!startPython()) {
     state.SkipWithError("Pillow is not available to the embedded Python");
     return;
@@ -104,7 +104,7 @@ void BM_PillowQuantize(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kW * kH);
 }
-BENCHMARK(BM_PillowQuantize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quantize_Pillow)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

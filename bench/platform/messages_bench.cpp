@@ -1,12 +1,12 @@
-// Posting and dispatching messages, and sending one through a subclassed
-// procedure, beside a plain std::deque and function-call loop doing the
-// same work: a record per message carrying window, message, parameters,
-// time and pointer position, the window's procedure found by its handle,
-// and the procedure called.
+// Posting and dispatching messages beside GLib's main loop doing the same
+// work (a record per message carrying window, message, parameters, time and
+// pointer position, the window's procedure found by its handle and called),
+// and sending one through a subclassed procedure beside calling it through
+// a table. Both sides count every message their procedure saw.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <deque>
+#include <glib.h>
+
 #include <unordered_map>
 
 #include "platform/testing.h"
@@ -25,6 +25,12 @@ LRESULT CALLBACK counting(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProcA(h, m, w, l);
 }
 
+// Every posted message reached its procedure exactly once.
+void checkCount(benchmark::State& st, long before) {
+  if (g_count - before != static_cast<long>(st.iterations()) * kMessages)
+    st.SkipWithError("not every message was dispatched once");
+}
+
 WNDPROC g_original = nullptr;
 LRESULT CALLBACK subclass(HWND h, UINT m, WPARAM w, LPARAM l) {
   return CallWindowProcA(g_original, h, m, w, l);
@@ -41,8 +47,9 @@ HWND makeWindow() {
                          nullptr);
 }
 
-void PostAndDispatch_Platform(benchmark::State& st) {
+void PostAndDispatch_Ours(benchmark::State& st) {
   HWND h = makeWindow();
+  const long before = g_count;
   for (auto _ : st) {
     for (int i = 0; i < kMessages; ++i)
       PostMessageA(h, WM_USER, 1, i);
@@ -50,43 +57,69 @@ void PostAndDispatch_Platform(benchmark::State& st) {
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
       DispatchMessageA(&m);
   }
-  benchmark::DoNotOptimize(g_count);
+  checkCount(st, before);
   st.SetItemsProcessed(st.iterations() * kMessages);
   DestroyWindow(h);
 }
-BENCHMARK(PostAndDispatch_Platform)->Unit(benchmark::kMillisecond);
+BENCHMARK(PostAndDispatch_Ours)->Unit(benchmark::kMillisecond);
 
-struct Peer {
-  std::deque<MSG> queue;
-  std::unordered_map<HWND, WNDPROC> procs;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  DWORD now() const {
-    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count());
-  }
+// GLib's main loop doing the posting and dispatching: each message is a
+// source carrying the record, attached to the thread's own GMainContext and
+// dispatched by iterating the context, its callback finding the window's
+// procedure by handle.
+struct MessageSource {
+  GSource base;
+  MSG msg;
 };
 
-void PostAndDispatch_DequePeer(benchmark::State& st) {
-  Peer p;
+std::unordered_map<HWND, WNDPROC>* g_procs = nullptr;
+
+gboolean alwaysReady(GSource*, gint* timeout) {
+  *timeout = -1;
+  return TRUE;
+}
+
+gboolean dispatchMessage(GSource* src, GSourceFunc, gpointer) {
+  const MSG& m = reinterpret_cast<MessageSource*>(src)->msg;
+  auto it = g_procs->find(m.hwnd);
+  if (it != g_procs->end()) it->second(m.hwnd, m.message, m.wParam, m.lParam);
+  return G_SOURCE_REMOVE;
+}
+
+GSourceFuncs g_messageFuncs = {alwaysReady, nullptr, dispatchMessage, nullptr, nullptr, nullptr};
+
+DWORD glibNow(gint64 start) {
+  return static_cast<DWORD>((g_get_monotonic_time() - start) / 1000);
+}
+
+void PostAndDispatch_GLib(benchmark::State& st) {
+  std::unordered_map<HWND, WNDPROC> procs;
   HWND h = reinterpret_cast<HWND>(0x1230);
-  p.procs[h] = counting;
+  procs[h] = counting;
+  g_procs = &procs;
+  GMainContext* ctx = g_main_context_new();
+  g_main_context_push_thread_default(ctx);
+  const gint64 start = g_get_monotonic_time();
+  const long before = g_count;
   for (auto _ : st) {
-    for (int i = 0; i < kMessages; ++i)
-      p.queue.push_back(MSG{h, WM_USER, 1, i, p.now(), POINT{0, 0}});
-    while (!p.queue.empty()) {
-      MSG m = p.queue.front();
-      p.queue.pop_front();
-      auto it = p.procs.find(m.hwnd);
-      if (it != p.procs.end()) it->second(m.hwnd, m.message, m.wParam, m.lParam);
+    for (int i = 0; i < kMessages; ++i) {
+      GSource* src = g_source_new(&g_messageFuncs, sizeof(MessageSource));
+      reinterpret_cast<MessageSource*>(src)->msg =
+          MSG{h, WM_USER, 1, i, glibNow(start), POINT{0, 0}};
+      g_source_attach(src, ctx);
+      g_source_unref(src);
+    }
+    while (g_main_context_iteration(ctx, FALSE)) {
     }
   }
-  benchmark::DoNotOptimize(g_count);
+  g_main_context_pop_thread_default(ctx);
+  g_main_context_unref(ctx);
+  checkCount(st, before);
   st.SetItemsProcessed(st.iterations() * kMessages);
 }
-BENCHMARK(PostAndDispatch_DequePeer)->Unit(benchmark::kMillisecond);
+BENCHMARK(PostAndDispatch_GLib)->Unit(benchmark::kMillisecond);
 
-void SendSubclassed_Platform(benchmark::State& st) {
+void SendSubclassed_Ours(benchmark::State& st) {
   HWND h = makeWindow();
   g_original = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(subclass)));
@@ -96,20 +129,22 @@ void SendSubclassed_Platform(benchmark::State& st) {
   SetWindowLongPtrA(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(g_original));
   DestroyWindow(h);
 }
-BENCHMARK(SendSubclassed_Platform);
+BENCHMARK(SendSubclassed_Ours);
 
-void SendSubclassed_CallPeer(benchmark::State& st) {
-  Peer p;
+// A direct call through a table: the procedure found by handle and called,
+// the subclass then calling the original.
+void SendSubclassed_Table(benchmark::State& st) {
+  std::unordered_map<HWND, WNDPROC> procs;
   HWND h = reinterpret_cast<HWND>(0x1230);
   g_original = counting;
-  p.procs[h] = subclass;
+  procs[h] = subclass;
   for (auto _ : st) {
-    auto it = p.procs.find(h);
+    auto it = procs.find(h);
     benchmark::DoNotOptimize(it->second(h, WM_USER, 1, 0));
   }
   st.SetItemsProcessed(st.iterations());
 }
-BENCHMARK(SendSubclassed_CallPeer);
+BENCHMARK(SendSubclassed_Table);
 
 } // namespace
 

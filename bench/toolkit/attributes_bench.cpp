@@ -28,7 +28,7 @@ struct Toolkit {
   ~Toolkit() { VokClose(); }
 };
 
-void BM_VokSetAttribute(benchmark::State& state) {
+void BM_SetAttribute_Ours(benchmark::State& state) {
   Toolkit open;
   VokElement* e = VokCreateUser();
   for (const char* n : kNames)
@@ -40,9 +40,9 @@ void BM_VokSetAttribute(benchmark::State& state) {
   }
   VokDestroy(e);
 }
-BENCHMARK(BM_VokSetAttribute);
+BENCHMARK(BM_SetAttribute_Ours);
 
-void BM_MapSetAttribute(benchmark::State& state) {
+void BM_SetAttribute_Map(benchmark::State& state) {
   TextMap<const char*> map;
   for (const char* n : kNames)
     map[n] = "initial";
@@ -54,9 +54,9 @@ void BM_MapSetAttribute(benchmark::State& state) {
     i = (i + 1) % kCount;
   }
 }
-BENCHMARK(BM_MapSetAttribute);
+BENCHMARK(BM_SetAttribute_Map);
 
-void BM_VokGetAttribute(benchmark::State& state) {
+void BM_GetAttribute_Ours(benchmark::State& state) {
   Toolkit open;
   VokElement* e = VokCreateUser();
   for (const char* n : kNames)
@@ -68,9 +68,9 @@ void BM_VokGetAttribute(benchmark::State& state) {
   }
   VokDestroy(e);
 }
-BENCHMARK(BM_VokGetAttribute);
+BENCHMARK(BM_GetAttribute_Ours);
 
-void BM_MapGetAttribute(benchmark::State& state) {
+void BM_GetAttribute_Map(benchmark::State& state) {
   TextMap<const char*> map;
   for (const char* n : kNames)
     map[n] = "value";
@@ -81,10 +81,10 @@ void BM_MapGetAttribute(benchmark::State& state) {
     i = (i + 1) % kCount;
   }
 }
-BENCHMARK(BM_MapGetAttribute);
+BENCHMARK(BM_GetAttribute_Map);
 
 // A value held two levels up: the own table and the parent's miss first.
-void BM_VokGetInherited(benchmark::State& state) {
+void BM_GetInherited_Ours(benchmark::State& state) {
   Toolkit open;
   VokElement* leaf = VokCreateUser();
   VokElement* dialog = VokCreateDialog(VokCreateVbox(leaf, nullptr));
@@ -103,9 +103,9 @@ void BM_VokGetInherited(benchmark::State& state) {
   }
   VokDestroy(dialog);
 }
-BENCHMARK(BM_VokGetInherited);
+BENCHMARK(BM_GetInherited_Ours);
 
-void BM_MapGetInherited(benchmark::State& state) {
+void BM_GetInherited_Map(benchmark::State& state) {
   TextMap<const char*> levels[3];
   for (const char* n : kNames)
     levels[2][n] = "value";
@@ -128,7 +128,7 @@ void BM_MapGetInherited(benchmark::State& state) {
     i = (i + 1) % names.size();
   }
 }
-BENCHMARK(BM_MapGetInherited);
+BENCHMARK(BM_GetInherited_Map);
 
 std::vector<std::string> elementNames() {
   std::vector<std::string> names;
@@ -137,7 +137,7 @@ std::vector<std::string> elementNames() {
   return names;
 }
 
-void BM_VokFindByName(benchmark::State& state) {
+void BM_FindByName_Ours(benchmark::State& state) {
   Toolkit open;
   std::vector<std::string> names = elementNames();
   std::vector<VokElement*> elements;
@@ -153,9 +153,9 @@ void BM_VokFindByName(benchmark::State& state) {
   for (VokElement* e : elements)
     VokDestroy(e);
 }
-BENCHMARK(BM_VokFindByName);
+BENCHMARK(BM_FindByName_Ours);
 
-void BM_MapFindByName(benchmark::State& state) {
+void BM_FindByName_Map(benchmark::State& state) {
   std::vector<std::string> names = elementNames();
   TextMap<void*> map;
   std::vector<int> elements(names.size());
@@ -168,7 +168,7 @@ void BM_MapFindByName(benchmark::State& state) {
     i = (i + 1) % names.size();
   }
 }
-BENCHMARK(BM_MapFindByName);
+BENCHMARK(BM_FindByName_Map);
 
 } // namespace
 

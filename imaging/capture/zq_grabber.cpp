@@ -3,14 +3,15 @@
 // that a buffer exists.
 #include "imaging/capture/zq_grabber.h"
 
+#include "imaging/zq.h"
+#include "platform/capture/convert.h"
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr int kColorSpaceMask = 0xFF;
-constexpr int kColorSpaceRgb = 0;
-constexpr int kPacked = 0x200;
+constexpr int kColorSpaceMask = 0xFF; // the colour space is a colour mode's low byte
 constexpr int kMaxSide = 16384;
 
 // BT.601 luma of a B, G, R pixel, rounded.
@@ -91,7 +92,7 @@ int ZqSampleGrabberCB::GetFrame(uint8_t* data, size_t size, int colorMode, int t
   }
   if (!TryEnterCriticalSection(&lock)) return 0;
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-  const bool rgb = (colorMode & kColorSpaceMask) == kColorSpaceRgb;
+  const bool rgb = (colorMode & kColorSpaceMask) == ZQ_RGB;
   const size_t need = rgb ? pixels * 3u : pixels;
   if (newFrame != 1 || !data || size < need) {
     LeaveCriticalSection(&lock);
@@ -101,12 +102,8 @@ int ZqSampleGrabberCB::GetFrame(uint8_t* data, size_t size, int colorMode, int t
   if (!rgb) {
     for (size_t i = 0; i < pixels; ++i, s += 3)
       data[i] = grey(s);
-  } else if (colorMode & kPacked) {
-    for (size_t i = 0; i < pixels; ++i, s += 3, data += 3) {
-      data[0] = s[2];
-      data[1] = s[1];
-      data[2] = s[0];
-    }
+  } else if (colorMode & ZQ_PACKED) {
+    bvSwapRedBlue(s, data, pixels);
   } else {
     uint8_t* r = data;
     uint8_t* g = data + pixels;

@@ -32,5 +32,9 @@ size_t bvMinimumStride(int layout, int width);
 int bvConvertFrame(int layout, const uint8_t* src, size_t n, int width, int height, size_t stride,
                    uint8_t* dst, size_t dstSize);
 
+// Copies 3-byte pixels with the first and third byte exchanged
+// (B, G, R <-> R, G, B). src and dst must not overlap.
+void bvSwapRedBlue(const uint8_t* src, uint8_t* dst, size_t pixels);
+
 // BT.601 studio-range YCbCr to R, G, B bytes.
 void bvYuvToRgb(int y, int u, int v, uint8_t* r, uint8_t* g, uint8_t* b);

@@ -55,12 +55,8 @@ bool reached(DWORD t, DWORD due) {
 } // namespace bvwm
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (WNDPROC cached = cachedOwnProc(hwnd)) return cached(hwnd, msg, wp, lp);
   DWORD me = GetCurrentThreadId();
-  WNDPROC cached;
-  DWORD owner;
-  Queue* cq;
-  if (cachedWindow(hwnd, &cached, &owner, &cq) && owner == me)
-    return callProc(cached, hwnd, msg, wp, lp);
   State& s = state();
   Lock g(s.lock);
   Window* w = find(hwnd);

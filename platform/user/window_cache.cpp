@@ -11,41 +11,22 @@
 
 namespace bvwm {
 
-namespace {
-
-std::atomic<std::uint64_t> g_generation{1};
-
-struct Entry {
-  HWND hwnd = nullptr;
-  WNDPROC proc = nullptr;
-  DWORD thread = 0;
-  Queue* queue = nullptr;
-  std::uint64_t generation = 0;
-};
-
-thread_local Entry t_entry;
-
-} // namespace
+std::atomic<std::uint64_t> g_windowGeneration{1};
+thread_local constinit CachedWindow t_cachedWindow;
 
 void windowsChanged() {
-  g_generation.fetch_add(1, std::memory_order_acq_rel);
-}
-
-bool cachedWindow(HWND hwnd, WNDPROC* proc, DWORD* thread, Queue** queue) {
-  const Entry& e = t_entry;
-  if (!hwnd || e.hwnd != hwnd || e.generation != g_generation.load(std::memory_order_acquire))
-    return false;
-  *proc = e.proc;
-  *thread = e.thread;
-  *queue = e.queue;
-  return true;
+  g_windowGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void rememberWindow(const Window* w) {
   // Called with the lock held, so no change can slip between the read of
   // the generation and the copy of the values.
-  t_entry = Entry{w->hwnd, w->proc, w->thread, queueOf(w->thread),
-                  g_generation.load(std::memory_order_acquire)};
+  t_cachedWindow = CachedWindow{w->hwnd,
+                                w->proc,
+                                w->thread,
+                                queueOf(w->thread),
+                                w->thread == GetCurrentThreadId(),
+                                g_windowGeneration.load(std::memory_order_acquire)};
 }
 
 } // namespace bvwm

@@ -6,6 +6,7 @@
 // may have destroyed the window.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -255,9 +256,39 @@ RECT clientBox(const Window* w);
 } // namespace bvwm
 
 namespace bvwm {
-// The per-thread cache of the last window used (window_cache.cpp).
+// The per-thread cache of the last window used (window_cache.cpp), inline
+// here because sending to a window of the calling thread is just this
+// lookup and the call.
+struct CachedWindow {
+  HWND hwnd = nullptr;
+  WNDPROC proc = nullptr;
+  DWORD thread = 0;
+  Queue* queue = nullptr;
+  bool mine = false; // the window belongs to the thread that owns this entry
+  std::uint64_t generation = 0;
+};
+extern std::atomic<std::uint64_t> g_windowGeneration;
+extern thread_local constinit CachedWindow t_cachedWindow;
+
 void windowsChanged();
-bool cachedWindow(HWND hwnd, WNDPROC* proc, DWORD* thread, Queue** queue);
+inline bool cachedWindow(HWND hwnd, WNDPROC* proc, DWORD* thread, Queue** queue) {
+  const CachedWindow& e = t_cachedWindow;
+  if (!hwnd || e.hwnd != hwnd || e.generation != g_windowGeneration.load(std::memory_order_acquire))
+    return false;
+  *proc = e.proc;
+  *thread = e.thread;
+  *queue = e.queue;
+  return true;
+}
+// The procedure of hwnd when it is the cached window and the calling
+// thread's own, else null.
+inline WNDPROC cachedOwnProc(HWND hwnd) {
+  const CachedWindow& e = t_cachedWindow;
+  if (!hwnd || e.hwnd != hwnd || !e.mine ||
+      e.generation != g_windowGeneration.load(std::memory_order_acquire))
+    return nullptr;
+  return e.proc;
+}
 void rememberWindow(const Window* w); // lock held
 } // namespace bvwm
 
