@@ -3,8 +3,8 @@
 // answer is checked against the mask engine's before timing: a benchmark
 // whose results disagree stops with an error instead of a figure.
 //
-// Names are <workload>/<engine>; bench/masks/ratios.py turns a JSON run with
-// repetitions into the table of medians, minimums and ratios.
+// Names are <workload>_<engine>, ours being "Ours", so scripts/bench prints
+// the medians, minimums and ratios of each pair.
 #include "controls/mask/internal.h"
 #include "controls/mask/mask.h"
 #include "toolkit/win/mask.h"
@@ -244,7 +244,7 @@ void BM_StdRegex(benchmark::State& s, const Workload* w) {
 
 // ---- compiling, and the toolkit's text mask
 
-void BM_Compile_Mask(benchmark::State& s) {
+void BM_Compile_Ours(benchmark::State& s) {
   for (auto _ : s) {
     VokMaskNode* n = nullptr;
     benchmark::DoNotOptimize(vokmaskCompile("/d/d//(0[1-9]|1[0-2])///d/d/d/d", &n));
@@ -259,7 +259,7 @@ void BM_Compile_StdRegex(benchmark::State& s) {
 }
 
 // Compile and match together, as a mask attached to a field does.
-void BM_CompileAndMatchIdent_Mask(benchmark::State& s) {
+void BM_CompileAndMatchIdent_Ours(benchmark::State& s) {
   std::string text = identText();
   for (auto _ : s) {
     VokMaskNode* n = nullptr;
@@ -277,7 +277,7 @@ void BM_CompileAndMatchIdent_StdRegex(benchmark::State& s) {
 }
 
 // The toolkit's text mask on a 1000-character identifier field.
-void BM_TextMaskIdent_Mask(benchmark::State& s) {
+void BM_TextMaskIdent_Ours(benchmark::State& s) {
   VokTextMaskNode* head = vokTextMaskCompile("[a-zA-Z_]\\(0-1200)[a-zA-Z0-9_]");
   std::string text = identText();
   for (auto _ : s) {
@@ -297,10 +297,10 @@ void BM_TextMaskIdent_StdRegex(benchmark::State& s) {
 int registerAll() {
   for (const Workload& w : workloads()) {
     std::string n = w.name;
-    benchmark::RegisterBenchmark((n + "/Mask").c_str(), BM_Mask, &w);
-    benchmark::RegisterBenchmark((n + "/Pcre2Jit").c_str(), BM_Pcre2, &w, true);
-    benchmark::RegisterBenchmark((n + "/Pcre2").c_str(), BM_Pcre2, &w, false);
-    benchmark::RegisterBenchmark((n + "/StdRegex").c_str(), BM_StdRegex, &w);
+    benchmark::RegisterBenchmark((n + "_Ours").c_str(), BM_Mask, &w);
+    benchmark::RegisterBenchmark((n + "_Pcre2Jit").c_str(), BM_Pcre2, &w, true);
+    benchmark::RegisterBenchmark((n + "_Pcre2").c_str(), BM_Pcre2, &w, false);
+    benchmark::RegisterBenchmark((n + "_StdRegex").c_str(), BM_StdRegex, &w);
   }
   return 0;
 }
@@ -308,11 +308,11 @@ const int registered = registerAll();
 
 } // namespace
 
-BENCHMARK(BM_Compile_Mask);
+BENCHMARK(BM_Compile_Ours);
 BENCHMARK(BM_Compile_StdRegex);
-BENCHMARK(BM_CompileAndMatchIdent_Mask);
+BENCHMARK(BM_CompileAndMatchIdent_Ours);
 BENCHMARK(BM_CompileAndMatchIdent_StdRegex);
-BENCHMARK(BM_TextMaskIdent_Mask);
+BENCHMARK(BM_TextMaskIdent_Ours);
 BENCHMARK(BM_TextMaskIdent_StdRegex);
 
 BENCHMARK_MAIN();
