@@ -1,6 +1,6 @@
 // Fuzz target: the text input mask's compiler and checker. Input: the
 // pattern up to the first zero byte, then the text.
-#include "toolkit/win/mask.h"
+#include "toolkit/win/text_mask.h"
 
 #include <cstdint>
 #include <cstdlib>

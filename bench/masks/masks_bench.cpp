@@ -7,7 +7,7 @@
 // the medians, minimums and ratios of each pair.
 #include "controls/mask/internal.h"
 #include "controls/mask/mask.h"
-#include "toolkit/win/mask.h"
+#include "toolkit/win/text_mask.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

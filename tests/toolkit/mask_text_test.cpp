@@ -1,5 +1,5 @@
-#include "toolkit/win/mask.h"
-#include "toolkit/win/mask_internal.h"
+#include "toolkit/win/text_mask.h"
+#include "toolkit/win/text_mask_internal.h"
 
 #include <gtest/gtest.h>
 

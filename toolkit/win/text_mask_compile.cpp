@@ -1,7 +1,7 @@
 // Compiler of the text input mask. A repetition prefix appends a "pending"
 // node that the next element fills; '#', '@', '*' and classes without a
 // prefix are optional single characters, plain characters are required once.
-#include "toolkit/win/mask_internal.h"
+#include "toolkit/win/text_mask_internal.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Pieces of the text input mask shared by its compiler and its checker.
 #pragma once
 
-#include "toolkit/win/mask.h"
+#include "toolkit/win/text_mask.h"
 
 // Most digits in a repetition count.
 enum { VOKTEXTMASK_COUNT_DIGITS = 7 };

@@ -3,7 +3,7 @@
 // that runs out while the chain can go on is a valid beginning. Where the
 // text ends, the characters the chain forces next are collected; they are
 // handed back only when every such place forced the same text.
-#include "toolkit/win/mask_internal.h"
+#include "toolkit/win/text_mask_internal.h"
 
 #include <cstdlib>
 #include <cstring>
