@@ -2,6 +2,7 @@
 // slots: colours, pens, brushes, clip regions, fonts and the named
 // attributes "USERLINESTYLE", "HDC" and "SIMPENFILLPOLY".
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -223,7 +224,9 @@ int clip(int mode) {
   if (mode == 0) {
     selectRegion(g, nullptr);
   } else if (mode == 1) {
-    selectRegion(g, CreateRectRgn(r->clipXmin, r->clipYmin, r->clipXmax + 1, r->clipYmax + 1));
+    const int right = r->clipXmax < INT32_MAX ? r->clipXmax + 1 : INT32_MAX;
+    const int bottom = r->clipYmax < INT32_MAX ? r->clipYmax + 1 : INT32_MAX;
+    selectRegion(g, CreateRectRgn(r->clipXmin, r->clipYmin, right, bottom));
   } else if (mode == 2) {
     selectRegion(g, CreatePolygonRgn(g->clipPoints, g->clipPointCount, ALTERNATE));
   }

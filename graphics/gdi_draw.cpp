@@ -1,7 +1,9 @@
 // Drawing slots of the GDI base driver: primitives, text, clearing,
 // scrolling, screen reads and server images. Coordinates arrive as device
 // pixels, y downwards.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +17,14 @@ constexpr double kRadians = 0.01745329251994;
 
 RzGdiCanvas* cur() {
   return rzwinGetCurrent();
+}
+
+// Device coordinates near the int limits: sums saturate instead of wrapping.
+int sat(long long v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v;
+}
+int sat(double v) {
+  return !(v == v) ? 0 : v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v;
 }
 
 void pixel(int x, int y, long colour) {
@@ -49,7 +59,7 @@ void rect(int xmin, int xmax, int ymin, int ymax) {
   order(&ymin, &ymax);
   freshenPen(g);
   HGDIOBJ previous = SelectObject(g->dc, GetStockObject(NULL_BRUSH));
-  Rectangle(g->dc, xmin, ymin, xmax + 1, ymax + 1);
+  Rectangle(g->dc, xmin, ymin, sat(xmax + 1LL), sat(ymax + 1LL));
   SelectObject(g->dc, previous);
 }
 
@@ -61,13 +71,19 @@ void box(int xmin, int xmax, int ymin, int ymax) {
   order(&ymin, &ymax);
   freshenBrush(g);
   HGDIOBJ previous = SelectObject(g->dc, g->nullPen);
-  Rectangle(g->dc, xmin, ymin, xmax + 2, ymax + 2);
+  Rectangle(g->dc, xmin, ymin, sat(xmax + 2LL), sat(ymax + 2LL));
   SelectObject(g->dc, previous);
 }
 
 POINT arcPoint(int xc, int yc, int w, int h, double a) {
-  return {xc + (int)std::floor(std::cos(a * kRadians) * w / 2 + 0.5),
-          yc - (int)std::floor(std::sin(a * kRadians) * h / 2 + 0.5)};
+  return {sat(xc + std::floor(std::cos(a * kRadians) * w / 2 + 0.5)),
+          sat(yc - std::floor(std::sin(a * kRadians) * h / 2 + 0.5))};
+}
+
+// The ellipse's box, the right and bottom edges pushed out by `extra`.
+RECT arcBox(int xc, int yc, int w, int h, int extra) {
+  return {sat((long long)xc - w / 2), sat((long long)yc - h / 2),
+          sat((long long)xc + w / 2 + extra), sat((long long)yc + h / 2 + extra)};
 }
 
 void arc(int xc, int yc, int w, int h, double a1, double a2) {
@@ -75,7 +91,8 @@ void arc(int xc, int yc, int w, int h, double a1, double a2) {
   if (!g) return;
   const POINT s = arcPoint(xc, yc, w, h, a1), e = arcPoint(xc, yc, w, h, a2);
   freshenPen(g);
-  Arc(g->dc, xc - w / 2, yc - h / 2, xc + w / 2 + 1, yc + h / 2 + 1, s.x, s.y, e.x, e.y);
+  const RECT b = arcBox(xc, yc, w, h, 1);
+  Arc(g->dc, b.left, b.top, b.right, b.bottom, s.x, s.y, e.x, e.y);
 }
 
 void sector(int xc, int yc, int w, int h, double a1, double a2) {
@@ -84,7 +101,8 @@ void sector(int xc, int yc, int w, int h, double a1, double a2) {
   const POINT s = arcPoint(xc, yc, w, h, a1), e = arcPoint(xc, yc, w, h, a2);
   freshenBrush(g);
   HGDIOBJ previous = SelectObject(g->dc, g->nullPen);
-  Pie(g->dc, xc - w / 2, yc - h / 2, xc + w / 2 + 2, yc + h / 2 + 2, s.x, s.y, e.x, e.y);
+  const RECT b = arcBox(xc, yc, w, h, 2);
+  Pie(g->dc, b.left, b.top, b.right, b.bottom, s.x, s.y, e.x, e.y);
   SelectObject(g->dc, previous);
 }
 
@@ -182,7 +200,7 @@ void scrollArea(int xmin, int xmax, int ymin, int ymax, int dx, int dy) {
   if (!g) return;
   order(&xmin, &xmax);
   order(&ymin, &ymax);
-  const RECT area = {xmin, ymin, xmax + 1, ymax + 1};
+  const RECT area = {xmin, ymin, sat(xmax + 1LL), sat(ymax + 1LL)};
   ScrollDC(g->dc, dx, dy, &area, nullptr, nullptr, nullptr);
 }
 
@@ -197,7 +215,7 @@ void getImageRGB(unsigned char* r, unsigned char* gr, unsigned char* b, int x, i
   unsigned char* bits = mem ? (unsigned char*)malloc(stride * (size_t)h) : nullptr;
   if (bits) {
     HGDIOBJ old = SelectObject(mem, bitmap);
-    BitBlt(mem, 0, 0, w, h, g->dc, x, y - h + 1, SRCCOPY);
+    BitBlt(mem, 0, 0, w, h, g->dc, x, sat((long long)y - h + 1), SRCCOPY);
     SelectObject(mem, old);
     BITMAPINFO info{};
     info.bmiHeader = {40, w, h, 1, 24, 0, 0, 0, 0, 0, 0};
@@ -247,7 +265,8 @@ void getImage(void* data, int x, int y) {
   RzGdiCanvas* g = cur();
   RzGdiImage* image = (RzGdiImage*)data;
   if (!g || !image) return;
-  BitBlt(image->dc, 0, 0, image->width, image->height, g->dc, x, y - image->height + 1, SRCCOPY);
+  BitBlt(image->dc, 0, 0, image->width, image->height, g->dc, x,
+         sat((long long)y - image->height + 1), SRCCOPY);
 }
 
 void putImageRect(void* data, int x, int y, int xmin, int xmax, int ymin, int ymax) {
@@ -256,8 +275,14 @@ void putImageRect(void* data, int x, int y, int xmin, int xmax, int ymin, int ym
   if (!g || !image) return;
   order(&xmin, &xmax);
   order(&ymin, &ymax);
-  BitBlt(g->dc, x, y - (ymax - ymin), xmax - xmin + 1, ymax - ymin + 1, image->dc, xmin,
-         image->height - ymax - 1, g->rop);
+  // Only the part of the sub-rectangle inside the image is copied.
+  xmin = std::max(xmin, 0);
+  ymin = std::max(ymin, 0);
+  xmax = std::min(xmax, image->width - 1);
+  ymax = std::min(ymax, image->height - 1);
+  if (xmin > xmax || ymin > ymax) return;
+  BitBlt(g->dc, x, sat((long long)y - (ymax - ymin)), xmax - xmin + 1, ymax - ymin + 1, image->dc,
+         xmin, image->height - ymax - 1, g->rop);
 }
 
 void killImage(void* data) {
