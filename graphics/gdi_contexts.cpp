@@ -121,39 +121,6 @@ void dbufKillCanvas(void* data) {
   free(g);
 }
 
-// Every attribute and the clip state of the record, handed to a new GDI
-// record through the slots.
-void pushState(RzCanvasRecord* r) {
-  RzDriverTable& t = r->table;
-  t.background(r->background);
-  t.foreground(r->foreground);
-  t.backOpacity(r->backOpacity);
-  t.writeMode(r->writeMode);
-  t.lineStyle(r->lineStyle);
-  t.lineWidth(r->lineWidth);
-  t.hatch(r->hatchStyle);
-  if (r->stipple) t.stipple(r->stippleWidth, r->stippleHeight, r->stipple);
-  if (r->pattern) t.pattern(r->patternWidth, r->patternHeight, r->pattern);
-  t.interiorStyle(r->interiorStyle);
-  if (r->nativeFont[0])
-    t.nativeFont(r->nativeFont);
-  else
-    t.font(&r->typeface, &r->fontStyle, &r->fontSize);
-  t.textAlignment(r->textAlignment);
-  t.textOrientation(r->textOrientation);
-  t.markType(r->markType);
-  t.markSize(r->markSize);
-  if (r->clipMode == 1) {
-    int x0 = r->clipXmin, x1 = r->clipXmax, y0 = r->clipYmin, y1 = r->clipYmax;
-    t.clipArea(&x0, &x1, &y0, &y1);
-  }
-  if (r->clipMode == 2) {
-    if (r->clipPoly) t.poly(3, r->clipPoly, r->clipPolyCount);
-    if (r->clipPolyD && t.worldPoly) t.worldPoly(3, r->clipPolyD, r->clipPolyCountD);
-  }
-  if (r->clipMode != 0) t.clip(r->clipMode);
-}
-
 int dbufUpdate() {
   RzGdiCanvas* g = rzwinGetCurrent();
   if (!g || !g->target) return 0;
@@ -171,7 +138,7 @@ int dbufUpdate() {
   rzwinKillCanvas(g);
   free(g);
   rzwinSetCurrent(fresh);
-  pushState(r);
+  rzPushState(r); // the new record starts with the canvas's state
   return 0;
 }
 

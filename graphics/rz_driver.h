@@ -183,6 +183,10 @@ void rzInitDefaultTable(RzCanvasRecord* record);
 void rzRegisterAttribute(RzCanvasRecord* record, RzAttribute* attribute);
 RzAttribute* rzFindAttribute(RzCanvasRecord* record, const char* name, int* index);
 
+// Hands every attribute and the clip state of the record to its driver's
+// slots (a new canvas's driver, or a driver whose state was rebuilt).
+void rzPushState(RzCanvasRecord* record);
+
 // The active canvas's record, or null.
 RzCanvasRecord* rzActiveRecord();
 
