@@ -1,7 +1,7 @@
 // Per-canvas state of the CGM driver and the helpers its slots share.
 #pragma once
 #include "cgm/cgm_writer.h"
-#include "graphics/rz_types.h"
+#include "graphics/rz_driver.h"
 
 struct CgmDriverState {
   RzCanvasRecord* canvas;

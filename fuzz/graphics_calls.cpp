@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 
 namespace {
 constexpr int kW = 64, kH = 48;

@@ -5,17 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/rz.h"
+#include "graphics/core_internal.h"
+#include "graphics/rz_driver.h"
+
+using rzcore::setInt;
 
 namespace {
-// The common rule: -1 only reads, an unchanged value is not passed on.
-int setInt(int* field, int value, int (*slot)(int)) {
-  int previous = *field;
-  if (value == -1 || value == previous) return previous;
-  *field = slot ? slot(value) : value;
-  return previous;
-}
-
 long setColour(long* field, long value, long (*slot)(long)) {
   long previous = *field;
   if (value == -1 || value == previous) return previous;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 
 namespace {
 int normalType(int type) {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "graphics/core_internal.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 #include "graphics/vectortext.h"
 #include "graphics/wd.h"
@@ -60,6 +60,37 @@ RzCanvas* rzActiveCanvas() {
   return activeCanvas;
 }
 
+void rzPushState(RzCanvasRecord* r) {
+  RzDriverTable& t = r->table;
+  t.background(r->background);
+  t.foreground(r->foreground);
+  t.backOpacity(r->backOpacity);
+  t.writeMode(r->writeMode);
+  t.lineStyle(r->lineStyle);
+  t.lineWidth(r->lineWidth);
+  t.hatch(r->hatchStyle);
+  if (r->stipple) t.stipple(r->stippleWidth, r->stippleHeight, r->stipple);
+  if (r->pattern) t.pattern(r->patternWidth, r->patternHeight, r->pattern);
+  t.interiorStyle(r->interiorStyle);
+  if (r->nativeFont[0])
+    t.nativeFont(r->nativeFont);
+  else
+    t.font(&r->typeface, &r->fontStyle, &r->fontSize);
+  t.textAlignment(r->textAlignment);
+  t.textOrientation(r->textOrientation);
+  t.markType(r->markType);
+  t.markSize(r->markSize);
+  if (r->clipMode == 1) {
+    int x0 = r->clipXmin, x1 = r->clipXmax, y0 = r->clipYmin, y1 = r->clipYmax;
+    t.clipArea(&x0, &x1, &y0, &y1);
+  }
+  if (r->clipMode == 2) {
+    if (r->clipPoly) t.poly(3, r->clipPoly, r->clipPolyCount);
+    if (r->clipPolyD && t.worldPoly) t.worldPoly(3, r->clipPolyD, r->clipPolyCountD);
+  }
+  if (r->clipMode != 0) t.clip(r->clipMode);
+}
+
 RzCanvas* rzCreateCanvas(RzContext** context, void* data) {
   if (!context || !*context) return nullptr;
   RzContext* ctx = *context;
@@ -105,22 +136,7 @@ RzCanvas* rzCreateCanvas(RzContext** context, void* data) {
 
   // Push every attribute to the driver once, with the new canvas active.
   RzCanvas* previous = activeCanvas;
-  if (rzActivate(canvas) == 0) {
-    RzDriverTable& t = r->table;
-    t.background(r->background);
-    t.foreground(r->foreground);
-    t.backOpacity(r->backOpacity);
-    t.writeMode(r->writeMode);
-    t.lineStyle(r->lineStyle);
-    t.lineWidth(r->lineWidth);
-    t.hatch(r->hatchStyle);
-    t.interiorStyle(r->interiorStyle);
-    t.font(&r->typeface, &r->fontStyle, &r->fontSize);
-    t.textAlignment(r->textAlignment);
-    t.textOrientation(r->textOrientation);
-    t.markType(r->markType);
-    t.markSize(r->markSize);
-  }
+  if (rzActivate(canvas) == 0) rzPushState(r);
   rzActivate(previous);
 
   r->clipXmin = 0;

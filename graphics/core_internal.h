@@ -4,7 +4,12 @@
 
 #include <climits>
 
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
+
+// World plumbing of the core: defaults of a new record and the record the
+// world layer works on.
+void wdInitCanvas(RzCanvasRecord* record);
+void wdSetCurrent(RzCanvasRecord* record);
 
 namespace rzcore {
 
@@ -14,6 +19,15 @@ inline int addSat(long long a, long long b) {
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return (int)v;
+}
+
+// The common rule of the integer attributes: -1 only reads, an unchanged
+// value is not passed on, the record keeps what the driver's slot returns.
+inline int setInt(int* field, int value, int (*slot)(int)) {
+  const int previous = *field;
+  if (value == -1 || value == previous) return previous;
+  *field = slot ? slot(value) : value;
+  return previous;
 }
 
 // Origin added, then y turned over on canvases whose rows grow downwards.

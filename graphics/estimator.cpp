@@ -3,7 +3,7 @@
 // The state is process-wide and recomputed at every call.
 #include <cstdint>
 
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // its own; every other primitive comes from the simulation layer.
 #pragma once
 
-#include "graphics/rz_types.h"
+#include "graphics/rz_driver.h"
 
 struct RzImageRGBCanvas {
   RzCanvasRecord* canvas;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "graphics/imagergb.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "graphics/imagergb.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 #include "graphics/truetype.h"
 
@@ -108,13 +108,16 @@ void pixel(int x, int y, long colour) {
 
 // Pixel runs of spans under a polygon clip are cut by the simulation before
 // they arrive (it switches clipping off around them), so spans test only
-// the rectangle.
-void solidSpan(int x1, int y, int x2, int /*y2*/) {
-  RzImageRGBCanvas* c = cur();
-  if (!c) return;
+// the rectangle. Solid runs come in the simulation's pen colour.
+void colourRun(RzImageRGBCanvas* c, int x1, int y, int x2, long colour) {
   if (x1 > x2) std::swap(x1, x2);
   if (!clampRun(c, &x1, y, &x2)) return;
-  writeRun(c, x1, x2, y, c->canvas->foreground);
+  writeRun(c, x1, x2, y, colour);
+}
+
+void solidSpan(int x1, int y, int x2, int /*y2*/) {
+  RzImageRGBCanvas* c = cur();
+  if (c && c->canvas->sim) colourRun(c, x1, y, x2, c->canvas->sim->pen.colour);
 }
 
 // Solid boxes in replace mode and outside a clip polygon are filled here,
@@ -270,18 +273,16 @@ void textBackground(RzImageRGBCanvas* c, long long x0, long long y0, int w, int 
   const long long ya = std::max<long long>(y0, c->clipYmin),
                   yb = std::min<long long>(y0 + h - 1, c->clipYmax);
   if (xa > xb || ya > yb) return;
-  const long foreground = rzForeground(c->canvas->background);
-  const long bg = c->canvas->foreground;
+  const long bg = c->canvas->background;
   const bool polygon = rzirgb::polygonActive(c);
   for (long long y = ya; y <= yb; y++) {
     if (!polygon) {
-      solidSpan((int)xa, (int)y, (int)xb, (int)y);
+      colourRun(c, (int)xa, (int)y, (int)xb, bg);
       continue;
     }
     for (long long x = xa; x <= xb; x++)
       if (rzirgb::polygonAllows(c, (int)x, (int)y)) writePixel(c, (int)x, (int)y, bg);
   }
-  rzForeground(foreground);
 }
 
 // Text from the simulation's glyph table; nothing while it holds no font.

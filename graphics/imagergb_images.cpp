@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "graphics/imagergb.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 
 using rzirgb::put;
 

@@ -8,7 +8,7 @@
 
 #include "graphics/core_internal.h"
 #include "graphics/palette.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/wd.h"
 
 using namespace rzcore;

@@ -7,7 +7,7 @@
 
 #include "graphics/median_cut.h"
 #include "graphics/palette.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 
 namespace rzpal {
 

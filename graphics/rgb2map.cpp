@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "graphics/palette.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 
 namespace {
 // Position of value in the sorted list, or where it would go.

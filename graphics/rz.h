@@ -35,10 +35,7 @@ void rzOrigin(int x, int y);
 void rzUpdateYAxis(int* y);
 void rzCanvasUpdateYAxis(RzCanvas* canvas, int* y);
 
-// Driver table and named attributes.
-void rzInitDefaultTable(RzCanvasRecord* record);
-void rzRegisterAttribute(RzCanvasRecord* record, RzAttribute* attribute);
-RzAttribute* rzFindAttribute(RzCanvasRecord* record, const char* name, int* index);
+// Named driver attributes.
 void rzSetAttribute(const char* name, const char* value);
 void rzSetAttributef(const char* name, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
@@ -137,35 +134,3 @@ double rzHypot(double a, double b);
 // RGB to palette reduction.
 void rzRGB2Map(int width, int height, const unsigned char* red, const unsigned char* green,
                const unsigned char* blue, unsigned char* index, int n, long* colours);
-
-// Library defaults of the driver table: one no-op per slot shape, one
-// identity per setter shape.
-void rzDefaultNoop();
-void rzDefaultNoop(int, int, long);
-void rzDefaultNoop(int, int, int, int);
-void rzDefaultNoop(int, int*, int);
-void rzDefaultNoop(int, int, int, int, double, double);
-void rzDefaultNoop(int, int, const char*);
-void rzDefaultNoop(int, int, const unsigned char*, const unsigned char*, const unsigned char*, int,
-                   int, int, int, int, int, int, int);
-void rzDefaultNoop(int, int, const unsigned char*, const long*, int, int, int, int, int, int, int,
-                   int);
-void rzDefaultNoop(int, int, int, int, int, int);
-void rzDefaultNoop(int*, int*, int*, int*);
-void rzDefaultNoop(int, int, const unsigned char*);
-void rzDefaultNoop(int, int, const long*);
-void rzDefaultNoop(int*, int*, int*);
-void rzDefaultNoop(char*);
-void rzDefaultNoop(int, const long*, int);
-void rzDefaultNoop(void*, int, int);
-void rzDefaultNoop(void*, int, int, int, int, int, int);
-void rzDefaultNoop(void*);
-void rzDefaultNoop(int);
-int rzDefaultIdentity(int value);
-long rzDefaultIdentity(long value);
-double rzDefaultIdentity(double value);
-void* rzDefaultCreateImage(int w, int h);
-int rzDefaultUpdate();
-
-// Internal to the library's modules: the active record, or null.
-RzCanvasRecord* rzActiveRecord();

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "graphics/core_internal.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/wd.h"
 
 using namespace rzcore;

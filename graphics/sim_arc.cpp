@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 
 namespace {
@@ -322,8 +322,7 @@ void rzsimSector(int xc, int yc, int w, int h, double angle1, double angle2) {
   const long long a = std::max(0, w / 2), b = std::max(0, h / 2);
   const Range g = makeRange(r, a, b, angle1, angle2);
   const long colour = r->foreground;
-  const int style = rzLineStyle(0), width = rzLineWidth(1);
-  sim->filling = 1;
+  rzsimPenBegin(sim);
   const Target t = target(r, xc, yc);
   const bool mirrored = a >= b;
   RowExtent ext{mirrored, Walk{mirrored ? b : a, mirrored ? a : b, 0, 0}, a, b};
@@ -371,7 +370,5 @@ void rzsimSector(int xc, int yc, int w, int h, double angle1, double angle2) {
       }
     if (t.yc >= t.cy0 && t.yc <= t.cy1) fillRow(0);
   }
-  rzLineStyle(style);
-  rzLineWidth(width);
-  sim->filling = 0;
+  rzsimPenEnd(sim);
 }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 
 namespace {
@@ -33,6 +33,16 @@ bool onClipBoundary(const RzSimulation* s, int x, int y) {
     if ((__int128)(bx - ax) * (y - ay) - (__int128)(by - ay) * (x - ax) == 0) return true;
   }
   return false;
+}
+// What the library has cut already is drawn with clipping off, on the record
+// and in the driver, and the clip mode given back after it.
+int clipOff(RzCanvasRecord* r) {
+  const int mode = r->clipMode;
+  r->clipMode = r->table.clip(0);
+  return mode;
+}
+void clipBack(RzCanvasRecord* r, int mode) {
+  r->clipMode = r->table.clip(mode);
 }
 } // namespace
 
@@ -141,7 +151,7 @@ void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
     const int lo = std::max(x1, 0), hi = std::min(x2, r->width - 1);
     if (lo > hi) return;
     auto inside = [&](int x) { return rzsimPointInClipPoly(x, y1) || onClipBoundary(s, x, y1); };
-    const int previous = rzClip(0);
+    const int clipMode = clipOff(r);
     for (int x = lo; x <= hi;) {
       if (!inside(x)) {
         x++;
@@ -156,14 +166,14 @@ void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
         r->table.line(x, y1, end, y1);
       x = end + 1;
     }
-    rzClip(previous);
+    clipBack(r, clipMode);
     return;
   }
   // Cut parameters along the segment, then each piece whose middle lies
   // inside the polygon is drawn. Plain buffers: nothing here may throw.
   double* cuts = (double*)malloc(((size_t)s->clipCount + 2) * sizeof(double));
   if (!cuts) return;
-  const int previous = rzClip(0);
+  const int clipMode = clipOff(r);
   int count = 0;
   cuts[count++] = 0.0;
   cuts[count++] = 1.0;
@@ -189,16 +199,16 @@ void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
       r->table.line(ax, ay, bx, by);
   }
   free(cuts);
-  rzClip(previous);
+  clipBack(r, clipMode);
 }
 
 int rzsimClipText(int x, int y, const char* text) {
   RzCanvasRecord* r = canvas();
   if (!r || !text) return 0;
-  const int alignment = rzTextAlignment(-1);
+  const int alignment = r->textAlignment;
   int width = 0, height = 0, ascent = 0, descent = 0, fh = 0;
-  rzTextSize(text, &width, &height);
-  rzFontDim(nullptr, &fh, &ascent, &descent);
+  r->table.textSize(text, &width, &height);
+  r->table.fontDim(nullptr, &fh, &ascent, &descent);
   // In 64 bits: positions near the int limits plus text sizes must not wrap.
   const long long X = x, Y = y, w = width - 1LL, h = height - 1LL, cx = X - w / 2, cy = Y - h / 2;
   long long d = (long long)fh - ascent;
@@ -294,7 +304,7 @@ int rzsimClipText(int x, int y, const char* text) {
     int pw = 0;
     memcpy(prefix, text, i);
     prefix[i] = '\0';
-    rzTextSize(prefix, &pw, nullptr);
+    r->table.textSize(prefix, &pw, nullptr);
     start[i] = x0 + pw;
   }
   size_t first = 0;
@@ -304,13 +314,13 @@ int rzsimClipText(int x, int y, const char* text) {
   while (last < length && start[last + 1] - 1 <= r->clipXmax)
     last++;
   if (last > first) {
-    const int previousClip = rzClip(0);
+    const int previousClip = clipOff(r);
     memcpy(prefix, text + first, last - first);
     prefix[last - first] = '\0';
     r->table.textAlignment(7);
     r->table.text((int)start[first], (int)y0, prefix);
     r->table.textAlignment(alignment);
-    rzClip(previousClip);
+    clipBack(r, previousClip);
   }
   free(start);
   free(prefix);

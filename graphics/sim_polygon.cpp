@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 
 namespace {
@@ -80,7 +80,7 @@ void rzsimFillPolygon(int n, const int* xs, const int* ys) {
   RzSimulation* sim = rzsimCurrent();
   if (!sim || !sim->canvas || n < 3 || !reserve(n)) return;
   RzCanvasRecord* r = sim->canvas;
-  sim->filling = 1;
+  rzsimPenBegin(sim);
   int count = 0, top = ys[0], bottom = ys[0];
   for (int i = 0; i < n; i++) {
     const int j = (i + 1) % n;
@@ -134,7 +134,7 @@ void rzsimFillPolygon(int n, const int* xs, const int* ys) {
         rzsimClippedSpan(crossings[k], j, crossings[k + 1]);
     }
   }
-  sim->filling = 0;
+  rzsimPenEnd(sim);
 }
 
 void rzsimPoly(int mode, int* points, int n) {
@@ -151,13 +151,7 @@ void rzsimPoly(int mode, int* points, int n) {
     xs[n] = xs[0];
     ys[n] = ys[0];
     switch (mode) {
-    case 0: {
-      const int width = rzLineWidth(1), style = rzLineStyle(0);
-      rzsimFillPolygon(n, xs, ys);
-      rzLineStyle(style);
-      rzLineWidth(width);
-      break;
-    }
+    case 0: rzsimFillPolygon(n, xs, ys); break;
     case 1: polyline(r, xs, ys, n); break;
     case 2: polyline(r, xs, ys, n + 1); break;
     case 3: storeClipPolygon(sim, xs, ys, n); break;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "graphics/core_internal.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 #include "graphics/wd.h"
 

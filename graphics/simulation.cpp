@@ -8,10 +8,11 @@
 #include <utility>
 
 #include "graphics/core_internal.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 
 using rzcore::addSat;
+using rzcore::setInt;
 
 namespace {
 RzSimulation* current = nullptr;
@@ -45,11 +46,54 @@ void drawRun(RzCanvasRecord* r, int x1, int x2, int y, long colour) {
   if (x1 == x2) {
     r->table.pixel(x1, y, colour);
   } else {
-    rzForeground(colour);
+    rzsimPenColour(current, colour);
     current->solidHook(x1, y, x2, y);
   }
 }
+
+// A run of a fill on the simulation's own line: thin, solid, in the pen's
+// colour, already clipped by the fill (only the canvas cuts it).
+void penRun(RzCanvasRecord* r, int x1, int y, int x2) {
+  if (y < 0 || y > r->height - 1) return;
+  if (x1 > x2) std::swap(x1, x2);
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, r->width - 1);
+  const long colour = current->pen.colour;
+  for (int x = x1; x <= x2; x++)
+    r->table.pixel(x, y, colour);
+}
 } // namespace
+
+void rzsimPenBegin(RzSimulation* sim) {
+  if (!sim || !sim->canvas) return;
+  RzCanvasRecord* r = sim->canvas;
+  if (sim->filling++ > 0) return;
+  sim->pen.colour = r->foreground;
+  sim->pen.driverColour = r->foreground;
+  sim->pen.lent = sim->solidHook == r->table.line && r->table.line != rzsimLine;
+  if (!sim->pen.lent) return;
+  if (r->lineStyle != 0) r->table.lineStyle(0);
+  if (r->lineWidth != 1) r->table.lineWidth(1);
+}
+
+void rzsimPenColour(RzSimulation* sim, long colour) {
+  sim->pen.colour = colour;
+  if (sim->pen.lent && colour != sim->pen.driverColour) {
+    sim->canvas->table.foreground(colour);
+    sim->pen.driverColour = colour;
+  }
+}
+
+void rzsimPenEnd(RzSimulation* sim) {
+  if (!sim || !sim->canvas || sim->filling <= 0 || --sim->filling > 0) return;
+  RzCanvasRecord* r = sim->canvas;
+  sim->pen.colour = r->foreground;
+  if (!sim->pen.lent) return;
+  sim->pen.lent = 0;
+  if (sim->pen.driverColour != r->foreground) r->table.foreground(r->foreground);
+  if (r->lineStyle != 0) r->table.lineStyle(r->lineStyle);
+  if (r->lineWidth != 1) r->table.lineWidth(r->lineWidth);
+}
 
 RzSimulation* rzsimCreate(RzCanvasRecord* record) {
   RzSimulation* sim = (RzSimulation*)calloc(1, sizeof(RzSimulation));
@@ -132,7 +176,6 @@ void rzsimFillSpan(int x1, int y, int x2, int /*y2*/) {
 void rzsimPatternSpan(int x1, int x2, int y, int w, const long* colours) {
   RzCanvasRecord* r = canvas();
   if (!r || w <= 0) return;
-  const long saved = r->foreground;
   for (int x = x1; x <= x2;) {
     const long c = colours[nonNegativeMod(x, w)];
     int end = x;
@@ -142,7 +185,6 @@ void rzsimPatternSpan(int x1, int x2, int y, int w, const long* colours) {
     if (end == x2) break;
     x = end + 1;
   }
-  rzForeground(saved);
 }
 
 void rzsimStippleSpan(int x1, int x2, int y, int w, const unsigned char* bytes) {
@@ -161,7 +203,6 @@ void rzsimStippleSpan(int x1, int x2, int y, int w, const unsigned char* bytes) 
       x = end + 1;
     }
   }
-  rzForeground(saved);
 }
 
 void rzsimHatchSpan(int x1, int x2, int y, int bits) {
@@ -181,7 +222,6 @@ void rzsimHatchSpan(int x1, int x2, int y, int bits) {
     if (end == x2) break;
     x = end + 1;
   }
-  rzForeground(saved);
 }
 
 void rzsimClippedSpan(int x1, int y, int x2) {
@@ -201,14 +241,16 @@ void rzsimClippedSpan(int x1, int y, int x2) {
     rzsimFillSpan(x1, y, x2, y);
     return;
   }
-  const int previous = rzClip(0);
   rzsimFillSpan(x1, y, x2, y);
-  rzClip(previous);
 }
 
 void rzsimLine(int x1, int y1, int x2, int y2) {
   RzCanvasRecord* r = canvas();
   if (!r) return;
+  if (current->filling) {
+    penRun(r, x1, y1, x2);
+    return;
+  }
   if (r->lineWidth >= 2) {
     // Wide lines are filled quadrilaterals.
     const double dx = (double)x2 - x1, dy = (double)y2 - y1, length = rzHypot(dx, dy);
@@ -305,11 +347,10 @@ void rzsimBox(int xmin, int xmax, int ymin, int ymax) {
   // Rows outside the canvas cannot show; walking them could take forever.
   if (ymin < 0) ymin = 0;
   if (ymax > r->height - 1) ymax = r->height - 1;
-  current->filling = 1;
-  const int style = rzLineStyle(0), width = rzLineWidth(1);
+  rzsimPenBegin(current);
   if (r->interiorStyle == 0 && r->clipMode != 2) {
-    // Solid and not under a polygon: the rows are cut once, and clipping
-    // is switched off once for the whole box rather than once per row.
+    // Solid and not under a polygon: the rows are cut once for the whole
+    // box rather than once per row.
     if (xmin > xmax) std::swap(xmin, xmax);
     if (r->clipMode == 1) {
       xmin = std::max(xmin, r->clipXmin);
@@ -319,19 +360,13 @@ void rzsimBox(int xmin, int xmax, int ymin, int ymax) {
     }
     xmin = std::max(xmin, 0);
     xmax = std::min(xmax, r->width - 1);
-    if (xmin <= xmax && ymin <= ymax) {
-      const int previous = rzClip(0);
-      for (int y = ymin; y <= ymax; y++)
-        current->solidHook(xmin, y, xmax, y);
-      rzClip(previous);
-    }
+    for (int y = ymin; y <= ymax && xmin <= xmax; y++)
+      current->solidHook(xmin, y, xmax, y);
   } else {
     for (int y = ymin; y <= ymax; y++)
       rzsimClippedSpan(xmin, y, xmax);
   }
-  rzLineStyle(style);
-  rzLineWidth(width);
-  current->filling = 0;
+  rzsimPenEnd(current);
 }
 
 void rzsimRect(int xmin, int xmax, int ymin, int ymax) {
@@ -351,14 +386,16 @@ void rzsimMark(int x, int y) {
   const int ymin = addSat(y, -(long long)half), ymax = addSat(y, half);
   if (type < 0 || type > 8) return;
   const bool filled = type == 2 || type == 4 || type == 5;
+  // Marks are drawn solid and thin: the record and the driver's slots are
+  // set for the mark and back after it.
+  RzDriverTable& t = r->table;
   const int style = r->interiorStyle, lineStyle = r->lineStyle, lineWidth = r->lineWidth;
   if (filled) {
-    if (r->interiorStyle != 0) rzInteriorStyle(0);
+    setInt(&r->interiorStyle, 0, t.interiorStyle);
   } else {
-    if (r->lineStyle != 0) rzLineStyle(0);
-    if (r->lineWidth != 1) rzLineWidth(1);
+    setInt(&r->lineStyle, 0, t.lineStyle);
+    setInt(&r->lineWidth, 1, t.lineWidth);
   }
-  RzDriverTable& t = r->table;
   switch (type) {
   case 1:
     t.line(xmin, ymin, xmax, ymax);
@@ -389,9 +426,12 @@ void rzsimMark(int x, int y) {
     break;
   }
   if (filled) {
-    if (r->interiorStyle != style) rzInteriorStyle(style);
+    if (style == 4)
+      r->interiorStyle = 4; // hollow never reaches the driver
+    else
+      setInt(&r->interiorStyle, style, t.interiorStyle);
   } else {
-    if (r->lineStyle != lineStyle) rzLineStyle(lineStyle);
-    if (r->lineWidth != lineWidth) rzLineWidth(lineWidth);
+    setInt(&r->lineStyle, lineStyle, t.lineStyle);
+    setInt(&r->lineWidth, lineWidth, t.lineWidth);
   }
 }

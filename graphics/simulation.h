@@ -3,9 +3,20 @@
 // Every canvas owns one RzSimulation; the active canvas's one is current.
 #pragma once
 
-#include "graphics/rz_types.h"
+#include "graphics/rz_driver.h"
 
 struct RzTtGlyphTable;
+
+// The simulation's own pen. Fills draw their runs through the solid hook in
+// the pen's colour, thin and solid, while the record keeps the caller's
+// attributes. When the hook is a driver's own line slot, the driver is lent
+// a thin solid line and each run colour through its slots and given the
+// record's values back when the fill ends.
+struct RzSimPen {
+  long colour;
+  int lent;          // the driver's line slot draws the runs
+  long driverColour; // the colour the driver was last given
+};
 
 struct RzSimulation {
   int clipCount; // closed clip polygon (first point repeated), 0 when none
@@ -14,7 +25,8 @@ struct RzSimulation {
   int* workA; // cut points of one segment, for the polygon clipper
   int* workB;
   RzTtGlyphTable* glyphs;
-  int filling;
+  int filling; // fills under way (a fill may draw another)
+  RzSimPen pen;
   RzCanvasRecord* canvas;
   void (*solidHook)(int x1, int y1, int x2, int y2);
   void (*patternHook)(int x1, int x2, int y, int w, const long* colours);
@@ -28,6 +40,12 @@ void rzsimAttachTrueType(RzSimulation* sim);
 void rzsimSetCurrent(RzCanvasRecord* record);
 RzSimulation* rzsimCurrent();
 void rzsimRefreshLineHook();
+
+// A fill's pen: begun and ended around every simulated fill, the colour set
+// before each run.
+void rzsimPenBegin(RzSimulation* sim);
+void rzsimPenColour(RzSimulation* sim, long colour);
+void rzsimPenEnd(RzSimulation* sim);
 
 // Simulated slots.
 void rzsimLine(int x1, int y1, int x2, int y2);

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 
 namespace {
 // Truncation toward zero, saturated to the int range.

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 #include "graphics/truetype.h"
 

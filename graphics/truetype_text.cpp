@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "graphics/imagergb.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 #include "graphics/truetype.h"
 

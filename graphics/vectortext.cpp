@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/vectortext.h"
 
 namespace {

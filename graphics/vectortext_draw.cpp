@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "graphics/core_internal.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/vectortext.h"
 #include "graphics/vectortext_internal.h"
 #include "graphics/vectortext_pen.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/vectortext.h"
 #include "graphics/vectortext_internal.h"
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/rz.h"
+#include "graphics/core_internal.h"
+#include "graphics/rz_driver.h"
 #include "graphics/vectortext.h"
 #include "graphics/vectortext_internal.h"
 #include "graphics/vectortext_pen.h"

@@ -6,9 +6,7 @@
 
 #include "graphics/rz_types.h"
 
-// Canvas plumbing and the transform.
-void wdInitCanvas(RzCanvasRecord* record);
-void wdSetCurrent(RzCanvasRecord* record);
+// The world mode the driver last heard of, and the transform.
 void wdNotifyMode(int mode);
 void wdWindow(double xmin, double xmax, double ymin, double ymax);
 void wdViewport(int xmin, int xmax, int ymin, int ymax);

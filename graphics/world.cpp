@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "graphics/core_internal.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/wd.h"
 #include "graphics/world_internal.h"
 

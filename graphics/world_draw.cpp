@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "graphics/core_internal.h"
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
 #include "graphics/wd.h"
 #include "graphics/world_internal.h"

@@ -1,6 +1,6 @@
 // World forms of the image puts: the position goes through the transform,
 // the drawn size is scaled as lengths, and the integer put does the rest.
-#include "graphics/rz.h"
+#include "graphics/rz_driver.h"
 #include "graphics/wd.h"
 #include "graphics/world_internal.h"
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "graphics/rz_types.h"
+#include "graphics/rz_driver.h"
 
 namespace rzworld {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/rz_types.h"
+#include "graphics/rz_driver.h"
 
 struct RzRecordingConfig {
   int width = 100, height = 80;

@@ -1,0 +1,553 @@
+// The GDI base driver's record, the current-record switch and the attribute
+// slots: colours, pens, brushes, clip regions, fonts and the named
+// attributes "USERLINESTYLE", "HDC" and "SIMPENFILLPOLY".
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "graphics/gdi.h"
+
+namespace {
+RzGdiCanvas* current = nullptr;
+
+RzGdiCanvas* cur() {
+  return current;
+}
+
+// A static text: byte 0 the count, then the dash lengths.
+char userStyleText[RZ_GDI_USER_STYLE_MAX + 2];
+char hdcText[32];
+
+void setUserStyle(const char* value) {
+  RzGdiCanvas* g = cur();
+  if (!g) return;
+  if (!value) {
+    g->userStyleCount = 0;
+  } else {
+    // The record holds 30 lengths; longer styles are cut there.
+    int n = (unsigned char)value[0];
+    if (n > RZ_GDI_USER_STYLE_MAX) n = RZ_GDI_USER_STYLE_MAX;
+    int kept = 0;
+    for (int i = 0; i < n; i++) {
+      const signed char d = (signed char)value[1 + i];
+      if (d == 0 && value[1 + i] == '\0') break; // the text ended early
+      g->userStyle[kept++] = d;
+    }
+    g->userStyleCount = kept;
+  }
+  rzwin::updatePen(g);
+}
+char* getUserStyle() {
+  RzGdiCanvas* g = cur();
+  memset(userStyleText, 0, sizeof userStyleText);
+  if (!g) return userStyleText;
+  userStyleText[0] = (char)g->userStyleCount;
+  for (int i = 0; i < g->userStyleCount; i++)
+    userStyleText[1 + i] = (char)(g->userStyle[i] & 0xFF);
+  return userStyleText;
+}
+char* getHdc() {
+  RzGdiCanvas* g = cur();
+  snprintf(hdcText, sizeof hdcText, "%p", g ? (void*)g->dc : nullptr);
+  return hdcText;
+}
+void setSimPenFillPoly(const char* value) {
+  if (RzGdiCanvas* g = cur(); g && value) g->simPenFillPoly[0] = value[0];
+}
+char* getSimPenFillPoly() {
+  RzGdiCanvas* g = cur();
+  return g ? g->simPenFillPoly : nullptr;
+}
+
+RzAttribute userStyleAttribute = {"USERLINESTYLE", setUserStyle, getUserStyle};
+RzAttribute hdcAttribute = {"HDC", nullptr, getHdc};
+RzAttribute simPenFillPolyAttribute = {"SIMPENFILLPOLY", setSimPenFillPoly, getSimPenFillPoly};
+
+template <typename T> void replaceSelected(HDC dc, T* held, T* old, T fresh) {
+  HGDIOBJ previous = SelectObject(dc, fresh);
+  if (!*old) *old = (T)previous;
+  if (*held) DeleteObject(*held);
+  *held = fresh;
+}
+
+void selectBrush(RzGdiCanvas* g, HBRUSH brush) {
+  replaceSelected(g->dc, &g->brush, &g->oldBrush, brush);
+}
+
+// --- Attribute slots ---------------------------------------------------
+
+long foreground(long colour) {
+  if (RzGdiCanvas* g = cur()) {
+    g->textColor = rzwinColorRef(g, colour);
+    SetTextColor(g->dc, g->textColor);
+  }
+  return colour;
+}
+
+long background(long colour) {
+  if (RzGdiCanvas* g = cur()) {
+    g->backColor = rzwinColorRef(g, colour);
+    SetBkColor(g->dc, g->backColor);
+    if (g->backBrush) DeleteObject(g->backBrush);
+    g->backBrush = CreateSolidBrush(g->backColor);
+  }
+  return colour;
+}
+
+int backOpacity(int o) {
+  RzGdiCanvas* g = cur();
+  if (g && (o == 0 || o == 1)) SetBkMode(g->dc, o == 0 ? OPAQUE : TRANSPARENT);
+  return o;
+}
+
+int writeMode(int m) {
+  RzGdiCanvas* g = cur();
+  if (!g || m < 0 || m > 2) return m;
+  static const int rop2[3] = {R2_COPYPEN, R2_XORPEN, R2_NOTXORPEN};
+  SetROP2(g->dc, rop2[m]);
+  g->rop = m == 0 ? SRCCOPY : SRCINVERT;
+  return m;
+}
+
+int lineStyle(int s) {
+  if (RzGdiCanvas* g = cur()) {
+    static const UINT styles[5] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
+    if (s >= 0 && s <= 4) g->logPen.lopnStyle = styles[s];
+    rzwin::updatePen(g);
+  }
+  return s;
+}
+
+int lineWidth(int w) {
+  if (RzGdiCanvas* g = cur()) {
+    g->logPen.lopnWidth.x = w;
+    rzwin::updatePen(g);
+  }
+  return w;
+}
+
+int hatch(int s) {
+  RzGdiCanvas* g = cur();
+  if (!g || s < 0 || s > 5) return s;
+  g->logBrush.lbStyle = BS_HATCHED;
+  g->logBrush.lbColor = g->textColor;
+  g->logBrush.lbHatch = (ULONG_PTR)s; // HS_HORIZONTAL .. HS_DIAGCROSS are 0..5
+  selectBrush(g, CreateBrushIndirect(&g->logBrush));
+  return s;
+}
+
+// A monochrome bitmap of rows of whole 16-bit words, bitmap row i taking
+// input row h - 1 - i; a non-zero byte clears its bit.
+HBITMAP maskBitmap(int w, int h, const unsigned char* bytes) {
+  const size_t stride = (size_t)((w + 15) / 16) * 2;
+  unsigned char* bits = (unsigned char*)malloc(stride * (size_t)h);
+  if (!bits) return nullptr;
+  memset(bits, 0xFF, stride * (size_t)h);
+  for (int i = 0; i < h; i++) {
+    const unsigned char* in = bytes + (size_t)(h - 1 - i) * w;
+    for (int x = 0; x < w; x++)
+      if (in[x]) bits[(size_t)i * stride + x / 8] &= (unsigned char)~(0x80 >> (x % 8));
+  }
+  HBITMAP bitmap = CreateBitmap(w, h, 1, 1, bits);
+  free(bits);
+  return bitmap;
+}
+
+void stipple(int w, int h, const unsigned char* bytes) {
+  RzGdiCanvas* g = cur();
+  if (!g || w <= 0 || h <= 0 || !bytes) return;
+  HBITMAP bitmap = maskBitmap(w, h, bytes);
+  if (!bitmap) return;
+  g->logBrush.lbStyle = BS_PATTERN;
+  selectBrush(g, CreatePatternBrush(bitmap));
+  DeleteObject(bitmap); // the brush keeps its own copy
+}
+
+void pattern(int w, int h, const long* colours) {
+  RzGdiCanvas* g = cur();
+  if (!g || w <= 0 || h <= 0 || !colours) return;
+  HBITMAP bitmap = CreateCompatibleBitmap(g->dc, w, h);
+  HDC mem = CreateCompatibleDC(g->dc);
+  if (!bitmap || !mem) {
+    if (bitmap) DeleteObject(bitmap);
+    if (mem) DeleteDC(mem);
+    return;
+  }
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  for (int i = 0; i < h; i++)
+    for (int x = 0; x < w; x++)
+      SetPixelV(mem, x, i, rzwinColorRef(g, colours[(size_t)(h - 1 - i) * w + x]));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  g->logBrush.lbStyle = BS_PATTERN;
+  selectBrush(g, CreatePatternBrush(bitmap));
+  DeleteObject(bitmap);
+}
+
+int interiorStyle(int s) {
+  RzGdiCanvas* g = cur();
+  if (!g) return s;
+  RzCanvasRecord* r = g->record;
+  switch (s) {
+  case 0:
+    g->logBrush.lbStyle = BS_SOLID;
+    g->logBrush.lbColor = g->textColor;
+    selectBrush(g, CreateSolidBrush(g->textColor));
+    break;
+  case 1: hatch(r->hatchStyle); break;
+  case 2:
+    if (r->stipple) stipple(r->stippleWidth, r->stippleHeight, r->stipple);
+    break;
+  case 3:
+    if (r->pattern) pattern(r->patternWidth, r->patternHeight, r->pattern);
+    break;
+  default: break;
+  }
+  return s;
+}
+
+// --- Clipping ----------------------------------------------------------
+
+void selectRegion(RzGdiCanvas* g, HRGN region) {
+  SelectClipRgn(g->dc, region);
+  if (g->clipRegion) DeleteObject(g->clipRegion);
+  g->clipRegion = region;
+}
+
+int clip(int mode) {
+  RzGdiCanvas* g = cur();
+  if (!g) return mode;
+  RzCanvasRecord* r = g->record;
+  if (mode == 0) {
+    selectRegion(g, nullptr);
+  } else if (mode == 1) {
+    const int right = r->clipXmax < INT32_MAX ? r->clipXmax + 1 : INT32_MAX;
+    const int bottom = r->clipYmax < INT32_MAX ? r->clipYmax + 1 : INT32_MAX;
+    selectRegion(g, CreateRectRgn(r->clipXmin, r->clipYmin, right, bottom));
+  } else if (mode == 2) {
+    selectRegion(g, CreatePolygonRgn(g->clipPoints, g->clipPointCount, ALTERNATE));
+  }
+  return mode;
+}
+
+void clipArea(int* xmin, int* xmax, int* ymin, int* ymax) {
+  RzGdiCanvas* g = cur();
+  if (!g || !xmin || !xmax || !ymin || !ymax || g->record->clipMode != 1) return;
+  RzCanvasRecord* r = g->record;
+  r->clipXmin = *xmin;
+  r->clipXmax = *xmax;
+  r->clipYmin = *ymin;
+  r->clipYmax = *ymax;
+  clip(1);
+}
+
+// --- Fonts ---------------------------------------------------------------
+
+void storeMetrics(RzGdiCanvas* g) {
+  TEXTMETRICA tm{};
+  GetTextMetrics(g->dc, &tm);
+  g->fontMaxWidth = tm.tmMaxCharWidth;
+  g->fontLineHeight = tm.tmHeight + tm.tmExternalLeading;
+  g->fontAscent = tm.tmAscent;
+  g->fontDescent = tm.tmDescent;
+}
+
+void selectFont(RzGdiCanvas* g, HFONT font) {
+  if (!font) return;
+  replaceSelected(g->dc, &g->font, &g->oldFont, font);
+  storeMetrics(g);
+}
+
+// Points to pixels on x, as rzMM2Pixel does.
+int pointsToPixels(const RzGdiCanvas* g, int points) {
+  return (int)(points / 2.84 * g->record->xRes);
+}
+
+void font(int* typeface, int* style, int* size) {
+  RzGdiCanvas* g = cur();
+  if (!g || !typeface || !style || !size) return;
+  const int pixels = *size > 0 ? pointsToPixels(g, *size) : -*size;
+  if (*size > 0) *size = -pixels;
+  const int weight = (*style == 1 || *style == 3) ? FW_BOLD : FW_NORMAL;
+  const DWORD italic = (*style == 2 || *style == 3) ? 1 : 0;
+  DWORD family = 0;
+  const char* face = "System";
+  if (*typeface == 1) family = FF_MODERN, face = "Courier New";
+  if (*typeface == 2) family = FF_ROMAN, face = "Times New Roman";
+  if (*typeface == 3) family = FF_SWISS, face = "Arial";
+  selectFont(g, CreateFont(-pixels, 0, g->escapement, g->escapement, weight, italic, 0, 0,
+                           DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           family, face));
+}
+
+double textOrientation(double degrees) {
+  RzGdiCanvas* g = cur();
+  if (!g) return degrees;
+  const int e = (int)std::trunc(degrees * 10);
+  if (e != g->escapement) {
+    g->escapement = e;
+    RzCanvasRecord* r = g->record;
+    font(&r->typeface, &r->fontStyle, &r->fontSize);
+  }
+  return degrees;
+}
+
+// Copies at most LF_FACESIZE - 1 characters of a face: descriptions come
+// from callers and may be far longer than a face can hold.
+void copyFace(char* face, const char* from, size_t n) {
+  if (n > LF_FACESIZE - 1) n = LF_FACESIZE - 1;
+  memcpy(face, from, n);
+  face[n] = '\0';
+}
+
+// face:WORD,WORD:size
+void parseFontSpec(const char* text, char* face, int* size, int* weight, int* italic,
+                   int* underline, int* strike) {
+  const char* colon = strchr(text, ':');
+  copyFace(face, text, (size_t)(colon - text));
+  const char* p = colon + 1;
+  while (*p && *p != ':') {
+    const char* end = p;
+    while (*end && *end != ',' && *end != ':')
+      end++;
+    const size_t n = (size_t)(end - p);
+    auto is = [&](const char* word) { return n == strlen(word) && strncmp(p, word, n) == 0; };
+    if (is("BOLD")) *weight = 700;
+    if (is("ITALIC")) *italic = 1;
+    if (is("UNDERLINE")) *underline = 1;
+    if (is("STRIKEOUT")) *strike = 1;
+    p = *end == ',' ? end + 1 : end;
+  }
+  if (*p == ':') {
+    if (p[1] == '\0')
+      *size = 9;
+    else
+      sscanf(p + 1, "%d", size);
+  } else {
+    *size = 9;
+  }
+}
+
+void nativeFont(char* text) {
+  RzGdiCanvas* g = cur();
+  if (!g || !text) return;
+  char face[LF_FACESIZE] = "";
+  int size = 12, weight = FW_NORMAL, italic = 0, underline = 0, strike = 0, style = 0;
+  if (strchr(text, ':')) {
+    parseFontSpec(text, face, &size, &weight, &italic, &underline, &strike);
+  } else {
+    const char* comma = strchr(text, ',');
+    copyFace(face, text, comma ? (size_t)(comma - text) : strlen(text));
+    if (comma) {
+      char f1 = 0, f2 = 0;
+      sscanf(comma + 1, " %d %d -%c -%c", &size, &style, &f1, &f2);
+      for (char f : {f1, f2}) {
+        if (f == 'k') strike = 1;
+        if (f == 'u') underline = 1;
+      }
+    }
+    if (style == 1 || style == 3) weight = FW_BOLD;
+    if (style == 2 || style == 3) italic = 1;
+  }
+  const int height = size >= 0 ? -pointsToPixels(g, size) : size;
+  HFONT f = CreateFont(height, 0, g->escapement, g->escapement, weight, (DWORD)italic,
+                       (DWORD)underline, (DWORD)strike, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN, face);
+  if (!f) return;
+  selectFont(g, f);
+  RzCanvasRecord* r = g->record;
+  const bool bold = weight != FW_NORMAL;
+  r->fontStyle = bold ? (italic ? 3 : 1) : (italic ? 2 : 0);
+  r->fontSize = size;
+  if (strstr(face, "Times")) r->typeface = 2;
+  if (strstr(face, "Courier")) r->typeface = 1;
+  if (strstr(face, "Arial")) r->typeface = 3;
+  if (strstr(face, "Helv")) r->typeface = 3;
+  if (strstr(face, "System")) r->typeface = 0;
+}
+
+int textAlignment(int a) {
+  RzGdiCanvas* g = cur();
+  if (!g) return a;
+  UINT h = TA_LEFT, v = TA_TOP;
+  if (a == 0 || a == 1 || a == 8 || a == 10) h = TA_CENTER;
+  if (a == 2 || a == 4 || a == 6 || a == 11) h = TA_RIGHT;
+  if (a == 1 || a == 6 || a == 7) v = TA_BOTTOM;
+  if (a == 2 || a == 3 || a == 8 || a == 9 || a == 10 || a == 11) v = TA_BASELINE;
+  SetTextAlign(g->dc, h | v);
+  return a;
+}
+
+void palette(int n, const long* colours, int /*mode*/) {
+  RzGdiCanvas* g = cur();
+  if (!g || g->record->bpp > 8 || n <= 0 || !colours) return;
+  const int extra = n > 245 ? 0 : 10, total = n + extra;
+  LOGPALETTE* lp =
+      (LOGPALETTE*)calloc(1, sizeof(LOGPALETTE) + (size_t)total * sizeof(PALETTEENTRY));
+  if (!lp) return;
+  lp->palVersion = 0x300;
+  lp->palNumEntries = (WORD)total;
+  if (extra) GetSystemPaletteEntries(g->dc, 0, 10, lp->palPalEntry);
+  for (int i = 0; i < n; i++) {
+    PALETTEENTRY& e = lp->palPalEntry[extra + i];
+    e.peRed = (BYTE)((colours[i] >> 16) & 0xFF);
+    e.peGreen = (BYTE)((colours[i] >> 8) & 0xFF);
+    e.peBlue = (BYTE)(colours[i] & 0xFF);
+  }
+  for (int i = 0; i < total; i++)
+    lp->palPalEntry[i].peFlags = PC_NOCOLLAPSE;
+  if (g->palette) {
+    SelectPalette(g->dc, g->oldPalette, FALSE);
+    DeleteObject(g->palette);
+  }
+  g->palette = CreatePalette(lp);
+  free(lp);
+  g->oldPalette = SelectPalette(g->dc, g->palette, FALSE);
+  RealizePalette(g->dc);
+}
+
+int activate(void* data) {
+  rzwinSetCurrent((RzGdiCanvas*)data);
+  return 0;
+}
+void deactivate() {
+  rzwinSetCurrent(nullptr);
+}
+} // namespace
+
+COLORREF rzwinColorRef(const RzGdiCanvas* g, long colour) {
+  const COLORREF c =
+      (COLORREF)(((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16));
+  return g && g->record && g->record->bpp <= 8 ? c | 0x02000000 : c;
+}
+
+RzGdiCanvas* rzwinGetCurrent() {
+  return current;
+}
+void rzwinSetCurrent(RzGdiCanvas* gdi) {
+  current = gdi;
+}
+
+namespace rzwin {
+void updatePen(RzGdiCanvas* g) {
+  g->logPen.lopnColor = g->textColor;
+  if (g->oldPen) SelectObject(g->dc, g->oldPen);
+  if (g->pen) DeleteObject(g->pen);
+  LOGBRUSH lb = {BS_SOLID, g->textColor, 0};
+  DWORD dashes[RZ_GDI_USER_STYLE_MAX];
+  for (int i = 0; i < g->userStyleCount; i++)
+    dashes[i] = (DWORD)(g->userStyle[i] < 0 ? -g->userStyle[i] : g->userStyle[i]);
+  const DWORD n = (DWORD)g->userStyleCount;
+  if (g->logPen.lopnWidth.x != 1) {
+    const DWORD style = PS_GEOMETRIC | (n ? PS_USERSTYLE : g->logPen.lopnStyle);
+    g->pen = ExtCreatePen(style, (DWORD)g->logPen.lopnWidth.x, &lb, n, n ? dashes : nullptr);
+  } else if (n) {
+    g->pen = ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &lb, n, dashes);
+  } else {
+    g->pen = CreatePenIndirect(&g->logPen);
+  }
+  HGDIOBJ previous = SelectObject(g->dc, g->pen);
+  if (!g->oldPen) g->oldPen = (HPEN)previous;
+}
+
+void freshenPen(RzGdiCanvas* g) {
+  if (g->logPen.lopnColor != g->textColor) updatePen(g);
+}
+
+void freshenBrush(RzGdiCanvas* g) {
+  const int style = g->record->interiorStyle;
+  if (style != 3 && g->logBrush.lbColor != g->textColor) {
+    g->logBrush.lbColor = g->textColor;
+    interiorStyle(style);
+  }
+}
+} // namespace rzwin
+
+RzGdiCanvas* rzwinCreateCanvas(RzCanvasRecord* record, HWND window, HDC dc, int kind) {
+  RzGdiCanvas* g = (RzGdiCanvas*)calloc(1, sizeof(RzGdiCanvas));
+  if (!g) return nullptr;
+  g->clipPoints = (POINT*)calloc(4, sizeof(POINT));
+  if (!g->clipPoints) {
+    free(g);
+    return nullptr;
+  }
+  g->clipPointCount = 4;
+  g->record = record;
+  record->driverData = g;
+  g->window = window;
+  g->dc = dc;
+  record->invertY = 1;
+  g->nullPen = CreatePen(PS_NULL, 0, 0);
+  g->logPen = {PS_SOLID, {1, 0}, 0};
+  g->logBrush = {BS_SOLID, 0, 3};
+  g->kind = kind;
+  g->rop = SRCCOPY;
+  SetStretchBltMode(dc, COLORONCOLOR);
+  strcpy(g->simPenFillPoly, "1");
+  rzRegisterAttribute(record, &userStyleAttribute);
+  rzRegisterAttribute(record, &hdcAttribute);
+  rzRegisterAttribute(record, &simPenFillPolyAttribute);
+  return g;
+}
+
+void rzwinKillCanvas(void* data) {
+  RzGdiCanvas* g = (RzGdiCanvas*)data;
+  if (!g) return;
+  free(g->clipPoints);
+  g->clipPoints = nullptr;
+  if (g->clipRegion) {
+    SelectClipRgn(g->dc, nullptr);
+    DeleteObject(g->clipRegion);
+  }
+  if (g->oldFont) SelectObject(g->dc, g->oldFont);
+  if (g->oldPen) SelectObject(g->dc, g->oldPen);
+  if (g->oldBrush) SelectObject(g->dc, g->oldBrush);
+  if (g->font) DeleteObject(g->font);
+  if (g->pen) DeleteObject(g->pen);
+  if (g->brush) DeleteObject(g->brush);
+  if (g->nullPen) DeleteObject(g->nullPen);
+  if (g->backBrush) DeleteObject(g->backBrush);
+  if (g->palette) {
+    SelectPalette(g->dc, g->oldPalette, FALSE);
+    DeleteObject(g->palette);
+  }
+  g->font = nullptr;
+  g->pen = g->nullPen = nullptr;
+  g->brush = g->backBrush = nullptr;
+  g->palette = nullptr;
+  g->clipRegion = nullptr;
+  // A killed record must not stay current: slots would work on freed memory.
+  if (current == g) current = nullptr;
+}
+
+void rzwinInitTable(RzCanvasRecord* record) {
+  RzDriverTable& t = record->table;
+  t.clip = clip;
+  t.clipArea = clipArea;
+  t.backOpacity = backOpacity;
+  t.writeMode = writeMode;
+  t.lineStyle = lineStyle;
+  t.lineWidth = lineWidth;
+  t.interiorStyle = interiorStyle;
+  t.hatch = hatch;
+  t.stipple = stipple;
+  t.pattern = pattern;
+  t.font = font;
+  t.nativeFont = nativeFont;
+  t.textAlignment = textAlignment;
+  t.textOrientation = textOrientation;
+  t.palette = palette;
+  t.background = background;
+  t.foreground = foreground;
+  t.killCanvas = rzwinKillCanvas;
+  t.activate = activate;
+  t.deactivate = deactivate;
+  rzwin::initDrawSlots(record);
+}
+
+bool rzwinIsGdiRecord(const RzCanvasRecord* record) {
+  return record && record->table.foreground == foreground && record->driverData;
+}

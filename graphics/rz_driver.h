@@ -1,0 +1,220 @@
+// The driver face of the 2D graphics library: the canvas record, the 69-slot
+// driver table every canvas carries, driver contexts, the library's default
+// slots and named driver attributes. Drivers (memory RGB, metafile, GDI)
+// include it; callers see only rz.h and wd.h. Every slot is stored with its
+// exact function type and is called through it.
+#pragma once
+
+#include "graphics/rz.h"
+
+struct RzSimulation; // simulation object, one per canvas (simulation.h)
+
+// A canvas handle: one field, the canvas record.
+struct RzCanvas {
+  RzCanvasRecord* record;
+};
+
+// The per-canvas table through which the library reaches the driver. Integer
+// slots get device coordinates; world slots get world units untouched.
+struct RzDriverTable {
+  void (*flush)();                                                        // 0
+  void (*clear)();                                                        // 1
+  void (*pixel)(int x, int y, long colour);                               // 2
+  void (*mark)(int x, int y);                                             // 3
+  void (*line)(int x1, int y1, int x2, int y2);                           // 4
+  void (*poly)(int mode, int* points, int n);                             // 5
+  void (*rect)(int xmin, int xmax, int ymin, int ymax);                   // 6
+  void (*box)(int xmin, int xmax, int ymin, int ymax);                    // 7
+  void (*arc)(int xc, int yc, int w, int h, double a1, double a2);        // 8
+  void (*sector)(int xc, int yc, int w, int h, double a1, double a2);     // 9
+  void (*text)(int x, int y, const char* text);                           // 10
+  void (*fontDim)(int* maxWidth, int* height, int* ascent, int* descent); // 11
+  void (*textSize)(const char* text, int* width, int* height);            // 12
+  void (*putImageRectRGB)(int iw, int ih, const unsigned char* r, const unsigned char* g,
+                          const unsigned char* b, int x, int y, int w, int h, int xmin, int xmax,
+                          int ymin, int ymax); // 13
+  void (*putImageRectMap)(int iw, int ih, const unsigned char* index, const long* colours, int x,
+                          int y, int w, int h, int xmin, int xmax, int ymin,
+                          int ymax);                                                   // 14
+  void (*scrollArea)(int xmin, int xmax, int ymin, int ymax, int dx, int dy);          // 15
+  void (*vectorText)(int x, int y, const char* text);                                  // 16
+  void (*multiLineVectorText)(int x, int y, const char* text);                         // 17
+  void (*worldMark)(double x, double y);                                               // 18
+  void (*worldLine)(double x1, double y1, double x2, double y2);                       // 19
+  void (*worldPoly)(int mode, double* points, int n);                                  // 20
+  void (*worldRect)(double xmin, double xmax, double ymin, double ymax);               // 21
+  void (*worldBox)(double xmin, double xmax, double ymin, double ymax);                // 22
+  void (*worldArc)(double xc, double yc, double w, double h, double a1, double a2);    // 23
+  void (*worldSector)(double xc, double yc, double w, double h, double a1, double a2); // 24
+  void (*worldText)(double x, double y, const char* text);                             // 25
+  void (*worldVectorText)(double x, double y, const char* text);                       // 26
+  void (*worldMultiLineVectorText)(double x, double y, const char* text);              // 27
+  int (*clip)(int mode);                                                               // 28
+  void (*clipArea)(int* xmin, int* xmax, int* ymin, int* ymax);                        // 29
+  int (*backOpacity)(int opacity);                                                     // 30
+  int (*writeMode)(int mode);                                                          // 31
+  int (*markType)(int type);                                                           // 32
+  int (*markSize)(int size);                                                           // 33
+  int (*lineStyle)(int style);                                                         // 34
+  int (*lineWidth)(int width);                                                         // 35
+  int (*interiorStyle)(int style);                                                     // 36
+  int (*hatch)(int style);                                                             // 37
+  void (*stipple)(int w, int h, const unsigned char* bytes);                           // 38
+  void (*pattern)(int w, int h, const long* colours);                                  // 39
+  void (*font)(int* typeface, int* style, int* size);                                  // 40
+  void (*nativeFont)(char* text);                                                      // 41
+  int (*textAlignment)(int alignment);                                                 // 42
+  double (*textOrientation)(double degrees);                                           // 43
+  void (*palette)(int n, const long* colours, int mode);                               // 44
+  long (*background)(long colour);                                                     // 45
+  long (*foreground)(long colour);                                                     // 46
+  void (*putImageRectRGBA)(int iw, int ih, const unsigned char* r, const unsigned char* g,
+                           const unsigned char* b, const unsigned char* a, int x, int y, int w,
+                           int h, int xmin, int xmax, int ymin, int ymax); // 47
+  void (*getImageRGB)(unsigned char* r, unsigned char* g, unsigned char* b, int x, int y, int w,
+                      int h);                                                              // 48
+  void* (*createImage)(int w, int h);                                                      // 49
+  void (*getImage)(void* image, int x, int y);                                             // 50
+  void (*putImageRect)(void* image, int x, int y, int xmin, int xmax, int ymin, int ymax); // 51
+  void (*killImage)(void* image);                                                          // 52
+  void (*worldWindow)(double xmin, double xmax, double ymin, double ymax);                 // 53
+  void (*worldViewport)(int xmin, int xmax, int ymin, int ymax);                           // 54
+  void (*worldClipArea)(double* xmin, double* xmax, double* ymin, double* ymax);           // 55
+  RzVectorFont* (*vectorFont)(const char* file);                                           // 56
+  void (*vectorTextDirection)(int x1, int y1, int x2, int y2);                             // 57
+  double* (*vectorTextTransform)(const double* matrix);                                    // 58
+  void (*vectorTextSize)(int w, int h, const char* text);                                  // 59
+  int (*vectorCharSize)(int size);                                                         // 60
+  void (*worldVectorTextDirection)(double x1, double y1, double x2, double y2);            // 61
+  void (*worldVectorTextSize)(double w, double h, const char* text);                       // 62
+  double (*worldVectorCharSize)(double size);                                              // 63
+  void (*killCanvas)(void* driverData);                                                    // 64
+  int (*activate)(void* driverData);                                                       // 65
+  int (*update)();                                                                         // 66
+  void (*deactivate)();                                                                    // 67
+  void (*worldMode)(int mode);                                                             // 68
+};
+
+constexpr int RZ_DRIVER_SLOTS = 69;
+static_assert(sizeof(RzDriverTable) == RZ_DRIVER_SLOTS * sizeof(void (*)()),
+              "the driver table is 69 function slots");
+
+// A named driver attribute: a static record owned by the driver.
+struct RzAttribute {
+  const char* name;
+  void (*set)(const char* value);
+  char* (*get)();
+};
+
+constexpr int RZ_MAX_ATTRIBUTES = 100;
+
+// A driver context. The value the API passes around is the address of a
+// static word holding the address of this record (RzContext**).
+struct RzContext {
+  unsigned int caps;
+  void (*createCanvas)(RzCanvasRecord* record, void* data);
+  void (*initTable)(RzCanvasRecord* record);
+  int (*play)(int xmin, int xmax, int ymin, int ymax, void* data);
+  int (*registerCallback)(int kind, void (*function)());
+};
+
+struct RzCanvasRecord {
+  RzDriverTable table;
+  int width, height;
+  double widthMM, heightMM;
+  double xRes, yRes;
+  int bpp;
+  int invertY;
+  int clipMode;
+  int clipXmin, clipXmax, clipYmin, clipYmax;
+  int clipPolyCount, clipPolyCountD;
+  int* clipPoly;
+  double* clipPolyD;
+  long foreground;
+  long background;
+  int backOpacity;
+  int writeMode;
+  int markType;
+  int markSize;
+  int lineStyle;
+  int lineWidth;
+  int interiorStyle;
+  int hatchStyle;
+  int typeface;
+  int fontStyle;
+  int fontSize;
+  int textAlignment;
+  double textOrientation;
+  char nativeFont[RZ_NATIVE_FONT_SIZE];
+  int patternWidth, patternHeight, patternCapacity;
+  long* pattern;
+  int stippleWidth, stippleHeight, stippleCapacity;
+  unsigned char* stipple;
+  int originInUse, originX, originY;
+  int polyMode;
+  int vertexCount;
+  int vertexCapacity, vertexCapacityD;
+  int* vertices;
+  double* verticesD;
+  int useVerticesD;
+  int simFlags;
+  int polySimulated;
+  RzSimulation* sim;
+  int worldModeNoticed;
+  double wdScale, sx, tx, sy, ty;
+  double windowXmin, windowXmax, windowYmin, windowYmax;
+  int viewportXmin, viewportXmax, viewportYmin, viewportYmax;
+  RzVectorFont* vectorFont;
+  RzAttribute* attributes[RZ_MAX_ATTRIBUTES];
+  int attributeCount;
+  void* driverData;
+  RzContext** context;
+  RzCanvas* canvas;
+};
+
+// A saved attribute state: the whole record, with owned copies of the
+// pattern, the stipple and both clip polygons.
+struct RzState {
+  RzCanvasRecord record;
+};
+
+// Driver table and named attributes.
+void rzInitDefaultTable(RzCanvasRecord* record);
+void rzRegisterAttribute(RzCanvasRecord* record, RzAttribute* attribute);
+RzAttribute* rzFindAttribute(RzCanvasRecord* record, const char* name, int* index);
+
+// Hands every attribute and the clip state of the record to its driver's
+// slots (a new canvas's driver, or a driver whose state was rebuilt).
+void rzPushState(RzCanvasRecord* record);
+
+// The active canvas's record, or null.
+RzCanvasRecord* rzActiveRecord();
+
+// Library defaults of the driver table: one no-op per slot shape, one
+// identity per setter shape.
+void rzDefaultNoop();
+void rzDefaultNoop(int, int, long);
+void rzDefaultNoop(int, int, int, int);
+void rzDefaultNoop(int, int*, int);
+void rzDefaultNoop(int, int, int, int, double, double);
+void rzDefaultNoop(int, int, const char*);
+void rzDefaultNoop(int, int, const unsigned char*, const unsigned char*, const unsigned char*, int,
+                   int, int, int, int, int, int, int);
+void rzDefaultNoop(int, int, const unsigned char*, const long*, int, int, int, int, int, int, int,
+                   int);
+void rzDefaultNoop(int, int, int, int, int, int);
+void rzDefaultNoop(int*, int*, int*, int*);
+void rzDefaultNoop(int, int, const unsigned char*);
+void rzDefaultNoop(int, int, const long*);
+void rzDefaultNoop(int*, int*, int*);
+void rzDefaultNoop(char*);
+void rzDefaultNoop(int, const long*, int);
+void rzDefaultNoop(void*, int, int);
+void rzDefaultNoop(void*, int, int, int, int, int, int);
+void rzDefaultNoop(void*);
+void rzDefaultNoop(int);
+int rzDefaultIdentity(int value);
+long rzDefaultIdentity(long value);
+double rzDefaultIdentity(double value);
+void* rzDefaultCreateImage(int w, int h);
+int rzDefaultUpdate();

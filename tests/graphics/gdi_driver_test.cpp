@@ -1,0 +1,308 @@
+// The GDI base driver and the server-image and double-buffer drivers on the
+// platform's GDI: one drawing script compared with the memory RGB driver,
+// the rules of the GDI pixels, and the double buffer under resize.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gdi_canvas.h"
+#include "graphics/imagergb.h"
+#include "graphics/rz.h"
+
+namespace {
+constexpr int W = 64, H = 48;
+
+using Script = std::function<void()>;
+
+// Draws the script on a white canvas of each driver and returns both.
+struct Pair {
+  std::vector<long> memory, gdi;
+};
+
+Pair play(const Script& script) {
+  Pair p;
+  std::vector<unsigned char> r(W * H), g(W * H), b(W * H);
+  char text[128];
+  snprintf(text, sizeof text, "%dx%d %p %p %p", W, H, (void*)r.data(), (void*)g.data(),
+           (void*)b.data());
+  RzCanvas* mem = rzCreateCanvas(rzContextImageRGB(), text);
+  RzCanvas* gdi = rzCreateCanvasf(gditest::context(), "%dx%d", W, H);
+  EXPECT_NE(mem, nullptr);
+  EXPECT_NE(gdi, nullptr);
+  for (RzCanvas* c : {mem, gdi}) {
+    rzActivate(c);
+    rzBackground(0xFFFFFF);
+    rzClear();
+    script();
+    (c == mem ? p.memory : p.gdi) = gditest::pixels(W, H);
+  }
+  rzActivate(nullptr);
+  rzKillCanvas(mem);
+  rzKillCanvas(gdi);
+  return p;
+}
+
+int differences(const Pair& p) {
+  int n = 0;
+  for (size_t i = 0; i < p.memory.size(); i++)
+    n += p.memory[i] != p.gdi[i];
+  return n;
+}
+
+std::string firstDifference(const Pair& p) {
+  for (size_t i = 0; i < p.memory.size(); i++)
+    if (p.memory[i] != p.gdi[i]) {
+      char text[96];
+      snprintf(text, sizeof text, "first at (%d, %d): memory %06lX, gdi %06lX\n", (int)(i % W),
+               (int)(i / W), p.memory[i], p.gdi[i]);
+      return text;
+    }
+  return "";
+}
+
+struct ScriptCase {
+  const char* name;
+  Script script;
+  int tolerance; // pixels that may differ by design
+};
+
+TEST(GdiDriver, DrawsTheScriptOfTheMemoryDriver) {
+  const ScriptCase cases[] = {
+      {"straight lines",
+       [] {
+         rzForeground(0xFF0000);
+         rzLine(2, 3, 60, 3);
+         rzLine(5, 1, 5, 40);
+         rzLine(10, 10, 40, 40);
+         rzLine(50, 5, 20, 35);
+       },
+       0},
+      {"boxes and rectangles",
+       [] {
+         rzForeground(0x00AA00);
+         rzBox(3, 20, 4, 15);
+         rzBox(30, 40, 20, 30);
+         rzForeground(0x0000FF);
+         rzRect(2, 50, 2, 44);
+       },
+       0},
+      {"clipped boxes",
+       [] {
+         rzClipArea(10, 30, 10, 30);
+         rzClip(1);
+         rzForeground(0x123456);
+         rzBox(0, 63, 0, 47);
+       },
+       0},
+      {"sloped lines",
+       [] {
+         rzLine(1, 2, 60, 17);
+         rzLine(3, 45, 20, 1);
+       },
+       2}, // the two walks break ties differently
+      {"arcs", [] { rzArc(32, 24, 30, 20, 0, 360); },
+       8}, // the outlines differ where the ellipse is flattest
+      {"wide lines",
+       [] {
+         rzLineWidth(5);
+         rzLine(5, 24, 58, 24);
+       },
+       70}, // round caps against a plain quadrilateral
+  };
+  for (const ScriptCase& c : cases) {
+    const Pair p = play(c.script);
+    EXPECT_LE(differences(p), c.tolerance)
+        << c.name << "\n"
+        << firstDifference(p) << "memory:\n"
+        << gditest::ascii(p.memory, W, H, 0, 0, W - 1, H - 1) << "gdi:\n"
+        << gditest::ascii(p.gdi, W, H, 0, 0, W - 1, H - 1);
+    int painted = 0;
+    for (long v : p.gdi)
+      painted += v != 0xFFFFFF;
+    EXPECT_GT(painted, 0) << c.name;
+  }
+}
+
+struct Fixture : ::testing::Test {
+  RzCanvas* canvas = nullptr;
+  void SetUp() override {
+    canvas = rzCreateCanvasf(gditest::context(), "%dx%d", 16, 12);
+    ASSERT_NE(canvas, nullptr);
+    rzActivate(canvas);
+    rzBackground(0xFFFFFF);
+    rzClear();
+  }
+  void TearDown() override {
+    rzActivate(nullptr);
+    rzKillCanvas(canvas);
+  }
+  std::string picture() { return gditest::ascii(gditest::pixels(16, 12), 16, 12, 0, 0, 15, 11); }
+};
+
+// Rectangle leaves its right and bottom edges out, and a pen-less one a
+// further pixel: a box and a rectangle outline cover the same pixels.
+TEST_F(Fixture, BoxAndRectangleCoverTheirWholeExtent) {
+  rzBox(1, 4, 1, 3);
+  rzRect(7, 10, 1, 3);
+  EXPECT_EQ(picture(), "................\n"
+                       "................\n"
+                       "................\n"
+                       "................\n"
+                       "................\n"
+                       "................\n"
+                       "................\n"
+                       "................\n"
+                       ".####..####.....\n"
+                       ".####..#..#.....\n"
+                       ".####..####.....\n"
+                       "................\n");
+}
+
+TEST_F(Fixture, LinesSetTheirEndPixelEvenInXorMode) {
+  rzWriteMode(1);
+  rzForeground(0x00FF00);
+  rzLine(1, 1, 6, 1);
+  rzLine(1, 1, 6, 1);
+  // Twice xor gives the white back, but the end pixel is set each time.
+  EXPECT_EQ(picture().substr(10 * 17), "......#.........\n"
+                                       "................\n");
+}
+
+TEST_F(Fixture, HatchedBoxesFollowTheDeviceGrid) {
+  rzHatch(0); // horizontal
+  rzBox(0, 7, 0, 7);
+  const std::string p = picture();
+  int rows = 0;
+  for (int y = 0; y < 8; y++)
+    rows += p.substr((size_t)(11 - y) * 17, 8) == "########";
+  EXPECT_EQ(rows, 1);
+}
+
+TEST_F(Fixture, UserLineStylesAreCutToThirtyLengths) {
+  std::string value(1, (char)40);
+  for (int i = 0; i < 40; i++)
+    value += (char)2;
+  rzSetAttribute("USERLINESTYLE", value.c_str());
+  EXPECT_EQ(rzGetAttribute("USERLINESTYLE")[0], 30);
+  const char dash[] = {2, 4, 2, 0};
+  rzSetAttribute("USERLINESTYLE", dash);
+  const char* back = rzGetAttribute("USERLINESTYLE");
+  EXPECT_EQ(std::string(back, 3), std::string(dash, 3));
+  rzLine(0, 5, 15, 5);
+  EXPECT_EQ(picture().substr(6 * 17, 16), "####..####..####");
+}
+
+TEST_F(Fixture, LongFontDescriptionsAreCutToTheFace) {
+  std::string spec(400, 'A'); // far beyond a face's 32 characters
+  spec += "Arial:BOLD,ITALIC:14";
+  rzNativeFont(spec.c_str());
+  int typeface = 0, style = 0, size = 0;
+  rzGetFont(&typeface, &style, &size);
+  EXPECT_EQ(style, 3);
+  EXPECT_EQ(size, 14);
+  rzNativeFont("Times New Roman, 12 2 -u");
+  rzGetFont(&typeface, &style, &size);
+  EXPECT_EQ(typeface, 2);
+  EXPECT_EQ(style, 2);
+}
+
+TEST_F(Fixture, AKilledActiveCanvasLeavesNoCurrentRecord) {
+  RzCanvas* other = rzCreateCanvasf(gditest::context(), "8x8");
+  rzActivate(other);
+  EXPECT_NE(rzwinGetCurrent(), nullptr);
+  rzKillCanvas(other);
+  EXPECT_EQ(rzwinGetCurrent(), nullptr);
+  rzActivate(canvas);
+}
+
+TEST_F(Fixture, ContextsTakeOnlyDataOfGdiCanvases) {
+  std::vector<unsigned char> r(64), g(64), b(64);
+  char text[128];
+  snprintf(text, sizeof text, "8x8 %p %p %p", (void*)r.data(), (void*)g.data(), (void*)b.data());
+  RzCanvas* mem = rzCreateCanvas(rzContextImageRGB(), text);
+  rzActivate(mem);
+  RzImage* foreign = rzCreateImage(4, 4);
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_EQ(rzCreateCanvas(rzContextImage(), foreign), nullptr);
+  EXPECT_EQ(rzCreateCanvas(rzContextDBuffer(), mem), nullptr);
+  rzKillImage(foreign);
+  rzActivate(canvas);
+  RzImage* own = rzCreateImage(4, 3);
+  RzCanvas* onImage = rzCreateCanvas(rzContextImage(), own);
+  ASSERT_NE(onImage, nullptr);
+  int w = 0, h = 0;
+  rzActivate(onImage);
+  rzGetCanvasSize(&w, &h, nullptr, nullptr);
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(h, 3);
+  rzActivate(nullptr);
+  rzKillCanvas(onImage);
+  rzKillImage(own);
+  rzKillCanvas(mem);
+}
+
+TEST_F(Fixture, DoubleBufferShowsOnlyWhatIsFlushed) {
+  RzCanvas* buffer = rzCreateCanvas(rzContextDBuffer(), canvas);
+  ASSERT_NE(buffer, nullptr);
+  rzActivate(buffer);
+  rzBackground(0xFFFFFF);
+  rzClear();
+  rzForeground(0);
+  rzBox(2, 5, 2, 4);
+  const std::vector<long> back = gditest::pixels(16, 12);
+  rzActivate(canvas);
+  for (long v : gditest::pixels(16, 12))
+    ASSERT_EQ(v, 0xFFFFFF); // nothing shows before the flush
+  rzActivate(buffer);
+  rzFlush();
+  rzActivate(canvas);
+  EXPECT_EQ(gditest::pixels(16, 12), back);
+  rzActivate(nullptr);
+  rzKillCanvas(buffer);
+}
+
+TEST_F(Fixture, DoubleBufferFollowsItsTargetsSizeWithItsState) {
+  RzCanvas* buffer = rzCreateCanvas(rzContextDBuffer(), canvas);
+  ASSERT_NE(buffer, nullptr);
+  rzActivate(buffer);
+  rzForeground(0x00FF00);
+  rzClipArea(1, 6, 1, 6);
+  rzClip(1);
+  gditest::resize(canvas, 20, 15);
+  rzActivate(buffer); // re-activation rebuilds the back image
+  int w = 0, h = 0;
+  rzGetCanvasSize(&w, &h, nullptr, nullptr);
+  EXPECT_EQ(w, 20);
+  EXPECT_EQ(h, 15);
+  rzBackground(0xFFFFFF);
+  rzClear();
+  rzBox(0, 19, 0, 14); // the clip rectangle came along
+  const std::vector<long> px = gditest::pixels(20, 15);
+  int green = 0;
+  for (long v : px)
+    green += v == 0x00FF00;
+  EXPECT_EQ(green, 36);
+  rzFlush();
+  rzActivate(canvas);
+  EXPECT_EQ(gditest::pixels(20, 15), px);
+  rzActivate(nullptr);
+  rzKillCanvas(buffer);
+}
+
+TEST(GdiDriver, AlternativeContextsReplaceTheBuiltInOnes) {
+  RzContext** builtIn = rzContextDBuffer();
+  RzContext** mine[8] = {};
+  mine[2] = gditest::context();
+  rzwinSetAltContexts(mine);
+  EXPECT_EQ(rzContextDBuffer(), builtIn); // not enabled yet
+  EXPECT_EQ(rzwinUseAltContexts(1), 0);
+  EXPECT_EQ(rzContextDBuffer(), gditest::context());
+  EXPECT_EQ(rzContextImage() != gditest::context(), true); // entry 1 is null
+  EXPECT_EQ(rzwinGetAltContext(8), nullptr);
+  rzwinUseAltContexts(0);
+  EXPECT_EQ(rzContextDBuffer(), builtIn);
+}
+} // namespace
