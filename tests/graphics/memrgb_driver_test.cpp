@@ -1,6 +1,7 @@
 // The memory RGB driver: creation strings, planes and attributes, write
 // modes, clipping, span hooks, image puts with zoom, read-back, server
 // images and scrolling.
+#include "platform/testing.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -330,6 +331,11 @@ TEST_F(MemRgb, WholeCanvasScrollKeepsUncoveredColumns) {
 }
 
 TEST_F(MemRgb, TextWithoutFontDrawsNothing) {
+  // The default font's Windows file name would otherwise stand for a Liberation font.
+  struct NoCoreFonts {
+    NoCoreFonts() { bvTestCoreFontFiles(false); }
+    ~NoCoreFonts() { bvTestCoreFontFiles(true); }
+  } no_core_fonts;
   open(20, 20);
   rzBackOpacity(0);
   rzText(2, 5, "abc");
