@@ -227,15 +227,17 @@ double offsetFromProjection(const LineModel* model, const Homography& H, int L,
 // Measures every line in view; fits a homography to the found lines'
 // pairs, leaving out, one at a time, a line that the others contradict.
 int measureAll(const LineModel* model, const Homography& H, double band, double threshold,
-               LineFit* fits, Homography* fitted, int* inView) {
+               LineFit* fits, Homography* fitted, int* inView, int* inViewMask) {
   const int N = model->lineCount;
   Projected proj[MODEL_MAX_LINES];
   projectModel(model, H, proj);
   *inView = 0;
+  *inViewMask = 0;
   for (int L = 0; L < N; ++L) {
     fits[L] = LineFit{};
     if (!proj[L].inView) continue;
     ++*inView;
+    *inViewMask |= 1 << L;
     fits[L] = measureLine(model, proj, L, band, threshold);
   }
   for (int round = 0; round < 3; ++round) {
@@ -319,15 +321,16 @@ int trackFromProjection(const LineModel* model, const Homography& predicted, int
   const double thr = 16.0 * (threshold < 1 ? 1 : threshold);
   LineFit fits[MODEL_MAX_LINES];
   Homography first, final;
-  int inView = 0;
-  const bool moved = measureAll(model, predicted, firstBand, thr, fits, &first, &inView);
+  int inView = 0, inViewMask = 0;
+  const bool moved =
+      measureAll(model, predicted, firstBand, thr, fits, &first, &inView, &inViewMask);
   if (!moved) {
     for (int L = 0; L < N; ++L)
       lines[L].flag = 0;
     if (out) out->inView = inView;
     return 0;
   }
-  if (!measureAll(model, first, secondBand, thr, fits, &final, &inView)) {
+  if (!measureAll(model, first, secondBand, thr, fits, &final, &inView, &inViewMask)) {
     for (int L = 0; L < N; ++L)
       lines[L].flag = 0;
     if (out) out->inView = inView;
@@ -348,6 +351,7 @@ int trackFromProjection(const LineModel* model, const Homography& predicted, int
   Point img[VISION_MAX_POINTS], mdl[VISION_MAX_POINTS];
   r.pairs = pairPoints(lines, model, img, mdl);
   r.inView = inView;
+  r.inViewMask = inViewMask;
   r.rms = r.found ? float(std::sqrt(ss / r.found)) : 0;
   r.H = final;
   r.accepted = r.pairs >= 8 && r.found > 4 &&
