@@ -12,7 +12,7 @@
 
 namespace {
 
-enum { MAX_FAMILY = 10, MAX_VALUES = MODEL_MAX_LINES, KEEP_1D = 12, MAX_CANDIDATES = 2 * 144 };
+enum { MAX_FAMILY = 10, MAX_VALUES = MODEL_MAX_LINES, KEEP_1D = 16, MAX_CANDIDATES = 2 * 256 };
 
 const double minLength = 15;    // px: shorter segments take no part in the guess
 const double positionTol = 3;   // px along a transversal

@@ -239,7 +239,7 @@ void calibrate() {
 } // namespace
 
 const int acquireGuessChecks = 4;
-const long acquireSearchNodes = 40000;
+const long acquireSearchNodes = 30000;
 
 void acquirePattern(int threshold) {
   if (acquireByGuess(threshold)) {
