@@ -12,7 +12,13 @@
 
 namespace {
 
-enum { MAX_FAMILY = 10, MAX_VALUES = MODEL_MAX_LINES, KEEP_1D = 16, MAX_CANDIDATES = 2 * 256 };
+enum {
+  MAX_FAMILY = 10,
+  MAX_VALUES = MODEL_MAX_LINES,
+  KEEP_1D = 16,
+  MAX_CANDIDATES = 2 * 256 + 64,
+  PAIR_LABELLINGS = 6 * MODEL_MAX_LINES * (MODEL_MAX_LINES - 1)
+};
 
 const double minLength = 15;    // px: shorter segments take no part in the guess
 const double positionTol = 3;   // px along a transversal
@@ -413,48 +419,91 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
 
   Candidate cands[MAX_CANDIDATES];
   int nc = 0;
+  // The homography of two families' labellings, kept when the segments
+  // cover enough of the model it projects.
+  auto tryPair = [&](int clsA, const Labels1D& la, const Labels1D& lb) {
+    const int clsB = 1 - clsA;
+    if (nc >= MAX_CANDIDATES) return;
+    Point img[MAX_FAMILY * MAX_FAMILY], mdl[MAX_FAMILY * MAX_FAMILY];
+    int np = 0;
+    for (int s = 0; s < A.m; ++s) {
+      if (la.value[s] < 0) continue;
+      for (int r = 0; r < B.m; ++r) {
+        if (lb.value[r] < 0) continue;
+        float x, y;
+        if (!lineIntersection(A.rep[s], B.rep[r], &x, &y)) continue;
+        const double va = values[clsA][la.value[s]], vb = values[clsB][lb.value[r]];
+        img[np] = Point{x, y, 1};
+        mdl[np] = clsA == 0 ? Point{float(vb), float(va), 1} : Point{float(va), float(vb), 1};
+        ++np;
+      }
+    }
+    if (np < 4) return;
+    Candidate c{};
+    if (!fitHomography(&c.H, np, mdl, img)) return;
+    // Once more without the pairs the first fit leaves far off: an
+    // intersection far from both pieces carries their direction's error.
+    int kept = 0;
+    for (int e = 0; e < np; ++e) {
+      double u, v, w;
+      if (projectPoint(c.H, mdl[e].x, mdl[e].y, &u, &v, &w) &&
+          std::hypot(u - img[e].x, v - img[e].y) < 3)
+        img[kept] = img[e], mdl[kept] = mdl[e], ++kept;
+    }
+    if (kept >= 6 && kept < np && !fitHomography(&c.H, kept, mdl, img)) return;
+    for (float h : c.H.h)
+      if (!std::isfinite(h)) return;
+    c.support = placementSupport(model, c.H, segs, n, &c.supported);
+    if (!(c.support >= 0.4) || c.supported < 4) return;
+    cands[nc++] = c;
+  };
+  // Labellings of two positions of a family, its four heaviest only: a
+  // family of which only two lines show (the frame of a far pattern) is
+  // fixed by the other family's map and those two.
+  auto pairLabellings = [&](const Family& f, int k, Labels1D* out) {
+    int heavy[MAX_FAMILY];
+    for (int s = 0; s < f.m; ++s)
+      heavy[s] = s;
+    std::stable_sort(heavy, heavy + f.m, [&](int a, int b) { return f.w[a] > f.w[b]; });
+    const int nh = f.m < 4 ? f.m : 4;
+    int count = 0;
+    for (int a = 0; a < nh; ++a)
+      for (int b = 0; b < nh; ++b) {
+        if (heavy[a] >= heavy[b]) continue;
+        for (int p = 0; p < k; ++p)
+          for (int q = 0; q < k; ++q) {
+            if (p == q || count >= PAIR_LABELLINGS) continue;
+            Labels1D l{};
+            for (int s = 0; s < f.m; ++s)
+              l.value[s] = -1;
+            l.value[heavy[a]] = p, l.value[heavy[b]] = q;
+            l.matched = 2;
+            out[count++] = l;
+          }
+      }
+    return count;
+  };
+  static Labels1D pairs[PAIR_LABELLINGS];
   for (int clsA = 0; clsA < 2; ++clsA) {
     const int clsB = 1 - clsA;
     Labels1D la[KEEP_1D], lb[KEEP_1D];
     const int ka = match1D(A, values[clsA], nv[clsA], la);
     const int kb = match1D(B, values[clsB], nv[clsB], lb);
     for (int i = 0; i < ka; ++i)
-      for (int j = 0; j < kb && nc < MAX_CANDIDATES; ++j) {
-        Point img[MAX_FAMILY * MAX_FAMILY], mdl[MAX_FAMILY * MAX_FAMILY];
-        int np = 0;
-        for (int s = 0; s < A.m; ++s) {
-          if (la[i].value[s] < 0) continue;
-          for (int r = 0; r < B.m; ++r) {
-            if (lb[j].value[r] < 0) continue;
-            float x, y;
-            if (!lineIntersection(A.rep[s], B.rep[r], &x, &y)) continue;
-            const double va = values[clsA][la[i].value[s]], vb = values[clsB][lb[j].value[r]];
-            img[np] = Point{x, y, 1};
-            mdl[np] = clsA == 0 ? Point{float(vb), float(va), 1} : Point{float(va), float(vb), 1};
-            ++np;
-          }
-        }
-        if (np < 4) continue;
-        Candidate c{};
-        if (!fitHomography(&c.H, np, mdl, img)) continue;
-        // Once more without the pairs the first fit leaves far off: an
-        // intersection far from both pieces carries their direction's error.
-        int kept = 0;
-        for (int e = 0; e < np; ++e) {
-          double u, v, w;
-          if (projectPoint(c.H, mdl[e].x, mdl[e].y, &u, &v, &w) &&
-              std::hypot(u - img[e].x, v - img[e].y) < 3)
-            img[kept] = img[e], mdl[kept] = mdl[e], ++kept;
-        }
-        if (kept >= 6 && kept < np && !fitHomography(&c.H, kept, mdl, img)) continue;
-        bool finite = true;
-        for (float h : c.H.h)
-          finite = finite && std::isfinite(h);
-        if (!finite) continue;
-        c.support = placementSupport(model, c.H, segs, n, &c.supported);
-        if (!(c.support >= 0.4) || c.supported < 4) continue;
-        cands[nc++] = c;
-      }
+      for (int j = 0; j < kb; ++j)
+        tryPair(clsA, la[i], lb[j]);
+    if (ka > 0 && la[0].matched >= 5) {
+      const int np = pairLabellings(B, nv[clsB], pairs);
+      for (int i = 0; i < ka && i < 2; ++i)
+        for (int j = 0; j < np; ++j)
+          tryPair(clsA, la[i], pairs[j]);
+    }
+    if (kb > 0 && lb[0].matched >= 5) {
+      const int np = pairLabellings(A, nv[clsA], pairs);
+      for (int j = 0; j < kb && j < 2; ++j)
+        for (int i = 0; i < np; ++i)
+          tryPair(clsA, pairs[i], lb[j]);
+    }
   }
   std::stable_sort(cands, cands + nc, [](const Candidate& a, const Candidate& b) {
     if (a.supported != b.supported) return a.supported > b.supported;

@@ -23,8 +23,10 @@ enum { MAX_SAMPLES = 1024 };
 
 // Bands (half-widths in px) of the two passes: the first catches the motion
 // since the last frame, the second measures around the homography of the
-// first. Lines shorter than trackMinLength in view are not measured.
+// first. Lines shorter than minLength in view, or with fewer than
+// minSamples places clear of crossing lines, are not measured.
 const float firstBand = 6.0f, secondBand = 2.5f, minLength = 20.0f;
+const int minSamples = 8;
 
 struct Projected {
   bool front;            // both ends in front of the camera
@@ -112,6 +114,7 @@ bool laplacianAt(double x, double y, double* out) {
 
 struct LineFit {
   bool ok;
+  int samples; // places along the line clear of crossing lines
   Segment seg;
   double nx, ny, c; // the fitted line: nx x + ny y + c = 0, unit normal
 };
@@ -163,7 +166,8 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     qx[n] = sx + o * nx, qy[n] = sy + o * ny;
     ++n;
   }
-  if (n < 8 || 2 * n < samples) return fit;
+  fit.samples = samples;
+  if (n < minSamples || 2 * n < samples) return fit;
   for (int i = 0; i < n; ++i)
     used[i] = true;
   double cx = 0, cy = 0, lnx = nx, lny = ny;
@@ -236,9 +240,12 @@ int measureAll(const LineModel* model, const Homography& H, double band, double 
   for (int L = 0; L < N; ++L) {
     fits[L] = LineFit{};
     if (!proj[L].inView) continue;
+    fits[L] = measureLine(model, proj, L, band, threshold);
+    // A short line between close crossings (a far pattern) leaves too few
+    // places to measure: it can neither confirm nor refute the placement.
+    if (fits[L].samples < minSamples) continue;
     ++*inView;
     *inViewMask |= 1 << L;
-    fits[L] = measureLine(model, proj, L, band, threshold);
   }
   for (int round = 0; round < 3; ++round) {
     Segment lines[MODEL_MAX_LINES];
