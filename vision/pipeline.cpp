@@ -239,7 +239,7 @@ void calibrate() {
 } // namespace
 
 const int acquireGuessChecks = 4;
-const long acquireSearchNodes = 30000;
+const long acquireSearchNodes = 20000;
 
 void acquirePattern(int threshold) {
   if (acquireByGuess(threshold)) {
