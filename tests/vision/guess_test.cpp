@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "scenes.h"
@@ -206,6 +207,27 @@ TEST_F(Guess, TheDeskAloneIsNotTakenForThePattern) {
     const scenes::Frame f = scenes::render({420, 30, 0, 0, 520, 900, 900}, seed);
     const Acquired a = acquire(f);
     EXPECT_EQ(0, a.lines);
+  }
+}
+
+TEST_F(Guess, RandomSegmentsGiveFinitePlacementsOrNone) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> coord(-400, 700);
+  std::uniform_int_distribution<int> count(0, 80);
+  for (int round = 0; round < 150; ++round) {
+    std::vector<Segment> s(size_t(count(rng)));
+    for (size_t k = 0; k < s.size(); ++k) {
+      s[k] = {coord(rng), coord(rng), coord(rng), coord(rng), 1};
+      if (k % 7 == 3) s[k].x2 = s[k].x1, s[k].y2 = s[k].y1; // no length
+      if (k % 11 == 5) s[k].y2 = s[k].y1 + 0.001f;          // almost flat
+    }
+    Homography H[GUESS_MAX_PLACEMENTS];
+    const int n = guessPlacements(vision.lineModel, s.data(), int(s.size()), H, 3);
+    ASSERT_GE(n, 0);
+    ASSERT_LE(n, 3);
+    for (int c = 0; c < n; ++c)
+      for (float h : H[c].h)
+        EXPECT_TRUE(std::isfinite(h)) << round;
   }
 }
 
