@@ -13,7 +13,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/capture_testing.h"
 #include "platform/comdlg/frame.h"
+
+// The ids tests find the frames' windows by.
+static_assert(static_cast<int>(BV_SETTINGS_STATUS_ID) == static_cast<int>(BV_SETTINGS_TEST_STATUS));
+static_assert(static_cast<int>(BV_SETTINGS_ROW_ID) == static_cast<int>(BV_SETTINGS_TEST_ROW));
+static_assert(static_cast<int>(BV_SETTINGS_FORMAT_ID) ==
+              static_cast<int>(BV_SETTINGS_TEST_FORMATS));
+static_assert(static_cast<int>(BV_SETTINGS_SIZE_ID) == static_cast<int>(BV_SETTINGS_TEST_SIZES));
 
 namespace {
 

@@ -221,6 +221,38 @@ TEST_F(V4l2Settings, ARefusedControlSaysSoAndShowsWhatTheDeviceKept) {
   bvCaptureReleaseDevice(d);
 }
 
+TEST_F(V4l2Settings, ValuesTheDeviceChangesByItselfAreShown) {
+  BvCaptureDevice* d = bind();
+  ASSERT_TRUE(d);
+  steps = {
+      [&](HWND) {
+        withCamera([](Camera& c) { return c.find(V4L2_CID_BRIGHTNESS)->value = 90; });
+        bvTestAdvanceClock(600);
+      },
+      [&](HWND f) {
+        EXPECT_EQ("90", text(part(f, "Brightness", 2)));
+        EXPECT_EQ(90, sliderPos(part(f, "Brightness", 1)));
+        // A value being typed is left alone.
+        HWND v = part(f, "Contrast", 2);
+        SetFocus(v);
+        SendMessageA(v, EM_SETSEL, 0, -1);
+        bvTestKeyPress('3');
+        withCamera([](Camera& c) { return c.find(V4L2_CID_CONTRAST)->value = 95; });
+        bvTestAdvanceClock(600);
+      },
+      [&](HWND f) {
+        EXPECT_EQ("3", text(part(f, "Contrast", 2)));
+        EXPECT_EQ(19, sliderPos(part(f, "Contrast", 1)));
+        click(GetDlgItem(f, IDOK)); // OK takes the typed value
+      },
+  };
+  EXPECT_EQ(1, bvCaptureShowPropertyFrame(d, BV_PAGES_SOURCE, owner, 30, 30, "Source"));
+  EXPECT_EQ(3u, next);
+  EXPECT_EQ(5, valueOf(V4L2_CID_CONTRAST));
+  EXPECT_TRUE(sets().size() == 1u);
+  bvCaptureReleaseDevice(d);
+}
+
 TEST_F(V4l2Settings, CancelPutsBackWhatWasChanged) {
   BvCaptureDevice* d = bind();
   ASSERT_TRUE(d);
