@@ -476,7 +476,16 @@ TEST_F(Capture, DestroyWhileLive) {
   zqCaptureDestroy(nullptr);
 }
 
-TEST_F(Capture, VirtualCameraHasNoDialogs) {
+TEST_F(Capture, VirtualCameraListsItsOwnSettingsPages) {
+  ZqCapture* c = connected();
+  ASSERT_NE(nullptr, c);
+  ASSERT_EQ(2, zqCaptureDialogCount(c));
+  EXPECT_STREQ("Format...", zqCaptureDialogName(c, 0));
+  EXPECT_STREQ("Source...", zqCaptureDialogName(c, 1));
+}
+
+TEST_F(Capture, ACameraWithoutDialogsListsNone) {
+  bvVirtualCameraSetDialogs(0, 0, 0, 0, 0, -1);
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   EXPECT_EQ(0, zqCaptureDialogCount(c));
