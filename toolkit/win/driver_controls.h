@@ -22,6 +22,18 @@ void vokwinButtonMouse(HWND window, UINT message, WPARAM wp, LPARAM lp, VokEleme
 void vokwinFrameClip(VokElement* element, HRGN region, int x, int y);
 int vokwinToggleIsInactive(VokElement* element);
 // Images and owner-drawn controls (images.cpp).
+// The native handle of a mapped image: palette indices as a 4- or 8-bit
+// DIB (rows bottom-up) and a transparency mask (rows top-down, 16-bit
+// aligned, 1 for a transparent pixel).
+struct VokNativeImage {
+  BITMAPINFO* info; // the 40-byte header and `colours` palette entries
+  unsigned char* pixels;
+  unsigned char* mask;
+  int bits;    // 4 or 8
+  int colours; // palette entries
+  int stride;  // bytes of a pixel row
+  int maskStride;
+};
 void vokwinMapImage(VokElement* image);
 void vokwinDestroyImage(VokElement* image);
 void vokwinDrawButton(VokElement* element, DRAWITEMSTRUCT* item);

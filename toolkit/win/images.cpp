@@ -10,16 +10,6 @@
 
 #include "toolkit/win/driver.h"
 
-struct VokNativeImage {
-  BITMAPINFO* info; // header and n palette entries
-  unsigned char* pixels;
-  unsigned char* mask;
-  int bits;    // 4 or 8
-  int colours; // n
-  int stride;  // bytes of a pixel row
-  int maskStride;
-};
-
 namespace {
 
 const unsigned char kDefaults[16][3] = {
@@ -104,7 +94,7 @@ void vokwinMapImage(VokElement* image) {
   const auto* indices = static_cast<const unsigned char*>(image->data);
   if (w <= 0 || h <= 0 || w > 65536 || h > 65536 || !indices) return;
   // The element's own copy must hold every pixel it claims.
-  if (image->dataSize && image->dataSize < static_cast<size_t>(w) * static_cast<size_t>(h)) return;
+  if (image->dataSize < static_cast<size_t>(w) * static_cast<size_t>(h)) return;
   int n = paletteSize(image);
   auto* r = static_cast<VokNativeImage*>(calloc(1, sizeof(VokNativeImage)));
   if (!r) return;
