@@ -6,6 +6,7 @@
 
 #include "toolkit/vok_driver.h"
 #include "toolkit/win/driver.h"
+#include "toolkit/win/predefined_common.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ void driverStart(void) {
   publishCopy("COMPUTERNAME", vokwinComputerName());
   publishCopy("USERNAME", vokwinUserName());
   VokSetGlobal("WIN_DEFAULTFONT", "MS Sans Serif::8");
+  vokwinFileDialogRegister();
+  vokwinTimerRegister();
   int index = vokwinWindowsMajor() < 4 ? COLOR_WINDOW : COLOR_BTNFACE;
   snprintf(dlgBgIndex, sizeof dlgBgIndex, "%d", index);
   DWORD c = GetSysColor(index);
@@ -56,6 +59,8 @@ void driverStart(void) {
 
 void driverStop(void) {
   vokwinScratch(-1);
+  vokwinTimerWindowDestroy();
+  vokListActionReset();
   vokwinWindowMapFree();
   vokwinReleaseAll();
   vokwinUtilInit();
