@@ -180,16 +180,19 @@ int vokwinFileDialogPopup(VokElement* e, int x, int y) {
   vokwinMessageBoxEnd();
 
   if (ok) {
-    if (fileExists(file)) {
+    size_t first = strnlen(file, kFileBuffer);
+    bool several = multiple && first + 1 < kFileBuffer && file[first + 1] != '\0' &&
+                   ofn.nFileOffset > 0 && file[ofn.nFileOffset - 1] == '\0';
+    // Several names start with their folder: the first file is what is tested.
+    std::string tested = several ? std::string(file) + "/" + (file + first + 1) : std::string(file);
+    if (fileExists(tested.c_str())) {
       VokSetAttributeCopy(e, "FILEEXIST", "YES");
       VokSetAttributeCopy(e, "STATUS", "0");
     } else {
       VokSetAttributeCopy(e, "FILEEXIST", "NO");
       VokSetAttributeCopy(e, "STATUS", "1");
     }
-    size_t first = strnlen(file, kFileBuffer);
-    if (multiple && first + 1 < kFileBuffer && file[first + 1] != '\0' &&
-        ofn.nFileOffset > 0 && file[ofn.nFileOffset - 1] == '\0') {
+    if (several) {
       VokSetAttributeCopy(e, "VALUE", joinedNames(file, kFileBuffer).c_str());
     } else {
       VokSetAttributeCopy(e, "VALUE", file);

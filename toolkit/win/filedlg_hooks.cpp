@@ -28,8 +28,8 @@ int fileCb(VokElement* e, char* file, const char* status) {
 // The dialog's current path when it fits and names no folder.
 bool currentFile(HWND hook, char* path) {
   path[0] = '\0';
-  LRESULT need = SendMessageA(GetParent(hook), CDM_GETFILEPATH, kPathLimit,
-                              reinterpret_cast<LPARAM>(path));
+  LRESULT need =
+      SendMessageA(GetParent(hook), CDM_GETFILEPATH, kPathLimit, reinterpret_cast<LPARAM>(path));
   if (need <= 0 || need > kPathLimit) return false;
   std::error_code ec;
   return path[0] && !std::filesystem::is_directory(path, ec);

@@ -43,12 +43,12 @@ int VokListDialog(int kind, const char* title, int count, const char** items, in
   snprintf(name, sizeof name, "%d", count + 1);
   VokSetAttribute(list, name, nullptr);
 
-  VokElement* ok = vokDialogButton(vokDialogOkText(), "vok_cb_ok", vokFn(&vokDialogOk),
-                                   "VokListOkButton");
+  VokElement* ok =
+      vokDialogButton(vokDialogOkText(), "vok_cb_ok", vokFn(&vokDialogOk), "VokListOkButton");
   VokElement* cancel = vokDialogButton(vokDialogCancelText(), "vok_cb_cancela",
                                        vokFn(&vokDialogCancel), "VokListCancelButton");
-  VokElement* dialog =
-      dialogAround(VokCreateVbox(list, vokDialogSmallFill(), vokDialogButtonRow(ok, cancel), nullptr));
+  VokElement* dialog = dialogAround(
+      VokCreateVbox(list, vokDialogSmallFill(), vokDialogButtonRow(ok, cancel), nullptr));
   if (!dialog) {
     VokDestroy(list);
     return -1;
@@ -100,9 +100,8 @@ int VokAlarm(const char* title, const char* message, const char* button1, const 
     if (last) end = text.size();
     if (!last || end > start) {
       std::string line = text.substr(start, end - start);
-      VokAppendChild(lines,
-                     VokCreateHbox(VokCreateFill(), VokCreateLabel(line.c_str()), VokCreateFill(),
-                                   nullptr));
+      VokAppendChild(lines, VokCreateHbox(VokCreateFill(), VokCreateLabel(line.c_str()),
+                                          VokCreateFill(), nullptr));
     }
     if (last) break;
     start = end + 1;
@@ -129,8 +128,8 @@ int VokAlarm(const char* title, const char* message, const char* button1, const 
   }
   if (row) VokAppendChild(row, VokCreateFill());
 
-  VokElement* dialog = dialogAround(VokCreateVbox(vokDialogSmallFill(), lines,
-                                                  vokDialogSmallFill(), row, nullptr));
+  VokElement* dialog =
+      dialogAround(VokCreateVbox(vokDialogSmallFill(), lines, vokDialogSmallFill(), row, nullptr));
   if (!dialog) {
     VokDestroy(lines);
     VokDestroy(row);
@@ -180,8 +179,8 @@ int VokDataEntry(int count, int* maxLengths, int* widths, const char* title, con
     }
     VokAppendChild(entries, row);
   }
-  VokElement* ok = vokDialogButton(vokDialogOkText(), "vok_cb_ok", vokFn(&vokDialogOk),
-                                   "vokDataEntryOkButton");
+  VokElement* ok =
+      vokDialogButton(vokDialogOkText(), "vok_cb_ok", vokFn(&vokDialogOk), "vokDataEntryOkButton");
   VokElement* cancel = vokDialogButton(vokDialogCancelText(), "vok_cb_cancel",
                                        vokFn(&vokDialogCancel), "vokDataEntryCancelButton");
   VokElement* dialog = dialogAround(VokCreateVbox(VokCreateFrame(entries), vokDialogSmallFill(),
@@ -190,8 +189,7 @@ int VokDataEntry(int count, int* maxLengths, int* widths, const char* title, con
     VokDestroy(entries);
     return -2;
   }
-  vokDialogStandardAttributes(dialog, title, "vokDataEntryOkButton", "vokDataEntryCancelButton",
-                              0);
+  vokDialogStandardAttributes(dialog, title, "vokDataEntryOkButton", "vokDataEntryCancelButton", 0);
   VokPopup(dialog, -1, -1);
   for (int i = 0; i < count && values; ++i) {
     VokElement* t = texts[static_cast<size_t>(i)];
@@ -238,12 +236,12 @@ int VokGetText(const char* title, char* text, size_t capacity) {
   std::string initial = text ? std::string(text, strnlen(text, capacity)) : std::string();
   VokSetAttributeCopy(edit, "VALUE", initial.c_str());
   VokSetAttribute(edit, "FONT", "COURIER_NORMAL_12");
-  VokElement* ok = vokDialogButton(vokDialogOkText(), "vok_cb_ok", vokFn(&vokDialogOk),
-                                   "VokGetTextOkButton");
+  VokElement* ok =
+      vokDialogButton(vokDialogOkText(), "vok_cb_ok", vokFn(&vokDialogOk), "VokGetTextOkButton");
   VokElement* cancel = vokDialogButton(vokDialogCancelText(), "vok_cb_cancela",
                                        vokFn(&vokDialogCancel), "VokGetTextCancelButton");
-  VokElement* dialog =
-      dialogAround(VokCreateVbox(edit, vokDialogSmallFill(), vokDialogButtonRow(ok, cancel), nullptr));
+  VokElement* dialog = dialogAround(
+      VokCreateVbox(edit, vokDialogSmallFill(), vokDialogButtonRow(ok, cancel), nullptr));
   if (!dialog) {
     VokDestroy(edit);
     return 0;

@@ -133,8 +133,8 @@ void vokwinTimerRegister(void) {
   hidden = CreateWindowExA(0, "BUTTON", "dummy", WS_DISABLED, 0, 0, 0, 0, nullptr, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
   if (hidden)
-    buttonProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-        hidden, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&hiddenProc)));
+    buttonProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hidden, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&hiddenProc)));
 }
 
 VokElement* VokCreateTimer(void) {
