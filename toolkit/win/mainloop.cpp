@@ -172,12 +172,13 @@ int VokLoopStep(int mode) {
   const char* lock = VokGetGlobal("LOCKLOOP");
   if (lock && strcmp(lock, "YES") == 0) {
     // Nothing is shown, but the loop must go on: wait for the next message
-    // rather than spin.
+    // rather than spin. A step that may not wait has handled nothing, so
+    // VokFlushEvents ends here instead of spinning for ever.
     if (mode == 0) {
       WaitMessage();
       return 1;
     }
-    return 1;
+    return mode == 1 ? 0 : 1;
   }
   return 2;
 }
