@@ -317,3 +317,53 @@ TEST_F(ShownTest, NullElements) {
 }
 
 } // namespace
+
+namespace {
+
+// A callback that ends its popup and then flushes the queue must not take
+// the quit from the popup's loop: the popup ends, the main loop goes on.
+int hideThenFlush(VokElement* button) {
+  VokHide(VokDialogOf(button));
+  drv_test::note(std::string("flush ") + std::to_string(VokFlushEvents()));
+  return VOK_DEFAULT;
+}
+VokElement* flushPopup = nullptr;
+int openFlushPopup(VokElement*) {
+  VokPopup(flushPopup, -1, -1);
+  drv_test::note("popup returned");
+  return VOK_DEFAULT;
+}
+int flushSteps = 0;
+int flushIdle() {
+  ++flushSteps;
+  if (flushSteps == 3) {
+    POINT p{4, 4};
+    ClientToScreen(vokwinWindowOf(VokFindByName("flushbutton")), &p);
+    bvTestMouseClick(p.x, p.y);
+  }
+  // Nothing else ends a popup that missed its quit.
+  return flushSteps > 500 || !vokwinModalActive() ? VOK_CLOSE : VOK_DEFAULT;
+}
+
+TEST_F(DriverTest, AFlushInsideALoopLeavesTheLoopItsQuit) {
+  VokRegisterFunction("hideflush", vokFn(&hideThenFlush));
+  VokRegisterFunction("openflush", vokFn(&openFlushPopup));
+  VokElement* b = VokCreateButton("inner", "hideflush");
+  VokSetName("flushbutton", b);
+  flushPopup = keep(VokCreateDialog(b));
+  VokElement* opener = VokCreateButton("open", "openflush");
+  VokElement* main = keep(VokCreateDialog(opener));
+  ASSERT_EQ(VokShow(main), 0);
+  POINT p = at(opener);
+  bvTestMouseClick(p.x, p.y);
+  flushSteps = 0;
+  VokRegisterFunction("vok-idle", vokFn(&flushIdle));
+  EXPECT_EQ(VokMainLoop(), 0);
+  VokRegisterFunction("vok-idle", nullptr);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"flush 2", "popup returned"}));
+  EXPECT_LT(flushSteps, 500) << "the popup's loop ended by its quit";
+  EXPECT_TRUE(IsWindowVisible(win(main)));
+  VokHide(main);
+}
+
+} // namespace
