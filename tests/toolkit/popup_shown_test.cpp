@@ -367,3 +367,47 @@ TEST_F(DriverTest, AFlushInsideALoopLeavesTheLoopItsQuit) {
 }
 
 } // namespace
+
+namespace {
+
+// A popup menu opens at the mouse pointer for (-5, -5) and the chosen
+// item's ACTION gets 1 for a checked item.
+WNDPROC savedProc = nullptr;
+HMENU trackedMenu = nullptr;
+RECT firstItem{};
+LRESULT CALLBACK chooseWhenIdle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  RECT r;
+  if (msg == WM_ENTERIDLE && trackedMenu && GetMenuItemRect(nullptr, trackedMenu, 1, &r)) {
+    GetMenuItemRect(nullptr, trackedMenu, 0, &firstItem);
+    trackedMenu = nullptr;
+    bvTestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    bvTestMouseClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  return CallWindowProcA(savedProc, hwnd, msg, wp, lp);
+}
+
+TEST_F(DriverTest, PopupMenuAtTheMouseCallsTheChosenItem) {
+  VokElement* d = keep(VokCreateDialog(VokCreateLabel("owner")));
+  ASSERT_EQ(VokShow(d), 0);
+  VokFlushEvents();
+  VokElement* plain = VokCreateItem("Plain", "toggled");
+  VokElement* checked = VokCreateItem("Checked", "toggled");
+  VokSetName("checked", checked);
+  VokSetAttribute(checked, "VALUE", "ON");
+  VokElement* menu = keep(VokCreateMenu(plain, checked, nullptr));
+  ASSERT_NE(vokwinCreatePopupMenu(menu), nullptr);
+  trackedMenu = static_cast<HMENU>(menu->native);
+  savedProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(win(d), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&chooseWhenIdle)));
+  bvTestMouseMove(400, 300);
+  EXPECT_EQ(VokPopup(menu, -5, -5), 0);
+  SetWindowLongPtrA(win(d), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(savedProc));
+  EXPECT_EQ(trackedMenu, nullptr) << "the menu was shown";
+  // The first item lies just inside the menu's frame, whose corner is the pointer.
+  EXPECT_TRUE(firstItem.left >= 400 && firstItem.left < 410) << firstItem.left;
+  EXPECT_TRUE(firstItem.top >= 300 && firstItem.top < 310) << firstItem.top;
+  EXPECT_EQ(calls(), (std::vector<std::string>{"action checked 1"}));
+  VokHide(d);
+}
+
+} // namespace
