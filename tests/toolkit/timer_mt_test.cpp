@@ -1,4 +1,7 @@
-// A 20 ms timer on the real clock, started and stopped by another thread
+// Timers and other threads: RUN asked for on another thread is carried out
+// on the toolkit's thread (on the fake clock), a request outliving its timer
+// does nothing, a tick's close ends a waiting loop woken by another thread;
+// and a 20 ms timer on the real clock, started and stopped by another thread
 // while the toolkit's loop runs an idle function: its ticks come on the
 // toolkit's thread, and their mean period stays within 2 ms of 20 ms.
 // The figures of lateness under load are measured in bench/toolkit.
@@ -21,7 +24,7 @@ std::thread::id toolkitThread;
 std::atomic<int> tickCount{0};
 std::atomic<bool> finished{false};
 
-int onTick(VokElement*) {
+int onRealTick(VokElement*) {
   if (std::this_thread::get_id() != toolkitThread) wrongThread = true;
   tickTimes.push_back(Clock::now());
   ++tickCount;
@@ -34,6 +37,91 @@ int idle() {
   return VOK_DEFAULT;
 }
 
+std::atomic<int> ticks{0};
+VokElement* lastTicked = nullptr;
+int tickClosesAt = 0;
+
+int onTick(VokElement* timer) {
+  ++ticks;
+  lastTicked = timer;
+  return tickClosesAt && ticks >= tickClosesAt ? VOK_CLOSE : VOK_DEFAULT;
+}
+
+class TimerTest : public DriverTest {
+protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    ticks = 0;
+    lastTicked = nullptr;
+    tickClosesAt = 0;
+    VokRegisterFunction("tick", vokFn(&onTick));
+  }
+  VokElement* timer(const char* time) {
+    VokElement* t = keep(VokCreateTimer());
+    VokSetAttribute(t, "TIME", time);
+    VokSetAttribute(t, "ACTION_CB", "tick");
+    return t;
+  }
+  // Advances the fake clock in steps of 1 ms, handling what comes due.
+  static void run(int ms) {
+    for (int i = 0; i < ms; ++i) {
+      bvTestAdvanceClock(1);
+      VokFlushEvents();
+    }
+  }
+};
+
+TEST_F(TimerTest, CallbackWithoutFunctionAndCloseEndsTheLoop) {
+  VokElement* quiet = timer("5");
+  VokSetAttribute(quiet, "ACTION_CB", "no such function");
+  VokSetAttribute(quiet, "RUN", "YES");
+  VokElement* d = keep(VokCreateDialog(VokCreateLabel("timer")));
+  ASSERT_EQ(VokShow(d), 0);
+  VokElement* t = timer("20");
+  VokSetAttribute(t, "RUN", "YES");
+  tickClosesAt = 3;
+  // The clock moves on from another thread while the loop waits.
+  std::thread clock([] {
+    for (int i = 0; i < 200 && ticks < 3; ++i) {
+      bvTestAdvanceClock(5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  EXPECT_EQ(VokMainLoop(), 0);
+  clock.join();
+  EXPECT_EQ(ticks.load(), 3);
+  EXPECT_TRUE(IsWindowVisible(win(d))) << "a tick's close hides nothing";
+}
+
+TEST_F(TimerTest, RunFromAnotherThreadIsCarriedOutOnTheToolkitThread) {
+  VokElement* t = timer("20");
+  std::thread other([t] { VokSetAttribute(t, "RUN", "YES"); });
+  other.join();
+  EXPECT_EQ(t->id, -1) << "nothing starts on the other thread";
+  VokFlushEvents();
+  EXPECT_EQ(t->id, 0);
+  run(40);
+  EXPECT_EQ(ticks.load(), 2);
+  std::thread stop([t] { VokSetAttribute(t, "RUN", "NO"); });
+  stop.join();
+  VokFlushEvents();
+  EXPECT_EQ(t->id, -1);
+  run(40);
+  EXPECT_EQ(ticks.load(), 2);
+}
+
+TEST_F(TimerTest, ARequestForADestroyedTimerDoesNothing) {
+  VokElement* t = timer("20");
+  std::thread other([t] { VokSetAttribute(t, "RUN", "YES"); });
+  other.join();
+  forget(t);
+  VokDestroy(t);
+  VokElement* next = timer("20"); // may take the same address
+  VokFlushEvents();
+  EXPECT_EQ(next->id, -1);
+  EXPECT_EQ(vokwinTimerRunning(), 0);
+}
+
 TEST_F(DriverTest, TwentyMillisecondTimerStartedAndStoppedFromAnotherThread) {
   bvTestUseRealClock();
   toolkitThread = std::this_thread::get_id();
@@ -42,7 +130,7 @@ TEST_F(DriverTest, TwentyMillisecondTimerStartedAndStoppedFromAnotherThread) {
   tickCount = 0;
   finished = false;
   wrongThread = false;
-  VokRegisterFunction("tick", vokFn(&onTick));
+  VokRegisterFunction("tick", vokFn(&onRealTick));
   VokElement* t = keep(VokCreateTimer());
   VokSetAttribute(t, "TIME", "20");
   VokSetAttribute(t, "ACTION_CB", "tick");

@@ -1,9 +1,6 @@
 // The timer class on the fake clock: ticks at the period, one native timer
-// per running element, TIME read at the start, the 32-slot limit, a close
-// result ending the loop, and starts asked for on another thread carried out
-// on the toolkit's thread.
-#include <thread>
-
+// per running element, TIME read at the start, the 32-slot limit, timers
+// freed by destroy and by the toolkit's close. Other threads: timer_mt_test.
 #include "driver_fixture.h"
 
 namespace {
@@ -125,57 +122,6 @@ TEST_F(TimerTest, ThirtyThreeTimersAndDestroyFreesTheSlot) {
   EXPECT_EQ(all[32]->id, 5) << "the lowest free slot";
   run(10);
   EXPECT_EQ(ticks, 32);
-}
-
-TEST_F(TimerTest, CallbackWithoutFunctionAndCloseEndsTheLoop) {
-  VokElement* quiet = timer("5");
-  VokSetAttribute(quiet, "ACTION_CB", "no such function");
-  VokSetAttribute(quiet, "RUN", "YES");
-  VokElement* d = keep(VokCreateDialog(VokCreateLabel("timer")));
-  ASSERT_EQ(VokShow(d), 0);
-  VokElement* t = timer("20");
-  VokSetAttribute(t, "RUN", "YES");
-  tickClosesAt = 3;
-  // The clock moves on from another thread while the loop waits.
-  std::thread clock([] {
-    for (int i = 0; i < 200 && ticks < 3; ++i) {
-      bvTestAdvanceClock(5);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
-  EXPECT_EQ(VokMainLoop(), 0);
-  clock.join();
-  EXPECT_EQ(ticks, 3);
-  EXPECT_TRUE(IsWindowVisible(win(d))) << "a tick's close hides nothing";
-}
-
-TEST_F(TimerTest, RunFromAnotherThreadIsCarriedOutOnTheToolkitThread) {
-  VokElement* t = timer("20");
-  std::thread other([t] { VokSetAttribute(t, "RUN", "YES"); });
-  other.join();
-  EXPECT_EQ(t->id, -1) << "nothing starts on the other thread";
-  VokFlushEvents();
-  EXPECT_EQ(t->id, 0);
-  run(40);
-  EXPECT_EQ(ticks, 2);
-  std::thread stop([t] { VokSetAttribute(t, "RUN", "NO"); });
-  stop.join();
-  VokFlushEvents();
-  EXPECT_EQ(t->id, -1);
-  run(40);
-  EXPECT_EQ(ticks, 2);
-}
-
-TEST_F(TimerTest, ARequestForADestroyedTimerDoesNothing) {
-  VokElement* t = timer("20");
-  std::thread other([t] { VokSetAttribute(t, "RUN", "YES"); });
-  other.join();
-  forget(t);
-  VokDestroy(t);
-  VokElement* next = timer("20"); // may take the same address
-  VokFlushEvents();
-  EXPECT_EQ(next->id, -1);
-  EXPECT_EQ(vokwinTimerRunning(), 0);
 }
 
 TEST_F(TimerTest, RunningTimersDieWithTheToolkit) {
