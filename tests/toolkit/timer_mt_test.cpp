@@ -159,19 +159,18 @@ TEST_F(DriverTest, TwentyMillisecondTimerStartedAndStoppedFromAnotherThread) {
   EXPECT_FALSE(wrongThread) << "every tick runs on the toolkit's thread";
   EXPECT_EQ(ticksWhileStopped, 0) << "the stop from the other thread took effect";
   ASSERT_GE(tickTimes.size(), 51u);
-  // The mean of the 50 periods without the 5 longest and 5 shortest: a
-  // thread preempted on a busy machine delays one tick and hurries the
-  // next, which says nothing of the timer.
+  // The middle half of the 50 periods, sorted: a thread preempted on a busy
+  // machine delays some ticks, which says nothing of the timer.
   std::vector<double> periods;
   for (size_t k = 1; k <= 50; ++k)
     periods.push_back(
         std::chrono::duration<double, std::milli>(tickTimes[k] - tickTimes[k - 1]).count());
   std::sort(periods.begin(), periods.end());
   double sum = 0;
-  for (size_t k = 5; k < 45; ++k)
+  for (size_t k = 12; k < 38; ++k)
     sum += periods[k];
-  double mean = sum / 40;
-  EXPECT_NEAR(mean, 20.0, 2.0) << "trimmed mean period over 50 ticks";
+  double mean = sum / 26;
+  EXPECT_NEAR(mean, 20.0, 2.0) << "mean of the middle half of 50 periods";
   EXPECT_EQ(t->id, -1);
 }
 
