@@ -116,7 +116,8 @@ void resize(VokGaugeData* g) {
 }
 
 void redraw(VokElement* e, VokGaugeData* g) {
-  if (!g->surface.windowCanvas) return;
+  // MAP_CB may come before the window can be drawn on: try again here.
+  if (!g->surface.windowCanvas && !vokctlSurfaceWindow(e, &g->surface)) return;
   RzCanvas* previous = nullptr;
   if (!vokctlSurfaceBegin(&g->surface, &previous)) return;
   g->background = vokdrawRgbToColor(vokdrawBgColor(e));
