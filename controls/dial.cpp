@@ -171,8 +171,11 @@ void drawCircular(VokDialData* d) {
   knob(d, cx - 2, cy - 2);
 }
 
+void resizeWork(VokElement* e, VokDialData* d);
+
 void redraw(VokElement* e, VokDialData* d) {
-  if (!d->surface.windowCanvas && !vokctlSurfaceWindow(e, &d->surface)) return;
+  if (!d->surface.windowCanvas || !d->surface.imageCanvas) resizeWork(e, d);
+  if (!d->surface.windowCanvas) return;
   RzCanvas* previous = nullptr;
   if (!vokctlSurfaceBegin(&d->surface, &previous)) return;
   d->background = vokdrawRgbToColor(vokdrawBgColor(e));
@@ -190,11 +193,9 @@ void snap(VokDialData* d) {
 
 // ---- Handlers ----
 
-int onResize(VokElement* e, int, int) {
-  VokDialData* d = dataOf(e);
-  if (!d) return VOK_DEFAULT;
+void resizeWork(VokElement* e, VokDialData* d) {
   if (!d->surface.windowCanvas) {
-    if (!vokctlSurfaceWindow(e, &d->surface)) return VOK_DEFAULT;
+    if (!vokctlSurfaceWindow(e, &d->surface)) return;
     buildRamp(d);
   }
   vokctlSurfaceResize(&d->surface);
@@ -202,6 +203,10 @@ int onResize(VokElement* e, int, int) {
   const int length = d->type == 1 ? h : d->type == 3 ? (w < h ? w : h) : w;
   const double t = d->density * (length - 8);
   d->ticks = t > 0 && t < 100000 ? (int)t : 0;
+}
+
+int onResize(VokElement* e, int, int) {
+  if (VokDialData* d = dataOf(e)) resizeWork(e, d);
   return VOK_DEFAULT;
 }
 
