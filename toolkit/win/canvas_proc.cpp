@@ -1,7 +1,7 @@
-// The canvas window procedure: painting, resizing, focus, keys, mouse and
-// dropped files turned into the canvas's callbacks. The scroll bars show
-// the model's thumb; their requests and the wheel's scrolling come with the
-// work on canvas scrolling.
+// The canvas window procedure: painting, resizing, focus, keys, mouse,
+// wheel, scroll bars, wave-out notices and dropped files turned into the
+// canvas's callbacks. The status text and the capture flag are shared by
+// every canvas; one mouse event is handled at a time.
 #include <cstring>
 
 #include "toolkit/win/driver.h"
@@ -10,7 +10,9 @@ namespace {
 
 char status[8];
 
-const char* statusText(WPARAM keys, bool doubleClick) {
+} // namespace
+
+char* vokwinStatusText(WPARAM keys, int doubleClick) {
   status[0] = (keys & MK_SHIFT) ? 'S' : ' ';
   status[1] = (keys & MK_CONTROL) ? 'C' : ' ';
   status[2] = (keys & MK_LBUTTON) ? '1' : ' ';
@@ -21,10 +23,26 @@ const char* statusText(WPARAM keys, bool doubleClick) {
   return status;
 }
 
-void focusCanvas(HWND window) {
-  for (HWND f = GetFocus(); f; f = GetParent(f))
-    if (f == window) return;
-  SetFocus(window);
+int vokwinIsDescendantWindow(HWND ancestor, HWND window) {
+  for (HWND w = window; w; w = GetParent(w))
+    if (w == ancestor) return 1;
+  return 0;
+}
+
+void vokwinFocusCanvas(VokElement* canvas) {
+  HWND w = vokwinWindowOf(canvas);
+  if (w && !vokwinIsDescendantWindow(w, GetFocus())) SetFocus(w);
+}
+
+namespace {
+
+const char* statusText(WPARAM keys, bool doubleClick) {
+  return vokwinStatusText(keys, doubleClick ? 1 : 0);
+}
+
+void showCursorNow(HWND window) {
+  SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
 void paint(HWND window, VokElement* canvas) {
@@ -61,6 +79,7 @@ void key(HWND window, VokElement* canvas, WPARAM vk, int pressed) {
 
 void motion(HWND window, VokElement* canvas, WPARAM wp, LPARAM lp) {
   vokwinEnterLeave(canvas, 1);
+  if (!GetClassLongPtrA(window, GCL_HCURSOR)) SetCursor(nullptr);
   VokFunction f = vokwinCallback(canvas, "MOTION_CB");
   if (!f) return;
   char* text = const_cast<char*>(statusText(wp, false));
@@ -70,7 +89,6 @@ void motion(HWND window, VokElement* canvas, WPARAM wp, LPARAM lp) {
     vokwinCapture = 0;
     ReleaseCapture();
   }
-  (void)window;
 }
 
 int buttonCode(UINT message) {
@@ -86,7 +104,7 @@ int buttonCode(UINT message) {
 }
 
 void buttonDown(HWND window, VokElement* canvas, UINT message, WPARAM wp, LPARAM lp) {
-  focusCanvas(window);
+  vokwinFocusCanvas(canvas);
   VokFunction f = vokwinCallback(canvas, "BUTTON_CB");
   if (!f) return;
   bool dbl =
@@ -100,6 +118,7 @@ void buttonDown(HWND window, VokElement* canvas, UINT message, WPARAM wp, LPARAM
     ReleaseCapture();
     vokwinCapture = 0;
   }
+  if (vokwinCapture) showCursorNow(window);
 }
 
 void buttonUp(HWND window, VokElement* canvas, UINT message, WPARAM wp, LPARAM lp) {
@@ -115,51 +134,27 @@ void buttonUp(HWND window, VokElement* canvas, UINT message, WPARAM wp, LPARAM l
   if (vokFnAs<VokButtonCb>(f)(canvas, code, 0, static_cast<short>(LOWORD(lp)),
                               static_cast<short>(HIWORD(lp)), text) == VOK_CLOSE)
     vokwinEndLoop(window);
+  showCursorNow(window);
 }
 
 void wheel(VokElement* canvas, WPARAM wp, LPARAM lp) {
   VokFunction f = vokwinCallback(canvas, "WHEEL_CB");
-  if (!f) return;
   short delta = static_cast<short>(HIWORD(wp));
+  if (!f) {
+    vokwinCanvasWheelScroll(canvas, delta);
+    return;
+  }
   char* text = const_cast<char*>(statusText(LOWORD(wp), false));
   vokFnAs<VokWheelCb>(f)(canvas, static_cast<float>(delta / 120.0), static_cast<short>(LOWORD(lp)),
                          static_cast<short>(HIWORD(lp)), text);
 }
 
-void scrollInfo(VokElement* canvas, int bar, const char* min, const char* max, const char* d,
-                const char* pos) {
-  HWND w = vokwinWindowOf(canvas);
-  if (!w) return;
-  double lo = VokGetAttribute(canvas, min) ? VokGetAttributeFloat(canvas, min) : 0.0;
-  double hi = VokGetAttribute(canvas, max) ? VokGetAttributeFloat(canvas, max) : 1.0;
-  double size = VokGetAttribute(canvas, d) ? VokGetAttributeFloat(canvas, d) : 0.1;
-  double at = VokGetAttributeFloat(canvas, pos);
-  double range = hi > lo ? hi - lo : 1.0;
-  // Positions in signed arithmetic, clamped to the bar's scale.
-  double pd = size <= 0 ? 30000.0 : size / range * 30000.0;
-  int page = pd < 1 ? 1 : pd > 30000 ? 30000 : static_cast<int>(pd);
-  double nd = (at - lo) / range * 30000.0;
-  int n = nd < 1 ? 1 : nd > 30000 - page ? 30000 - page : static_cast<int>(nd);
-  if (n < 1) n = 1;
-  SCROLLINFO info{};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-  info.nMin = 1;
-  info.nMax = 30000;
-  info.nPage = static_cast<UINT>(page);
-  info.nPos = n;
-  SetScrollInfo(w, bar, &info, TRUE);
+void wom(VokElement* canvas, int what) {
+  VokFunction f = vokwinCallback(canvas, "WOM_CB");
+  if (f) vokFnAs<VokIntCb>(f)(canvas, what);
 }
 
 } // namespace
-
-void vokwinCanvasHScrollInfo(VokElement* canvas) {
-  scrollInfo(canvas, SB_HORZ, "XMIN", "XMAX", "DX", "POSX");
-}
-
-void vokwinCanvasVScrollInfo(VokElement* canvas) {
-  scrollInfo(canvas, SB_VERT, "YMIN", "YMAX", "DY", "POSY");
-}
 
 LRESULT CALLBACK vokwinCanvasProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   VokElement* canvas = vokwinProcElement(window, message);
@@ -208,6 +203,11 @@ LRESULT CALLBACK vokwinCanvasProc(HWND window, UINT message, WPARAM wp, LPARAM l
   case WM_MOUSEWHEEL: wheel(canvas, wp, lp); return 0;
   case WM_DROPFILES: vokwinDropFiles(reinterpret_cast<HDROP>(wp), canvas); return 0;
   case WM_MOUSELEAVE: vokwinEnterLeave(canvas, 0); return 0;
+  case WM_HSCROLL: vokwinCanvasHScroll(canvas, wp); return 0;
+  case WM_VSCROLL: vokwinCanvasVScroll(canvas, wp); return 0;
+  case MM_WOM_OPEN: wom(canvas, 1); return 0;
+  case MM_WOM_CLOSE: wom(canvas, -1); return 0;
+  case MM_WOM_DONE: wom(canvas, 0); return 0;
   default: return DefWindowProcA(window, message, wp, lp);
   }
 }

@@ -1,14 +1,27 @@
 // Commands of controls and menus turned into callbacks, and the procedures
-// the driver subclasses controls with. The command handling covers buttons,
-// toggles and radios, menu entries, focus notifications and the dialog's
-// default buttons; list selections, text masks and the mouse callbacks of
-// buttons come with the work on lists, masks and owner-drawn controls.
+// the driver subclasses controls with: buttons (mouse callbacks and erase),
+// frames (an erase that spares their contents), the drop-down part of lists
+// and image toggles (which swallow their press while inactive).
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+
 #include "toolkit/win/driver.h"
+#include "toolkit/win/text_mask.h"
 
 namespace {
+
+// Laid out as the MASK setter's record under __VOKWIN_TXTINFO__.
+struct MaskRecordView {
+  VokTextMaskNode* chain;
+  int state;
+};
+
+bool isYes(VokElement* e, const char* name) {
+  return VokGetAttributeBool(e, name) == 1;
+}
 
 VokElement* commandElement(HWND window, WPARAM wp, LPARAM lp) {
   UINT code = HIWORD(wp), id = LOWORD(wp);
@@ -78,7 +91,76 @@ void dialogCommand(HWND window, VokElement* dialog, UINT id) {
   if (button && button->type == vokTypeButton) vokwinCallAction(window, button);
 }
 
+// The list's selection as the VALUE getter gives it: one "+" or "-" per
+// item for MULTIPLE, else the selected item's number ("" for none); for a
+// list with an edit box the selected item's number.
+std::string listSelection(VokElement* list) {
+  HWND w = vokwinWindowOf(list);
+  bool combo = isYes(list, "EDITBOX") || isYes(list, "DROPDOWN");
+  if (combo) {
+    LRESULT i = SendMessageA(w, CB_GETCURSEL, 0, 0);
+    return i >= 0 ? std::to_string(i + 1) : std::string();
+  }
+  if (isYes(list, "MULTIPLE")) {
+    LRESULT n = SendMessageA(w, LB_GETCOUNT, 0, 0);
+    std::string out;
+    for (LRESULT i = 0; i < n; ++i)
+      out += SendMessageA(w, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ? '+' : '-';
+    return out;
+  }
+  LRESULT i = SendMessageA(w, LB_GETCURSEL, 0, 0);
+  return i >= 0 ? std::to_string(i + 1) : std::string();
+}
+
+void listCommand(HWND window, VokElement* list) {
+  VokFunction f = vokwinCallback(list, "ACTION");
+  const char* was = VokGetAttributeLocal(list, "LISTSEL_VOKWIN");
+  bool hadOld = was != nullptr;
+  std::string old = was ? was : "";
+  std::string now = listSelection(list);
+  if (f && isYes(list, "MULTIPLE")) {
+    // Only the positions both texts have are compared.
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      if (!hadOld) {
+        if (now[i] == '+') vokwinCallListItem(list, window, f, static_cast<int>(i) + 1, 1);
+      } else if (i < old.size()) {
+        if (now[i] == '+' && old[i] == '-')
+          vokwinCallListItem(list, window, f, static_cast<int>(i) + 1, 1);
+        else if (now[i] == '-' && old[i] == '+')
+          vokwinCallListItem(list, window, f, static_cast<int>(i) + 1, 0);
+      }
+    }
+  } else if (f) {
+    if (hadOld) vokwinCallListItem(list, window, f, atoi(old.c_str()), 0);
+    vokwinCallListItem(list, window, f, atoi(now.c_str()), 1);
+  }
+  VokSetAttributeCopy(list, "LISTSEL_VOKWIN", now.c_str());
+}
+
+void maskOnFocusLoss(VokElement* text) {
+  auto* record = reinterpret_cast<MaskRecordView*>(
+      const_cast<char*>(VokGetAttributeLocal(text, "__VOKWIN_TXTINFO__")));
+  if (!record) return;
+  if (record->state != VOKTEXTMASK_BEGINNING) {
+    const char* value = VokGetAttribute(text, "VALUE");
+    record->state = vokTextMaskCheck(record->chain, value ? value : "", nullptr, 0);
+  }
+  if (record->state == VOKTEXTMASK_BEGINNING) {
+    VokFunction f = vokwinCallback(text, "MASK_CB");
+    if (f) vokFnAs<VokIntCb>(f)(text, 1);
+  }
+}
+
 } // namespace
+
+void vokwinCallListItem(VokElement* list, HWND window, VokFunction callback, int n, int state) {
+  if (n <= 0 || !callback) return;
+  char number[16];
+  snprintf(number, sizeof number, "%d", n);
+  const char* text = VokGetAttribute(list, number);
+  if (vokFnAs<VokListActionCb>(callback)(list, const_cast<char*>(text), n, state) == VOK_CLOSE)
+    vokwinEndLoop(window);
+}
 
 void vokwinCommand(HWND window, WPARAM wp, LPARAM lp) {
   VokElement* e = commandElement(window, wp, lp);
@@ -87,7 +169,10 @@ void vokwinCommand(HWND window, WPARAM wp, LPARAM lp) {
   const char* t = e->type;
   if (t == vokTypeText || t == vokTypeMultiline) {
     if (code == EN_SETFOCUS) vokwinGotFocus(e);
-    if (code == EN_KILLFOCUS) vokwinLostFocus(e);
+    if (code == EN_KILLFOCUS) {
+      if (t == vokTypeText) maskOnFocusLoss(e);
+      vokwinLostFocus(e);
+    }
   } else if (t == vokTypeDialog) {
     if (code == 0) dialogCommand(window, e, LOWORD(wp));
   } else if (t == vokTypeButton) {
@@ -102,8 +187,61 @@ void vokwinCommand(HWND window, WPARAM wp, LPARAM lp) {
     bool combo = VokGetAttributeBool(e, "EDITBOX") == 1 || VokGetAttributeBool(e, "DROPDOWN") == 1;
     if (code == (combo ? 3u : 4u)) vokwinGotFocus(e);
     if (code == (combo ? 4u : 5u)) vokwinLostFocus(e);
+    if (code == 1 || code == 2) listCommand(window, e);
   } else if (t == vokTypeItem) {
     itemCommand(window, e);
+  }
+}
+
+namespace {
+
+int mouseCode(UINT message) {
+  switch (message) {
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONUP:
+  case WM_LBUTTONDBLCLK: return 49;
+  case WM_MBUTTONDOWN:
+  case WM_MBUTTONUP:
+  case WM_MBUTTONDBLCLK: return 50;
+  default: return 51;
+  }
+}
+
+} // namespace
+
+void vokwinButtonMouse(HWND window, UINT message, WPARAM wp, LPARAM lp, VokElement* button) {
+  VokFunction f = vokwinCallback(button, "BUTTON_CB");
+  if (!f) return;
+  int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
+  switch (message) {
+  case WM_MOUSEMOVE: vokwinEnterLeave(button, 1); return;
+  case WM_MOUSELEAVE: vokwinEnterLeave(button, 0); return;
+  case WM_LBUTTONDOWN:
+  case WM_MBUTTONDOWN:
+  case WM_RBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+  case WM_MBUTTONDBLCLK:
+  case WM_RBUTTONDBLCLK: {
+    vokwinFocusCanvas(button);
+    bool dbl =
+        message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
+    char* status = vokwinStatusText(wp, dbl ? 1 : 0);
+    if (vokFnAs<VokButtonCb>(f)(button, mouseCode(message), 1, x, y, status) == VOK_CLOSE) {
+      vokwinEndLoop(window);
+      ReleaseCapture();
+    }
+    return;
+  }
+  case WM_LBUTTONUP:
+  case WM_MBUTTONUP:
+  case WM_RBUTTONUP: {
+    int code = mouseCode(message);
+    char* status = vokwinStatusText(wp, 0);
+    status[2 + (code - 49)] = static_cast<char>(code);
+    if (vokFnAs<VokButtonCb>(f)(button, code, 0, x, y, status) == VOK_CLOSE) vokwinEndLoop(window);
+    return;
+  }
+  default: return;
   }
 }
 
@@ -113,6 +251,8 @@ LRESULT CALLBACK vokwinButtonProc(HWND window, UINT message, WPARAM wp, LPARAM l
   VokElement* e = VokElementOfWindow(window);
   if (!e) return DefWindowProcA(window, message, wp, lp);
   if (message == WM_ERASEBKGND && (GetWindowLongA(window, GWL_STYLE) & 0xB)) return 1;
+  if ((message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) || message == WM_MOUSELEAVE)
+    vokwinButtonMouse(window, message, wp, lp, e);
   return callSaved(e, "__VOKWIN_BUTTONOLDPROC__", window, message, wp, lp);
 }
 
@@ -128,16 +268,97 @@ LRESULT passOn(const char* attribute, HWND window, UINT message, WPARAM wp, LPAR
 
 } // namespace
 
+void vokwinFrameClip(VokElement* element, HRGN region, int x, int y) {
+  for (VokElement* c = element ? element->firstChild : nullptr; c; c = c->brother) {
+    const char* t = c->type;
+    bool box = t == vokTypeHbox || t == vokTypeVbox || t == vokTypeZbox || t == vokTypeRadio ||
+               t == vokTypeFill;
+    if (VokGetAttributeBool(c, "VISIBLE") != 0 && !box) {
+      int w = c->currentWidth, h = c->currentHeight;
+      RECT r;
+      if (t == vokTypeList && vokwinWindowOf(c) && GetWindowRect(vokwinWindowOf(c), &r)) {
+        // The native size includes an open drop-down part.
+        w = r.right - r.left;
+        h = r.bottom - r.top;
+      }
+      HRGN hole = CreateRectRgn(c->x - x, c->y - y, c->x - x + w, c->y - y + h);
+      if (hole) {
+        CombineRgn(region, region, hole, RGN_DIFF);
+        DeleteObject(hole);
+      }
+    }
+    if (t == vokTypeZbox) {
+      const char* shown = VokGetAttribute(c, "VALUE");
+      VokElement* child = shown ? VokFindByName(shown) : nullptr;
+      if (child && child->parent == c) vokwinFrameClip(child, region, x, y);
+      continue;
+    }
+    if (t == vokTypeFrame || t == vokTypeCanvas) continue;
+    vokwinFrameClip(c, region, x, y);
+  }
+}
+
 LRESULT CALLBACK vokwinFrameProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  return passOn("__VOKWIN_FRAMEOLDPROC__", window, message, wp, lp);
+  if (message != WM_ERASEBKGND || vokwinIsCreationMessage(message))
+    return passOn("__VOKWIN_FRAMEOLDPROC__", window, message, wp, lp);
+  VokElement* e = VokElementOfWindow(window);
+  if (!e) return DefWindowProcA(window, message, wp, lp);
+  HDC dc = reinterpret_cast<HDC>(wp);
+  RECT r;
+  GetClientRect(window, &r);
+  // Untitled frames keep their etched border.
+  if (!VokGetAttribute(e, "TITLE")) InflateRect(&r, -2, -2);
+  HRGN region = CreateRectRgnIndirect(&r);
+  if (!region) return 1;
+  vokwinFrameClip(e, region, e->x, e->y);
+  COLORREF colour;
+  HBRUSH brush = vokwinGetColorRef(e, "BGCOLOR", &colour) ? vokwinBrushFor(colour)
+                                                          : GetSysColorBrush(COLOR_BTNFACE);
+  SelectClipRgn(dc, region);
+  FillRect(dc, &r, brush);
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(region);
+  return 1;
 }
 
 LRESULT CALLBACK vokwinDropListProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   VokElement* e = VokElementOfWindow(window);
   if (!e) return DefWindowProcA(window, message, wp, lp);
+  if (message == WM_ERASEBKGND) {
+    RECT r;
+    GetClientRect(window, &r);
+    COLORREF colour;
+    HBRUSH brush = vokwinGetColorRef(e, "BGCOLOR", &colour) ? vokwinBrushFor(colour)
+                                                            : GetSysColorBrush(COLOR_WINDOW);
+    FillRect(reinterpret_cast<HDC>(wp), &r, brush);
+    return 1;
+  }
   return callSaved(e, "__VOKWIN_COMBOLISTOLDPROC__", window, message, wp, lp);
 }
 
+int vokwinToggleIsInactive(VokElement* element) {
+  if (!element || element->type != vokTypeToggle) return 0;
+  // Any "no" word counts, as the ACTIVE setter reads it, so a toggle drawn
+  // greyed never takes a click.
+  return VokGetAttributeBool(element, "ACTIVE") == 0 ? 1 : 0;
+}
+
 LRESULT CALLBACK vokwinToggleProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  return passOn("__VOKWIN_TOGGLEOLDPROC__", window, message, wp, lp);
+  if (vokwinIsCreationMessage(message)) return DefWindowProcA(window, message, wp, lp);
+  VokElement* e = VokElementOfWindow(window);
+  if (!e) return DefWindowProcA(window, message, wp, lp);
+  if (vokwinToggleIsInactive(e)) {
+    switch (message) {
+    case WM_NULL:
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_SETFOCUS:
+    case BM_SETSTATE:
+    case BM_CLICK:
+    case WM_KEYUP: return 0;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATEANDEAT;
+    default: break;
+    }
+  }
+  return callSaved(e, "__VOKWIN_TOGGLEOLDPROC__", window, message, wp, lp);
 }
