@@ -9,6 +9,7 @@
 
 #include "controls/internal.h"
 #include "toolkit/vok_class.h"
+#include "toolkit/win/driver.h"
 
 namespace {
 
@@ -175,6 +176,14 @@ void setAttr(VokElement* e, const char* name, const char* value) {
     g->dashed = yesNo(value, g->dashed);
   } else if (strcmp(name, "TEXT") == 0) {
     replace(&g->text, value);
+  } else if (strcmp(name, "FONT") == 0) {
+    const char* native = value ? vokwinFontNameToNative(value) : nullptr;
+    // An unknown name (and NULL) leaves the font and the picture as they are.
+    if (!native) {
+      vokDefaultSetAttr(e, name, value);
+      return;
+    }
+    replace(&g->font, native);
   } else if (strcmp(name, "WIN_FONT") == 0) {
     replace(&g->font, value);
   } else {

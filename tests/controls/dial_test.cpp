@@ -189,6 +189,7 @@ TEST_F(DialTest, WithoutTypeDrawsBackgroundOnly) {
   show(d);
   std::vector<std::uint32_t> before, after;
   int w, h;
+  element("vokctldialkillfocus", d); // a shown dialog may have focused the dial
   ASSERT_TRUE(bvTestWindowPixels(window(d), true, &before, &w, &h));
   for (std::uint32_t p : before)
     ASSERT_EQ(p, 0xC0C0C0u);

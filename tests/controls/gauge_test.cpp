@@ -192,6 +192,23 @@ TEST_F(GaugeTest, EmptyRangeAndNoLengthTerminate) {
   SUCCEED();
 }
 
+TEST_F(GaugeTest, FontNamesAreConvertedAndUnknownOnesIgnored) {
+  make();
+  VokSetAttribute(g, "VALUE", "0");
+  std::vector<std::uint32_t> plain, big, unknown, native;
+  int w, h;
+  ASSERT_TRUE(bvTestWindowPixels(window(g), true, &plain, &w, &h));
+  VokSetAttribute(g, "FONT", "TIMES_BOLD_14");
+  ASSERT_TRUE(bvTestWindowPixels(window(g), true, &big, &w, &h));
+  EXPECT_NE(big, plain);
+  VokSetAttribute(g, "FONT", "NO_SUCH_FONT");
+  ASSERT_TRUE(bvTestWindowPixels(window(g), true, &unknown, &w, &h));
+  EXPECT_EQ(unknown, big); // the font stays
+  VokSetAttribute(g, "WIN_FONT", vokwinFontNameToNative("TIMES_BOLD_14"));
+  ASSERT_TRUE(bvTestWindowPixels(window(g), true, &native, &w, &h));
+  EXPECT_EQ(native, big);
+}
+
 TEST_F(GaugeTest, AttributesBeforeMappingShowAtTheFirstRedraw) {
   g = VokCreateGauge();
   VokSetAttribute(g, "RASTERSIZE", "206x20");

@@ -212,6 +212,8 @@ TEST_F(ValuatorTest, FocusRectangleComesAndGoes) {
   make();
   std::vector<std::uint32_t> before, focused, after;
   int w, h;
+  // A shown dialog may have given the valuator the focus already.
+  element("vokvaluator_killfocus", v);
   ASSERT_TRUE(bvTestWindowPixels(window(v), true, &before, &w, &h));
   EXPECT_EQ(element("vokvaluator_getfocus", v), VOK_DEFAULT);
   ASSERT_TRUE(bvTestWindowPixels(window(v), true, &focused, &w, &h));
