@@ -32,6 +32,10 @@ void vokgaugeOpen(void);
 VokElement* VokCreateDial(const char* type);
 void vokdialOpen(void);
 
+// ---- Colour bar ("colorbar") ----
+VokElement* VokCreateColorbar(void);
+void vokcolorbarOpen(void);
+
 // ---- Spin ----
 VokElement* VokCreateSpin(void);
 VokElement* VokCreateSpinbox(VokElement* control);

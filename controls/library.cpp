@@ -17,6 +17,7 @@ int VokControlsOpen(void) {
   vokvalOpen();
   vokdialOpen();
   vokgaugeOpen();
+  vokcolorbarOpen();
   vokspinOpen();
   opened = 1;
   return 0;
