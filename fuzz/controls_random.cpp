@@ -1,5 +1,5 @@
 // Random attributes and input for the drawn controls: each command byte
-// picks a control (valuator, gauge, dial, spin box) and an operation, an
+// picks a control (valuator, gauge, dial, spin box, colour bar) and an operation, an
 // attribute from the controls' own lists with a hostile value, a size for
 // the next layout, or an event handed to the control's handler as the
 // driver would; the toolkit and controls run on the headless screen.
@@ -38,7 +38,7 @@ const int keyCodes[] = {K_UP, K_DOWN, K_LEFT, K_RIGHT, K_HOME, K_END, K_PGUP, K_
 struct Handlers {
   const char *button, *wheel, *key, *focus, *unfocus, *repaint;
 };
-const Handlers handlers[3] = {{"vokvaluator_button", "vokvaluator_wheel", "vokvaluator_keypress",
+const Handlers handlers[5] = {{"vokvaluator_button", "vokvaluator_wheel", "vokvaluator_keypress",
                                "vokvaluator_getfocus", "vokvaluator_killfocus",
                                "vokvaluator_repaint"},
                               {nullptr, nullptr, nullptr, nullptr, nullptr, "vokgaugeredraw"},
@@ -72,10 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VokControlsOpen();
   VokRegisterFunction("f_value", vokFn(noteValue));
   VokRegisterFunction("f_spin", vokFn(noteSpin));
-  VokElement* controls[4] = {VokCreateValuator("HORIZONTAL"), VokCreateGauge(),
-                             VokCreateDial("CIRCULAR"), nullptr};
+  VokElement* controls[5] = {VokCreateValuator("HORIZONTAL"), VokCreateGauge(),
+                             VokCreateDial("CIRCULAR"), nullptr, VokCreateColorbar()};
   controls[3] = VokCreateSpinbox(VokCreateText(nullptr));
-  VokElement* box = VokCreateVbox(controls[0], controls[1], controls[2], controls[3], nullptr);
+  VokElement* box =
+      VokCreateVbox(controls[0], controls[1], controls[2], controls[3], controls[4], nullptr);
   VokElement* dialog = VokCreateDialog(box);
   for (const char* cb : {"BUTTON_PRESS_CB", "MOUSEMOVE_CB", "BUTTON_RELEASE_CB"})
     VokSetAttribute(dialog, cb, "f_value");
@@ -86,11 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   for (int steps = 0; in.n && steps < 200; steps++) {
     const uint8_t op = in.next();
-    const int which = op % 4;
+    const int which = op % 5;
     VokElement* e = controls[which];
-    const Handlers* h = which < 3 ? &handlers[which] : nullptr;
+    const Handlers* h = which != 3 ? &handlers[which] : nullptr;
     std::string status = "     ";
-    switch ((op / 4) % 8) {
+    switch ((op / 5) % 8) {
     case 0:
     case 1: {
       const char* name = names[in.next() % (sizeof names / sizeof *names)];
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (h && h->button) {
         status[0] = in.next() & 1 ? 'S' : ' ';
         status[2] = '1';
+        if (in.next() & 1) status += 'D'; // a double click
         const int b = "123"[in.next() % 3];
         vokFnAs<VokButtonCb>(VokFindFunction(h->button))(e, b, in.next() & 1, in.small(),
                                                          in.small(), status.data());
@@ -147,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vokFnAs<VokElementCb>(VokFindFunction(in.next() & 1 ? h->focus : h->unfocus))(e);
       break;
     default:
-      if (h) vokFnAs<VokCanvasActionCb>(VokFindFunction(h->repaint))(e, 0, 0);
+      if (h && h->repaint) vokFnAs<VokCanvasActionCb>(VokFindFunction(h->repaint))(e, 0, 0);
       break;
     }
   }
