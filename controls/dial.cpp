@@ -202,7 +202,10 @@ void resizeWork(VokElement* e, VokDialData* d) {
   const int w = d->surface.width, h = d->surface.height;
   const int length = d->type == 1 ? h : d->type == 3 ? (w < h ? w : h) : w;
   const double t = d->density * (length - 8);
-  d->ticks = t > 0 && t < 100000 ? (int)t : 0;
+  // More ticks than pixels cannot show; the bound keeps a huge DENSITY
+  // from making every redraw endless.
+  const double most = 4.0 * (length > 0 ? length : 0);
+  d->ticks = t > 0 ? (int)(t < most ? t : most) : 0;
 }
 
 int onResize(VokElement* e, int, int) {
