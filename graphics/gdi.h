@@ -59,6 +59,9 @@ bool rzwinIsGdiImage(const RzImage* image);
 // The contexts on the GDI base: drawing into a server image made by a GDI
 // canvas, and a double buffer of a GDI canvas copied onto it on rzFlush.
 RzContext** rzContextImage();
+// Draws into the native window of a toolkit canvas element (creation data:
+// the element, once it has a window).
+RzContext** rzContextVokCanvas();
 RzContext** rzContextDBuffer();
 int rzwinUseAltContexts(int flag);
 void rzwinSetAltContexts(RzContext** contexts[8]);
