@@ -13,14 +13,58 @@
 
 namespace {
 
-const char* const kNames[] = {
-    "ACTIVE",  "BORDER",  "FGCOLOR",    "BGCOLOR", "CONID",      "CURSOR",   "MENU",
-    "SIZE",    "TITLE",   "VALUE",      "VISIBLE", "POSX",       "POSY",     "IMAGE",
-    "MASK",    "NC",      "APPEND",     "TIP",     "TABSIZE",    "CARET",    "INSERT",
-    "WINFONT", "FONT",    "ICON",       "SELECTEDTEXT", "SEPARATOR", "TOPMOST", "SELECTION",
-    "RASTERSIZE", "ALIGNMENT", "READONLY", "FULLSCREEN", "BRINGFRONT", "TRAYIMAGE", "TRAYTIP",
-    "TRAY",    "HIDETASKBAR", "SHOWDROPDOWN", "EXPAND", "MARGIN", "GAP", "SHRINK", "DRAWSIZE",
-    "X",       "Y",       "MULTIPLE",   "DROPDOWN", "EDITBOX",   "VISIBLE_ITEMS", "1", "2", "7"};
+const char* const kNames[] = {"ACTIVE",
+                              "BORDER",
+                              "FGCOLOR",
+                              "BGCOLOR",
+                              "CONID",
+                              "CURSOR",
+                              "MENU",
+                              "SIZE",
+                              "TITLE",
+                              "VALUE",
+                              "VISIBLE",
+                              "POSX",
+                              "POSY",
+                              "IMAGE",
+                              "MASK",
+                              "NC",
+                              "APPEND",
+                              "TIP",
+                              "TABSIZE",
+                              "CARET",
+                              "INSERT",
+                              "WINFONT",
+                              "FONT",
+                              "ICON",
+                              "SELECTEDTEXT",
+                              "SEPARATOR",
+                              "TOPMOST",
+                              "SELECTION",
+                              "RASTERSIZE",
+                              "ALIGNMENT",
+                              "READONLY",
+                              "FULLSCREEN",
+                              "BRINGFRONT",
+                              "TRAYIMAGE",
+                              "TRAYTIP",
+                              "TRAY",
+                              "HIDETASKBAR",
+                              "SHOWDROPDOWN",
+                              "EXPAND",
+                              "MARGIN",
+                              "GAP",
+                              "SHRINK",
+                              "DRAWSIZE",
+                              "X",
+                              "Y",
+                              "MULTIPLE",
+                              "DROPDOWN",
+                              "EDITBOX",
+                              "VISIBLE_ITEMS",
+                              "1",
+                              "2",
+                              "7"};
 
 std::vector<VokElement*> build(VokElement** dialog) {
   std::vector<VokElement*> all;
@@ -38,11 +82,11 @@ std::vector<VokElement*> build(VokElement** dialog) {
   VokElement* b = add(VokCreateToggle("b", ""));
   VokElement* radio = add(VokCreateRadio(add(VokCreateHbox(a, b, nullptr))));
   VokElement* z = add(VokCreateZbox(add(VokCreateLabel("z1")), add(VokCreateCanvas("")), nullptr));
-  VokElement* frame = add(VokCreateFrame(add(VokCreateVbox(add(VokCreateButton("b", "")),
-                                                           add(VokCreateFill()), nullptr))));
-  VokElement* box = add(VokCreateVbox(add(VokCreateText("")), add(VokCreateMultiline("")), list,
-                                      drop, edit, radio, z, frame, add(VokCreateLabel("l")),
-                                      nullptr));
+  VokElement* frame = add(VokCreateFrame(
+      add(VokCreateVbox(add(VokCreateButton("b", "")), add(VokCreateFill()), nullptr))));
+  VokElement* box =
+      add(VokCreateVbox(add(VokCreateText("")), add(VokCreateMultiline("")), list, drop, edit,
+                        radio, z, frame, add(VokCreateLabel("l")), nullptr));
   *dialog = add(VokCreateDialog(box));
   return all;
 }

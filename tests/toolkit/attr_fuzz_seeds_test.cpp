@@ -25,15 +25,25 @@ TEST(AttributeFuzzBody, SeedsRunClean) {
 
 TEST(AttributeFuzzBody, RandomLinesRunClean) {
   std::mt19937 random(20261215);
-  const char* values[] = {"YES", "NO", "ON", "off", "", "0", "-1", "2147483648", "3:5", "2,3:4,9",
-                          "HORIZONTAL", "VERTICAL", "255 0 0", "COLOR_BTNFACE", "x10", "40x",
-                          "full", "\\(3-3)#", "[a", "ta", "tb", "Courier:BOLD:12", "\n", "+-+"};
+  const char* values[] = {"YES",        "NO",
+                          "ON",         "off",
+                          "",           "0",
+                          "-1",         "2147483648",
+                          "3:5",        "2,3:4,9",
+                          "HORIZONTAL", "VERTICAL",
+                          "255 0 0",    "COLOR_BTNFACE",
+                          "x10",        "40x",
+                          "full",       "\\(3-3)#",
+                          "[a",         "ta",
+                          "tb",         "Courier:BOLD:12",
+                          "\n",         "+-+"};
   for (int round = 0; round < 40; ++round) {
     std::string input;
     for (int line = 0; line < 12; ++line) {
       input += std::to_string(random() % 40) + " ";
       input += static_cast<char>('a' + random() % 26);
-      if (random() % 8) input += std::string("=") + values[random() % (sizeof values / sizeof *values)];
+      if (random() % 8)
+        input += std::string("=") + values[random() % (sizeof values / sizeof *values)];
       input += "\n";
     }
     EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size()),
