@@ -237,6 +237,9 @@ const char* vokwinGetValue(VokElement* e) {
     return on ? VokNameOf(on) : nullptr;
   }
   if (!e->native) return nullptr;
+  // While its tree is being mapped the native state is still being built
+  // from the stored value, which is the one to read.
+  if (VokGetAttributeInherited(e, "VOKWIN_IS_MAPPING")) return nullptr;
   if (t == vokTypeItem) {
     HMENU m = static_cast<HMENU>(e->native);
     if (!IsMenu(m)) return nullptr;
