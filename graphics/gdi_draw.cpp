@@ -125,13 +125,13 @@ void sector(int xc, int yc, int w, int h, double a1, double a2) {
 void poly(int mode, int* points, int n) {
   RzGdiCanvas* g = cur();
   if (!g || !points || n <= 0) return;
-  // The library leaves room for point n.
-  points[2 * n] = points[0];
-  points[2 * n + 1] = points[1];
+  // Point n, the first again, goes into our own copy: a caller's buffer
+  // (a saved state's clip polygon) need not have room for it.
   POINT* p = (POINT*)malloc(((size_t)n + 1) * sizeof(POINT));
   if (!p) return;
-  for (int i = 0; i <= n; i++)
+  for (int i = 0; i < n; i++)
     p[i] = {points[2 * i], points[2 * i + 1]};
+  p[n] = p[0];
   switch (mode) {
   case 0: {
     if (rzwin::needsPatternBlit(g, g->record->interiorStyle)) {
