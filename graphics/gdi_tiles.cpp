@@ -1,6 +1,6 @@
 // Pattern and stipple fills tiled by hand: the older platform family's
 // brushes hold only 8 x 8 pixels, so a larger tile is copied across the
-// shape's box through a clip region of the shape. Tiles sit on a grid
+// part of the shape's box on the canvas through a clip region of the shape. Tiles sit on a grid
 // anchored at the device origin, as a brush's would.
 #include <algorithm>
 #include <cmath>
@@ -20,6 +20,13 @@ void blitPattern(RzGdiCanvas* g, int left, int top, int right, int bottom) {
   HDC tile = isPattern ? g->patternDC : g->stippleDC;
   const int cw = isPattern ? g->patternTileW : g->stippleTileW;
   const int ch = isPattern ? g->patternTileH : g->stippleTileH;
+  // Only the part on the canvas can show: a shape far larger than the
+  // canvas must not cost a tile per cell of its whole box.
+  const RzCanvasRecord* r = g->record;
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, r->width);
+  bottom = std::min(bottom, r->height);
   if (!tile || cw <= 0 || ch <= 0 || right <= left || bottom <= top) return;
   const int cols = (int)(((long long)right + cw - left - 1) / cw);
   const int rows = (int)(((long long)bottom + ch - top - 1) / ch);

@@ -229,6 +229,59 @@ TEST_F(Fixture, DoubleBufferFollowsItsTargetsSizeWithItsState) {
   rzKillCanvas(buffer);
 }
 
+// When the back image for a new size cannot be made, the buffer keeps its
+// old image and record: drawing and flushing go on, nothing dangles.
+TEST_F(Fixture, DoubleBufferKeepsItsImageWhenARebuildFails) {
+  RzCanvas* buffer = rzCreateCanvas(rzContextDBuffer(), canvas);
+  ASSERT_NE(buffer, nullptr);
+  gditest::Surface* s = gditest::surfaceOf(canvas);
+  s->width = s->height = 0; // no image of 0 x 0 can be made
+  EXPECT_EQ(rzActivate(buffer), 0);
+  int w = 0, h = 0;
+  rzGetCanvasSize(&w, &h, nullptr, nullptr);
+  EXPECT_EQ(w, 16);
+  EXPECT_EQ(h, 12);
+  EXPECT_NE(rzwinGetCurrent(), nullptr);
+  rzBackground(0xFFFFFF);
+  rzClear();
+  rzForeground(0x0000FF);
+  rzBox(1, 3, 1, 2);
+  s->width = 16;
+  s->height = 12;
+  rzFlush();
+  rzActivate(canvas);
+  EXPECT_EQ(picture().substr(9 * 17), ".###............\n"
+                                      ".###............\n"
+                                      "................\n");
+  rzActivate(nullptr);
+  rzKillCanvas(buffer);
+}
+
+// The platform's dashes: PS_DASH is 18 on and 6 off, PS_DOT 3 and 3,
+// starting at the line's first pixel; the end pixel is always set.
+TEST(GdiDriver, LineStylesGiveTheDeviceDashes) {
+  const struct {
+    int style;
+    const char* row;
+  } rows[] = {
+      {1, "##################......##################......##"},
+      {2, "###...###...###...###...###...###...###...###...##"},
+  };
+  for (const auto& r : rows) {
+    RzCanvas* c = rzCreateCanvasf(gditest::context(), "%dx%d", 50, 3);
+    ASSERT_NE(c, nullptr);
+    rzActivate(c);
+    rzBackground(0xFFFFFF);
+    rzClear();
+    rzLineStyle(r.style);
+    rzLine(0, 1, 49, 1);
+    EXPECT_EQ(gditest::ascii(gditest::pixels(50, 3), 50, 3, 0, 1, 49, 1), std::string(r.row) + "\n")
+        << r.style;
+    rzActivate(nullptr);
+    rzKillCanvas(c);
+  }
+}
+
 TEST(GdiDriver, AlternativeContextsReplaceTheBuiltInOnes) {
   RzContext** builtIn = rzContextDBuffer();
   RzContext** mine[8] = {};
