@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi_scripts.h"
 #include "graphics/gdi.h"
 #include "graphics/rz.h"
 #include "graphics/rz_driver.h"
@@ -29,7 +30,7 @@ struct VokCanvasTest : ::testing::Test {
     ASSERT_EQ(VokOpen(), 0);
     element = VokCreateCanvas(nullptr);
     ASSERT_NE(element, nullptr);
-    VokSetAttribute(element, "RASTERSIZE", "40x30");
+    VokSetAttribute(element, "RASTERSIZE", "80x60");
     dialog = VokCreateDialog(element);
     ASSERT_EQ(VokMap(dialog), 0);
     // The headless screen gives a window a surface to draw on once its
@@ -167,6 +168,48 @@ TEST_F(VokCanvasTest, DoubleBufferOnTheWindowFollowsItAndFlushes) {
   rzActivate(nullptr);
   rzKillCanvas(buffer);
   rzKillCanvas(c);
+}
+
+// The drawing scripts on the toolkit canvas and on a double buffer of it
+// agree with the memory RGB driver as the other GDI canvases do.
+TEST_F(VokCanvasTest, DrawsTheScriptsOfTheMemoryDriver) {
+  const RECT r = client();
+  ASSERT_GE(r.right, 64);
+  ASSERT_GE(r.bottom, 48);
+  for (const gditest::ScriptCase& sc : gditest::scripts()) {
+    // Fresh canvases: a script's attributes must not reach the next one.
+    RzCanvas* c = rzCreateCanvas(rzContextVokCanvas(), element);
+    ASSERT_NE(c, nullptr);
+    RzCanvas* buffer = rzCreateCanvas(rzContextDBuffer(), c);
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<long> memory = gditest::playOnMemory(sc.script, r.right, r.bottom);
+    rzActivate(c);
+    rzBackground(0xFFFFFF);
+    rzClear();
+    sc.script();
+    gditest::expectAgree(sc, "toolkit canvas", memory, gditest::canvasPixels(r.right, r.bottom),
+                         r.right, r.bottom);
+    rzActivate(nullptr);
+    rzKillCanvas(buffer); // the target outlives its double buffer
+    rzKillCanvas(c);
+    c = rzCreateCanvas(rzContextVokCanvas(), element);
+    ASSERT_NE(c, nullptr);
+    buffer = rzCreateCanvas(rzContextDBuffer(), c);
+    ASSERT_NE(buffer, nullptr);
+    rzActivate(c);
+    rzClear();
+    rzActivate(buffer);
+    rzBackground(0xFFFFFF);
+    rzClear();
+    sc.script();
+    rzFlush();
+    rzActivate(c);
+    gditest::expectAgree(sc, "double buffer", memory, gditest::canvasPixels(r.right, r.bottom),
+                         r.right, r.bottom);
+    rzActivate(nullptr);
+    rzKillCanvas(buffer);
+    rzKillCanvas(c);
+  }
 }
 
 TEST(VokCanvasContext, AlternativeSevenReplacesIt) {
