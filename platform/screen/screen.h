@@ -25,6 +25,9 @@ struct BvScreenBackend {
   // how far its frame reaches out of the window it frames: the extents it
   // gave the last such window, else `extents` as passed in. Null: never.
   bool (*managerFrame)(DWORD style, DWORD exStyle, RECT* extents);
+  // A window of this top-level window began or stopped accepting dropped
+  // files. Null: nothing to tell.
+  void (*acceptChanged)(HWND top);
 };
 
 // The backend in use (headless unless another was chosen), chosen once.

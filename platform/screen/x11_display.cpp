@@ -34,9 +34,20 @@ void windowDestroyed(HWND hwnd);
 void surfaceChanged(HWND hwnd, const RECT& changed);
 
 bool managerFrame(DWORD style, DWORD exStyle, RECT* extents);
+void acceptChanged(HWND top);
 
-BvScreenBackend kX11 = {"x11",           1280,           1024,        24, 96, windowChanged,
-                        windowDestroyed, surfaceChanged, managerFrame};
+BvScreenBackend kX11 = {
+    "x11",           1280,           1024,         24,           96, windowChanged,
+    windowDestroyed, surfaceChanged, managerFrame, acceptChanged};
+
+int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
+
+int onXError(Display* d, XErrorEvent* e) {
+  if (bvX11ShmError(e)) return 0;
+  // Other programs' windows (a drag's source, the tray) may go at any time.
+  if (e->error_code == BadWindow) return 0;
+  return previousHandler ? previousHandler(d, e) : 0;
+}
 
 std::string utf8Of(const std::string& latin1) {
   std::string out;
@@ -271,6 +282,7 @@ void windowChanged(HWND hwnd) {
   sh.managed = w->managed;
   sh.decor = w->managed ? w->wmFrame : RECT{};
   setTitle(x, sh, w->text);
+  bvx11::dndUpdateAware(x, sh, w);
   // While X's own new geometry waits for the window's thread, X is ahead
   // of the layer: the layer follows it, not the other way round.
   if (!EqualRect(&sh.rect, &inner) && !sh.movePending) {
@@ -310,6 +322,7 @@ void windowDestroyed(HWND hwnd) {
   if (!x.display || it == x.windows.end()) return;
   bvX11ShmFree(x.display, &it->second.shared);
   XDestroyWindow(x.display, it->second.xid);
+  x.drags.erase(it->second.xid);
   x.byX.erase(it->second.xid);
   x.windows.erase(it);
   XFlush(x.display);
@@ -324,6 +337,17 @@ void surfaceChanged(HWND hwnd, const RECT& changed) {
   bvwm::Window* w = bvwm::find(hwnd);
   if (!x.display || it == x.windows.end() || !w || !w->surface) return;
   present(x, it->second, *w->surface, changed);
+}
+
+void acceptChanged(HWND top) {
+  X11& x = bvx11::x11();
+  bvwm::State& s = bvwm::state();
+  bvwm::Lock g(s.lock);
+  std::lock_guard<std::mutex> l(x.lock);
+  auto it = x.windows.find(top);
+  bvwm::Window* w = bvwm::find(top);
+  if (!x.display || it == x.windows.end() || !w) return;
+  bvx11::dndUpdateAware(x, it->second, w);
 }
 
 bool usableVisual(Display* d, Visual* v, int depth) {
@@ -402,6 +426,8 @@ const BvScreenBackend* bvX11Open() {
   kX11.width = DisplayWidth(d, screen);
   kX11.height = DisplayHeight(d, screen);
   x.shm = bvX11ShmStart(d);
+  previousHandler = XSetErrorHandler(onXError);
+  bvx11::dndStart(x);
   bvx11::startReader(x);
   return &kX11;
 }
@@ -420,8 +446,11 @@ void bvX11Close() {
   }
   x.windows.clear();
   x.byX.clear();
+  x.drags.clear();
   XCloseDisplay(x.display);
   bvX11ShmStop();
+  XSetErrorHandler(previousHandler);
+  previousHandler = nullptr;
   x.display = nullptr;
   x.shm = false;
   close(x.wakePipe[0]);

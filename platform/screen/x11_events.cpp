@@ -357,9 +357,13 @@ void handle(XEvent& e) {
     break;
   }
   case ClientMessage:
-    if (static_cast<Atom>(e.xclient.data.l[0]) == x.wmDelete)
+    if (e.xclient.message_type == x.wmProtocols && e.xclient.format == 32 &&
+        static_cast<Atom>(e.xclient.data.l[0]) == x.wmDelete)
       PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else
+      dndMessage(x, hwnd, e.xany.window, e.xclient);
     break;
+  case SelectionNotify: dndSelection(x, hwnd, e.xany.window, e.xselection); break;
   default: break;
   }
 }

@@ -13,9 +13,14 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/screen/x11_shm.h"
 #include "platform/wintypes.h"
+
+namespace bvwm {
+struct Window;
+}
 
 namespace bvx11 {
 
@@ -43,6 +48,24 @@ struct Shown {
   bool sentMaximized = false; // as the layer last told X
   bool sentAbove = false;
   bool iconified = false; // the layer asked X to iconify it
+  bool xdndAware = false; // XdndAware is set: some window in it takes files
+};
+
+// A drag from another program over one of our X windows (XDND), from its
+// XdndEnter to its XdndLeave or the end of its drop.
+struct DndSession {
+  Window source = 0;
+  int version = 0;
+  bool uriList = false;  // the source offers text/uri-list
+  bool accepted = false; // the last XdndStatus said yes
+  HWND under = nullptr;  // the layer's window under the last position
+  POINT point{};         // the last position, root coordinates
+  bool dropping = false; // the list was asked for; its answer is awaited
+};
+
+struct DndAtoms {
+  Atom aware = 0, enter = 0, position = 0, status = 0, leave = 0, drop = 0, finished = 0,
+       selection = 0, typeList = 0, actionCopy = 0, uriList = 0, incr = 0, property = 0;
 };
 
 // Frame extents are shared by the windows of one kind: resizable,
@@ -65,6 +88,8 @@ struct X11 {
   bool knownSet[kKinds]{};
   std::unordered_map<HWND, Shown> windows;
   std::unordered_map<Window, HWND> byX;
+  DndAtoms dnd;
+  std::unordered_map<Window, DndSession> drags; // by our X window
   std::thread reader;
   std::atomic<bool> stopping{false};
   int wakePipe[2] = {-1, -1};
@@ -82,6 +107,17 @@ void wakeReader(X11& x);
 void exposeWindow(X11& x, HWND hwnd, const RECT& r);
 // Whether a window manager runs now (`lock` held).
 bool managerRunning(X11& x);
+
+// Drag and drop from other programs (x11_dnd.cpp). Atoms are made at open.
+void dndStart(X11& x);
+// Sets or removes XdndAware as w or a window in it takes files (the window
+// manager's lock and `lock` held).
+void dndUpdateAware(X11& x, Shown& sh, const bvwm::Window* w);
+// An XDND client message for one of our windows; false when it is none.
+// No lock held.
+bool dndMessage(X11& x, HWND hwnd, Window xid, const XClientMessageEvent& e);
+// The answer to the list asked for at a drop. No lock held.
+void dndSelection(X11& x, HWND hwnd, Window xid, const XSelectionEvent& e);
 
 // Private work the reader posts to a window's own thread.
 enum Work : WPARAM { kGeometry = 1, kFocusIn = 2, kFocusOut = 3, kFrame = 4, kState = 5 };
