@@ -5,9 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/wintypes.h"
+
+// A notification-area icon as the shell keeps it.
+struct BvTrayIcon {
+  HWND hwnd = nullptr;
+  UINT id = 0;
+  UINT flags = 0;
+  UINT callbackMessage = 0;
+  HICON icon = nullptr;
+  std::string tip;
+};
 
 struct BvScreenBackend {
   const char* name;
@@ -28,6 +39,9 @@ struct BvScreenBackend {
   // A window of this top-level window began or stopped accepting dropped
   // files. Null: nothing to tell.
   void (*acceptChanged)(HWND top);
+  // A notification-area icon was added or changed, or (gone) deleted; called
+  // with no lock of the layer held. Null: the shell's table is all there is.
+  void (*trayChanged)(const BvTrayIcon& icon, bool gone);
 };
 
 // The backend in use (headless unless another was chosen), chosen once.

@@ -36,9 +36,17 @@ void surfaceChanged(HWND hwnd, const RECT& changed);
 bool managerFrame(DWORD style, DWORD exStyle, RECT* extents);
 void acceptChanged(HWND top);
 
-BvScreenBackend kX11 = {
-    "x11",           1280,           1024,         24,           96, windowChanged,
-    windowDestroyed, surfaceChanged, managerFrame, acceptChanged};
+BvScreenBackend kX11 = {"x11",
+                        1280,
+                        1024,
+                        24,
+                        96,
+                        windowChanged,
+                        windowDestroyed,
+                        surfaceChanged,
+                        managerFrame,
+                        acceptChanged,
+                        bvx11::trayChanged};
 
 int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
 
@@ -47,19 +55,6 @@ int onXError(Display* d, XErrorEvent* e) {
   // Other programs' windows (a drag's source, the tray) may go at any time.
   if (e->error_code == BadWindow) return 0;
   return previousHandler ? previousHandler(d, e) : 0;
-}
-
-std::string utf8Of(const std::string& latin1) {
-  std::string out;
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 // Parts at least this large go through the shared segment; smaller ones
@@ -113,7 +108,7 @@ void setTitle(X11& x, Shown& sh, const std::string& latin1) {
   XChangeProperty(x.display, sh.xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(latin1.data()),
                   static_cast<int>(latin1.size()));
-  std::string u = utf8Of(latin1);
+  std::string u = bvx11::utf8Of(latin1);
   XChangeProperty(x.display, sh.xid, x.netName, x.utf8, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(u.data()), static_cast<int>(u.size()));
 }
@@ -324,6 +319,7 @@ void windowDestroyed(HWND hwnd) {
   XDestroyWindow(x.display, it->second.xid);
   x.drags.erase(it->second.xid);
   x.byX.erase(it->second.xid);
+  bvx11::trayForget(x, hwnd);
   x.windows.erase(it);
   XFlush(x.display);
 }
@@ -358,6 +354,19 @@ bool usableVisual(Display* d, Visual* v, int depth) {
 } // namespace
 
 namespace bvx11 {
+
+std::string utf8Of(const std::string& latin1) {
+  std::string out;
+  for (unsigned char c : latin1) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
 
 X11& x11() {
   static X11* x = new X11; // lives for the process; threads may still look at it at exit
@@ -428,6 +437,7 @@ const BvScreenBackend* bvX11Open() {
   x.shm = bvX11ShmStart(d);
   previousHandler = XSetErrorHandler(onXError);
   bvx11::dndStart(x);
+  bvx11::trayStart(x);
   bvx11::startReader(x);
   return &kX11;
 }
@@ -447,6 +457,7 @@ void bvX11Close() {
   x.windows.clear();
   x.byX.clear();
   x.drags.clear();
+  bvx11::trayCloseAll(x);
   XCloseDisplay(x.display);
   bvX11ShmStop();
   XSetErrorHandler(previousHandler);
@@ -456,6 +467,13 @@ void bvX11Close() {
   close(x.wakePipe[0]);
   close(x.wakePipe[1]);
   x.wakePipe[0] = x.wakePipe[1] = -1;
+}
+
+unsigned long bvX11TrayWindowOf(HWND hwnd, UINT id) {
+  X11& x = bvx11::x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  auto it = x.trays.find({hwnd, id});
+  return it == x.trays.end() ? 0 : it->second.xid;
 }
 
 unsigned long bvX11WindowOf(HWND hwnd) {

@@ -297,6 +297,7 @@ bool realFocusChange(const XFocusChangeEvent& e) {
 
 void handle(XEvent& e) {
   X11& x = x11();
+  if (trayEvent(x, e)) return;
   HWND hwnd;
   POINT o;
   if (!layerWindow(e.xany.window, &hwnd, &o)) return;
