@@ -313,14 +313,16 @@ void windowChanged(HWND hwnd) {
 void windowDestroyed(HWND hwnd) {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
+  if (!x.display) return;
+  bvx11::trayForget(x, hwnd); // a window never shown may have tray icons
   auto it = x.windows.find(hwnd);
-  if (!x.display || it == x.windows.end()) return;
-  bvX11ShmFree(x.display, &it->second.shared);
-  XDestroyWindow(x.display, it->second.xid);
-  x.drags.erase(it->second.xid);
-  x.byX.erase(it->second.xid);
-  bvx11::trayForget(x, hwnd);
-  x.windows.erase(it);
+  if (it != x.windows.end()) {
+    bvX11ShmFree(x.display, &it->second.shared);
+    XDestroyWindow(x.display, it->second.xid);
+    x.drags.erase(it->second.xid);
+    x.byX.erase(it->second.xid);
+    x.windows.erase(it);
+  }
   XFlush(x.display);
 }
 

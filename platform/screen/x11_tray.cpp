@@ -89,6 +89,12 @@ void makeWindow(X11& x, TrayWindow& t) {
   const long info[2] = {0, kXembedMapped}; // XEMBED version, flags
   XChangeProperty(x.display, t.xid, x.xembedInfo, x.xembedInfo, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(info), 2);
+  // The size it would like; the tray decides.
+  XSizeHints size{};
+  size.flags = PMinSize | PBaseSize;
+  size.min_width = size.base_width = kFirstSize;
+  size.min_height = size.base_height = kFirstSize;
+  XSetWMNormalHints(x.display, t.xid, &size);
   XClassHint hint;
   char name[] = "bivista", cls[] = "Bivista";
   hint.res_name = name;
