@@ -278,6 +278,7 @@ void windowChanged(HWND hwnd) {
   sh.decor = w->managed ? w->wmFrame : RECT{};
   setTitle(x, sh, w->text);
   bvx11::dndUpdateAware(x, sh, w);
+  bvx11::updateIcon(x, sh, w);
   // While X's own new geometry waits for the window's thread, X is ahead
   // of the layer: the layer follows it, not the other way round.
   if (!EqualRect(&sh.rect, &inner) && !sh.movePending) {
@@ -430,6 +431,7 @@ const BvScreenBackend* bvX11Open() {
   x.hidden = XInternAtom(d, "_NET_WM_STATE_HIDDEN", False);
   x.above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
   x.wmState = XInternAtom(d, "WM_STATE", False);
+  x.netIcon = XInternAtom(d, "_NET_WM_ICON", False);
   x.managerSeen = false;
   x.lastProbe = {};
   for (int k = 0; k < bvx11::kKinds; ++k)

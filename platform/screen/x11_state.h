@@ -53,6 +53,8 @@ struct Shown {
   bool sentAbove = false;
   bool iconified = false; // the layer asked X to iconify it
   bool xdndAware = false; // XdndAware is set: some window in it takes files
+  bool iconSet = false;   // _NET_WM_ICON shows iconShown (small, big)
+  HICON iconShown[2]{};
 };
 
 // A drag from another program over one of our X windows (XDND), from its
@@ -107,6 +109,7 @@ struct X11 {
   std::unordered_map<Window, HWND> byX;
   DndAtoms dnd;
   std::unordered_map<Window, DndSession> drags; // by our X window
+  Atom netIcon = 0;
   Atom traySelection = 0, trayOpcode = 0, manager = 0, xembedInfo = 0;
   std::map<std::pair<HWND, UINT>, TrayWindow> trays;
   std::thread reader;
@@ -140,6 +143,11 @@ void dndUpdateAware(X11& x, Shown& sh, const bvwm::Window* w);
 bool dndMessage(X11& x, HWND hwnd, Window xid, const XClientMessageEvent& e);
 // The answer to the list asked for at a drop. No lock held.
 void dndSelection(X11& x, HWND hwnd, Window xid, const XSelectionEvent& e);
+
+// The window manager's icon of a window (_NET_WM_ICON) from its WM_SETICON
+// icons, else its class icon (x11_icon.cpp; the window manager's lock and
+// `lock` held).
+void updateIcon(X11& x, Shown& sh, const bvwm::Window* w);
 
 // The desktop's tray (x11_tray.cpp). Atoms are made at open.
 void trayStart(X11& x);

@@ -10,7 +10,9 @@
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/handles.h"
+#include "platform/messages.h"
 #include "platform/user.h"
+#include "platform/user/wm_state.h"
 
 namespace {
 
@@ -100,4 +102,27 @@ std::shared_ptr<const BvIconImage> bvIconImage(HICON icon) {
 void bvIconRegisterShared(HICON icon) {
   std::lock_guard<std::mutex> l(iconMutex);
   if (!pictures.count(icon)) pictures[icon] = applicationPicture();
+}
+
+LRESULT bvWindowIconMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  bool top;
+  HICON before;
+  {
+    bvwm::Lock g(bvwm::state().lock);
+    bvwm::Window* w = bvwm::find(hwnd);
+    if (!w) return 0;
+    if (msg == WM_GETICON) {
+      if (wp == ICON_SMALL || wp == ICON_BIG) return reinterpret_cast<LRESULT>(w->icons[wp]);
+      if (wp == 2) // ICON_SMALL2
+        return reinterpret_cast<LRESULT>(w->icons[ICON_SMALL] ? w->icons[ICON_SMALL]
+                                                              : w->icons[ICON_BIG]);
+      return 0;
+    }
+    if (wp != ICON_SMALL && wp != ICON_BIG) return 0;
+    before = w->icons[wp];
+    w->icons[wp] = reinterpret_cast<HICON>(lp);
+    top = !w->parent;
+  }
+  if (top) bvwm::screenWindowChanged(hwnd);
+  return reinterpret_cast<LRESULT>(before);
 }
