@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/surface.h"
 #include "platform/wintypes.h"
 
 // A notification-area icon as the shell keeps it.
@@ -42,6 +43,10 @@ struct BvScreenBackend {
   // A notification-area icon was added or changed, or (gone) deleted; called
   // with no lock of the layer held. Null: the shell's table is all there is.
   void (*trayChanged)(const BvTrayIcon& icon, bool gone);
+  // Pixels for a width x height surface held by the screen, set in `out`
+  // (pixels, stride, storage, shown); false when it keeps none of that
+  // size, and the surface's pixels are the window's own. Null: never.
+  bool (*surfaceStorage)(int width, int height, BvSurface* out);
 };
 
 // The backend in use (headless unless another was chosen), chosen once.

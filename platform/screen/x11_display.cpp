@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@ void surfaceChanged(HWND hwnd, const RECT& changed);
 
 bool managerFrame(DWORD style, DWORD exStyle, RECT* extents);
 void acceptChanged(HWND top);
+bool surfaceStorage(int width, int height, BvSurface* out);
 
 BvScreenBackend kX11 = {"x11",
                         1280,
@@ -46,7 +48,8 @@ BvScreenBackend kX11 = {"x11",
                         surfaceChanged,
                         managerFrame,
                         acceptChanged,
-                        bvx11::trayChanged};
+                        bvx11::trayChanged,
+                        surfaceStorage};
 
 int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
 
@@ -55,6 +58,30 @@ int onXError(Display* d, XErrorEvent* e) {
   // Other programs' windows (a drag's source, the tray) may go at any time.
   if (e->error_code == BadWindow) return 0;
   return previousHandler ? previousHandler(d, e) : 0;
+}
+
+// A surface held in a shared image: the connection it was made on, so
+// that one kept past a close is never put on another.
+struct SharedSurface {
+  Display* display = nullptr;
+  unsigned generation = 0;
+  BvX11Shared shared;
+};
+
+void freeShared(SharedSurface* p) {
+  X11& x = bvx11::x11();
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    if (x.display && x.display == p->display && x.generation == p->generation) {
+      bvX11ShmFree(x.display, &p->shared);
+    } else if (p->shared.image) {
+      // The connection went and the server let go with it.
+      shmdt(p->shared.info.shmaddr);
+      p->shared.image->data = nullptr;
+      XDestroyImage(p->shared.image);
+    }
+  }
+  delete p;
 }
 
 // Parts at least this large go through the shared segment; smaller ones
@@ -75,6 +102,16 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
   const int dx = static_cast<int>(shown.left), dy = static_cast<int>(shown.top);
   if (r.left >= r.right || r.top >= r.bottom || !sh.mapped) return;
   GC gc = DefaultGC(x.display, DefaultScreen(x.display));
+  if (const auto* held = static_cast<const SharedSurface*>(sf.shown);
+      held && held->display == x.display && held->generation == x.generation) {
+    // The surface is the shared image: no copy, and no wait for the
+    // server, which reads what the window shows now.
+    XShmPutImage(x.display, sh.xid, gc, held->shared.image, r.left, r.top, r.left - dx, r.top - dy,
+                 static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top),
+                 False);
+    XFlush(x.display);
+    return;
+  }
   if (x.shm && static_cast<long>(r.right - r.left) * (r.bottom - r.top) >= kSharedArea) {
     BvX11Shared& s = sh.shared;
     if (s.image && (s.image->width != sf.width || s.image->height != sf.height))
@@ -349,6 +386,27 @@ void acceptChanged(HWND top) {
   bvx11::dndUpdateAware(x, it->second, w);
 }
 
+// Surfaces large enough to be worth a segment live in one, shown from
+// there without a copy.
+bool surfaceStorage(int width, int height, BvSurface* out) {
+  X11& x = bvx11::x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  if (!x.display || !x.shm || static_cast<long>(width) * height < kSharedArea) return false;
+  auto* p = new SharedSurface;
+  if (!bvX11ShmMake(x.display, x.visual, x.depth, width, height, &p->shared)) {
+    delete p;
+    return false;
+  }
+  p->display = x.display;
+  p->generation = x.generation;
+  out->pixels = reinterpret_cast<std::uint32_t*>(p->shared.image->data);
+  out->stride = p->shared.image->bytes_per_line / 4;
+  out->shown = p;
+  out->storage =
+      std::shared_ptr<void>(p, [](void* v) { freeShared(static_cast<SharedSurface*>(v)); });
+  return true;
+}
+
 bool usableVisual(Display* d, Visual* v, int depth) {
   return depth == 24 && v->red_mask == 0xFF0000 && v->green_mask == 0x00FF00 &&
          v->blue_mask == 0x0000FF && ImageByteOrder(d) == LSBFirst;
@@ -417,6 +475,7 @@ const BvScreenBackend* bvX11Open() {
     return nullptr;
   }
   x.display = d;
+  ++x.generation;
   x.visual = v;
   x.depth = depth;
   x.wmProtocols = XInternAtom(d, "WM_PROTOCOLS", False);

@@ -14,6 +14,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -380,6 +382,10 @@ void readEvents() {
       if (read(x.wakePipe[0], buf, sizeof buf) <= 0) return;
     }
     if (x.stopping.load()) return;
+    // The socket is readable for replies too, which the thread waiting for
+    // them reads itself; looking at once would fight it for Xlib's lock on
+    // every round trip. Events wait this long at most.
+    if (p[0].revents && !p[1].revents) std::this_thread::sleep_for(std::chrono::microseconds(700));
     std::vector<XEvent> events;
     XLockDisplay(x.display);
     while (XPending(x.display) > 0) {

@@ -110,6 +110,7 @@ struct X11 {
   DndAtoms dnd;
   std::unordered_map<Window, DndSession> drags; // by our X window
   Atom netIcon = 0;
+  unsigned generation = 0; // counts opens: shared surfaces know their connection
   Atom traySelection = 0, trayOpcode = 0, manager = 0, xembedInfo = 0;
   std::map<std::pair<HWND, UINT>, TrayWindow> trays;
   std::thread reader;
