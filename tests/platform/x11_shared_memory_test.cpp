@@ -84,9 +84,17 @@ TEST_F(X11SharedMemory, SegmentsAreMarkedForRemovalAndGoneAtClose) {
   DestroyWindow(top);
   bvTestPump();
   EXPECT_TRUE(ourSegments().empty());
-  showLarge();
+  HWND again = showLarge();
   EXPECT_EQ(ourSegments().size(), 1u);
+  // A window's pixels live in its segment as long as the window: after the
+  // close the server has let go and only the window holds it, already
+  // marked for removal, so it goes with the window.
   bvX11Close();
+  shown = ourSegments();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].attached, 1);
+  EXPECT_NE(shown[0].perms & 01000, 0);
+  DestroyWindow(again);
   EXPECT_TRUE(ourSegments().empty());
 }
 
