@@ -503,11 +503,11 @@ void BM_Timer20msTicks_Timerfd(benchmark::State& state) {
   std::vector<double> late;
   for (auto _ : state) {
     int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK);
-    itimerspec spec{};
-    spec.it_interval.tv_nsec = 20000000;
-    spec.it_value.tv_nsec = 20000000;
+    itimerspec period{};
+    period.it_interval.tv_nsec = 20000000;
+    period.it_value.tv_nsec = 20000000;
     Clock::time_point start = Clock::now();
-    timerfd_settime(fd, 0, &spec, nullptr);
+    timerfd_settime(fd, 0, &period, nullptr);
     int seen = 0;
     // The loop spins an idle function between expirations, as ours does.
     while (seen < ticks) {

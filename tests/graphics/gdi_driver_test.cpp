@@ -133,9 +133,9 @@ TEST_F(Fixture, UserLineStylesAreCutToThirtyLengths) {
 }
 
 TEST_F(Fixture, LongFontDescriptionsAreCutToTheFace) {
-  std::string spec(400, 'A'); // far beyond a face's 32 characters
-  spec += "Arial:BOLD,ITALIC:14";
-  rzNativeFont(spec.c_str());
+  std::string description(400, 'A'); // far beyond a face's 32 characters
+  description += "Arial:BOLD,ITALIC:14";
+  rzNativeFont(description.c_str());
   int typeface = 0, style = 0, size = 0;
   rzGetFont(&typeface, &style, &size);
   EXPECT_EQ(style, 3);

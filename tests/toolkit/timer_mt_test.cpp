@@ -11,9 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "driver_fixture.h"
+#include "timer_fixture.h"
 
 namespace {
+
+using namespace timer_test;
 
 using Clock = std::chrono::steady_clock;
 using drv_test::DriverTest;
@@ -36,40 +38,6 @@ int idle() {
   std::this_thread::yield();
   return VOK_DEFAULT;
 }
-
-std::atomic<int> ticks{0};
-VokElement* lastTicked = nullptr;
-int tickClosesAt = 0;
-
-int onTick(VokElement* timer) {
-  ++ticks;
-  lastTicked = timer;
-  return tickClosesAt && ticks >= tickClosesAt ? VOK_CLOSE : VOK_DEFAULT;
-}
-
-class TimerTest : public DriverTest {
-protected:
-  void SetUp() override {
-    DriverTest::SetUp();
-    ticks = 0;
-    lastTicked = nullptr;
-    tickClosesAt = 0;
-    VokRegisterFunction("tick", vokFn(&onTick));
-  }
-  VokElement* timer(const char* time) {
-    VokElement* t = keep(VokCreateTimer());
-    VokSetAttribute(t, "TIME", time);
-    VokSetAttribute(t, "ACTION_CB", "tick");
-    return t;
-  }
-  // Advances the fake clock in steps of 1 ms, handling what comes due.
-  static void run(int ms) {
-    for (int i = 0; i < ms; ++i) {
-      bvTestAdvanceClock(1);
-      VokFlushEvents();
-    }
-  }
-};
 
 TEST_F(TimerTest, CallbackWithoutFunctionAndCloseEndsTheLoop) {
   VokElement* quiet = timer("5");

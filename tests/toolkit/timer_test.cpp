@@ -1,45 +1,13 @@
 // The timer class on the fake clock: ticks at the period, one native timer
 // per running element, TIME read at the start, the 32-slot limit, timers
 // freed by destroy and by the toolkit's close. Other threads: timer_mt_test.
-#include "driver_fixture.h"
+#include "timer_fixture.h"
 
 namespace {
 
+using namespace timer_test;
+
 using drv_test::DriverTest;
-
-int ticks = 0;
-VokElement* lastTicked = nullptr;
-int tickClosesAt = 0;
-
-int onTick(VokElement* timer) {
-  ++ticks;
-  lastTicked = timer;
-  return tickClosesAt && ticks >= tickClosesAt ? VOK_CLOSE : VOK_DEFAULT;
-}
-
-class TimerTest : public DriverTest {
-protected:
-  void SetUp() override {
-    DriverTest::SetUp();
-    ticks = 0;
-    lastTicked = nullptr;
-    tickClosesAt = 0;
-    VokRegisterFunction("tick", vokFn(&onTick));
-  }
-  VokElement* timer(const char* time) {
-    VokElement* t = keep(VokCreateTimer());
-    VokSetAttribute(t, "TIME", time);
-    VokSetAttribute(t, "ACTION_CB", "tick");
-    return t;
-  }
-  // Advances the fake clock in steps of 1 ms, handling what comes due.
-  static void run(int ms) {
-    for (int i = 0; i < ms; ++i) {
-      bvTestAdvanceClock(1);
-      VokFlushEvents();
-    }
-  }
-};
 
 TEST_F(TimerTest, TicksAtThePeriodOnTheHiddenWindow) {
   VokElement* t = timer("20");
@@ -59,12 +27,12 @@ TEST_F(TimerTest, TicksAtThePeriodOnTheHiddenWindow) {
   VokSetAttribute(t, "RUN", "YES");
   EXPECT_EQ(t->id, 0);
   run(100);
-  EXPECT_EQ(ticks, 5);
+  EXPECT_EQ(ticks.load(), 5);
   EXPECT_EQ(lastTicked, t);
   VokSetAttribute(t, "RUN", "NO");
   EXPECT_EQ(t->id, -1);
   run(100);
-  EXPECT_EQ(ticks, 5);
+  EXPECT_EQ(ticks.load(), 5);
 }
 
 TEST_F(TimerTest, StartRules) {
@@ -97,12 +65,12 @@ TEST_F(TimerTest, RunTwiceStartsOneTimerAndTimeCountsAtTheNextStart) {
   EXPECT_EQ(vokwinTimerRunning(), 1);
   VokSetAttribute(t, "TIME", "50"); // no effect while running
   run(100);
-  EXPECT_EQ(ticks, 5);
+  EXPECT_EQ(ticks.load(), 5);
   VokSetAttribute(t, "RUN", "NO");
   VokSetAttribute(t, "RUN", "YES");
   ticks = 0;
   run(100);
-  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(ticks.load(), 2);
 }
 
 TEST_F(TimerTest, ThirtyThreeTimersAndDestroyFreesTheSlot) {
@@ -121,7 +89,7 @@ TEST_F(TimerTest, ThirtyThreeTimersAndDestroyFreesTheSlot) {
   VokSetAttribute(all[32], "RUN", "YES");
   EXPECT_EQ(all[32]->id, 5) << "the lowest free slot";
   run(10);
-  EXPECT_EQ(ticks, 32);
+  EXPECT_EQ(ticks.load(), 32);
 }
 
 TEST_F(TimerTest, RunningTimersDieWithTheToolkit) {
