@@ -179,10 +179,7 @@ TEST_F(CommandTest, IncompleteMaskRaisedBeforeFocusLoss) {
   VokSetAttributes(t, "RASTERSIZE=80x20, MASK_CB=mask, KILLFOCUS_CB=killfocus, VALUE=12");
   VokElement* other = VokCreateButton("x", nullptr);
   show(VokCreateHbox(t, other, nullptr));
-  struct Record {
-    VokTextMaskNode* chain;
-    int state;
-  } record{vokTextMaskCompile("\\(3-3)#-\\(4-4)#"), 1};
+  VokwinMaskRecord record{vokTextMaskCompile("\\(3-3)#-\\(4-4)#"), 1};
   ASSERT_NE(record.chain, nullptr);
   VokSetAttributeRaw(t, "__VOKWIN_TXTINFO__", &record);
   SetFocus(win(t));
@@ -197,8 +194,6 @@ TEST_F(CommandTest, IncompleteMaskRaisedBeforeFocusLoss) {
 }
 
 TEST_F(CommandTest, FrameEraseSparesItsContents) {
-  GTEST_SKIP() << "the frame's inner margin under the full layout differs from the probe's; probe "
-                  "to be placed from the laid-out rectangles";
   VokElement* inner = VokCreateLabel("x");
   VokSetAttributes(inner, "RASTERSIZE=30x20, BGCOLOR=\"0 255 0\"");
   VokElement* f = VokCreateFrame(inner);
@@ -211,11 +206,24 @@ TEST_F(CommandTest, FrameEraseSparesItsContents) {
   ReleaseDC(fw, dc);
   RECT lr;
   GetWindowRect(win(inner), &lr);
-  POINT in{lr.left + 2, lr.top + 2};
-  ScreenToClient(fw, &in);
-  EXPECT_NE(bvTestWindowPixel(fw, in.x, in.y) & 0xFFFFFF, 0xFF0000u) << "the label is spared";
-  // Between the etched border and the label: the frame's colour.
-  EXPECT_EQ(bvTestWindowPixel(fw, in.x - 4, in.y + 5) & 0xFFFFFF, 0xFF0000u);
+  POINT tl{lr.left, lr.top}, br{lr.right, lr.bottom};
+  ScreenToClient(fw, &tl);
+  ScreenToClient(fw, &br);
+  // The label keeps its own size just inside the frame's 2-pixel border.
+  ASSERT_EQ(tl.x, 2);
+  ASSERT_EQ(tl.y, 2);
+  ASSERT_EQ(br.x - tl.x, 30);
+  auto at = [&](int x, int y) { return bvTestWindowPixel(fw, x, y) & 0xFFFFFF; };
+  EXPECT_NE(at(tl.x + 2, tl.y + 2), 0xFF0000u) << "the label is spared";
+  EXPECT_NE(at(br.x - 1, br.y - 1), 0xFF0000u) << "to its last pixel";
+  // Beside and below the label, inside the border: the frame's colour.
+  EXPECT_EQ(at(br.x, tl.y + 5), 0xFF0000u);
+  EXPECT_EQ(at(br.x + 20, br.y + 10), 0xFF0000u);
+  EXPECT_EQ(at(tl.x + 5, br.y), 0xFF0000u);
+  RECT fr;
+  GetClientRect(fw, &fr);
+  EXPECT_EQ(at(fr.right - 3, fr.bottom - 3), 0xFF0000u) << "filled up to the border";
+  EXPECT_NE(at(fr.right - 2, fr.bottom - 2), 0xFF0000u) << "the border at the far corner stays";
   EXPECT_NE(bvTestWindowPixel(fw, 0, 0) & 0xFFFFFF, 0xFF0000u) << "the border stays";
 }
 

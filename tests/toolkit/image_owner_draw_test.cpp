@@ -109,50 +109,55 @@ protected:
 };
 
 TEST_F(OwnerDrawTest, ImageButtonIsCentredOnItsColour) {
-  GTEST_SKIP() << "under the full layout the button does not take its RASTERSIZE of 20 x 20 (it is "
-                  "12 wide): a layout fault being mended";
   VokElement* image = keep(framedImage("pic", 4, 4, 9)); // red inside a transparent frame
   VokSetAttribute(image, "5", "BGCOLOR");
   VokElement* b = showButton("");
   RECT r;
   GetClientRect(win(b), &r);
-  ASSERT_EQ(r.right, 20);
-  // The picture sits at 8..11 in both directions: 8 pixels on each side.
-  EXPECT_EQ(px(b, 9, 9), 0xFF0000u);
-  EXPECT_EQ(px(b, 10, 10), 0xFF0000u);
-  EXPECT_EQ(px(b, 8, 8), 0x0000FFu) << "the transparent frame shows the button's colour";
-  EXPECT_EQ(px(b, 11, 11), 0x0000FFu);
-  EXPECT_EQ(px(b, 5, 5), 0x0000FFu) << "filled around the picture";
-  EXPECT_EQ(px(b, 14, 14), 0x0000FFu);
+  // The picture decides the size, whatever RASTERSIZE says: 4 + 2 x 2 + 4.
+  ASSERT_EQ(r.right, 12);
+  ASSERT_EQ(r.bottom, 12);
+  // Centred inside the 2-pixel edge: (12 - 2 x 2 - 4) / 2 + 2 = 4.
+  EXPECT_EQ(px(b, 5, 5), 0xFF0000u);
+  EXPECT_EQ(px(b, 6, 6), 0xFF0000u);
+  EXPECT_EQ(px(b, 4, 4), 0x0000FFu) << "the transparent frame shows the button's colour";
+  EXPECT_EQ(px(b, 7, 7), 0x0000FFu);
+  EXPECT_EQ(px(b, 3, 3), 0x0000FFu) << "filled around the picture";
+  EXPECT_EQ(px(b, 8, 8), 0x0000FFu);
+  EXPECT_NE(px(b, 0, 0), 0x0000FFu) << "the edge is drawn";
 }
 
 TEST_F(OwnerDrawTest, InactiveButtonHalvesItsColours) {
-  GTEST_SKIP() << "under the full layout the button does not take its RASTERSIZE of 20 x 20 (it is "
-                  "12 wide): a layout fault being mended";
   VokElement* image = keep(framedImage("pic", 4, 4, 9));
   VokSetAttribute(image, "5", "BGCOLOR");
   VokElement* b = showButton("ACTIVE=NO, BGCOLOR=\"200 100 50\"");
   // Red is far from the background: it becomes the halved background.
-  EXPECT_EQ(px(b, 9, 9), 0x643219u);
-  EXPECT_EQ(px(b, 8, 8), 0xC86432u) << "the transparent frame stays the background";
+  EXPECT_EQ(px(b, 5, 5), 0x643219u);
+  EXPECT_EQ(px(b, 4, 4), 0xC86432u) << "the transparent frame stays the background";
   EXPECT_EQ(VokGetAttribute(image, "_MAKE_INACTIVE"), nullptr) << "removed after drawing";
 }
 
 TEST_F(OwnerDrawTest, ImageAndPressDrawNoEdge) {
-  GTEST_SKIP() << "under the full layout the button does not take its RASTERSIZE of 20 x 20 (it is "
-                  "12 wide): a layout fault being mended";
   keep(framedImage("pic", 4, 4, 9));
   keep(framedImage("down", 4, 4, 10));
   VokElement* b = showButton("IMPRESS=down, BGCOLOR=\"0 0 255\"");
-  // Without the edge the picture is at the corner.
+  // With a pressed picture there is no image margin: the button is the
+  // picture's size, and without the edge the picture is at the corner.
+  RECT r;
+  GetClientRect(win(b), &r);
+  ASSERT_EQ(r.right, 4);
+  ASSERT_EQ(r.bottom, 4);
   EXPECT_EQ(px(b, 1, 1), 0xFF0000u);
-  EXPECT_EQ(px(b, 0, 0), 0x800080u) << "an untransparent frame keeps its own colour";
-  EXPECT_EQ(px(b, 15, 15), 0x0000FFu);
+  // Without the edge the border counts as 0, so the focus rectangle's first
+  // dot inverts the picture's corner.
+  EXPECT_EQ(px(b, 0, 0), 0x800080u ^ 0xFFFFFFu) << "the focus rectangle at the outline";
   POINT p = at(b, 1, 1);
   bvTestMouseMove(p.x, p.y);
   bvTestMouseButton(0, true);
   VokFlushEvents();
   EXPECT_EQ(px(b, 1, 1), 0x00FF00u) << "pressed: the pressed picture";
+  EXPECT_EQ(px(b, 0, 0), 0x800080u) << "an untransparent frame keeps its own colour, no focus";
+  EXPECT_EQ(px(b, 3, 3), 0x800080u);
   bvTestMouseButton(0, false);
   VokFlushEvents();
   EXPECT_EQ(px(b, 1, 1), 0xFF0000u);

@@ -387,8 +387,6 @@ LRESULT CALLBACK chooseWhenIdle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 TEST_F(DriverTest, PopupMenuAtTheMouseCallsTheChosenItem) {
-  GTEST_SKIP() << "a checked menu item reaches ACTION with state 0 under the full attribute "
-                  "getters: being mended";
   VokElement* d = keep(VokCreateDialog(VokCreateLabel("owner")));
   ASSERT_EQ(VokShow(d), 0);
   VokFlushEvents();

@@ -460,7 +460,9 @@ void fillMenu(VokElement* menu, HMENU native) {
     if (c->type == vokTypeItem) {
       c->native = native;
       const char* label = vokwinMenuLabel(c, VokGetAttribute(c, "TITLE"));
-      UINT check = exactly(VokGetAttribute(c, "VALUE"), "ON") ? MF_CHECKED : MF_UNCHECKED;
+      // The stored value: the live getter would ask the menu for an entry
+      // that is not in it yet and answer "OFF".
+      UINT check = exactly(VokGetAttributeInherited(c, "VALUE"), "ON") ? MF_CHECKED : MF_UNCHECKED;
       AppendMenuA(native, MF_STRING | grey | check, static_cast<UINT_PTR>(c->id), label);
     } else if (c->type == vokTypeSubmenu || c->type == vokTypeMenu) {
       VokElement* inner = c->firstChild;
