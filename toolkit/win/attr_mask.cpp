@@ -39,6 +39,22 @@ VokwinMaskRecord* vokwinMaskRecordOf(VokElement* text) {
       const_cast<char*>(VokGetAttributeLocal(text, "__VOKWIN_TXTINFO__")));
 }
 
+void vokwinMaskRecordRelease(VokElement* text) {
+  VokwinMaskRecord* record = vokwinMaskRecordOf(text);
+  if (!record) return;
+  auto& all = records();
+  for (VokwinMaskRecord* r : all)
+    if (r == record) {
+      VokSetAttributeRaw(text, "__VOKWIN_TXTINFO__", nullptr);
+      freeRecord(record);
+      return;
+    }
+}
+
+int vokwinMaskRecordCount(void) {
+  return static_cast<int>(records().size());
+}
+
 void vokwinMaskRecordsFree(void) {
   auto& all = records();
   for (VokwinMaskRecord* r : all) {

@@ -13,12 +13,6 @@
 
 namespace {
 
-// Laid out as the MASK setter's record under __VOKWIN_TXTINFO__.
-struct MaskRecordView {
-  VokTextMaskNode* chain;
-  int state;
-};
-
 bool isYes(VokElement* e, const char* name) {
   return VokGetAttributeBool(e, name) == 1;
 }
@@ -138,8 +132,7 @@ void listCommand(HWND window, VokElement* list) {
 }
 
 void maskOnFocusLoss(VokElement* text) {
-  auto* record = reinterpret_cast<MaskRecordView*>(
-      const_cast<char*>(VokGetAttributeLocal(text, "__VOKWIN_TXTINFO__")));
+  VokwinMaskRecord* record = vokwinMaskRecordOf(text);
   if (!record) return;
   if (record->state != VOKTEXTMASK_BEGINNING) {
     const char* value = VokGetAttribute(text, "VALUE");

@@ -37,6 +37,10 @@ struct VokwinMaskRecord {
 };
 VokwinMaskRecord* vokwinMaskRecordOf(VokElement* text);
 void vokwinMaskRecordsFree(void);
+// Frees the text's record, when the MASK setter made it, and forgets it.
+void vokwinMaskRecordRelease(VokElement* text);
+// Records the MASK setter made that are not freed yet.
+int vokwinMaskRecordCount(void);
 void vokwinIdleHook(VokFunction function);
 void vokwinLanguageHook(const char* language);
 
@@ -81,7 +85,9 @@ void vokwinSetClassCursor(HWND window, HCURSOR cursor);
 void vokwinSetColor(VokElement* element, const char* name, const char* value);
 void vokwinSetCursor(VokElement* element, const char* name, const char* value);
 // The cursor a CURSOR text names; NULL for "NONE"/"NULL" and missing resources.
-HCURSOR vokwinCursorOfName(const char* value);
+// The cursor a CURSOR value names; one made from an image is made with
+// window's device context.
+HCURSOR vokwinCursorOfName(const char* value, HWND window = nullptr);
 void vokwinApplyCursor(VokElement* element);
 const char* vokwinFontNameToNative(const char* name);
 const char* vokwinFontNameToToolkit(const char* text);

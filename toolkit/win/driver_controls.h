@@ -43,6 +43,9 @@ void vokwinImagePalette(VokElement* image, RGBQUAD* palette, int n, int* transpa
 // BGCOLOR (black without owner); the caller deletes it.
 HBITMAP vokwinImageToBitmap(VokElement* image, HDC dc, VokElement* owner);
 HANDLE vokwinImageToCursorOrIcon(const char* name, HWND window, const char* kind);
+// A new cursor (kind "CURSOR", hot spot from HOTSPOT) or icon of the image;
+// its transparent pixels are black in the colour and set in the mask.
+HICON vokwinMakeIcon(VokElement* image, HDC dc, const char* kind);
 // The named image's bitmap for element, cached on the image.
 HBITMAP vokwinImageBitmaps(const char* name, VokElement* element);
 void vokwinDrawEdge(DRAWITEMSTRUCT* item);

@@ -173,16 +173,58 @@ HBITMAP vokwinImageToBitmap(VokElement* image, HDC dc, VokElement* owner) {
   return bitmap;
 }
 
-HANDLE vokwinImageToCursorOrIcon(const char* name, HWND, const char* kind) {
+HICON vokwinMakeIcon(VokElement* image, HDC dc, const char* kind) {
+  VokNativeImage* r = nativeOf(image);
+  if (!r) {
+    vokwinMapImage(image);
+    r = nativeOf(image);
+  }
+  if (!r || !dc) return nullptr;
+  int w = dimension(image, "WIDTH"), h = dimension(image, "HEIGHT");
+  if (w <= 0 || h <= 0) return nullptr;
+  HBITMAP colour = vokwinImageToBitmap(image, dc, nullptr);
+  HBITMAP mask = CreateBitmap(w, h, 1, 1, r->mask);
+  HICON icon = nullptr;
+  if (colour && mask) {
+    ICONINFO info{};
+    info.fIcon = kind && strcmp(kind, "CURSOR") == 0 ? FALSE : TRUE;
+    if (!info.fIcon) {
+      int x = 0, y = 0;
+      const char* spot = VokGetAttribute(image, "HOTSPOT");
+      if (spot && sscanf(spot, "%d:%d", &x, &y) != 2) x = y = 0;
+      info.xHotspot = static_cast<DWORD>(x < 0 ? 0 : x);
+      info.yHotspot = static_cast<DWORD>(y < 0 ? 0 : y);
+    }
+    info.hbmMask = mask;
+    info.hbmColor = colour;
+    icon = CreateIconIndirect(&info);
+  }
+  if (colour) DeleteObject(colour);
+  if (mask) DeleteObject(mask);
+  return icon;
+}
+
+HANDLE vokwinImageToCursorOrIcon(const char* name, HWND window, const char* kind) {
   if (!name) return nullptr;
   if (HICON icon = LoadIconA(GetModuleHandleA(nullptr), name)) return icon;
   VokElement* image = imageNamed(name);
   if (!image) return nullptr;
   const char* cache =
       kind && strcmp(kind, "CURSOR") == 0 ? "VOKWIN_HICON_CURSOR" : "VOKWIN_HICON_ICON";
-  // The platform makes no icons from bitmaps: only resources and what was
-  // cached before answer.
-  return reinterpret_cast<HANDLE>(const_cast<char*>(VokGetAttributeLocal(image, cache)));
+  if (const char* cached = VokGetAttributeLocal(image, cache))
+    return reinterpret_cast<HANDLE>(const_cast<char*>(cached));
+  // A window that has no surface yet (a dialog being mapped is still
+  // 0 x 0) gives no context: the screen's makes the same bitmaps.
+  HDC dc = GetDC(window);
+  if (!dc) {
+    window = nullptr;
+    dc = GetDC(nullptr);
+  }
+  if (!dc) return nullptr;
+  HICON made = vokwinMakeIcon(image, dc, kind ? kind : "ICON");
+  ReleaseDC(window, dc);
+  if (made) VokSetAttributeRaw(image, cache, made);
+  return made;
 }
 
 HBITMAP vokwinImageBitmaps(const char* name, VokElement* element) {
@@ -215,8 +257,11 @@ void vokwinDestroyImage(VokElement* image) {
       DeleteObject(reinterpret_cast<HGDIOBJ>(const_cast<char*>(b)));
     VokSetAttributeRaw(image, cache, nullptr);
   }
-  VokSetAttributeRaw(image, "VOKWIN_HICON_CURSOR", nullptr);
-  VokSetAttributeRaw(image, "VOKWIN_HICON_ICON", nullptr);
+  for (const char* cache : {"VOKWIN_HICON_CURSOR", "VOKWIN_HICON_ICON"}) {
+    if (const char* icon = VokGetAttributeLocal(image, cache))
+      DestroyIcon(reinterpret_cast<HICON>(const_cast<char*>(icon)));
+    VokSetAttributeRaw(image, cache, nullptr);
+  }
 }
 
 void vokwinDrawEdge(DRAWITEMSTRUCT* item) {

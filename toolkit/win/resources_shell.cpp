@@ -8,13 +8,6 @@
 #include "toolkit/win/attr_internal.h"
 #include "toolkit/win/resources_tray.h"
 
-#ifdef VOKWIN_OWN_NOTIFYICON
-// Stands in until the platform offers the notification area.
-__attribute__((weak)) BOOL Shell_NotifyIconA(DWORD, NOTIFYICONDATAA*) {
-  return FALSE;
-}
-#endif
-
 namespace {
 
 constexpr WPARAM kIconBig = 1;
@@ -29,14 +22,15 @@ bool mappedDialog(VokElement* e) {
   return vokwinIs(e, vokTypeDialog) && vokwinOwnWindow(e);
 }
 
-// The icon a name gives: a module resource of that name, or none.
-HICON iconOfName(const char* name) {
-  return name ? LoadIconA(module(), name) : nullptr;
+// The icon a name gives: a module resource of that name, else one made
+// from the image element of that name (cached on the image), else none.
+HICON iconOfName(const char* name, HWND window) {
+  return static_cast<HICON>(vokwinImageToCursorOrIcon(name, window, "ICON"));
 }
 
 } // namespace
 
-HCURSOR vokwinCursorOfName(const char* value) {
+HCURSOR vokwinCursorOfName(const char* value, HWND window) {
   static const struct {
     const char* name;
     LPCSTR system;
@@ -54,6 +48,8 @@ HCURSOR vokwinCursorOfName(const char* value) {
   if (strcmp(value, "HAND") == 0) return LoadCursorA(module(), "CURSOR_HAND");
   if (strcmp(value, "VOK") == 0) return LoadCursorA(module(), "CURSOR_VOK");
   if (HCURSOR own = LoadCursorA(module(), value)) return own;
+  if (HANDLE made = vokwinImageToCursorOrIcon(value, window, "CURSOR"))
+    return static_cast<HCURSOR>(made);
   return LoadCursorA(nullptr, IDC_ARROW);
 }
 
@@ -66,7 +62,7 @@ void vokwinSetClassCursor(HWND window, HCURSOR cursor) {
 void vokwinSetCursor(VokElement* e, const char*, const char* value) {
   if (!value || (!vokwinIs(e, vokTypeDialog) && !vokwinIs(e, vokTypeCanvas))) return;
   HWND w = vokwinOwnWindow(e);
-  if (w) vokwinSetClassCursor(w, vokwinCursorOfName(value));
+  if (w) vokwinSetClassCursor(w, vokwinCursorOfName(value, w));
 }
 
 void vokwinApplyCursor(VokElement* e) {
@@ -79,7 +75,7 @@ void vokwinSetIcon(VokElement* e, const char*, const char* value) {
   HWND w = vokwinOwnWindow(e);
   HICON icon = nullptr;
   if (value) {
-    icon = iconOfName(value);
+    icon = iconOfName(value, w);
     if (!icon) icon = LoadIconA(nullptr, IDI_APPLICATION);
   }
   SendMessageA(w, WM_SETICON, kIconBig, reinterpret_cast<LPARAM>(icon));
@@ -133,7 +129,7 @@ void vokwinSetTray(VokElement* e, const char*, const char* value) {
   // An icon added after its picture and tip were set shows them at once.
   const char* image = VokGetAttribute(e, "TRAYIMAGE");
   const char* tip = VokGetAttribute(e, "TRAYTIP");
-  if (image || tip) vokwinNotifyIcon(w, NIM_MODIFY, iconOfName(image), tip);
+  if (image || tip) vokwinNotifyIcon(w, NIM_MODIFY, iconOfName(image, w), tip);
 }
 
 void vokwinSetTrayTip(VokElement* e, const char*, const char* value) {
@@ -141,5 +137,7 @@ void vokwinSetTrayTip(VokElement* e, const char*, const char* value) {
 }
 
 void vokwinSetTrayImage(VokElement* e, const char*, const char* value) {
-  if (mappedDialog(e)) vokwinNotifyIcon(vokwinOwnWindow(e), NIM_MODIFY, iconOfName(value), nullptr);
+  if (!mappedDialog(e)) return;
+  HWND w = vokwinOwnWindow(e);
+  vokwinNotifyIcon(w, NIM_MODIFY, iconOfName(value, w), nullptr);
 }

@@ -224,6 +224,9 @@ void releaseIds(VokElement* element) {
 void destroyNative(VokElement* element) {
   const char* t = element->type;
   if (t == vokTypeDialog) {
+    // The shell keeps a window's icon until told: it goes with the window.
+    if (const char* tray = VokGetAttributeLocal(element, "TRAY"); tray && strcmp(tray, "YES") == 0)
+      vokwinNotifyIcon(vokwinWindowOf(element), NIM_DELETE, nullptr, nullptr);
     if (vokwinShownListHas(element) && IsWindowVisible(vokwinWindowOf(element)))
       vokwinShownCountDown();
     vokwinShownListRemove(element);
@@ -231,6 +234,7 @@ void destroyNative(VokElement* element) {
   } else if (t == vokTypeCanvas) {
     destroyCanvas(element);
   } else if (t == vokTypeText || t == vokTypeMultiline) {
+    vokwinMaskRecordRelease(element);
     destroyWindowOf(element, "__VOKWIN_TEXTOLDPROC__");
   } else if (t == vokTypeLabel || t == vokTypeButton) {
     destroyWindowOf(element, "__VOKWIN_BUTTONOLDPROC__");
