@@ -51,22 +51,31 @@ bool startXvfb() {
   return true;
 }
 
-// The rank of each label's row and column among the positions, one byte
-// each: equal on both sides when both lay the labels out in grid order.
+// The rank of each label's row among the rows, and of its column among the
+// labels of the same row, one byte each: equal on both sides when both lay
+// the labels out in grid order. Labels of a row differ in width ("Label 9",
+// "Label 10"), so columns are ranked within their row.
 std::vector<uint8_t> gridOrder(const std::vector<std::pair<int, int>>& at) {
-  std::vector<int> xs, ys;
-  for (auto& p : at) {
-    xs.push_back(p.first);
+  std::vector<int> ys;
+  for (auto& p : at)
     ys.push_back(p.second);
-  }
-  std::sort(xs.begin(), xs.end());
   std::sort(ys.begin(), ys.end());
-  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<std::vector<int>> rowXs(ys.size());
+  auto rowOf = [&](int y) {
+    return static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin());
+  };
+  for (auto& p : at)
+    rowXs[rowOf(p.second)].push_back(p.first);
+  for (auto& xs : rowXs) {
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  }
   std::vector<uint8_t> out;
   for (auto& p : at) {
-    out.push_back(
-        static_cast<uint8_t>(std::lower_bound(ys.begin(), ys.end(), p.second) - ys.begin()));
+    size_t row = rowOf(p.second);
+    const std::vector<int>& xs = rowXs[row];
+    out.push_back(static_cast<uint8_t>(row));
     out.push_back(
         static_cast<uint8_t>(std::lower_bound(xs.begin(), xs.end(), p.first) - xs.begin()));
   }

@@ -119,6 +119,9 @@ int VokSizeAttributeToPixels(VokElement* element, int* width, int* height);
 void VokCharSize(VokElement* element, int* charWidth, int* charHeight);
 void VokTextWidth(VokElement* element, const char* text, int* width);
 void vokwinWidestLine(VokElement* element, const char* text, int* width);
+// Forgets the layout's measuring context and the font metrics it kept;
+// before the fonts of the font cache are deleted.
+void vokwinMeasureReset(void);
 int vokwinDialogBorderWidth(VokElement* dialog);
 int vokwinDialogBorderHeight(VokElement* dialog);
 int vokwinScreenFractionWidth(VokElement* element, int n);

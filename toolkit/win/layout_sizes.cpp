@@ -20,21 +20,59 @@ HWND metricsWindow(VokElement* e) {
   return w && IsWindow(w) ? w : nullptr;
 }
 
+// Text measures with a font of the font cache depend on the font alone, so
+// they are taken with one memory context kept for the purpose rather than
+// a window's context fetched and released for every text of a layout; the
+// metrics of each such font are kept too. Both go when the fonts do.
+HDC measureDc = nullptr;
+HGDIOBJ measureDcFont = nullptr;
+struct FontMetrics {
+  HFONT font;
+  int charWidth, charHeight;
+};
+FontMetrics metricsSeen[16];
+int metricsCount = 0;
+
+HFONT elementFont(VokElement* e) {
+  const char* font = e ? VokGetAttribute(e, "HFONT") : nullptr;
+  return reinterpret_cast<HFONT>(const_cast<char*>(font));
+}
+
+HDC measuringDc(HFONT font) {
+  if (!measureDc) {
+    measureDc = CreateCompatibleDC(nullptr);
+    if (!measureDc) return nullptr;
+  }
+  HGDIOBJ was = SelectObject(measureDc, font);
+  if (!was) return nullptr;
+  // The context's own font, put back before the context goes.
+  if (!measureDcFont) measureDcFont = was;
+  return measureDc;
+}
+
 struct FontDc {
-  HWND window;
-  HDC dc;
-  HGDIOBJ old;
-  explicit FontDc(VokElement* e) : window(metricsWindow(e)), dc(GetDC(window)), old(nullptr) {
+  HWND window = nullptr;
+  HDC dc = nullptr;
+  HGDIOBJ old = nullptr;
+  bool shared = false;
+  explicit FontDc(VokElement* e) {
+    if (HFONT font = elementFont(e)) {
+      dc = measuringDc(font);
+      shared = dc != nullptr;
+      if (shared) return;
+    }
+    window = metricsWindow(e);
+    dc = GetDC(window);
     // A window that has no surface yet measures as the screen does.
     if (!dc && window) {
       window = nullptr;
       dc = GetDC(nullptr);
     }
-    const char* font = e ? VokGetAttribute(e, "HFONT") : nullptr;
-    if (dc && font) old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(const_cast<char*>(font)));
+    HFONT font = elementFont(e);
+    if (dc && font) old = SelectObject(dc, font);
   }
   ~FontDc() {
-    if (!dc) return;
+    if (!dc || shared) return;
     if (old) SelectObject(dc, old);
     ReleaseDC(window, dc);
   }
@@ -120,12 +158,34 @@ bool windowDecoration(VokElement* dialog, int* width, int* height) {
 
 } // namespace
 
+void vokwinMeasureReset(void) {
+  if (measureDc) {
+    if (measureDcFont) SelectObject(measureDc, measureDcFont);
+    DeleteDC(measureDc);
+  }
+  measureDc = nullptr;
+  measureDcFont = nullptr;
+  metricsCount = 0;
+}
+
 void VokCharSize(VokElement* e, int* charWidth, int* charHeight) {
+  HFONT font = elementFont(e);
+  for (int i = 0; font && i < metricsCount; ++i)
+    if (metricsSeen[i].font == font) {
+      if (charWidth) *charWidth = metricsSeen[i].charWidth;
+      if (charHeight) *charHeight = metricsSeen[i].charHeight;
+      return;
+    }
   FontDc f(e);
   TEXTMETRICA tm{};
-  if (!f.dc || !GetTextMetricsA(f.dc, &tm)) tm = TEXTMETRICA{};
+  bool read = f.dc && GetTextMetricsA(f.dc, &tm);
+  if (!read) tm = TEXTMETRICA{};
   if (charWidth) *charWidth = tm.tmAveCharWidth;
   if (charHeight) *charHeight = tm.tmHeight;
+  if (read && f.shared) {
+    FontMetrics& m = metricsSeen[metricsCount < 16 ? metricsCount++ : 15];
+    m = FontMetrics{font, tm.tmAveCharWidth, tm.tmHeight};
+  }
 }
 
 void VokTextWidth(VokElement* e, const char* text, int* width) {

@@ -198,6 +198,8 @@ int vokwinFontCacheCount(void) {
 }
 
 void vokwinFontCacheFree(void) {
+  // The layout's measuring context holds one of these fonts.
+  vokwinMeasureReset();
   for (int i = 0; i < cacheCount; ++i)
     DeleteObject(cache[i].font);
   free(cache);
