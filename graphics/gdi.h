@@ -31,9 +31,19 @@ struct RzGdiCanvas {
   HPALETTE palette, oldPalette;
   int kind; // 0 window, 1 memory image
   DWORD rop;
+  void* dibBuffer; // reused by the client-image puts
+  int dibBufferSize;
   RzImage* backImage; // double buffer only
   RzCanvas* target;
-  char simPenFillPoly[2];
+  HBITMAP imageMask;
+  POINT imagePoints[3];
+  int imagePointsOn;
+  char simPenFillPoly[2], simPattern8x8[2], simXorText[2];
+  // Off-screen tile copies of the pattern and the stipple, kept only where
+  // fills tile them by hand (the older platform family).
+  HDC patternDC, stippleDC;
+  HBITMAP patternOldBitmap, patternBitmap, stippleOldBitmap, stippleBitmap;
+  int patternTileW, patternTileH, stippleTileW, stippleTileH;
 };
 
 // The driver image of a server image made on a GDI canvas.
@@ -59,10 +69,59 @@ bool rzwinIsGdiImage(const RzImage* image);
 // The contexts on the GDI base: drawing into a server image made by a GDI
 // canvas, and a double buffer of a GDI canvas copied onto it on rzFlush.
 RzContext** rzContextImage();
+// Draws into the native window of a toolkit canvas element (creation data:
+// the element, once it has a window).
+RzContext** rzContextVokCanvas();
 RzContext** rzContextDBuffer();
 int rzwinUseAltContexts(int flag);
 void rzwinSetAltContexts(RzContext** contexts[8]);
 RzContext** rzwinGetAltContext(int index);
+
+// The platform identifier of GetVersionEx, read once: 2 the NT family, 1
+// the older family (pattern fills tiled by hand, polylines in pieces).
+int rzwinPlatformId();
+// Replaces the cached identifier; for tests of the older family's paths.
+void rzwinSetPlatformId(int id);
+
+// Device-independent bitmaps in memory: header, colour table, rows bottom-up.
+struct RzDib {
+  void* block; // owned memory, or none
+  BITMAPINFO* info;
+  BITMAPINFOHEADER* header;
+  RGBQUAD* colourTable;
+  unsigned char* bits;
+  int width, height;
+  int indexed; // 8 bits with 256 table entries, else 24 bits
+};
+
+int rzwinDibLineSize(int width, int bitsPerPixel);
+int rzwinDibCreate(RzDib* dib);
+int rzwinDibReuse(RzDib* dib, void** buffer, int* bufferSize);
+void rzwinDibWrap(RzDib* dib, BITMAPINFOHEADER* header, void* bits);
+HGLOBAL rzwinDibCreatePacked(const BITMAPINFOHEADER* header, const void* bits);
+void rzwinDibFree(RzDib* dib);
+void rzwinDibEncodeRGB(RzDib* dib, const unsigned char* r, const unsigned char* g,
+                       const unsigned char* b);
+void rzwinDibEncodeRGBRect(RzDib* dib, const unsigned char* r, const unsigned char* g,
+                           const unsigned char* b, int sx, int sy, int iw);
+void rzwinDibEncodeMap(RzDib* dib, const unsigned char* index, const long* colours);
+void rzwinDibEncodeMapRect(RzDib* dib, const unsigned char* index, const long* colours, int sx,
+                           int sy, int iw);
+void rzwinDibEncodeRGBA(RzDib* dib, const unsigned char* r, const unsigned char* g,
+                        const unsigned char* b, const unsigned char* a, int iw, int ih);
+void rzwinDibEncodeRGBARect(RzDib* dib, const unsigned char* r, const unsigned char* g,
+                            const unsigned char* b, const unsigned char* a, int iw, int ih, int sx,
+                            int sy, int sw, int sh);
+void rzwinDibDecodeRGB(const RzDib* dib, unsigned char* r, unsigned char* g, unsigned char* b);
+int rzwinDibDecodeMap(const RzDib* dib, unsigned char* index, long* colours);
+HPALETTE rzwinDibCreatePalette(const RzDib* dib);
+DWORD rzwinDibPaletteEntry(long colour);
+int rzwinRound(double x);
+
+// The zoom clip of the image puts: the part of a target run of n pixels at
+// pos (from a source run of m at srcPos) inside 0..size-1. False when none.
+bool rzZoomClip(int size, int pos, int n, int srcPos, int m, bool forward, int* P, int* N, int* S,
+                int* M);
 
 // Internal to the driver's files.
 namespace rzwin {
@@ -71,4 +130,12 @@ void freshenPen(RzGdiCanvas* g);
 void freshenBrush(RzGdiCanvas* g);
 void initDrawSlots(RzCanvasRecord* record);
 void filterPoints(const POINT* in, int n, POINT* out, int* count);
+void initImageSlots(RzCanvasRecord* record);
+void textXor(RzGdiCanvas* g, int x, int y, const char* text);
+bool needsPatternBlit(const RzGdiCanvas* g, int style);
+void fillRectPattern(RzGdiCanvas* g, int left, int top, int right, int bottom);
+void fillSectorPattern(RzGdiCanvas* g, int left, int top, int right, int bottom, double a1,
+                       double a2);
+void fillPolyPattern(RzGdiCanvas* g, const POINT* points, int n);
+HBITMAP maskBitmap(int w, int h, const unsigned char* bytes, bool invert);
 } // namespace rzwin

@@ -54,17 +54,69 @@ char* getHdc() {
   snprintf(hdcText, sizeof hdcText, "%p", g ? (void*)g->dc : nullptr);
   return hdcText;
 }
+// The three switches: the value's first character is stored.
+void setSwitch(char* which, const char* value) {
+  if (value) which[0] = value[0];
+}
 void setSimPenFillPoly(const char* value) {
-  if (RzGdiCanvas* g = cur(); g && value) g->simPenFillPoly[0] = value[0];
+  if (RzGdiCanvas* g = cur()) setSwitch(g->simPenFillPoly, value);
 }
 char* getSimPenFillPoly() {
   RzGdiCanvas* g = cur();
   return g ? g->simPenFillPoly : nullptr;
 }
+void setSimPattern8x8(const char* value) {
+  if (RzGdiCanvas* g = cur()) setSwitch(g->simPattern8x8, value);
+}
+char* getSimPattern8x8() {
+  RzGdiCanvas* g = cur();
+  return g ? g->simPattern8x8 : nullptr;
+}
+void setSimXorText(const char* value) {
+  if (RzGdiCanvas* g = cur()) setSwitch(g->simXorText, value);
+}
+char* getSimXorText() {
+  RzGdiCanvas* g = cur();
+  return g ? g->simXorText : nullptr;
+}
+
+// Three points as six ints: upper-left, upper-right and lower-left corners
+// of the parallelogram a server image is drawn into.
+void setImagePoints(const char* value) {
+  RzGdiCanvas* g = cur();
+  if (!g) return;
+  if (!value) {
+    g->imagePointsOn = 0;
+    return;
+  }
+  int v[6];
+  memcpy(v, value, sizeof v);
+  for (int i = 0; i < 3; i++)
+    g->imagePoints[i] = {v[2 * i], v[2 * i + 1]};
+  g->imagePointsOn = 1;
+}
+
+// int w, int h, then w x h bytes, row 0 at the bottom, non-zero = drawn.
+void setImageMask(const char* value) {
+  RzGdiCanvas* g = cur();
+  if (!g) return;
+  if (g->imageMask) DeleteObject(g->imageMask);
+  g->imageMask = nullptr;
+  if (!value) return;
+  int wh[2];
+  memcpy(wh, value, sizeof wh);
+  // A mask larger than a screen's worth is refused rather than trusted.
+  if (wh[0] <= 0 || wh[1] <= 0 || (long long)wh[0] * wh[1] > (1LL << 26)) return;
+  g->imageMask = rzwin::maskBitmap(wh[0], wh[1], (const unsigned char*)value + sizeof wh, true);
+}
 
 RzAttribute userStyleAttribute = {"USERLINESTYLE", setUserStyle, getUserStyle};
 RzAttribute hdcAttribute = {"HDC", nullptr, getHdc};
 RzAttribute simPenFillPolyAttribute = {"SIMPENFILLPOLY", setSimPenFillPoly, getSimPenFillPoly};
+RzAttribute simPattern8x8Attribute = {"SIMPATTERN8X8", setSimPattern8x8, getSimPattern8x8};
+RzAttribute simXorTextAttribute = {"SIMXORTEXT", setSimXorText, getSimXorText};
+RzAttribute imagePointsAttribute = {"IMAGEPOINTS", setImagePoints, nullptr};
+RzAttribute imageMaskAttribute = {"IMAGEMASK", setImageMask, nullptr};
 
 template <typename T> void replaceSelected(HDC dc, T* held, T* old, T fresh) {
   HGDIOBJ previous = SelectObject(dc, fresh);
@@ -139,36 +191,50 @@ int hatch(int s) {
   return s;
 }
 
-// A monochrome bitmap of rows of whole 16-bit words, bitmap row i taking
-// input row h - 1 - i; a non-zero byte clears its bit.
-HBITMAP maskBitmap(int w, int h, const unsigned char* bytes) {
-  const size_t stride = (size_t)((w + 15) / 16) * 2;
-  unsigned char* bits = (unsigned char*)malloc(stride * (size_t)h);
-  if (!bits) return nullptr;
-  memset(bits, 0xFF, stride * (size_t)h);
-  for (int i = 0; i < h; i++) {
-    const unsigned char* in = bytes + (size_t)(h - 1 - i) * w;
-    for (int x = 0; x < w; x++)
-      if (in[x]) bits[(size_t)i * stride + x / 8] &= (unsigned char)~(0x80 >> (x % 8));
+// Whether fills must tile a w x h pattern (style 3) or stipple (style 2)
+// by hand: only on the older platform family, which brushes 8 x 8 only.
+bool needsTiles(const RzGdiCanvas* g, int w, int h) {
+  return g->simPattern8x8[0] != '0' && rzwinPlatformId() != 2 && g->kind != 2 && g->kind != 3 &&
+         !(w == 8 && h == 8);
+}
+
+// Keeps the bitmap selected in a memory DC of its own as the tile copy,
+// replacing the previous copy; or deletes it when no tiling is needed.
+void keepTile(RzGdiCanvas* g, bool isPattern, HBITMAP bitmap, int w, int h) {
+  HDC* dc = isPattern ? &g->patternDC : &g->stippleDC;
+  HBITMAP* held = isPattern ? &g->patternBitmap : &g->stippleBitmap;
+  HBITMAP* old = isPattern ? &g->patternOldBitmap : &g->stippleOldBitmap;
+  if (*dc) {
+    SelectObject(*dc, *old);
+    DeleteObject(*held);
+    DeleteDC(*dc);
+    *dc = nullptr;
+    *held = nullptr;
   }
-  HBITMAP bitmap = CreateBitmap(w, h, 1, 1, bits);
-  free(bits);
-  return bitmap;
+  if (!needsTiles(g, w, h) || !(*dc = CreateCompatibleDC(g->dc))) {
+    DeleteObject(bitmap);
+    return;
+  }
+  *held = bitmap;
+  *old = (HBITMAP)SelectObject(*dc, bitmap);
+  (isPattern ? g->patternTileW : g->stippleTileW) = w;
+  (isPattern ? g->patternTileH : g->stippleTileH) = h;
 }
 
 void stipple(int w, int h, const unsigned char* bytes) {
   RzGdiCanvas* g = cur();
   if (!g || w <= 0 || h <= 0 || !bytes) return;
-  HBITMAP bitmap = maskBitmap(w, h, bytes);
+  HBITMAP bitmap = rzwin::maskBitmap(w, h, bytes, false);
   if (!bitmap) return;
   g->logBrush.lbStyle = BS_PATTERN;
-  selectBrush(g, CreatePatternBrush(bitmap));
-  DeleteObject(bitmap); // the brush keeps its own copy
+  selectBrush(g, CreatePatternBrush(bitmap)); // the brush keeps its own copy
+  // Decided on the new stipple's size, not the one the canvas still holds.
+  keepTile(g, false, bitmap, w, h);
 }
 
 void pattern(int w, int h, const long* colours) {
   RzGdiCanvas* g = cur();
-  if (!g || w <= 0 || h <= 0 || !colours) return;
+  if (!g || g->kind == 2 || w <= 0 || h <= 0 || !colours) return;
   HBITMAP bitmap = CreateCompatibleBitmap(g->dc, w, h);
   HDC mem = CreateCompatibleDC(g->dc);
   if (!bitmap || !mem) {
@@ -177,14 +243,20 @@ void pattern(int w, int h, const long* colours) {
     return;
   }
   HGDIOBJ old = SelectObject(mem, bitmap);
+  const bool v = rzwinPlatformId() != 0;
   for (int i = 0; i < h; i++)
-    for (int x = 0; x < w; x++)
-      SetPixelV(mem, x, i, rzwinColorRef(g, colours[(size_t)(h - 1 - i) * w + x]));
+    for (int x = 0; x < w; x++) {
+      const COLORREF c = rzwinColorRef(g, colours[(size_t)(h - 1 - i) * w + x]);
+      if (v)
+        SetPixelV(mem, x, i, c);
+      else
+        SetPixel(mem, x, i, c);
+    }
   SelectObject(mem, old);
   DeleteDC(mem);
   g->logBrush.lbStyle = BS_PATTERN;
   selectBrush(g, CreatePatternBrush(bitmap));
-  DeleteObject(bitmap);
+  keepTile(g, true, bitmap, w, h);
 }
 
 int interiorStyle(int s) {
@@ -418,11 +490,60 @@ void deactivate() {
 }
 } // namespace
 
+namespace rzwin {
+// A monochrome bitmap of rows of whole 16-bit words, bitmap row i taking
+// input row h - 1 - i; a non-zero byte clears its bit, and with invert
+// every bit is turned over at the end.
+HBITMAP maskBitmap(int w, int h, const unsigned char* bytes, bool invert) {
+  if (w <= 0 || h <= 0 || !bytes) return nullptr;
+  const size_t stride = (size_t)((w + 15) / 16) * 2;
+  unsigned char* bits = (unsigned char*)malloc(stride * (size_t)h);
+  if (!bits) return nullptr;
+  memset(bits, 0xFF, stride * (size_t)h);
+  for (int i = 0; i < h; i++) {
+    const unsigned char* in = bytes + (size_t)(h - 1 - i) * w;
+    for (int x = 0; x < w; x++)
+      if (in[x]) bits[(size_t)i * stride + x / 8] &= (unsigned char)~(0x80 >> (x % 8));
+  }
+  if (invert)
+    for (size_t k = 0; k < stride * (size_t)h; k++)
+      bits[k] = (unsigned char)~bits[k];
+  HBITMAP bitmap = CreateBitmap(w, h, 1, 1, bits);
+  free(bits);
+  return bitmap;
+}
+} // namespace rzwin
+
 COLORREF rzwinColorRef(const RzGdiCanvas* g, long colour) {
   const COLORREF c =
       (COLORREF)(((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16));
   return g && g->record && g->record->bpp <= 8 ? c | 0x02000000 : c;
 }
+
+namespace {
+int platformId = -1;
+}
+
+int rzwinPlatformId() {
+  if (platformId == -1) {
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    platformId = GetVersionEx(&info) ? (int)info.dwPlatformId : 2;
+  }
+  return platformId;
+}
+void rzwinSetPlatformId(int id) {
+  platformId = id;
+}
+
+namespace rzwin {
+bool needsPatternBlit(const RzGdiCanvas* g, int style) {
+  const RzCanvasRecord* r = g->record;
+  if (style == 3) return g->patternDC && needsTiles(g, r->patternWidth, r->patternHeight);
+  if (style == 2) return g->stippleDC && needsTiles(g, r->stippleWidth, r->stippleHeight);
+  return false;
+}
+} // namespace rzwin
 
 RzGdiCanvas* rzwinGetCurrent() {
   return current;
@@ -487,9 +608,12 @@ RzGdiCanvas* rzwinCreateCanvas(RzCanvasRecord* record, HWND window, HDC dc, int 
   g->rop = SRCCOPY;
   SetStretchBltMode(dc, COLORONCOLOR);
   strcpy(g->simPenFillPoly, "1");
-  rzRegisterAttribute(record, &userStyleAttribute);
-  rzRegisterAttribute(record, &hdcAttribute);
-  rzRegisterAttribute(record, &simPenFillPolyAttribute);
+  strcpy(g->simPattern8x8, "1");
+  strcpy(g->simXorText, "1");
+  for (RzAttribute* a :
+       {&userStyleAttribute, &hdcAttribute, &simPenFillPolyAttribute, &simPattern8x8Attribute,
+        &simXorTextAttribute, &imagePointsAttribute, &imageMaskAttribute})
+    rzRegisterAttribute(record, a);
   return g;
 }
 
@@ -498,6 +622,19 @@ void rzwinKillCanvas(void* data) {
   if (!g) return;
   free(g->clipPoints);
   g->clipPoints = nullptr;
+  free(g->dibBuffer);
+  g->dibBuffer = nullptr;
+  g->dibBufferSize = 0;
+  for (HDC* dc : {&g->patternDC, &g->stippleDC}) {
+    if (!*dc) continue;
+    const bool isPattern = dc == &g->patternDC;
+    SelectObject(*dc, isPattern ? g->patternOldBitmap : g->stippleOldBitmap);
+    DeleteObject(isPattern ? g->patternBitmap : g->stippleBitmap);
+    DeleteDC(*dc);
+    *dc = nullptr;
+  }
+  if (g->imageMask) DeleteObject(g->imageMask);
+  g->imageMask = nullptr;
   if (g->clipRegion) {
     SelectClipRgn(g->dc, nullptr);
     DeleteObject(g->clipRegion);

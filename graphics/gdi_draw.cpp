@@ -27,8 +27,16 @@ int sat(double v) {
   return !(v == v) ? 0 : v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v;
 }
 
+// SetPixelV where the platform has it (any identifier but 0).
+void setPixel(HDC dc, int x, int y, COLORREF c) {
+  if (rzwinPlatformId() != 0)
+    SetPixelV(dc, x, y, c);
+  else
+    SetPixel(dc, x, y, c);
+}
+
 void pixel(int x, int y, long colour) {
-  if (RzGdiCanvas* g = cur()) SetPixelV(g->dc, x, y, rzwinColorRef(g, colour));
+  if (RzGdiCanvas* g = cur()) setPixel(g->dc, x, y, rzwinColorRef(g, colour));
 }
 
 // LineTo leaves the last point out; it is set in the text colour whatever
@@ -39,7 +47,7 @@ void line(int x1, int y1, int x2, int y2) {
   freshenPen(g);
   MoveToEx(g->dc, x1, y1, nullptr);
   LineTo(g->dc, x2, y2);
-  SetPixelV(g->dc, x2, y2, g->textColor);
+  setPixel(g->dc, x2, y2, g->textColor);
 }
 
 // Both orders of a pair are accepted; GDI wants the smaller first.
@@ -69,6 +77,10 @@ void box(int xmin, int xmax, int ymin, int ymax) {
   if (!g) return;
   order(&xmin, &xmax);
   order(&ymin, &ymax);
+  if (rzwin::needsPatternBlit(g, g->record->interiorStyle)) {
+    rzwin::fillRectPattern(g, xmin, ymin, sat(xmax + 1LL), sat(ymax + 1LL));
+    return;
+  }
   freshenBrush(g);
   HGDIOBJ previous = SelectObject(g->dc, g->nullPen);
   Rectangle(g->dc, xmin, ymin, sat(xmax + 2LL), sat(ymax + 2LL));
@@ -99,9 +111,13 @@ void sector(int xc, int yc, int w, int h, double a1, double a2) {
   RzGdiCanvas* g = cur();
   if (!g) return;
   const POINT s = arcPoint(xc, yc, w, h, a1), e = arcPoint(xc, yc, w, h, a2);
+  const RECT b = arcBox(xc, yc, w, h, 2);
+  if (rzwin::needsPatternBlit(g, g->record->interiorStyle)) {
+    rzwin::fillSectorPattern(g, b.left, b.top, b.right, b.bottom, a1, a2);
+    return;
+  }
   freshenBrush(g);
   HGDIOBJ previous = SelectObject(g->dc, g->nullPen);
-  const RECT b = arcBox(xc, yc, w, h, 2);
   Pie(g->dc, b.left, b.top, b.right, b.bottom, s.x, s.y, e.x, e.y);
   SelectObject(g->dc, previous);
 }
@@ -109,15 +125,19 @@ void sector(int xc, int yc, int w, int h, double a1, double a2) {
 void poly(int mode, int* points, int n) {
   RzGdiCanvas* g = cur();
   if (!g || !points || n <= 0) return;
-  // The library leaves room for point n.
-  points[2 * n] = points[0];
-  points[2 * n + 1] = points[1];
+  // Point n, the first again, goes into our own copy: a caller's buffer
+  // (a saved state's clip polygon) need not have room for it.
   POINT* p = (POINT*)malloc(((size_t)n + 1) * sizeof(POINT));
   if (!p) return;
-  for (int i = 0; i <= n; i++)
+  for (int i = 0; i < n; i++)
     p[i] = {points[2 * i], points[2 * i + 1]};
+  p[n] = p[0];
   switch (mode) {
   case 0: {
+    if (rzwin::needsPatternBlit(g, g->record->interiorStyle)) {
+      rzwin::fillPolyPattern(g, p, n + 1);
+      break;
+    }
     freshenBrush(g);
     HPEN edge = nullptr;
     if (g->record->interiorStyle == 0 && g->simPenFillPoly[0] != '0')
@@ -129,11 +149,18 @@ void poly(int mode, int* points, int n) {
     break;
   }
   case 1:
-  case 2:
+  case 2: {
     freshenPen(g);
-    Polyline(g->dc, p, mode == 2 ? n + 1 : n);
+    const int count = mode == 2 ? n + 1 : n;
+    // The older family draws at most 15000 points a call; the pieces do
+    // not share their end points.
+    const int piece = rzwinPlatformId() == 1 ? 15000 : count;
+    for (int at = 0; at < count; at += piece)
+      Polyline(g->dc, p + at, std::min(piece, count - at));
     break;
+  }
   case 3: {
+    if (g->kind == 2) break;
     POINT* kept = (POINT*)malloc(((size_t)n + 1) * sizeof(POINT));
     if (!kept) break;
     int count = 0;
@@ -169,8 +196,12 @@ void fontDim(int* maxWidth, int* height, int* ascent, int* descent) {
 void text(int x, int y, const char* s) {
   RzGdiCanvas* g = cur();
   if (!g || !s) return;
+  if (g->record->writeMode != 0 && g->kind != 2 && g->kind != 3 && g->simXorText[0] != '0') {
+    rzwin::textXor(g, x, y + 1, s);
+    return;
+  }
   const int a = g->record->textAlignment;
-  if (a == 8 || a == 2 || a == 3) {
+  if ((a == 8 || a == 2 || a == 3) && g->kind != 2) {
     int h = 0;
     textSize(s, nullptr, &h);
     const int off = h / 2 - g->fontDescent;
@@ -210,28 +241,22 @@ void getImageRGB(unsigned char* r, unsigned char* gr, unsigned char* b, int x, i
   RzGdiCanvas* g = cur();
   if (!g || !r || !gr || !b || w <= 0 || h <= 0) return;
   HBITMAP bitmap = CreateCompatibleBitmap(g->dc, w, h);
-  HDC mem = bitmap ? CreateCompatibleDC(g->dc) : nullptr;
-  const size_t stride = ((size_t)w * 24 + 31) / 32 * 4;
-  unsigned char* bits = mem ? (unsigned char*)malloc(stride * (size_t)h) : nullptr;
-  if (bits) {
+  if (!bitmap) return;
+  HDC mem = CreateCompatibleDC(g->dc);
+  RzDib dib{};
+  dib.width = w;
+  dib.height = h;
+  dib.indexed = 0;
+  if (mem && rzwinDibCreate(&dib)) {
     HGDIOBJ old = SelectObject(mem, bitmap);
     BitBlt(mem, 0, 0, w, h, g->dc, x, sat((long long)y - h + 1), SRCCOPY);
     SelectObject(mem, old);
-    BITMAPINFO info{};
-    info.bmiHeader = {40, w, h, 1, 24, 0, 0, 0, 0, 0, 0};
-    GetDIBits(g->dc, bitmap, 0, (UINT)h, bits, &info, DIB_RGB_COLORS);
-    for (int j = 0; j < h; j++) // DIB rows are bottom-up, as the planes are
-      for (int i = 0; i < w; i++) {
-        const unsigned char* px = bits + (size_t)j * stride + (size_t)i * 3;
-        const size_t at = (size_t)j * w + i;
-        b[at] = px[0];
-        gr[at] = px[1];
-        r[at] = px[2];
-      }
+    GetDIBits(g->dc, bitmap, 0, (UINT)h, dib.bits, dib.info, DIB_RGB_COLORS);
+    rzwinDibDecodeRGB(&dib, r, gr, b); // DIB rows are bottom-up, as the planes are
+    rzwinDibFree(&dib);
   }
-  free(bits);
   if (mem) DeleteDC(mem);
-  if (bitmap) DeleteObject(bitmap);
+  DeleteObject(bitmap);
 }
 
 void* createImage(int w, int h) {
@@ -281,8 +306,16 @@ void putImageRect(void* data, int x, int y, int xmin, int xmax, int ymin, int ym
   xmax = std::min(xmax, image->width - 1);
   ymax = std::min(ymax, image->height - 1);
   if (xmin > xmax || ymin > ymax) return;
-  BitBlt(g->dc, x, sat((long long)y - (ymax - ymin)), xmax - xmin + 1, ymax - ymin + 1, image->dc,
-         xmin, image->height - ymax - 1, g->rop);
+  const int w = xmax - xmin + 1, h = ymax - ymin + 1, top = image->height - ymax - 1;
+  if (rzwinPlatformId() == 2 && g->imagePointsOn) {
+    PlgBlt(g->dc, g->imagePoints, image->dc, xmin, top, w, h, g->imageMask, 0, 0);
+  } else if (rzwinPlatformId() == 2 && g->imageMask) {
+    // The raster operation where the mask is 1, the destination kept where 0.
+    MaskBlt(g->dc, x, sat((long long)y - (ymax - ymin)), w, h, image->dc, xmin, top, g->imageMask,
+            0, 0, MAKEROP4(g->rop, 0x00AA0029));
+  } else {
+    BitBlt(g->dc, x, sat((long long)y - (ymax - ymin)), w, h, image->dc, xmin, top, g->rop);
+  }
 }
 
 void killImage(void* data) {
@@ -323,6 +356,7 @@ void initDrawSlots(RzCanvasRecord* record) {
   t.fontDim = fontDim;
   t.textSize = textSize;
   t.scrollArea = scrollArea;
+  initImageSlots(record);
   RzGdiCanvas* g = (RzGdiCanvas*)record->driverData;
   if (g && (g->kind == 0 || g->kind == 1)) {
     t.clear = clear;

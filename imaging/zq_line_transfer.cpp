@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 struct Layout {
@@ -307,7 +310,9 @@ const unsigned char* zqFileLineBufferSource(const ZqFile* f, const void* data, i
          (targetLine(f, line) + std::size_t(plane) * std::size_t(f->height)) * size;
 }
 
-void zqLineSwapRedBlue(const unsigned char* in, unsigned char* out, int width, int step) {
+namespace {
+
+void swapRedBluePlain(const unsigned char* in, unsigned char* out, int width, int step) {
   if (in == out) {
     for (int x = 0; x < width; ++x, out += step) {
       unsigned char red = out[0];
@@ -322,4 +327,46 @@ void zqLineSwapRedBlue(const unsigned char* in, unsigned char* out, int width, i
     out[2] = in[0];
     if (step == 4) out[3] = in[3];
   }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen bytes a round with one byte shuffle: 3-byte pixels go five at a
+// time, the sixteenth byte copied as it stands (it is the next round's first
+// byte, so in place it is left as it was); 4-byte pixels go four at a time.
+// Whole pixels only: the plain loop takes what is left.
+__attribute__((target("ssse3"))) int swapRedBlueSsse3(const unsigned char* in, unsigned char* out,
+                                                      int width, int step) {
+  int x = 0;
+  if (step == 3) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    for (; x + 6 <= width; x += 5) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(v, order));
+    }
+  } else if (step == 4) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    for (; x + 4 <= width; x += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_shuffle_epi8(v, order));
+    }
+  }
+  return x;
+}
+
+bool haveSsse3() {
+  static const bool have = __builtin_cpu_supports("ssse3");
+  return have;
+}
+#endif
+
+} // namespace
+
+void zqLineSwapRedBlue(const unsigned char* in, unsigned char* out, int width, int step) {
+  int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if ((step == 3 || step == 4) && haveSsse3()) done = swapRedBlueSsse3(in, out, width, step);
+#endif
+  if (done < width)
+    swapRedBluePlain(in + std::size_t(done) * std::size_t(step),
+                     out + std::size_t(done) * std::size_t(step), width - done, step);
 }

@@ -486,7 +486,7 @@ float centreTerms(const Segment* byModel, const Segment* projected) {
 
 } // namespace
 
-int scoreInterpretation(float* best, Segment byModel[16]) {
+int labellingScore(const Segment byModel[16], float* score) {
   const LineModel* model = vision.lineModel;
   if (!model || model->lineCount < MODEL_MIN_LINES) return 0;
   Point img[VISION_MAX_POINTS], mdl[VISION_MAX_POINTS], proj[VISION_MAX_POINTS];
@@ -501,8 +501,16 @@ int scoreInterpretation(float* best, Segment byModel[16]) {
   for (int p = 0; p < n; ++p)
     err += (img[p].x - proj[p].x) * (img[p].x - proj[p].x) +
            (img[p].y - proj[p].y) * (img[p].y - proj[p].y);
-  const float score = err / float(n) + centreTerms(byModel, projected);
-  if (!std::isfinite(score)) return 0;
+  const float s = err / float(n) + centreTerms(byModel, projected);
+  if (!std::isfinite(s)) return 0;
+  *score = s;
+  return 1;
+}
+
+int scoreInterpretation(float* best, Segment byModel[16]) {
+  const LineModel* model = vision.lineModel;
+  float score;
+  if (!labellingScore(byModel, &score)) return 0;
   ++S.stats.scored;
   int count = 0;
   for (int i = 0; i < model->lineCount; ++i)
@@ -533,6 +541,9 @@ void searchReset() {
 }
 void searchSetNodeBudget(long nodes) {
   S.nodeBudget = nodes > 0 ? nodes : long(searchDefaultNodeBudget);
+}
+long searchNodeBudget() {
+  return S.nodeBudget;
 }
 SearchStats searchLastStats() {
   return S.stats;

@@ -30,6 +30,7 @@ struct SearchStats {
 // application must not freeze on it.
 enum { searchDefaultNodeBudget = 3000000 };
 void searchSetNodeBudget(long nodes);
+long searchNodeBudget();
 // Back to the pruned walk and the default budget (the library's close).
 void searchReset();
 
@@ -44,6 +45,9 @@ int nearlyParallel(Segment a, Segment b);
 int interpretationLeaf(float* best, int n, Segment segments[], int N, Segment modelLines[],
                        uint8_t labels[]);
 int scoreInterpretation(float* best, Segment byModel[16]);
+// The score of a labelling by model line (lower is better); 0 when it
+// cannot be scored (fewer than 8 point pairs, no homography).
+int labellingScore(const Segment byModel[16], float* score);
 
 void searchSetMode(SearchMode mode);
 SearchStats searchLastStats();

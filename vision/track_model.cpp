@@ -23,8 +23,10 @@ enum { MAX_SAMPLES = 1024 };
 
 // Bands (half-widths in px) of the two passes: the first catches the motion
 // since the last frame, the second measures around the homography of the
-// first. Lines shorter than trackMinLength in view are not measured.
+// first. Lines shorter than minLength in view, or with fewer than
+// minSamples places clear of crossing lines, are not measured.
 const float firstBand = 6.0f, secondBand = 2.5f, minLength = 20.0f;
+const int minSamples = 8;
 
 struct Projected {
   bool front;            // both ends in front of the camera
@@ -112,6 +114,7 @@ bool laplacianAt(double x, double y, double* out) {
 
 struct LineFit {
   bool ok;
+  int samples; // places along the line clear of crossing lines
   Segment seg;
   double nx, ny, c; // the fitted line: nx x + ny y + c = 0, unit normal
 };
@@ -163,7 +166,8 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     qx[n] = sx + o * nx, qy[n] = sy + o * ny;
     ++n;
   }
-  if (n < 8 || 2 * n < samples) return fit;
+  fit.samples = samples;
+  if (n < minSamples || 2 * n < samples) return fit;
   for (int i = 0; i < n; ++i)
     used[i] = true;
   double cx = 0, cy = 0, lnx = nx, lny = ny;
@@ -227,16 +231,21 @@ double offsetFromProjection(const LineModel* model, const Homography& H, int L,
 // Measures every line in view; fits a homography to the found lines'
 // pairs, leaving out, one at a time, a line that the others contradict.
 int measureAll(const LineModel* model, const Homography& H, double band, double threshold,
-               LineFit* fits, Homography* fitted, int* inView) {
+               LineFit* fits, Homography* fitted, int* inView, int* inViewMask) {
   const int N = model->lineCount;
   Projected proj[MODEL_MAX_LINES];
   projectModel(model, H, proj);
   *inView = 0;
+  *inViewMask = 0;
   for (int L = 0; L < N; ++L) {
     fits[L] = LineFit{};
     if (!proj[L].inView) continue;
-    ++*inView;
     fits[L] = measureLine(model, proj, L, band, threshold);
+    // A short line between close crossings (a far pattern) leaves too few
+    // places to measure: it can neither confirm nor refute the placement.
+    if (fits[L].samples < minSamples) continue;
+    ++*inView;
+    *inViewMask |= 1 << L;
   }
   for (int round = 0; round < 3; ++round) {
     Segment lines[MODEL_MAX_LINES];
@@ -319,15 +328,16 @@ int trackFromProjection(const LineModel* model, const Homography& predicted, int
   const double thr = 16.0 * (threshold < 1 ? 1 : threshold);
   LineFit fits[MODEL_MAX_LINES];
   Homography first, final;
-  int inView = 0;
-  const bool moved = measureAll(model, predicted, firstBand, thr, fits, &first, &inView);
+  int inView = 0, inViewMask = 0;
+  const bool moved =
+      measureAll(model, predicted, firstBand, thr, fits, &first, &inView, &inViewMask);
   if (!moved) {
     for (int L = 0; L < N; ++L)
       lines[L].flag = 0;
     if (out) out->inView = inView;
     return 0;
   }
-  if (!measureAll(model, first, secondBand, thr, fits, &final, &inView)) {
+  if (!measureAll(model, first, secondBand, thr, fits, &final, &inView, &inViewMask)) {
     for (int L = 0; L < N; ++L)
       lines[L].flag = 0;
     if (out) out->inView = inView;
@@ -348,6 +358,7 @@ int trackFromProjection(const LineModel* model, const Homography& predicted, int
   Point img[VISION_MAX_POINTS], mdl[VISION_MAX_POINTS];
   r.pairs = pairPoints(lines, model, img, mdl);
   r.inView = inView;
+  r.inViewMask = inViewMask;
   r.rms = r.found ? float(std::sqrt(ss / r.found)) : 0;
   r.H = final;
   r.accepted = r.pairs >= 8 && r.found > 4 &&

@@ -11,13 +11,14 @@
 #include "vision/model.h"
 
 struct TrackResult {
-  int inView;   // model lines whose projection crosses enough of the frame
-  int found;    // of those, lines refitted from their edge response
-  int pairs;    // point pairs of the found lines
-  float rms;    // RMS distance (px) of the found lines from their final projection
-  float worst;  // the largest of those distances
-  int accepted; // 1 when the homography explains the picture
-  Homography H; // fitted to the found lines' pairs
+  int inView;     // model lines whose projection crosses enough of the frame
+  int inViewMask; // bit L set when line L is one of them
+  int found;      // of those, lines refitted from their edge response
+  int pairs;      // point pairs of the found lines
+  float rms;      // RMS distance (px) of the found lines from their final projection
+  float worst;    // the largest of those distances
+  int accepted;   // 1 when the homography explains the picture
+  Homography H;   // fitted to the found lines' pairs
 };
 
 // The bounds of the check.

@@ -185,10 +185,24 @@ double mismatch(Kind kind, const std::vector<Item>& list) {
   return any ? (double)diff / any : 0;
 }
 
+// The share measured for each kind (thin 13.6 %, dashed 10.8 %, wide
+// 16.6 %, boxes 0, polygons 3.8 %, arcs 10.6 %: pixel centres and end caps
+// are chosen apart), with two points of margin.
+double allowedMismatch(Kind kind) {
+  switch (kind) {
+  case kLine: return 0.16;
+  case kDashed: return 0.13;
+  case kWide: return 0.19;
+  case kBox: return 0.02;
+  case kPolygon: return 0.06;
+  default: return 0.13;
+  }
+}
+
 void run(benchmark::State& state, Kind kind, bool ours) {
   const std::vector<Item> list = items(kind);
   const double m = mismatch(kind, list);
-  if (m > 0.35) {
+  if (m > allowedMismatch(kind)) {
     state.SkipWithError("outputs differ: not the same work");
     return;
   }
@@ -211,14 +225,14 @@ void run(benchmark::State& state, Kind kind, bool ours) {
 }
 
 #define PAIR(name, kind)                                                                           \
-  void BM_##name##_rz(benchmark::State& s) {                                                       \
+  void BM_##name##_Ours(benchmark::State& s) {                                                     \
     run(s, kind, true);                                                                            \
   }                                                                                                \
-  void BM_##name##_cairo(benchmark::State& s) {                                                    \
+  void BM_##name##_Cairo(benchmark::State& s) {                                                    \
     run(s, kind, false);                                                                           \
   }                                                                                                \
-  BENCHMARK(BM_##name##_rz)->Unit(benchmark::kMillisecond)->MinTime(0.5);                          \
-  BENCHMARK(BM_##name##_cairo)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+  BENCHMARK(BM_##name##_Ours)->Unit(benchmark::kMillisecond)->MinTime(0.5);                        \
+  BENCHMARK(BM_##name##_Cairo)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 PAIR(ThinLines100k, kLine)
 PAIR(DashedLines10k, kDashed)
 PAIR(WideLines10k, kWide)

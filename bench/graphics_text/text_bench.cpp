@@ -156,14 +156,14 @@ void run(benchmark::State& state, bool ours) {
   state.counters["mismatch"] = m;
 }
 
-void BM_Text10k_rz(benchmark::State& s) {
+void BM_Text10k_Ours(benchmark::State& s) {
   run(s, true);
 }
-void BM_Text10k_cairo(benchmark::State& s) {
+void BM_Text10k_Cairo(benchmark::State& s) {
   run(s, false);
 }
-BENCHMARK(BM_Text10k_rz)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_Text10k_cairo)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Text10k_Ours)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Text10k_Cairo)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 } // namespace
 
 BENCHMARK_MAIN();

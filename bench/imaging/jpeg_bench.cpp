@@ -124,7 +124,7 @@ double pillowSeconds(const std::string& code) {
   return seconds;
 }
 
-void BM_DecodeZq(benchmark::State& state) {
+void BM_Decode_Ours(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   std::string name = sourceFile(w, h);
   std::vector<unsigned char> rgb;
@@ -133,7 +133,7 @@ void BM_DecodeZq(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_DecodeRawLibjpeg(benchmark::State& state) {
+void BM_Decode_Libjpeg(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   std::string name = sourceFile(w, h);
   std::vector<unsigned char> rgb;
@@ -142,7 +142,7 @@ void BM_DecodeRawLibjpeg(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_DecodePillow(benchmark::State& state) {
+void BM_Decode_Pillow(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   std::string name = sourceFile(w, h);
   int n = w * h > 4000000 ? 5 : 100;
@@ -156,7 +156,7 @@ void BM_DecodePillow(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodeZq(benchmark::State& state) {
+void BM_Encode_Ours(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/zq_out.jpg";
@@ -165,7 +165,7 @@ void BM_EncodeZq(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodeRawLibjpeg(benchmark::State& state) {
+void BM_Encode_Libjpeg(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/raw_out.jpg";
@@ -174,7 +174,7 @@ void BM_EncodeRawLibjpeg(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodePillow(benchmark::State& state) {
+void BM_Encode_Pillow(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   std::string src = sourceFile(w, h), out = benchDir() + "/pil_out.jpg";
   int n = w * h > 4000000 ? 5 : 100;
@@ -199,11 +199,11 @@ double fastest(const std::vector<double>& v) {
 // repetitions ("_min"), run with random interleaving.
 #define ZQ_BENCH(fn) BENCHMARK(fn)->DenseRange(0, 2)->ComputeStatistics("min", fastest)
 
-ZQ_BENCH(BM_DecodeZq)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_DecodeRawLibjpeg)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_DecodePillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_EncodeZq)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_EncodeRawLibjpeg)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_EncodePillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Ours)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Libjpeg)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Pillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Ours)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Libjpeg)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Pillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -130,7 +130,7 @@ std::string pillowGifSetup() {
          "', 'rb').read())\nim.putpalette(open('" + pal + "', 'rb').read())";
 }
 
-void BM_GifEncodeZq(benchmark::State& state) {
+void BM_GifEncode_Ours(benchmark::State& state) {
   auto px = gifPicture();
   auto pal = gifPalette();
   std::string name = benchDir() + "/zq.gif";
@@ -140,7 +140,7 @@ void BM_GifEncodeZq(benchmark::State& state) {
   state.counters["bytes"] = double(fileSize(name));
 }
 
-void BM_GifEncodePillow(benchmark::State& state) {
+void BM_GifEncode_Pillow(benchmark::State& state) {
   std::string name = benchDir() + "/pil.gif";
   double cpu = 0;
   double t = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 20, &cpu);
@@ -148,7 +148,7 @@ void BM_GifEncodePillow(benchmark::State& state) {
   state.counters["bytes"] = double(fileSize(name));
 }
 
-void BM_GifDecodeZq(benchmark::State& state) {
+void BM_GifDecode_Ours(benchmark::State& state) {
   std::string name = benchDir() + "/zq.gif";
   auto pal = gifPalette();
   zqWrite(name, "GIF", gifPicture(), kGifW, kGifH, ZQ_MAP | ZQ_TOPDOWN, &pal);
@@ -157,7 +157,7 @@ void BM_GifDecodeZq(benchmark::State& state) {
     if (zqRead(name, out, ZQ_MAP | ZQ_TOPDOWN)) state.SkipWithError("decode failed");
 }
 
-void BM_GifDecodePillow(benchmark::State& state) {
+void BM_GifDecode_Pillow(benchmark::State& state) {
   std::string name = benchDir() + "/pil_src.gif";
   double cpu = 0;
   double made = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 1, &cpu);
@@ -166,7 +166,7 @@ void BM_GifDecodePillow(benchmark::State& state) {
   reportPillow(state, t, cpu);
 }
 
-void BM_BmpWriteZq(benchmark::State& state) {
+void BM_BmpWrite_Ours(benchmark::State& state) {
   auto px = bmpPicture();
   std::string name = benchDir() + "/zq.bmp";
   for (auto _ : state)
@@ -174,7 +174,7 @@ void BM_BmpWriteZq(benchmark::State& state) {
       state.SkipWithError("write failed");
 }
 
-void BM_BmpWritePillow(benchmark::State& state) {
+void BM_BmpWrite_Pillow(benchmark::State& state) {
   std::string raw = benchDir() + "/bmp.raw", name = benchDir() + "/pil.bmp";
   writeRaw(raw, bmpPicture());
   double cpu = 0;
@@ -184,7 +184,7 @@ void BM_BmpWritePillow(benchmark::State& state) {
   reportPillow(state, t, cpu);
 }
 
-void BM_BmpReadZq(benchmark::State& state) {
+void BM_BmpRead_Ours(benchmark::State& state) {
   std::string name = benchDir() + "/zq_src.bmp";
   zqWrite(name, "BMP", bmpPicture(), kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr);
   std::vector<unsigned char> out;
@@ -192,7 +192,7 @@ void BM_BmpReadZq(benchmark::State& state) {
     if (zqRead(name, out, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN)) state.SkipWithError("read failed");
 }
 
-void BM_BmpReadPillow(benchmark::State& state) {
+void BM_BmpRead_Pillow(benchmark::State& state) {
   std::string name = benchDir() + "/zq_src.bmp";
   zqWrite(name, "BMP", bmpPicture(), kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr);
   double cpu = 0;
@@ -207,13 +207,13 @@ double fastest(const std::vector<double>& v) {
 
 #define ZQ_BENCH(fn) BENCHMARK(fn)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond)
 
-ZQ_BENCH(BM_GifEncodeZq);
-ZQ_BENCH(BM_GifEncodePillow)->UseManualTime()->Iterations(1);
-ZQ_BENCH(BM_GifDecodeZq);
-ZQ_BENCH(BM_GifDecodePillow)->UseManualTime()->Iterations(1);
-ZQ_BENCH(BM_BmpWriteZq);
-ZQ_BENCH(BM_BmpWritePillow)->UseManualTime()->Iterations(1);
-ZQ_BENCH(BM_BmpReadZq);
-ZQ_BENCH(BM_BmpReadPillow)->UseManualTime()->Iterations(1);
+ZQ_BENCH(BM_GifEncode_Ours);
+ZQ_BENCH(BM_GifEncode_Pillow)->UseManualTime()->Iterations(1);
+ZQ_BENCH(BM_GifDecode_Ours);
+ZQ_BENCH(BM_GifDecode_Pillow)->UseManualTime()->Iterations(1);
+ZQ_BENCH(BM_BmpWrite_Ours);
+ZQ_BENCH(BM_BmpWrite_Pillow)->UseManualTime()->Iterations(1);
+ZQ_BENCH(BM_BmpRead_Ours);
+ZQ_BENCH(BM_BmpRead_Pillow)->UseManualTime()->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -78,7 +78,7 @@ int zqEncode(int format, const std::string& name, const std::vector<unsigned cha
 }
 
 // range(0): format (0 PNG, 1 TIFF); range(1): size.
-void BM_DecodeZq(benchmark::State& state) {
+void BM_Decode_Ours(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   std::string name = sourceFile(format, w, h);
   std::vector<unsigned char> rgb;
@@ -88,7 +88,7 @@ void BM_DecodeZq(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_DecodeRaw(benchmark::State& state) {
+void BM_Decode_Libraries(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   std::string name = sourceFile(format, w, h);
   std::vector<unsigned char> rgb;
@@ -102,7 +102,7 @@ void BM_DecodeRaw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_DecodePillow(benchmark::State& state) {
+void BM_Decode_Pillow(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   std::string name = sourceFile(format, w, h);
   int n = w * h > 4000000 ? 2 : 20;
@@ -115,7 +115,7 @@ void BM_DecodePillow(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodeZq(benchmark::State& state) {
+void BM_Encode_Ours(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/zq_out" + kSuffixes[format];
@@ -125,7 +125,7 @@ void BM_EncodeZq(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodeRaw(benchmark::State& state) {
+void BM_Encode_Libraries(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/raw_out" + kSuffixes[format];
@@ -139,7 +139,7 @@ void BM_EncodeRaw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-void BM_EncodePillow(benchmark::State& state) {
+void BM_Encode_Pillow(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   std::string src = sourceFile(format, w, h), out = benchDir() + "/pil_out" + kSuffixes[format];
   int n = w * h > 4000000 ? 2 : 20;
@@ -160,11 +160,11 @@ double fastest(const std::vector<double>& v) {
 
 #define ZQ_BENCH(fn) BENCHMARK(fn)->ArgsProduct({{0, 1}, {0, 1}})->ComputeStatistics("min", fastest)
 
-ZQ_BENCH(BM_DecodeZq)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_DecodeRaw)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_DecodePillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_EncodeZq)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_EncodeRaw)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_EncodePillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Ours)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Libraries)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Pillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Ours)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Libraries)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Pillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

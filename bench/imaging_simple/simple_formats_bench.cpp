@@ -161,18 +161,18 @@ void BM_WritePillow(benchmark::State& state, const Format* f) {
 int registerAll() {
   for (const Format& f : kFormats) {
     std::string l = f.label;
-    benchmark::RegisterBenchmark(("Read/" + l + "/ours").c_str(), BM_ReadOurs, &f)
+    benchmark::RegisterBenchmark(("Read_Ours/" + l).c_str(), BM_ReadOurs, &f)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
-    benchmark::RegisterBenchmark(("Read/" + l + "/Pillow").c_str(), BM_ReadPillow, &f)
+    benchmark::RegisterBenchmark(("Read_Pillow/" + l).c_str(), BM_ReadPillow, &f)
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("Write/" + l + "/ours").c_str(), BM_WriteOurs, &f)
+    benchmark::RegisterBenchmark(("Write_Ours/" + l).c_str(), BM_WriteOurs, &f)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
     if (f.pillow_save)
-      benchmark::RegisterBenchmark(("Write/" + l + "/Pillow").c_str(), BM_WritePillow, &f)
+      benchmark::RegisterBenchmark(("Write_Pillow/" + l).c_str(), BM_WritePillow, &f)
           ->UseManualTime()
           ->Iterations(1)
           ->Unit(benchmark::kMillisecond);

@@ -1,7 +1,10 @@
-// A 640 x 480 window repainted and shown on a private Xvfb: the layer's
-// whole repaint (erase, frame, presentation, round trip) and its
-// presentation alone, beside plain Xlib putting the same pixels with
-// XPutImage and with MIT-SHM.
+// A 640 x 480 window shown on a private Xvfb, each step ending with a
+// round trip so the server has done it: the layer's presentation of a
+// changed surface beside plain Xlib putting the same pixels with MIT-SHM
+// and with XPutImage, and the layer's whole repaint (erase, presentation)
+// beside plain Xlib filling its image and putting it with MIT-SHM. Before
+// timing, each side's window as X shows it is read back and compared with
+// the pixels it put there.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_agree.h"
 #include "platform/screen/x11_display.h"
 #include "platform/surface.h"
 #include "platform/testing.h"
@@ -30,6 +34,26 @@ extern char** environ;
 namespace {
 
 constexpr int kW = 640, kH = 480;
+
+// The window's pixels as X shows them, 0x00RRGGBB.
+std::vector<std::uint32_t> shownPixels(Display* d, Window w) {
+  std::vector<std::uint32_t> out;
+  XSync(d, False);
+  XImage* im = XGetImage(d, w, 0, 0, kW, kH, AllPlanes, ZPixmap);
+  if (!im) return out;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      out.push_back(static_cast<std::uint32_t>(XGetPixel(im, x, y)) & 0xFFFFFF);
+  XDestroyImage(im);
+  return out;
+}
+
+bool agreeShown(benchmark::State& st, Display* d, Window w, const std::uint32_t* pixels) {
+  std::vector<std::uint32_t> shown = shownPixels(d, w);
+  return bvbench::agree(st, "shown window", reinterpret_cast<const uint8_t*>(shown.data()),
+                        shown.size() * 4, reinterpret_cast<const uint8_t*>(pixels),
+                        static_cast<std::size_t>(kW) * kH * 4, 0);
+}
 
 pid_t startXvfb() {
   int fds[2];
@@ -56,7 +80,7 @@ pid_t startXvfb() {
   return pid;
 }
 
-void layerRepaint(benchmark::State& state) {
+void layerRun(benchmark::State& state, bool repaint) {
   bvTestReset();
   bvTestUseRealClock();
   WNDCLASSA wc{};
@@ -69,7 +93,23 @@ void layerRepaint(benchmark::State& state) {
   bvTestPump();
   bvX11Sync();
   if (!bvX11WindowOf(h)) state.SkipWithError("no X window");
-  if (state.range(0) == 0) {
+  {
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+    bvX11Sync();
+    std::vector<std::uint32_t> surface;
+    int w = 0, hh = 0;
+    Display* other = XOpenDisplay(nullptr);
+    const bool ok = bvTestWindowPixels(h, false, &surface, &w, &hh) && other &&
+                    agreeShown(state, other, bvX11WindowOf(h), surface.data());
+    if (other) XCloseDisplay(other);
+    if (!ok) {
+      DestroyWindow(h);
+      UnregisterClassA("BenchWindow", nullptr);
+      return;
+    }
+  }
+  if (repaint) {
     for (auto _ : state) {
       InvalidateRect(h, nullptr, TRUE);
       UpdateWindow(h);
@@ -104,7 +144,10 @@ void plainPutImage(benchmark::State& state) {
   int s = DefaultScreen(p.d);
   XImage* image = XCreateImage(p.d, DefaultVisual(p.d, s), 24, ZPixmap, 0,
                                reinterpret_cast<char*>(p.pixels.data()), kW, kH, 32, kW * 4);
+  XPutImage(p.d, p.w, DefaultGC(p.d, s), image, 0, 0, 0, 0, kW, kH);
+  const bool ok = agreeShown(state, p.d, p.w, p.pixels.data());
   for (auto _ : state) {
+    if (!ok) break;
     p.pixels[0] ^= 1;
     XPutImage(p.d, p.w, DefaultGC(p.d, s), image, 0, 0, 0, 0, kW, kH);
     XSync(p.d, False);
@@ -113,7 +156,8 @@ void plainPutImage(benchmark::State& state) {
   XDestroyImage(image);
 }
 
-void plainShmPutImage(benchmark::State& state) {
+// With `fill`, each step fills the image first, as a repaint erases.
+void plainShm(benchmark::State& state, bool fill) {
   Plain p;
   int s = DefaultScreen(p.d);
   if (!XShmQueryExtension(p.d)) {
@@ -130,8 +174,18 @@ void plainShmPutImage(benchmark::State& state) {
   XSync(p.d, False);
   shmctl(info.shmid, IPC_RMID, nullptr);
   std::memcpy(image->data, p.pixels.data(), p.pixels.size() * 4);
+  XShmPutImage(p.d, p.w, DefaultGC(p.d, s), image, 0, 0, 0, 0, kW, kH, False);
+  const bool ok = agreeShown(state, p.d, p.w, reinterpret_cast<std::uint32_t*>(image->data));
+  auto* px = reinterpret_cast<std::uint32_t*>(image->data);
+  std::uint32_t colour = 0x336699;
   for (auto _ : state) {
-    image->data[0] ^= 1;
+    if (!ok) break;
+    if (fill) {
+      colour ^= 1;
+      std::fill(px, px + static_cast<std::size_t>(kW) * kH, colour);
+    } else {
+      image->data[0] ^= 1;
+    }
     XShmPutImage(p.d, p.w, DefaultGC(p.d, s), image, 0, 0, 0, 0, kW, kH, False);
     XSync(p.d, False);
   }
@@ -142,6 +196,19 @@ void plainShmPutImage(benchmark::State& state) {
   XDestroyImage(image);
 }
 
+void layerPresent(benchmark::State& state) {
+  layerRun(state, false);
+}
+void layerRepaint(benchmark::State& state) {
+  layerRun(state, true);
+}
+void plainShmPutImage(benchmark::State& state) {
+  plainShm(state, false);
+}
+void plainShmRepaint(benchmark::State& state) {
+  plainShm(state, true);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -149,16 +216,15 @@ int main(int argc, char** argv) {
   if (server < 0) return 1;
   benchmark::Initialize(&argc, argv);
   if (bvX11Open()) {
-    benchmark::RegisterBenchmark("layer_repaint_640x480", layerRepaint)
-        ->Arg(0)
-        ->Iterations(100)
+    benchmark::RegisterBenchmark("BM_Present640x480_Ours", layerPresent)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("layer_present_640x480", layerRepaint)
-        ->Arg(1)
+    benchmark::RegisterBenchmark("BM_Present640x480_XShmPutImage", plainShmPutImage)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("peer_xputimage_640x480", plainPutImage)
+    benchmark::RegisterBenchmark("BM_Present640x480_XPutImage", plainPutImage)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("peer_xshmputimage_640x480", plainShmPutImage)
+    benchmark::RegisterBenchmark("BM_Repaint640x480_Ours", layerRepaint)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Repaint640x480_XShmPutImage", plainShmRepaint)
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "synth/pattern.h"
+#include "vision/acquire.h"
 #include "vision/console.h"
 #include "vision/edges.h"
 #include "vision/homography.h"
@@ -575,6 +576,61 @@ BENCHMARK(BM_Search_Desk)
     ->Arg(0)
     ->Arg(100000)
     ->Arg(30000);
+
+// What the pipeline does with the same desk frames while tracking is off:
+// guesses from the long lines checked against the edges, the search on its
+// per-frame budget only when no guess explains the picture, and the check
+// of what the search found. Timed from the segments to the accepted (or
+// refused) labelling; the edges are made beforehand, as the frame's pass
+// does. Reports how often the whole step places the pattern, how often the
+// placement is wrong, and how often the search had to run.
+void BM_Acquire_Desk(benchmark::State& st) {
+  Pipeline p;
+  static const DeskSearches desk;
+  size_t i = 0;
+  long runs = 0, placed = 0, placedWrong = 0, searched = 0, linesSum = 0;
+  std::vector<double> ms;
+  std::vector<uint8_t> edges(320 * 240);
+  for (auto _ : st) {
+    const size_t k = i++ % desk.inputs.size();
+    st.PauseTiming();
+    laplacianEdges(desk.greys[k].data(), 15, edges.data());
+    const std::vector<Segment>& s = desk.inputs[k];
+    std::copy(s.begin(), s.end(), vision.leftSegments);
+    vision.leftSegmentCount = int(s.size());
+    for (Segment& g : vision.interpretedLines)
+      g.flag = 0;
+    const long before = searchLastStats().nodes;
+    searchSetMode(SEARCH_PRUNED);
+    st.ResumeTiming();
+    ms.push_back(1e-3 * timed([&] { acquirePattern(15); }));
+    st.PauseTiming();
+    ++runs;
+    // The stats stay from the last search: a new search changes them.
+    const SearchStats after = searchLastStats();
+    searched += after.nodes != before || after.leaves != 0;
+    int lines = 0;
+    for (int L = 0; L < 13; ++L)
+      lines += vision.interpretedLines[L].flag == 1;
+    if (lines > 0) {
+      ++placed;
+      linesSum += lines;
+      placedWrong += !linesTrue(desk.truths[k], vision.interpretedLines);
+    }
+    // Forget the search's stats so the next frame tells whether it ran.
+    searchReset();
+    st.ResumeTiming();
+  }
+  std::sort(ms.begin(), ms.end());
+  st.counters["median_ms"] = ms[ms.size() / 2];
+  st.counters["worst_ms"] = ms.back();
+  st.counters["frames"] = double(desk.inputs.size());
+  st.counters["placed_pct"] = 100.0 * double(placed) / double(runs);
+  st.counters["placed_wrong"] = double(placedWrong);
+  st.counters["lines_mean"] = placed ? double(linesSum) / double(placed) : 0;
+  st.counters["searched_pct"] = 100.0 * double(searched) / double(runs);
+}
+BENCHMARK(BM_Acquire_Desk)->Unit(benchmark::kMillisecond)->Iterations(118);
 
 // One whole left frame while tracking holds, on a slow sequence: grey,
 // edges, tracking by the model with its check, pairs, and at stage 3 or 4

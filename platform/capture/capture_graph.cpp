@@ -191,7 +191,8 @@ int bvCaptureHasPropertyPages(BvCaptureDevice* dev, int object) {
 int bvCaptureShowPropertyFrame(BvCaptureDevice* dev, int object, HWND parent, int x, int y,
                                const char* caption) {
   if (!bvCaptureHasPropertyPages(dev, object)) return 0;
-  return dev->source->showPages(object, parent, x, y, caption ? caption : "");
+  const bool locked = dev->graph && dev->graph->connected;
+  return dev->source->showPages(object, parent, x, y, caption ? caption : "", locked);
 }
 
 int bvCaptureHasPin(BvCaptureDevice* dev, int category) {

@@ -40,7 +40,8 @@ public:
   virtual int vfwHas(int) { return 0; }
   virtual int vfwShow(int, HWND) { return 0; }
   virtual int hasPages(int) { return 0; }
-  virtual int showPages(int, HWND, int, int, const char*) { return 0; }
+  // formatLocked: the device is in a connected graph, so its format stays.
+  virtual int showPages(int, HWND, int, int, const char*, bool) { return 0; }
 };
 
 struct BvCaptureDevice {

@@ -3,13 +3,18 @@
 // stream through memory-mapped buffers on a thread of the source's own, which
 // converts each to the grabber's layout. Everything the driver reports (buffer
 // counts, lengths, offsets, indices, byte counts, sizes) is checked before use.
+// Its settings frames show the driver's controls (set while it streams) and
+// its formats and frame sizes.
 #include "platform/capture/capture_internal.h"
+#include "platform/capture/settings_frame.h"
+#include "platform/capture/settings_v4l2.h"
 #include "platform/capture/v4l2_kernel.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include <fcntl.h>
@@ -52,29 +57,6 @@ bool usableSize(uint32_t w, uint32_t h) {
   return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide;
 }
 
-// The kernel's names are UTF-8; ours are Latin-1.
-std::string utf8ToLatin1(const char* s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n && s[i];) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < n &&
-               (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
-      const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
-      out += cp < 0x100 ? static_cast<char>(cp) : '?';
-      i += 2;
-    } else {
-      out += '?';
-      ++i;
-      while (i < n && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        ++i;
-    }
-  }
-  return out;
-}
-
 struct Cap {
   uint32_t pixfmt;
   int width, height;
@@ -85,7 +67,7 @@ struct Mapped {
   size_t length = 0;
 };
 
-class V4l2Source final : public BvCaptureSource {
+class V4l2Source final : public BvCaptureSource, public BvSettingsPort {
 public:
   V4l2Source(const BvV4l2Kernel& k, int fd) : k_(k), fd_(fd) {
     listCaps();
@@ -181,7 +163,63 @@ public:
     graph_ = nullptr;
   }
 
+  int hasPages(int object) override {
+    if (object == BV_PAGES_STREAM_CONFIG) return capabilityCount() > 0 ? 1 : 0;
+    if (object == BV_PAGES_SOURCE) return bvSettingsHasControls(this) ? 1 : 0;
+    return 0;
+  }
+
+  int showPages(int object, HWND parent, int x, int y, const char* caption,
+                bool formatLocked) override {
+    if (object == BV_PAGES_STREAM_CONFIG)
+      return bvSettingsShowFormats(this, parent, x, y, caption, formatLocked || streaming_);
+    if (object == BV_PAGES_SOURCE) return bvSettingsShowControls(this, parent, x, y, caption);
+    return 0;
+  }
+
+  int listSettings(std::vector<BvSetting>* out) override {
+    return bvV4l2ListControls(k_, fd_, out);
+  }
+  int setSetting(uint32_t id, int32_t value) override {
+    return bvV4l2SetControl(k_, fd_, id, value);
+  }
+
+  int listFormats(std::vector<BvFormatChoice>* out, int* current) override {
+    out->clear();
+    *current = -1;
+    if (!readCurrent()) return errno == ENODEV || errno == ENXIO ? BV_SETTING_GONE : 0;
+    const std::map<uint32_t, std::string> names = bvV4l2FormatNames(k_, fd_);
+    for (size_t i = 0; i < caps_.size(); ++i) {
+      const Cap& c = caps_[i];
+      auto it = names.find(c.pixfmt);
+      std::string group = it != names.end() ? it->second : fourccText(c.pixfmt);
+      out->push_back(BvFormatChoice{group, c.width, c.height, static_cast<int>(i)});
+      if (c.pixfmt == cur_.pixelformat && c.width == static_cast<int>(cur_.width) &&
+          c.height == static_cast<int>(cur_.height))
+        *current = static_cast<int>(i);
+    }
+    return BV_SETTING_DONE;
+  }
+
+  int selectFormat(int capability) override {
+    if (setFormat(capability)) return BV_SETTING_DONE;
+    v4l2_format f{};
+    f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (k_.ioctl(fd_, VIDIOC_G_FMT, &f) != 0 && (errno == ENODEV || errno == ENXIO))
+      return BV_SETTING_GONE;
+    return BV_SETTING_REFUSED;
+  }
+
 private:
+  static std::string fourccText(uint32_t pixfmt) {
+    std::string out;
+    for (int b = 0; b < 4; ++b) {
+      const char ch = static_cast<char>((pixfmt >> (8 * b)) & 0xFF);
+      out += ch >= 0x20 && ch < 0x7F ? ch : '?';
+    }
+    return out;
+  }
+
   static int describe(uint32_t pixfmt, int w, int h, BvCaptureMediaType* out) {
     const PixelKind* k = kindOf(pixfmt);
     out->subtype = k && k->subtype ? *k->subtype : bvFourccSubtype(k ? k->fourcc : pixfmt);
@@ -334,7 +372,7 @@ bool canStream(const BvV4l2Kernel& k, int fd, std::string* card) {
   if (k.ioctl(fd, VIDIOC_QUERYCAP, &c) != 0) return false;
   const uint32_t caps = (c.capabilities & V4L2_CAP_DEVICE_CAPS) ? c.device_caps : c.capabilities;
   if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) return false;
-  if (card) *card = utf8ToLatin1(reinterpret_cast<const char*>(c.card), sizeof c.card);
+  if (card) *card = bvV4l2Latin1(reinterpret_cast<const char*>(c.card), sizeof c.card);
   return true;
 }
 

@@ -1,8 +1,11 @@
 // The virtual camera: a source that draws the calibration pattern through a
 // camera drifting slowly and smoothly around it, 30 frames a second, or plays
 // the frames a test pushes. Its streaming thread keeps the frame period from
-// a steady clock and never bursts to catch up.
+// a steady clock and never bursts to catch up. Its settings (brightness,
+// contrast, noise, motion, frame rate) change the frames it draws; its
+// settings frames show them and its formats.
 #include "platform/capture/capture_internal.h"
+#include "platform/capture/settings_frame.h"
 #include "platform/capture/virtual_settings.h"
 #include "platform/capture_testing.h"
 #include "synth/pattern.h"
@@ -34,7 +37,7 @@ const VirtualCap kCaps[] = {
     {&MEDIASUBTYPE_RGB24, 0, BV_FORMAT_VIDEOINFO, 320, 240, BV_PIX_BGR24_BOTTOMUP},
 };
 constexpr int kCapCount = static_cast<int>(sizeof kCaps / sizeof kCaps[0]);
-constexpr double kFramePeriod = 1.0 / 30.0;
+constexpr double kFramePeriod = 1.0 / 30.0; // of the pose: the motion keeps its pace at any rate
 
 inline uint8_t clip(int v) {
   return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
@@ -58,7 +61,12 @@ void rgbToYuyv(const uint8_t* rgb, int w, int h, uint8_t* out) {
   }
 }
 
-class VirtualSource final : public BvCaptureSource {
+const char* subtypeName(const VirtualCap& c) {
+  if (!c.subtype) return c.fourcc == BV_FOURCC('Y', 'U', 'Y', '2') ? "YUY2" : "MJPG";
+  return "RGB24";
+}
+
+class VirtualSource final : public BvCaptureSource, public BvSettingsPort {
 public:
   explicit VirtualSource(int v) : v_(v) {
     bvVirtualWithSettings(v_, [&](BvVirtualSettings& s) { current_ = s.current; });
@@ -122,17 +130,40 @@ public:
   }
 
   int hasVfw() override {
-    return read([](BvVirtualSettings& s) { return s.hasVfw; });
+    return read([](BvVirtualSettings& s) { return s.scripted && s.hasVfw; });
   }
   int vfwHas(int kind) override {
     return read([&](BvVirtualSettings& s) { return (s.vfwKinds & kind) != 0 ? 1 : 0; });
   }
   int vfwShow(int, HWND) override { return show("", 0, 0); }
+  // Unless a test scripts them, the camera's pages: its formats for the
+  // stream configuration, its settings for the source.
   int hasPages(int object) override {
-    return read([&](BvVirtualSettings& s) { return (s.pageMask >> object) & 1u ? 1 : 0; });
+    return read([&](BvVirtualSettings& s) {
+      if (s.scripted) return (s.pageMask >> object) & 1u ? 1 : 0;
+      return object == BV_PAGES_STREAM_CONFIG || object == BV_PAGES_SOURCE ? 1 : 0;
+    });
   }
-  int showPages(int, HWND, int x, int y, const char* caption) override {
-    return show(caption, x, y);
+  int showPages(int object, HWND parent, int x, int y, const char* caption,
+                bool formatLocked) override {
+    if (read([](BvVirtualSettings& s) { return s.scripted ? 1 : 0; })) return show(caption, x, y);
+    if (object == BV_PAGES_STREAM_CONFIG)
+      return bvSettingsShowFormats(this, parent, x, y, caption, formatLocked || running_);
+    if (object == BV_PAGES_SOURCE) return bvSettingsShowControls(this, parent, x, y, caption);
+    return 0;
+  }
+
+  int listSettings(std::vector<BvSetting>* out) override { return bvVirtualListControls(v_, out); }
+  int setSetting(uint32_t id, int32_t value) override { return bvVirtualSetControl(v_, id, value); }
+  int listFormats(std::vector<BvFormatChoice>* out, int* current) override {
+    out->clear();
+    for (int i = 0; i < kCapCount; ++i)
+      out->push_back(BvFormatChoice{subtypeName(kCaps[i]), kCaps[i].width, kCaps[i].height, i});
+    *current = current_;
+    return BV_SETTING_DONE;
+  }
+  int selectFormat(int capability) override {
+    return setFormat(capability) ? BV_SETTING_DONE : BV_SETTING_REFUSED;
   }
 
 private:
@@ -164,12 +195,13 @@ private:
 
   void run() {
     using clock = std::chrono::steady_clock;
-    const auto period =
-        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kFramePeriod));
     const VirtualCap cap = kCaps[current_];
     const auto t0 = clock::now();
     auto next = t0;
     for (;;) {
+      const int rate = read([](BvVirtualSettings& s) { return s.rate > 0 ? s.rate : 30; });
+      const auto period =
+          std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / rate));
       next += period;
       const auto now = clock::now();
       if (next < now - period) next = now; // fell behind: start afresh rather than burst
@@ -183,6 +215,8 @@ private:
 
   void deliverOne(const VirtualCap& cap, double t) {
     int stalled = 0, pushedMode = 0, delayMs = 0;
+    int brightness = 0, contrast = 100, noise = 0;
+    long seed = 0;
     size_t extra = 0;
     long frameNo = 0;
     std::vector<uint8_t> pushed;
@@ -200,7 +234,12 @@ private:
           havePushed = true;
         }
       } else {
-        frameNo = s.frameNo++;
+        // Without motion the camera stays at the pose it has reached.
+        frameNo = s.motion ? s.frameNo++ : (s.frameNo > 0 ? s.frameNo - 1 : 0);
+        brightness = s.brightness;
+        contrast = s.contrast;
+        noise = s.noise;
+        seed = s.delivered; // fresh noise in every frame, still or not
       }
     });
     if (stalled || (pushedMode && !havePushed)) return;
@@ -212,6 +251,8 @@ private:
       n = pushed.size();
     } else {
       if (!render(cap, frameNo, extra)) return;
+      bvVirtualAdjust(out_.data(), bvConvertedSize(cap.width, cap.height), brightness, contrast,
+                      noise, seed);
       data = out_.data();
       n = out_.size();
     }

@@ -97,6 +97,7 @@ long bvVirtualCameraDelivered(int v) {
 void bvVirtualCameraSetDialogs(int v, int hasVfw, int vfwKinds, unsigned pageMask, int result,
                                int switchTo) {
   bvVirtualWithSettings(v, [&](BvVirtualSettings& s) {
+    s.scripted = true;
     s.hasVfw = hasVfw ? 1 : 0;
     s.vfwKinds = vfwKinds;
     s.pageMask = pageMask;

@@ -18,6 +18,15 @@ struct BvVirtualSettings {
   long delivered = 0;
   long frameNo = 0; // the next pattern frame's number: the pose goes on across runs
   int current = 0;  // capability in use, kept while the device is unbound
+  // The camera's own settings (its settings frames change them).
+  int brightness = 0; // added to every channel, -100 to 100
+  int contrast = 100; // per cent, around mid-grey
+  int noise = 0;      // largest change of a channel by noise, 0 to 50
+  int motion = 1;     // 0: the pose stays where it is
+  int rate = 30;      // frames a second
+  // Scripted dialogs of the tests (bvVirtualCameraSetDialogs) in place of
+  // the camera's own frames.
+  bool scripted = false;
   int hasVfw = 0;
   int vfwKinds = 0;
   unsigned pageMask = 0;
@@ -27,6 +36,8 @@ struct BvVirtualSettings {
   std::string lastCaption;
   int lastX = 0, lastY = 0;
 };
+
+struct BvSetting;
 
 // Runs fn on camera v's settings under the settings lock (v is not checked
 // against the camera count).
@@ -39,3 +50,11 @@ template <class Fn> void bvVirtualWithSettings(int v, Fn fn) {
   std::lock_guard<std::mutex> lk(bvVirtualSettingsLock());
   fn(bvVirtualSettingsOf(v));
 }
+
+// The camera's settings as controls (settings_virtual.cpp); BvSettingAnswer.
+int bvVirtualListControls(int v, std::vector<BvSetting>* out);
+int bvVirtualSetControl(int v, uint32_t id, int32_t value);
+// Brightness, contrast and noise on `bytes` 8-bit channels; `seed` chooses
+// the noise, so the same seed gives the same frame.
+void bvVirtualAdjust(uint8_t* data, size_t bytes, int brightness, int contrast, int noise,
+                     long seed);

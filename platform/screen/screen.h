@@ -5,9 +5,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/surface.h"
 #include "platform/wintypes.h"
+
+// A notification-area icon as the shell keeps it.
+struct BvTrayIcon {
+  HWND hwnd = nullptr;
+  UINT id = 0;
+  UINT flags = 0;
+  UINT callbackMessage = 0;
+  HICON icon = nullptr;
+  std::string tip;
+};
 
 struct BvScreenBackend {
   const char* name;
@@ -25,6 +37,16 @@ struct BvScreenBackend {
   // how far its frame reaches out of the window it frames: the extents it
   // gave the last such window, else `extents` as passed in. Null: never.
   bool (*managerFrame)(DWORD style, DWORD exStyle, RECT* extents);
+  // A window of this top-level window began or stopped accepting dropped
+  // files. Null: nothing to tell.
+  void (*acceptChanged)(HWND top);
+  // A notification-area icon was added or changed, or (gone) deleted; called
+  // with no lock of the layer held. Null: the shell's table is all there is.
+  void (*trayChanged)(const BvTrayIcon& icon, bool gone);
+  // Pixels for a width x height surface held by the screen, set in `out`
+  // (pixels, stride, storage, shown); false when it keeps none of that
+  // size, and the surface's pixels are the window's own. Null: never.
+  bool (*surfaceStorage)(int width, int height, BvSurface* out);
 };
 
 // The backend in use (headless unless another was chosen), chosen once.

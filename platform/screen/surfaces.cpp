@@ -144,23 +144,35 @@ void ensureSurface(Window* top) {
     return;
   }
   if (top->surface && top->surface->width == w && top->surface->height == h) return;
-  // Keep what was drawn where it still fits; new parts start white until
-  // their WM_PAINT comes.
-  std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h, 0xFFFFFFu);
+  // The screen may hold the pixels (shared with a display server, shown
+  // without a copy); else the window does. Kept where it still fits; new
+  // parts start white until their WM_PAINT comes.
+  BvSurface made;
+  std::vector<std::uint32_t> px;
+  const BvScreenBackend& screen = bvScreen();
+  if (!screen.surfaceStorage || !screen.surfaceStorage(w, h, &made)) {
+    px.assign(static_cast<std::size_t>(w) * h, 0xFFFFFFu);
+    made.pixels = px.data();
+    made.stride = w;
+  } else {
+    for (int y = 0; y < h; ++y)
+      std::fill(made.pixels + static_cast<std::size_t>(y) * made.stride,
+                made.pixels + static_cast<std::size_t>(y) * made.stride + w, 0xFFFFFFu);
+  }
+  made.width = w;
+  made.height = h;
   if (top->surface) {
-    int cw = std::min(w, top->surface->width), ch = std::min(h, top->surface->height);
+    const BvSurface& old = *top->surface;
+    int cw = std::min(w, old.width), ch = std::min(h, old.height);
     for (int y = 0; y < ch; ++y)
-      std::copy(top->surface->pixels + static_cast<std::size_t>(y) * top->surface->stride,
-                top->surface->pixels + static_cast<std::size_t>(y) * top->surface->stride + cw,
-                px.data() + static_cast<std::size_t>(y) * w);
+      std::copy(old.pixels + static_cast<std::size_t>(y) * old.stride,
+                old.pixels + static_cast<std::size_t>(y) * old.stride + cw,
+                made.pixels + static_cast<std::size_t>(y) * made.stride);
   } else {
     top->surface = std::make_unique<BvSurface>();
   }
+  *top->surface = std::move(made); // the old storage goes here
   top->pixels.swap(px);
-  top->surface->pixels = top->pixels.data();
-  top->surface->width = w;
-  top->surface->height = h;
-  top->surface->stride = w;
 }
 
 // The classic frame: a border ring, the caption bar with a close box when

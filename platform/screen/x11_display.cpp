@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,21 +35,53 @@ void windowDestroyed(HWND hwnd);
 void surfaceChanged(HWND hwnd, const RECT& changed);
 
 bool managerFrame(DWORD style, DWORD exStyle, RECT* extents);
+void acceptChanged(HWND top);
+bool surfaceStorage(int width, int height, BvSurface* out);
 
-BvScreenBackend kX11 = {"x11",           1280,           1024,        24, 96, windowChanged,
-                        windowDestroyed, surfaceChanged, managerFrame};
+BvScreenBackend kX11 = {"x11",
+                        1280,
+                        1024,
+                        24,
+                        96,
+                        windowChanged,
+                        windowDestroyed,
+                        surfaceChanged,
+                        managerFrame,
+                        acceptChanged,
+                        bvx11::trayChanged,
+                        surfaceStorage};
 
-std::string utf8Of(const std::string& latin1) {
-  std::string out;
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
+
+int onXError(Display* d, XErrorEvent* e) {
+  if (bvX11ShmError(e)) return 0;
+  // Other programs' windows (a drag's source, the tray) may go at any time.
+  if (e->error_code == BadWindow) return 0;
+  return previousHandler ? previousHandler(d, e) : 0;
+}
+
+// A surface held in a shared image: the connection it was made on, so
+// that one kept past a close is never put on another.
+struct SharedSurface {
+  Display* display = nullptr;
+  unsigned generation = 0;
+  BvX11Shared shared;
+};
+
+void freeShared(SharedSurface* p) {
+  X11& x = bvx11::x11();
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    if (x.display && x.display == p->display && x.generation == p->generation) {
+      bvX11ShmFree(x.display, &p->shared);
+    } else if (p->shared.image) {
+      // The connection went and the server let go with it.
+      shmdt(p->shared.info.shmaddr);
+      p->shared.image->data = nullptr;
+      XDestroyImage(p->shared.image);
     }
   }
-  return out;
+  delete p;
 }
 
 // Parts at least this large go through the shared segment; smaller ones
@@ -69,6 +102,16 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
   const int dx = static_cast<int>(shown.left), dy = static_cast<int>(shown.top);
   if (r.left >= r.right || r.top >= r.bottom || !sh.mapped) return;
   GC gc = DefaultGC(x.display, DefaultScreen(x.display));
+  if (const auto* held = static_cast<const SharedSurface*>(sf.shown);
+      held && held->display == x.display && held->generation == x.generation) {
+    // The surface is the shared image: no copy, and no wait for the
+    // server, which reads what the window shows now.
+    XShmPutImage(x.display, sh.xid, gc, held->shared.image, r.left, r.top, r.left - dx, r.top - dy,
+                 static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top),
+                 False);
+    XFlush(x.display);
+    return;
+  }
   if (x.shm && static_cast<long>(r.right - r.left) * (r.bottom - r.top) >= kSharedArea) {
     BvX11Shared& s = sh.shared;
     if (s.image && (s.image->width != sf.width || s.image->height != sf.height))
@@ -102,7 +145,7 @@ void setTitle(X11& x, Shown& sh, const std::string& latin1) {
   XChangeProperty(x.display, sh.xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(latin1.data()),
                   static_cast<int>(latin1.size()));
-  std::string u = utf8Of(latin1);
+  std::string u = bvx11::utf8Of(latin1);
   XChangeProperty(x.display, sh.xid, x.netName, x.utf8, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(u.data()), static_cast<int>(u.size()));
 }
@@ -271,6 +314,8 @@ void windowChanged(HWND hwnd) {
   sh.managed = w->managed;
   sh.decor = w->managed ? w->wmFrame : RECT{};
   setTitle(x, sh, w->text);
+  bvx11::dndUpdateAware(x, sh, w);
+  bvx11::updateIcon(x, sh, w);
   // While X's own new geometry waits for the window's thread, X is ahead
   // of the layer: the layer follows it, not the other way round.
   if (!EqualRect(&sh.rect, &inner) && !sh.movePending) {
@@ -306,12 +351,16 @@ void windowChanged(HWND hwnd) {
 void windowDestroyed(HWND hwnd) {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
+  if (!x.display) return;
+  bvx11::trayForget(x, hwnd); // a window never shown may have tray icons
   auto it = x.windows.find(hwnd);
-  if (!x.display || it == x.windows.end()) return;
-  bvX11ShmFree(x.display, &it->second.shared);
-  XDestroyWindow(x.display, it->second.xid);
-  x.byX.erase(it->second.xid);
-  x.windows.erase(it);
+  if (it != x.windows.end()) {
+    bvX11ShmFree(x.display, &it->second.shared);
+    XDestroyWindow(x.display, it->second.xid);
+    x.drags.erase(it->second.xid);
+    x.byX.erase(it->second.xid);
+    x.windows.erase(it);
+  }
   XFlush(x.display);
 }
 
@@ -326,6 +375,38 @@ void surfaceChanged(HWND hwnd, const RECT& changed) {
   present(x, it->second, *w->surface, changed);
 }
 
+void acceptChanged(HWND top) {
+  X11& x = bvx11::x11();
+  bvwm::State& s = bvwm::state();
+  bvwm::Lock g(s.lock);
+  std::lock_guard<std::mutex> l(x.lock);
+  auto it = x.windows.find(top);
+  bvwm::Window* w = bvwm::find(top);
+  if (!x.display || it == x.windows.end() || !w) return;
+  bvx11::dndUpdateAware(x, it->second, w);
+}
+
+// Surfaces large enough to be worth a segment live in one, shown from
+// there without a copy.
+bool surfaceStorage(int width, int height, BvSurface* out) {
+  X11& x = bvx11::x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  if (!x.display || !x.shm || static_cast<long>(width) * height < kSharedArea) return false;
+  auto* p = new SharedSurface;
+  if (!bvX11ShmMake(x.display, x.visual, x.depth, width, height, &p->shared)) {
+    delete p;
+    return false;
+  }
+  p->display = x.display;
+  p->generation = x.generation;
+  out->pixels = reinterpret_cast<std::uint32_t*>(p->shared.image->data);
+  out->stride = p->shared.image->bytes_per_line / 4;
+  out->shown = p;
+  out->storage =
+      std::shared_ptr<void>(p, [](void* v) { freeShared(static_cast<SharedSurface*>(v)); });
+  return true;
+}
+
 bool usableVisual(Display* d, Visual* v, int depth) {
   return depth == 24 && v->red_mask == 0xFF0000 && v->green_mask == 0x00FF00 &&
          v->blue_mask == 0x0000FF && ImageByteOrder(d) == LSBFirst;
@@ -334,6 +415,19 @@ bool usableVisual(Display* d, Visual* v, int depth) {
 } // namespace
 
 namespace bvx11 {
+
+std::string utf8Of(const std::string& latin1) {
+  std::string out;
+  for (unsigned char c : latin1) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
 
 X11& x11() {
   static X11* x = new X11; // lives for the process; threads may still look at it at exit
@@ -381,6 +475,7 @@ const BvScreenBackend* bvX11Open() {
     return nullptr;
   }
   x.display = d;
+  ++x.generation;
   x.visual = v;
   x.depth = depth;
   x.wmProtocols = XInternAtom(d, "WM_PROTOCOLS", False);
@@ -395,6 +490,7 @@ const BvScreenBackend* bvX11Open() {
   x.hidden = XInternAtom(d, "_NET_WM_STATE_HIDDEN", False);
   x.above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
   x.wmState = XInternAtom(d, "WM_STATE", False);
+  x.netIcon = XInternAtom(d, "_NET_WM_ICON", False);
   x.managerSeen = false;
   x.lastProbe = {};
   for (int k = 0; k < bvx11::kKinds; ++k)
@@ -402,6 +498,9 @@ const BvScreenBackend* bvX11Open() {
   kX11.width = DisplayWidth(d, screen);
   kX11.height = DisplayHeight(d, screen);
   x.shm = bvX11ShmStart(d);
+  previousHandler = XSetErrorHandler(onXError);
+  bvx11::dndStart(x);
+  bvx11::trayStart(x);
   bvx11::startReader(x);
   return &kX11;
 }
@@ -420,13 +519,24 @@ void bvX11Close() {
   }
   x.windows.clear();
   x.byX.clear();
+  x.drags.clear();
+  bvx11::trayCloseAll(x);
   XCloseDisplay(x.display);
   bvX11ShmStop();
+  XSetErrorHandler(previousHandler);
+  previousHandler = nullptr;
   x.display = nullptr;
   x.shm = false;
   close(x.wakePipe[0]);
   close(x.wakePipe[1]);
   x.wakePipe[0] = x.wakePipe[1] = -1;
+}
+
+unsigned long bvX11TrayWindowOf(HWND hwnd, UINT id) {
+  X11& x = bvx11::x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  auto it = x.trays.find({hwnd, id});
+  return it == x.trays.end() ? 0 : it->second.xid;
 }
 
 unsigned long bvX11WindowOf(HWND hwnd) {

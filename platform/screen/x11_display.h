@@ -11,6 +11,8 @@ const BvScreenBackend* bvX11Open();
 void bvX11Close();
 // The X window showing a top-level window, or 0.
 unsigned long bvX11WindowOf(HWND hwnd);
+// The X window of a notification-area icon, or 0.
+unsigned long bvX11TrayWindowOf(HWND hwnd, UINT id);
 // Waits until the X server has done every request sent so far.
 void bvX11Sync();
 // Whether surfaces go to the server through shared memory (MIT-SHM).

@@ -14,6 +14,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -297,6 +299,7 @@ bool realFocusChange(const XFocusChangeEvent& e) {
 
 void handle(XEvent& e) {
   X11& x = x11();
+  if (trayEvent(x, e)) return;
   HWND hwnd;
   POINT o;
   if (!layerWindow(e.xany.window, &hwnd, &o)) return;
@@ -357,9 +360,13 @@ void handle(XEvent& e) {
     break;
   }
   case ClientMessage:
-    if (static_cast<Atom>(e.xclient.data.l[0]) == x.wmDelete)
+    if (e.xclient.message_type == x.wmProtocols && e.xclient.format == 32 &&
+        static_cast<Atom>(e.xclient.data.l[0]) == x.wmDelete)
       PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else
+      dndMessage(x, hwnd, e.xany.window, e.xclient);
     break;
+  case SelectionNotify: dndSelection(x, hwnd, e.xany.window, e.xselection); break;
   default: break;
   }
 }
@@ -375,6 +382,10 @@ void readEvents() {
       if (read(x.wakePipe[0], buf, sizeof buf) <= 0) return;
     }
     if (x.stopping.load()) return;
+    // The socket is readable for replies too, which the thread waiting for
+    // them reads itself; looking at once would fight it for Xlib's lock on
+    // every round trip. Events wait this long at most.
+    if (p[0].revents && !p[1].revents) std::this_thread::sleep_for(std::chrono::microseconds(700));
     std::vector<XEvent> events;
     XLockDisplay(x.display);
     while (XPending(x.display) > 0) {

@@ -1,8 +1,8 @@
 // MIT-SHM images. A segment is marked for removal as soon as the server
 // has attached it, so no segment outlives the process whatever happens
 // later. An attach the server refuses (another user's server, a remote
-// one that looked local) is caught by the error handler and counts as no
-// shared memory at all.
+// one that looked local) is caught by the screen's error handler (through
+// bvX11ShmError) and counts as no shared memory at all.
 #include "platform/screen/x11_shm.h"
 
 #include <X11/Xutil.h>
@@ -18,16 +18,6 @@ namespace {
 
 std::atomic<int> shmMajor{0};
 std::atomic<bool> refused{false};
-int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
-bool handlerInstalled = false;
-
-int onError(Display* d, XErrorEvent* e) {
-  if (shmMajor.load() && e->request_code == shmMajor.load()) {
-    refused.store(true);
-    return 0;
-  }
-  return previousHandler ? previousHandler(d, e) : 0;
-}
 
 bool localConnection(Display* d) {
   sockaddr_storage a{};
@@ -52,18 +42,17 @@ bool bvX11ShmStart(Display* d) {
       !XQueryExtension(d, "MIT-SHM", &major, &event, &error))
     return false;
   shmMajor.store(major);
-  if (!handlerInstalled) {
-    previousHandler = XSetErrorHandler(onError);
-    handlerInstalled = true;
-  }
   return true;
 }
 
 void bvX11ShmStop() {
-  if (handlerInstalled) XSetErrorHandler(previousHandler);
-  handlerInstalled = false;
-  previousHandler = nullptr;
   shmMajor.store(0);
+}
+
+bool bvX11ShmError(const XErrorEvent* e) {
+  if (!shmMajor.load() || e->request_code != shmMajor.load()) return false;
+  refused.store(true);
+  return true;
 }
 
 bool bvX11ShmMake(Display* d, Visual* v, int depth, int width, int height, BvX11Shared* out) {

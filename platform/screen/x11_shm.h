@@ -15,11 +15,12 @@ struct BvX11Shared {
   bool busy = false; // the server may still be reading the last put
 };
 
-// Whether this display can take shared images; installs the error handler
-// that catches a refused attach (and passes every other error on).
+// Whether this display can take shared images.
 bool bvX11ShmStart(Display* d);
-// Restores the error handler found at start.
 void bvX11ShmStop();
+// For the connection's error handler: true when the error is a refused
+// shared-memory request, which is then remembered as a refusal.
+bool bvX11ShmError(const XErrorEvent* e);
 // A shared image of width x height attached to the server, its segment
 // already marked for removal (it goes when both sides detach); false and
 // nothing held when the segment cannot be made or the server refuses it.

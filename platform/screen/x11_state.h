@@ -9,13 +9,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
+#include "platform/screen/screen.h"
 #include "platform/screen/x11_shm.h"
+#include "platform/user/icons.h"
 #include "platform/wintypes.h"
+
+namespace bvwm {
+struct Window;
+}
 
 namespace bvx11 {
 
@@ -43,6 +52,39 @@ struct Shown {
   bool sentMaximized = false; // as the layer last told X
   bool sentAbove = false;
   bool iconified = false; // the layer asked X to iconify it
+  bool xdndAware = false; // XdndAware is set: some window in it takes files
+  bool iconSet = false;   // _NET_WM_ICON shows iconShown (small, big)
+  HICON iconShown[2]{};
+};
+
+// A drag from another program over one of our X windows (XDND), from its
+// XdndEnter to its XdndLeave or the end of its drop.
+struct DndSession {
+  Window source = 0;
+  int version = 0;
+  bool uriList = false;  // the source offers text/uri-list
+  bool accepted = false; // the last XdndStatus said yes
+  HWND under = nullptr;  // the layer's window under the last position
+  POINT point{};         // the last position, root coordinates
+  bool dropping = false; // the list was asked for; its answer is awaited
+};
+
+// A notification-area icon docked in the desktop's tray (freedesktop
+// system tray, XEMBED): a small X window of ours that the tray embeds.
+struct TrayWindow {
+  Window xid = 0;
+  bool docked = false; // the tray has reparented it
+  int width = 0, height = 0;
+  std::shared_ptr<const BvIconImage> image;
+  std::string tip;
+  unsigned lastButton = 0; // the last press, for double clicks
+  Time lastPress = 0;
+  bool doubleDone = false; // the last press made a double click
+};
+
+struct DndAtoms {
+  Atom aware = 0, enter = 0, position = 0, status = 0, leave = 0, drop = 0, finished = 0,
+       selection = 0, typeList = 0, actionCopy = 0, uriList = 0, incr = 0, property = 0;
 };
 
 // Frame extents are shared by the windows of one kind: resizable,
@@ -65,12 +107,21 @@ struct X11 {
   bool knownSet[kKinds]{};
   std::unordered_map<HWND, Shown> windows;
   std::unordered_map<Window, HWND> byX;
+  DndAtoms dnd;
+  std::unordered_map<Window, DndSession> drags; // by our X window
+  Atom netIcon = 0;
+  unsigned generation = 0; // counts opens: shared surfaces know their connection
+  Atom traySelection = 0, trayOpcode = 0, manager = 0, xembedInfo = 0;
+  std::map<std::pair<HWND, UINT>, TrayWindow> trays;
   std::thread reader;
   std::atomic<bool> stopping{false};
   int wakePipe[2] = {-1, -1};
 };
 
 X11& x11();
+
+// Latin-1 text as UTF-8, for properties X reads as UTF8_STRING.
+std::string utf8Of(const std::string& latin1);
 
 // Starts and stops the reader thread (x11_events.cpp).
 void startReader(X11& x);
@@ -82,6 +133,34 @@ void wakeReader(X11& x);
 void exposeWindow(X11& x, HWND hwnd, const RECT& r);
 // Whether a window manager runs now (`lock` held).
 bool managerRunning(X11& x);
+
+// Drag and drop from other programs (x11_dnd.cpp). Atoms are made at open.
+void dndStart(X11& x);
+// Sets or removes XdndAware as w or a window in it takes files (the window
+// manager's lock and `lock` held).
+void dndUpdateAware(X11& x, Shown& sh, const bvwm::Window* w);
+// An XDND client message for one of our windows; false when it is none.
+// No lock held.
+bool dndMessage(X11& x, HWND hwnd, Window xid, const XClientMessageEvent& e);
+// The answer to the list asked for at a drop. No lock held.
+void dndSelection(X11& x, HWND hwnd, Window xid, const XSelectionEvent& e);
+
+// The window manager's icon of a window (_NET_WM_ICON) from its WM_SETICON
+// icons, else its class icon (x11_icon.cpp; the window manager's lock and
+// `lock` held).
+void updateIcon(X11& x, Shown& sh, const bvwm::Window* w);
+
+// The desktop's tray (x11_tray.cpp). Atoms are made at open.
+void trayStart(X11& x);
+// The tray icons of a window that is going (`lock` held), and all of them
+// at close.
+void trayForget(X11& x, HWND hwnd);
+void trayCloseAll(X11& x);
+// The screen's word on a changed icon (BvScreenBackend::trayChanged).
+void trayChanged(const BvTrayIcon& icon, bool gone);
+// An event for a tray window of ours or the root (a tray starting); false
+// when it is none. No lock held.
+bool trayEvent(X11& x, const XEvent& e);
 
 // Private work the reader posts to a window's own thread.
 enum Work : WPARAM { kGeometry = 1, kFocusIn = 2, kFocusOut = 3, kFrame = 4, kState = 5 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/handles.h"
+#include "platform/screen/screen.h"
 #include "platform/shell/drop_internal.h"
 #include "platform/shellapi.h"
 #include "platform/testing_drop.h"
@@ -29,6 +30,8 @@ void DragAcceptFiles(HWND hwnd, BOOL accept) {
   LONG ex = GetWindowLongA(hwnd, GWL_EXSTYLE);
   ex = accept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~WS_EX_ACCEPTFILES);
   SetWindowLongA(hwnd, GWL_EXSTYLE, ex);
+  // A real display tells drag sources which top-level windows take files.
+  if (bvScreen().acceptChanged) bvScreen().acceptChanged(GetAncestor(hwnd, GA_ROOT));
 }
 
 UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buf, UINT size) {
@@ -58,9 +61,14 @@ void DragFinish(HDROP drop) {
 
 namespace bvshell {
 
+HWND acceptingWindow(HWND target) {
+  for (HWND h = target; h; h = GetParent(h))
+    if (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) return h;
+  return nullptr;
+}
+
 bool postDrop(HWND target, POINT screen, const std::vector<std::string>& files) {
-  for (HWND h = target; h; h = GetParent(h)) {
-    if (!(GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) continue;
+  if (HWND h = acceptingWindow(target)) {
     auto* d = new Drop;
     d->files = files;
     d->point = screen;

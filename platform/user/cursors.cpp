@@ -3,6 +3,7 @@
 // position.
 #include "platform/handles.h"
 #include "platform/kernel.h"
+#include "platform/user/icons.h"
 #include "platform/user/wm_state.h"
 
 using namespace bvwm;
@@ -39,7 +40,10 @@ HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name) {
 HICON LoadIconA(HINSTANCE inst, LPCSTR name) {
   if (inst || name != IDI_APPLICATION) return nullptr;
   Lock g(state().lock);
-  if (!g_appIcon) g_appIcon = static_cast<HICON>(bvHandleNew(BvHandleKind::Icon, &g_marker));
+  if (!g_appIcon) {
+    g_appIcon = static_cast<HICON>(bvHandleNew(BvHandleKind::Icon, &g_marker));
+    bvIconRegisterShared(g_appIcon);
+  }
   return g_appIcon;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/controls/scrollbar.h"
 #include "platform/kernel.h"
 #include "platform/menus/menu_internal.h"
+#include "platform/user/icons.h"
 #include "platform/user/wm_state.h"
 
 using namespace bvwm;
@@ -165,6 +166,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = find(hwnd);
     return w ? static_cast<LRESULT>(w->text.size()) : 0;
   }
+  case WM_SETICON:
+  case WM_GETICON: return bvWindowIconMessage(hwnd, msg, wp, lp);
   case WM_CLOSE: DestroyWindow(hwnd); return 0;
   case WM_SYSCOMMAND:
     switch (wp & 0xFFF0) {

@@ -69,6 +69,7 @@ struct Window {
   // caption; wmFrame is how far its frame reaches out of what it frames.
   bool managed = false;
   RECT wmFrame{};
+  HICON icons[2]{}; // WM_SETICON's ICON_SMALL and ICON_BIG
 };
 
 struct Timer {

@@ -139,6 +139,7 @@ TEST_F(CameraSides, AFailedDialogLeavesCaptureOff) {
 
 TEST_F(CameraSides, ADeviceWithoutDialogsKeepsRunning) {
   bvVirtualCameraSetCount(1);
+  bvVirtualCameraSetDialogs(0, 0, 0, 0, 0, -1); // a camera that offers none
   ASSERT_EQ(1, appConnectSide(&appLeft));
   ASSERT_EQ(0, zqCaptureDialogCount(appLeft.capture));
   appConfigureSide(&appLeft);

@@ -9,120 +9,57 @@
 #include <vector>
 
 #include "gdi_canvas.h"
+#include "gdi_scripts.h"
 #include "graphics/imagergb.h"
 #include "graphics/rz.h"
 
 namespace {
 constexpr int W = 64, H = 48;
 
-using Script = std::function<void()>;
-
-// Draws the script on a white canvas of each driver and returns both.
-struct Pair {
-  std::vector<long> memory, gdi;
-};
-
-Pair play(const Script& script) {
-  Pair p;
-  std::vector<unsigned char> r(W * H), g(W * H), b(W * H);
-  char text[128];
-  snprintf(text, sizeof text, "%dx%d %p %p %p", W, H, (void*)r.data(), (void*)g.data(),
-           (void*)b.data());
-  RzCanvas* mem = rzCreateCanvas(rzContextImageRGB(), text);
-  RzCanvas* gdi = rzCreateCanvasf(gditest::context(), "%dx%d", W, H);
-  EXPECT_NE(mem, nullptr);
-  EXPECT_NE(gdi, nullptr);
-  for (RzCanvas* c : {mem, gdi}) {
-    rzActivate(c);
+// Each script on the memory RGB driver and on a GDI canvas, a server-image
+// canvas on an image of it, and a double buffer of it after rzFlush.
+TEST(GdiDriver, DrawsTheScriptOfTheMemoryDriver) {
+  for (const gditest::ScriptCase& c : gditest::scripts()) {
+    const std::vector<long> memory = gditest::playOnMemory(c.script, W, H);
+    RzCanvas* gdi = rzCreateCanvasf(gditest::context(), "%dx%d", W, H);
+    ASSERT_NE(gdi, nullptr);
+    rzActivate(gdi);
     rzBackground(0xFFFFFF);
     rzClear();
-    script();
-    (c == mem ? p.memory : p.gdi) = gditest::pixels(W, H);
-  }
-  rzActivate(nullptr);
-  rzKillCanvas(mem);
-  rzKillCanvas(gdi);
-  return p;
-}
+    c.script();
+    gditest::expectAgree(c, "gdi", memory, gditest::canvasPixels(W, H), W, H);
 
-int differences(const Pair& p) {
-  int n = 0;
-  for (size_t i = 0; i < p.memory.size(); i++)
-    n += p.memory[i] != p.gdi[i];
-  return n;
-}
+    RzImage* image = rzCreateImage(W, H);
+    ASSERT_NE(image, nullptr);
+    RzCanvas* onImage = rzCreateCanvas(rzContextImage(), image);
+    ASSERT_NE(onImage, nullptr);
+    rzActivate(onImage);
+    rzBackground(0xFFFFFF);
+    rzClear();
+    c.script();
+    gditest::expectAgree(c, "server image", memory, gditest::canvasPixels(W, H), W, H);
+    rzActivate(gdi);
+    rzClear();
+    rzPutImage(image, 0, 0);
+    gditest::expectAgree(c, "server image put", memory, gditest::canvasPixels(W, H), W, H);
 
-std::string firstDifference(const Pair& p) {
-  for (size_t i = 0; i < p.memory.size(); i++)
-    if (p.memory[i] != p.gdi[i]) {
-      char text[96];
-      snprintf(text, sizeof text, "first at (%d, %d): memory %06lX, gdi %06lX\n", (int)(i % W),
-               (int)(i / W), p.memory[i], p.gdi[i]);
-      return text;
-    }
-  return "";
-}
+    RzCanvas* buffer = rzCreateCanvas(rzContextDBuffer(), gdi);
+    ASSERT_NE(buffer, nullptr);
+    rzActivate(gdi);
+    rzClear();
+    rzActivate(buffer);
+    rzBackground(0xFFFFFF);
+    rzClear();
+    c.script();
+    rzFlush();
+    rzActivate(gdi);
+    gditest::expectAgree(c, "double buffer", memory, gditest::canvasPixels(W, H), W, H);
 
-struct ScriptCase {
-  const char* name;
-  Script script;
-  int tolerance; // pixels that may differ by design
-};
-
-TEST(GdiDriver, DrawsTheScriptOfTheMemoryDriver) {
-  const ScriptCase cases[] = {
-      {"straight lines",
-       [] {
-         rzForeground(0xFF0000);
-         rzLine(2, 3, 60, 3);
-         rzLine(5, 1, 5, 40);
-         rzLine(10, 10, 40, 40);
-         rzLine(50, 5, 20, 35);
-       },
-       0},
-      {"boxes and rectangles",
-       [] {
-         rzForeground(0x00AA00);
-         rzBox(3, 20, 4, 15);
-         rzBox(30, 40, 20, 30);
-         rzForeground(0x0000FF);
-         rzRect(2, 50, 2, 44);
-       },
-       0},
-      {"clipped boxes",
-       [] {
-         rzClipArea(10, 30, 10, 30);
-         rzClip(1);
-         rzForeground(0x123456);
-         rzBox(0, 63, 0, 47);
-       },
-       0},
-      {"sloped lines",
-       [] {
-         rzLine(1, 2, 60, 17);
-         rzLine(3, 45, 20, 1);
-       },
-       2}, // the two walks break ties differently
-      {"arcs", [] { rzArc(32, 24, 30, 20, 0, 360); },
-       8}, // the outlines differ where the ellipse is flattest
-      {"wide lines",
-       [] {
-         rzLineWidth(5);
-         rzLine(5, 24, 58, 24);
-       },
-       70}, // round caps against a plain quadrilateral
-  };
-  for (const ScriptCase& c : cases) {
-    const Pair p = play(c.script);
-    EXPECT_LE(differences(p), c.tolerance)
-        << c.name << "\n"
-        << firstDifference(p) << "memory:\n"
-        << gditest::ascii(p.memory, W, H, 0, 0, W - 1, H - 1) << "gdi:\n"
-        << gditest::ascii(p.gdi, W, H, 0, 0, W - 1, H - 1);
-    int painted = 0;
-    for (long v : p.gdi)
-      painted += v != 0xFFFFFF;
-    EXPECT_GT(painted, 0) << c.name;
+    rzActivate(nullptr);
+    rzKillCanvas(buffer);
+    rzKillCanvas(onImage);
+    rzKillImage(image);
+    rzKillCanvas(gdi);
   }
 }
 
@@ -196,9 +133,9 @@ TEST_F(Fixture, UserLineStylesAreCutToThirtyLengths) {
 }
 
 TEST_F(Fixture, LongFontDescriptionsAreCutToTheFace) {
-  std::string spec(400, 'A'); // far beyond a face's 32 characters
-  spec += "Arial:BOLD,ITALIC:14";
-  rzNativeFont(spec.c_str());
+  std::string description(400, 'A'); // far beyond a face's 32 characters
+  description += "Arial:BOLD,ITALIC:14";
+  rzNativeFont(description.c_str());
   int typeface = 0, style = 0, size = 0;
   rzGetFont(&typeface, &style, &size);
   EXPECT_EQ(style, 3);
@@ -290,6 +227,59 @@ TEST_F(Fixture, DoubleBufferFollowsItsTargetsSizeWithItsState) {
   EXPECT_EQ(gditest::pixels(20, 15), px);
   rzActivate(nullptr);
   rzKillCanvas(buffer);
+}
+
+// When the back image for a new size cannot be made, the buffer keeps its
+// old image and record: drawing and flushing go on, nothing dangles.
+TEST_F(Fixture, DoubleBufferKeepsItsImageWhenARebuildFails) {
+  RzCanvas* buffer = rzCreateCanvas(rzContextDBuffer(), canvas);
+  ASSERT_NE(buffer, nullptr);
+  gditest::Surface* s = gditest::surfaceOf(canvas);
+  s->width = s->height = 0; // no image of 0 x 0 can be made
+  EXPECT_EQ(rzActivate(buffer), 0);
+  int w = 0, h = 0;
+  rzGetCanvasSize(&w, &h, nullptr, nullptr);
+  EXPECT_EQ(w, 16);
+  EXPECT_EQ(h, 12);
+  EXPECT_NE(rzwinGetCurrent(), nullptr);
+  rzBackground(0xFFFFFF);
+  rzClear();
+  rzForeground(0x0000FF);
+  rzBox(1, 3, 1, 2);
+  s->width = 16;
+  s->height = 12;
+  rzFlush();
+  rzActivate(canvas);
+  EXPECT_EQ(picture().substr(9 * 17), ".###............\n"
+                                      ".###............\n"
+                                      "................\n");
+  rzActivate(nullptr);
+  rzKillCanvas(buffer);
+}
+
+// The platform's dashes: PS_DASH is 18 on and 6 off, PS_DOT 3 and 3,
+// starting at the line's first pixel; the end pixel is always set.
+TEST(GdiDriver, LineStylesGiveTheDeviceDashes) {
+  const struct {
+    int style;
+    const char* row;
+  } rows[] = {
+      {1, "##################......##################......##"},
+      {2, "###...###...###...###...###...###...###...###...##"},
+  };
+  for (const auto& r : rows) {
+    RzCanvas* c = rzCreateCanvasf(gditest::context(), "%dx%d", 50, 3);
+    ASSERT_NE(c, nullptr);
+    rzActivate(c);
+    rzBackground(0xFFFFFF);
+    rzClear();
+    rzLineStyle(r.style);
+    rzLine(0, 1, 49, 1);
+    EXPECT_EQ(gditest::ascii(gditest::pixels(50, 3), 50, 3, 0, 1, 49, 1), std::string(r.row) + "\n")
+        << r.style;
+    rzActivate(nullptr);
+    rzKillCanvas(c);
+  }
 }
 
 TEST(GdiDriver, AlternativeContextsReplaceTheBuiltInOnes) {

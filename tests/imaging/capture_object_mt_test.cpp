@@ -271,11 +271,14 @@ TEST_F(Capture, GreyAndPlanarDeliveryOfThePattern) {
     bgr[i + 1] = rgb[i + 1];
     bgr[i + 2] = rgb[i];
   }
-  bvVirtualCameraPushFrame(0, bgr.data(), bgr.size());
+  // One frame for each take, the second pushed only after the first is
+  // taken: both pushed at once may both arrive before the first take, which
+  // then gets the later one and leaves the second take nothing new.
   bvVirtualCameraPushFrame(0, bgr.data(), bgr.size());
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   std::vector<uint8_t> grey(320 * 240), planar(320 * 240 * 3);
   ASSERT_EQ(1, take(c, grey, 2));
+  bvVirtualCameraPushFrame(0, bgr.data(), bgr.size());
   ASSERT_EQ(1, take(c, planar, 0));
   for (size_t p = 0; p < grey.size(); ++p) {
     ASSERT_EQ(rgb[3 * p], grey[p]) << p; // the pattern is grey: luma is the level itself
@@ -359,7 +362,9 @@ TEST_F(Capture, OneFrameGrabsANewFrameAndLeavesCaptureOff) {
 TEST_F(Capture, OneFrameHandsOverOnlyOneSample) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
-  bvCaptureSetSettleMs(150); // the camera makes several frames while the grab runs
+  // The camera makes several frames while the grab runs (at 30 a second,
+  // about twelve in the settle time; two are enough on a loaded machine).
+  bvCaptureSetSettleMs(400);
   std::vector<uint8_t> buf(320 * 240 * 3);
   const long before = bvVirtualCameraDelivered(0);
   ASSERT_EQ(1, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
@@ -476,7 +481,16 @@ TEST_F(Capture, DestroyWhileLive) {
   zqCaptureDestroy(nullptr);
 }
 
-TEST_F(Capture, VirtualCameraHasNoDialogs) {
+TEST_F(Capture, VirtualCameraListsItsOwnSettingsPages) {
+  ZqCapture* c = connected();
+  ASSERT_NE(nullptr, c);
+  ASSERT_EQ(2, zqCaptureDialogCount(c));
+  EXPECT_STREQ("Format...", zqCaptureDialogName(c, 0));
+  EXPECT_STREQ("Source...", zqCaptureDialogName(c, 1));
+}
+
+TEST_F(Capture, ACameraWithoutDialogsListsNone) {
+  bvVirtualCameraSetDialogs(0, 0, 0, 0, 0, -1);
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   EXPECT_EQ(0, zqCaptureDialogCount(c));

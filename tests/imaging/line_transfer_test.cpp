@@ -495,3 +495,25 @@ TEST(LineDirect, OnlyPlainCopiesAreDecodedInPlace) {
   Record b(4, 1, ZQ_BINARY, ZQ_BYTE, ZQ_BINARY, ZQ_BYTE, false);
   EXPECT_EQ(zqFileLineBufferDirect(&b.f, data.data(), 0, 0), nullptr); // values are normalised
 }
+
+// Red and blue swap for every width around the vector rounds, into another
+// buffer and in place, leaving the bytes past the last pixel alone.
+TEST(LineTransfer, SwapRedBlueMatchesThePlainSwapAtEveryWidth) {
+  std::mt19937 rng(7);
+  for (int step : {3, 4}) {
+    for (int width = 0; width <= 41; ++width) {
+      std::vector<unsigned char> in(std::size_t(width) * step + 16);
+      for (auto& b : in)
+        b = (unsigned char)rng();
+      std::vector<unsigned char> expected = in;
+      for (int x = 0; x < width; ++x)
+        std::swap(expected[std::size_t(x) * step], expected[std::size_t(x) * step + 2]);
+      std::vector<unsigned char> out(in.size(), 0xA5), wanted(in.size(), 0xA5);
+      std::copy(expected.begin(), expected.begin() + std::ptrdiff_t(width) * step, wanted.begin());
+      zqLineSwapRedBlue(in.data(), out.data(), width, step);
+      EXPECT_EQ(out, wanted) << "step " << step << " width " << width;
+      zqLineSwapRedBlue(in.data(), in.data(), width, step);
+      EXPECT_EQ(in, expected) << "in place, step " << step << " width " << width;
+    }
+  }
+}

@@ -371,8 +371,9 @@ TEST_F(V4l2, BindsByPositionAmongTheListed) {
   EXPECT_EQ(nullptr, bvCaptureBindDevice(1));
   EXPECT_EQ(nullptr, bvCaptureBindDevice(-1));
   EXPECT_EQ(0, bvCaptureHasVfwDialogs(dev));
+  // Its formats have a page; a device that lists no controls has no other.
   for (int o = 0; o < BV_PAGES_OBJECT_COUNT; ++o)
-    EXPECT_EQ(0, bvCaptureHasPropertyPages(dev, o));
+    EXPECT_EQ(o == BV_PAGES_STREAM_CONFIG ? 1 : 0, bvCaptureHasPropertyPages(dev, o)) << o;
   EXPECT_EQ(1, bvCaptureHasPin(dev, BV_PIN_CAPTURE));
   EXPECT_EQ(0, bvCaptureHasPin(dev, BV_PIN_VIDEOPORT));
 }

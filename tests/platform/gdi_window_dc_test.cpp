@@ -22,7 +22,7 @@ struct FakeWindow {
 
   void resize(int w, int h) {
     pixels.assign(static_cast<std::size_t>(w) * h, 0xFFFFFF);
-    surface = BvSurface{pixels.data(), w, h, w};
+    surface = BvSurface{pixels.data(), w, h, w, nullptr, nullptr};
   }
   char at(int x, int y) const {
     std::uint32_t p = pixels[static_cast<std::size_t>(y) * surface.width + x];

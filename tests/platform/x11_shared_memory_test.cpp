@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -84,9 +86,23 @@ TEST_F(X11SharedMemory, SegmentsAreMarkedForRemovalAndGoneAtClose) {
   DestroyWindow(top);
   bvTestPump();
   EXPECT_TRUE(ourSegments().empty());
-  showLarge();
+  HWND again = showLarge();
   EXPECT_EQ(ourSegments().size(), 1u);
+  // A window's pixels live in its segment as long as the window: after the
+  // close the server has let go and only the window holds it, already
+  // marked for removal, so it goes with the window.
   bvX11Close();
+  // The server lets go when it has handled the closed connection, which
+  // may come a little after the close returns.
+  for (int i = 0; i < 300; ++i) {
+    shown = ourSegments();
+    if (shown.size() != 1u || shown[0].attached != 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].attached, 1);
+  EXPECT_NE(shown[0].perms & 01000, 0);
+  DestroyWindow(again);
   EXPECT_TRUE(ourSegments().empty());
 }
 

@@ -331,7 +331,8 @@ TEST_F(DriverTest, ControlColoursOnlyForElements) {
   HBRUSH brush = vokwinControlColor(win(d), win(label), dc);
   EXPECT_NE(brush, nullptr);
   EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 255));
-  EXPECT_EQ(vokwinControlColor(win(d), win(plain), dc), nullptr);
+  // A label's BGCOLOR defaults to the dialog colour.
+  EXPECT_EQ(vokwinControlColor(win(d), win(plain), dc), vokwinBrushFor(GetSysColor(COLOR_BTNFACE)));
   EXPECT_EQ(vokwinControlColor(win(d), nullptr, dc), nullptr);
   ReleaseDC(win(label), dc);
 }

@@ -184,8 +184,9 @@ TEST_F(DriverTest, ModalPopupNestsAndEndsThroughItsCloseBox) {
 TEST_F(DriverTest, LockLoopWaitsWithNothingShown) {
   VokSetGlobal("LOCKLOOP", "YES");
   PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
-  EXPECT_EQ(VokLoopStep(0), 1);
-  EXPECT_EQ(VokLoopStep(1), 1);
+  EXPECT_EQ(VokLoopStep(0), 1) << "the message waiting is handled";
+  EXPECT_EQ(VokLoopStep(1), 0) << "nothing waits: handled nothing";
+  EXPECT_EQ(VokFlushEvents(), 0) << "the flush ends with the queue empty";
   PostQuitMessage(0);
   EXPECT_EQ(VokMainLoop(), 0);
   VokSetGlobal("LOCKLOOP", nullptr);

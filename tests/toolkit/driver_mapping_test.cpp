@@ -289,6 +289,8 @@ TEST_F(DriverTest, MenuIdsMnemonicsAndRelease) {
 }
 
 TEST_F(DriverTest, DestroyLeavesNoWindowEntryOrClass) {
+  // The timers' hidden window lives from open to close.
+  size_t windowsBefore = bvTestCountHandles(BvHandleKind::Window);
   VokElement* list = VokCreateList("action");
   VokSetAttributes(list, "1=a, EDITBOX=YES");
   VokElement* d =
@@ -301,7 +303,7 @@ TEST_F(DriverTest, DestroyLeavesNoWindowEntryOrClass) {
   EXPECT_GT(vokwinWindowMapCount(), 4u);
   VokDestroy(d);
   EXPECT_EQ(vokwinWindowMapCount(), 0u);
-  EXPECT_EQ(bvTestCountHandles(BvHandleKind::Window), 0u);
+  EXPECT_EQ(bvTestCountHandles(BvHandleKind::Window), windowsBefore);
   EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), "VOK0", &wc));
   EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), "VOKCnv0", &wc));
   EXPECT_EQ(vokwinShownCount(), 0) << "a shown dialog destroyed is counted out";

@@ -28,6 +28,23 @@ VokElement* VokGetFocus(void);
 VokElement* VokFocusNext(VokElement* element);
 VokElement* VokFocusPrevious(VokElement* element);
 VokElement* VokElementOfWindow(HWND window);
+VokElement* VokCreateTimer(void);
+VokElement* VokCreateFileDialog(void);
+
+// ---- Predefined dialogs (predefined_*.cpp) ----
+void VokShowMessage(const char* title, const char* text);
+void VokShowMessageFormat(const char* title, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+int VokListDialog(int kind, const char* title, int count, const char** items, int initial,
+                  int columns, int lines, int* marks);
+int VokAlarm(const char* title, const char* message, const char* button1, const char* button2,
+             const char* button3);
+int VokDataEntry(int count, int* maxLengths, int* widths, const char* title, const char** labels,
+                 char** values);
+// path holds capacity bytes; the chosen name is cut to fit with its end.
+int VokGetFile(char* path, size_t capacity);
+// text holds capacity bytes; the edited text is cut to fit with its end.
+int VokGetText(const char* title, char* text, size_t capacity);
 int VokCallKeyCallbacks(VokElement* element, int code);
 int VokLayout(VokElement* element);
 int VokApplyPositions(VokElement* element);
@@ -48,7 +65,10 @@ void vokwinShownListInit(void);
 void vokwinShownListAdd(VokElement* dialog);
 void vokwinShownListRemove(VokElement* dialog);
 int vokwinShownListHas(VokElement* dialog);
-void vokwinModalPush(VokElement* dialog);
+// 1 when stacked, 0 past the depth limit.
+int vokwinModalPush(VokElement* dialog);
+// The innermost popup; NULL when none or when it was destroyed.
+VokElement* vokwinModalTop(void);
 void vokwinModalPop(void);
 void vokwinReactivate(void);
 int vokwinModalActive(void);
@@ -117,6 +137,21 @@ void vokwinKeyHookInstall(void);
 void vokwinKeyHookRemove(void);
 void vokwinMessageBoxBegin(void);
 void vokwinMessageBoxEnd(void);
+
+// ---- Timers (timer.cpp) ----
+void vokwinTimerRegister(void);
+void vokwinTimerStart(VokElement* timer);
+void vokwinTimerStop(VokElement* timer);
+void vokwinTimerWindowDestroy(void);
+HWND vokwinTimerWindow(void);
+// Timers running now (slots taken).
+int vokwinTimerRunning(void);
+
+// ---- File dialog (filedlg*.cpp) ----
+void vokwinFileDialogRegister(void);
+int vokwinFileDialogPopup(VokElement* element, int x, int y);
+// 1 while a native modal box (message box, common dialog) runs.
+int vokwinNativeBoxOpen(void);
 
 // ---- Utilities (utilities.cpp) ----
 void vokwinMenuIdAssign(VokElement* element);

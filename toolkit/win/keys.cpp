@@ -219,3 +219,7 @@ void vokwinMessageBoxBegin(void) {
 void vokwinMessageBoxEnd(void) {
   nativeBox = 0;
 }
+
+int vokwinNativeBoxOpen(void) {
+  return nativeBox;
+}

@@ -1,276 +1,586 @@
-// Layout and placement in their first form: natural sizes from the title's
-// length on a fixed character cell, boxes that stack their children with
-// GAP between them and share spare room among their fills, and the native
-// windows moved to the computed places. The full layout (SIZE in character
-// units, EXPAND, alignment, margins, fonts) comes with the work on layout.
-#include <cstdio>
+// The layout in three passes: natural sizes bottom-up, current sizes
+// top-down, positions top-down. Elements with a class are laid out by
+// their class; the built-in rules here only compute, and placing the
+// native windows is the placement's work.
+#include <cctype>
 #include <cstring>
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/vok_class.h"
-#include "toolkit/win/driver.h"
+#include "toolkit/vok_hash.h"
+#include "toolkit/win/attr_internal.h"
+#include "toolkit/win/layout_internal.h"
+
+int vokwinShrink = 0;
 
 namespace {
 
-constexpr int kCharWidth = 7;
-constexpr int kCharHeight = 13;
+constexpr uint32_t kFillH = 0x80, kExpandH = 0x40, kExpandV = 0x20, kFillV = 0x10;
 
-int titleWidth(VokElement* e) {
-  const char* title = VokGetAttribute(e, "TITLE");
+bool expandsH(const VokElement* e) {
+  return (e->expand & (kFillH | kExpandH)) != 0;
+}
+bool expandsV(const VokElement* e) {
+  return (e->expand & (kFillV | kExpandV)) != 0;
+}
+
+int maxOf(int a, int b) {
+  return a > b ? a : b;
+}
+
+int readInt(VokElement* e, const char* name) {
+  int v;
+  return vokwinReadInt(VokGetAttribute(e, name), &v) ? v : 0;
+}
+
+int charHeight(VokElement* e) {
+  int ch = 0;
+  VokCharSize(e, nullptr, &ch);
+  return ch;
+}
+
+int childCount(VokElement* e) {
   int n = 0;
-  for (const char* p = title; p && *p; ++p)
-    if (*p != '&') ++n;
-  return n * kCharWidth;
+  for (VokElement* c = e->firstChild; c; c = c->brother)
+    ++n;
+  return n;
 }
 
-int gapOf(VokElement* e) {
-  return VokGetAttribute(e, "GAP") ? VokGetAttributeInt(e, "GAP") : 0;
+// The image element an attribute names, or null.
+VokElement* imageOf(VokElement* e, const char* name) {
+  const char* value = VokGetAttribute(e, name);
+  VokElement* image = value ? VokFindByName(value) : nullptr;
+  return image && image->type == vokTypeImage ? image : nullptr;
 }
 
-// RASTERSIZE given in pixels; bit 1 for a width, 2 for a height.
-int rasterSize(VokElement* e, int* w, int* h) {
-  const char* size = VokGetAttributeLocal(e, "RASTERSIZE");
-  if (!size) return 0;
-  int a = 0, b = 0, bits = 0;
-  if (sscanf(size, "%dx%d", &a, &b) == 2) {
-    bits = 3;
-  } else if (sscanf(size, "%d", &a) == 1) {
-    bits = 1;
-  } else if (sscanf(size, "x%d", &b) == 1) {
-    bits = 2;
+int imageWidth(VokElement* image) {
+  return image ? readInt(image, "WIDTH") : 0;
+}
+int imageHeight(VokElement* image) {
+  return image ? readInt(image, "HEIGHT") : 0;
+}
+
+// Natural sizes of the types with a text or a picture.
+void naturalButton(VokElement* e, int ow, int oh, int cw, int ch) {
+  if (VokElement* image = imageOf(e, "IMAGE")) {
+    if (!image->native) vokwinMapImage(image);
+    int margin = VokGetAttribute(e, "IMPRESS") ? 0 : 2 * readInt(e, "IMMARGIN") + 4;
+    e->naturalWidth = imageWidth(image) + margin;
+    e->naturalHeight = imageHeight(image) + margin;
+    return;
   }
-  if (bits & 1) *w = a;
-  if (bits & 2) *h = b;
-  return bits;
+  int tw = 0;
+  if (ow <= 0) VokTextWidth(e, VokGetAttribute(e, "TITLE"), &tw);
+  e->naturalWidth = ow > 0 ? ow : tw + 4 * cw;
+  e->naturalHeight = oh > 0 ? oh : ch + 13;
 }
 
-bool isFill(VokElement* e) {
-  return e->type == vokTypeFill;
+void naturalToggle(VokElement* e, int ow, int oh, int ch) {
+  if (VokGetAttribute(e, "IMAGE")) {
+    VokElement* image = imageOf(e, "IMAGE");
+    int margin = 2 * readInt(e, "IMMARGIN") + 4;
+    e->naturalWidth = imageWidth(image) + margin;
+    e->naturalHeight = imageHeight(image) + margin;
+    return;
+  }
+  int tw = 0;
+  if (ow <= 0) VokTextWidth(e, VokGetAttribute(e, "TITLE"), &tw);
+  e->naturalWidth = ow > 0 ? ow : tw + 24;
+  e->naturalHeight = oh > 0 ? oh : maxOf(ch, 16);
 }
 
-RECT decoration(VokElement* dialog) {
-  HWND w = vokwinWindowOf(dialog);
-  DWORD style, ex;
-  BOOL menu;
-  if (w) {
-    style = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
-    ex = static_cast<DWORD>(GetWindowLongA(w, GWL_EXSTYLE));
-    menu = GetMenu(w) != nullptr && !(style & WS_CHILD);
+void naturalLabel(VokElement* e, int ow, int oh, int ch) {
+  const char* title = VokGetAttribute(e, "TITLE");
+  int w = ow;
+  if (ow <= 0) {
+    vokwinWidestLine(e, title, &w);
+    w += 1;
+  }
+  int h = oh;
+  if (oh <= 0 && title) {
+    int lines = 1;
+    for (const char* p = title; *p; ++p)
+      if (*p == '\n') {
+        ++lines;
+      } else if (p[0] == '\\' && p[1] == 'n') {
+        ++lines;
+        ++p;
+      }
+    h = ch * lines;
+  }
+  if (VokElement* image = imageOf(e, "IMAGE")) {
+    if (!image->native) vokwinMapImage(image);
+    w = maxOf(w, imageWidth(image));
+    h = maxOf(h, imageHeight(image));
+  }
+  e->naturalWidth = w;
+  e->naturalHeight = h;
+}
+
+// A name that is a whole decimal number above 0 is a list item.
+bool isItemName(const char* name) {
+  if (!isdigit(static_cast<unsigned char>(name[0]))) return false;
+  bool nonZero = false;
+  for (const char* p = name; *p; ++p) {
+    if (!isdigit(static_cast<unsigned char>(*p))) return false;
+    if (*p != '0') nonZero = true;
+  }
+  return nonZero;
+}
+
+void naturalList(VokElement* e, int ow, int oh, int cw, int ch) {
+  int count = 0, widest = 0;
+  VokHashTable* table = e->attributes;
+  for (const void* key = vokTableFirstKey(table); key; key = vokTableNextKey(table)) {
+    if (!isItemName(static_cast<const char*>(key))) continue;
+    ++count;
+    if (ow > 0) continue;
+    int tw = 0;
+    VokTextWidth(e, static_cast<const char*>(vokTableCurrentValue(table)), &tw);
+    if (tw > widest) widest = tw;
+  }
+  bool dropdown = vokwinYesOn(e, "DROPDOWN");
+  bool editbox = vokwinYesOn(e, "EDITBOX");
+  int chars = cw > 0 ? widest / cw : 0;
+  e->naturalWidth =
+      ow > 0 ? ow : (chars + 3) * cw + (dropdown || editbox ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  int edge = GetSystemMetrics(SM_CYEDGE);
+  if (oh > 0)
+    e->naturalHeight = oh;
+  else if (dropdown)
+    e->naturalHeight = ch + 2 * edge + 4;
+  else
+    e->naturalHeight = (count ? count : 3) * ch + 2 * edge + 2 + (editbox ? ch + 10 : 0);
+}
+
+void naturalMultiline(VokElement* e, int ow, int oh, int cw, int ch) {
+  if (!VokGetAttributeInherited(e, "VOKWIN_IS_MAPPING")) return;
+  if (ow < 0) ow = 0;
+  if (oh < 0) oh = 0;
+  const char* value = VokGetAttributeLocal(e, "VALUE");
+  int longest = 0, lines = 1;
+  if ((ow == 0 || oh == 0) && value) {
+    int line = 0;
+    for (const char* p = value; *p; ++p) {
+      if (*p == '\n' || (p[0] == '\\' && p[1] == 'n')) {
+        if (*p == '\\') ++p;
+        longest = maxOf(longest, line);
+        line = 0;
+        ++lines;
+        continue;
+      }
+      if (p[0] == '\\' && p[1] == '\\') ++p;
+      line += cw;
+    }
+    longest = maxOf(longest, line);
+  }
+  if (ow == 0)
+    e->naturalWidth = value ? longest + 2 * cw + GetSystemMetrics(SM_CXVSCROLL) : 6 * cw + 2;
+  else
+    e->naturalWidth = ow;
+  if (oh == 0)
+    e->naturalHeight =
+        value ? static_cast<int>(lines * ch + ch * 0.5 + 2.0) : static_cast<int>(ch * 1.5) + 2;
+  else
+    e->naturalHeight = oh;
+}
+
+void naturalFill(VokElement* e, int cw, int ch) {
+  e->expand = 0;
+  const char* value = VokGetAttributeLocal(e, "RASTERSIZE");
+  bool inChars = false;
+  if (!value) {
+    value = VokGetAttributeLocal(e, "SIZE");
+    inChars = value != nullptr;
+  }
+  VokElement* axis = e->parent;
+  while (axis && axis->type != vokTypeHbox && axis->type != vokTypeVbox)
+    axis = axis->parent;
+  int first = 0;
+  if (!value || !vokwinReadInt(value, &first)) first = 0;
+  e->naturalWidth = e->naturalHeight = 0;
+  if (axis && axis->type == vokTypeHbox)
+    e->naturalWidth = inChars ? static_cast<int>(static_cast<long long>(first) * cw / 4) : first;
+  else if (axis)
+    e->naturalHeight = inChars ? static_cast<int>(static_cast<long long>(first) * ch / 8) : first;
+  if (e->parent && e->parent->type == vokTypeHbox && e->naturalWidth <= 0) e->expand |= kFillH;
+  if (e->parent && e->parent->type == vokTypeVbox && e->naturalHeight <= 0) e->expand |= kFillV;
+}
+
+void naturalDialog(VokElement* e) {
+  int ow, oh;
+  int bits = vokwinSizeToPixels(e, &ow, &oh, true);
+  bool hasW = (bits & 1) && ow > 0, hasH = (bits & 2) && oh > 0;
+  VokElement* child = e->firstChild;
+  if (!child) {
+    e->naturalWidth = ow;
+    e->naturalHeight = oh;
+    return;
+  }
+  e->expand |= static_cast<uint32_t>(vokNaturalSize(child));
+  if (!hasW && !hasH) {
+    e->naturalWidth = child->naturalWidth;
+    e->naturalHeight = child->naturalHeight;
+    return;
+  }
+  e->naturalWidth = hasW ? ow : maxOf(e->currentWidth, child->naturalWidth);
+  e->naturalHeight = hasH ? oh : maxOf(e->currentHeight, child->naturalHeight);
+}
+
+void naturalBox(VokElement* e, int ow, int oh) {
+  uint32_t any = 0;
+  int sumW = 0, sumH = 0, maxW = 0, maxH = 0;
+  for (VokElement* c = e->firstChild; c; c = c->brother) {
+    any |= static_cast<uint32_t>(vokNaturalSize(c));
+    sumW += c->naturalWidth;
+    sumH += c->naturalHeight;
+    maxW = maxOf(maxW, c->naturalWidth);
+    maxH = maxOf(maxH, c->naturalHeight);
+  }
+  e->expand &= any;
+  int gaps = (childCount(e) - 1) * vokGap(e);
+  int mx = vokMarginX(e), my = vokMarginY(e);
+  if (e->type == vokTypeHbox) {
+    e->naturalWidth = sumW + gaps + 2 * mx;
+    if (ow > 0) e->naturalWidth = maxOf(e->naturalWidth, ow);
+    e->naturalHeight = maxH + 2 * my;
+  } else if (e->type == vokTypeVbox) {
+    e->naturalWidth = maxW + 2 * mx;
+    e->naturalHeight = sumH + gaps + 2 * my;
+    // The minimum height is the first number, converted as a width.
+    if (ow > 0) e->naturalHeight = maxOf(e->naturalHeight, ow);
   } else {
-    style = static_cast<DWORD>(
-        reinterpret_cast<uintptr_t>(VokGetAttributeLocal(dialog, "_VOKWIN_STYLE")));
-    ex = static_cast<DWORD>(
-             reinterpret_cast<uintptr_t>(VokGetAttributeLocal(dialog, "_VOKWIN_EXSTYLE"))) &
-         0x7FFFFFFFu;
-    const char* name = VokGetAttribute(dialog, "MENU");
-    VokElement* m = name ? VokFindByName(name) : nullptr;
-    menu = m && m->type == vokTypeMenu && !(style & WS_CHILD);
+    e->naturalWidth = oh > 0 ? maxOf(maxW, oh) : maxW;
+    e->naturalHeight = ow > 0 ? maxOf(maxH, ow) : maxH;
   }
-  RECT r{0, 0, 0, 0};
-  // The decorations the window really gets for its styles: an embedded
-  // dialog has none, whatever its attributes say.
-  AdjustWindowRectEx(&r, style, menu, ex);
-  return r;
+}
+
+void naturalFrame(VokElement* e, int ow, int oh, int ch) {
+  VokElement* child = e->firstChild;
+  uint32_t flags = child ? static_cast<uint32_t>(vokNaturalSize(child)) : 0;
+  e->expand &= flags;
+  int w = (child ? child->naturalWidth : 0) + 4;
+  int h = (child ? child->naturalHeight : 0) + 4 + (VokGetAttributeLocal(e, "TITLE") ? ch : 0);
+  e->naturalWidth = ow > 0 ? maxOf(w, ow) : w;
+  e->naturalHeight = oh > 0 ? maxOf(h, oh) : h;
+}
+
+// ---- Current sizes ----
+
+void currentBox(VokElement* e, int width, int height) {
+  if (!vokwinShrink) {
+    if (!expandsH(e)) width = 0;
+    if (!expandsV(e)) height = 0;
+    e->currentWidth = maxOf(e->naturalWidth, width);
+    e->currentHeight = maxOf(e->naturalHeight, height);
+  } else {
+    e->currentWidth = expandsH(e) ? width : e->naturalWidth;
+    e->currentHeight = expandsV(e) ? height : e->naturalHeight;
+  }
+  int mx = vokMarginX(e), my = vokMarginY(e);
+  if (e->type == vokTypeZbox) {
+    for (VokElement* c = e->firstChild; c; c = c->brother)
+      vokCurrentSize(c, e->currentWidth, e->currentHeight);
+    return;
+  }
+  bool across = e->type == vokTypeHbox;
+  uint32_t expandBit = across ? kExpandH : kExpandV;
+  uint32_t fillBit = across ? kFillH : kFillV;
+  int sum = 0, expanders = 0, fills = 0;
+  for (VokElement* c = e->firstChild; c; c = c->brother) {
+    sum += across ? c->naturalWidth : c->naturalHeight;
+    if (c->expand & expandBit) ++expanders;
+    if (c->expand & fillBit) ++fills;
+  }
+  int spare = (across ? e->currentWidth - 2 * mx : e->currentHeight - 2 * my) -
+              (childCount(e) - 1) * vokGap(e) - sum;
+  uint32_t takes = 0;
+  int share = 0;
+  if ((e->expand & expandBit) && expanders) {
+    takes = expandBit;
+    share = spare / expanders;
+  } else if ((e->expand & fillBit) && fills) {
+    takes = fillBit;
+    share = spare / fills;
+  }
+  for (VokElement* c = e->firstChild; c; c = c->brother) {
+    int extra = takes && (c->expand & takes) ? share : 0;
+    if (across)
+      vokCurrentSize(c, c->naturalWidth + extra, e->currentHeight - 2 * my);
+    else
+      vokCurrentSize(c, e->currentWidth - 2 * mx, c->naturalHeight + extra);
+  }
+}
+
+void currentFrame(VokElement* e, int width, int height) {
+  int title = VokGetAttributeLocal(e, "TITLE") ? charHeight(e) : 0;
+  VokElement* child = e->firstChild;
+  int cw = 0, chh = 0;
+  if (child) {
+    vokCurrentSize(child, width - 4, height - 4 - title);
+    cw = child->currentWidth;
+    chh = child->currentHeight;
+  }
+  if (!vokwinShrink) {
+    e->currentWidth = maxOf(e->naturalWidth, cw + 4);
+    e->currentHeight = maxOf(e->naturalHeight, chh + 4 + title);
+  } else {
+    e->currentWidth = expandsH(e) ? cw + 4 : e->naturalWidth;
+    e->currentHeight = expandsV(e) ? chh + 4 + title : e->naturalHeight;
+  }
+}
+
+// ---- Positions ----
+
+void positionLine(VokElement* e, int x, int y) {
+  bool across = e->type == vokTypeHbox;
+  const char* a = VokGetAttribute(e, "ALIGNMENT");
+  int mode = 0; // 0 start, 1 centre, 2 end
+  if (a && strcmp(a, "ACENTER") == 0)
+    mode = 1;
+  else if (a && across && (strcmp(a, "SOUTH") == 0 || strcmp(a, "ABOTTOM") == 0))
+    mode = 2;
+  else if (a && !across && (strcmp(a, "EAST") == 0 || strcmp(a, "ARIGHT") == 0))
+    mode = 2;
+  int mx = vokMarginX(e), my = vokMarginY(e), gap = vokGap(e);
+  int at = across ? x + mx : y + my;
+  for (VokElement* c = e->firstChild; c; c = c->brother) {
+    int room = across ? e->currentHeight - c->currentHeight - 2 * my
+                      : e->currentWidth - c->currentWidth - 2 * mx;
+    int offset = mode == 1 ? room / 2 : mode == 2 ? room : 0;
+    if (across) {
+      vokPosition(c, at, y + my + offset);
+      at += c->currentWidth + gap;
+    } else {
+      vokPosition(c, x + mx + offset, at);
+      at += c->currentHeight + gap;
+    }
+  }
+}
+
+void positionZbox(VokElement* e, int x, int y) {
+  const char* a = VokGetAttribute(e, "ALIGNMENT");
+  // dx and dy as halves (1) or wholes (2) of the free room, or 0.
+  int fx = 1, fy = 1;
+  auto is = [a](const char* word) { return a && strcmp(a, word) == 0; };
+  if (is("NORTH") || is("ATOP"))
+    fy = 0;
+  else if (is("SOUTH") || is("ABOTTOM"))
+    fy = 2;
+  else if (is("WEST") || is("ALEFT"))
+    fx = 0;
+  else if (is("EAST") || is("ARIGHT"))
+    fx = 2;
+  else if (is("NE"))
+    fx = 2, fy = 0;
+  else if (is("SE"))
+    fx = 2, fy = 2;
+  else if (is("NW"))
+    fx = 0, fy = 0;
+  else if (is("SW"))
+    fx = 0, fy = 2;
+  for (VokElement* c = e->firstChild; c; c = c->brother) {
+    int dw = e->currentWidth - c->currentWidth, dh = e->currentHeight - c->currentHeight;
+    int dx = fx == 1 ? dw / 2 : fx == 2 ? dw : 0;
+    int dy = fy == 1 ? dh / 2 : fy == 2 ? dh : 0;
+    vokPosition(c, x + dx, y + dy);
+  }
 }
 
 } // namespace
 
-int vokwinDialogBorderWidth(VokElement* dialog) {
-  RECT r = decoration(dialog);
-  return r.right - r.left;
+// ---- Small readers ----
+
+int vokMarginX(VokElement* e) {
+  int v;
+  return vokwinReadInt(VokGetAttribute(e, "MARGIN"), &v) ? v : 0;
 }
 
-int vokwinDialogBorderHeight(VokElement* dialog) {
-  RECT r = decoration(dialog);
-  return r.bottom - r.top;
+int vokMarginY(VokElement* e) {
+  return VokGetAttributeSecondInt(e, "MARGIN");
 }
 
-int vokwinNaturalSizeCanvas(VokElement* element, int* width, int* height) {
-  int w = 0, h = 0;
-  int bits = rasterSize(element, &w, &h);
-  if (width) *width = w;
-  if (height) *height = h;
-  return (bits & 1 ? 0 : 1) | (bits & 2 ? 0 : 2);
+int vokGap(VokElement* e) {
+  return readInt(e, "GAP");
 }
 
-int vokwinNaturalSize(VokElement* e) {
-  int w = 0, h = 0;
-  const char* t = e->type;
-  if (t == vokTypeHbox || t == vokTypeVbox || t == vokTypeZbox) {
-    int gap = gapOf(e), count = 0;
-    for (VokElement* c = e->firstChild; c; c = c->brother) {
-      vokCallSetNaturalSize(c);
-      if (VokGetAttributeBool(c, "VISIBLE") == 0 && t != vokTypeZbox) continue;
-      int cw = c->naturalWidth, ch = c->naturalHeight;
-      if (t == vokTypeHbox) {
-        w += cw + (count ? gap : 0);
-        h = ch > h ? ch : h;
-      } else if (t == vokTypeVbox) {
-        h += ch + (count ? gap : 0);
-        w = cw > w ? cw : w;
-      } else {
-        w = cw > w ? cw : w;
-        h = ch > h ? ch : h;
-      }
-      ++count;
-    }
-  } else if (t == vokTypeDialog || t == vokTypeRadio || t == vokTypeFrame) {
-    if (e->firstChild) {
-      vokCallSetNaturalSize(e->firstChild);
-      w = e->firstChild->naturalWidth;
-      h = e->firstChild->naturalHeight;
-    }
-    if (t == vokTypeFrame) {
-      w += 2 * 6;
-      h += 2 * 6 + (VokGetAttribute(e, "TITLE") ? kCharHeight : 0);
-    }
-  } else if (t == vokTypeButton) {
-    w = titleWidth(e) + 2 * kCharWidth + 4;
-    h = kCharHeight + 10;
-  } else if (t == vokTypeToggle) {
-    w = titleWidth(e) + 20;
-    h = kCharHeight + 4;
-  } else if (t == vokTypeLabel) {
-    w = titleWidth(e);
-    h = kCharHeight;
-  } else if (t == vokTypeText) {
-    w = 10 * kCharWidth + 8;
-    h = kCharHeight + 8;
-  } else if (t == vokTypeMultiline) {
-    w = 10 * kCharWidth + 8 + GetSystemMetrics(SM_CXVSCROLL);
-    h = 4 * kCharHeight + 8;
-  } else if (t == vokTypeList) {
-    int items = 0;
-    for (int i = 1;; ++i) {
-      char number[16];
-      snprintf(number, sizeof number, "%d", i);
-      if (!VokGetAttribute(e, number)) break;
-      ++items;
-    }
-    w = 10 * kCharWidth + 8 + GetSystemMetrics(SM_CXVSCROLL);
-    h = (items ? items : 1) * kCharHeight + 6;
-  } else if (t == vokTypeCanvas) {
-    vokwinNaturalSizeCanvas(e, &w, &h);
-  }
-  if (t != vokTypeCanvas && t != vokTypeDialog) rasterSize(e, &w, &h);
-  e->naturalWidth = w;
-  e->naturalHeight = h;
+void vokExpandFlags(VokElement* e) {
+  const char* v = VokGetAttribute(e, "EXPAND");
+  if (!v || strcmp(v, "YES") == 0)
+    e->expand = 0xF0;
+  else if (strcmp(v, "NO") == 0)
+    e->expand = 0;
+  else if (strcmp(v, "HORIZONTAL") == 0)
+    e->expand = 0xC0;
+  else
+    e->expand = 0x30;
+}
+
+int vokNaturalSizeZero(VokElement*, int* width, int* height) {
+  *width = *height = 0;
   return 0;
 }
 
-void vokwinCurrentSize(VokElement* e, int width, int height) {
-  e->currentWidth = width;
-  e->currentHeight = height;
-  const char* t = e->type;
-  if (t == vokTypeHbox || t == vokTypeVbox) {
-    bool across = t == vokTypeHbox;
-    int fills = 0, natural = across ? e->naturalWidth : e->naturalHeight;
-    for (VokElement* c = e->firstChild; c; c = c->brother)
-      if (isFill(c)) ++fills;
-    int spare = (across ? width : height) - natural;
-    if (spare < 0) spare = 0;
-    int index = 0;
-    for (VokElement* c = e->firstChild; c; c = c->brother) {
-      int share = 0;
-      if (isFill(c) && fills) share = spare / fills + (index++ < spare % fills ? 1 : 0);
-      if (across)
-        vokCallSetCurrentSize(c, c->naturalWidth + share, c->naturalHeight);
-      else
-        vokCallSetCurrentSize(c, c->naturalWidth, c->naturalHeight + share);
-    }
-  } else if (t == vokTypeZbox || t == vokTypeRadio) {
-    for (VokElement* c = e->firstChild; c; c = c->brother)
-      vokCallSetCurrentSize(c, t == vokTypeRadio ? width : c->naturalWidth,
-                            t == vokTypeRadio ? height : c->naturalHeight);
-  } else if (t == vokTypeDialog) {
-    if (e->firstChild) vokCallSetCurrentSize(e->firstChild, width, height);
-  } else if (t == vokTypeFrame) {
-    int top = 6 + (VokGetAttribute(e, "TITLE") ? kCharHeight : 0);
-    if (e->firstChild) vokCallSetCurrentSize(e->firstChild, width - 12, height - top - 6);
+int vokNaturalSizeCanvas(VokElement* e, int* width, int* height) {
+  int ow, oh;
+  vokwinSizeToPixels(e, &ow, &oh, false);
+  int cw = 0, ch = 0;
+  int defaulted = 0;
+  if (ow <= 0 || oh <= 0) VokCharSize(e, &cw, &ch);
+  if (ow <= 0) {
+    ow = 2 * cw;
+    defaulted |= 1;
   }
+  if (oh <= 0) {
+    oh = 2 * ch;
+    defaulted |= 2;
+  }
+  if (width) *width = ow;
+  if (height) *height = oh;
+  return defaulted;
+}
+
+int vokwinNaturalSizeCanvas(VokElement* e, int* width, int* height) {
+  return vokNaturalSizeCanvas(e, width, height);
+}
+
+// ---- The passes ----
+
+int vokNaturalSize(VokElement* e) {
+  if (!e->cls) return vokwinNaturalSize(e);
+  vokExpandFlags(e);
+  vokCallSetNaturalSize(e);
+  return static_cast<int>(e->expand);
+}
+
+int vokwinNaturalSize(VokElement* e) {
+  vokExpandFlags(e);
+  const char* t = e->type;
+  if (t == vokTypeDialog) {
+    naturalDialog(e);
+    return static_cast<int>(e->expand);
+  }
+  bool measured = t == vokTypeHbox || t == vokTypeVbox || t == vokTypeZbox || t == vokTypeFrame ||
+                  t == vokTypeRadio || t == vokTypeButton || t == vokTypeCanvas ||
+                  t == vokTypeFill || t == vokTypeLabel || t == vokTypeList ||
+                  t == vokTypeMultiline || t == vokTypeText || t == vokTypeToggle;
+  if (!measured) return static_cast<int>(e->expand);
+  int ow = 0, oh = 0, cw = 0, ch = 0;
+  if (t != vokTypeFill && t != vokTypeRadio) vokwinSizeToPixels(e, &ow, &oh, false);
+  if (t != vokTypeHbox && t != vokTypeVbox && t != vokTypeZbox && t != vokTypeRadio)
+    VokCharSize(e, &cw, &ch);
+  if (t == vokTypeHbox || t == vokTypeVbox || t == vokTypeZbox) {
+    naturalBox(e, ow, oh);
+  } else if (t == vokTypeFrame) {
+    naturalFrame(e, ow, oh, ch);
+  } else if (t == vokTypeRadio) {
+    if (VokElement* c = e->firstChild) {
+      vokNaturalSize(c);
+      e->naturalWidth = c->naturalWidth;
+      e->naturalHeight = c->naturalHeight;
+    }
+  } else if (t == vokTypeButton) {
+    naturalButton(e, ow, oh, cw, ch);
+  } else if (t == vokTypeCanvas) {
+    vokNaturalSizeCanvas(e, &e->naturalWidth, &e->naturalHeight);
+  } else if (t == vokTypeFill) {
+    naturalFill(e, cw, ch);
+  } else if (t == vokTypeLabel) {
+    naturalLabel(e, ow, oh, ch);
+  } else if (t == vokTypeList) {
+    naturalList(e, ow, oh, cw, ch);
+  } else if (t == vokTypeMultiline) {
+    naturalMultiline(e, ow, oh, cw, ch);
+  } else if (t == vokTypeText) {
+    int tw = 0;
+    const char* value = VokGetAttributeLocal(e, "VALUE");
+    if (ow <= 0 && value) VokTextWidth(e, value, &tw);
+    e->naturalWidth = ow > 0 ? ow : value ? tw + 8 : 6 * cw + 8;
+    e->naturalHeight = oh > 0 ? oh : ch + 10;
+  } else if (t == vokTypeToggle) {
+    naturalToggle(e, ow, oh, ch);
+  }
+  return static_cast<int>(e->expand);
+}
+
+void vokCurrentSize(VokElement* e, int width, int height) {
+  if (e->cls)
+    vokCallSetCurrentSize(e, width, height);
+  else
+    vokwinCurrentSize(e, width, height);
+}
+
+void vokwinCurrentSize(VokElement* e, int width, int height) {
+  const char* t = e->type;
+  if (t == vokTypeDialog) {
+    if (!vokwinShrink) {
+      e->currentWidth = maxOf(width, e->naturalWidth);
+      e->currentHeight = maxOf(height, e->naturalHeight);
+    } else {
+      e->currentWidth = width;
+      e->currentHeight = height;
+    }
+    if (e->firstChild) vokCurrentSize(e->firstChild, e->currentWidth, e->currentHeight);
+  } else if (t == vokTypeHbox || t == vokTypeVbox || t == vokTypeZbox) {
+    currentBox(e, width, height);
+  } else if (t == vokTypeList || t == vokTypeButton || t == vokTypeToggle || t == vokTypeLabel ||
+             t == vokTypeText || t == vokTypeMultiline || t == vokTypeFill || t == vokTypeCanvas) {
+    e->currentWidth = expandsH(e) ? width : e->naturalWidth;
+    e->currentHeight = expandsV(e) ? height : e->naturalHeight;
+  } else if (t == vokTypeFrame) {
+    currentFrame(e, width, height);
+  } else if (t == vokTypeRadio) {
+    if (VokElement* c = e->firstChild) {
+      vokCurrentSize(c, width, height);
+      e->currentWidth = c->currentWidth;
+      e->currentHeight = c->currentHeight;
+    }
+  }
+}
+
+void vokPosition(VokElement* e, int x, int y) {
+  e->x = x;
+  e->y = y;
+  if (e->cls)
+    vokCallSetPosition(e, x, y);
+  else
+    vokwinPosition(e, x, y);
 }
 
 void vokwinPosition(VokElement* e, int x, int y) {
   e->x = x;
   e->y = y;
   const char* t = e->type;
-  if (t == vokTypeHbox || t == vokTypeVbox) {
-    int gap = gapOf(e), at = t == vokTypeHbox ? x : y, count = 0;
-    for (VokElement* c = e->firstChild; c; c = c->brother) {
-      if (VokGetAttributeBool(c, "VISIBLE") == 0 && c->type != vokTypeFill) {
-        vokCallSetPosition(c, t == vokTypeHbox ? at : x, t == vokTypeHbox ? y : at);
-        continue;
-      }
-      if (count++) at += gap;
-      if (t == vokTypeHbox) {
-        vokCallSetPosition(c, at, y);
-        at += c->currentWidth;
-      } else {
-        vokCallSetPosition(c, x, at);
-        at += c->currentHeight;
-      }
-    }
-  } else if (t == vokTypeZbox || t == vokTypeRadio || t == vokTypeDialog) {
-    for (VokElement* c = e->firstChild; c; c = c->brother)
-      vokCallSetPosition(c, t == vokTypeDialog ? 0 : x, t == vokTypeDialog ? 0 : y);
+  if (t == vokTypeDialog || t == vokTypeRadio) {
+    if (e->firstChild) vokPosition(e->firstChild, x, y);
   } else if (t == vokTypeFrame) {
-    if (e->firstChild)
-      vokCallSetPosition(e->firstChild, x + 6,
-                         y + 6 + (VokGetAttribute(e, "TITLE") ? kCharHeight : 0));
+    int title = VokGetAttributeLocal(e, "TITLE") ? charHeight(e) : 0;
+    if (e->firstChild) vokPosition(e->firstChild, x + 2, y + 2 + title);
+  } else if (t == vokTypeHbox || t == vokTypeVbox) {
+    positionLine(e, x, y);
+  } else if (t == vokTypeZbox) {
+    positionZbox(e, x, y);
   }
 }
 
-int VokLayout(VokElement* element) {
-  if (!element) return 1;
-  VokElement* root = element;
-  vokCallSetNaturalSize(root);
-  int w = root->naturalWidth, h = root->naturalHeight;
-  if (root->type == vokTypeDialog) rasterSize(root, &w, &h);
-  if (w < root->naturalWidth) w = root->naturalWidth;
-  if (h < root->naturalHeight) h = root->naturalHeight;
-  vokCallSetCurrentSize(root, w, h);
-  vokCallSetPosition(root, root->type == vokTypeDialog ? 0 : root->x,
-                     root->type == vokTypeDialog ? 0 : root->y);
+int VokLayout(VokElement* e) {
+  if (!e) return 1;
+  if (e->type != vokTypeDialog) {
+    int w = e->currentWidth, h = e->currentHeight, x = e->x, y = e->y;
+    vokNaturalSize(e);
+    vokCurrentSize(e, w, h);
+    vokPosition(e, x, y);
+    return 0;
+  }
+  vokNaturalSize(e);
+  int ignoredW, ignoredH;
+  int bits = VokSizeAttributeToPixels(e, &ignoredW, &ignoredH);
+  int w = (bits & 1) ? e->naturalWidth : 0;
+  int h = (bits & 2) ? e->naturalHeight : 0;
+  const char* shrink = VokGetAttribute(e, "SHRINK");
+  vokwinShrink = shrink && strcmp(shrink, "YES") == 0 ? 1 : 0;
+  vokCurrentSize(e, w, h);
+  vokwinShrink = 0;
+  vokPosition(e, 0, 0);
   return 0;
-}
-
-namespace {
-
-void place(VokElement* e) {
-  HWND w = vokwinWindowOf(e);
-  if (w && vokwinHasOwnNative(e) && e->type != vokTypeDialog) {
-    // The windows of boxes, fills and radios are their dialog's.
-    SetWindowPos(w, nullptr, e->x, e->y, e->currentWidth,
-                 e->type == vokTypeList && VokGetAttributeBool(e, "DROPDOWN") == 1
-                     ? e->currentHeight + 6 * kCharHeight
-                     : e->currentHeight,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  if (e->cls) return;
-  for (VokElement* c = e->firstChild; c; c = c->brother)
-    place(c);
-}
-
-} // namespace
-
-int VokApplyPositions(VokElement* element) {
-  if (!element) return 0;
-  if (element->type == vokTypeDialog) {
-    HWND w = vokwinWindowOf(element);
-    if (w) {
-      RECT r;
-      GetWindowRect(w, &r);
-      VokSetAttributeRaw(element, "VOKWIN_NOT_WM_SIZE", "YES");
-      SetWindowPos(w, nullptr, 0, 0, element->currentWidth + vokwinDialogBorderWidth(element),
-                   element->currentHeight + vokwinDialogBorderHeight(element),
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      VokSetAttributeRaw(element, "VOKWIN_NOT_WM_SIZE", nullptr);
-    }
-  }
-  place(element);
-  return 0;
-}
-
-int vokwinCallMapCb(VokElement* element) {
-  VokFunction f = vokwinCallback(element, "MAP_CB");
-  return f ? vokFnAs<VokElementCb>(f)(element) : VOK_DEFAULT;
 }

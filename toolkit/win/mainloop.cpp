@@ -6,10 +6,15 @@
 
 #include "toolkit/vok_driver.h"
 #include "toolkit/win/driver.h"
+#include "toolkit/win/predefined_common.h"
 
 namespace {
 
 int mainLoopRunning = 0;
+// 1 when the last step ended on a quit message.
+int lastStepQuit = 0;
+// Loops running now on the toolkit's thread (the main loop and popups).
+int loopDepth = 0;
 DWORD toolkitThread = 0;
 char dlgBgIndex[16];
 char dlgBgColor[32];
@@ -37,6 +42,8 @@ void driverStart(void) {
   publishCopy("COMPUTERNAME", vokwinComputerName());
   publishCopy("USERNAME", vokwinUserName());
   VokSetGlobal("WIN_DEFAULTFONT", "MS Sans Serif::8");
+  vokwinFileDialogRegister();
+  vokwinTimerRegister();
   int index = vokwinWindowsMajor() < 4 ? COLOR_WINDOW : COLOR_BTNFACE;
   snprintf(dlgBgIndex, sizeof dlgBgIndex, "%d", index);
   DWORD c = GetSysColor(index);
@@ -56,6 +63,8 @@ void driverStart(void) {
 
 void driverStop(void) {
   vokwinScratch(-1);
+  vokwinTimerWindowDestroy();
+  vokListActionReset();
   vokwinWindowMapFree();
   vokwinReleaseAll();
   vokwinUtilInit();
@@ -64,6 +73,7 @@ void driverStop(void) {
   vokwinEventReset();
   vokwinMappingReset();
   mainLoopRunning = 0;
+  loopDepth = 0;
 }
 
 void driverClose(void) {
@@ -137,7 +147,8 @@ int vokwinDialogMessage(MSG* message) {
 namespace {
 
 int handle(MSG* msg) {
-  if (msg->message == WM_QUIT) return 2;
+  lastStepQuit = msg->message == WM_QUIT;
+  if (lastStepQuit) return 2;
   if (!vokwinDialogMessage(msg)) {
     TranslateMessage(msg);
     DispatchMessageA(msg);
@@ -149,6 +160,7 @@ int handle(MSG* msg) {
 
 int VokLoopStep(int mode) {
   MSG msg;
+  lastStepQuit = 0;
   if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return handle(&msg);
   if (vokwinModalActive() || vokwinShownCount() > 0) {
     // The idle function belongs to the thread that opened the toolkit;
@@ -159,7 +171,10 @@ int VokLoopStep(int mode) {
       return 3;
     }
     if (mode == 0) {
-      if (!GetMessageA(&msg, nullptr, 0, 0)) return 2;
+      if (!GetMessageA(&msg, nullptr, 0, 0)) {
+        lastStepQuit = 1;
+        return 2;
+      }
       return handle(&msg);
     }
     return mode == 1 ? 0 : 1;
@@ -167,19 +182,23 @@ int VokLoopStep(int mode) {
   const char* lock = VokGetGlobal("LOCKLOOP");
   if (lock && strcmp(lock, "YES") == 0) {
     // Nothing is shown, but the loop must go on: wait for the next message
-    // rather than spin.
+    // rather than spin. A step that may not wait has handled nothing, so
+    // VokFlushEvents ends here instead of spinning for ever.
     if (mode == 0) {
       WaitMessage();
       return 1;
     }
-    return 1;
+    return mode == 1 ? 0 : 1;
   }
   return 2;
 }
 
 int vokwinRunLoop(void) {
+  bool own = GetCurrentThreadId() == toolkitThread;
+  if (own) ++loopDepth;
   while (VokLoopStep(0) != 2) {
   }
+  if (own) --loopDepth;
   return 2;
 }
 
@@ -191,13 +210,25 @@ int VokMainLoop(void) {
   return 0;
 }
 
+namespace {
+
+// A quit taken by a flush inside a running loop was posted to end that
+// loop (a close already popped its modal level): it is posted again, so
+// the loop still ends and no enclosing level is popped twice.
+int keepQuitForTheLoop(int result) {
+  if (result == 2 && lastStepQuit && loopDepth > 0) PostQuitMessage(0);
+  return result;
+}
+
+} // namespace
+
 int VokFlushEvents(void) {
   int r;
   while ((r = VokLoopStep(1)) == 1) {
   }
-  return r;
+  return keepQuitForTheLoop(r);
 }
 
 int VokLoopStepResult(void) {
-  return VokLoopStep(1) == 2 ? VOK_CLOSE : VOK_DEFAULT;
+  return keepQuitForTheLoop(VokLoopStep(1)) == 2 ? VOK_CLOSE : VOK_DEFAULT;
 }

@@ -106,18 +106,29 @@ int popupMenu(VokElement* menu, int x, int y) {
 }
 
 int popupDialog(VokElement* e, int x, int y) {
-  vokwinModalPush(e);
+  // A popup past the depth limit runs unstacked: its refusal must not pop
+  // the level below it.
+  bool pushed = vokwinModalPush(e) != 0;
   bool wasVisible = false;
   if (showDialog(e, x, y, &wasVisible) == 1) {
-    vokwinModalPop();
+    if (pushed) vokwinModalPop();
     return 1;
   }
+  // A dialog shown modeless before is counted already; if the popup's end
+  // hides it, that count goes too.
+  bool countedModeless = wasVisible && vokwinShownListHas(e);
   vokwinShownCountUp();
   setShowing(e);
   vokwinRunLoop();
   // The popup counted itself; hiding a popup never counts it down (see
   // vokwinEndLoop), so its count goes here, whatever else was hidden.
   vokwinShownCountDown();
+  // A destroyed dialog has left the shown list, so e is only read when alive.
+  if (countedModeless && vokwinShownListHas(e) && !IsWindowVisible(windowOf(e)))
+    vokwinShownCountDown();
+  // A popup below this one destroyed meanwhile has no window to end its
+  // loop through: it ends now.
+  if (vokwinModalActive() && vokwinModalTop() == nullptr) vokwinEndLoop(nullptr);
   vokwinReactivate();
   return 0;
 }
@@ -183,9 +194,12 @@ void vokwinShownListRemove(VokElement* dialog) {
       if (windowOf(d)) EnableWindow(windowOf(d), FALSE);
       d = nullptr;
     }
-  // A popup destroyed while stacked leaves the stack without it.
+  // A popup destroyed while stacked leaves the stack without it; when it is
+  // the innermost one its loop ends, as its window's close would end it.
+  bool top = modalTop >= 0 && modalStack[modalTop] == dialog;
   for (int i = 0; i <= modalTop; ++i)
     if (modalStack[i] == dialog) modalStack[i] = nullptr;
+  if (top && dialog) vokwinEndLoop(nullptr);
 }
 
 int vokwinModalHas(VokElement* dialog) {
@@ -203,8 +217,8 @@ void vokwinModalReset(void) {
   reactivateWindow = nullptr;
 }
 
-void vokwinModalPush(VokElement* dialog) {
-  if (modalTop + 1 >= kModalDepth) return;
+int vokwinModalPush(VokElement* dialog) {
+  if (modalTop + 1 >= kModalDepth) return 0;
   ++modalTop;
   modalStack[modalTop] = dialog;
   if (modalTop == 0) {
@@ -214,6 +228,11 @@ void vokwinModalPush(VokElement* dialog) {
     EnableWindow(windowOf(modalStack[modalTop - 1]), FALSE);
   }
   if (windowOf(dialog)) EnableWindow(windowOf(dialog), TRUE);
+  return 1;
+}
+
+VokElement* vokwinModalTop(void) {
+  return modalTop >= 0 ? modalStack[modalTop] : nullptr;
 }
 
 void vokwinModalPop(void) {

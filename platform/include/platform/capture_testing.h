@@ -9,8 +9,9 @@
 #include <cstdint>
 
 // Forgets every test setting: virtual camera count from the environment
-// again, pattern frames, no stall, no extra bytes, no dialogs, the real
-// kernel interface and the normal settling pause.
+// again, pattern frames, no stall, no extra bytes, the cameras' own settings
+// and settings frames (no scripted dialogs), the real kernel interface and
+// the normal settling pause.
 void bvCaptureTestReset();
 
 // Settling pauses last ms instead of what the caller asked (-1: as asked).
@@ -40,11 +41,12 @@ void bvVirtualCameraPose(int v, long frame, int width, int height, SynthCamera* 
 // (a slow consumer on the streaming side); 0 for none.
 void bvVirtualCameraSetDeliveryDelayMs(int v, int ms);
 
-// Configuration dialogs of camera v: hasVfw says whether it offers the
-// driver dialog interface, vfwKinds which kinds (BV_VFW_DIALOG_*), pageMask
-// which page objects (bit 1 << BvCapturePageObject); every dialog shown
-// returns result, and when switchTo >= 0 it first switches the camera to that
-// capability (as a format dialog would).
+// Scripted configuration dialogs of camera v, in place of its own settings
+// frames until the next reset: hasVfw says whether it offers the driver
+// dialog interface, vfwKinds which kinds (BV_VFW_DIALOG_*), pageMask which
+// page objects (bit 1 << BvCapturePageObject); every dialog "shown" shows
+// nothing and returns result, and when switchTo >= 0 it first switches the
+// camera to that capability (as a format dialog would).
 void bvVirtualCameraSetDialogs(int v, int hasVfw, int vfwKinds, unsigned pageMask, int result,
                                int switchTo);
 // Dialogs camera v has shown, and the caption and position of the last one.
@@ -64,3 +66,16 @@ struct BvV4l2Kernel {
 };
 // Null restores the real kernel.
 void bvV4l2SetKernel(const BvV4l2Kernel* kernel);
+
+// The settings frames (BvDialogKind::PropertyFrame in testing_dialogs.h)
+// give their windows these ids: the row of the device's n-th control
+// (0-based, headings included) has its label at 1000 + 4 n, its slider,
+// check box, list of choices or button at 1000 + 4 n + 1 and a slider's
+// value field at 1000 + 4 n + 2; the status line is 999; the format frame's
+// list of formats is 990 and its list of sizes 991.
+enum {
+  BV_SETTINGS_TEST_STATUS = 999,
+  BV_SETTINGS_TEST_ROW = 1000,
+  BV_SETTINGS_TEST_FORMATS = 990,
+  BV_SETTINGS_TEST_SIZES = 991,
+};

@@ -5,17 +5,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/wintypes.h"
 
 // Pixels are 0x00RRGGBB in a 32-bit word, rows top-down, `stride` words per
 // row. A surface belongs to its top-level window and lives as long as it.
+// A screen may hold the pixels itself (`storage`, freed with the surface),
+// so it can show them without a copy; `shown` is its own record of them.
 struct BvSurface {
   std::uint32_t* pixels = nullptr;
   int width = 0;
   int height = 0;
   int stride = 0;
+  std::shared_ptr<void> storage;
+  void* shown = nullptr;
 };
 
 // Where a window's device context draws: the surface, the position of the

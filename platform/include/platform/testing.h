@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/handles.h"
@@ -55,3 +56,20 @@ std::size_t bvTestCountClasses();
 // Whether Windows' core font file names stand for the Liberation fonts (on
 // by default); off, a test sees a machine whose font folder lacks them.
 void bvTestCoreFontFiles(bool on);
+
+// Notification-area icons as the shell keeps them, in the order they were
+// added; icons of destroyed windows are gone.
+struct BvTestTrayIcon {
+  HWND hwnd;
+  UINT id;
+  UINT flags; // every NIF_ flag set so far
+  UINT callbackMessage;
+  HICON icon;
+  std::string tip;
+};
+std::vector<BvTestTrayIcon> bvTestTrayIcons();
+// Clicks an icon with a button (0 left, 1 right, 2 middle): its window is
+// posted the callback message with the button's down and up, or for a
+// double click down, up, double-click, up. False when there is no such
+// icon or it has no callback message.
+bool bvTestTrayClick(HWND hwnd, UINT id, int button, bool doubleClick = false);

@@ -20,7 +20,16 @@
 
 #include "platform/comdlg.h"
 
-enum class BvDialogKind { MessageBox = 1, OpenFile, SaveFile, Folder, Font, Compressor };
+// PropertyFrame: a capture device's settings (capture.h).
+enum class BvDialogKind {
+  MessageBox = 1,
+  OpenFile,
+  SaveFile,
+  Folder,
+  Font,
+  Compressor,
+  PropertyFrame
+};
 
 // The next dialog presses the button with that id (message boxes), or OK
 // or Cancel (IDOK, IDCANCEL) of any dialog.

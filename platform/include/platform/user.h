@@ -401,6 +401,23 @@ HICON LoadIconA(HINSTANCE inst, LPCSTR name);
 #define LoadCursor LoadCursorA
 #define LoadIcon LoadIconA
 
+// Icons and cursors made from a colour bitmap and a monochrome mask (a set
+// mask bit is transparent); without a colour bitmap the mask is twice as
+// high, its upper half the mask and its lower half the image. The bitmaps
+// are copied: the caller deletes them.
+struct ICONINFO {
+  BOOL fIcon; // an icon; else a cursor with its hot spot
+  DWORD xHotspot;
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
+};
+typedef ICONINFO* PICONINFO;
+HICON CreateIconIndirect(PICONINFO info);
+BOOL DestroyIcon(HICON icon); // icons and cursors made by CreateIconIndirect
+#define ICON_SMALL 0
+#define ICON_BIG 1
+
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 #define IDC_IBEAM MAKEINTRESOURCEA(32513)
 #define IDC_WAIT MAKEINTRESOURCEA(32514)

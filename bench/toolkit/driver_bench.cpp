@@ -1,0 +1,573 @@
+// The toolkit's driver beside GTK 3, both on one private Xvfb: a dialog of
+// 1,000 elements built, shown and destroyed; TITLE set on 1,000 shown
+// labels; 100,000 posted messages through the main loop with an idle
+// function; and 20 ms timer ticks while the loop runs an idle function,
+// beside a plain timerfd loop, with their mean and p99 lateness.
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/timerfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_agree.h"
+#include "platform/screen/x11_display.h"
+#include "platform/testing.h"
+#include "toolkit/vok_driver.h"
+#include "toolkit/win/driver.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRows = 50;   // hboxes of the 1,000-element dialog
+constexpr int kPerRow = 19; // 6 labels, 6 buttons, 7 texts a row
+constexpr int kLabels = 1000;
+constexpr int kMessages = 100000;
+
+pid_t startXvfb() {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  std::string fd = std::to_string(fds[1]);
+  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                        "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+  posix_spawn_file_actions_t a;
+  posix_spawn_file_actions_init(&a);
+  posix_spawn_file_actions_addclose(&a, fds[0]);
+  posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, "Xvfb", &a, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&a);
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+    number += c;
+  close(fds[0]);
+  if (rc != 0 || number.empty()) {
+    fprintf(stderr, "bench_toolkit_driver: Xvfb (package xvfb) did not start\n");
+    return -1;
+  }
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("BIVISTA_DISPLAY", "x11", 1);
+  return pid;
+}
+
+// ---- Ours ----
+
+struct Toolkit {
+  Toolkit() {
+    bvTestReset();
+    bvTestUseRealClock();
+    vokDriverInstall(nullptr);
+    VokOpen();
+  }
+  ~Toolkit() { VokClose(); }
+};
+
+void settle() {
+  VokFlushEvents();
+  bvX11Sync();
+}
+
+// Kinds of the leaves of a row, in order: 0 label, 1 button, 2 text.
+int kindAt(int i) {
+  return i < 12 ? i % 2 : 2;
+}
+
+VokElement* oursDialog() {
+  VokElement* rows = VokCreateVbox(nullptr);
+  char text[32];
+  for (int r = 0; r < kRows; ++r) {
+    VokElement* row = VokCreateHbox(nullptr);
+    for (int i = 0; i < kPerRow; ++i) {
+      snprintf(text, sizeof text, "e%d.%d", r, i);
+      int k = kindAt(i);
+      VokAppendChild(row, k == 0   ? VokCreateLabel(text)
+                          : k == 1 ? VokCreateButton(text, "none")
+                                   : VokCreateText("none"));
+    }
+    VokAppendChild(rows, row);
+  }
+  return VokCreateDialog(rows);
+}
+
+// Leaves of each kind that have a native window.
+std::vector<uint8_t> oursCounts(VokElement* dialog) {
+  int counts[3] = {0, 0, 0};
+  for (VokElement* row = dialog->firstChild->firstChild; row; row = row->brother)
+    for (VokElement* e = row->firstChild; e; e = e->brother)
+      if (vokwinWindowOf(e))
+        ++counts[e->type == vokTypeLabel ? 0 : e->type == vokTypeButton ? 1 : 2];
+  std::vector<uint8_t> out;
+  for (int c : counts) {
+    out.push_back(static_cast<uint8_t>(c & 0xFF));
+    out.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return out;
+}
+
+// ---- GTK ----
+
+void gtkSettle() {
+  while (gtk_events_pending())
+    gtk_main_iteration_do(FALSE);
+  gdk_display_sync(gdk_display_get_default());
+}
+
+GtkWidget* gtkDialog(std::vector<GtkWidget*>* leaves) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  char text[32];
+  for (int r = 0; r < kRows; ++r) {
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    for (int i = 0; i < kPerRow; ++i) {
+      snprintf(text, sizeof text, "e%d.%d", r, i);
+      int k = kindAt(i);
+      GtkWidget* w = k == 0   ? gtk_label_new(text)
+                     : k == 1 ? gtk_button_new_with_label(text)
+                              : gtk_entry_new();
+      if (k == 2) gtk_entry_set_width_chars(GTK_ENTRY(w), 4);
+      gtk_box_pack_start(GTK_BOX(row), w, FALSE, FALSE, 0);
+      if (leaves) leaves->push_back(w);
+    }
+    gtk_box_pack_start(GTK_BOX(rows), row, FALSE, FALSE, 0);
+  }
+  gtk_container_add(GTK_CONTAINER(window), rows);
+  return window;
+}
+
+std::vector<uint8_t> gtkCounts(const std::vector<GtkWidget*>& leaves) {
+  int counts[3] = {0, 0, 0};
+  for (GtkWidget* w : leaves)
+    if (gtk_widget_get_realized(w)) ++counts[GTK_IS_LABEL(w) ? 0 : GTK_IS_BUTTON(w) ? 1 : 2];
+  std::vector<uint8_t> out;
+  for (int c : counts) {
+    out.push_back(static_cast<uint8_t>(c & 0xFF));
+    out.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return out;
+}
+
+// ---- 1: a dialog of 1,000 elements built, shown and destroyed ----
+
+std::vector<uint8_t> oursBuildOnce() {
+  VokElement* d = oursDialog();
+  VokShow(d);
+  settle();
+  std::vector<uint8_t> counts = oursCounts(d);
+  VokDestroy(d);
+  settle();
+  return counts;
+}
+
+std::vector<uint8_t> gtkBuildOnce() {
+  std::vector<GtkWidget*> leaves;
+  GtkWidget* w = gtkDialog(&leaves);
+  gtk_widget_show_all(w);
+  gtkSettle();
+  std::vector<uint8_t> counts = gtkCounts(leaves);
+  gtk_widget_destroy(w);
+  gtkSettle();
+  return counts;
+}
+
+std::vector<uint8_t> gtkBuildReference() {
+  return gtkBuildOnce();
+}
+
+void BM_Dialog1000BuildShowDestroy_Ours(benchmark::State& state) {
+  Toolkit open;
+  std::vector<uint8_t> ours = oursBuildOnce(), peer = gtkBuildReference();
+  if (!bvbench::agree(state, "leaves with windows", ours.data(), ours.size(), peer.data(),
+                      peer.size(), 0))
+    return;
+  for (auto _ : state)
+    oursBuildOnce();
+}
+
+void BM_Dialog1000BuildShowDestroy_Gtk(benchmark::State& state) {
+  std::vector<uint8_t> peer = gtkBuildOnce(), ours;
+  {
+    Toolkit open;
+    ours = oursBuildOnce();
+  }
+  if (!bvbench::agree(state, "leaves with windows", peer.data(), peer.size(), ours.data(),
+                      ours.size(), 0))
+    return;
+  for (auto _ : state)
+    gtkBuildOnce();
+}
+
+// ---- 2: TITLE set on 1,000 shown labels ----
+
+std::string titleOf(int i, int round) {
+  return "label " + std::to_string(i) + (round & 1 ? " odd" : " even");
+}
+
+std::string oursTitles(const std::vector<VokElement*>& labels) {
+  std::string all;
+  char buf[64];
+  for (VokElement* l : labels) {
+    GetWindowTextA(vokwinWindowOf(l), buf, sizeof buf);
+    all += buf;
+    all += '\n';
+  }
+  return all;
+}
+
+struct OursLabels {
+  VokElement* dialog = nullptr;
+  std::vector<VokElement*> labels;
+  std::vector<std::string> texts[2];
+  OursLabels() {
+    VokElement* rows = VokCreateVbox(nullptr);
+    for (int r = 0; r < 20; ++r) {
+      VokElement* row = VokCreateHbox(nullptr);
+      for (int i = 0; i < kLabels / 20; ++i) {
+        VokElement* l = VokCreateLabel(titleOf(r * 50 + i, 1).c_str());
+        labels.push_back(l);
+        VokAppendChild(row, l);
+      }
+      VokAppendChild(rows, row);
+    }
+    dialog = VokCreateDialog(rows);
+    VokShow(dialog);
+    settle();
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < kLabels; ++i)
+        texts[k].push_back(titleOf(i, k));
+  }
+  ~OursLabels() { VokDestroy(dialog); }
+  void set(int round) {
+    for (int i = 0; i < kLabels; ++i)
+      VokSetAttribute(labels[static_cast<size_t>(i)], "TITLE",
+                      texts[round & 1][static_cast<size_t>(i)].c_str());
+    settle();
+  }
+};
+
+struct GtkLabels {
+  GtkWidget* window;
+  std::vector<GtkWidget*> labels;
+  std::vector<std::string> texts[2];
+  GtkLabels() {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    for (int r = 0; r < 20; ++r) {
+      GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+      for (int i = 0; i < kLabels / 20; ++i) {
+        GtkWidget* l = gtk_label_new(titleOf(r * 50 + i, 1).c_str());
+        labels.push_back(l);
+        gtk_box_pack_start(GTK_BOX(row), l, FALSE, FALSE, 0);
+      }
+      gtk_box_pack_start(GTK_BOX(rows), row, FALSE, FALSE, 0);
+    }
+    gtk_container_add(GTK_CONTAINER(window), rows);
+    gtk_widget_show_all(window);
+    gtkSettle();
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < kLabels; ++i)
+        texts[k].push_back(titleOf(i, k));
+  }
+  ~GtkLabels() {
+    gtk_widget_destroy(window);
+    gtkSettle();
+  }
+  void set(int round) {
+    for (int i = 0; i < kLabels; ++i)
+      gtk_label_set_text(GTK_LABEL(labels[static_cast<size_t>(i)]),
+                         texts[round & 1][static_cast<size_t>(i)].c_str());
+    gtkSettle();
+  }
+  std::string titles() {
+    std::string all;
+    for (GtkWidget* l : labels) {
+      all += gtk_label_get_text(GTK_LABEL(l));
+      all += '\n';
+    }
+    return all;
+  }
+};
+
+std::string oursTitlesAfterOneRound() {
+  OursLabels l;
+  l.set(0);
+  return oursTitles(l.labels);
+}
+
+std::string gtkTitlesAfterOneRound() {
+  GtkLabels l;
+  l.set(0);
+  return l.titles();
+}
+
+bool titlesAgree(benchmark::State& state) {
+  std::string ours = oursTitlesAfterOneRound(), peer = gtkTitlesAfterOneRound();
+  return bvbench::agree(state, "label texts", reinterpret_cast<const uint8_t*>(ours.data()),
+                        ours.size(), reinterpret_cast<const uint8_t*>(peer.data()), peer.size(), 0);
+}
+
+void BM_SetTitle1000Labels_Ours(benchmark::State& state) {
+  Toolkit open;
+  if (!titlesAgree(state)) return;
+  OursLabels l;
+  int round = 0;
+  for (auto _ : state)
+    l.set(round++);
+}
+
+void BM_SetTitle1000Labels_Gtk(benchmark::State& state) {
+  {
+    Toolkit open;
+    if (!titlesAgree(state)) return;
+  }
+  GtkLabels l;
+  int round = 0;
+  for (auto _ : state)
+    l.set(round++);
+}
+
+// ---- 3: 100,000 posted messages through the main loop with an idle function ----
+
+constexpr UINT kBenchMessage = WM_APP + 7;
+int handled = 0;
+int idleCalls = 0;
+
+LRESULT CALLBACK countingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == kBenchMessage) {
+    handled += static_cast<int>(wp);
+    return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+int oursIdle() {
+  ++idleCalls;
+  return handled >= kMessages ? VOK_CLOSE : VOK_DEFAULT;
+}
+
+int oursPostedOnce(HWND target) {
+  handled = 0;
+  for (int i = 0; i < kMessages; ++i)
+    PostMessageA(target, kBenchMessage, 1, 0);
+  VokMainLoop();
+  return handled;
+}
+
+gboolean gtkMessage(gpointer) {
+  ++handled;
+  return G_SOURCE_REMOVE;
+}
+
+gboolean gtkIdle(gpointer) {
+  ++idleCalls;
+  if (handled >= kMessages) {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+int gtkPostedOnce() {
+  handled = 0;
+  for (int i = 0; i < kMessages; ++i)
+    g_idle_add_full(G_PRIORITY_DEFAULT, gtkMessage, nullptr, nullptr);
+  g_idle_add_full(G_PRIORITY_LOW, gtkIdle, nullptr, nullptr);
+  gtk_main();
+  return handled;
+}
+
+struct OursPostTarget {
+  VokElement* dialog;
+  HWND target;
+  OursPostTarget() {
+    dialog = VokCreateDialog(VokCreateLabel("posted"));
+    VokShow(dialog);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = countingProc;
+    wc.lpszClassName = "BenchCounting";
+    RegisterClassA(&wc);
+    target = CreateWindowExA(0, "BenchCounting", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                             nullptr, nullptr);
+    VokRegisterFunction("vok-idle", vokFn(&oursIdle));
+    settle();
+  }
+  ~OursPostTarget() {
+    VokRegisterFunction("vok-idle", nullptr);
+    DestroyWindow(target);
+    UnregisterClassA("BenchCounting", nullptr);
+    VokDestroy(dialog);
+  }
+};
+
+void BM_PostedMessages100k_Ours(benchmark::State& state) {
+  Toolkit open;
+  OursPostTarget t;
+  int ours = oursPostedOnce(t.target), peer = gtkPostedOnce();
+  if (!bvbench::agree(state, "messages handled", reinterpret_cast<const uint8_t*>(&ours),
+                      sizeof ours, reinterpret_cast<const uint8_t*>(&peer), sizeof peer, 0))
+    return;
+  for (auto _ : state)
+    oursPostedOnce(t.target);
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+
+void BM_PostedMessages100k_Gtk(benchmark::State& state) {
+  int ours;
+  {
+    Toolkit open;
+    OursPostTarget t;
+    ours = oursPostedOnce(t.target);
+  }
+  int peer = gtkPostedOnce();
+  if (!bvbench::agree(state, "messages handled", reinterpret_cast<const uint8_t*>(&peer),
+                      sizeof peer, reinterpret_cast<const uint8_t*>(&ours), sizeof ours, 0))
+    return;
+  for (auto _ : state)
+    gtkPostedOnce();
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+
+// ---- 4: 20 ms timer ticks while the loop runs an idle function ----
+
+using Clock = std::chrono::steady_clock;
+std::vector<Clock::time_point> tickTimes;
+int ticksWanted = 0;
+
+int oursTick(VokElement*) {
+  tickTimes.push_back(Clock::now());
+  return static_cast<int>(tickTimes.size()) > ticksWanted ? VOK_CLOSE : VOK_DEFAULT;
+}
+
+int timerIdle() {
+  ++idleCalls;
+  return VOK_DEFAULT;
+}
+
+// Lateness of each tick after the time it was due, in ms: the toolkit's
+// timer is due a period after the tick before (as the system's timers are),
+// timerfd on its fixed grid.
+void report(benchmark::State& state, std::vector<double> late) {
+  if (late.empty()) return;
+  double sum = 0;
+  for (double v : late)
+    sum += v;
+  std::sort(late.begin(), late.end());
+  state.counters["ticks"] = static_cast<double>(late.size());
+  state.counters["mean_late_ms"] = sum / static_cast<double>(late.size());
+  state.counters["p99_late_ms"] = late[late.size() * 99 / 100];
+}
+
+void BM_Timer20msTicks_Ours(benchmark::State& state) {
+  Toolkit open;
+  ticksWanted = static_cast<int>(state.range(0));
+  VokElement* d = VokCreateDialog(VokCreateLabel("ticks"));
+  VokShow(d);
+  VokRegisterFunction("tick", vokFn(&oursTick));
+  VokRegisterFunction("vok-idle", vokFn(&timerIdle));
+  VokElement* t = VokCreateTimer();
+  VokSetAttribute(t, "TIME", "20");
+  VokSetAttribute(t, "ACTION_CB", "tick");
+  std::vector<double> late;
+  for (auto _ : state) {
+    tickTimes.clear();
+    tickTimes.reserve(static_cast<size_t>(ticksWanted) + 2);
+    VokSetAttribute(t, "RUN", "YES");
+    VokMainLoop();
+    VokSetAttribute(t, "RUN", "NO");
+    for (size_t k = 1; k < tickTimes.size(); ++k)
+      late.push_back(
+          std::chrono::duration<double, std::milli>(tickTimes[k] - tickTimes[k - 1]).count() -
+          20.0);
+  }
+  report(state, late);
+  VokRegisterFunction("vok-idle", nullptr);
+  VokDestroy(t);
+  VokDestroy(d);
+}
+
+void BM_Timer20msTicks_Timerfd(benchmark::State& state) {
+  int ticks = static_cast<int>(state.range(0));
+  std::vector<double> late;
+  for (auto _ : state) {
+    int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK);
+    itimerspec period{};
+    period.it_interval.tv_nsec = 20000000;
+    period.it_value.tv_nsec = 20000000;
+    Clock::time_point start = Clock::now();
+    timerfd_settime(fd, 0, &period, nullptr);
+    int seen = 0;
+    // The loop spins an idle function between expirations, as ours does.
+    while (seen < ticks) {
+      uint64_t n = 0;
+      if (read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n)) {
+        Clock::time_point now = Clock::now();
+        for (uint64_t i = 0; i < n && seen < ticks; ++i) {
+          ++seen;
+          late.push_back(std::chrono::duration<double, std::milli>(
+                             now - (start + std::chrono::milliseconds(20 * seen)))
+                             .count());
+        }
+      } else {
+        timerIdle();
+      }
+    }
+    close(fd);
+  }
+  report(state, late);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  pid_t server = startXvfb();
+  if (server < 0) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (!gtk_init_check(&argc, &argv) || !bvX11Open()) {
+    fprintf(stderr, "bench_toolkit_driver: no display on the Xvfb\n");
+    kill(server, SIGTERM);
+    return 1;
+  }
+  benchmark::RegisterBenchmark("BM_Dialog1000BuildShowDestroy_Ours",
+                               BM_Dialog1000BuildShowDestroy_Ours)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Dialog1000BuildShowDestroy_Gtk",
+                               BM_Dialog1000BuildShowDestroy_Gtk)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SetTitle1000Labels_Ours", BM_SetTitle1000Labels_Ours)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SetTitle1000Labels_Gtk", BM_SetTitle1000Labels_Gtk)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PostedMessages100k_Ours", BM_PostedMessages100k_Ours)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PostedMessages100k_Gtk", BM_PostedMessages100k_Gtk)
+      ->Unit(benchmark::kMillisecond);
+  // 1,000 ticks take 20 s a side; one iteration each.
+  benchmark::RegisterBenchmark("BM_Timer20msTicks_Ours", BM_Timer20msTicks_Ours)
+      ->Arg(1000)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Timer20msTicks_Timerfd", BM_Timer20msTicks_Timerfd)
+      ->Arg(1000)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  bvX11Close();
+  kill(server, SIGTERM);
+  int status;
+  waitpid(server, &status, 0);
+  return 0;
+}

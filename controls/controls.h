@@ -1,0 +1,43 @@
+// Public interface of the toolkit's extra controls: the library's open and
+// close, the drawing helpers every drawn control shares, and the
+// constructors of the controls. Main thread only, like the toolkit.
+#pragma once
+
+#include "toolkit/vok.h"
+
+// ---- Library ----
+int VokControlsOpen(void);
+int VokControlsClose(void);
+
+// ---- Drawing helpers (act on the active graphics canvas) ----
+long vokdrawRgbToColor(const char* text);
+const char* vokdrawDefaultBgColor(VokElement* element);
+const char* vokdrawBgColor(VokElement* element);
+void vokdrawShadowColors(long background, long* light, long* mid, long* dark);
+void vokdrawSunkenFrame(int x1, int y1, int x2, int y2, long light, long mid, long dark);
+void vokdrawRaisedFrame(int x1, int y1, int x2, int y2, long light, long mid, long dark);
+void vokdrawEtchedVLine(int x, int y1, int y2, long light, long dark);
+void vokdrawEtchedHLine(int x1, int x2, int y, long light, long dark);
+void vokdrawFocusRect(VokElement* element, int x1, int y1, int x2, int y2);
+
+// ---- Valuator ("val") ----
+VokElement* VokCreateValuator(const char* type);
+void vokvalOpen(void);
+
+// ---- Gauge ("gauge") ----
+VokElement* VokCreateGauge(void);
+void vokgaugeOpen(void);
+
+// ---- Dial ("dial") ----
+VokElement* VokCreateDial(const char* type);
+void vokdialOpen(void);
+
+// ---- Colour bar ("colorbar") ----
+VokElement* VokCreateColorbar(void);
+void vokcolorbarOpen(void);
+
+// ---- Spin ----
+VokElement* VokCreateSpin(void);
+VokElement* VokCreateSpinbox(VokElement* control);
+void vokspinOpen(void);
+void vokspinClose(void);

@@ -1,0 +1,452 @@
+// The dial, class "dial": a rotary input drawn as a vertical or horizontal
+// cylinder or as a circular knob, turned by drag, arrow keys and wheel.
+// Linear types report the turn since the start of each drag or key
+// sequence; the circular type keeps an absolute angle. The phase of the
+// ticks is reduced with fmod, so any value draws in bounded time, and a
+// dial too small for a radius or a tick count draws no ticks.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "controls/internal.h"
+#include "toolkit/vok_class.h"
+
+namespace {
+
+struct VokDialData;
+typedef void (*DialDrawFn)(VokDialData* d);
+
+struct VokDialData {
+  VokctlSurface surface; // width, height, image, image canvas, window canvas
+  long ramp[11];
+  DialDrawFn draw;
+  double value;
+  int lastX, lastY;
+  int keyHeld;
+  int type;
+  int focus;
+  int active;
+  int ticks;
+  double unit;
+  double radius;
+  double density;
+  long background, light, mid, dark;
+  unsigned char fg[3];
+};
+
+const char* const kData = "DIAL_DATA";
+constexpr double kStep = 0.31416;
+constexpr double kSnap = 0.31104950495049505;
+char valueBuffer[64];
+
+VokDialData* dataOf(VokElement* e) {
+  return e ? (VokDialData*)(void*)VokGetAttributeLocal(e, kData) : nullptr;
+}
+
+void buildRamp(VokDialData* d) {
+  const int top = d->active ? 255 : 192;
+  int inc[3];
+  for (int c = 0; c < 3; c++)
+    inc[c] = (top - d->fg[c]) / 10;
+  for (int i = 0; i <= 10; i++)
+    d->ramp[i] = rzEncodeColor(d->fg[0] + i * inc[0], d->fg[1] + i * inc[1], d->fg[2] + i * inc[2]);
+}
+
+long shade(const VokDialData* d, double g) {
+  int i = 10 - (int)(10 * std::fabs(g - 1.5708) / 1.5708);
+  return d->ramp[i < 0 ? 0 : i > 10 ? 10 : i];
+}
+
+// Phase of the first tick: the value reduced into (0, step], as repeated
+// subtraction would give, but in one step.
+double phase(double value, double step) {
+  if (!std::isfinite(value)) return step;
+  double p = std::fmod(value, step);
+  if (value < 0 ? p < 0 : p <= 0) p += step;
+  return p;
+}
+
+// Integer part of a coordinate, kept well inside int.
+int ipart(double v) {
+  if (!(v > -1e6)) return -1000000;
+  if (v > 1e6) return 1000000;
+  return (int)v;
+}
+
+// The shared cylinder: strips of the band, the frame and the rolling ticks,
+// along 'y' for the vertical type (swap = false) or along x.
+void drawCylinder(VokDialData* d, bool vertical) {
+  const int w = d->surface.width, h = d->surface.height;
+  const int length = vertical ? h : w;
+  d->radius = (length - 8) / 2.0;
+  const double c = length / 2.0;
+  const double step = d->ticks > 0 ? 6.2832 / d->ticks : 0;
+  int lo = length / 2, hi = length / 2;
+  auto strip = [&](int a, int b) {
+    if (vertical)
+      rzBox(4, w - 6, a < b ? a : b, a < b ? b : a);
+    else
+      rzBox(a < b ? a : b, a < b ? b : a, 5, h - 5);
+    if (a < lo) lo = a;
+    if (b < lo) lo = b;
+    if (a > hi) hi = a;
+    if (b > hi) hi = b;
+  };
+  const double dg = 1.5708 / 10;
+  int n = 0;
+  for (double g = 0; g < 1.5708 && n < 12; g += dg, n++) {
+    rzForeground(shade(d, g));
+    strip(ipart(c - std::cos(g) * d->radius), ipart(c - std::cos(g + dg) * d->radius));
+  }
+  n = 0;
+  for (double g = 1.5708; g < 3.1416 && n < 12; g += dg, n++) {
+    rzForeground(shade(d, g));
+    strip(ipart(c + std::fabs(std::cos(g)) * d->radius),
+          ipart(c + std::fabs(std::cos(g + dg)) * d->radius));
+  }
+  if (vertical)
+    vokdrawRaisedFrame(3, lo, w - 4, hi, d->light, d->mid, d->dark);
+  else
+    vokdrawRaisedFrame(lo, 3, hi, h - 4, d->light, d->mid, d->dark);
+  if (!(step > 0)) return;
+  for (double p = phase(d->value, step); p < 3.1416; p += step) {
+    int t = p < 1.5708 ? ipart(c - std::cos(p) * d->radius)
+                       : ipart(std::fabs(std::cos(p)) * d->radius + c);
+    if (t - lo < 3 || hi - t < 3) continue;
+    if (vertical)
+      vokdrawEtchedHLine(4, w - 6, t, d->light, d->dark);
+    else
+      vokdrawEtchedVLine(t, 5, h - 5, d->light, d->dark);
+  }
+}
+
+void drawVertical(VokDialData* d) {
+  drawCylinder(d, true);
+}
+void drawHorizontal(VokDialData* d) {
+  drawCylinder(d, false);
+}
+
+void knob(const VokDialData* d, int x, int y) {
+  rzForeground(d->background);
+  rzBox(x, x + 4, y, y + 4);
+  rzForeground(d->light);
+  rzLine(x, y + 1, x, y + 3);
+  rzLine(x + 1, y + 4, x + 3, y + 4);
+  rzForeground(d->mid);
+  rzLine(x + 1, y, x + 4, y);
+  rzLine(x + 4, y, x + 4, y + 3);
+  rzForeground(d->dark);
+  rzLine(x + 2, y, x + 3, y);
+  rzLine(x + 4, y + 1, x + 4, y + 2);
+}
+
+void drawCircular(VokDialData* d) {
+  const int w = d->surface.width, h = d->surface.height;
+  const int cx = w / 2, cy = h / 2;
+  d->radius = (w < h ? w : h) / 2 - 6;
+  const int D = (int)(2 * d->radius);
+  rzLineWidth(2);
+  rzForeground(d->mid);
+  rzArc(cx, cy, D - 1, D - 1, -135, 45);
+  rzLineWidth(1);
+  rzForeground(d->background);
+  rzSector(cx, cy, D - 2, D - 2, 0, 360);
+  rzForeground(d->light);
+  rzArc(cx, cy, D, D, 45, 225);
+  rzForeground(d->dark);
+  rzArc(cx, cy, D, D, -135, 45);
+  const double step = d->ticks > 0 ? 6.2832 / d->ticks : 0;
+  double b = std::isfinite(d->value) ? d->value : 0;
+  for (int i = 0; i < d->ticks; i++, b += step) {
+    const int px = ipart(std::cos(b) * (d->radius - 6) + cx);
+    const int py = ipart(std::sin(b) * (d->radius - 6) + cy);
+    if (i == 0) {
+      rzForeground(0);
+      rzLine(cx, cy, px, py);
+    }
+    knob(d, px - 2, py - 2);
+  }
+  knob(d, cx - 2, cy - 2);
+}
+
+void resizeWork(VokElement* e, VokDialData* d);
+
+void redraw(VokElement* e, VokDialData* d) {
+  if (!d->surface.windowCanvas || !d->surface.imageCanvas) resizeWork(e, d);
+  if (!d->surface.windowCanvas) return;
+  RzCanvas* previous = nullptr;
+  if (!vokctlSurfaceBegin(&d->surface, &previous)) return;
+  d->background = vokdrawRgbToColor(vokdrawBgColor(e));
+  vokdrawShadowColors(d->background, &d->light, &d->mid, &d->dark);
+  if (!d->active) d->light = d->mid;
+  rzBackground(d->background);
+  rzClear();
+  if (d->draw) d->draw(d);
+  vokctlSurfaceEnd(e, &d->surface, d->focus, previous);
+}
+
+void snap(VokDialData* d) {
+  if (std::fabs(d->value) < kSnap) d->value = 0;
+}
+
+// ---- Handlers ----
+
+void resizeWork(VokElement* e, VokDialData* d) {
+  if (!d->surface.windowCanvas) {
+    if (!vokctlSurfaceWindow(e, &d->surface)) return;
+    buildRamp(d);
+  }
+  vokctlSurfaceResize(&d->surface);
+  const int w = d->surface.width, h = d->surface.height;
+  const int length = d->type == 1 ? h : d->type == 3 ? (w < h ? w : h) : w;
+  const double t = d->density * (length - 8);
+  // More ticks than pixels cannot show; the bound keeps a huge DENSITY
+  // from making every redraw endless.
+  const double most = 4.0 * (length > 0 ? length : 0);
+  d->ticks = t > 0 ? (int)(t < most ? t : most) : 0;
+}
+
+int onResize(VokElement* e, int, int) {
+  if (VokDialData* d = dataOf(e)) resizeWork(e, d);
+  return VOK_DEFAULT;
+}
+
+int onRedraw(VokElement* e, float, float) {
+  if (VokDialData* d = dataOf(e)) redraw(e, d);
+  return VOK_DEFAULT;
+}
+
+int onButton(VokElement* e, int button, int pressed, int x, int y, char*) {
+  VokDialData* d = dataOf(e);
+  if (!d || !d->active || button != '1') return VOK_DEFAULT;
+  if (pressed) {
+    d->lastX = x;
+    d->lastY = d->surface.height - y - 1;
+    if (d->type == 1 || d->type == 2) d->value = 0;
+    vokctlCallValue(e, "BUTTON_PRESS_CB", d->value * d->unit);
+  } else {
+    redraw(e, d);
+    vokctlCallValue(e, "BUTTON_RELEASE_CB", d->value * d->unit);
+  }
+  return VOK_DEFAULT;
+}
+
+bool dragging(VokDialData* d, const char* status) {
+  return d && d->active && status && strlen(status) >= 3 && status[2] == '1';
+}
+
+void moved(VokElement* e, VokDialData* d) {
+  redraw(e, d);
+  vokctlCallValue(e, "MOUSEMOVE_CB", d->value * d->unit);
+}
+
+int onMotionV(VokElement* e, int, int y, char* status) {
+  VokDialData* d = dataOf(e);
+  if (!dragging(d, status)) return VOK_DEFAULT;
+  const int y2 = d->surface.height - y - 1;
+  // A dial without a radius cannot turn.
+  if (d->radius > 0) d->value += (y2 - d->lastY) / d->radius;
+  d->lastY = y2;
+  moved(e, d);
+  return VOK_DEFAULT;
+}
+
+int onMotionH(VokElement* e, int x, int, char* status) {
+  VokDialData* d = dataOf(e);
+  if (!dragging(d, status)) return VOK_DEFAULT;
+  if (d->radius > 0) d->value += (x - d->lastX) / d->radius;
+  d->lastX = x;
+  moved(e, d);
+  return VOK_DEFAULT;
+}
+
+int onMotionC(VokElement* e, int x, int y, char* status) {
+  VokDialData* d = dataOf(e);
+  if (!dragging(d, status)) return VOK_DEFAULT;
+  const int y2 = d->surface.height - y - 1;
+  const int cx = d->surface.width / 2, cy = d->surface.height / 2;
+  const double ax = d->lastX - cx, ay = d->lastY - cy, bx = x - cx, by = y2 - cy;
+  const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
+  if (la == 0 || lb == 0) return VOK_DEFAULT;
+  const double cosine = (ax * bx + ay * by) / (la * lb);
+  if (!(cosine >= -1 && cosine <= 1)) return VOK_DEFAULT;
+  const double angle = std::acos(cosine);
+  d->value += ax * by - bx * ay > 0 ? angle : -angle;
+  redraw(e, d);
+  d->lastX = x;
+  d->lastY = y2;
+  vokctlCallValue(e, "MOUSEMOVE_CB", d->value * d->unit);
+  return VOK_DEFAULT;
+}
+
+int onKeypress(VokElement* e, int key, int pressed) {
+  VokDialData* d = dataOf(e);
+  if (!d || !d->active) return VOK_DEFAULT;
+  if (key != K_UP && key != K_LEFT && key != K_RIGHT && key != K_DOWN) return VOK_DEFAULT;
+  if (d->keyHeld) {
+    d->value += key == K_UP || key == K_RIGHT ? kStep : -kStep;
+    snap(d);
+  }
+  const char* callback;
+  if (!pressed) {
+    d->keyHeld = 0;
+    callback = "BUTTON_RELEASE_CB";
+  } else if (d->keyHeld) {
+    callback = "MOUSEMOVE_CB";
+  } else {
+    d->keyHeld = 1;
+    d->value = 0;
+    callback = "BUTTON_PRESS_CB";
+  }
+  redraw(e, d);
+  vokctlCallValue(e, callback, d->value * d->unit);
+  return VOK_DEFAULT;
+}
+
+int onWheel(VokElement* e, float delta, int, int, char*) {
+  VokDialData* d = dataOf(e);
+  if (!d || !d->active) return VOK_DEFAULT;
+  d->value += delta * kStep;
+  snap(d);
+  moved(e, d);
+  return VOK_DEFAULT;
+}
+
+int onGetFocus(VokElement* e) {
+  VokDialData* d = dataOf(e);
+  if (!d) return VOK_DEFAULT;
+  if (!d->active) return VOK_IGNORE;
+  d->focus = 1;
+  redraw(e, d);
+  return VOK_DEFAULT;
+}
+
+int onKillFocus(VokElement* e) {
+  VokDialData* d = dataOf(e);
+  if (!d) return VOK_DEFAULT;
+  d->focus = 0;
+  redraw(e, d);
+  return VOK_DEFAULT;
+}
+
+// ---- Class methods ----
+
+void setAttr(VokElement* e, const char* name, const char* value) {
+  VokDialData* d = dataOf(e);
+  if (!d || !name) {
+    vokDefaultSetAttr(e, name, value);
+    return;
+  }
+  if (strcmp(name, "VALUE") == 0) {
+    d->value = vokctlParseDouble(value, 0);
+  } else if (strcmp(name, "DENSITY") == 0) {
+    d->density = vokctlParseDouble(value, 0.2);
+  } else if (strcmp(name, "ACTIVE") == 0) {
+    d->active = !value || strcmp(value, "YES") == 0;
+    buildRamp(d);
+  } else if (strcmp(name, "FGCOLOR") == 0) {
+    unsigned r, g, b;
+    // A text that is no colour keeps the foreground.
+    if (VokParseColor(value, &r, &g, &b)) {
+      d->fg[0] = (unsigned char)r;
+      d->fg[1] = (unsigned char)g;
+      d->fg[2] = (unsigned char)b;
+    }
+    buildRamp(d);
+  } else if (strcmp(name, "UNIT") == 0) {
+    d->unit = vokctlIs(value, "DEGREES") ? 57.296 : 1;
+  } else if (strcmp(name, "TYPE") == 0) {
+    const char *motion, *size, *text;
+    if (vokctlIs(value, "VERTICAL")) {
+      d->type = 1, motion = "vokctldialmotionv", size = "16x80", text = "VERTICAL";
+      d->draw = drawVertical;
+    } else if (vokctlIs(value, "CIRCULAR")) {
+      d->type = 3, motion = "vokctldialmotionc", size = "40x35", text = "CIRCULAR";
+      d->draw = drawCircular;
+    } else {
+      d->type = 2, motion = "vokctldialmotionh", size = "80x16", text = "HORIZONTAL";
+      d->draw = drawHorizontal;
+    }
+    VokSetAttributeRaw(e, "MOTION_CB", motion);
+    VokSetAttributeRaw(e, "SIZE", size);
+    VokSetAttributeRaw(e, "TYPE", text);
+    value = text; // the caller's text may have been the entry just replaced
+  }
+  vokDefaultSetAttr(e, name, value);
+  if (vokctlHasWindow(e) && d->surface.windowCanvas && d->surface.imageCanvas) redraw(e, d);
+}
+
+const char* getAttr(VokElement* e, const char* name) {
+  VokDialData* d = dataOf(e);
+  if (d && name && strcmp(name, "VALUE") == 0) {
+    snprintf(valueBuffer, sizeof valueBuffer, "%f", d->value);
+    return valueBuffer;
+  }
+  return vokDefaultGetAttr(e, name);
+}
+
+void destroy(VokElement* e) {
+  VokDialData* d = dataOf(e);
+  if (!d) return;
+  vokctlSurfaceFree(&d->surface);
+  VokSetAttributeRaw(e, kData, nullptr);
+  free(d);
+}
+
+VokElement* create(VokClass*, void** parameters) {
+  VokElement* e = VokCreateCanvas(nullptr);
+  if (!e) return nullptr;
+  auto* d = (VokDialData*)calloc(1, sizeof(VokDialData));
+  if (!d) {
+    VokDestroy(e);
+    return nullptr;
+  }
+  d->density = 0.2;
+  d->fg[0] = d->fg[1] = d->fg[2] = 64;
+  d->active = 1;
+  d->unit = 1;
+  VokSetAttributeRaw(e, kData, d);
+  VokSetAttributeRaw(e, "EXPAND", "NO");
+  VokSetAttributeRaw(e, "BORDER", "NO");
+  VokSetAttributeRaw(e, "SCROLLBAR", "NO");
+  VokSetAttributeRaw(e, "UNIT", "RADIANS");
+  VokSetAttributeRaw(e, "FGCOLOR", "64 64 64");
+  VokSetAttributeRaw(e, "DENSITY", "0.2");
+  VokSetAttributeRaw(e, "RESIZE_CB", "vokctldialresize");
+  VokSetAttributeRaw(e, "ACTION", "vokctldialredraw");
+  VokSetAttributeRaw(e, "BUTTON_CB", "vokctldialbutton");
+  VokSetAttributeRaw(e, "GETFOCUS_CB", "vokctldialgetfocus");
+  VokSetAttributeRaw(e, "KILLFOCUS_CB", "vokctldialkillfocus");
+  VokSetAttributeRaw(e, "WHEEL_CB", "vokctldialwheel");
+  VokSetAttributeRaw(e, "KEYPRESS_CB", "vokctldialkeypress");
+  vokctlRegister("vokctldialresize", onResize);
+  vokctlRegister("vokctldialredraw", onRedraw);
+  vokctlRegister("vokctldialbutton", onButton);
+  vokctlRegister("vokctldialgetfocus", onGetFocus);
+  vokctlRegister("vokctldialkillfocus", onKillFocus);
+  vokctlRegister("vokctldialwheel", onWheel);
+  vokctlRegister("vokctldialkeypress", onKeypress);
+  vokctlRegister("vokctldialmotionv", onMotionV);
+  vokctlRegister("vokctldialmotionh", onMotionH);
+  vokctlRegister("vokctldialmotionc", onMotionC);
+  buildRamp(d);
+  if (parameters && parameters[0]) setAttr(e, "TYPE", (const char*)parameters[0]);
+  return e;
+}
+
+} // namespace
+
+void vokdialOpen(void) {
+  VokClass* c = vokClassNew("dial", "s");
+  if (!c) return;
+  vokClassSetMethod(c, "CREATE", vokFn(create));
+  vokClassSetMethod(c, "DESTROY", vokFn(destroy));
+  vokClassSetMethod(c, "SETATTR", vokFn(setAttr));
+  vokClassSetMethod(c, "GETATTR", vokFn(getAttr));
+}
+
+VokElement* VokCreateDial(const char* type) {
+  return VokCreateByClassArgs("dial", (void*)type, nullptr);
+}

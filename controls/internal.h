@@ -1,0 +1,52 @@
+// What the drawn controls share besides the public helpers: the off-screen
+// surface (a window canvas on the element and a server image of its size),
+// application callbacks found by name at the moment of each event, and
+// small parsing helpers. Main thread only.
+#pragma once
+
+#include "controls/controls.h"
+#include "graphics/rz.h"
+
+// The first fields of every server-image control's record, in this order.
+struct VokctlSurface {
+  int width, height;
+  RzImage* image;
+  RzCanvas* imageCanvas;
+  RzCanvas* windowCanvas;
+};
+
+// The window canvas on the element; 0 when it cannot be made (no window).
+int vokctlSurfaceWindow(VokElement* element, VokctlSurface* s);
+// Reads the window's size and replaces the server image and its canvas by
+// ones of that size (none for an empty size). Reactivates the canvas that
+// was active. 0 without a window canvas.
+int vokctlSurfaceResize(VokctlSurface* s);
+// Activates the image canvas for a redraw; returns 0 when there is nothing
+// to draw on. *previous receives the canvas to reactivate afterwards.
+int vokctlSurfaceBegin(VokctlSurface* s, RzCanvas** previous);
+// Copies the image to the window, draws the focus rectangle when asked and
+// reactivates the previous canvas.
+void vokctlSurfaceEnd(VokElement* element, VokctlSurface* s, int focus, RzCanvas* previous);
+// Kills the canvases and the image.
+void vokctlSurfaceFree(VokctlSurface* s);
+// 1 when the element has a native window.
+int vokctlHasWindow(VokElement* element);
+
+// The application's callback of that attribute name (own or inherited),
+// or null.
+VokFunction vokctlCallback(VokElement* element, const char* name);
+// Calls a value callback (element, double) when one is set.
+void vokctlCallValue(VokElement* element, const char* name, double value);
+
+// Reads a real number as strtod does; 'fallback' for NULL; 0 for a text
+// that holds no number.
+double vokctlParseDouble(const char* text, double fallback);
+// Reads an integer, clamped to int; 'fallback' for NULL, 0 for no number.
+int vokctlParseInt(const char* text, int fallback);
+// Exact comparison that treats NULL as no match.
+int vokctlIs(const char* text, const char* word);
+
+// Registers a handler under a name (typed function turned untyped).
+template <typename Fn> inline void vokctlRegister(const char* name, Fn* fn) {
+  VokRegisterFunction(name, vokFn(fn));
+}

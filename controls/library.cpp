@@ -1,0 +1,35 @@
+// The controls library's open and close: registers every control once,
+// in a fixed order, and releases the named images the controls own.
+#include <initializer_list>
+
+#include "controls/internal.h"
+
+namespace {
+int opened = 0;
+
+void destroyNamed(const char* name) {
+  if (VokElement* e = VokFindByName(name)) VokDestroy(e);
+}
+} // namespace
+
+int VokControlsOpen(void) {
+  if (opened) return 0;
+  vokvalOpen();
+  vokdialOpen();
+  vokgaugeOpen();
+  vokcolorbarOpen();
+  vokspinOpen();
+  opened = 1;
+  return 0;
+}
+
+int VokControlsClose(void) {
+  // Names of controls not built in this library are simply not found.
+  destroyNamed("matrx_img_cur_excel");
+  for (const char* name :
+       {"treeDragCursor", "IMGLEAF", "IMGCOLLAPSED", "IMGEXPANDED", "IMGBLANK", "IMGPAPER"})
+    destroyNamed(name);
+  vokspinClose();
+  opened = 0;
+  return 0;
+}

@@ -1,0 +1,18 @@
+// The settings of a V4L2 device through the kernel interface: its controls
+// as the kernel lists them (extended queries, or the older ones where the
+// driver lacks them), their menus and values, setting one, and the names
+// the driver gives its pixel formats.
+#pragma once
+
+#include "platform/capture/settings_model.h"
+#include "platform/capture/v4l2_kernel.h"
+
+#include <map>
+
+// A BvSettingAnswer; the list stops at a bounded number of controls.
+int bvV4l2ListControls(const BvV4l2Kernel& k, int fd, std::vector<BvSetting>* out);
+int bvV4l2SetControl(const BvV4l2Kernel& k, int fd, uint32_t id, int32_t value);
+// The driver's description of each pixel format it enumerates.
+std::map<uint32_t, std::string> bvV4l2FormatNames(const BvV4l2Kernel& k, int fd);
+// The kernel's UTF-8 names (at most n bytes, maybe unterminated) in Latin-1.
+std::string bvV4l2Latin1(const char* s, size_t n);

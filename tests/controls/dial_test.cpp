@@ -1,0 +1,203 @@
+// The dial on the headless screen: types and their stored attributes, the
+// relative turn of the linear types and the absolute angle of the circular
+// one, keys, wheel and snap, units, density shown at the next resize, focus
+// and the inactive state, and values that must draw in bounded time.
+#include <cmath>
+
+#include "tests/controls/ctl_lib_fixture.h"
+
+namespace {
+using ctl_test::ControlsTest;
+using ctl_test::log;
+
+struct DialTest : ControlsTest {
+  VokElement* d = nullptr;
+  void make(const char* type, const char* size) {
+    d = VokCreateDial(type);
+    ASSERT_NE(d, nullptr);
+    VokSetAttribute(d, "RASTERSIZE", size);
+    show(d);
+    record();
+  }
+  std::vector<std::string> take() {
+    std::vector<std::string> l = log();
+    log().clear();
+    return l;
+  }
+  const char* motionName() const { return VokGetAttribute(d, "MOTION_CB"); }
+  // Rows of the band where the etched ticks put a light (white) pixel.
+  int whiteRows(int x) {
+    int w, h, n = 0;
+    clientSize(d, &w, &h);
+    for (int y = 0; y < h; y++)
+      n += px(d, x, y) == 0xFFFFFF;
+    return n;
+  }
+};
+
+TEST_F(DialTest, TypesStoreTheirHandlerSizeAndName) {
+  struct {
+    const char *type, *stored, *motion, *size;
+  } cases[] = {{"VERTICAL", "VERTICAL", "vokctldialmotionv", "16x80"},
+               {"CIRCULAR", "CIRCULAR", "vokctldialmotionc", "40x35"},
+               {"HORIZONTAL", "HORIZONTAL", "vokctldialmotionh", "80x16"},
+               {"SIDEWAYS", "HORIZONTAL", "vokctldialmotionh", "80x16"}};
+  for (auto& c : cases) {
+    VokElement* e = VokCreateDial(c.type);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(VokGetAttribute(e, "TYPE"), c.stored);
+    EXPECT_STREQ(VokGetAttribute(e, "MOTION_CB"), c.motion);
+    EXPECT_STREQ(VokGetAttributeLocal(e, "SIZE"), c.size);
+    EXPECT_STREQ(VokGetAttribute(e, "UNIT"), "RADIANS");
+    EXPECT_STREQ(VokGetAttribute(e, "DENSITY"), "0.2");
+    VokDestroy(e);
+  }
+}
+
+TEST_F(DialTest, VerticalDragAddsPixelsOverTheRadius) {
+  make("VERTICAL", "16x80");
+  // radius (80 - 8) / 2 = 36: 36 pixels upwards add 1 rad.
+  button("vokctldialbutton", d, '1', 1, 8, 60, "  1  ");
+  motion(motionName(), d, 8, 24, "  1");
+  motion(motionName(), d, 8, 10, "   "); // button not held: nothing
+  button("vokctldialbutton", d, '1', 0, 8, 24, "  1  ");
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"press 0.000000", "move 1.000000", "release 1.000000"}));
+  EXPECT_STREQ(VokGetAttribute(d, "VALUE"), "1.000000");
+  // A linear dial starts every drag at 0.
+  button("vokctldialbutton", d, '1', 1, 8, 40, "  1  ");
+  EXPECT_EQ(take(), (std::vector<std::string>{"press 0.000000"}));
+  motion(motionName(), d, 8, 58, "  1");
+  EXPECT_NEAR(VokGetAttributeFloat(d, "VALUE"), -0.5, 1e-6);
+}
+
+TEST_F(DialTest, HorizontalDragAndDegrees) {
+  make("HORIZONTAL", "80x16");
+  VokSetAttribute(d, "UNIT", "DEGREES");
+  button("vokctldialbutton", d, '1', 1, 10, 8, "  1  ");
+  motion(motionName(), d, 46, 8, "  1  ");
+  EXPECT_EQ(take(), (std::vector<std::string>{"press 0.000000", "move 57.296000"}));
+  EXPECT_STREQ(VokGetAttribute(d, "VALUE"), "1.000000"); // radians, not degrees
+}
+
+TEST_F(DialTest, CircularKeepsItsAngleAcrossDrags) {
+  make("CIRCULAR", "40x35");
+  // Centre (20, 17); canvas y' = 34 - y. From (30, 17) to (20, 27) is a
+  // quarter turn counter-clockwise.
+  VokSetAttribute(d, "VALUE", "0");
+  for (int turn = 1; turn <= 2; turn++) {
+    button("vokctldialbutton", d, '1', 1, 30, 34 - 17, "  1  ");
+    motion(motionName(), d, 20, 34 - 27, "  1  ");
+    button("vokctldialbutton", d, '1', 0, 20, 34 - 27, "  1  ");
+    EXPECT_NEAR(VokGetAttributeFloat(d, "VALUE"), turn * M_PI / 2, 1e-5) << turn;
+  }
+  // Clockwise back, and through the centre: no change there.
+  button("vokctldialbutton", d, '1', 1, 20, 34 - 27, "  1  ");
+  motion(motionName(), d, 30, 34 - 17, "  1  ");
+  EXPECT_NEAR(VokGetAttributeFloat(d, "VALUE"), M_PI / 2, 1e-5);
+  motion(motionName(), d, 20, 34 - 17, "  1  ");
+  EXPECT_NEAR(VokGetAttributeFloat(d, "VALUE"), M_PI / 2, 1e-5);
+}
+
+TEST_F(DialTest, KeysCountEachStepAtTheNextEvent) {
+  make("VERTICAL", "16x80");
+  key("vokctldialkeypress", d, K_UP, 1);
+  key("vokctldialkeypress", d, K_UP, 0);
+  EXPECT_EQ(take(), (std::vector<std::string>{"press 0.000000", "release 0.314160"}));
+  key("vokctldialkeypress", d, K_LEFT, 1);
+  key("vokctldialkeypress", d, K_LEFT, 1);
+  key("vokctldialkeypress", d, K_LEFT, 1);
+  key("vokctldialkeypress", d, K_LEFT, 0);
+  EXPECT_EQ(take(), (std::vector<std::string>{"press 0.000000", "move -0.314160", "move -0.628320",
+                                              "release -0.942480"}));
+  key("vokctldialkeypress", d, K_PGUP, 1); // not one of the four
+  EXPECT_TRUE(take().empty());
+}
+
+TEST_F(DialTest, WheelStepsAndSnapsToZero) {
+  make("HORIZONTAL", "80x16");
+  wheel("vokctldialwheel", d, 1);
+  wheel("vokctldialwheel", d, -0.99f); // leaves 0.0031: snapped
+  wheel("vokctldialwheel", d, 2);
+  EXPECT_EQ(take(), (std::vector<std::string>{"move 0.314160", "move 0.000000", "move 0.628320"}));
+  EXPECT_STREQ(VokGetAttribute(d, "VALUE"), "0.628320"); // the wheel keeps the value
+}
+
+TEST_F(DialTest, DensityShowsAtTheNextResize) {
+  make("VERTICAL", "16x80");
+  const int before = whiteRows(8);
+  EXPECT_GT(before, 1); // the frame's top edge and some ticks
+  VokSetAttribute(d, "DENSITY", "0.6");
+  EXPECT_EQ(whiteRows(8), before);
+  VokSetAttribute(d, "RASTERSIZE", "16x81");
+  VokLayout(dialog);
+  VokApplyPositions(dialog);
+  vokFnAs<VokCanvasActionCb>(VokFindFunction("vokctldialredraw"))(d, 0, 0);
+  EXPECT_GT(whiteRows(8), before);
+  // No ticks at all with a density of 0, after a resize.
+  VokSetAttribute(d, "DENSITY", "0");
+  VokSetAttribute(d, "RASTERSIZE", "16x80");
+  VokLayout(dialog);
+  VokApplyPositions(dialog);
+  vokFnAs<VokCanvasActionCb>(VokFindFunction("vokctldialredraw"))(d, 0, 0);
+  EXPECT_EQ(whiteRows(8), 1); // only the frame's top edge
+}
+
+TEST_F(DialTest, InactiveIgnoresInputAndRefusesFocus) {
+  make("VERTICAL", "16x80");
+  VokSetAttribute(d, "ACTIVE", "NO");
+  EXPECT_EQ(element("vokctldialgetfocus", d), VOK_IGNORE);
+  button("vokctldialbutton", d, '1', 1, 8, 60, "  1  ");
+  motion(motionName(), d, 8, 24, "  1");
+  key("vokctldialkeypress", d, K_UP, 1);
+  wheel("vokctldialwheel", d, 1);
+  EXPECT_TRUE(take().empty());
+  EXPECT_STREQ(VokGetAttribute(d, "VALUE"), "0.000000");
+  VokSetAttribute(d, "ACTIVE", "YES");
+  EXPECT_EQ(element("vokctldialgetfocus", d), VOK_DEFAULT);
+  EXPECT_EQ(element("vokctldialkillfocus", d), VOK_DEFAULT);
+}
+
+TEST_F(DialTest, HugeAndOddValuesDrawInBoundedTime) {
+  for (const char* type : {"VERTICAL", "HORIZONTAL", "CIRCULAR"}) {
+    VokElement* e = VokCreateDial(type);
+    VokSetAttribute(e, "RASTERSIZE", "40x40");
+    show(e);
+    for (const char* v : {"1e12", "-1e12", "1e300", "inf", "nan", "-0.31416"})
+      VokSetAttribute(e, "VALUE", v); // each redraws
+    for (const char* size : {"8x8", "1x1", "0x0", "9x200"}) {
+      VokSetAttribute(e, "RASTERSIZE", size);
+      VokLayout(dialog);
+      VokApplyPositions(dialog);
+      vokFnAs<VokCanvasActionCb>(VokFindFunction("vokctldialredraw"))(e, 0, 0);
+      motion(VokGetAttribute(e, "MOTION_CB"), e, 3, 3, "  1  ");
+    }
+    VokSetAttribute(e, "DENSITY", "1e9");
+    VokSetAttribute(e, "RASTERSIZE", "40x40");
+    VokLayout(dialog);
+    VokApplyPositions(dialog);
+    vokFnAs<VokCanvasActionCb>(VokFindFunction("vokctldialredraw"))(e, 0, 0);
+    VokDestroy(dialog);
+    dialog = nullptr;
+  }
+  SUCCEED();
+}
+
+TEST_F(DialTest, WithoutTypeDrawsBackgroundOnly) {
+  d = VokCreateDial(nullptr);
+  VokSetAttribute(d, "RASTERSIZE", "30x30");
+  show(d);
+  std::vector<std::uint32_t> before, after;
+  int w, h;
+  element("vokctldialkillfocus", d); // a shown dialog may have focused the dial
+  ASSERT_TRUE(bvTestWindowPixels(window(d), true, &before, &w, &h));
+  for (std::uint32_t p : before)
+    ASSERT_EQ(p, 0xC0C0C0u);
+  EXPECT_EQ(VokGetAttribute(d, "MOTION_CB"), nullptr);
+  VokSetAttribute(d, "TYPE", "CIRCULAR");
+  ASSERT_TRUE(bvTestWindowPixels(window(d), true, &after, &w, &h));
+  EXPECT_NE(after, before);
+  EXPECT_EQ(px(d, 13, 14), 0xFFFFFFu); // the centre knob's light edge at (cx - 2, cy - 1)
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// Placement: the native windows are moved and sized to what the layout
+// computed. A dialog's own resizing is marked with VOKWIN_NOT_WM_SIZE so
+// its procedure does not take the size change for the user's.
+#include <cstdio>
+
+#include "platform/comdlg.h"
+#include "toolkit/win/attr_internal.h"
+
+namespace {
+
+void applyChildren(VokElement* e) {
+  for (VokElement* c = e->firstChild; c; c = c->brother)
+    VokApplyPositions(c);
+}
+
+} // namespace
+
+void vokwinMoveControl(VokElement* e, int x, int y) {
+  HWND w = vokwinOwnWindow(e);
+  if (!w) return;
+  if (e->type == vokTypeList && vokwinYesOn(e, "DROPDOWN")) {
+    int ch = 0;
+    VokCharSize(e, nullptr, &ch);
+    int n = 0;
+    if (!vokwinReadInt(VokGetAttribute(e, "VISIBLE_ITEMS"), &n)) n = 0;
+    int opened = n > 0 ? (n + 2) * ch + 7 : 10 * ch + 7;
+    RECT r{};
+    SendMessageA(w, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r));
+    if (r.right - r.left == e->currentWidth && r.bottom - r.top == opened)
+      SetWindowPos(w, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+      MoveWindow(w, x, y, e->currentWidth, opened, FALSE);
+    return;
+  }
+  MoveWindow(w, x, y, e->currentWidth, e->currentHeight, FALSE);
+}
+
+void vokwinMoveWindow(VokElement* e, int x, int y) {
+  if (HWND w = vokwinOwnWindow(e)) MoveWindow(w, x, y, e->currentWidth, e->currentHeight, TRUE);
+}
+
+int VokApplyPositions(VokElement* e) {
+  if (!e) return 0;
+  const char* t = e->type;
+  if (t == vokTypeDialog) {
+    HWND w = vokwinOwnWindow(e);
+    if (!w) return 0;
+    VokSetAttribute(e, "VOKWIN_NOT_WM_SIZE", "YES");
+    SetWindowPos(w, nullptr, 0, 0, e->currentWidth + vokwinDialogBorderWidth(e),
+                 e->currentHeight + vokwinDialogBorderHeight(e),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER |
+                     SWP_NOSENDCHANGING);
+    VokSetAttribute(e, "VOKWIN_NOT_WM_SIZE", nullptr);
+    if (e->firstChild) VokApplyPositions(e->firstChild);
+    InvalidateRect(w, nullptr, TRUE);
+    if (vokwinParseYesNo(VokGetAttribute(e, "CLIPCHILDREN")) != 0)
+      RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  } else if (t == vokTypeHbox || t == vokTypeVbox || t == vokTypeZbox) {
+    applyChildren(e);
+  } else if (t == vokTypeFrame) {
+    vokwinMoveControl(e, e->x, e->y);
+    if (e->firstChild) VokApplyPositions(e->firstChild);
+  } else if (t == vokTypeRadio) {
+    if (e->firstChild) VokApplyPositions(e->firstChild);
+  } else if (t == vokTypeList || t == vokTypeToggle || t == vokTypeButton || t == vokTypeLabel ||
+             t == vokTypeMultiline || t == vokTypeText) {
+    vokwinMoveControl(e, e->x, e->y);
+  } else if (t == vokTypeCanvas) {
+    vokwinMoveWindow(e, e->x, e->y);
+  }
+  return 0;
+}
+
+void vokwinRelayout(VokElement* e) {
+  if (!e || !e->native) return;
+  if (VokLayout(e) != 1) VokApplyPositions(e);
+}
+
+int vokwinCallMapCb(VokElement* dialog) {
+  const char* name = dialog ? VokGetAttribute(dialog, "MAP_CB") : nullptr;
+  VokFunction f = name ? VokFindFunction(name) : nullptr;
+  if (!f) return VOK_DEFAULT;
+  return vokFnAs<VokElementCb>(f)(dialog);
+}
+
+void vokwinShowLastError(void) {
+  // The layer has no system message table: the code is the message.
+  char text[64];
+  snprintf(text, sizeof text, "Error %lu.", static_cast<unsigned long>(GetLastError()));
+  MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONINFORMATION);
+}
