@@ -1,6 +1,7 @@
 // The Windows OpenGL binding over OSMesa. Invariant: a context is bound (OSMesa
 // current) only to its own window's buffer, and that buffer is never
-// reallocated while bound without binding it again.
+// reallocated while bound without binding it again. A swap copies the buffer
+// straight into the window's surface, clipped as the window's DC would be.
 #include "platform/wingl.h"
 
 #include <GL/osmesa.h>
@@ -128,6 +129,38 @@ int formatOf(HWND window) {
   std::lock_guard<std::mutex> g(lock);
   auto it = formats.find(window);
   return it == formats.end() ? 0 : it->second;
+}
+
+// Copies the context's buffer (bottom row first) into the window's client
+// area on its surface, inside the area the window may paint, as any drawing
+// on the window's DC would land; the screen is told what changed.
+bool present(HWND window, const Context& c) {
+  BV_GDI_LOCK; // the surface is drawn on under GDI's lock
+  BvWindowTarget t;
+  if (!bvWindowTargetToDraw(window, true, &t) || !t.surface) return false;
+  BvSurface& s = *t.surface;
+  const RECT frame{t.origin_x, t.origin_y, t.origin_x + c.width, t.origin_y + c.height};
+  RECT changed{0, 0, 0, 0};
+  for (const RECT& v : t.visible) {
+    RECT r;
+    if (!IntersectRect(&r, &v, &frame)) continue;
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, s.width);
+    r.bottom = std::min<LONG>(r.bottom, s.height);
+    if (r.left >= r.right || r.top >= r.bottom) continue;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      const std::size_t row = static_cast<std::size_t>(c.height - 1 - (y - t.origin_y));
+      const std::uint32_t* from =
+          c.buffer.data() + row * static_cast<std::size_t>(c.width) + (r.left - t.origin_x);
+      std::uint32_t* to = s.pixels + static_cast<std::size_t>(y) * s.stride + r.left;
+      for (LONG x = 0; x < r.right - r.left; ++x)
+        to[x] = from[x] & 0xFFFFFFu; // BGRA words are 0xAARRGGBB; the surface has no alpha
+    }
+    UnionRect(&changed, &changed, &r);
+  }
+  if (!IsRectEmpty(&changed)) bvSurfaceChanged(window, changed);
+  return true;
 }
 
 BOOL destroy(Context* context) {
@@ -278,19 +311,7 @@ BOOL SwapBuffers(HDC hdc) {
     else
       OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
   }
-  HDC dc = GetDC(window);
-  if (!dc) return FALSE;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = c->width;
-  info.bmiHeader.biHeight = c->height; // bottom row first, as OpenGL keeps it
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  int lines = StretchDIBits(dc, 0, 0, c->width, c->height, 0, 0, c->width, c->height,
-                            c->buffer.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-  ReleaseDC(window, dc);
-  return lines > 0;
+  return present(window, *c) ? TRUE : FALSE;
 }
 
 void bvGlForgetWindow(HWND window) {

@@ -191,6 +191,48 @@ TEST_F(GlBinding, SwapShowsThePictureInTheWindowUpright) {
   EXPECT_EQ(bvTestWindowPixel(win, 50, 40), 0xFF0000u);
 }
 
+TEST_F(GlBinding, SwapIsClippedAsTheWindowsDrawing) {
+  // A GL child under a sibling above it (clipped by it), inside a parent
+  // whose children it must not paint over.
+  HWND parent = top(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 200, 0, 100, 80);
+  HWND above = child(parent, 1, 0, 0, 20, 80);
+  HWND gl = child(parent, 2, 10, 10, 60, 40, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+  bvTestPump();
+  HDC d = GetDC(gl);
+  HGLRC rc = context(d);
+  ASSERT_TRUE(wglMakeCurrent(d, rc));
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(SwapBuffers(d));
+  EXPECT_EQ(bvTestWindowPixel(gl, 30, 20), 0x0000FFu);
+  EXPECT_EQ(bvTestWindowPixel(gl, 59, 39), 0x0000FFu) << "the last pixel of the buffer";
+  EXPECT_NE(bvTestWindowPixel(gl, 5, 20), 0x0000FFu) << "under the sibling above";
+  EXPECT_NE(bvTestWindowPixel(parent, 75, 20), 0x0000FFu) << "beyond the child";
+  EXPECT_NE(bvTestWindowPixel(parent, 30, 55), 0x0000FFu) << "below the child";
+  EXPECT_EQ(bvTestWindowPixel(above, 15, 20), bvTestWindowPixel(above, 5, 5)) << "untouched";
+  wglMakeCurrent(nullptr, nullptr);
+  ReleaseDC(gl, d);
+}
+
+TEST_F(GlBinding, SwapBeforeTheShowIsKept) {
+  HWND hidden = top(WS_POPUP, 300, 100, 40, 30);
+  HDC d = GetDC(hidden);
+  ASSERT_NE(d, nullptr) << "an unshown window has a DC to choose a format on";
+  HGLRC rc = context(d);
+  ASSERT_NE(rc, nullptr);
+  ASSERT_TRUE(wglMakeCurrent(d, rc));
+  glClearColor(0, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(SwapBuffers(d));
+  rec.answer[WM_ERASEBKGND] = [](HWND, WPARAM, LPARAM) -> LRESULT { return 1; };
+  ShowWindow(hidden, SW_SHOWNA);
+  bvTestPump();
+  EXPECT_EQ(bvTestWindowPixel(hidden, 20, 15), 0x00FFFFu);
+  EXPECT_EQ(bvTestScreenPixel(300 + 20, 100 + 15) & 0xFFFFFF, 0x00FFFFu);
+  wglMakeCurrent(nullptr, nullptr);
+  ReleaseDC(hidden, d);
+}
+
 TEST_F(GlBinding, SwapOfANonCurrentContextLeavesTheCurrentOne) {
   HWND win2 = top(WS_POPUP | WS_VISIBLE, 100, 0, 32, 32);
   bvTestPump();
