@@ -1,7 +1,8 @@
 // Device contexts: memory DCs over bitmaps, window DCs over the surface of
 // a window (fetched again at every operation, so a DC kept for a window's
-// whole life follows its resizes), the screen DC, their state and the
-// objects selected into them.
+// whole life follows its resizes; a window not shown yet draws on the
+// surface it will show), the screen DC, their state and the objects
+// selected into them.
 #include <unordered_set>
 
 #include "platform/gdi/gdi_internal.h"
@@ -122,7 +123,7 @@ namespace {
 
 bool windowTarget(Dc* dc, BvWindowTarget* t) {
   if (dc->kind == DcKind::Memory) return false;
-  if (!bvWindowTarget(dc->hwnd, dc->client, t)) return false;
+  if (!bvWindowTargetToDraw(dc->hwnd, dc->client, t)) return false;
   return t->surface && t->surface->pixels && t->surface->width > 0 && t->surface->height > 0;
 }
 
@@ -240,8 +241,9 @@ BOOL DeleteDC(HDC hdc) {
 HDC bvGdiCreateWindowDC(HWND hwnd, bool client) {
   BV_GDI_LOCK;
   if (hwnd) {
+    // Any live window has a DC, shown or not, as on Windows.
     BvWindowTarget t;
-    if (!bvWindowTarget(hwnd, client, &t) || !t.surface) return nullptr;
+    if (!bvWindowTargetToDraw(hwnd, client, &t)) return nullptr;
   }
   Dc* dc = newDc(hwnd ? DcKind::Window : DcKind::Screen);
   dc->hwnd = hwnd;

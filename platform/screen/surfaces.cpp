@@ -87,7 +87,18 @@ void fill(BvSurface& s, RECT r, std::uint32_t px, const std::vector<RECT>& clip)
   }
 }
 
-bool targetOf(Window* w, bool client, BvWindowTarget* out) {
+// Shown up to its top-level, whose own visibility counts only when asked.
+bool shownBelowTop(const Window* w, bool topCounts) {
+  for (; w; w = w->parent ? bvwm::find(w->parent) : nullptr) {
+    if (!w->parent && !topCounts) return true;
+    if (!(w->style & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+
+// unshownTop: a top-level not shown yet is drawn as if it were, so what is
+// drawn before it shows is on its surface then.
+bool targetOf(Window* w, bool client, BvWindowTarget* out, bool unshownTop = false) {
   Window* top = bvwm::topOf(w);
   if (!top || !top->surface) return false;
   RECT area = client ? clientInTop(w) : inTop(w);
@@ -95,7 +106,8 @@ bool targetOf(Window* w, bool client, BvWindowTarget* out) {
   out->origin_x = area.left;
   out->origin_y = area.top;
   out->visible.clear();
-  if (!bvwm::reallyVisible(w) || IsRectEmpty(&area)) return true;
+  bool asShown = unshownTop && !(top->style & WS_VISIBLE);
+  if (!shownBelowTop(w, !asShown) || IsRectEmpty(&area)) return true;
   out->visible.push_back(area);
   clipTo(out->visible, RECT{0, 0, top->surface->width, top->surface->height});
   for (const Window* x = w; x && x->parent; x = bvwm::find(x->parent)) {
@@ -119,6 +131,20 @@ bool bvWindowTarget(HWND hwnd, bool client, BvWindowTarget* out) {
   Window* w = bvwm::find(hwnd);
   if (!w) return false;
   return targetOf(w, client, out);
+}
+
+bool bvWindowTargetToDraw(HWND hwnd, bool client, BvWindowTarget* out) {
+  if (!out) return false;
+  bvwm::Lock g(bvwm::state().lock);
+  Window* w = bvwm::find(hwnd);
+  if (!w) return false;
+  Window* top = bvwm::topOf(w);
+  if (!top) return false;
+  // A top-level not shown gets its surface (at its present size) now;
+  // showing keeps it.
+  if (!(top->style & WS_VISIBLE)) bvwm::ensureSurface(top);
+  if (!targetOf(w, client, out, true)) *out = BvWindowTarget{};
+  return true;
 }
 
 void bvSurfaceChanged(HWND hwnd, const RECT& changed) {

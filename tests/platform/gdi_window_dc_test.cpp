@@ -43,6 +43,11 @@ bool bvWindowTarget(HWND hwnd, bool, BvWindowTarget* out) {
   return true;
 }
 
+// The fake window is always shown, so drawing finds the same target.
+bool bvWindowTargetToDraw(HWND hwnd, bool client, BvWindowTarget* out) {
+  return bvWindowTarget(hwnd, client, out);
+}
+
 void bvSurfaceChanged(HWND hwnd, const RECT& changed) {
   if (g_window && hwnd == g_window->hwnd) g_window->changed.push_back(changed);
 }

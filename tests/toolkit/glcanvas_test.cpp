@@ -5,7 +5,8 @@
 #include <string>
 
 #include "driver_fixture.h"
-#include "toolkit/gl/gl_binding.h"
+#include "platform/testing_gl.h"
+#include "platform/wingl.h"
 #include "toolkit/gl/vokgl.h"
 
 #include <GL/gl.h>
@@ -22,8 +23,8 @@ protected:
   }
   void TearDown() override {
     DriverTest::TearDown();
-    EXPECT_EQ(vokglContextCount(), 0) << "contexts left";
-    EXPECT_EQ(vokglGetCurrentContext(), nullptr);
+    EXPECT_EQ(bvGlContextCount(), 0) << "contexts left";
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
   }
   // Each canvas (80 x 60 unless given) shown in a dialog of its own, side
   // by side; the first dialog is returned.
@@ -41,9 +42,11 @@ protected:
     VokFlushEvents();
     return first;
   }
-  static VokGlPixelFormat formatOf(VokElement* c) {
-    VokGlPixelFormat f{};
-    vokglDescribePixelFormat(vokglGetPixelFormat(win(c)), &f);
+  static PIXELFORMATDESCRIPTOR formatOf(VokElement* c) {
+    PIXELFORMATDESCRIPTOR f{};
+    HDC dc = GetDC(win(c));
+    DescribePixelFormat(dc, GetPixelFormat(dc), sizeof f, &f);
+    ReleaseDC(win(c), dc);
     return f;
   }
   static unsigned pixel(VokElement* c, int x, int y) {
@@ -112,10 +115,10 @@ TEST_F(GlCanvasTest, FormatsFromAttributes) {
     VokElement* c = VokCreateGlCanvas(nullptr);
     if (*r.attributes) VokSetAttributes(c, r.attributes);
     VokElement* d = showWith({c});
-    VokGlPixelFormat f = formatOf(c);
-    EXPECT_EQ((f.dwFlags & VOKGL_PFD_DOUBLEBUFFER) != 0, r.doubleBuffer) << r.attributes;
+    PIXELFORMATDESCRIPTOR f = formatOf(c);
+    EXPECT_EQ((f.dwFlags & PFD_DOUBLEBUFFER) != 0, r.doubleBuffer) << r.attributes;
     EXPECT_EQ(f.cDepthBits, r.depth) << r.attributes;
-    EXPECT_EQ(f.iPixelType, VOKGL_PFD_TYPE_RGBA) << r.attributes;
+    EXPECT_EQ(f.iPixelType, PFD_TYPE_RGBA) << r.attributes;
     EXPECT_GE(f.cColorBits, 24) << r.attributes;
     EXPECT_EQ(VokGetAttribute(c, "ERROR"), nullptr) << r.attributes;
     forget(d);
@@ -165,7 +168,7 @@ TEST_F(GlCanvasTest, FailedSetUpUnbindsTheCanvasBefore) {
   ASSERT_EQ(VokGlIsCurrent(good), 1);
   VokGlMakeCurrent(unmapped);
   EXPECT_EQ(VokGlIsCurrent(good), 0);
-  EXPECT_EQ(vokglGetCurrentContext(), nullptr);
+  EXPECT_EQ(wglGetCurrentContext(), nullptr);
 }
 
 TEST_F(GlCanvasTest, CanvasesKeepTheirOwnState) {
@@ -223,12 +226,35 @@ TEST_F(GlCanvasTest, ResizeSetsTheViewport) {
 TEST_F(GlCanvasTest, DestroyReleasesTheContext) {
   VokElement* c = VokCreateGlCanvas(nullptr);
   VokElement* d = showWith({c});
-  EXPECT_EQ(vokglContextCount(), 1);
+  EXPECT_EQ(bvGlContextCount(), 1);
   VokGlMakeCurrent(c);
   forget(d);
   VokDestroy(d);
-  EXPECT_EQ(vokglContextCount(), 0);
-  EXPECT_EQ(vokglGetCurrentContext(), nullptr) << "the destroyed context was current";
+  EXPECT_EQ(bvGlContextCount(), 0);
+  EXPECT_EQ(wglGetCurrentContext(), nullptr) << "the destroyed context was current";
+}
+
+TEST_F(GlCanvasTest, MappedBeforeTheShowGetsItsContext) {
+  VokElement* c = VokCreateGlCanvas(nullptr);
+  VokSetAttributes(c, "RASTERSIZE=80x60, BORDER=NO");
+  VokElement* d = keep(VokCreateDialog(c));
+  ASSERT_EQ(VokMap(d), 0);
+  ASSERT_FALSE(IsWindowVisible(win(d))) << "mapped, not shown";
+  EXPECT_EQ(VokGetAttribute(c, "ERROR"), nullptr) << "the unshown canvas has a DC to choose on";
+  EXPECT_EQ(bvGlContextCount(), 1);
+  // Drawn before the show, kept on the surface it shows.
+  VokGlMakeCurrent(c);
+  ASSERT_EQ(VokGlIsCurrent(c), 1);
+  drawTriangle();
+  VokGlSwapBuffers(c);
+  EXPECT_EQ(pixel(c, 40, 58), 0x00FF00u);
+  ASSERT_EQ(VokShowAt(d, 50, 50), 0);
+  VokFlushEvents();
+  VokGlMakeCurrent(c);
+  drawTriangle();
+  VokGlSwapBuffers(c);
+  EXPECT_EQ(pixel(c, 40, 58), 0x00FF00u);
+  EXPECT_EQ(pixel(c, 40, 10), 0xFF0000u);
 }
 
 } // namespace

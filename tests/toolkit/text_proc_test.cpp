@@ -152,8 +152,42 @@ TEST_F(TextTest, PasteAndCutOfferedOnce) {
   answer = VOK_DEFAULT;
   SendMessageA(win(t), EM_SETSEL, 0, 1);
   keyWith(VK_SHIFT, VK_DELETE);
-  // Shift+Delete has no toolkit code of its own: its virtual key is passed.
-  EXPECT_EQ(calls(), Calls{"text 46 [bcab]"}) << "Shift+Delete cuts once";
+  // Shift+Delete is the control's cut, and is offered as one (never as
+  // its virtual key 46, which reads as a typed ".").
+  EXPECT_EQ(calls(), Calls{"text 24 [bcab]"}) << "Shift+Delete cuts once";
+  SendMessageA(win(t), EM_SETSEL, 4, 4);
+  calls().clear();
+  SendMessageA(win(t), WM_PASTE, 0, 0);
+  EXPECT_EQ(content(t), "bcaba") << "what Shift+Delete cut is on the clipboard";
+}
+
+TEST_F(TextTest, DeleteKeysTable) {
+  struct Row {
+    int modifier; // 0: none
+    int answer;
+    const char* call;
+    const char* after;
+  } rows[] = {
+      {0, VOK_DEFAULT, "text 339 [acde]", "acde"},
+      {0, VOK_IGNORE, "text 339 [acde]", "abcde"},
+      {VK_SHIFT, VOK_DEFAULT, "text 24 [ade]", "ade"},
+      {VK_SHIFT, VOK_IGNORE, "text 24 [ade]", "abcde"},
+  };
+  for (const Row& r : rows) {
+    VokElement* t = text("ACTION=text, VALUE=abcde");
+    // Delete removes the character after the caret; Shift+Delete cuts "bc".
+    if (r.modifier)
+      SendMessageA(win(t), EM_SETSEL, 1, 3);
+    else
+      SendMessageA(win(t), EM_SETSEL, 1, 1);
+    answer = r.answer;
+    if (r.modifier)
+      keyWith(r.modifier, VK_DELETE);
+    else
+      key(VK_DELETE);
+    EXPECT_EQ(calls(), Calls{r.call}) << r.call << " answered " << r.answer;
+    EXPECT_EQ(content(t), r.after) << r.call << " answered " << r.answer;
+  }
 }
 
 TEST_F(TextTest, DigitsOnlyMaskRestoresAndWalksCaretBack) {
@@ -207,6 +241,43 @@ TEST_F(TextTest, CaretReportedOncePerMove) {
   click(t, 1, 5);
   click(t, 1, 5);
   EXPECT_EQ(calls(), (Calls{"caret 1,4", "caret 1,1"}));
+}
+
+TEST_F(TextTest, ASecondOpenAfterCloseStartsClean) {
+  struct Record {
+    VokTextMaskNode* chain;
+    int state;
+  } record{vokTextMaskCompile("\\9#"), 0};
+  ASSERT_NE(record.chain, nullptr);
+  VokElement* t = text("MASK_CB=mask, VALUE=12");
+  VokSetAttributeRaw(t, "__VOKWIN_TXTINFO__", &record);
+  SendMessageA(win(t), EM_SETSEL, 1, 1);
+  // A rejected letter whose key is still down when the toolkit closes.
+  bvTestKey('A', true);
+  VokFlushEvents();
+  ASSERT_EQ(content(t), "12") << "the letter was refused";
+  VokSetAttributeRaw(t, "__VOKWIN_TXTINFO__", nullptr);
+  for (VokElement* e : owned)
+    VokDestroy(e);
+  owned.clear();
+  VokClose();
+  bvTestKey('A', false);
+  ASSERT_EQ(VokOpen(), 0);
+  drv_test::registerCallbacks();
+  VokRegisterFunction("mask", vokFn(&maskCb));
+  // The new session knows nothing of that key: a digit typed at the end is
+  // kept there, and no refusal is reported for it.
+  VokElement* u = text("MASK_CB=mask, VALUE=12");
+  VokSetAttributeRaw(u, "__VOKWIN_TXTINFO__", &record);
+  SendMessageA(win(u), EM_SETSEL, 2, 2);
+  type("3");
+  EXPECT_EQ(content(u), "123");
+  int a, b;
+  sel(u, &a, &b);
+  EXPECT_EQ(a, 3) << "the caret stays after the digit";
+  EXPECT_EQ(calls(), Calls{}) << "no refusal carried over from the closed session";
+  VokSetAttributeRaw(u, "__VOKWIN_TXTINFO__", nullptr);
+  vokTextMaskNodeFree(record.chain);
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/gdi.h"
-#include "toolkit/gl/gl_binding.h"
+#include "platform/windows.h"
+#include "platform/wingl.h"
 #include "toolkit/gl/vokgl.h"
 #include "toolkit/vok_class.h"
 #include "toolkit/vok_element.h"
@@ -20,7 +21,7 @@ namespace {
 
 struct VokGlData {
   HDC dc;
-  VokGlContext* context;
+  HGLRC context;
   HPALETTE palette;
   HWND window;                        // the window the context belongs to
   std::vector<PALETTEENTRY>* entries; // the palette's entries, for updates
@@ -63,20 +64,20 @@ int defaultResize(VokElement* e, int width, int height) {
 }
 
 // The pixel format request from the element's attributes.
-VokGlPixelFormat request(VokElement* e, bool* index) {
-  VokGlPixelFormat f{};
+PIXELFORMATDESCRIPTOR request(VokElement* e, bool* index) {
+  PIXELFORMATDESCRIPTOR f{};
   f.nSize = sizeof f;
   f.nVersion = 1;
-  f.dwFlags = VOKGL_PFD_DRAW_TO_WINDOW | VOKGL_PFD_SUPPORT_OPENGL;
-  f.iPixelType = VOKGL_PFD_TYPE_RGBA;
+  f.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+  f.iPixelType = PFD_TYPE_RGBA;
   f.cColorBits = 24;
   f.cDepthBits = 16;
-  f.iLayerType = VOKGL_PFD_MAIN_PLANE;
-  if (exactly(VokGetAttribute(e, "BUFFER"), "DOUBLE")) f.dwFlags |= VOKGL_PFD_DOUBLEBUFFER;
-  if (exactly(VokGetAttribute(e, "STEREO"), "YES")) f.dwFlags |= VOKGL_PFD_STEREO;
+  f.iLayerType = PFD_MAIN_PLANE;
+  if (exactly(VokGetAttribute(e, "BUFFER"), "DOUBLE")) f.dwFlags |= PFD_DOUBLEBUFFER;
+  if (exactly(VokGetAttribute(e, "STEREO"), "YES")) f.dwFlags |= PFD_STEREO;
   *index = exactly(VokGetAttribute(e, "COLOR"), "INDEX");
   if (*index) {
-    f.iPixelType = VOKGL_PFD_TYPE_COLORINDEX;
+    f.iPixelType = PFD_TYPE_COLORINDEX;
     f.cColorBits = 8;
     if (number(e, "BUFFER_SIZE") > 0) f.cColorBits = bits(number(e, "BUFFER_SIZE"));
   }
@@ -119,17 +120,17 @@ HPALETTE makePalette(const std::vector<PALETTEENTRY>& entries) {
 
 int setUp(VokElement* e, VokGlData* d) {
   bool index = false;
-  VokGlPixelFormat want = request(e, &index);
+  PIXELFORMATDESCRIPTOR want = request(e, &index);
   HWND w = windowOf(e);
   d->window = w;
   d->dc = w ? GetDC(w) : nullptr;
-  int format = vokglChoosePixelFormat(w, &want);
+  int format = d->dc ? ChoosePixelFormat(d->dc, &want) : 0;
   if (!format) return fail(e, "No appropriate pixel format.");
-  if (!vokglSetPixelFormat(w, format) || !(d->context = vokglCreateContext(w)))
+  if (!SetPixelFormat(d->dc, format, &want) || !(d->context = wglCreateContext(d->dc)))
     return fail(e, "Could not create a rendering context.");
-  VokGlPixelFormat chosen{};
-  vokglDescribePixelFormat(format, &chosen);
-  if ((want.dwFlags & VOKGL_PFD_STEREO) && !(chosen.dwFlags & VOKGL_PFD_STEREO))
+  PIXELFORMATDESCRIPTOR chosen{};
+  DescribePixelFormat(d->dc, format, sizeof chosen, &chosen);
+  if ((want.dwFlags & PFD_STEREO) && !(chosen.dwFlags & PFD_STEREO))
     return fail(e, "Stereo not available.");
   if (index) {
     int colourBits = want.cColorBits > 8 ? 8 : want.cColorBits;
@@ -169,13 +170,14 @@ VokElement* map(VokElement* e, VokElement* parent) {
 // Releases what a mapping made; the record itself stays.
 void release(VokGlData* d) {
   if (d->context) {
-    if (vokglGetCurrentContext() == d->context) vokglMakeCurrent(nullptr, nullptr);
-    vokglDeleteContext(d->context);
+    // Only this canvas's context is let go; another one current stays so.
+    if (wglGetCurrentContext() == d->context) wglMakeCurrent(d->dc, nullptr);
+    wglDeleteContext(d->context);
   }
   if (d->palette) DeleteObject(d->palette);
   delete d->entries;
   if (d->dc && d->window) ReleaseDC(d->window, d->dc);
-  if (d->window) vokglForgetWindow(d->window);
+  if (d->window) bvGlForgetWindow(d->window);
   *d = VokGlData{};
 }
 
@@ -206,17 +208,17 @@ void VokGlMakeCurrent(VokElement* element) {
   if (!d) return;
   // A canvas whose set-up failed has no context: nothing stays current, so
   // its drawing cannot land in another canvas.
-  vokglMakeCurrent(d->window, d->context);
+  wglMakeCurrent(d->dc, d->context);
 }
 
 int VokGlIsCurrent(VokElement* element) {
   VokGlData* d = dataOf(element);
-  return d && d->context && vokglGetCurrentContext() == d->context ? 1 : 0;
+  return d && d->context && wglGetCurrentContext() == d->context ? 1 : 0;
 }
 
 void VokGlSwapBuffers(VokElement* element) {
   VokGlData* d = dataOf(element);
-  if (d && d->context) vokglSwapBuffers(d->window);
+  if (d && d->context) SwapBuffers(d->dc);
 }
 
 void VokGlSetPaletteEntry(VokElement* element, int index, float red, float green, float blue) {

@@ -72,6 +72,7 @@ void driverStop(void) {
   vokwinModalReset();
   vokwinEventReset();
   vokwinMappingReset();
+  vokwinTextReset();
   mainLoopRunning = 0;
   loopDepth = 0;
 }

@@ -242,6 +242,14 @@ bool navigationKey(WPARAM vk) {
   }
 }
 
+// The code a navigation key is offered with. Shift+Delete has no key code:
+// the control cuts the selection, so it is offered as the cut it is.
+int navigationCode(WPARAM vk) {
+  int code = vokwinKeyFromVirtual(static_cast<int>(vk));
+  if (code == 0 && vk == VK_DELETE && (GetKeyState(VK_SHIFT) & 0x8000)) return 24;
+  return code;
+}
+
 void defaultButton(VokElement* e, HWND window, const char* which) {
   VokElement* dialog = VokDialogOf(e);
   const char* name = dialog ? VokGetAttribute(dialog, which) : nullptr;
@@ -337,8 +345,7 @@ LRESULT CALLBACK vokwinTextProc(HWND window, UINT message, WPARAM wp, LPARAM lp)
       return 0;
     }
     if (f && navigationKey(wp) && !offering) {
-      textAction(e, f, window, message, wp, lp, textOf(window),
-                 vokwinKeyFromVirtual(static_cast<int>(wp)));
+      textAction(e, f, window, message, wp, lp, textOf(window), navigationCode(wp));
       return 0;
     }
     caretCallback(e, window);

@@ -38,6 +38,12 @@ struct BvWindowTarget {
 // a window with no surface (not yet shown or zero-sized).
 bool bvWindowTarget(HWND hwnd, bool client, BvWindowTarget* out);
 
+// The target a device context draws on: as bvWindowTarget, but a top-level
+// window not shown yet gets its surface now and is drawn as if shown, so
+// drawing before the show is on the surface then. True for any live window;
+// `surface` is null when there is none (a zero-sized window).
+bool bvWindowTargetToDraw(HWND hwnd, bool client, BvWindowTarget* out);
+
 // Called by gdi after drawing on a window's surface, so the screen backend
 // can present the changed rectangle (surface coordinates).
 void bvSurfaceChanged(HWND hwnd, const RECT& changed);
