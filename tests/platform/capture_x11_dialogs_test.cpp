@@ -370,7 +370,17 @@ TEST_F(X11CaptureDialogs, V4l2SourceFrameSetsTheDriversControls) {
   EXPECT_EQ(2, v4l2Value(V4L2_CID_POWER_LINE_FREQUENCY));
 }
 
-TEST_F(X11CaptureDialogs, V4l2FormatFrameSwitchesFormatAndSize) {
+TEST_F(X11CaptureDialogs, V4l2FormatFrameSwitchesFormatSizeAndRate) {
+  withCamera([](Camera& c) {
+    c.timePerFrame = true;
+    c.intervals = [](v4l2_frmivalenum* e) {
+      if (e->index > 1) return capset::fail(EINVAL);
+      e->type = V4L2_FRMIVAL_TYPE_DISCRETE;
+      e->discrete = e->index == 0 ? v4l2_fract{1, 30} : v4l2_fract{1, 15};
+      return 0;
+    };
+    return 0;
+  });
   steps = {
       {"the frame drawn",
        [&](HWND f) {
@@ -394,9 +404,16 @@ TEST_F(X11CaptureDialogs, V4l2FormatFrameSwitchesFormatAndSize) {
          expectDrawn(f, sizes);
        },
        [](HWND) { return true; }},
+      focusOn("rates dropped down", [](HWND f) { return GetDlgItem(f, BV_SETTINGS_TEST_RATES); }),
+      {"15 a second chosen by keys", [](HWND) { keys("Down Return"); },
+       [](HWND f) {
+         return SendMessageA(GetDlgItem(f, BV_SETTINGS_TEST_RATES), CB_GETCURSEL, 0, 0) == 1;
+       }},
       {"OK", [&](HWND f) { clickOn(GetDlgItem(f, IDOK)); }, nullptr},
   };
   EXPECT_EQ(1, showFrame(0, BV_PAGES_STREAM_CONFIG, "Format"));
+  EXPECT_EQ((std::vector<std::string>{"S_FMT", "S_PARM 1/15"}),
+            withCamera([](Camera& c) { return c.calls; }));
   const v4l2_pix_format cur = withCamera([](Camera& c) { return c.cur; });
   EXPECT_EQ(static_cast<uint32_t>(V4L2_PIX_FMT_MJPEG), cur.pixelformat);
   EXPECT_EQ(640u, cur.width);
