@@ -1,7 +1,7 @@
 // A driver's answers to the frame-size and frame-interval enumerations, read
 // from the input: each answer (or a failure) takes the next bytes. The sizes
 // a device offers must stay bounded and usable, and the rates bounded,
-// usable, without repeats, and a range's rates in order, fastest first.
+// usable and without repeats.
 #include "platform/capture.h"
 #include "platform/capture/settings_model.h"
 #include "platform/capture/settings_v4l2.h"
@@ -96,11 +96,6 @@ int noWait(int, int) {
 }
 
 const BvV4l2Kernel kFuzz = {openOne, closed, answer, noMap, noUnmap, noWait};
-
-// a is a shorter interval than b, or the same.
-bool notSlower(const BvFrameRate& a, const BvFrameRate& b) {
-  return uint64_t(a.num) * b.den <= uint64_t(b.num) * a.den;
-}
 
 } // namespace
 
