@@ -5,6 +5,7 @@
 #include "bench/bench_agree.h"
 #include "imaging/capture/zq_capture.h"
 #include "imaging/capture/zq_grabber.h"
+#include "platform/capture/capture_internal.h"
 #include "platform/capture/convert.h"
 #include "platform/capture_testing.h"
 
@@ -192,6 +193,97 @@ void BM_HandOver_OpenCV(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_HandOver_OpenCV)->Unit(benchmark::kMicrosecond);
+
+// A device frame all the way to the reader: the graph's delivery of a frame
+// in the device's layout to the grabber, and the reader taking it as packed
+// R, G, B (the grabber's row order, bottom row first).
+struct OurPath {
+  BvCaptureGraph g;
+  ZqSampleGrabberCB cb;
+  explicit OurPath(int layout) {
+    g.native = BvNativeFormat{layout, W, H, 0};
+    g.converted.assign(kOut, 0);
+    g.connected = 1;
+    cb.SetImageSize(W, H);
+    bvCaptureGraphSetCallback(&g, &cb);
+  }
+  ~OurPath() { bvCaptureGraphSetCallback(&g, nullptr); }
+  int frame(const std::vector<uint8_t>& src, std::vector<uint8_t>& out) {
+    bvCaptureGraphDeliver(&g, src.data(), src.size(), 0.0);
+    return cb.GetFrame(out.data(), out.size(), 0x200, 0);
+  }
+};
+
+// The same with OpenCV: the device's frame copied under a lock on the
+// streaming side, then converted to R, G, B and turned bottom row first
+// into the reader's buffer.
+struct PeerPath {
+  std::mutex m;
+  std::vector<uint8_t> stored;
+  cv::Mat rgb;
+  void frame(int layout, const std::vector<uint8_t>& src, std::vector<uint8_t>& out) {
+    {
+      std::lock_guard<std::mutex> lk(m);
+      stored.assign(src.begin(), src.end());
+    }
+    std::lock_guard<std::mutex> lk(m);
+    cv::Mat reader(H, W, CV_8UC3, out.data());
+    if (layout == BV_PIX_YUYV)
+      cv::cvtColor(cv::Mat(H, W, CV_8UC2, stored.data()), rgb, cv::COLOR_YUV2RGB_YUYV);
+    else if (layout == BV_PIX_RGB24_TOPDOWN)
+      rgb = cv::Mat(H, W, CV_8UC3, stored.data());
+    else if (layout == BV_PIX_BGR24_TOPDOWN)
+      cv::cvtColor(cv::Mat(H, W, CV_8UC3, stored.data()), rgb, cv::COLOR_BGR2RGB);
+    else
+      cv::cvtColor(cv::imdecode(stored, cv::IMREAD_COLOR), rgb, cv::COLOR_BGR2RGB);
+    cv::flip(rgb, reader, 0);
+  }
+};
+
+bool pathsAgree(benchmark::State& st, const Conversion& c) {
+  const auto src = c.input();
+  std::vector<uint8_t> ours(kOut), peer(kOut);
+  OurPath o(c.layout);
+  if (!o.frame(src, ours)) {
+    st.SkipWithError("no frame reached the reader");
+    return false;
+  }
+  PeerPath p;
+  p.frame(c.layout, src, peer);
+  return bvbench::agree(st, "device frame", ours.data(), kOut, peer.data(), kOut, c.tolerance);
+}
+
+void BM_DeviceFrame_Ours(benchmark::State& st, const Conversion* c) {
+  if (!pathsAgree(st, *c)) return;
+  const auto src = c->input();
+  std::vector<uint8_t> out(kOut);
+  OurPath o(c->layout);
+  for (auto _ : st) {
+    o.frame(src, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+void BM_DeviceFrame_OpenCV(benchmark::State& st, const Conversion* c) {
+  if (!pathsAgree(st, *c)) return;
+  const auto src = c->input();
+  std::vector<uint8_t> out(kOut);
+  PeerPath p;
+  p.stored.reserve(src.size());
+  for (auto _ : st) {
+    p.frame(c->layout, src, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+BENCHMARK_CAPTURE(BM_DeviceFrame_Ours, Yuyv, &kYuyv)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceFrame_OpenCV, Yuyv, &kYuyv)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceFrame_Ours, Rgb24, &kRgb24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceFrame_OpenCV, Rgb24, &kRgb24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceFrame_Ours, Bgr24, &kBgr24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceFrame_OpenCV, Bgr24, &kBgr24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceFrame_Ours, Mjpeg, &kMjpeg)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceFrame_OpenCV, Mjpeg, &kMjpeg)->Unit(benchmark::kMicrosecond);
 
 // Two virtual cameras streaming 320 x 240 at once, the whole process pinned
 // to one core, a reader taking both cameras' frames; counters give the frames

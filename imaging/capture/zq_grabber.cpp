@@ -32,12 +32,17 @@ ZqSampleGrabberCB::~ZqSampleGrabberCB() {
   DeleteCriticalSection(&lock);
   if (event) CloseHandle(event);
   std::free(frame);
+  std::free(native);
 }
 
 HRESULT ZqSampleGrabberCB::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   if (bvGuidEqual(iid, IID_ISampleGrabberCB) || bvGuidEqual(iid, IID_IUnknown)) {
     *out = static_cast<ISampleGrabberCB*>(this);
+    return S_OK;
+  }
+  if (bvGuidEqual(iid, IID_IBvNativeSampleCB)) {
+    *out = static_cast<IBvNativeSampleCB*>(this);
     return S_OK;
   }
   *out = nullptr;
@@ -56,6 +61,41 @@ HRESULT ZqSampleGrabberCB::SampleCB(double, IMediaSample* sample) {
     return S_OK;
   }
   if (n > 0) std::memcpy(frame, data, static_cast<size_t>(n));
+  newFrame = 1;
+  nativeHeld = 0;
+  LeaveCriticalSection(&lock);
+  SetEvent(event);
+  return S_OK;
+}
+
+HRESULT ZqSampleGrabberCB::NativeSampleCB(double, const BvNativeFrame& f) {
+  if (!f.data || f.layout == BV_PIX_MJPEG) return S_OK;
+  const size_t minStride = bvMinimumStride(f.layout, f.width);
+  const size_t stride = f.stride ? f.stride : minStride;
+  if (minStride == 0 || stride < minStride || f.height <= 0) return S_OK;
+  // The last row needs only its pixels, not its padding.
+  const size_t need = stride * static_cast<size_t>(f.height - 1) + minStride;
+  if (f.size < need) return S_OK;
+  EnterCriticalSection(&lock);
+  if (!frame || f.width != width || f.height != height) {
+    LeaveCriticalSection(&lock); // dropped; the event is not set
+    return S_OK;
+  }
+  if (need > nativeCapacity) {
+    BYTE* grown = static_cast<BYTE*>(std::malloc(need));
+    if (!grown) {
+      LeaveCriticalSection(&lock);
+      return S_OK;
+    }
+    std::free(native);
+    native = grown;
+    nativeCapacity = need;
+  }
+  std::memcpy(native, f.data, need);
+  nativeBytes = need;
+  nativeStride = stride;
+  nativeLayout = f.layout;
+  nativeHeld = 1;
   newFrame = 1;
   LeaveCriticalSection(&lock);
   SetEvent(event);
@@ -76,6 +116,7 @@ int ZqSampleGrabberCB::SetImageSize(int w, int h) {
     frame = grown;
     capacity = need;
     newFrame = 0; // the old bytes went with the old buffer
+    nativeHeld = 0;
   }
   width = w;
   height = h;
@@ -97,6 +138,27 @@ int ZqSampleGrabberCB::GetFrame(uint8_t* data, size_t size, int colorMode, int t
   if (newFrame != 1 || !data || size < need) {
     LeaveCriticalSection(&lock);
     return 0;
+  }
+  if (nativeHeld) {
+    // Packed R, G, B in one pass into the reader's buffer; the other
+    // layouts through the grabber's own B, G, R.
+    const bool packed = rgb && (colorMode & ZQ_PACKED);
+    const int ok = packed ? bvConvertFrameRgb(nativeLayout, native, nativeBytes, width, height,
+                                              nativeStride, data, size)
+                          : bvConvertFrame(nativeLayout, native, nativeBytes, width, height,
+                                           nativeStride, frame, capacity);
+    if (!ok) { // checked when it came, so not expected: the frame is dropped
+      newFrame = 0;
+      nativeHeld = 0;
+      LeaveCriticalSection(&lock);
+      return 0;
+    }
+    nativeHeld = 0;
+    if (packed) {
+      newFrame = 0;
+      LeaveCriticalSection(&lock);
+      return 1;
+    }
   }
   const BYTE* s = frame;
   if (!rgb) {

@@ -2,6 +2,9 @@
 // readers: the grabber's callback keeps one copy of the newest frame, a lock
 // guards it and an auto-reset event (created signalled) announces each new
 // one. Readers never block on the lock: a busy lock is "no frame this time".
+// A device frame the graph hands over unconverted is kept as the device laid
+// it out and converted once, by the reader, straight into the layout it asks
+// for.
 #pragma once
 
 #include "platform/capture.h"
@@ -14,7 +17,7 @@
 // without limit: a device that stops delivering must not freeze its reader.
 enum { ZQ_CAPTURE_WAIT_LIMIT_MS = 2000 };
 
-class ZqSampleGrabberCB final : public ISampleGrabberCB {
+class ZqSampleGrabberCB final : public ISampleGrabberCB, public IBvNativeSampleCB {
 public:
   ZqSampleGrabberCB();
   // Takes the lock first, so that a copy in progress ends before the buffer goes.
@@ -30,6 +33,9 @@ public:
   ULONG Release() override { return 1; }
   HRESULT SampleCB(double sampleTime, IMediaSample* sample) override;
   HRESULT BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
+  // A frame of the grabber's size in a device layout; dropped when it is of
+  // another size, short, compressed, or no memory can be had for it.
+  HRESULT NativeSampleCB(double sampleTime, const BvNativeFrame& f) override;
 
   // Grows the buffer (zero-filled) to width x height x 3 bytes when it holds
   // less, and stores the size. 0 when the size is unusable.
@@ -50,6 +56,12 @@ public:
   BYTE newFrame = 0;
   BYTE* frame = nullptr; // capacity bytes; frames in the grabber's B, G, R order, bottom row first
   size_t capacity = 0;
+  // The newest frame as the device laid it out, when nativeHeld (frame then
+  // holds nothing newer).
+  BYTE* native = nullptr;
+  size_t nativeCapacity = 0, nativeBytes = 0, nativeStride = 0;
+  int nativeLayout = 0;
+  BYTE nativeHeld = 0;
   CRITICAL_SECTION lock{};
   HANDLE event = nullptr;
 };

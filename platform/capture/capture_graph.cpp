@@ -14,6 +14,9 @@
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_ISampleGrabberCB = {
     0x0579154A, 0x2B53, 0x4994, {0xB0, 0xD0, 0xE7, 0x73, 0x14, 0x8E, 0xFF, 0x85}};
+// Our own interface: an identifier of our own making.
+const IID IID_IBvNativeSampleCB = {
+    0x6b1f0c2e, 0x4a8d, 0x4e57, {0x9c, 0x31, 0x5d, 0x0a, 0x7e, 0x22, 0xb4, 0x63}};
 
 #define BV_RGB_SUBTYPE(n)                                                                          \
   {                                                                                                \
@@ -63,15 +66,21 @@ void waitIdle(BvCaptureGraph* g, std::unique_lock<std::mutex>& lk) {
 }
 
 // Called with deliverLock held by `lk`; the callback runs without it.
+// With `frame`, the callback's unconverted side takes it.
 void handOver(BvCaptureGraph* g, std::unique_lock<std::mutex>& lk, const uint8_t* data, size_t n,
-              double t) {
+              double t, const BvNativeFrame* frame = nullptr) {
   if (n > static_cast<size_t>(LONG_MAX)) return;
   ISampleGrabberCB* cb = g->callback;
+  IBvNativeSampleCB* native = g->native_cb;
   g->delivering = true;
   g->deliverer = std::this_thread::get_id();
   lk.unlock();
-  Sample s(data, n);
-  cb->SampleCB(t, &s);
+  if (frame) {
+    native->NativeSampleCB(t, *frame);
+  } else {
+    Sample s(data, n);
+    cb->SampleCB(t, &s);
+  }
   lk.lock();
   g->delivering = false;
   if (g->oneShot) g->oneShotDone = 1;
@@ -87,6 +96,13 @@ void bvCaptureGraphDeliver(BvCaptureGraph* g, const uint8_t* data, size_t n, dou
   waitIdle(g, lk);
   if (!g->callback || (g->oneShot && g->oneShotDone)) return;
   const BvNativeFormat& f = g->native;
+  // Uncompressed frames: one conversion, on the callback's side. A JPEG is
+  // decoded here, so that one that fails is dropped before anyone sees it.
+  if (g->native_cb && f.layout != BV_PIX_MJPEG) {
+    const BvNativeFrame frame{f.layout, f.width, f.height, f.stride, data, n};
+    handOver(g, lk, data, n, sampleTime, &frame);
+    return;
+  }
   const size_t out = bvConvertedSize(f.width, f.height);
   if (g->converted.size() < out) return;
   if (!bvConvertFrame(f.layout, data, n, f.width, f.height, f.stride, g->converted.data(), out))
@@ -263,9 +279,15 @@ int bvCaptureGraphConnectedSize(BvCaptureGraph* g, int* width, int* height) {
 
 void bvCaptureGraphSetCallback(BvCaptureGraph* g, ISampleGrabberCB* cb) {
   if (!g) return;
+  // Asked before the lock is taken: no lock is held while a callback runs.
+  // Callbacks are not counted (the grabber's owner keeps it), so neither is
+  // the interface asked for.
+  void* native = nullptr;
+  if (!cb || cb->QueryInterface(IID_IBvNativeSampleCB, &native) != S_OK) native = nullptr;
   std::unique_lock<std::mutex> lk(g->deliverLock);
   waitIdle(g, lk); // the old callback is not running once this returns
   g->callback = cb;
+  g->native_cb = static_cast<IBvNativeSampleCB*>(native);
 }
 
 void bvCaptureGraphSetOneShot(BvCaptureGraph* g, int on) {

@@ -64,6 +64,7 @@ struct BvCaptureGraph {
   bool delivering = false;
   std::thread::id deliverer;
   ISampleGrabberCB* callback = nullptr;
+  IBvNativeSampleCB* native_cb = nullptr; // the callback's unconverted side, when it has one
   int oneShot = 0;
   int oneShotDone = 0;
   std::vector<uint8_t> converted;

@@ -9,7 +9,7 @@
 #include <immintrin.h>
 #endif
 
-int bvConvertMjpeg(const uint8_t* src, size_t n, int width, int height, uint8_t* dst);
+int bvConvertMjpeg(const uint8_t* src, size_t n, int width, int height, uint8_t* dst, bool rgb);
 
 namespace {
 
@@ -41,26 +41,28 @@ struct ClampTable {
 };
 const ClampTable kClamp;
 
-void yuyvRowScalar(const uint8_t* s, int width, uint8_t* d) {
+// Rgb: R, G, B out (else B, G, R).
+template <bool Rgb> void yuyvRowScalar(const uint8_t* s, int width, uint8_t* d) {
   const uint8_t* c = kClamp.v + 384;
+  constexpr int kB = Rgb ? 2 : 0, kR = Rgb ? 0 : 2;
   int x = 0;
   for (; x + 1 < width; x += 2, s += 4, d += 6) {
     const int u = s[1] - 128, v = s[3] - 128;
     const int ru = 409 * v + 128, gu = -100 * u - 208 * v + 128, bu = 516 * u + 128;
     const int c0 = 298 * (s[0] - 16), c1 = 298 * (s[2] - 16);
-    d[0] = c[(c0 + bu) >> 8];
+    d[kB] = c[(c0 + bu) >> 8];
     d[1] = c[(c0 + gu) >> 8];
-    d[2] = c[(c0 + ru) >> 8];
-    d[3] = c[(c1 + bu) >> 8];
+    d[kR] = c[(c0 + ru) >> 8];
+    d[3 + kB] = c[(c1 + bu) >> 8];
     d[4] = c[(c1 + gu) >> 8];
-    d[5] = c[(c1 + ru) >> 8];
+    d[3 + kR] = c[(c1 + ru) >> 8];
   }
   if (x < width) { // odd width: the last pair carries one pixel
     uint8_t r, g, b;
     bvYuvToRgb(s[0], s[1], s[3], &r, &g, &b);
-    d[0] = b;
+    d[kB] = b;
     d[1] = g;
-    d[2] = r;
+    d[kR] = r;
   }
 }
 
@@ -73,11 +75,11 @@ void swapScalar(const uint8_t* s, uint8_t* d, size_t pixels) {
   }
 }
 
-void dropFourthScalar(const uint8_t* s, uint8_t* d, size_t pixels) {
+template <bool Swap> void dropFourthScalar(const uint8_t* s, uint8_t* d, size_t pixels) {
   for (size_t i = 0; i < pixels; ++i, s += 4, d += 3) {
-    d[0] = s[0];
+    d[0] = s[Swap ? 2 : 0];
     d[1] = s[1];
-    d[2] = s[2];
+    d[2] = s[Swap ? 0 : 2];
   }
 }
 
@@ -86,16 +88,18 @@ void dropFourthScalar(const uint8_t* s, uint8_t* d, size_t pixels) {
 
 // Shuffle masks, built once: -1 clears a byte.
 struct Masks {
-  alignas(16) int8_t swap[16];   // five R, G, B pixels reversed, byte 15 kept
-  alignas(16) int8_t fourth[16]; // four B, G, R, X pixels to twelve bytes
-  alignas(16) int8_t yv[2][16];  // per half of eight pixels: (Y, V) pairs as 16-bit lanes
-  alignas(16) int8_t yu[2][16];  // (Y, U) pairs
-  alignas(16) int8_t v[2][16];   // (V, 0)
+  alignas(16) int8_t swap[16];       // five R, G, B pixels reversed, byte 15 kept
+  alignas(16) int8_t fourth[16];     // four B, G, R, X pixels to twelve bytes
+  alignas(16) int8_t fourthSwap[16]; // the same with the first and third byte exchanged
+  alignas(16) int8_t yv[2][16];      // per half of eight pixels: (Y, V) pairs as 16-bit lanes
+  alignas(16) int8_t yu[2][16];      // (Y, U) pairs
+  alignas(16) int8_t v[2][16];       // (V, 0)
   alignas(16) int8_t bgLow[16], rLow[16], bgHigh[16], rHigh[16]; // interleaving to B, G, R
   Masks() {
     for (int k = 0; k < 16; ++k) {
       swap[k] = static_cast<int8_t>(k == 15 ? 15 : k / 3 * 3 + 2 - k % 3);
       fourth[k] = static_cast<int8_t>(k < 12 ? k / 3 * 4 + k % 3 : -1);
+      fourthSwap[k] = static_cast<int8_t>(k < 12 ? k / 3 * 4 + 2 - k % 3 : -1);
     }
     for (int half = 0; half < 2; ++half)
       for (int lane = 0; lane < 8; ++lane) {
@@ -146,13 +150,16 @@ void swapSsse3(const uint8_t* s, uint8_t* d, size_t pixels) {
   shuffleRun<3, 5>(s, d, pixels, kMasks.swap, swapScalar);
 }
 
-void dropFourthSsse3(const uint8_t* s, uint8_t* d, size_t pixels) {
-  shuffleRun<4, 4>(s, d, pixels, kMasks.fourth, dropFourthScalar);
+template <bool Swap> void dropFourthSsse3(const uint8_t* s, uint8_t* d, size_t pixels) {
+  shuffleRun<4, 4>(s, d, pixels, Swap ? kMasks.fourthSwap : kMasks.fourth, dropFourthScalar<Swap>);
 }
 
 // The scalar formula exactly: each channel is a pair of 16-bit products summed
 // into 32 bits (pmaddwd) with the offsets folded into one constant, shifted,
 // and clamped by the saturating packs.
+// For R, G, B out the red and blue sums trade places in the two registers
+// the interleaving shuffles read, so the same masks serve both orders.
+template <bool Rgb>
 __attribute__((target("ssse3"))) void yuyvRowSsse3(const uint8_t* s, int width, uint8_t* d) {
   const __m128i kR = _mm_setr_epi16(298, 409, 298, 409, 298, 409, 298, 409);
   const __m128i kB = _mm_setr_epi16(298, 516, 298, 516, 298, 516, 298, 516);
@@ -179,14 +186,15 @@ __attribute__((target("ssse3"))) void yuyvRowSsse3(const uint8_t* s, int width, 
         _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(b0, kG), _mm_madd_epi16(c0, kGv)), oG), 8);
     const __m128i g1 = _mm_srai_epi32(
         _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(b1, kG), _mm_madd_epi16(c1, kGv)), oG), 8);
-    const __m128i bg = _mm_packus_epi16(_mm_packs_epi32(bl0, bl1), _mm_packs_epi32(g0, g1));
-    const __m128i rr = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_setzero_si128());
+    const __m128i b16 = _mm_packs_epi32(bl0, bl1), r16 = _mm_packs_epi32(r0, r1);
+    const __m128i bg = _mm_packus_epi16(Rgb ? r16 : b16, _mm_packs_epi32(g0, g1));
+    const __m128i rr = _mm_packus_epi16(Rgb ? b16 : r16, _mm_setzero_si128());
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
                      _mm_or_si128(_mm_shuffle_epi8(bg, bgLo), _mm_shuffle_epi8(rr, rLo)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16),
                      _mm_or_si128(_mm_shuffle_epi8(bg, bgHi), _mm_shuffle_epi8(rr, rHi)));
   }
-  yuyvRowScalar(s, width - x, d);
+  yuyvRowScalar<Rgb>(s, width - x, d);
 }
 
 bool haveSsse3() {
@@ -196,18 +204,61 @@ bool haveSsse3() {
 const bool kSsse3 = haveSsse3();
 #endif
 
-void yuyvRow(const uint8_t* s, int width, uint8_t* d) {
+template <bool Rgb> void yuyvRow(const uint8_t* s, int width, uint8_t* d) {
 #ifdef BV_CONVERT_SIMD
-  if (kSsse3) return yuyvRowSsse3(s, width, d);
+  if (kSsse3) return yuyvRowSsse3<Rgb>(s, width, d);
 #endif
-  yuyvRowScalar(s, width, d);
+  yuyvRowScalar<Rgb>(s, width, d);
 }
 
-void dropFourth(const uint8_t* s, uint8_t* d, size_t pixels) {
+template <bool Swap> void dropFourth(const uint8_t* s, uint8_t* d, size_t pixels) {
 #ifdef BV_CONVERT_SIMD
-  if (kSsse3) return dropFourthSsse3(s, d, pixels);
+  if (kSsse3) return dropFourthSsse3<Swap>(s, d, pixels);
 #endif
-  dropFourthScalar(s, d, pixels);
+  dropFourthScalar<Swap>(s, d, pixels);
+}
+
+void copyRow(const uint8_t* s, uint8_t* d, size_t pixels) {
+  std::memcpy(d, s, pixels * 3u);
+}
+
+// One frame to B, G, R (Rgb false) or R, G, B (Rgb true), bottom row first.
+template <bool Rgb>
+int convertFrame(int layout, const uint8_t* src, size_t n, int width, int height, size_t stride,
+                 uint8_t* dst, size_t dstSize) {
+  const size_t out = bvConvertedSize(width, height);
+  if (!src || !dst || out == 0 || dstSize < out) return 0;
+  if (layout == BV_PIX_MJPEG) return bvConvertMjpeg(src, n, width, height, dst, Rgb);
+  const size_t minStride = bvMinimumStride(layout, width);
+  if (minStride == 0) return 0;
+  if (stride == 0) stride = minStride;
+  if (stride < minStride) return 0;
+  // The last row needs only its pixels, not its padding.
+  const size_t need = stride * static_cast<size_t>(height - 1) + minStride;
+  if (n < need) return 0;
+
+  const size_t dRow = static_cast<size_t>(width) * 3u;
+  const size_t pixels = static_cast<size_t>(width);
+  // Rows keep their order only for frames already bottom row first.
+  const bool flip = layout != BV_PIX_BGR24_BOTTOMUP;
+  void (*row)(const uint8_t*, uint8_t*, size_t) = nullptr;
+  switch (layout) {
+  case BV_PIX_BGR24_BOTTOMUP:
+  case BV_PIX_BGR24_TOPDOWN: row = Rgb ? bvSwapRedBlue : copyRow; break;
+  case BV_PIX_RGB24_TOPDOWN: row = Rgb ? copyRow : bvSwapRedBlue; break;
+  case BV_PIX_BGRX32_TOPDOWN: row = dropFourth<Rgb>; break;
+  case BV_PIX_YUYV: break;
+  default: return 0;
+  }
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* s = src + stride * static_cast<size_t>(r);
+    uint8_t* d = dst + dRow * static_cast<size_t>(flip ? height - 1 - r : r);
+    if (row)
+      row(s, d, pixels);
+    else
+      yuyvRow<Rgb>(s, width, d);
+  }
+  return 1;
 }
 
 } // namespace
@@ -239,32 +290,10 @@ size_t bvMinimumStride(int layout, int width) {
 
 int bvConvertFrame(int layout, const uint8_t* src, size_t n, int width, int height, size_t stride,
                    uint8_t* dst, size_t dstSize) {
-  const size_t out = bvConvertedSize(width, height);
-  if (!src || !dst || out == 0 || dstSize < out) return 0;
-  if (layout == BV_PIX_MJPEG) return bvConvertMjpeg(src, n, width, height, dst);
-  const size_t minStride = bvMinimumStride(layout, width);
-  if (minStride == 0) return 0;
-  if (stride == 0) stride = minStride;
-  if (stride < minStride) return 0;
-  // The last row needs only its pixels, not its padding.
-  const size_t need = stride * static_cast<size_t>(height - 1) + minStride;
-  if (n < need) return 0;
+  return convertFrame<false>(layout, src, n, width, height, stride, dst, dstSize);
+}
 
-  const size_t dRow = static_cast<size_t>(width) * 3u;
-  for (int r = 0; r < height; ++r) {
-    const uint8_t* s = src + stride * static_cast<size_t>(r);
-    if (layout == BV_PIX_BGR24_BOTTOMUP) {
-      std::memcpy(dst + dRow * static_cast<size_t>(r), s, dRow);
-      continue;
-    }
-    uint8_t* d = dst + dRow * static_cast<size_t>(height - 1 - r);
-    switch (layout) {
-    case BV_PIX_BGR24_TOPDOWN: std::memcpy(d, s, dRow); break;
-    case BV_PIX_RGB24_TOPDOWN: bvSwapRedBlue(s, d, static_cast<size_t>(width)); break;
-    case BV_PIX_BGRX32_TOPDOWN: dropFourth(s, d, static_cast<size_t>(width)); break;
-    case BV_PIX_YUYV: yuyvRow(s, width, d); break;
-    default: return 0;
-    }
-  }
-  return 1;
+int bvConvertFrameRgb(int layout, const uint8_t* src, size_t n, int width, int height,
+                      size_t stride, uint8_t* dst, size_t dstSize) {
+  return convertFrame<true>(layout, src, n, width, height, stride, dst, dstSize);
 }

@@ -32,6 +32,11 @@ size_t bvMinimumStride(int layout, int width);
 int bvConvertFrame(int layout, const uint8_t* src, size_t n, int width, int height, size_t stride,
                    uint8_t* dst, size_t dstSize);
 
+// The same conversion to bytes R, G, B per pixel (rows bottom first as
+// above): the layout of a reader that wants packed R, G, B, in one pass.
+int bvConvertFrameRgb(int layout, const uint8_t* src, size_t n, int width, int height,
+                      size_t stride, uint8_t* dst, size_t dstSize);
+
 // Copies 3-byte pixels with the first and third byte exchanged
 // (B, G, R <-> R, G, B). src and dst must not overlap.
 void bvSwapRedBlue(const uint8_t* src, uint8_t* dst, size_t pixels);

@@ -24,7 +24,7 @@ void onMessage(j_common_ptr) {} // warnings stay silent
 
 } // namespace
 
-int bvConvertMjpeg(const uint8_t* src, size_t n, int width, int height, uint8_t* dst) {
+int bvConvertMjpeg(const uint8_t* src, size_t n, int width, int height, uint8_t* dst, bool rgb) {
   if (n < 4 || n > 0x7fffffffu) return 0;
   jpeg_decompress_struct cinfo;
   ErrorJump err;
@@ -43,7 +43,7 @@ int bvConvertMjpeg(const uint8_t* src, size_t n, int width, int height, uint8_t*
     jpeg_destroy_decompress(&cinfo);
     return 0;
   }
-  cinfo.out_color_space = JCS_EXT_BGR;
+  cinfo.out_color_space = rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_width != static_cast<JDIMENSION>(width) ||
       cinfo.output_height != static_cast<JDIMENSION>(height) || cinfo.output_components != 3) {

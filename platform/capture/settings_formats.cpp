@@ -1,7 +1,9 @@
 // The format frame: the device's pixel formats in a list, the frame sizes
-// of the chosen one below, the format in use selected. OK switches to the
-// chosen size when it differs; a refused switch says so and leaves the
-// frame open. A device in use only shows its formats.
+// of the chosen one below and the frame rates the device offers at the
+// chosen size under them, what is in use selected. OK switches to the
+// chosen size when it differs, then asks for the chosen rate when it is not
+// the one in use; a refused switch says so and leaves the frame open. A
+// device in use only shows its formats.
 #include "platform/capture/settings_frame.h"
 
 #include <algorithm>
@@ -23,10 +25,12 @@ struct Page {
   std::vector<BvFormatChoice> choices;
   std::vector<std::string> groups;
   int current = -1;
+  BvFrameRate rate; // the interval in use, when the device says
+  bool haveRate = false;
   bool locked = false;
   bool gone = false;
   bool closed = false;
-  HWND formats = nullptr, sizes = nullptr, status = nullptr;
+  HWND formats = nullptr, sizes = nullptr, rates = nullptr, status = nullptr;
   HWND parent = nullptr;
   int x = 0, y = 0;
 };
@@ -66,15 +70,52 @@ int chosen(Page* p) {
   return static_cast<int>(SendMessageA(p->sizes, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
 }
 
+const BvFormatChoice* choiceOf(Page* p, int capability) {
+  for (const BvFormatChoice& c : p->choices)
+    if (c.capability == capability) return &c;
+  return nullptr;
+}
+
+// Fills the rate list with what the chosen size offers: the rate in use
+// selected at the format in use, else the first (the fastest of a range).
+// Without rates the list stays empty and disabled.
+void fillRates(Page* p) {
+  SendMessageA(p->rates, CB_RESETCONTENT, 0, 0);
+  const int c = chosen(p);
+  const BvFormatChoice* choice = choiceOf(p, c);
+  const bool any = choice && !choice->rates.empty();
+  if (any) {
+    int select = 0;
+    for (size_t i = 0; i < choice->rates.size(); ++i) {
+      const std::string label = bvFrameRateLabel(choice->rates[i]);
+      SendMessageA(p->rates, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+      if (c == p->current && p->haveRate && bvFrameRateEqual(choice->rates[i], p->rate))
+        select = static_cast<int>(i);
+    }
+    SendMessageA(p->rates, CB_SETCURSEL, static_cast<WPARAM>(select), 0);
+  }
+  EnableWindow(p->rates, any && !p->locked && !p->gone);
+}
+
+// The chosen rate, or null when the size offers none.
+const BvFrameRate* chosenRate(Page* p) {
+  const BvFormatChoice* choice = choiceOf(p, chosen(p));
+  const LRESULT i = SendMessageA(p->rates, CB_GETCURSEL, 0, 0);
+  if (!choice || i < 0 || static_cast<size_t>(i) >= choice->rates.size()) return nullptr;
+  return &choice->rates[static_cast<size_t>(i)];
+}
+
 void markGone(Page* p) {
   p->gone = true;
   EnableWindow(p->formats, FALSE);
   EnableWindow(p->sizes, FALSE);
+  EnableWindow(p->rates, FALSE);
   setStatus(p, "The device is no longer available.");
 }
 
 void ok(Page* p) {
   const int c = chosen(p);
+  bool switched = false;
   if (!p->gone && !p->locked && c >= 0 && c != p->current) {
     const int a = p->port->selectFormat(c);
     if (a == BV_SETTING_GONE) {
@@ -86,6 +127,23 @@ void ok(Page* p) {
       return;
     }
     p->current = c;
+    switched = true;
+  }
+  const BvFrameRate* r = p->gone || p->locked ? nullptr : chosenRate(p);
+  // A new format may have reset the rate, so a chosen one is asked for again.
+  if (r && (switched || !p->haveRate || !bvFrameRateEqual(*r, p->rate))) {
+    const int a = p->port->selectRate(*r);
+    if (a == BV_SETTING_GONE) {
+      markGone(p);
+      return;
+    }
+    if (a != BV_SETTING_DONE) {
+      p->haveRate = p->port->currentRate(&p->rate) == 1;
+      setStatus(p, "Could not set this frame rate.");
+      return;
+    }
+    p->rate = *r;
+    p->haveRate = true;
   }
   p->closed = true;
   end(&p->f, IDOK);
@@ -105,8 +163,13 @@ LRESULT message(Frame* f, UINT msg, WPARAM wp, LPARAM, bool* handled) {
   } else if (id == BV_SETTINGS_FORMAT_ID && code == CBN_SELCHANGE) {
     *handled = true;
     fillSizes(p, static_cast<int>(SendMessageA(p->formats, CB_GETCURSEL, 0, 0)), p->current);
+    fillRates(p);
     setStatus(p, "");
   } else if (id == BV_SETTINGS_SIZE_ID && code == LBN_SELCHANGE) {
+    *handled = true;
+    fillRates(p);
+    setStatus(p, "");
+  } else if (id == BV_SETTINGS_RATE_ID && code == CBN_SELCHANGE) {
     *handled = true;
     setStatus(p, "");
   }
@@ -124,7 +187,8 @@ bool build(Page* p, const char* caption) {
   const int lh = lineHeight();
   const int listH = kSizeLines * lh + 4;
   const int cw = 2 * kMargin + kLabelW + kGap + kListW;
-  const int ch = kMargin + kEditH + kGap + listH + kGap + lh + kGap + kButtonH + kMargin;
+  const int ch =
+      kMargin + kEditH + kGap + listH + kGap + kEditH + kGap + lh + kGap + kButtonH + kMargin;
   if (!create(&p->f, p->parent, caption, cw, ch)) return false;
   const int x = kMargin + kLabelW + kGap;
   control(&p->f, "STATIC", "Format:", SS_LEFT, kMargin, kMargin + 4, kLabelW, lh, -1);
@@ -135,6 +199,10 @@ bool build(Page* p, const char* caption) {
   p->sizes = control(&p->f, "LISTBOX", "",
                      WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, x, ly,
                      kListW, listH, BV_SETTINGS_SIZE_ID);
+  const int ry = ly + listH + kGap;
+  control(&p->f, "STATIC", "Rate:", SS_LEFT, kMargin, ry + 4, kLabelW, lh, -1);
+  p->rates = control(&p->f, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, x, ry,
+                     kListW, kEditH + 8 * lh, BV_SETTINGS_RATE_ID);
   const int by = ch - kMargin - kButtonH;
   p->status = control(&p->f, "STATIC", "", SS_LEFT | SS_NOPREFIX, kMargin, by - kGap - lh,
                       cw - 2 * kMargin, lh, BV_SETTINGS_STATUS_ID);
@@ -142,7 +210,7 @@ bool build(Page* p, const char* caption) {
                           cw - kMargin - 2 * kButtonW - 6, by, kButtonW, kButtonH, IDOK);
   HWND cancel = control(&p->f, "BUTTON", "Cancel", WS_TABSTOP, cw - kMargin - kButtonW, by,
                         kButtonW, kButtonH, IDCANCEL);
-  if (!p->formats || !p->sizes || !p->status || !okButton || !cancel) return false;
+  if (!p->formats || !p->sizes || !p->rates || !p->status || !okButton || !cancel) return false;
   int group = 0;
   for (size_t g = 0; g < p->groups.size(); ++g) {
     SendMessageA(p->formats, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p->groups[g].c_str()));
@@ -151,8 +219,10 @@ bool build(Page* p, const char* caption) {
   }
   SendMessageA(p->formats, CB_SETCURSEL, static_cast<WPARAM>(group), 0);
   fillSizes(p, group, p->current);
+  fillRates(p);
   if (p->locked) {
     EnableWindow(p->formats, FALSE);
+    EnableWindow(p->rates, FALSE);
     EnableWindow(p->sizes, FALSE);
     setStatus(p, "The format cannot change while the device is in use.");
   }
@@ -172,6 +242,7 @@ int bvSettingsShowFormats(BvSettingsPort* port, HWND parent, int x, int y, const
   p.y = y;
   p.locked = locked;
   if (port->listFormats(&p.choices, &p.current) != BV_SETTING_DONE || p.choices.empty()) return 0;
+  p.haveRate = port->currentRate(&p.rate) == 1;
   for (const BvFormatChoice& c : p.choices)
     if (std::find(p.groups.begin(), p.groups.end(), c.group) == p.groups.end())
       p.groups.push_back(c.group);

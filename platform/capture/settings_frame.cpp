@@ -22,6 +22,7 @@ static_assert(static_cast<int>(BV_SETTINGS_ROW_ID) == static_cast<int>(BV_SETTIN
 static_assert(static_cast<int>(BV_SETTINGS_FORMAT_ID) ==
               static_cast<int>(BV_SETTINGS_TEST_FORMATS));
 static_assert(static_cast<int>(BV_SETTINGS_SIZE_ID) == static_cast<int>(BV_SETTINGS_TEST_SIZES));
+static_assert(static_cast<int>(BV_SETTINGS_RATE_ID) == static_cast<int>(BV_SETTINGS_TEST_RATES));
 
 namespace {
 

@@ -15,6 +15,7 @@ enum {
   BV_SETTINGS_ROW_ID = 1000, // row n: 1000 + 4 n label, + 1 control, + 2 value
   BV_SETTINGS_FORMAT_ID = 990,
   BV_SETTINGS_SIZE_ID = 991,
+  BV_SETTINGS_RATE_ID = 992,
 };
 
 // (x, y) in the client area of `parent` (of the screen without one).

@@ -4,6 +4,7 @@
 #include "platform/capture/settings_model.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -47,4 +48,28 @@ int32_t bvSettingFromPosition(const BvSetting& s, int position) {
   const int64_t step = s.step > 0 ? s.step : 1;
   const int64_t k = n == p ? pos : std::llround(static_cast<double>(pos) * n / p);
   return static_cast<int32_t>(s.min + k * step);
+}
+
+bool bvFrameRateUsable(const BvFrameRate& r) {
+  if (r.num == 0 || r.den == 0) return false;
+  return uint64_t(r.den) <= uint64_t(r.num) * 1000u && uint64_t(r.num) <= uint64_t(r.den) * 1000u;
+}
+
+bool bvFrameRateEqual(const BvFrameRate& a, const BvFrameRate& b) {
+  if (a.num == 0 || a.den == 0 || b.num == 0 || b.den == 0) return false;
+  return uint64_t(a.num) * b.den == uint64_t(b.num) * a.den;
+}
+
+std::string bvFrameRateLabel(const BvFrameRate& r) {
+  if (r.num == 0) return "?";
+  // Two decimals at most, trailing zeros dropped.
+  const long long hundredths = std::llround(100.0 * r.den / r.num);
+  char buf[48];
+  if (hundredths % 100 == 0)
+    std::snprintf(buf, sizeof buf, "%lld", hundredths / 100);
+  else if (hundredths % 10 == 0)
+    std::snprintf(buf, sizeof buf, "%lld.%lld", hundredths / 100, hundredths % 100 / 10);
+  else
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", hundredths / 100, hundredths % 100);
+  return std::string(buf) + (hundredths == 100 ? " frame a second" : " frames a second");
 }

@@ -40,11 +40,17 @@ struct BvSetting {
   std::vector<BvSettingChoice> choices; // menus only
 };
 
+// A frame interval: num / den seconds a frame.
+struct BvFrameRate {
+  uint32_t num = 0, den = 0;
+};
+
 // One capability of the stream configuration, as the format page lists it.
 struct BvFormatChoice {
   std::string group; // the pixel format, as the device names it
   int width = 0, height = 0;
-  int capability = 0; // its index among the capabilities
+  int capability = 0;             // its index among the capabilities
+  std::vector<BvFrameRate> rates; // what the device offers at it; empty: it chooses itself
 };
 
 enum BvSettingAnswer {
@@ -62,6 +68,10 @@ public:
   // The capabilities and the one in use (-1 when none matches).
   virtual int listFormats(std::vector<BvFormatChoice>* out, int* current) = 0;
   virtual int selectFormat(int capability) = 0;
+  // The frame interval in use (1), or 0 when the device does not say.
+  virtual int currentRate(BvFrameRate*) { return 0; }
+  // Asks for a frame interval at the format in use; a BvSettingAnswer.
+  virtual int selectRate(const BvFrameRate&) { return BV_SETTING_REFUSED; }
 };
 
 // A control's position on a slider of `positions` steps and back: ranges
@@ -72,3 +82,11 @@ int bvSettingToPosition(const BvSetting& s, int32_t value);
 int32_t bvSettingFromPosition(const BvSetting& s, int position);
 // The nearest value the control allows (in range, on its step).
 int32_t bvSettingClamp(const BvSetting& s, int64_t value);
+
+// Equal intervals (compared as fractions); false for an unset one.
+bool bvFrameRateEqual(const BvFrameRate& a, const BvFrameRate& b);
+// Usable: both terms set, at most 1000 frames a second and at least one
+// every 1000 seconds.
+bool bvFrameRateUsable(const BvFrameRate& r);
+// "30 frames a second", "29.97 frames a second", "1 frame a second".
+std::string bvFrameRateLabel(const BvFrameRate& r);

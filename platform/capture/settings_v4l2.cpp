@@ -5,8 +5,10 @@
 // says so instead of looking like one without controls.
 #include "platform/capture/settings_v4l2.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +19,7 @@ namespace {
 constexpr int kMaxControls = 256;
 constexpr int64_t kMaxMenuItems = 256;
 constexpr unsigned kMaxFormats = 64;
+constexpr unsigned kMaxRates = 32;
 
 bool goneErrno() {
   return errno == ENODEV || errno == ENXIO;
@@ -268,4 +271,95 @@ std::map<uint32_t, std::string> bvV4l2FormatNames(const BvV4l2Kernel& k, int fd)
     out.emplace(d.pixelformat, name);
   }
   return out;
+}
+
+namespace {
+
+// a <= b as fractions (terms below 2^32, so the products fit).
+bool notAfter(const BvFrameRate& a, const BvFrameRate& b) {
+  return uint64_t(a.num) * b.den <= uint64_t(b.num) * a.den;
+}
+
+// Whether x lies a whole number of steps from min: (x - min) / step =
+// (x.num min.den - min.num x.den) step.den / (x.den min.den step.num).
+bool onStep(const BvFrameRate& x, const BvFrameRate& min, const BvFrameRate& step) {
+  using u128 = unsigned __int128;
+  const u128 top = (u128(x.num) * min.den - u128(min.num) * x.den) * step.den;
+  const u128 bottom = u128(x.den) * min.den * step.num;
+  return bottom != 0 && top % bottom == 0;
+}
+
+void addRate(std::vector<BvFrameRate>* out, const BvFrameRate& r) {
+  if (!bvFrameRateUsable(r) || out->size() >= kMaxRates) return;
+  for (const BvFrameRate& have : *out)
+    if (bvFrameRateEqual(have, r)) return;
+  out->push_back(r);
+}
+
+BvFrameRate rateOf(const v4l2_fract& f) {
+  return BvFrameRate{f.numerator, f.denominator};
+}
+
+} // namespace
+
+std::vector<BvFrameRate> bvV4l2FrameRates(const BvV4l2Kernel& k, int fd, uint32_t pixfmt,
+                                          uint32_t width, uint32_t height) try {
+  std::vector<BvFrameRate> out;
+  for (unsigned i = 0; i < kMaxRates; ++i) {
+    v4l2_frmivalenum e{};
+    e.index = i;
+    e.pixel_format = pixfmt;
+    e.width = width;
+    e.height = height;
+    if (k.ioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &e) != 0) break;
+    if (e.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
+      addRate(&out, rateOf(e.discrete));
+      continue;
+    }
+    if (i != 0 || (e.type != V4L2_FRMIVAL_TYPE_STEPWISE && e.type != V4L2_FRMIVAL_TYPE_CONTINUOUS))
+      break; // a range comes alone, as the first answer
+    const BvFrameRate lo = rateOf(e.stepwise.min), hi = rateOf(e.stepwise.max);
+    BvFrameRate step = rateOf(e.stepwise.step);
+    if (!bvFrameRateUsable(lo) || !bvFrameRateUsable(hi) || !notAfter(lo, hi)) break;
+    const bool stepped = e.type == V4L2_FRMIVAL_TYPE_STEPWISE && step.num != 0 && step.den != 0;
+    static const BvFrameRate kUsual[] = {{1, 60}, {1, 50}, {1, 30}, {1, 25}, {1, 24},
+                                         {1, 20}, {1, 15}, {1, 10}, {2, 15}, {1, 5}};
+    addRate(&out, lo);
+    for (const BvFrameRate& r : kUsual)
+      if (notAfter(lo, r) && notAfter(r, hi) && (!stepped || onStep(r, lo, step))) addRate(&out, r);
+    addRate(&out, hi);
+    std::stable_sort(out.begin(), out.end(), [](const BvFrameRate& a, const BvFrameRate& b) {
+      return !notAfter(b, a); // shorter interval first
+    });
+    break;
+  }
+  return out;
+} catch (...) { // out of memory: as if it listed none
+  return {};
+}
+
+int bvV4l2CurrentRate(const BvV4l2Kernel& k, int fd, BvFrameRate* out) {
+  v4l2_streamparm p{};
+  p.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  if (k.ioctl(fd, VIDIOC_G_PARM, &p) != 0) return goneErrno() ? BV_SETTING_GONE : 0;
+  if (!(p.parm.capture.capability & V4L2_CAP_TIMEPERFRAME)) return 0;
+  const BvFrameRate r = rateOf(p.parm.capture.timeperframe);
+  if (!bvFrameRateUsable(r)) return 0;
+  *out = r;
+  return 1;
+}
+
+int bvV4l2SetRate(const BvV4l2Kernel& k, int fd, const BvFrameRate& r) {
+  if (!bvFrameRateUsable(r)) return BV_SETTING_REFUSED;
+  v4l2_streamparm p{};
+  p.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  p.parm.capture.timeperframe.numerator = r.num;
+  p.parm.capture.timeperframe.denominator = r.den;
+  if (k.ioctl(fd, VIDIOC_S_PARM, &p) != 0)
+    return goneErrno() ? BV_SETTING_GONE : BV_SETTING_REFUSED;
+  // What the driver made of it; drivers round to what their clock allows.
+  const BvFrameRate got = rateOf(p.parm.capture.timeperframe);
+  if (!bvFrameRateUsable(got)) return BV_SETTING_REFUSED;
+  const double want = double(r.num) / r.den, have = double(got.num) / got.den;
+  return std::fabs(have - want) <= 0.01 * want ? BV_SETTING_DONE : BV_SETTING_REFUSED;
 }

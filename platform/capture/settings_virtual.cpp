@@ -118,3 +118,23 @@ void bvVirtualAdjust(uint8_t* data, size_t bytes, int brightness, int contrast, 
     data[i] = clip(c);
   }
 }
+
+std::vector<BvFrameRate> bvVirtualFrameRates() {
+  std::vector<BvFrameRate> out;
+  for (size_t i = sizeof kRates / sizeof kRates[0]; i-- > 0;)
+    out.push_back(BvFrameRate{1, static_cast<uint32_t>(kRates[i])});
+  return out;
+}
+
+BvFrameRate bvVirtualCurrentRate(int v) {
+  int rate = 30;
+  bvVirtualWithSettings(v, [&](BvVirtualSettings& s) { rate = s.rate; });
+  return BvFrameRate{1, static_cast<uint32_t>(rate)};
+}
+
+int bvVirtualSelectRate(int v, const BvFrameRate& r) {
+  for (int k : kRates)
+    if (bvFrameRateEqual(r, BvFrameRate{1, static_cast<uint32_t>(k)}))
+      return bvVirtualSetControl(v, kRate, k);
+  return BV_SETTING_REFUSED;
+}

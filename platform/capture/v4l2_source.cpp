@@ -30,6 +30,14 @@ constexpr unsigned kMaxBuffers = 32;
 constexpr size_t kMaxBufferBytes = size_t(64) << 20;
 constexpr int kMaxSide = 16384;
 
+// Frame sizes offered from a driver's range, smallest first: the usual
+// 4:3, 16:9 and CIF sizes of webcams and capture cards.
+const uint32_t kUsualSizes[][2] = {
+    {160, 120},   {176, 144},   {320, 180},   {320, 240},   {352, 288},  {424, 240},
+    {640, 360},   {640, 480},   {720, 480},   {720, 576},   {800, 448},  {800, 600},
+    {848, 480},   {960, 540},   {1024, 576},  {1024, 768},  {1280, 720}, {1280, 960},
+    {1280, 1024}, {1600, 1200}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+
 struct PixelKind {
   uint32_t v4l2;
   int layout;
@@ -189,11 +197,18 @@ public:
     *current = -1;
     if (!readCurrent()) return errno == ENODEV || errno == ENXIO ? BV_SETTING_GONE : 0;
     const std::map<uint32_t, std::string> names = bvV4l2FormatNames(k_, fd_);
+    // Intervals are offered only by a driver that takes one.
+    BvFrameRate rate;
+    const int settable = bvV4l2CurrentRate(k_, fd_, &rate);
+    if (settable == BV_SETTING_GONE) return BV_SETTING_GONE;
     for (size_t i = 0; i < caps_.size(); ++i) {
       const Cap& c = caps_[i];
       auto it = names.find(c.pixfmt);
       std::string group = it != names.end() ? it->second : fourccText(c.pixfmt);
-      out->push_back(BvFormatChoice{group, c.width, c.height, static_cast<int>(i)});
+      out->push_back(BvFormatChoice{group, c.width, c.height, static_cast<int>(i), {}});
+      if (settable == 1)
+        out->back().rates = bvV4l2FrameRates(k_, fd_, c.pixfmt, static_cast<uint32_t>(c.width),
+                                             static_cast<uint32_t>(c.height));
       if (c.pixfmt == cur_.pixelformat && c.width == static_cast<int>(cur_.width) &&
           c.height == static_cast<int>(cur_.height))
         *current = static_cast<int>(i);
@@ -208,6 +223,12 @@ public:
     if (k_.ioctl(fd_, VIDIOC_G_FMT, &f) != 0 && (errno == ENODEV || errno == ENXIO))
       return BV_SETTING_GONE;
     return BV_SETTING_REFUSED;
+  }
+
+  int currentRate(BvFrameRate* out) override { return bvV4l2CurrentRate(k_, fd_, out) == 1; }
+  int selectRate(const BvFrameRate& r) override {
+    if (streaming_) return BV_SETTING_REFUSED;
+    return bvV4l2SetRate(k_, fd_, r);
   }
 
 private:
@@ -255,16 +276,23 @@ private:
           addCap(d.pixelformat, s.discrete.width, s.discrete.height);
           continue;
         }
-        // Stepwise or continuous: offer the usual sizes the range allows.
+        // Stepwise or continuous: the smallest size, the usual sizes the
+        // range allows, and the largest.
         const v4l2_frmsize_stepwise& r = s.stepwise;
-        const uint32_t stepW = r.step_width ? r.step_width : 1,
-                       stepH = r.step_height ? r.step_height : 1;
-        const uint32_t sizes[2][2] = {{320, 240}, {640, 480}};
-        for (const auto& wh : sizes)
-          if (wh[0] >= r.min_width && wh[0] <= r.max_width && wh[1] >= r.min_height &&
-              wh[1] <= r.max_height && (wh[0] - r.min_width) % stepW == 0 &&
-              (wh[1] - r.min_height) % stepH == 0)
-            addCap(d.pixelformat, wh[0], wh[1]);
+        const bool stepped = s.type == V4L2_FRMSIZE_TYPE_STEPWISE;
+        const uint32_t stepW = stepped && r.step_width ? r.step_width : 1,
+                       stepH = stepped && r.step_height ? r.step_height : 1;
+        auto fits = [&](uint32_t w, uint32_t h) {
+          return w >= r.min_width && w <= r.max_width && h >= r.min_height && h <= r.max_height &&
+                 (w - r.min_width) % stepW == 0 && (h - r.min_height) % stepH == 0;
+        };
+        const bool range = r.max_width >= r.min_width && r.max_height >= r.min_height;
+        if (range) addCap(d.pixelformat, r.min_width, r.min_height);
+        for (const auto& wh : kUsualSizes)
+          if (fits(wh[0], wh[1])) addCap(d.pixelformat, wh[0], wh[1]);
+        if (range) // the largest size on the step
+          addCap(d.pixelformat, r.max_width - (r.max_width - r.min_width) % stepW,
+                 r.max_height - (r.max_height - r.min_height) % stepH);
         break;
       }
       if (!any && readCurrent() && cur_.pixelformat == d.pixelformat)

@@ -158,13 +158,19 @@ public:
   int listFormats(std::vector<BvFormatChoice>* out, int* current) override {
     out->clear();
     for (int i = 0; i < kCapCount; ++i)
-      out->push_back(BvFormatChoice{subtypeName(kCaps[i]), kCaps[i].width, kCaps[i].height, i});
+      out->push_back(BvFormatChoice{subtypeName(kCaps[i]), kCaps[i].width, kCaps[i].height, i,
+                                    bvVirtualFrameRates()});
     *current = current_;
     return BV_SETTING_DONE;
   }
   int selectFormat(int capability) override {
     return setFormat(capability) ? BV_SETTING_DONE : BV_SETTING_REFUSED;
   }
+  int currentRate(BvFrameRate* out) override {
+    *out = bvVirtualCurrentRate(v_);
+    return 1;
+  }
+  int selectRate(const BvFrameRate& r) override { return bvVirtualSelectRate(v_, r); }
 
 private:
   template <class Fn> int read(Fn fn) {

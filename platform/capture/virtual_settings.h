@@ -54,6 +54,12 @@ template <class Fn> void bvVirtualWithSettings(int v, Fn fn) {
 // The camera's settings as controls (settings_virtual.cpp); BvSettingAnswer.
 int bvVirtualListControls(int v, std::vector<BvSetting>* out);
 int bvVirtualSetControl(int v, uint32_t id, int32_t value);
+// The frame rates the camera offers, fastest first, as intervals; the one
+// camera v uses; and asking for one (a BvSettingAnswer).
+struct BvFrameRate;
+std::vector<BvFrameRate> bvVirtualFrameRates();
+BvFrameRate bvVirtualCurrentRate(int v);
+int bvVirtualSelectRate(int v, const BvFrameRate& r);
 // Brightness, contrast and noise on `bytes` 8-bit channels; `seed` chooses
 // the noise, so the same seed gives the same frame.
 void bvVirtualAdjust(uint8_t* data, size_t bytes, int brightness, int contrast, int noise,

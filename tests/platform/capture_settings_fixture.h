@@ -47,6 +47,17 @@ struct Camera {
   std::vector<std::pair<uint32_t, int32_t>> sets;
   int formatSets = 0;
   v4l2_pix_format cur{};
+  // Frame sizes and intervals in place of the standard ones when set; the
+  // intervals are not enumerable (ENOTTY) without.
+  std::function<int(v4l2_frmsizeenum*)> sizes;
+  std::function<int(v4l2_frmivalenum*)> intervals;
+  // The frame interval: settable with V4L2_CAP_TIMEPERFRAME; a format
+  // switch puts it back to 1/30 as many drivers do; `adjust` is what the
+  // driver makes of an asked interval.
+  bool timePerFrame = false;
+  v4l2_fract interval{1, 30};
+  std::function<void(v4l2_fract*)> adjust;
+  std::vector<std::string> calls; // S_FMT and S_PARM, in order
 
   Control* find(uint32_t id) {
     for (Control& c : controls)
@@ -124,6 +135,7 @@ inline int ioctlOf(int fd, unsigned long req, void* arg) {
   }
   case VIDIOC_ENUM_FRAMESIZES: {
     auto* s = static_cast<v4l2_frmsizeenum*>(arg);
+    if (cam.sizes) return cam.sizes(s);
     const bool yuyv = s->pixel_format == V4L2_PIX_FMT_YUYV;
     if (s->index >= (yuyv ? 2u : 1u)) return fail(EINVAL);
     s->type = V4L2_FRMSIZE_TYPE_DISCRETE;
@@ -135,9 +147,35 @@ inline int ioctlOf(int fd, unsigned long req, void* arg) {
   case VIDIOC_S_FMT: {
     auto* f = static_cast<v4l2_format*>(arg);
     ++cam.formatSets;
-    if (!cam.refuseFormat)
+    cam.calls.push_back("S_FMT");
+    if (!cam.refuseFormat) {
       setFormat(cam, f->fmt.pix.pixelformat, f->fmt.pix.width, f->fmt.pix.height);
+      cam.interval = v4l2_fract{1, 30};
+    }
     f->fmt.pix = cam.cur;
+    return 0;
+  }
+  case VIDIOC_ENUM_FRAMEINTERVALS:
+    if (!cam.intervals) return fail(ENOTTY);
+    return cam.intervals(static_cast<v4l2_frmivalenum*>(arg));
+  case VIDIOC_G_PARM: {
+    auto* p = static_cast<v4l2_streamparm*>(arg);
+    if (p->type != V4L2_BUF_TYPE_VIDEO_CAPTURE) return fail(EINVAL);
+    p->parm.capture = v4l2_captureparm{};
+    p->parm.capture.capability = cam.timePerFrame ? V4L2_CAP_TIMEPERFRAME : 0;
+    p->parm.capture.timeperframe = cam.interval;
+    return 0;
+  }
+  case VIDIOC_S_PARM: {
+    auto* p = static_cast<v4l2_streamparm*>(arg);
+    cam.calls.push_back("S_PARM " + std::to_string(p->parm.capture.timeperframe.numerator) + "/" +
+                        std::to_string(p->parm.capture.timeperframe.denominator));
+    if (p->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || !cam.timePerFrame) return fail(EINVAL);
+    v4l2_fract asked = p->parm.capture.timeperframe;
+    if (cam.adjust) cam.adjust(&asked);
+    cam.interval = asked;
+    p->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
+    p->parm.capture.timeperframe = cam.interval;
     return 0;
   }
   case VIDIOC_QUERY_EXT_CTRL: {

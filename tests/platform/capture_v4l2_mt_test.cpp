@@ -388,16 +388,35 @@ TEST_F(V4l2, FormatsAreConvertibleFormatsTimesSizes) {
   setCurrent(d, V4L2_PIX_FMT_MJPEG, 640, 480);
   dev = bvCaptureBindDevice(0);
   ASSERT_NE(nullptr, dev);
-  const struct {
+  struct Want {
     GUID subtype;
     int w, h;
-  } want[] = {{bvFourccSubtype(BV_FOURCC('Y', 'U', 'Y', '2')), 640, 480},
-              {bvFourccSubtype(BV_FOURCC('Y', 'U', 'Y', '2')), 320, 240},
-              {bvFourccSubtype(BV_FOURCC('M', 'J', 'P', 'G')), 320, 240},
-              {bvFourccSubtype(BV_FOURCC('M', 'J', 'P', 'G')), 640, 480},
-              {MEDIASUBTYPE_RGB24, 320, 240}};
-  ASSERT_EQ(5, bvCaptureCapabilityCount(dev));
-  for (int i = 0; i < 5; ++i) {
+  };
+  const GUID yuy2 = bvFourccSubtype(BV_FOURCC('Y', 'U', 'Y', '2'));
+  const GUID mjpg = bvFourccSubtype(BV_FOURCC('M', 'J', 'P', 'G'));
+  std::vector<Want> want = {{yuy2, 640, 480}, {yuy2, 320, 240}};
+  // The range: its smallest size, the usual sizes on its step of 16, and
+  // its largest on the step.
+  for (auto [w, h] : std::vector<std::pair<int, int>>{{16, 16},
+                                                      {176, 144},
+                                                      {320, 240},
+                                                      {352, 288},
+                                                      {640, 480},
+                                                      {720, 480},
+                                                      {720, 576},
+                                                      {800, 448},
+                                                      {848, 480},
+                                                      {1024, 576},
+                                                      {1024, 768},
+                                                      {1280, 720},
+                                                      {1280, 960},
+                                                      {1280, 1024},
+                                                      {1920, 1072}})
+    want.push_back({mjpg, w, h});
+  want.push_back({MEDIASUBTYPE_RGB24, 320, 240});
+  const int n = static_cast<int>(want.size());
+  ASSERT_EQ(n, bvCaptureCapabilityCount(dev));
+  for (int i = 0; i < n; ++i) {
     BvCaptureMediaType mt{};
     ASSERT_EQ(1, bvCaptureGetStreamCaps(dev, i, &mt));
     EXPECT_TRUE(bvGuidEqual(want[i].subtype, mt.subtype)) << i;
@@ -406,7 +425,7 @@ TEST_F(V4l2, FormatsAreConvertibleFormatsTimesSizes) {
     EXPECT_EQ(want[i].h, mt.height) << i;
   }
   BvCaptureMediaType mt{};
-  EXPECT_EQ(0, bvCaptureGetStreamCaps(dev, 5, &mt));
+  EXPECT_EQ(0, bvCaptureGetStreamCaps(dev, n, &mt));
   EXPECT_EQ(0, bvCaptureGetStreamCaps(dev, -1, &mt));
   ASSERT_EQ(1, bvCaptureGetFormat(dev, &mt));
   EXPECT_TRUE(bvGuidEqual(bvFourccSubtype(BV_FOURCC('M', 'J', 'P', 'G')), mt.subtype));

@@ -91,6 +91,32 @@ protected:
   ~ISampleGrabberCB() = default;
 };
 
+// A frame as the device delivered it, before any conversion: its layout
+// (a BvPixelLayout of the capture services), size and bytes. The bytes are
+// the device's own and valid only during the call.
+struct BvNativeFrame {
+  int layout;
+  int width;
+  int height;
+  size_t stride; // bytes per row, 0 for the layout's minimum
+  const uint8_t* data;
+  size_t size;
+};
+
+// A sample callback that may also answer IID_IBvNativeSampleCB: the graph
+// then hands it each device frame unconverted, so that it converts once,
+// straight into the layout its reader wants, instead of receiving 24-bit
+// RGB through SampleCB. Frames that are already in the grabber's layout
+// (the virtual cameras') still come through SampleCB.
+extern const IID IID_IBvNativeSampleCB;
+class IBvNativeSampleCB {
+public:
+  virtual HRESULT NativeSampleCB(double sampleTime, const BvNativeFrame& frame) = 0;
+
+protected:
+  ~IBvNativeSampleCB() = default;
+};
+
 // ---- Device enumeration --------------------------------------------------------
 
 enum { BV_CAPTURE_NAME_MAX = 256 };

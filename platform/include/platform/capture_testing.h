@@ -72,10 +72,12 @@ void bvV4l2SetKernel(const BvV4l2Kernel* kernel);
 // (0-based, headings included) has its label at 1000 + 4 n, its slider,
 // check box, list of choices or button at 1000 + 4 n + 1 and a slider's
 // value field at 1000 + 4 n + 2; the status line is 999; the format frame's
-// list of formats is 990 and its list of sizes 991.
+// list of formats is 990, its list of sizes 991 and its list of frame rates
+// 992.
 enum {
   BV_SETTINGS_TEST_STATUS = 999,
   BV_SETTINGS_TEST_ROW = 1000,
   BV_SETTINGS_TEST_FORMATS = 990,
   BV_SETTINGS_TEST_SIZES = 991,
+  BV_SETTINGS_TEST_RATES = 992,
 };
