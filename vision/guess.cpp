@@ -16,7 +16,7 @@ enum {
   MAX_FAMILY = 10,
   MAX_VALUES = MODEL_MAX_LINES,
   KEEP_1D = 16,
-  MAX_CANDIDATES = 2 * 256 + 64,
+  MAX_CANDIDATES = 2 * 256 + 64 + 4 * 14 * 12,
   PAIR_LABELLINGS = 6 * MODEL_MAX_LINES * (MODEL_MAX_LINES - 1)
 };
 
@@ -483,6 +483,30 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
       }
     return count;
   };
+  // The two outer lines of a family as two of its heaviest positions: of a
+  // far pattern's family only the frame may show, the lines between lying
+  // too close to the crossings to be found.
+  auto frameLabellings = [&](const Family& f, int k, Labels1D* out) {
+    int heavy[MAX_FAMILY];
+    for (int s = 0; s < f.m; ++s)
+      heavy[s] = s;
+    std::stable_sort(heavy, heavy + f.m, [&](int a, int b) { return f.w[a] > f.w[b]; });
+    const int nh = f.m < 4 ? f.m : 4;
+    int count = 0;
+    for (int a = 0; a < nh; ++a)
+      for (int b = 0; b < nh; ++b) {
+        if (heavy[a] >= heavy[b]) continue;
+        for (int o = 0; o < 2; ++o) {
+          Labels1D l{};
+          for (int s = 0; s < f.m; ++s)
+            l.value[s] = -1;
+          l.value[heavy[a]] = o ? k - 1 : 0, l.value[heavy[b]] = o ? 0 : k - 1;
+          l.matched = 2;
+          out[count++] = l;
+        }
+      }
+    return count;
+  };
   static Labels1D pairs[PAIR_LABELLINGS];
   for (int clsA = 0; clsA < 2; ++clsA) {
     const int clsB = 1 - clsA;
@@ -503,6 +527,21 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
       for (int j = 0; j < kb && j < 2; ++j)
         for (int i = 0; i < np; ++i)
           tryPair(clsA, pairs[i], lb[j]);
+    }
+    // Every labelling of one family that matches most of its lines, with
+    // the other's frame.
+    Labels1D frame[12];
+    if (ka > 0 && la[0].matched >= 5) {
+      const int nf = frameLabellings(B, nv[clsB], frame);
+      for (int i = 2; i < ka && la[i].matched >= 5; ++i)
+        for (int j = 0; j < nf; ++j)
+          tryPair(clsA, la[i], frame[j]);
+    }
+    if (kb > 0 && lb[0].matched >= 5) {
+      const int nf = frameLabellings(A, nv[clsA], frame);
+      for (int j = 2; j < kb && lb[j].matched >= 5; ++j)
+        for (int i = 0; i < nf; ++i)
+          tryPair(clsA, frame[i], lb[j]);
     }
   }
   std::stable_sort(cands, cands + nc, [](const Candidate& a, const Candidate& b) {
