@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "vision/homography.h"
@@ -15,9 +16,9 @@ namespace {
 enum {
   MAX_FAMILY = 10,
   MAX_VALUES = MODEL_MAX_LINES,
-  KEEP_1D = 16,
-  MAX_CANDIDATES = 2 * 256 + 64,
-  PAIR_LABELLINGS = 6 * MODEL_MAX_LINES * (MODEL_MAX_LINES - 1)
+  KEEP_1D = 20,
+  MAX_CANDIDATES = 1024,
+  TWO_LINE_LABELLINGS = 6 * 2 * MODEL_MAX_LINES
 };
 
 const double minLength = 15;    // px: shorter segments take no part in the guess
@@ -233,7 +234,15 @@ int match1D(const Family& f, const double* v, int k, Labels1D* keep) {
                   mv[u] = (x[0] * v[u] + x[1]) / (x[2] * v[u] + 1);
                 Labels1D cand{};
                 bool usedValue[MAX_VALUES] = {};
+                // A map that cannot match as many positions as the last one
+                // kept is given up as soon as that shows.
+                const int need = kept == KEEP_1D ? keep[kept - 1].matched : 3;
+                bool hopeless = false;
                 for (int s = 0; s < m; ++s) {
+                  if (cand.matched + (m - s) < need) {
+                    hopeless = true;
+                    break;
+                  }
                   int bestU = -1;
                   double bestD = f.tol[s];
                   for (int u = 0; u < k; ++u) {
@@ -247,7 +256,7 @@ int match1D(const Family& f, const double* v, int k, Labels1D* keep) {
                   cand.weight += f.w[s];
                   cand.residual += bestD * bestD / (f.tol[s] * f.tol[s]);
                 }
-                if (cand.matched < 3) continue;
+                if (hopeless || cand.matched < 3) continue;
                 if (kept == KEEP_1D && !better1D(cand, keep[kept - 1])) continue;
                 bool dup = false;
                 for (int e = 0; e < kept && !dup; ++e)
@@ -447,9 +456,12 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
     for (int e = 0; e < np; ++e) {
       double u, v, w;
       if (projectPoint(c.H, mdl[e].x, mdl[e].y, &u, &v, &w) &&
-          std::hypot(u - img[e].x, v - img[e].y) < 3)
+          (u - img[e].x) * (u - img[e].x) + (v - img[e].y) * (v - img[e].y) < 9)
         img[kept] = img[e], mdl[kept] = mdl[e], ++kept;
     }
+    // A labelling whose own crossings the fit leaves mostly far off is not
+    // worth the support measure.
+    if (2 * kept < np) return;
     if (kept >= 6 && kept < np && !fitHomography(&c.H, kept, mdl, img)) return;
     for (float h : c.H.h)
       if (!std::isfinite(h)) return;
@@ -457,10 +469,13 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
     if (!(c.support >= 0.4) || c.supported < 4) return;
     cands[nc++] = c;
   };
-  // Labellings of two positions of a family, its four heaviest only: a
-  // family of which only two lines show (the frame of a far pattern) is
-  // fixed by the other family's map and those two.
-  auto pairLabellings = [&](const Family& f, int k, Labels1D* out) {
+  // Labellings of two positions of a family, its four heaviest only, as
+  // two neighbouring lines (a strip of the pattern at the frame's edge) or,
+  // with `neighbours` false, only as the family's two outer lines (of a far
+  // pattern's family only the frame may show, the lines between lying too
+  // close to the crossings to be found). The other family's map and those
+  // two fix the placement.
+  auto twoLineLabellings = [&](const Family& f, int k, bool neighbours, Labels1D* out) {
     int heavy[MAX_FAMILY];
     for (int s = 0; s < f.m; ++s)
       heavy[s] = s;
@@ -472,7 +487,9 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
         if (heavy[a] >= heavy[b]) continue;
         for (int p = 0; p < k; ++p)
           for (int q = 0; q < k; ++q) {
-            if (p == q || count >= PAIR_LABELLINGS) continue;
+            const bool outer = (p == 0 && q == k - 1) || (p == k - 1 && q == 0);
+            const bool next = neighbours && std::abs(p - q) == 1;
+            if ((!outer && !next) || count >= TWO_LINE_LABELLINGS) continue;
             Labels1D l{};
             for (int s = 0; s < f.m; ++s)
               l.value[s] = -1;
@@ -483,7 +500,7 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
       }
     return count;
   };
-  static Labels1D pairs[PAIR_LABELLINGS];
+  Labels1D two[TWO_LINE_LABELLINGS];
   for (int clsA = 0; clsA < 2; ++clsA) {
     const int clsB = 1 - clsA;
     Labels1D la[KEEP_1D], lb[KEEP_1D];
@@ -492,17 +509,17 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
     for (int i = 0; i < ka; ++i)
       for (int j = 0; j < kb; ++j)
         tryPair(clsA, la[i], lb[j]);
-    if (ka > 0 && la[0].matched >= 5) {
-      const int np = pairLabellings(B, nv[clsB], pairs);
-      for (int i = 0; i < ka && i < 2; ++i)
-        for (int j = 0; j < np; ++j)
-          tryPair(clsA, la[i], pairs[j]);
+    // A family that matches most of its lines: its two best labellings
+    // with two lines of the other family, the rest with the other's frame.
+    for (int i = 0; i < ka && la[0].matched >= 5 && la[i].matched >= 5; ++i) {
+      const int nt = twoLineLabellings(B, nv[clsB], i < 2, two);
+      for (int j = 0; j < nt; ++j)
+        tryPair(clsA, la[i], two[j]);
     }
-    if (kb > 0 && lb[0].matched >= 5) {
-      const int np = pairLabellings(A, nv[clsA], pairs);
-      for (int j = 0; j < kb && j < 2; ++j)
-        for (int i = 0; i < np; ++i)
-          tryPair(clsA, pairs[i], lb[j]);
+    for (int j = 0; j < kb && lb[0].matched >= 5 && lb[j].matched >= 5; ++j) {
+      const int nt = twoLineLabellings(A, nv[clsA], j < 2, two);
+      for (int i = 0; i < nt; ++i)
+        tryPair(clsA, two[i], lb[j]);
     }
   }
   std::stable_sort(cands, cands + nc, [](const Candidate& a, const Candidate& b) {

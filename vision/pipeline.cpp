@@ -239,7 +239,10 @@ void calibrate() {
 } // namespace
 
 const int acquireGuessChecks = 4;
-const long acquireSearchNodes = 20000;
+// Short: on desk frames the search places none that the guesses miss, even
+// with a hundred thousand nodes, and a frame where both fail must still
+// keep within its time.
+const long acquireSearchNodes = 3000;
 
 void acquirePattern(int threshold) {
   if (acquireByGuess(threshold)) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -162,6 +163,14 @@ void reportTimes(benchmark::State& st, std::vector<double>& us) {
   std::sort(us.begin(), us.end());
   st.counters["median_us"] = us[us.size() / 2];
   st.counters["min_us"] = us.front();
+}
+
+// Processor time of this thread in microseconds: unlike the wall clock it
+// leaves out the time the thread waits on a loaded machine.
+double threadMicros() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return 1e6 * double(ts.tv_sec) + 1e-3 * double(ts.tv_nsec);
 }
 
 template <class F> double timed(F&& f) {
@@ -583,13 +592,15 @@ BENCHMARK(BM_Search_Desk)
 // of what the search found. Timed from the segments to the accepted (or
 // refused) labelling; the edges are made beforehand, as the frame's pass
 // does. Reports how often the whole step places the pattern, how often the
-// placement is wrong, and how often the search had to run.
+// placement is wrong, and how often the search had to run; the median and
+// worst times on the wall clock and in processor time (cpu_), which a
+// loaded machine disturbs less.
 void BM_Acquire_Desk(benchmark::State& st) {
   Pipeline p;
   static const DeskSearches desk;
   size_t i = 0;
   long runs = 0, placed = 0, placedWrong = 0, searched = 0, linesSum = 0;
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   std::vector<uint8_t> edges(320 * 240);
   for (auto _ : st) {
     const size_t k = i++ % desk.inputs.size();
@@ -603,7 +614,9 @@ void BM_Acquire_Desk(benchmark::State& st) {
     const long before = searchLastStats().nodes;
     searchSetMode(SEARCH_PRUNED);
     st.ResumeTiming();
+    const double c0 = threadMicros();
     ms.push_back(1e-3 * timed([&] { acquirePattern(15); }));
+    cpu.push_back(1e-3 * (threadMicros() - c0));
     st.PauseTiming();
     ++runs;
     // The stats stay from the last search: a new search changes them.
@@ -624,6 +637,9 @@ void BM_Acquire_Desk(benchmark::State& st) {
   std::sort(ms.begin(), ms.end());
   st.counters["median_ms"] = ms[ms.size() / 2];
   st.counters["worst_ms"] = ms.back();
+  std::sort(cpu.begin(), cpu.end());
+  st.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
+  st.counters["cpu_worst_ms"] = cpu.back();
   st.counters["frames"] = double(desk.inputs.size());
   st.counters["placed_pct"] = 100.0 * double(placed) / double(runs);
   st.counters["placed_wrong"] = double(placedWrong);

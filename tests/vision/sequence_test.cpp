@@ -150,16 +150,35 @@ TEST_F(Sequence, BriskMotionNeverDrawsAWrongPlacement) {
   EXPECT_LE(s.worstFocal, 0.05);
 }
 
-TEST_F(Sequence, FarPatternIsRightOrNotShown) {
-  // The pattern fills about 40 % of the frame's width.
-  const Summary s = run(5, [](int k) {
-    View v = base;
-    v.distance = 1000;
-    v.tx = 170 + 0.5 * k;
-    return v;
-  });
+TEST_F(Sequence, FarPatternIsAcquiredAndRight) {
+  // The pattern fills about 40 % of the frame's width: the inner lines of
+  // one direction lie between crossings a cell apart and give no segments,
+  // yet the pattern is found from the other direction and the frame, and
+  // every line that can be measured is tracked.
+  int firstCalibrated = -1, lateMissing = 0, lateShort = 0;
+  const Summary s = run(
+      12,
+      [](int k) {
+        View v = base;
+        v.distance = 1000;
+        v.tx = 170 + 0.5 * k;
+        return v;
+      },
+      [&](int k, const Outcome& o, const SynthTruth&) {
+        if (o.calibrated && firstCalibrated < 0) firstCalibrated = k;
+        if (firstCalibrated < 0) return;
+        lateMissing += !o.calibrated;
+        // Lines 3 and 11 meet a crossing every few pixels along their
+        // whole length: nothing of them can be measured at this distance.
+        lateShort += o.tracked < 11;
+      });
   EXPECT_EQ(0, s.drawnWrong);
   EXPECT_EQ(0, s.badCalibrations) << "worst " << s.worstReprojection;
+  ASSERT_GE(firstCalibrated, 0) << "never acquired";
+  EXPECT_LE(firstCalibrated, 2);
+  EXPECT_EQ(0, lateMissing);
+  EXPECT_EQ(0, lateShort);
+  EXPECT_LE(s.worstFocal, 0.05);
 }
 
 TEST_F(Sequence, SteepViewsUpToFiftyDegrees) {
