@@ -36,6 +36,10 @@ void vokdialOpen(void);
 VokElement* VokCreateColorbar(void);
 void vokcolorbarOpen(void);
 
+// ---- Split box ("sbox") ----
+VokElement* VokCreateSbox(VokElement* child);
+void voksboxOpen(void);
+
 // ---- Spin ----
 VokElement* VokCreateSpin(void);
 VokElement* VokCreateSpinbox(VokElement* control);

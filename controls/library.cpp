@@ -18,6 +18,7 @@ int VokControlsOpen(void) {
   vokdialOpen();
   vokgaugeOpen();
   vokcolorbarOpen();
+  voksboxOpen();
   vokspinOpen();
   opened = 1;
   return 0;
