@@ -36,6 +36,11 @@ void vokdialOpen(void);
 VokElement* VokCreateColorbar(void);
 void vokcolorbarOpen(void);
 
+// ---- Tabs ("tabs") ----
+VokElement* VokCreateTabs(VokElement* first, ...);
+VokElement* VokCreateTabsArray(VokElement** children);
+void voktabsOpen(void);
+
 // ---- Split box ("sbox") ----
 VokElement* VokCreateSbox(VokElement* child);
 void voksboxOpen(void);

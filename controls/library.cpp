@@ -17,6 +17,8 @@ int VokControlsOpen(void) {
   vokvalOpen();
   vokdialOpen();
   vokgaugeOpen();
+  voktabsOpen();
+
   vokcolorbarOpen();
   voksboxOpen();
   vokspinOpen();
