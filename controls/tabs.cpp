@@ -19,6 +19,7 @@ typedef int (*VokTabChangeCb)(VokElement* tabs, VokElement* next, VokElement* pr
 
 const char* const kData = "TABS_DATA";
 int nameCounter = 0; // names of children that came without one
+constexpr int kLongest = 1 << 20;
 
 VokTabsData* dataOf(VokElement* e) {
   return e ? (VokTabsData*)(void*)VokGetAttributeLocal(e, kData) : nullptr;
@@ -99,6 +100,9 @@ void computeLengths(VokElement* e, VokTabsData* t) {
       length = size;
     else if (minimum > length)
       length = minimum;
+    // Lengths are summed along the strip: no tab is longer than a screen
+    // could ever show.
+    if (length > kLongest) length = kLongest;
     int extra = 2;
     if (i == c - 1 || i == c + 1) extra = 1;
     if (i == c) extra = i == 0 || i == t->count - 1 ? 2 : 3;
@@ -114,7 +118,8 @@ void computeLengths(VokElement* e, VokTabsData* t) {
     VokElement* child = t->items[i].child;
     if (!VokGetAttribute(child, "TABTITLE")) VokSetAttribute(child, "TABTITLE", "   ");
     if (!VokGetAttribute(child, "TABSIZE")) VokSetAttribute(child, "TABSIZE", "0");
-    t->total += t->items[i].length;
+    t->total = t->total + t->items[i].length > kLongest * 64 ? kLongest * 64
+                                                             : t->total + t->items[i].length;
   }
   int s = sideways(t) ? depth + 22 : ch + 6;
   if (sideways(t) && s < 51) s = 51;
