@@ -215,9 +215,22 @@ struct Gtk {
     gtk_widget_destroy(window);
     gtkSettle();
   }
+  // One synchronous draw of the window and its widget onto its X window,
+  // as ours draws its control and copies it to the window.
+  void draw() {
+    // Lays out first what a value change asked to lay out, as GTK's frame
+    // clock would before painting.
+    gtk_container_check_resize(GTK_CONTAINER(window));
+    GdkWindow* w = gtk_widget_get_window(window);
+    cairo_rectangle_int_t all{0, 0, gdk_window_get_width(w), gdk_window_get_height(w)};
+    cairo_region_t* region = cairo_region_create_rectangle(&all);
+    GdkDrawingContext* context = gdk_window_begin_draw_frame(w, region);
+    gtk_widget_draw(window, gdk_drawing_context_get_cairo_context(context));
+    gdk_window_end_draw_frame(w, context);
+    cairo_region_destroy(region);
+  }
   void redraw() {
-    gtk_widget_queue_draw(widget);
-    gdk_window_process_all_updates();
+    draw();
     gtkSettle();
   }
   std::vector<uint8_t> size() const {
@@ -234,7 +247,7 @@ struct Gtk {
     const gulong id = g_signal_connect(range, "value-changed", G_CALLBACK(counted), nullptr);
     for (int i = 1; i <= kSteps; i++) {
       gtk_range_set_value(range, (double)i / kSteps);
-      gdk_window_process_all_updates();
+      draw();
       gtkSettle();
     }
     g_signal_handler_disconnect(range, id);
