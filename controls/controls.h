@@ -20,6 +20,28 @@ void vokdrawEtchedVLine(int x, int y1, int y2, long light, long dark);
 void vokdrawEtchedHLine(int x1, int x2, int y, long light, long dark);
 void vokdrawFocusRect(VokElement* element, int x1, int y1, int x2, int y2);
 
+// ---- Input masks on texts, editable lists and matrix cells ----
+void vokmaskOpen(void);
+// Frees the compiled patterns the masks stored on elements.
+void vokmaskClose(void);
+int VokMaskSet(VokElement* element, const char* mask, int autofill, int casei);
+int VokMaskMatSet(VokElement* matrix, const char* mask, int autofill, int casei, int lin, int col);
+int VokMaskSetInt(VokElement* element, int autofill, int min, int max);
+int VokMaskMatSetInt(VokElement* matrix, int autofill, int min, int max, int lin, int col);
+int VokMaskSetFloat(VokElement* element, int autofill, float min, float max);
+int VokMaskMatSetFloat(VokElement* matrix, int autofill, float min, float max, int lin, int col);
+int VokMaskCheck(VokElement* element);
+int VokMaskMatCheck(VokElement* matrix, int lin, int col);
+// out must hold the value and its zero.
+int VokMaskGet(VokElement* element, char* out);
+int VokMaskMatGet(VokElement* matrix, char* out, int lin, int col);
+int VokMaskGetDouble(VokElement* element, double* out);
+int VokMaskMatGetDouble(VokElement* matrix, double* out, int lin, int col);
+int VokMaskGetFloat(VokElement* element, float* out);
+int VokMaskMatGetFloat(VokElement* matrix, float* out, int lin, int col);
+int VokMaskGetInt(VokElement* element, int* out);
+int VokMaskMatGetInt(VokElement* matrix, int* out, int lin, int col);
+
 // ---- Valuator ("val") ----
 VokElement* VokCreateValuator(const char* type);
 void vokvalOpen(void);
@@ -35,6 +57,15 @@ void vokdialOpen(void);
 // ---- Colour bar ("colorbar") ----
 VokElement* VokCreateColorbar(void);
 void vokcolorbarOpen(void);
+
+// ---- Tabs ("tabs") ----
+VokElement* VokCreateTabs(VokElement* first, ...);
+VokElement* VokCreateTabsArray(VokElement** children);
+void voktabsOpen(void);
+
+// ---- Split box ("sbox") ----
+VokElement* VokCreateSbox(VokElement* child);
+void voksboxOpen(void);
 
 // ---- Spin ----
 VokElement* VokCreateSpin(void);

@@ -43,6 +43,10 @@ void vokctlCallValue(VokElement* element, const char* name, double value);
 double vokctlParseDouble(const char* text, double fallback);
 // Reads an integer, clamped to int; 'fallback' for NULL, 0 for no number.
 int vokctlParseInt(const char* text, int fallback);
+// The pointer in screen pixels from the global CURSORPOS ("%dx%d"), or
+// from the platform when the driver publishes no live value; 0 and the
+// outputs unchanged when neither knows it.
+int vokctlPointer(int* x, int* y);
 // Exact comparison that treats NULL as no match.
 int vokctlIs(const char* text, const char* word);
 

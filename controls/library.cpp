@@ -14,10 +14,14 @@ void destroyNamed(const char* name) {
 
 int VokControlsOpen(void) {
   if (opened) return 0;
+  vokmaskOpen();
   vokvalOpen();
   vokdialOpen();
   vokgaugeOpen();
+  voktabsOpen();
+
   vokcolorbarOpen();
+  voksboxOpen();
   vokspinOpen();
   opened = 1;
   return 0;
@@ -30,6 +34,7 @@ int VokControlsClose(void) {
        {"treeDragCursor", "IMGLEAF", "IMGCOLLAPSED", "IMGEXPANDED", "IMGBLANK", "IMGPAPER"})
     destroyNamed(name);
   vokspinClose();
+  vokmaskClose();
   opened = 0;
   return 0;
 }

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "controls/internal.h"
 #include "graphics/gdi.h"
+#include "platform/user.h"
 
 int vokctlHasWindow(VokElement* element) {
   return element && VokGetAttribute(element, "WID") != nullptr;
@@ -113,4 +115,19 @@ int vokctlParseInt(const char* text, int fallback) {
 
 int vokctlIs(const char* text, const char* word) {
   return text && strcmp(text, word) == 0;
+}
+
+int vokctlPointer(int* x, int* y) {
+  int px, py;
+  if (const char* text = VokGetGlobal("CURSORPOS")) {
+    if (sscanf(text, "%dx%d", &px, &py) == 2) {
+      *x = px, *y = py;
+      return 1;
+    }
+    return 0;
+  }
+  POINT pt;
+  if (!GetCursorPos(&pt)) return 0;
+  *x = pt.x, *y = pt.y;
+  return 1;
 }

@@ -1,5 +1,6 @@
 // Random attributes and input for the drawn controls: each command byte
-// picks a control (valuator, gauge, dial, spin box, colour bar) and an operation, an
+// picks a control (valuator, gauge, dial, spin box, colour bar, tabs, split
+// box) and an operation, an
 // attribute from the controls' own lists with a hostile value, a size for
 // the next layout, or an event handed to the control's handler as the
 // driver would; the toolkit and controls run on the headless screen.
@@ -15,10 +16,12 @@
 
 namespace {
 
-const char* const names[] = {"VALUE",     "MIN",     "MAX",       "STEP",    "PAGESTEP",
-                             "SHOWTICKS", "ACTIVE",  "TYPE",      "DENSITY", "UNIT",
-                             "FGCOLOR",   "BGCOLOR", "SHOW_TEXT", "DASHED",  "MARGIN",
-                             "TEXT",      "FONT",    "WIN_FONT",  "SPIN_CB", "RASTERSIZE"};
+const char* const names[] = {
+    "VALUE",    "MIN",       "MAX",   "STEP",     "PAGESTEP", "SHOWTICKS",   "ACTIVE",
+    "TYPE",     "DENSITY",   "UNIT",  "FGCOLOR",  "BGCOLOR",  "SHOW_TEXT",   "DASHED",
+    "MARGIN",   "TEXT",      "FONT",  "WIN_FONT", "SPIN_CB",  "RASTERSIZE",  "TABTYPE",
+    "TABSIZE",  "DIRECTION", "COLOR", "SIZE",     "REPAINT",  "FONT_ACTIVE", "WIN_FONT_INACTIVE",
+    "ALIGNMENT"};
 const char* const values[] = {nullptr,      "",
                               "0",          "1",
                               "-1",         "0.5",
@@ -32,24 +35,50 @@ const char* const values[] = {nullptr,      "",
                               "0x0",        "24x28",
                               "6x20",       "8x8",
                               "300x40",     "HELVETICA_NORMAL_8",
-                              "abc"};
+                              "abc",        "TOP",
+                              "BOTTOM",     "LEFT",
+                              "RIGHT",      "NORTH",
+                              "SOUTH",      "WEST",
+                              "EAST",       "##$$@TABSNAME0",
+                              "f_page1",    "2000",
+                              "40x2000",    "ACENTER"};
 const int keyCodes[] = {K_UP, K_DOWN, K_LEFT, K_RIGHT, K_HOME, K_END, K_PGUP, K_PGDN, K_TAB};
 
 struct Handlers {
   const char *button, *wheel, *key, *focus, *unfocus, *repaint;
 };
-const Handlers handlers[5] = {{"vokvaluator_button", "vokvaluator_wheel", "vokvaluator_keypress",
-                               "vokvaluator_getfocus", "vokvaluator_killfocus",
-                               "vokvaluator_repaint"},
-                              {nullptr, nullptr, nullptr, nullptr, nullptr, "vokgaugeredraw"},
-                              {"vokctldialbutton", "vokctldialwheel", "vokctldialkeypress",
-                               "vokctldialgetfocus", "vokctldialkillfocus", "vokctldialredraw"}};
+constexpr int kControls = 7;
+const Handlers handlers[kControls] = {
+    {"vokvaluator_button", "vokvaluator_wheel", "vokvaluator_keypress", "vokvaluator_getfocus",
+     "vokvaluator_killfocus", "vokvaluator_repaint"},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, "vokgaugeredraw"},
+    {"vokctldialbutton", "vokctldialwheel", "vokctldialkeypress", "vokctldialgetfocus",
+     "vokctldialkillfocus", "vokctldialredraw"},
+    {},
+    {},
+    {"voktabs_button_cb", nullptr, nullptr, "voktabs_getfocus_cb", "voktabs_killfocus_cb",
+     "voktabs_repaint_cb"},
+    {"voksbox_button_cb", nullptr, nullptr, "voksbox_killfocus_cb", "voksbox_killfocus_cb",
+     nullptr}};
 
 int noteValue(VokElement*, double) {
   return VOK_DEFAULT;
 }
 int noteSpin(VokElement*, int) {
   return VOK_DEFAULT;
+}
+int noteTab(VokElement*, VokElement*, VokElement*) {
+  return VOK_DEFAULT;
+}
+int refuseTab(VokElement*, VokElement*, VokElement*) {
+  return VOK_IGNORE;
+}
+
+VokElement* makePage(const char* title, const char* size) {
+  VokElement* c = VokCreateCanvas(nullptr);
+  VokSetAttribute(c, "RASTERSIZE", size);
+  if (title) VokSetAttribute(c, "TABTITLE", title);
+  return c;
 }
 
 struct Reader {
@@ -72,26 +101,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VokControlsOpen();
   VokRegisterFunction("f_value", vokFn(noteValue));
   VokRegisterFunction("f_spin", vokFn(noteSpin));
-  VokElement* controls[5] = {VokCreateValuator("HORIZONTAL"), VokCreateGauge(),
-                             VokCreateDial("CIRCULAR"), nullptr, VokCreateColorbar()};
+  VokRegisterFunction("f_tab", vokFn(noteTab));
+  VokRegisterFunction("f_refuse", vokFn(refuseTab));
+  VokElement* controls[kControls] = {VokCreateValuator("HORIZONTAL"), VokCreateGauge(),
+                                     VokCreateDial("CIRCULAR"), nullptr, VokCreateColorbar()};
   controls[3] = VokCreateSpinbox(VokCreateText(nullptr));
-  VokElement* box =
-      VokCreateVbox(controls[0], controls[1], controls[2], controls[3], controls[4], nullptr);
+  VokElement* page0 = makePage("First", "60x30");
+  VokElement* page1 = makePage("A much longer second title", "20x20");
+  VokSetName("f_page1", page1);
+  VokElement* page2 = makePage(nullptr, "30x30");
+  VokElement* page3 = makePage("Four", "30x30");
+  controls[5] = VokCreateTabs(page0, page1, page2, page3, nullptr);
+  controls[6] = VokCreateSbox(makePage(nullptr, "40x40"));
+  VokElement* box = VokCreateVbox(controls[0], controls[1], controls[2], controls[3], controls[4],
+                                  controls[5], controls[6], nullptr);
   VokElement* dialog = VokCreateDialog(box);
   for (const char* cb : {"BUTTON_PRESS_CB", "MOUSEMOVE_CB", "BUTTON_RELEASE_CB"})
     VokSetAttribute(dialog, cb, "f_value");
   VokSetAttribute(dialog, "SPIN_CB", "f_spin");
+  VokSetAttribute(dialog, "TABCHANGE_CB", size & 1 ? "f_refuse" : "f_tab");
+  // The split box's bar gets the split box's events.
+  VokElement* bar = VokNextChild(controls[6], VokNextChild(controls[6], nullptr));
   VokMap(dialog);
   VokShow(dialog);
   bvTestPump();
   Reader in{data, size};
   for (int steps = 0; in.n && steps < 200; steps++) {
     const uint8_t op = in.next();
-    const int which = op % 5;
+    const int which = op % kControls;
     VokElement* e = controls[which];
     const Handlers* h = which != 3 ? &handlers[which] : nullptr;
+    VokElement* target = which == 6 ? bar : e;
     std::string status = "     ";
-    switch ((op / 5) % 8) {
+    switch ((op / kControls) % 8) {
     case 0:
     case 1: {
       const char* name = names[in.next() % (sizeof names / sizeof *names)];
@@ -113,8 +155,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         status[2] = '1';
         if (in.next() & 1) status += 'D'; // a double click
         const int b = "123"[in.next() % 3];
-        vokFnAs<VokButtonCb>(VokFindFunction(h->button))(e, b, in.next() & 1, in.small(),
+        // A scroll button of the tabs may open the menu of titles: an
+        // Escape waits for it, and whatever is left is delivered after.
+        if (which == 5) bvTestKeyPress(VK_ESCAPE);
+        if (which == 6) bvTestMouseMove(in.small(), in.small());
+        vokFnAs<VokButtonCb>(VokFindFunction(h->button))(target, b, in.next() & 1, in.small(),
                                                          in.small(), status.data());
+        if (which == 5) bvTestPump();
       } else if (which == 3) {
         VokElement* spin = VokNextChild(e, VokNextChild(e, nullptr));
         VokElement* arrow =
@@ -127,10 +174,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     case 3:
-      if (const char* m = VokGetAttribute(e, "MOTION_CB")) {
+      if (which == 6) bvTestMouseMove(in.small(), in.small());
+      if (const char* m = VokGetAttribute(target, "MOTION_CB")) {
         if (VokFunction f = VokFindFunction(m)) {
           status[2] = in.next() & 1 ? '1' : ' ';
-          vokFnAs<VokMotionCb>(f)(e, in.small(), in.small(), status.data());
+          vokFnAs<VokMotionCb>(f)(target, in.small(), in.small(), status.data());
         }
       }
       break;
@@ -140,13 +188,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                        status.data());
       break;
     case 5:
-      if (h && h->key)
+      if (which == 5) {
+        vokFnAs<VokIntCb>(VokFindFunction("voktabs_k_any_cb"))(
+            in.next() & 1 ? e : page0, keyCodes[in.next() % (sizeof keyCodes / sizeof *keyCodes)]);
+      } else if (h && h->key)
         vokFnAs<VokKeypressCb>(VokFindFunction(h->key))(
             e, keyCodes[in.next() % (sizeof keyCodes / sizeof *keyCodes)], in.next() & 1);
       break;
     case 6:
       if (h && h->focus)
-        vokFnAs<VokElementCb>(VokFindFunction(in.next() & 1 ? h->focus : h->unfocus))(e);
+        vokFnAs<VokElementCb>(VokFindFunction(in.next() & 1 ? h->focus : h->unfocus))(target);
       break;
     default:
       if (h && h->repaint) vokFnAs<VokCanvasActionCb>(VokFindFunction(h->repaint))(e, 0, 0);

@@ -1,0 +1,367 @@
+// The drawn controls beside GTK 3, both on one private Xvfb: one redraw of
+// a 320 x 240 control shown on the screen (valuator and dial beside
+// GtkScale, gauge beside GtkProgressBar, tabs beside GtkNotebook), and the
+// value changes of a drag along the whole control, each change redrawn and
+// reported (valuator and dial beside a GtkScale whose value is set at each
+// step). Before timing, both sides show that they drew at the same size
+// and that a drag reported one value change per step.
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/bench_agree.h"
+#include "controls/controls.h"
+#include "platform/screen/x11_display.h"
+#include "platform/testing.h"
+#include "toolkit/vok_driver.h"
+#include "toolkit/win/driver.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+constexpr int kSteps = 100; // pointer positions of one drag
+
+pid_t startXvfb() {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  std::string fd = std::to_string(fds[1]);
+  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                        "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+  posix_spawn_file_actions_t a;
+  posix_spawn_file_actions_init(&a);
+  posix_spawn_file_actions_addclose(&a, fds[0]);
+  posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, "Xvfb", &a, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&a);
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+    number += c;
+  close(fds[0]);
+  if (rc != 0 || number.empty()) {
+    fprintf(stderr, "bench_controls: Xvfb (package xvfb) did not start\n");
+    return -1;
+  }
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("BIVISTA_DISPLAY", "x11", 1);
+  return pid;
+}
+
+// ---- Ours ----
+
+struct Library {
+  Library() {
+    bvTestReset();
+    bvTestUseRealClock();
+    vokDriverInstall(nullptr);
+    VokOpen();
+    VokControlsOpen();
+  }
+  ~Library() {
+    VokControlsClose();
+    VokClose();
+  }
+};
+
+void settle() {
+  VokFlushEvents();
+  bvX11Sync();
+}
+
+enum Kind { kValuator, kDial, kGauge, kTabs };
+
+int changes = 0; // value changes reported while dragging
+int noteValue(VokElement*, double) {
+  return VOK_DEFAULT;
+}
+int noteMove(VokElement*, double) {
+  changes++;
+  return VOK_DEFAULT;
+}
+
+std::vector<uint8_t> countBytes(int n) {
+  return {(uint8_t)(n & 0xFF), (uint8_t)(n >> 8)};
+}
+
+struct Ours {
+  VokElement* dialog = nullptr;
+  VokElement* control = nullptr;
+  const char* repaint = nullptr;
+  explicit Ours(Kind kind) {
+    VokRegisterFunction("bench_value", vokFn(noteValue));
+    VokRegisterFunction("bench_move", vokFn(noteMove));
+    switch (kind) {
+    case kValuator:
+      control = VokCreateValuator("HORIZONTAL");
+      repaint = "vokvaluator_repaint";
+      break;
+    case kDial:
+      control = VokCreateDial("HORIZONTAL");
+      repaint = "vokctldialredraw";
+      break;
+    case kGauge:
+      control = VokCreateGauge();
+      VokSetAttribute(control, "VALUE", "0.4");
+      repaint = "vokgaugeredraw";
+      break;
+    case kTabs: {
+      VokElement* pages[3];
+      const char* titles[] = {"First", "Second", "Third"};
+      for (int i = 0; i < 3; i++) {
+        pages[i] = VokCreateCanvas(nullptr);
+        VokSetAttribute(pages[i], "TABTITLE", titles[i]);
+        VokSetAttribute(pages[i], "RASTERSIZE", "300x199");
+      }
+      control = VokCreateTabs(pages[0], pages[1], pages[2], nullptr);
+      repaint = "voktabs_repaint_cb";
+      break;
+    }
+    }
+    if (kind != kTabs) VokSetAttribute(control, "RASTERSIZE", "320x240");
+    dialog = VokCreateDialog(control);
+    VokSetAttribute(dialog, "BGCOLOR", "192 192 192");
+    VokSetAttribute(dialog, "BUTTON_PRESS_CB", "bench_value");
+    VokSetAttribute(dialog, "BUTTON_RELEASE_CB", "bench_value");
+    VokSetAttribute(dialog, "MOUSEMOVE_CB", "bench_move");
+    VokShow(dialog);
+    settle();
+  }
+  ~Ours() {
+    VokDestroy(dialog);
+    settle();
+  }
+  void redraw() {
+    vokFnAs<VokCanvasActionCb>(VokFindFunction(repaint))(control, 0, 0);
+    settle();
+  }
+  std::vector<uint8_t> size() const {
+    RECT r{};
+    GetClientRect((HWND)(const void*)VokGetAttribute(control, "WID"), &r);
+    return {(uint8_t)(r.right & 0xFF), (uint8_t)(r.right >> 8), (uint8_t)(r.bottom & 0xFF),
+            (uint8_t)(r.bottom >> 8)};
+  }
+  // A press at the left end, motion to the right end, the release; each
+  // motion changes the value, redraws and calls MOUSEMOVE_CB.
+  std::vector<uint8_t> drag(bool dial) {
+    char status[] = "  1  ";
+    auto button =
+        vokFnAs<VokButtonCb>(VokFindFunction(dial ? "vokctldialbutton" : "vokvaluator_button"));
+    auto motion =
+        vokFnAs<VokMotionCb>(VokFindFunction(dial ? "vokctldialmotionh" : "vokvaluator_motion"));
+    changes = 0;
+    button(control, '1', 1, 12, kH / 2, status);
+    for (int i = 1; i <= kSteps; i++) {
+      motion(control, 12 + (kW - 24) * i / kSteps, kH / 2, status);
+      settle();
+    }
+    button(control, '1', 0, kW - 12, kH / 2, status);
+    return countBytes(changes);
+  }
+};
+
+// ---- GTK ----
+
+void gtkSettle() {
+  while (gtk_events_pending())
+    gtk_main_iteration_do(FALSE);
+  gdk_display_sync(gdk_display_get_default());
+}
+
+struct Gtk {
+  GtkWidget* window = nullptr;
+  GtkWidget* widget = nullptr;
+  explicit Gtk(Kind kind) {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    switch (kind) {
+    case kValuator:
+    case kDial:
+      widget = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 1, 0.01);
+      gtk_scale_set_draw_value(GTK_SCALE(widget), FALSE);
+      break;
+    case kGauge:
+      widget = gtk_progress_bar_new();
+      gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(widget), 0.4);
+      gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(widget), TRUE);
+      break;
+    case kTabs: {
+      widget = gtk_notebook_new();
+      const char* titles[] = {"First", "Second", "Third"};
+      for (const char* t : titles)
+        gtk_notebook_append_page(GTK_NOTEBOOK(widget), gtk_drawing_area_new(), gtk_label_new(t));
+      break;
+    }
+    }
+    gtk_widget_set_size_request(widget, kW, kH);
+    gtk_container_add(GTK_CONTAINER(window), widget);
+    gtk_widget_show_all(window);
+    gtkSettle();
+  }
+  ~Gtk() {
+    gtk_widget_destroy(window);
+    gtkSettle();
+  }
+  // One synchronous draw of the window and its widget onto its X window,
+  // as ours draws its control and copies it to the window.
+  void draw() {
+    // Lays out first what a value change asked to lay out, as GTK's frame
+    // clock would before painting.
+    gtk_container_check_resize(GTK_CONTAINER(window));
+    GdkWindow* w = gtk_widget_get_window(window);
+    cairo_rectangle_int_t all{0, 0, gdk_window_get_width(w), gdk_window_get_height(w)};
+    cairo_region_t* region = cairo_region_create_rectangle(&all);
+    GdkDrawingContext* context = gdk_window_begin_draw_frame(w, region);
+    gtk_widget_draw(window, gdk_drawing_context_get_cairo_context(context));
+    gdk_window_end_draw_frame(w, context);
+    cairo_region_destroy(region);
+  }
+  void redraw() {
+    draw();
+    gtkSettle();
+  }
+  std::vector<uint8_t> size() const {
+    const int w = gtk_widget_get_allocated_width(widget),
+              h = gtk_widget_get_allocated_height(widget);
+    return {(uint8_t)(w & 0xFF), (uint8_t)(w >> 8), (uint8_t)(h & 0xFF), (uint8_t)(h >> 8)};
+  }
+  static void counted(GtkRange*, gpointer) { changes++; }
+  std::vector<uint8_t> drag() {
+    GtkRange* range = GTK_RANGE(widget);
+    gtk_range_set_value(range, 0);
+    gtkSettle();
+    changes = 0;
+    const gulong id = g_signal_connect(range, "value-changed", G_CALLBACK(counted), nullptr);
+    for (int i = 1; i <= kSteps; i++) {
+      gtk_range_set_value(range, (double)i / kSteps);
+      draw();
+      gtkSettle();
+    }
+    g_signal_handler_disconnect(range, id);
+    return countBytes(changes);
+  }
+};
+
+bool sizesAgree(benchmark::State& state, Kind kind) {
+  std::vector<uint8_t> ours, peer;
+  {
+    Library open;
+    Ours o(kind);
+    o.redraw();
+    ours = o.size();
+  }
+  {
+    Gtk g(kind);
+    g.redraw();
+    peer = g.size();
+  }
+  // The tabs' size comes from their pages: within a few pixels of 320 x 240.
+  return bvbench::agree(state, "control size", ours.data(), ours.size(), peer.data(), peer.size(),
+                        kind == kTabs ? 4 : 0);
+}
+
+void redrawOurs(benchmark::State& state, Kind kind) {
+  if (!sizesAgree(state, kind)) return;
+  Library open;
+  Ours o(kind);
+  for (auto _ : state)
+    o.redraw();
+}
+
+void redrawGtk(benchmark::State& state, Kind kind) {
+  if (!sizesAgree(state, kind)) return;
+  Gtk g(kind);
+  for (auto _ : state)
+    g.redraw();
+}
+
+bool dragAgrees(benchmark::State& state, bool dial) {
+  std::vector<uint8_t> ours, peer;
+  {
+    Library open;
+    Ours o(dial ? kDial : kValuator);
+    ours = o.drag(dial);
+  }
+  {
+    Gtk g(kValuator);
+    peer = g.drag();
+  }
+  return bvbench::agree(state, "value changes of one drag", ours.data(), ours.size(), peer.data(),
+                        peer.size(), 0);
+}
+
+void dragOurs(benchmark::State& state, bool dial) {
+  if (!dragAgrees(state, dial)) return;
+  Library open;
+  Ours o(dial ? kDial : kValuator);
+  for (auto _ : state)
+    o.drag(dial);
+  state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+void dragGtk(benchmark::State& state, bool dial) {
+  if (!dragAgrees(state, dial)) return;
+  Gtk g(kValuator);
+  for (auto _ : state)
+    g.drag();
+  state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  pid_t server = startXvfb();
+  if (server < 0) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (!gtk_init_check(&argc, &argv) || !bvX11Open()) {
+    fprintf(stderr, "bench_controls: no display on the Xvfb\n");
+    kill(server, SIGTERM);
+    return 1;
+  }
+  struct Redraw {
+    const char* name;
+    Kind kind;
+    const char* peer;
+  } redraws[] = {{"Valuator", kValuator, "GtkScale"},
+                 {"Dial", kDial, "GtkScale"},
+                 {"Gauge", kGauge, "GtkProgressBar"},
+                 {"Tabs", kTabs, "GtkNotebook"}};
+  for (const Redraw& r : redraws) {
+    const Kind kind = r.kind;
+    benchmark::RegisterBenchmark((std::string("BM_Redraw320x240") + r.name + "_Ours").c_str(),
+                                 [kind](benchmark::State& s) { redrawOurs(s, kind); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("BM_Redraw320x240") + r.name + "_" + r.peer).c_str(),
+                                 [kind](benchmark::State& s) { redrawGtk(s, kind); })
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (bool dial : {false, true}) {
+    const std::string name = std::string("BM_DragValues") + (dial ? "Dial" : "Valuator");
+    benchmark::RegisterBenchmark((name + "_Ours").c_str(), [dial](benchmark::State& s) {
+      dragOurs(s, dial);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "_GtkScale").c_str(), [dial](benchmark::State& s) {
+      dragGtk(s, dial);
+    })->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  bvX11Close();
+  kill(server, SIGTERM);
+  int status;
+  waitpid(server, &status, 0);
+  return 0;
+}
