@@ -17,6 +17,7 @@ int VokControlsOpen(void) {
   vokvalOpen();
   vokdialOpen();
   vokgaugeOpen();
+  voktreeOpen();
   vokcolorbarOpen();
   vokspinOpen();
   opened = 1;
