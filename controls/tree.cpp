@@ -241,8 +241,9 @@ int setState(VokTreeData* t, int i, const char* state) {
   // The callback may have removed the node.
   if (i >= count(t) || t->nodes[i] != node) return 0;
   node->collapsed = collapse;
+  // Visibility is rebuilt when next read, so opening many branches in a row
+  // walks the list once.
   changed(t);
-  refresh(t);
   return 1;
 }
 
@@ -311,10 +312,7 @@ void removeRange(VokTreeData* t, int first, int last) {
   if (last <= first) return;
   const bool focusGone = t->focus >= first && t->focus < last;
   // A rename under way names the focus: the node it was for is gone.
-  if (focusGone && t->renameField && VokGetAttributeBool(t->renameField, "VISIBLE")) {
-    VokSetAttribute(t->renameField, "VISIBLE", "NO");
-    VokSetAttribute(t->renameField, "ACTIVE", "NO");
-  }
+  if (focusGone && t->renaming) showField(t, false);
   for (int i = first; i < last; i++)
     freeNode(t->nodes[i]);
   t->nodes.erase(t->nodes.begin() + first, t->nodes.begin() + last);
@@ -480,11 +478,11 @@ void setAttr(VokElement* e, const char* name, const char* value) {
     forget = true;
     addNode(t, name + 9, 0, value);
   } else if (strcmp(name, "CARET") == 0) {
-    if (t->renameField) VokSetAttribute(t->renameField, "CARET", value);
+    if (t->renameField) VokSetAttributeCopy(t->renameField, "CARET", value);
     vokDefaultSetAttr(e, name, value);
   } else if (strcmp(name, "SELECTION") == 0) {
     forget = true;
-    if (t->renameField) VokSetAttribute(t->renameField, "SELECTION", value);
+    if (t->renameField) VokSetAttributeCopy(t->renameField, "SELECTION", value);
   } else {
     vokDefaultSetAttr(e, name, value);
   }
@@ -559,6 +557,8 @@ int setNaturalSize(VokElement* e) {
   return 3;
 }
 
+} // namespace
+
 int onMap(VokElement* e) {
   VokTreeData* t = dataOf(e);
   if (!t) return VOK_DEFAULT;
@@ -582,6 +582,8 @@ int onMap(VokElement* e) {
   return VOK_DEFAULT;
 }
 
+namespace {
+
 int onResize(VokElement* e, int width, int height) {
   VokTreeData* t = dataOf(e);
   if (!t) return VOK_DEFAULT;
@@ -596,12 +598,13 @@ int onResize(VokElement* e, int width, int height) {
 VokElement* map(VokElement* e, VokElement* parent) {
   VokElement* result = vokDefaultMap(e, parent);
   VokTreeData* t = dataOf(e);
+  // The toolkit raises MAP_CB for dialogs only: the canvases are made here.
+  if (t && vokctlHasWindow(e)) onMap(e);
   if (t && t->renameField && vokctlHasWindow(e)) {
     vokElementSetX(t->renameField, vokElementX(e));
     vokElementSetY(t->renameField, vokElementY(e));
     vokwinMapWithParent(t->renameField, e);
-    VokSetAttribute(t->renameField, "VISIBLE", "NO");
-    VokSetAttribute(t->renameField, "ACTIVE", "NO");
+    showField(t, false);
   }
   return result;
 }

@@ -62,6 +62,7 @@ struct VokTreeData {
   int shiftEnabled;
   VokElement* element;
   VokElement* renameField;
+  int renaming; // the rename field is shown
   RzCanvas* buffer;
   RzCanvas* window;
   VokTreePicture leaf, collapsedPicture, expandedPicture;
@@ -99,6 +100,8 @@ void scrollBottom(VokTreeData* t);
 void scrollTop(VokTreeData* t);
 void focusIntoView(VokTreeData* t);
 int onRepaint(VokElement* e, float, float);
+// MAP_CB: the window canvas and the double buffer, once the element has a window.
+int onMap(VokElement* e);
 int onScroll(VokElement* e, int op, float posx, float posy);
 
 // Pointer, rename and keys.
@@ -110,6 +113,8 @@ int onText(VokElement* field, int key, char* text);
 int onTextKillFocus(VokElement* field);
 void showRename(VokTreeData* t, int nameWidth, int x, int y);
 void finishRename(VokTreeData* t);
+// Shows or hides the rename field's window (it has no dialog of its own).
+void showField(VokTreeData* t, bool shown);
 // The drag in progress forgets a tree that goes or nodes that are deleted.
 void dragForget(VokTreeData* t);
 void dragRemoved(VokTreeData* t, int first, int count);

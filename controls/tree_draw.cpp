@@ -48,7 +48,7 @@ double fraction(VokElement* e, const char* name) {
 void setReal(VokElement* e, const char* name, double v) {
   char text[64];
   snprintf(text, sizeof text, "%f", v);
-  VokSetAttribute(e, name, text);
+  VokSetAttributeCopy(e, name, text);
 }
 
 // A run of alternating grey and white pixels from a to b with phase c,
@@ -194,13 +194,14 @@ void checkScroll(VokElement* e) {
     } else if (const char* text = VokGetAttribute(e, pos)) {
       char copy[64];
       snprintf(copy, sizeof copy, "%s", text);
-      VokSetAttribute(e, pos, copy);
+      VokSetAttributeCopy(e, pos, copy);
     }
   }
 }
 
 bool begin(VokTreeData* t, RzCanvas** previous) {
   *previous = rzActiveCanvas();
+  if (!t->buffer && vokctlHasWindow(t->element)) onMap(t->element);
   return t->buffer && rzActivate(t->buffer) == 0;
 }
 void end(RzCanvas* previous) {

@@ -128,6 +128,7 @@ void click(VokTreeData* t, int px, int py, int shift, int ctrl, int dbl) {
         if (dbl) {
           if (VokFunction f = vokctlCallback(t->element, "EXECUTELEAF_CB"))
             vokFnAs<VokIntCb>(f)(t->element, t->focus);
+          hitNode = true;
           stopped = i;
           break;
         }
@@ -143,6 +144,7 @@ void click(VokTreeData* t, int px, int py, int shift, int ctrl, int dbl) {
           std::string name = fn->name ? fn->name : "";
           vokFnAs<VokRenameCb>(f)(t->element, t->focus, name.data());
         }
+        hitNode = true;
         stopped = i;
         break;
       }
@@ -210,18 +212,17 @@ int rename(VokTreeData* t, const char* newName) {
   if (vokFnAs<VokRenameCb>(f)(t->element, focus, copy.data()) != VOK_DEFAULT) return VOK_DEFAULT;
   char name[32];
   snprintf(name, sizeof name, "NAME%d", focus);
-  VokSetAttribute(t->element, name, copy.c_str());
+  VokSetAttributeCopy(t->element, name, copy.c_str());
   VokSetAttribute(t->element, "REDRAW", "YES");
   return VOK_DEFAULT;
 }
 
 void hideField(VokTreeData* t) {
-  VokSetAttribute(t->renameField, "VISIBLE", "NO");
-  VokSetAttribute(t->renameField, "ACTIVE", "NO");
+  showField(t, false);
 }
 
 bool fieldShown(VokTreeData* t) {
-  return t->renameField && VokGetAttributeBool(t->renameField, "VISIBLE");
+  return t->renameField && t->renaming;
 }
 
 VokTreeData* treeOfField(VokElement* field) {
@@ -326,6 +327,15 @@ void dragInserted(VokTreeData* t, int at) {
   if (drag.tree == t && drag.id >= at) drag.id++;
 }
 
+void showField(VokTreeData* t, bool shown) {
+  if (!t->renameField) return;
+  t->renaming = shown;
+  if (HWND w = vokwinWindowOf(t->renameField)) {
+    EnableWindow(w, shown);
+    ShowWindow(w, shown ? SW_SHOW : SW_HIDE);
+  }
+}
+
 void showRename(VokTreeData* t, int nw, int x, int y) {
   VokElement* field = t->renameField;
   if (!field) return;
@@ -352,8 +362,7 @@ void showRename(VokTreeData* t, int nw, int x, int y) {
   }
   vokCallSetCurrentSize(field, width, 18);
   VokApplyPositions(field);
-  VokSetAttribute(field, "VISIBLE", "YES");
-  VokSetAttribute(field, "ACTIVE", "YES");
+  showField(t, true);
   VokSetFocus(field);
 }
 
