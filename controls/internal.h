@@ -32,6 +32,9 @@ void vokctlSurfaceFree(VokctlSurface* s);
 // 1 when the element has a native window.
 int vokctlHasWindow(VokElement* element);
 
+// The tree's class and named images (tree.cpp).
+void voktreeOpen(void);
+
 // The application's callback of that attribute name (own or inherited),
 // or null.
 VokFunction vokctlCallback(VokElement* element, const char* name);
