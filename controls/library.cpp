@@ -17,6 +17,7 @@ int VokControlsOpen(void) {
   vokvalOpen();
   vokdialOpen();
   vokgaugeOpen();
+  vokmatrixOpen();
   vokcolorbarOpen();
   vokspinOpen();
   opened = 1;
