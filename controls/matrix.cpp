@@ -70,8 +70,13 @@ VokMatrixAxis* vokmatrixAxis(VokMatrixData* m, int axis) {
   return axis == VOKMATRIX_COLUMNS ? &m->columns : &m->lines;
 }
 
+// The driver's own answer: the class getter asks this itself.
+int hasWindow(VokElement* e) {
+  return e && vokDefaultGetAttr(e, "WID") != nullptr;
+}
+
 int vokmatrixMapped(VokMatrixData* m) {
-  return m && m->canvas && VokGetAttribute(m->self, "WID") != nullptr;
+  return m && m->canvas && hasWindow(m->self);
 }
 
 int vokmatrixShown(VokMatrixData* m) {
@@ -255,14 +260,31 @@ void init(VokElement* e, VokMatrixData* m) {
 int onMap(VokElement* e) {
   VokMatrixData* m = vokmatrixData(e);
   if (!m || m->self != e) return VOK_DEFAULT;
-  if (!m->canvas) {
+  if (!m->canvas && hasWindow(e)) {
     m->canvas = rzCreateCanvas(rzContextVokCanvas(), e);
     if (m->canvas) init(e, m);
   }
   return VOK_DEFAULT;
 }
 
+} // namespace
+
+// The canvas gets no MAP_CB of its own from the driver, and sizes limited to
+// a window of no size would all be 0: the matrix is initialised once its
+// window has a size, at the first resize or repaint.
+void vokmatrixEnsureInit(VokElement* e) {
+  VokMatrixData* m = vokmatrixData(e);
+  if (!m || m->self != e || m->canvas || !hasWindow(e)) return;
+  RECT r{};
+  GetClientRect((HWND)(const void*)vokDefaultGetAttr(e, "WID"), &r);
+  if (r.right <= 0 || r.bottom <= 0) return;
+  onMap(e);
+}
+
+namespace {
+
 int onRepaint(VokElement* e, float, float) {
+  vokmatrixEnsureInit(e);
   VokMatrixData* m = vokmatrixData(e);
   if (!m || m->self != e || !m->canvas) return VOK_DEFAULT;
   vokmatrixCanvasSize(m);
@@ -290,6 +312,7 @@ VokElement* map(VokElement* e, VokElement* parent) {
     VokSetAttribute(editor, "VISIBLE", "NO");
     VokSetAttribute(editor, "ACTIVE", "NO");
   }
+  vokmatrixEnsureInit(e);
   return result;
 }
 
@@ -369,21 +392,30 @@ void setAttr(VokElement* e, const char* name, const char* value) {
     vokDefaultSetAttr(e, name, value);
     return;
   }
-  // The value may be the table's own entry: keep a copy while entries change.
-  std::string held = value ? value : "";
-  const char* v = value ? held.c_str() : nullptr;
+  // The value may be the table's own entry: the names handled here keep a
+  // copy while entries change. Other names may carry pointers, not texts.
+  std::string held;
+  const char* v = value;
+  auto own = [&]() {
+    if (value) {
+      held = value;
+      v = held.c_str();
+    }
+  };
   if (strcmp(name, "CURSOR") == 0) {
+    own();
     VokSetAttributeRawCopy(e, "Vok_matrix_cursor", v ? v : kCursorImage);
     vokDefaultSetAttr(e, name, VokGetAttributeLocal(e, "CURSOR"));
     return;
   }
   for (const Moved& mv : kMoved)
     if (strcmp(name, mv.name) == 0) {
+      own();
       VokSetAttributeRawCopy(e, mv.app, v);
       VokSetAttributeRaw(e, mv.name, mv.internal);
       return;
     }
-  if (!vokctlHasWindow(e)) {
+  if (!hasWindow(e)) {
     vokDefaultSetAttr(e, name, value);
     return;
   }
@@ -463,11 +495,14 @@ const char* ownOrValue(VokElement* e, const char* name, const char* fallback) {
 const char* getAttr(VokElement* e, const char* name) {
   if (!e || !name) return nullptr;
   VokMatrixData* m = vokmatrixData(e);
-  if (!m || m->self != e || !vokctlHasWindow(e)) return vokDefaultGetAttr(e, name);
+  if (!m || m->self != e || !hasWindow(e)) return vokDefaultGetAttr(e, name);
   int l = 0, c = 0, n = 0;
   if (vokmatrixScanPair(name, ':', &l, &c) == 2 && name[0] != 'F' && name[0] != 'B') {
     if (l == 0 || c == 0) return vokDefaultGetAttr(e, name);
-    return vokmatrixGetCell(e, l, c);
+    // A cell in the table without text reads empty, not as its initial text.
+    const char* text = vokmatrixGetCell(e, l, c);
+    if (!text && l <= m->lines.count && c <= m->columns.count && l > 0 && c > 0) return "";
+    return text;
   }
   if (strcmp(name, "VALUE") == 0)
     return vokmatrixGetCell(e, m->lines.focus + 1, m->columns.focus + 1);

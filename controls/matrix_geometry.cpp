@@ -468,6 +468,7 @@ const char* vokmatrixGetSizeAttr(VokElement* e, int number, int axis) {
 namespace {
 
 int onResize(VokElement* e, int width, int height) {
+  vokmatrixEnsureInit(e);
   VokMatrixData* m = vokmatrixData(e);
   if (!m || m->self != e || !m->canvas) return VOK_DEFAULT;
   m->xMax = width - 1;

@@ -64,6 +64,7 @@ enum { VOKMATRIX_COLUMNS = 1, VOKMATRIX_LINES = 2 };
 
 // ---- Record and shared services (matrix.cpp) ----
 VokMatrixData* vokmatrixData(VokElement* element);
+void vokmatrixEnsureInit(VokElement* element);
 VokMatrixAxis* vokmatrixAxis(VokMatrixData* m, int axis);
 int vokmatrixMapped(VokMatrixData* m);
 int vokmatrixShown(VokMatrixData* m); // shown and mapped

@@ -418,9 +418,13 @@ void setCount(VokElement* e, VokMatrixData* m, int axis, int n) {
   if (n > o) {
     vokmatrixAxisSizes(e, axis, o, n);
   } else {
-    if (a->first > n - 1) a->first = 0;
-    // The focus never stays on a line or column that is gone.
-    if (a->focus > n - 1) a->focus = n > 0 ? n - 1 : 0;
+    if (a->first > n - 1) {
+      a->first = 0;
+      if (a->focus > n - 1) a->focus = 0;
+    } else if (a->focus > n - 1) {
+      // The focus never stays on a line or column that is gone.
+      a->focus = n > 0 ? n - 1 : 0;
+    }
     for (int i = o - 1; i >= n; i--)
       a->totalSize -= a->sizes[i];
   }
