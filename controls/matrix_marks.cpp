@@ -23,8 +23,11 @@ std::string markedBuffer;
 
 enum { NONE = 0, CELL = 1, LIN = 2, COL = 3, LINCOL = 4 };
 
+// Unset is on. The driver's own default for MULTIPLE (a list's "NO") does
+// not apply to the matrix, so only set values count.
 int multiple(VokElement* e) {
-  return VokGetAttributeBool(e, "MULTIPLE") != 0;
+  const char* v = VokGetAttributeInherited(e, "MULTIPLE");
+  return !v || (VokCompareNoCase(v, "NO") != 0 && VokCompareNoCase(v, "OFF") != 0);
 }
 
 int continuous(VokElement* e) {
