@@ -497,7 +497,7 @@ void vokmatrixDrawDropButton(VokElement* e, int xr, int yt, int yb) {
 
 void vokmatrixDrawFocus(VokElement* e, int l, int c, int show) {
   VokMatrixData* m = vokmatrixData(e);
-  int px, py, w, h;
+  int px = 0, py = 0, w = 0, h = 0;
   if (!m || !vokmatrixCellRect(m, l, c, &px, &py, &w, &h)) return;
   Session s(m);
   if (!s.ok) return;

@@ -224,7 +224,7 @@ void vokmatrixEditShow(VokElement* e) {
     std::string copy = text ? text : "";
     VokSetAttributeCopy(ed, "VALUE", copy.c_str());
   }
-  int x, y, w, h;
+  int x = 0, y = 0, w = 0, h = 0;
   if (!vokmatrixCellRect(m, l, c, &x, &y, &w, &h)) return;
   if (w < 0) w = 0;
   if (h < 0) h = 0;

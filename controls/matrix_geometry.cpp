@@ -522,7 +522,7 @@ void guide(VokMatrixData* m, int x) {
 
 int vokmatrixResizeStart(VokElement* e, int x, int y) {
   VokMatrixData* m = vokmatrixData(e);
-  int column, left;
+  int column = 0, left = 0;
   if (!m || !hit(e, m, x, y, &column, &left)) return 0;
   resize.left = left;
   resize.column = column;
@@ -577,7 +577,7 @@ void vokmatrixResizeEnd(VokElement* e, int x) {
 
 void vokmatrixResizeCursor(VokElement* e, int x, int y) {
   VokMatrixData* m = vokmatrixData(e);
-  int column, left;
+  int column = 0, left = 0;
   if (m && hit(e, m, x, y, &column, &left))
     vokDefaultSetAttr(e, "CURSOR", "RESIZE_W");
   else

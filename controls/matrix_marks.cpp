@@ -177,7 +177,7 @@ void dragStep(VokElement* e, VokMatrixData* m, int l, int c) {
 
 void dragMark(VokElement* e, VokMatrixData* m, int x, int y) {
   const int mode = vokmatrixMarkMode(e);
-  int l, c;
+  int l = 0, c = 0;
   if (mode == NONE || !vokmatrixCellAt(m, x, y, &l, &c)) return;
   if (l == m->lines.focus && c == m->columns.focus) return;
   const int fl = m->lines.focus, fc = m->columns.focus;
@@ -263,7 +263,7 @@ void pressMode(VokElement* e, VokMatrixData* m, int* l, int* c, int* shift, int*
 void leftPress(VokElement* e, VokMatrixData* m, int x, int y, const char* status) {
   vokmatrixResetCounts();
   if (vokmatrixResizeStart(e, x, y)) return;
-  int l, c;
+  int l = 0, c = 0;
   if (!vokmatrixCellAt(m, x, y, &l, &c)) return;
   if (l == -2 || c == -2 || (l == -1 && c == -1)) return;
   const size_t n = status ? strlen(status) : 0;

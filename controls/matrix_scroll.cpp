@@ -36,13 +36,13 @@ void setAxisFocus(VokMatrixData* m, int axis, int index, int* l, int* c) {
 }
 
 void moveFocusOn(VokElement* e, VokMatrixData* m, int axis, int index) {
-  int l, c;
+  int l = 0, c = 0;
   setAxisFocus(m, axis, index, &l, &c);
   vokmatrixMoveFocus(e, l, c);
 }
 
 void focusShowOn(VokElement* e, VokMatrixData* m, int axis, int index) {
-  int l, c;
+  int l = 0, c = 0;
   setAxisFocus(m, axis, index, &l, &c);
   vokmatrixSetFocusShow(e, l, c);
 }

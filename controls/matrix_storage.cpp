@@ -16,6 +16,11 @@
 
 namespace {
 
+// Counts beyond these are refused like a failed allocation: a table that
+// large would take more memory than any screen of it could show.
+constexpr int32_t kMaxLines = 10000000;
+constexpr int32_t kMaxColumns = 1000000;
+
 // Process-wide scratch of the moves, kept between calls.
 std::vector<VokMatrixCell> cellScratch;
 std::vector<int32_t> sizeScratch;
@@ -44,7 +49,7 @@ void emptyCell(VokMatrixCell* cell) {
 // Makes room for k lines added at index first (the old count).
 bool growLines(VokMatrixData* m, int32_t k, int32_t first) {
   int64_t end = (int64_t)first + k;
-  if (end > INT32_MAX / 2) return false;
+  if (end > kMaxLines) return false;
   VokMatrixAxis* a = &m->lines;
   if (end > a->allocated) {
     // Every array is grown before allocated changes, so a failure part-way
@@ -65,7 +70,7 @@ bool growLines(VokMatrixData* m, int32_t k, int32_t first) {
 
 bool growColumns(VokMatrixData* m, int32_t k, int32_t first) {
   int64_t end = (int64_t)first + k;
-  if (end > INT32_MAX / 2) return false;
+  if (end > kMaxColumns) return false;
   VokMatrixAxis* a = &m->columns;
   if (end > a->allocated) {
     for (int32_t l = 0; l < m->lines.allocated; l++)
@@ -190,7 +195,7 @@ std::vector<Entry> collect(VokElement* e, bool lines, int otherCount, int lo, in
   for (const void* key = vokTableFirstKey(table); key; key = vokTableNextKey(table))
     keys.emplace_back((const char*)key);
   for (const std::string& key : keys) {
-    int family, number, other;
+    int family = 0, number = 0, other = 0;
     if (!classify(lines, key.c_str(), otherCount, &family, &number, &other)) continue;
     if (number < lo || number > hi) continue;
     const char* v = VokGetAttributeLocal(e, key.c_str());
@@ -490,6 +495,8 @@ void loadBlock(VokElement* e, int l0, int c0) {
 int vokmatrixAlloc(VokMatrixData* m) {
   VokMatrixAxis* lines = &m->lines;
   VokMatrixAxis* cols = &m->columns;
+  if (lines->count > kMaxLines) lines->count = 0;
+  if (cols->count > kMaxColumns) cols->count = 0;
   int32_t la = lines->count ? lines->count : 5;
   int32_t ca = cols->count ? cols->count : 5;
   m->cells = (VokMatrixCell**)calloc((size_t)la, sizeof(VokMatrixCell*));

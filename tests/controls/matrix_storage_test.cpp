@@ -424,3 +424,51 @@ TEST_F(MatrixStorage, RandomCommandsAgreeWithAPlainModel) {
     }
   }
 }
+
+TEST_F(MatrixStorage, CountsTooLargeForMemoryAreRefused) {
+  make(2147483647, 3);
+  showMatrix();
+  EXPECT_EQ(get("NUMLIN"), "0");
+  set("NUMLIN", "4");
+  EXPECT_EQ(get("NUMLIN"), "4");
+  for (const char* v : {"0-100000000", "4-2147483647"}) {
+    set("ADDLIN", v);
+    EXPECT_EQ(get("NUMLIN"), "4") << v;
+  }
+  set("NUMLIN", "2000000000");
+  EXPECT_EQ(get("NUMLIN"), "4");
+  set("ADDCOL", "0-50000000");
+  EXPECT_EQ(get("NUMCOL"), "3");
+}
+
+TEST_F(MatrixStorage, ShortMarkedTextsMarkOnlyWhatTheyName) {
+  make(2, 3);
+  set("MARK_MODE", "CELL");
+  showMatrix();
+  struct Row {
+    const char* mode;
+    const char* set;
+    const char* get;
+  } rows[] = {{"CELL", "1", "100000"}, {"CELL", "", "(null)"},   {"CELL", "0000011111", "000001"},
+              {"COL", "C1", "C100"},   {"COL", "c", "(null)"},   {"LIN", "L01", "L01"},
+              {"LIN", "L1", "L10"},    {"CELL", "xx1", "001000"}};
+  for (const Row& r : rows) {
+    set("MARK_MODE", r.mode);
+    set("MARKED", r.set);
+    // The marks as the class reads them (no marks: no text of its own).
+    EXPECT_EQ(str(vokmatrixGetMarked(matrix)), r.get) << r.mode << " " << r.set;
+  }
+}
+
+TEST_F(MatrixStorage, SizesSetBeforeMappingTakeEffectAtMapping) {
+  make(2, 3);
+  set("WIDTH2", "20");
+  set("HEIGHT1", "0");
+  EXPECT_EQ(get("WIDTH2"), "20"); // only stored yet
+  showMatrix();
+  EXPECT_EQ(rec(matrix)->columns.sizes[1], (int)(20 / 4.0 * cw + 8));
+  EXPECT_EQ(rec(matrix)->lines.sizes[0], 0);
+  EXPECT_EQ(get("WIDTH2"), std::to_string(((int)(20 / 4.0 * cw + 8) * 4 - 32) / cw));
+  EXPECT_EQ(get("HEIGHT1"), "0");
+  EXPECT_EQ(get("WIDTH4"), "(null)");
+}
