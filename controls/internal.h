@@ -53,6 +53,9 @@ int vokctlPointer(int* x, int* y);
 // Exact comparison that treats NULL as no match.
 int vokctlIs(const char* text, const char* word);
 
+// The matrix class (controls/matrix.cpp).
+void vokmatrixOpen(void);
+
 // Registers a handler under a name (typed function turned untyped).
 template <typename Fn> inline void vokctlRegister(const char* name, Fn* fn) {
   VokRegisterFunction(name, vokFn(fn));

@@ -20,6 +20,7 @@ int VokControlsOpen(void) {
   vokgaugeOpen();
   voktabsOpen();
   // The colour browser and dialog open here once they exist.
+  vokmatrixOpen();
   voktreeOpen();
   vokcolorbarOpen();
   voksboxOpen();

@@ -1,0 +1,651 @@
+// The matrix class: creation, mapping, natural size, the repaint entry,
+// destruction and the dispatch of attributes. The record lives under
+// "MATRIX_DATA" and is found by inherited lookup, so the in-place editors
+// (children of the matrix once mapped) find it too.
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "controls/matrix_internal.h"
+#include "graphics/gdi.h"
+#include "platform/user.h"
+#include "toolkit/vok_class.h"
+#include "toolkit/win/driver.h"
+
+namespace {
+
+const char* const kData = "MATRIX_DATA";
+const char* const kCursorImage = "matrx_img_cur_excel";
+
+// Getter buffers, one per answer kind, valid until that getter's next call.
+char numLinBuffer[16];
+char numColBuffer[16];
+char linColFormatBuffer[4096];
+
+// Reads one integer the way "%d" does (blanks, sign, digits), clamped.
+const char* scanInt(const char* text, int* out) {
+  const char* p = text;
+  while (*p && isspace((unsigned char)*p))
+    p++;
+  const char* digits = p;
+  if (*digits == '+' || *digits == '-') digits++;
+  if (!isdigit((unsigned char)*digits)) return nullptr;
+  errno = 0;
+  char* end = nullptr;
+  long v = strtol(p, &end, 10);
+  if (v > INT_MAX) v = INT_MAX;
+  if (v < INT_MIN) v = INT_MIN;
+  *out = (int)v;
+  return end;
+}
+
+} // namespace
+
+int vokmatrixScanInt(const char* text, int* out) {
+  return text && scanInt(text, out) != nullptr;
+}
+
+int vokmatrixScanPair(const char* text, char separator, int* a, int* b) {
+  if (!text) return 0;
+  int x = 0, y = 0;
+  const char* p = scanInt(text, &x);
+  if (!p) return 0;
+  *a = x;
+  if (*p != separator) return 1;
+  if (!scanInt(p + 1, &y)) return 1;
+  *b = y;
+  return 2;
+}
+
+VokMatrixData* vokmatrixData(VokElement* element) {
+  return element ? (VokMatrixData*)(void*)VokGetAttributeInherited(element, kData) : nullptr;
+}
+
+VokMatrixAxis* vokmatrixAxis(VokMatrixData* m, int axis) {
+  return axis == VOKMATRIX_COLUMNS ? &m->columns : &m->lines;
+}
+
+// The driver's own answer: the class getter asks this itself.
+int hasWindow(VokElement* e) {
+  return e && vokDefaultGetAttr(e, "WID") != nullptr;
+}
+
+int vokmatrixMapped(VokMatrixData* m) {
+  return m && m->canvas && hasWindow(m->self);
+}
+
+int vokmatrixShown(VokMatrixData* m) {
+  if (!vokmatrixMapped(m)) return 0;
+  if (VokGetAttributeBool(m->self, "VISIBLE") != 1) return 0;
+  VokElement* dialog = VokDialogOf(m->self);
+  return dialog && VokGetAttributeBool(dialog, "VISIBLE") == 1;
+}
+
+const char* vokmatrixName(char* buffer, const char* prefix, int line, int column) {
+  snprintf(buffer, 64, "%s%d:%d", prefix ? prefix : "", line, column);
+  return buffer;
+}
+
+VokFunction vokmatrixCallback(VokElement* element, const char* name) {
+  const char* fn = VokGetAttribute(element, name);
+  return fn && *fn ? VokFindFunction(fn) : nullptr;
+}
+
+RzCanvas* vokmatrixActivate(VokMatrixData* m) {
+  RzCanvas* previous = rzActiveCanvas();
+  rzActivate(m->canvas);
+  return previous == m->canvas ? nullptr : previous;
+}
+
+void vokmatrixRestore(RzCanvas* previous) {
+  if (previous) rzActivate(previous);
+}
+
+void vokmatrixCharSize(VokMatrixData* m, int* w, int* h) {
+  int cw = 0, ch = 0;
+  VokCharSize(m->self, &cw, &ch);
+  // A font without metrics must not turn the unit formulas into nothing.
+  if (cw <= 0) cw = 1;
+  if (ch <= 0) ch = 1;
+  if (w) *w = cw;
+  if (h) *h = ch;
+}
+
+void vokmatrixNativeFont(VokMatrixData* m) {
+  if (!m->canvas) return;
+  const char* font = VokGetAttribute(m->self, "FONT");
+  if (!font || !*font) return;
+  // A toolkit font name is turned into the graphics library's text; a
+  // native text is handed over as it is.
+  const char* native = vokwinFontNameToNative(font);
+  RzCanvas* previous = vokmatrixActivate(m);
+  rzNativeFont(native ? native : font);
+  vokmatrixRestore(previous);
+}
+
+int vokmatrixReadCount(VokElement* element, const char* name) {
+  const char* text = strcmp(name, "NUMLIN_VISIBLE") == 0 || strcmp(name, "NUMCOL_VISIBLE") == 0
+                         ? VokGetAttribute(element, name)
+                         : VokGetAttributeInherited(element, name);
+  int n = 0;
+  if (!text || !scanInt(text, &n)) return 0;
+  return n < 0 ? 0 : n;
+}
+
+void vokmatrixPublish(VokMatrixData* m, int axis) {
+  VokMatrixAxis* a = vokmatrixAxis(m, axis);
+  float pos = a->totalSize ? (float)a->scrollPos / (float)a->totalSize : 0.0f;
+  float size = a->totalSize ? (float)a->visibleSize / (float)a->totalSize : 0.0f;
+  char* posText = axis == VOKMATRIX_LINES ? m->posYText : m->posXText;
+  char* sizeText = axis == VOKMATRIX_LINES ? m->dyText : m->dxText;
+  snprintf(posText, sizeof m->posYText, "%.5f", pos);
+  snprintf(sizeText, sizeof m->dyText, "%.5f", size);
+  // Copies: the record goes before the element's table does.
+  VokSetAttributeCopy(m->self, axis == VOKMATRIX_LINES ? "DY" : "DX", sizeText);
+  VokSetAttributeCopy(m->self, axis == VOKMATRIX_LINES ? "POSY" : "POSX", posText);
+}
+
+// ---- Attribute helpers ----
+
+void VokSetAttributeLinCol(VokElement* element, const char* prefix, int line, int column,
+                           const char* value) {
+  char name[64];
+  VokSetAttribute(element, vokmatrixName(name, prefix, line, column), value);
+}
+
+void VokSetAttributeLinColCopy(VokElement* element, const char* prefix, int line, int column,
+                               const char* value) {
+  char name[64];
+  VokSetAttributeCopy(element, vokmatrixName(name, prefix, line, column), value);
+}
+
+const char* VokGetAttributeLinCol(VokElement* element, const char* prefix, int line, int column) {
+  char name[64];
+  return VokGetAttribute(element, vokmatrixName(name, prefix, line, column));
+}
+
+int VokGetAttributeLinColInt(VokElement* element, const char* prefix, int line, int column) {
+  char name[64];
+  return VokGetAttributeInt(element, vokmatrixName(name, prefix, line, column));
+}
+
+float VokGetAttributeLinColFloat(VokElement* element, const char* prefix, int line, int column) {
+  char name[64];
+  return VokGetAttributeFloat(element, vokmatrixName(name, prefix, line, column));
+}
+
+void VokSetAttributeLinColFormat(VokElement* element, const char* prefix, int line, int column,
+                                 const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsnprintf(linColFormatBuffer, sizeof linColFormatBuffer, format, args);
+  va_end(args);
+  VokSetAttributeLinColCopy(element, prefix, line, column, linColFormatBuffer);
+}
+
+namespace {
+
+// ---- Natural size ----
+
+int scrollbars(VokElement* e, int* vertical, int* horizontal) {
+  const char* s = VokGetAttribute(e, "SCROLLBAR");
+  if (!s) s = "YES";
+  *vertical = *horizontal = 0;
+  if (strcmp(s, "YES") == 0 || strcmp(s, "ON") == 0)
+    *vertical = *horizontal = 1;
+  else if (strcmp(s, "VERTICAL") == 0)
+    *vertical = 1;
+  else if (strcmp(s, "HORIZONTAL") == 0)
+    *horizontal = 1;
+  int a = GetSystemMetrics(SM_CXVSCROLL), b = GetSystemMetrics(SM_CYHSCROLL);
+  return a > b ? a : b;
+}
+
+int setNaturalSize(VokElement* e) {
+  VokMatrixData* m = vokmatrixData(e);
+  int vertical = 0, horizontal = 0;
+  const int thickness = scrollbars(e, &vertical, &horizontal);
+  if (m && !vokmatrixMapped(m)) {
+    m->lines.count = vokmatrixReadCount(e, "NUMLIN");
+    m->columns.count = vokmatrixReadCount(e, "NUMCOL");
+    const char* name = VokGetAttributeInherited(e, "VALUE_CB");
+    m->valueCb = name ? vokFnAs<VokMatrixValueCbFn>(VokFindFunction(name)) : nullptr;
+  }
+  int w = 0, h = 0;
+  VokSizeAttributeToPixels(e, &w, &h);
+  if (w == 0 && m) w = vokmatrixNaturalWidth(e) + (vertical ? thickness : 0);
+  if (h == 0 && m) h = vokmatrixNaturalHeight(e) + (horizontal ? thickness : 0);
+  vokElementSetNaturalWidth(e, w);
+  vokElementSetNaturalHeight(e, h);
+  return 3;
+}
+
+// ---- Mapping and the first look ----
+
+void init(VokElement* e, VokMatrixData* m) {
+  const char* name = VokGetAttributeInherited(e, "VALUE_CB");
+  m->valueCb = name ? vokFnAs<VokMatrixValueCbFn>(VokFindFunction(name)) : nullptr;
+  name = m->valueCb ? VokGetAttributeInherited(e, "VALUE_EDIT_CB") : nullptr;
+  m->valueEditCb = name ? vokFnAs<VokMatrixValueEditCbFn>(VokFindFunction(name)) : nullptr;
+  m->lines.count = vokmatrixReadCount(e, "NUMLIN");
+  m->columns.count = vokmatrixReadCount(e, "NUMCOL");
+  vokmatrixAlloc(m);
+  m->columns.titleSize = vokmatrixTitleColumnWidth(e);
+  m->lines.titleSize = vokmatrixTitleLineHeight(e);
+  vokmatrixCanvasSize(m);
+  vokmatrixColumnWidths(e);
+  vokmatrixLineHeights(e);
+  for (VokMatrixAxis* a : {&m->lines, &m->columns}) {
+    a->first = 0;
+    a->scrollPos = 0;
+    a->focus = 0;
+  }
+  m->lincolMode = -1;
+  m->editing = 0;
+  vokmatrixVisibleRange(m, VOKMATRIX_COLUMNS);
+  vokmatrixVisibleRange(m, VOKMATRIX_LINES);
+  vokmatrixLoadCells(e);
+  m->editor = m->editText;
+  if (const char* marked = VokGetAttributeInherited(e, "MARKED")) {
+    std::string copy = marked;
+    vokmatrixSetMarked(e, copy.c_str());
+  }
+}
+
+int onMap(VokElement* e) {
+  VokMatrixData* m = vokmatrixData(e);
+  if (!m || m->self != e) return VOK_DEFAULT;
+  if (!m->canvas && hasWindow(e)) {
+    m->canvas = rzCreateCanvas(rzContextVokCanvas(), e);
+    if (m->canvas) init(e, m);
+  }
+  return VOK_DEFAULT;
+}
+
+} // namespace
+
+// The canvas gets no MAP_CB of its own from the driver, and sizes limited to
+// a window of no size would all be 0: the matrix is initialised once its
+// window has a size, at the first resize or repaint.
+void vokmatrixEnsureInit(VokElement* e) {
+  VokMatrixData* m = vokmatrixData(e);
+  if (!m || m->self != e || m->canvas || !hasWindow(e)) return;
+  RECT r{};
+  GetClientRect((HWND)(const void*)vokDefaultGetAttr(e, "WID"), &r);
+  if (r.right <= 0 || r.bottom <= 0) return;
+  onMap(e);
+}
+
+namespace {
+
+int onRepaint(VokElement* e, float, float) {
+  vokmatrixEnsureInit(e);
+  VokMatrixData* m = vokmatrixData(e);
+  if (!m || m->self != e || !m->canvas) return VOK_DEFAULT;
+  vokmatrixCanvasSize(m);
+  if (VokGetAttributeLocal(e, "_MATRIX_FIRST_TIME_")) {
+    VokSetAttributeRaw(e, "_MATRIX_FIRST_TIME_", nullptr);
+    vokmatrixNativeFont(m);
+  }
+  vokmatrixPublish(m, VOKMATRIX_LINES);
+  vokmatrixPublish(m, VOKMATRIX_COLUMNS);
+  vokmatrixDrawAll(e, 0);
+  if (m->editing)
+    vokmatrixEditorColors(e);
+  else if (vokmatrixFocusVisible(m) && m->hasFocus)
+    vokmatrixDrawFocus(e, m->lines.focus, m->columns.focus, 1);
+  return VOK_DEFAULT;
+}
+
+VokElement* map(VokElement* e, VokElement* parent) {
+  VokElement* result = vokDefaultMap(e, parent);
+  VokMatrixData* m = vokmatrixData(e);
+  if (!m || m->self != e) return result;
+  for (VokElement* editor : {m->editText, m->editList}) {
+    vokCallSetPosition(editor, vokElementX(e), vokElementY(e));
+    vokCallMap(editor, e);
+    VokSetAttribute(editor, "VISIBLE", "NO");
+    VokSetAttribute(editor, "ACTIVE", "NO");
+  }
+  vokmatrixEnsureInit(e);
+  return result;
+}
+
+void destroy(VokElement* e) {
+  VokMatrixData* m = (VokMatrixData*)(void*)VokGetAttributeLocal(e, kData);
+  if (!m) return;
+  if (m->canvas) {
+    if (rzActiveCanvas() == m->canvas) rzActivate(nullptr);
+    rzKillCanvas(m->canvas);
+  }
+  m->canvas = nullptr;
+  vokmatrixFreeTable(m);
+  VokElement* text = m->editText;
+  VokElement* list = m->editList;
+  VokSetAttributeRaw(e, kData, nullptr);
+  free(m);
+  if (text) VokDestroy(text);
+  if (list) VokDestroy(list);
+}
+
+// ---- SETATTR ----
+
+// After a prefix: "%d:%d" (1), "*:%d" (2, line -1) or "%d:*" (3, column -1).
+int lookForm(const char* name, const char* prefix, int* l, int* c) {
+  size_t n = strlen(prefix);
+  if (strncmp(name, prefix, n) != 0) return 0;
+  const char* rest = name + n;
+  if (rest[0] == '*') {
+    if (rest[1] != ':') return 0;
+    int x = 0;
+    if (!scanInt(rest + 2, &x)) return 0;
+    *l = -1;
+    *c = x;
+    return 2;
+  }
+  int a = 0, b = 0;
+  int k = vokmatrixScanPair(rest, ':', &a, &b);
+  if (k == 2) {
+    *l = a;
+    *c = b;
+    return 1;
+  }
+  if (k == 1) {
+    const char* colon = strchr(rest, ':');
+    if (colon && colon[1] == '*') {
+      *l = a;
+      *c = -1;
+      return 3;
+    }
+  }
+  return 0;
+}
+
+int numberAfter(const char* name, const char* prefix, int* number) {
+  size_t n = strlen(prefix);
+  if (strncmp(name, prefix, n) != 0) return 0;
+  return scanInt(name + n, number) != nullptr;
+}
+
+struct Moved {
+  const char* name;
+  const char* internal;
+  const char* app;
+};
+const Moved kMoved[] = {
+    {"ACTION", "vok_matrix_repaint", "VOK_MATRIX_APP_ACTION"},
+    {"GETFOCUS_CB", "vok_matrix_getfocus", "VOK_MATRIX_APP_GETFOCUS_CB"},
+    {"KEYPRESS_CB", "vok_matrix_tecla", "VOK_MATRIX_APP_KEYPRESS_CB"},
+    {"KILLFOCUS_CB", "vok_matrix_killfocus", "VOK_MATRIX_APP_KILLFOCUS_CB"},
+    {"SCROLL_CB", "vok_matrix_scrollcb", "VOK_MATRIX_APP_SCROLL_CB"},
+};
+
+void setAttr(VokElement* e, const char* name, const char* value) {
+  VokMatrixData* m = vokmatrixData(e);
+  if (!name) return;
+  if (!m || m->self != e) {
+    vokDefaultSetAttr(e, name, value);
+    return;
+  }
+  // The value may be the table's own entry: the names handled here keep a
+  // copy while entries change. Other names may carry pointers, not texts.
+  std::string held;
+  const char* v = value;
+  auto own = [&]() {
+    if (value) {
+      held = value;
+      v = held.c_str();
+    }
+  };
+  if (strcmp(name, "CURSOR") == 0) {
+    own();
+    VokSetAttributeRawCopy(e, "Vok_matrix_cursor", v ? v : kCursorImage);
+    vokDefaultSetAttr(e, name, VokGetAttributeLocal(e, "CURSOR"));
+    return;
+  }
+  for (const Moved& mv : kMoved)
+    if (strcmp(name, mv.name) == 0) {
+      own();
+      VokSetAttributeRawCopy(e, mv.app, v);
+      VokSetAttributeRaw(e, mv.name, mv.internal);
+      return;
+    }
+  if (!hasWindow(e)) {
+    vokDefaultSetAttr(e, name, value);
+    return;
+  }
+  int l = 0, c = 0, n = 0;
+  if (strcmp(name, "VALUE") == 0) {
+    vokmatrixSetCell(e, m->lines.focus + 1, m->columns.focus + 1, v);
+  } else if (strcmp(name, "CARET") == 0) {
+    if (m->editing) {
+      VokSetAttributeCopy(m->editText, "CARET", v);
+    }
+  } else if (strcmp(name, "SELECTION") == 0) {
+    if (m->editing) VokSetAttributeCopy(m->editText, "SELECTION", v);
+  } else if (strcmp(name, "ADDLIN") == 0) {
+    vokmatrixAddLines(e, v);
+  } else if (strcmp(name, "DELLIN") == 0) {
+    vokmatrixDelLines(e, v);
+  } else if (strcmp(name, "ADDCOL") == 0) {
+    vokmatrixAddColumns(e, v);
+  } else if (strcmp(name, "DELCOL") == 0) {
+    vokmatrixDelColumns(e, v);
+  } else if (strcmp(name, "NUMLIN") == 0) {
+    vokmatrixSetNumLin(e, v);
+  } else if (strcmp(name, "NUMCOL") == 0) {
+    vokmatrixSetNumCol(e, v);
+  } else if (strcmp(name, "MARKED") == 0) {
+    vokmatrixSetMarked(e, v);
+  } else if (strcmp(name, "MARK_MODE") == 0 || strcmp(name, "AREA") == 0 ||
+             strcmp(name, "MULTIPLE") == 0) {
+    vokmatrixMarkSettingChanged(e, v);
+  } else if (strcmp(name, "FOCUS_CELL") == 0) {
+    vokmatrixFocusCell(e, v);
+  } else if (strcmp(name, "ORIGIN") == 0) {
+    vokmatrixSetOrigin(e, v);
+  } else if (strcmp(name, "EDIT_MODE") == 0) {
+    int on = v && (VokCompareNoCase(v, "YES") == 0 || VokCompareNoCase(v, "ON") == 0);
+    vokmatrixEditMode(e, on ? 1 : 0);
+  } else if (strcmp(name, "FGCOLOR") == 0 || strcmp(name, "BGCOLOR") == 0) {
+    vokDefaultSetAttr(e, name, value);
+    onRepaint(e, 0, 0);
+  } else if (strcmp(name, "ACTIVE") == 0) {
+    vokDefaultSetAttr(e, name, value);
+    onRepaint(e, 0, 0);
+  } else if (strcmp(name, "REDRAW") == 0) {
+    vokmatrixRedraw(e, v);
+  } else if (vokmatrixScanPair(name, ':', &l, &c) == 2) {
+    if (c == 0)
+      vokmatrixSetLineTitle(e, l);
+    else if (l == 0)
+      vokmatrixSetColumnTitle(e, c);
+    else
+      vokmatrixSetCell(e, l, c, v);
+  } else if (numberAfter(name, "WIDTH", &n)) {
+    vokmatrixSetSizeAttr(e, n, VOKMATRIX_COLUMNS);
+  } else if (numberAfter(name, "HEIGHT", &n)) {
+    vokmatrixSetSizeAttr(e, n, VOKMATRIX_LINES);
+  } else if (numberAfter(name, "ALIGNMENT", &n)) {
+    vokmatrixSetAlignment(e, n);
+  } else if (lookForm(name, "FONT", &l, &c) || lookForm(name, "FGCOLOR", &l, &c) ||
+             lookForm(name, "BGCOLOR", &l, &c)) {
+    vokmatrixSetCellLook(e, l, c);
+  } else if (numberAfter(name, "ACTIVELIN", &n)) {
+    vokmatrixSetActive(e, VOKMATRIX_LINES, n, v);
+  } else if (numberAfter(name, "ACTIVECOL", &n)) {
+    vokmatrixSetActive(e, VOKMATRIX_COLUMNS, n, v);
+  } else {
+    vokDefaultSetAttr(e, name, value);
+  }
+}
+
+// ---- GETATTR ----
+
+const char* ownOrValue(VokElement* e, const char* name, const char* fallback) {
+  if (const char* own = VokGetAttributeLocal(e, name)) return own;
+  return VokGetAttribute(e, fallback);
+}
+
+const char* getAttr(VokElement* e, const char* name) {
+  if (!e || !name) return nullptr;
+  VokMatrixData* m = vokmatrixData(e);
+  if (!m || m->self != e || !hasWindow(e)) return vokDefaultGetAttr(e, name);
+  int l = 0, c = 0, n = 0;
+  if (vokmatrixScanPair(name, ':', &l, &c) == 2 && name[0] != 'F' && name[0] != 'B') {
+    if (l == 0 || c == 0) return vokDefaultGetAttr(e, name);
+    // A cell in the table without text reads empty, not as its initial text.
+    const char* text = vokmatrixGetCell(e, l, c);
+    if (!text && l <= m->lines.count && c <= m->columns.count && l > 0 && c > 0) return "";
+    return text;
+  }
+  if (strcmp(name, "VALUE") == 0)
+    return vokmatrixGetCell(e, m->lines.focus + 1, m->columns.focus + 1);
+  if (strcmp(name, "CARET") == 0 || strcmp(name, "SELECTION") == 0)
+    return m->editing ? VokGetAttribute(m->editText, name) : nullptr;
+  if (numberAfter(name, "WIDTH", &n)) return vokmatrixGetSizeAttr(e, n, VOKMATRIX_COLUMNS);
+  if (numberAfter(name, "HEIGHT", &n)) return vokmatrixGetSizeAttr(e, n, VOKMATRIX_LINES);
+  if (strcmp(name, "NUMLIN") == 0) {
+    snprintf(numLinBuffer, sizeof numLinBuffer, "%d", m->lines.count);
+    return numLinBuffer;
+  }
+  if (strcmp(name, "NUMCOL") == 0) {
+    snprintf(numColBuffer, sizeof numColBuffer, "%d", m->columns.count);
+    return numColBuffer;
+  }
+  if (strcmp(name, "MARKED") == 0) return vokmatrixGetMarked(e);
+  if (strcmp(name, "FOCUS_CELL") == 0) return vokmatrixGetFocusCell(e);
+  if (strcmp(name, "EDIT_MODE") == 0) return vokmatrixGetEditMode(e);
+  if (strcmp(name, "ORIGIN") == 0) return vokmatrixGetOrigin(e);
+  if (strcmp(name, "FGCOLOR") == 0 || strcmp(name, "BGCOLOR") == 0) {
+    if (const char* own = VokGetAttributeInherited(e, name)) return own;
+    return vokDefaultGetAttr(e, name);
+  }
+  int kind;
+  if ((kind = lookForm(name, "FGCOLOR", &l, &c)) == 1) return vokmatrixGetCellFgColor(e, l, c);
+  if (kind) return ownOrValue(e, name, "FGCOLOR");
+  if ((kind = lookForm(name, "BGCOLOR", &l, &c)) == 1) return vokmatrixGetCellBgColor(e, l, c);
+  if (kind) return ownOrValue(e, name, "BGCOLOR");
+  if ((kind = lookForm(name, "FONT", &l, &c)) == 1) return vokmatrixGetCellFont(e, l, c);
+  if (kind) return ownOrValue(e, name, "FONT");
+  return vokDefaultGetAttr(e, name);
+}
+
+const char* getDefaultAttr(VokElement* e, const char* name) {
+  if (!e || !name) return nullptr;
+  int n = 0;
+  if (strcmp(name, "AREA") == 0) return "CONTINUOUS";
+  if (strcmp(name, "MARK_MODE") == 0) return "NO";
+  if (numberAfter(name, "ALIGNMENT", &n)) return n == 0 ? "ALEFT" : "ACENTER";
+  if (strcmp(name, "WIDTHDEF") == 0) return "80";
+  if (strcmp(name, "HEIGHTDEF") == 0) return "8";
+  if (strcmp(name, "NUMLIN_VISIBLE") == 0) return "3";
+  if (strcmp(name, "NUMCOL_VISIBLE") == 0) return "4";
+  if (strcmp(name, "RESIZEMATRIX") == 0) return "NO";
+  return vokDefaultGetDefaultAttr(e, name);
+}
+
+// ---- Creation ----
+
+VokElement* create(VokClass*, void** parameters) {
+  auto* m = (VokMatrixData*)calloc(1, sizeof(VokMatrixData));
+  if (!m) return nullptr;
+  VokElement* e = VokCreateCanvas(nullptr);
+  if (!e) {
+    free(m);
+    return nullptr;
+  }
+  vokmatrixRegisterHandlers();
+  VokSetAttributeRaw(e, kData, m);
+  m->self = e;
+  const char* action = parameters ? (const char*)parameters[0] : nullptr;
+  VokSetAttributeRawCopy(e, "VOK_MATRIX_APP_ACTION", action);
+  VokSetAttributeRaw(e, "ACTION", "vok_matrix_repaint");
+  if (!VokGetAttributeInherited(e, "SCROLLBAR")) VokSetAttributeRaw(e, "SCROLLBAR", "YES");
+  VokSetAttributeRaw(e, "MAP_CB", "vok_matrix_map");
+  VokSetAttributeRaw(e, "RESIZE_CB", "vok_matrix_resize");
+  VokSetAttributeRaw(e, "BUTTON_CB", "vok_matrix_botao");
+  VokSetAttributeRaw(e, "MOTION_CB", "vok_matrix_move");
+  for (int i = 1; i < 5; i++) {
+    const Moved& mv = kMoved[i == 1 ? 2 : i == 2 ? 1 : i];
+    if (const char* app = VokGetAttributeInherited(e, mv.name)) {
+      std::string copy = app;
+      VokSetAttributeRawCopy(e, mv.app, copy.c_str());
+    }
+    VokSetAttributeRaw(e, mv.name, mv.internal);
+  }
+  m->editText = VokCreateText("vok_matrix_textcb");
+  VokSetAttributeRaw(m->editText, "VALUE", "");
+  m->editList = VokCreateList("vok_matrix_dropcb");
+  VokSetAttributeRaw(m->editList, "DROPDOWN", "YES");
+  VokSetAttributeRaw(m->editList, "K_ANY", "vok_matrix_drop_tecla");
+  for (VokElement* ed : {m->editText, m->editList}) {
+    VokSetAttributeRaw(ed, "GETFOCUS_CB", "_do_nothing_");
+    VokSetAttributeRaw(ed, "KILLFOCUS_CB", "vok_matrix_edit_killfocus");
+    VokSetAttributeRaw(ed, "MATRIX_HANDLE", e);
+  }
+  VokSetAttributeRaw(e, "BORDER", "NO");
+  VokSetAttributeRaw(m->editText, "BORDER", "YES");
+  VokSetAttributeRaw(m->editList, "MULTIPLE", "NO");
+  VokSetAttributeRaw(e, "FRAMECOLOR", "100 100 100");
+  VokSetAttributeRaw(e, "_MATRIX_FIRST_TIME_", "1");
+  VokSetAttributeRaw(e, "Vok_matrix_cursor", kCursorImage);
+  m->editor = m->editText;
+  return e;
+}
+
+// The cursor picture, rows from the top: '.' transparent, 'k' black, 'w' white.
+const char* const kCursorRows[15] = {
+    "....kkkkkk.....", "....kwwwwkk....", "....kwwwwkk....", "....kwwwwkk....", "kkkkkwwwwkkkkk.",
+    "kwwwwwwwwwwwwkk", "kwwwwwwwwwwwwkk", "kwwwwwwwwwwwwkk", "kkkkkwwwwkkkkkk", ".kkkkwwwwkkkkkk",
+    "....kwwwwkk....", "....kwwwwkk....", "....kkkkkkk....", ".....kkkkkk....", "...............",
+};
+
+} // namespace
+
+void vokmatrixOpen(void) {
+  vokmatrixStorageReset();
+  vokmatrixGeometryReset();
+  vokmatrixMarksReset();
+  vokmatrixEditorReset();
+  vokmatrixResetCounts();
+  VokClass* c = vokClassNew("matrix", "n");
+  if (c) {
+    vokClassSetMethod(c, "SETNATURALSIZE", vokFn(setNaturalSize));
+    vokClassSetMethod(c, "CREATE", vokFn(create));
+    vokClassSetMethod(c, "DESTROY", vokFn(destroy));
+    vokClassSetMethod(c, "MAP", vokFn(map));
+    vokClassSetMethod(c, "SETATTR", vokFn(setAttr));
+    vokClassSetMethod(c, "GETATTR", vokFn(getAttr));
+    vokClassSetMethod(c, "GETDEFAULTATTR", vokFn(getDefaultAttr));
+  }
+  vokctlRegister("vok_matrix_repaint", onRepaint);
+  vokctlRegister("vok_matrix_map", onMap);
+  if (VokFindByName(kCursorImage)) return;
+  unsigned char pixels[15 * 15];
+  for (int y = 0; y < 15; y++)
+    for (int x = 0; x < 15; x++) {
+      char p = kCursorRows[y][x];
+      pixels[y * 15 + x] = p == 'k' ? 1 : p == 'w' ? 2 : 0;
+    }
+  VokElement* image = VokCreateImage(15, 15, pixels);
+  if (!image) return;
+  VokSetAttributeRaw(image, "0", "BGCOLOR");
+  VokSetAttributeRaw(image, "1", "0 0 0");
+  VokSetAttributeRaw(image, "2", "255 255 255");
+  VokSetAttributeRaw(image, "HOTSPOT", "7:7");
+  VokSetName(kCursorImage, image);
+}
+
+void vokmatrixClose(void) {
+  if (VokElement* image = VokFindByName(kCursorImage)) VokDestroy(image);
+}
+
+VokElement* VokCreateMatrix(const char* action) {
+  return VokCreateByClassArgs("matrix", (void*)action, nullptr);
+}

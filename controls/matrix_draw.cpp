@@ -1,0 +1,523 @@
+// Drawing of the matrix straight onto its window canvas: the corner, the
+// titles with raised or sunken frames, the cells with their colours, the
+// grid, the dropdown buttons and the focus frame. Positions are window
+// pixels (y down); every call to the graphics library gets yMax - y. Nothing
+// is drawn unless the matrix is mapped and shown. The attributes that are
+// the same for every cell are read once per drawing call.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/matrix_internal.h"
+#include "toolkit/vok_element.h"
+#include "toolkit/vok_hash.h"
+#include "toolkit/win/driver.h"
+
+namespace {
+
+const long kGrey = 0x666666;
+const long kWhite = 0xFFFFFF;
+
+// What one drawing call reads once.
+struct Ctx {
+  VokElement* e;
+  VokMatrixData* m;
+  int yMax;
+  long frame;
+  long cellBg, cellFg;
+  float factor;
+  int inactiveAll;
+  int ownLooks; // the table holds some per-cell, line or column look
+  long dialogBg;
+  VokFunction drawCb, bgCb, fgCb, dropCheck;
+  std::string font;
+  int charHeight;
+};
+
+long rgbOf(VokElement* e, const char* name, long fallback) {
+  unsigned r = (fallback >> 16) & 0xFF, g = (fallback >> 8) & 0xFF, b = fallback & 0xFF;
+  VokGetAttributeRgb(e, name, &r, &g, &b);
+  return rzEncodeColor((int)(r & 0xFF), (int)(g & 0xFF), (int)(b & 0xFF));
+}
+
+long parse(const char* text, long fallback) {
+  unsigned r = (fallback >> 16) & 0xFF, g = (fallback >> 8) & 0xFF, b = fallback & 0xFF;
+  VokParseColor(text, &r, &g, &b);
+  return rzEncodeColor((int)(r & 0xFF), (int)(g & 0xFF), (int)(b & 0xFF));
+}
+
+long scale(long colour, float f) {
+  if (f == 1.0f) return colour;
+  int r = (int)(((colour >> 16) & 0xFF) * f), g = (int)(((colour >> 8) & 0xFF) * f),
+      b = (int)((colour & 0xFF) * f);
+  return rzEncodeColor(r, g, b);
+}
+
+VokFunction inheritedFn(VokElement* e, const char* name) {
+  const char* n = VokGetAttributeInherited(e, name);
+  return n && *n ? VokFindFunction(n) : nullptr;
+}
+
+bool hasOwnLooks(VokElement* e) {
+  VokHashTable* table = e->attributes;
+  for (const void* key = vokTableFirstKey(table); key; key = vokTableNextKey(table)) {
+    const char* k = (const char*)key;
+    for (const char* p : {"BGCOLOR", "FGCOLOR", "FONT"}) {
+      size_t n = strlen(p);
+      if (strncmp(k, p, n) == 0 && (k[n] == '*' || (k[n] >= '0' && k[n] <= '9') || k[n] == '-'))
+        return true;
+    }
+  }
+  return false;
+}
+
+Ctx context(VokElement* e, VokMatrixData* m) {
+  Ctx x;
+  x.e = e;
+  x.m = m;
+  x.yMax = m->yMax;
+  x.frame = rgbOf(e, "FRAMECOLOR", 0x646464);
+  x.cellBg = rgbOf(e, "BGCOLOR", 0xFFFFFF);
+  x.cellFg = rgbOf(e, "FGCOLOR", 0x000000);
+  const char* mode = VokGetAttribute(e, "MARK_MODE");
+  x.factor = mode && strcmp(mode, "NO") != 0 ? 0.8f : 1.0f;
+  x.inactiveAll = VokGetAttributeBool(e, "ACTIVE") == 0;
+  x.ownLooks = hasOwnLooks(e);
+  VokElement* dialog = VokDialogOf(e);
+  const char* dbg = dialog ? VokGetAttribute(dialog, "BGCOLOR") : nullptr;
+  x.dialogBg = parse(dbg, 0xC0C0C0);
+  x.drawCb = inheritedFn(e, "DRAW_CB");
+  x.bgCb = inheritedFn(e, "BGCOLOR_CB");
+  x.fgCb = inheritedFn(e, "FGCOLOR_CB");
+  x.dropCheck = vokmatrixCallback(e, "DROPCHECK_CB");
+  const char* font = VokGetAttribute(e, "FONT");
+  const char* native = font ? vokwinFontNameToNative(font) : nullptr;
+  x.font = native ? native : font ? font : "";
+  vokmatrixCharSize(m, nullptr, &x.charHeight);
+  return x;
+}
+
+int Y(const Ctx& x, int y) {
+  return x.yMax - y;
+}
+
+void box(const Ctx& x, long colour, int x1, int x2, int y1, int y2) {
+  if (x2 < x1 || y2 < y1) return;
+  rzForeground(colour);
+  rzBox(x1, x2, Y(x, y2), Y(x, y1));
+}
+
+void line(const Ctx& x, long colour, int x1, int y1, int x2, int y2) {
+  rzForeground(colour);
+  rzLine(x1, Y(x, y1), x2, Y(x, y2));
+}
+
+int callColour(VokFunction f, VokElement* e, int lin, int col, long* out) {
+  if (!f) return 0;
+  unsigned r = 0, g = 0, b = 0;
+  if (vokFnAs<VokMatrixColorCb>(f)(e, lin, col, &r, &g, &b) == VOK_IGNORE) return 0;
+  *out = rzEncodeColor((int)(r & 0xFF), (int)(g & 0xFF), (int)(b & 0xFF));
+  return 1;
+}
+
+const char* ownLook(const Ctx& x, const char* prefix, int lin, int col) {
+  if (!x.ownLooks) return nullptr;
+  char name[96];
+  const char* v = VokGetAttributeLocal(x.e, vokmatrixName(name, prefix, lin, col));
+  if (v) return v;
+  snprintf(name, sizeof name, "%s%d:*", prefix, lin);
+  if ((v = VokGetAttributeLocal(x.e, name))) return v;
+  snprintf(name, sizeof name, "%s*:%d", prefix, col);
+  return VokGetAttributeLocal(x.e, name);
+}
+
+long titleBg(const Ctx& x, int lin, int col) {
+  long c;
+  if (!callColour(x.bgCb, x.e, lin, col, &c)) {
+    char name[64];
+    const char* own =
+        x.ownLooks ? VokGetAttributeLocal(x.e, vokmatrixName(name, "BGCOLOR", lin, col)) : nullptr;
+    c = own ? parse(own, x.dialogBg) : x.dialogBg;
+  }
+  VokMatrixData* m = x.m;
+  if ((lin == 0 && col > 0 && m->columns.marked[col - 1]) ||
+      (col == 0 && lin > 0 && m->lines.marked[lin - 1]))
+    c = scale(c, x.factor);
+  return c;
+}
+
+long titleFg(const Ctx& x, int lin, int col) {
+  char name[64];
+  const char* own =
+      x.ownLooks ? VokGetAttributeLocal(x.e, vokmatrixName(name, "FGCOLOR", lin, col)) : nullptr;
+  return own ? parse(own, 0) : 0;
+}
+
+long bgColour(const Ctx& x, int lin, int col, int kind, int mark) {
+  long c;
+  if (callColour(x.bgCb, x.e, lin, col, &c)) return c;
+  if (kind == 0) return titleBg(x, lin, col);
+  const char* own = ownLook(x, "BGCOLOR", lin, col);
+  c = own ? parse(own, x.cellBg) : x.cellBg;
+  return mark ? scale(c, x.factor) : c;
+}
+
+long fgColour(const Ctx& x, int lin, int col, int kind, int mark) {
+  long c;
+  if (callColour(x.fgCb, x.e, lin, col, &c)) return c;
+  if (kind == 0) return titleFg(x, lin, col);
+  const char* own = ownLook(x, "FGCOLOR", lin, col);
+  c = own ? parse(own, x.cellFg) : x.cellFg;
+  return mark ? scale(c, x.factor) : c;
+}
+
+int alignmentOf(VokElement* e, int column) {
+  char name[32];
+  snprintf(name, sizeof name, "ALIGNMENT%d", column);
+  const char* a = VokGetAttribute(e, name);
+  if (a && strcmp(a, "ALEFT") == 0) return 2;
+  if (a && strcmp(a, "ACENTER") == 0) return 1;
+  return 3;
+}
+
+void clipTo(const Ctx& x, int x1, int x2, int y1, int y2) {
+  rzClipArea(x1, x2, Y(x, y2), Y(x, y1));
+  rzClip(1);
+}
+
+// kind 0 a title, 1 a cell, 2 a marked cell; alignment 1 centred, 2 left,
+// 3 right.
+void drawCell(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, int alignment,
+              int xLimit, int kind, int lin, int col) {
+  VokMatrixData* m = x.m;
+  if (kind == 0)
+    box(x, bgColour(x, lin, col, 0, 0), x1 + 2, xLimit - 2, y1 + 2, y2 - 2);
+  else
+    box(x, bgColour(x, lin, col, kind, kind == 2), x1, x2 - 1, y1, y2);
+  if (x.drawCb) {
+    int ax1 = kind == 0 ? x1 + 1 : x1, ax2 = kind == 0 ? xLimit - 1 : x2 - 1;
+    int ay1 = kind == 0 ? y1 + 1 : y1, ay2 = kind == 0 ? y2 - 1 : y2;
+    clipTo(x, ax1, ax2, ay1, ay2);
+    int r = vokFnAs<VokMatrixDrawCb>(x.drawCb)(x.e, lin, col, ax1, ax2, Y(x, ay1), Y(x, ay2));
+    rzClip(0);
+    if (r == VOK_DEFAULT) return;
+  }
+  if (!text || !*text) return;
+  long fg;
+  if ((lin > 0 && m->lines.inactive[lin - 1]) || (col > 0 && m->columns.inactive[col - 1]) ||
+      x.inactiveAll)
+    fg = kGrey;
+  else
+    fg = fgColour(x, lin, col, kind, kind == 2);
+  clipTo(x, x1 + 4, xLimit - 4, y1 + 3, y2 - 3);
+  const char* font = ownLook(x, "FONT", lin, col);
+  if (font) {
+    const char* native = vokwinFontNameToNative(font);
+    rzNativeFont(native ? native : font);
+  }
+  rzForeground(fg);
+  rzBackOpacity(1);
+  int ax;
+  if (alignment == 1) {
+    ax = (x1 + x2) / 2;
+    rzTextAlignment(8);
+  } else if (alignment == 2) {
+    ax = x1 + 4;
+    rzTextAlignment(3);
+  } else {
+    ax = x2 - 4;
+    rzTextAlignment(2);
+  }
+  const int yc = (int)((y1 + y2) / 2.0 + 0.5);
+  if (!strchr(text, '\n')) {
+    rzText(ax, Y(x, yc), text);
+  } else {
+    int n = 1;
+    for (const char* p = text; *p; p++)
+      n += *p == '\n';
+    const int h = x.charHeight;
+    const int total = n * h + 3 * (n - 1);
+    int y = yc - total / 2 + h / 2;
+    std::string part;
+    for (const char* p = text;; p++) {
+      if (*p == '\n' || !*p) {
+        if (!part.empty()) rzText(ax, Y(x, y), part.c_str());
+        part.clear();
+        y += h + 3;
+        if (!*p) break;
+      } else {
+        part += *p;
+      }
+    }
+  }
+  if (font && !x.font.empty()) rzNativeFont(x.font.c_str());
+  rzClip(0);
+}
+
+void titleFrame(const Ctx& x, int px, int py, int w, int h, int lin, int col) {
+  if (w < 2 || h < 2) return;
+  VokMatrixData* m = x.m;
+  int sunken = (col == 0 && lin > 0 && m->lines.marked[lin - 1]) ||
+               (lin == 0 && col > 0 && m->columns.marked[col - 1]);
+  long a = sunken ? kWhite : kGrey, b = sunken ? kGrey : kWhite;
+  int bottom = sunken ? py + h - 2 : py + h - 1;
+  line(x, a, px + w - 1, py, px + w - 1, py + h - 1);
+  line(x, a, px, bottom, px + w - 1, bottom);
+  line(x, b, px, py, px, py + h - 1);
+  line(x, b, px, py, px + w - 1, py);
+  box(x, titleBg(x, lin, col), px + 1, px + w - 2, py + 1, sunken ? py + h - 3 : py + h - 2);
+}
+
+// Left edges of the visible columns and tops of the visible lines.
+struct Grid {
+  std::vector<int> x, y;
+};
+
+Grid grid(VokMatrixData* m) {
+  Grid g;
+  if (m->columns.count) {
+    int p = m->columns.titleSize;
+    for (int c = m->columns.first; c <= m->columns.last; c++) {
+      g.x.push_back(p);
+      p += m->columns.sizes[c];
+    }
+  }
+  if (m->lines.count) {
+    int p = m->lines.titleSize;
+    for (int l = m->lines.first; l <= m->lines.last; l++) {
+      g.y.push_back(p);
+      p += m->lines.sizes[l];
+    }
+  }
+  return g;
+}
+
+int visW(VokMatrixData* m, int c) {
+  return c == m->columns.last ? m->columns.lastVisibleSize : m->columns.sizes[c];
+}
+int visH(VokMatrixData* m, int l) {
+  return l == m->lines.last ? m->lines.lastVisibleSize : m->lines.sizes[l];
+}
+
+void lineTitles(const Ctx& x, const Grid& g, int lin1, int lin2) {
+  VokMatrixData* m = x.m;
+  const int tw = m->columns.titleSize;
+  if (tw == 0 || m->lines.count == 0) return;
+  if (lin1 < m->lines.first) lin1 = m->lines.first;
+  if (lin2 > m->lines.last) lin2 = m->lines.last;
+  const int align = alignmentOf(x.e, 0);
+  for (int l = lin1; l <= lin2; l++) {
+    const int h = m->lines.sizes[l];
+    if (h == 0) continue;
+    const int y = g.y[l - m->lines.first];
+    titleFrame(x, 0, y, tw, h, l + 1, 0);
+    drawCell(x, 0, tw, y, y + h - 1, vokmatrixCellValue(x.e, l, -1), align, tw, 0, l + 1, 0);
+    line(x, x.frame, tw - 1, y, tw - 1, y + h - 1);
+  }
+}
+
+void columnTitles(const Ctx& x, const Grid& g, int col1, int col2) {
+  VokMatrixData* m = x.m;
+  const int th = m->lines.titleSize;
+  if (th == 0 || m->columns.count == 0) return;
+  if (col1 < m->columns.first) col1 = m->columns.first;
+  if (col2 > m->columns.last) col2 = m->columns.last;
+  for (int c = col1; c <= col2; c++) {
+    const int w = m->columns.sizes[c];
+    if (w == 0) continue;
+    const int px = g.x[c - m->columns.first], vw = visW(m, c);
+    titleFrame(x, px, 0, vw, th, 0, c + 1);
+    const char* text = vokmatrixCellValue(x.e, -1, c);
+    int tw = 0;
+    vokmatrixTextWidth(m, text, &tw);
+    drawCell(x, px, px + w, 0, th - 1, text, tw > vw - 7 ? 2 : 1, px + vw, 0, 0, c + 1);
+    line(x, x.frame, px, th - 1, px + vw - 1, th - 1);
+  }
+}
+
+void corner(const Ctx& x) {
+  VokMatrixData* m = x.m;
+  const int tw = m->columns.titleSize, th = m->lines.titleSize;
+  if ((m->lines.count == 0 && m->columns.count == 0) || tw == 0 || th == 0) return;
+  titleFrame(x, 0, 0, tw, th, 0, 0);
+  drawCell(x, 0, tw, 0, th - 1, vokmatrixCellValue(x.e, -1, -1), 1, tw, 0, 0, 0);
+}
+
+void clearArea(const Ctx& x, int x1, int x2, int y1, int y2) {
+  box(x, x.dialogBg, x1, x2, y1, y2);
+}
+
+void dropButton(const Ctx& x, int xr, int yt, int yb) {
+  const int x2 = xr - 2, x1 = x2 - 18, y1 = yt + 2, y2 = yb - 2;
+  box(x, titleBg(x, 0, 0), x1, x2, y1, y2);
+  rzForeground(x.frame);
+  rzRect(x1, x2, Y(x, y2), Y(x, y1));
+  const int xc = x2 - 9, ym = y2 - (y2 - y1) / 2;
+  rzBegin(0);
+  rzVertex(xc, Y(x, ym + 3));
+  rzVertex(xc + 4, Y(x, ym - 1));
+  rzVertex(xc - 4, Y(x, ym - 1));
+  rzEnd();
+}
+
+int hasDrop(const Ctx& x, int l, int c) {
+  return x.dropCheck && vokFnAs<VokMatrixCellCb>(x.dropCheck)(x.e, l + 1, c + 1) == VOK_DEFAULT;
+}
+
+void cells(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int col2) {
+  VokMatrixData* m = x.m;
+  if (m->lines.count == 0 || m->columns.count == 0) return;
+  if (lin1 < m->lines.first) lin1 = m->lines.first;
+  if (lin2 > m->lines.last) lin2 = m->lines.last;
+  if (col1 < m->columns.first) col1 = m->columns.first;
+  if (col2 > m->columns.last) col2 = m->columns.last;
+  if (lin1 > lin2 || col1 > col2) return;
+  lineTitles(x, g, lin1, lin2);
+  columnTitles(x, g, col1, col2);
+  const int fl = m->lines.first, fc = m->columns.first;
+  const int xa = g.x[col1 - fc], xb = g.x[col2 - fc] + visW(m, col2);
+  const int ya = g.y[lin1 - fl], yb = g.y[lin2 - fl] + visH(m, lin2);
+  if (col2 == m->columns.count - 1 && xb < m->xMax) clearArea(x, xb, m->xMax, 0, m->yMax);
+  if (lin2 == m->lines.count - 1 && yb < m->yMax) clearArea(x, 0, m->xMax, yb, m->yMax);
+  line(x, x.frame, xa - 1, ya, xa - 1, yb - 1);
+  for (int c = col1; c <= col2; c++) {
+    const int w = m->columns.sizes[c];
+    if (w == 0) continue;
+    const int cx = g.x[c - fc], xe = cx + visW(m, c);
+    const int align = alignmentOf(x.e, c + 1);
+    line(x, x.frame, cx, ya - 1, xe - 1, ya - 1);
+    for (int l = lin1; l <= lin2; l++) {
+      const int h = m->lines.sizes[l];
+      if (h == 0) continue;
+      const int y = g.y[l - fl];
+      if (!(m->editing && l == m->lines.focus && c == m->columns.focus)) {
+        drawCell(x, cx, cx + w - 1, y, y + h - 2, vokmatrixCellValue(x.e, l, c), align, xe,
+                 vokmatrixCellMarked(m, l, c) ? 2 : 1, l + 1, c + 1);
+        if (hasDrop(x, l, c)) dropButton(x, cx + w - 1, y, y + h - 1);
+      }
+      line(x, x.frame, cx, y + h - 1, xe - 1, y + h - 1);
+    }
+    line(x, x.frame, xe - 1, ya, xe - 1, yb - 1);
+  }
+}
+
+struct Session {
+  RzCanvas* previous = nullptr;
+  bool ok = false;
+  explicit Session(VokMatrixData* m) {
+    if (!m || !vokmatrixShown(m)) return;
+    previous = vokmatrixActivate(m);
+    ok = true;
+  }
+  ~Session() {
+    if (!ok) return;
+    rzFlush();
+    vokmatrixRestore(previous);
+  }
+};
+
+} // namespace
+
+void vokmatrixDrawAll(VokElement* e, int kind) {
+  VokMatrixData* m = vokmatrixData(e);
+  Session s(m);
+  if (!s.ok) return;
+  Ctx x = context(e, m);
+  Grid g = grid(m);
+  const bool lines = m->lines.count > 0, cols = m->columns.count > 0;
+  if (!lines || !cols) {
+    const char* bg = VokGetAttribute(VokParentOf(e), "BGCOLOR");
+    rzBackground(bg ? parse(bg, x.dialogBg) : x.dialogBg);
+    rzClear();
+  }
+  corner(x);
+  if (cols && (kind == 0 || kind == 1) && m->lines.titleSize)
+    columnTitles(x, g, m->columns.first, m->columns.last);
+  if (lines && (kind == 0 || kind == 2) && m->columns.titleSize)
+    lineTitles(x, g, m->lines.first, m->lines.last);
+  if (lines && cols) cells(x, g, m->lines.first, m->columns.first, m->lines.last, m->columns.last);
+}
+
+void vokmatrixDrawCells(VokElement* e, int lin1, int col1, int lin2, int col2) {
+  VokMatrixData* m = vokmatrixData(e);
+  Session s(m);
+  if (!s.ok) return;
+  Ctx x = context(e, m);
+  cells(x, grid(m), lin1, col1, lin2, col2);
+}
+
+void vokmatrixDrawLineTitles(VokElement* e, int lin1, int lin2) {
+  VokMatrixData* m = vokmatrixData(e);
+  Session s(m);
+  if (!s.ok) return;
+  Ctx x = context(e, m);
+  lineTitles(x, grid(m), lin1, lin2);
+}
+
+void vokmatrixDrawColumnTitles(VokElement* e, int col1, int col2) {
+  VokMatrixData* m = vokmatrixData(e);
+  Session s(m);
+  if (!s.ok) return;
+  Ctx x = context(e, m);
+  columnTitles(x, grid(m), col1, col2);
+}
+
+void vokmatrixDrawCorner(VokElement* e) {
+  VokMatrixData* m = vokmatrixData(e);
+  Session s(m);
+  if (!s.ok) return;
+  corner(context(e, m));
+}
+
+void vokmatrixFrameColor(VokElement* e) {
+  rzForeground(rgbOf(e, "FRAMECOLOR", 0x646464));
+}
+
+void vokmatrixClearArea(VokElement* e, int x1, int x2, int y1, int y2) {
+  VokMatrixData* m = vokmatrixData(e);
+  Session s(m);
+  if (!s.ok) return;
+  clearArea(context(e, m), x1, x2, y1, y2);
+}
+
+int vokmatrixHasDropButton(VokElement* e, int l, int c) {
+  VokMatrixData* m = vokmatrixData(e);
+  if (!m) return 0;
+  VokFunction f = vokmatrixCallback(e, "DROPCHECK_CB");
+  return f && vokFnAs<VokMatrixCellCb>(f)(e, l + 1, c + 1) == VOK_DEFAULT;
+}
+
+void vokmatrixDrawDropButton(VokElement* e, int xr, int yt, int yb) {
+  VokMatrixData* m = vokmatrixData(e);
+  Session s(m);
+  if (!s.ok) return;
+  dropButton(context(e, m), xr, yt, yb);
+}
+
+void vokmatrixDrawFocus(VokElement* e, int l, int c, int show) {
+  VokMatrixData* m = vokmatrixData(e);
+  int px = 0, py = 0, w = 0, h = 0;
+  if (!m || !vokmatrixCellRect(m, l, c, &px, &py, &w, &h)) return;
+  Session s(m);
+  if (!s.ok) return;
+  Ctx x = context(e, m);
+  const int xe = px + w - 2, ye = py + h - 2;
+  const int drop = hasDrop(x, l, c);
+  if (VokGetAttributeBool(e, "HIDEFOCUS") == 1) {
+    if (!show && drop) dropButton(x, px + w, py, py + h);
+    return;
+  }
+  const int marked = vokmatrixCellMarked(m, l, c);
+  const long bg = bgColour(x, l + 1, c + 1, 1, 0);
+  const long a = show ? fgColour(x, l + 1, c + 1, 1, marked) : bg;
+  auto outline = [&](long colour, int x1, int y1, int x2, int y2) {
+    if (x2 < x1 || y2 < y1) return;
+    rzForeground(colour);
+    rzRect(x1, x2, Y(x, y2), Y(x, y1));
+  };
+  outline(a, px, py, xe, ye);
+  outline(a, px + 2, py + 2, xe - 2, ye - 2);
+  if (show) outline(bg, px + 1, py + 1, xe - 1, ye - 1);
+  if (!show && drop) dropButton(x, px + w, py, py + h);
+}

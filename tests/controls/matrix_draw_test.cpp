@@ -1,0 +1,153 @@
+// Pixels of the matrix: grid, titles with raised and sunken frames, marked
+// cells, texts, DRAW_CB, inactive lines and the focus frame.
+#include "matrix_fixture.h"
+
+using namespace matrix_test;
+
+namespace {
+
+const std::uint32_t kWhite = 0xFFFFFF, kFrame = 0x646464, kGrey = 0x666666, kDialog = 0xC0C0C0;
+
+int drawCode = VOK_DEFAULT;
+int drawCb(VokElement*, int, int, int, int, int, int) {
+  return drawCode;
+}
+
+struct MatrixDraw : MatrixTest {
+  // Pixels in the rectangle (window coordinates) that are not 'colour'.
+  int others(int x1, int y1, int x2, int y2, std::uint32_t colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; y++)
+      for (int x = x1; x <= x2; x++)
+        n += wpx(x, y) != colour;
+    return n;
+  }
+  int count(int x1, int y1, int x2, int y2, std::uint32_t colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; y++)
+      for (int x = x1; x <= x2; x++)
+        n += wpx(x, y) == colour;
+    return n;
+  }
+  void repaint() {
+    vokFnAs<VokCanvasActionCb>(VokFindFunction("vok_matrix_repaint"))(matrix, 0, 0);
+  }
+  int w(int i) { return rec(matrix)->columns.sizes[i]; }
+  int h(int i) { return rec(matrix)->lines.sizes[i]; }
+};
+
+} // namespace
+
+TEST_F(MatrixDraw, GridLinesInTheFrameColourAndEmptySpaceInTheDialogs) {
+  make(2, 2, "500x200", "BGCOLOR=\"255 255 255\"");
+  showMatrix();
+  repaint();
+  const int w1 = w(0), h1 = h(0);
+  EXPECT_EQ(wpx(w1 - 1, h1 / 2), kFrame);
+  EXPECT_EQ(wpx(w1 / 2, h1 - 1), kFrame);
+  EXPECT_EQ(wpx(w1 + w(1) - 1, h1 / 2), kFrame);
+  // Cell 2:2 (the focus frame is on 1:1): white inside its grid lines.
+  EXPECT_EQ(others(w1, h1, w1 + w(1) - 2, h1 + h(1) - 2, kWhite), 0);
+  // Beyond the last column and below the last line: the dialog's colour.
+  EXPECT_EQ(wpx(w1 + w(1) + 5, 5), kDialog);
+  EXPECT_EQ(wpx(5, h1 + h(1) + 5), kDialog);
+  set("FRAMECOLOR", "10 20 30");
+  repaint();
+  EXPECT_EQ(wpx(w1 - 1, h1 / 2), 0x0A141Eu);
+}
+
+TEST_F(MatrixDraw, TitlesAreRaisedAndSunkenWhenMarked) {
+  make(3, 2, "500x200", "BGCOLOR=\"255 255 255\", MARK_MODE=LIN");
+  set("1:0", "a");
+  set("2:0", "b");
+  set("0:1", "c");
+  showMatrix();
+  repaint();
+  VokMatrixData* m = rec(matrix);
+  const int tw = m->columns.titleSize, th = m->lines.titleSize;
+  const int y2 = th + h(0) + 2; // inside line 2's title
+  const int top2 = th + h(0);
+  EXPECT_EQ(wpx(0, y2), kWhite); // raised: light left and top edges
+  EXPECT_EQ(wpx(tw / 2, top2), kWhite);
+  EXPECT_EQ(wpx(tw / 2, top2 + h(1) - 1), kGrey); // dark bottom edge
+  EXPECT_EQ(wpx(tw - 1, y2), kFrame);             // separator line over the right edge
+  EXPECT_EQ(wpx(tw - 2, y2), kDialog);            // title background
+  set("MARKED", "L010");
+  repaint();
+  EXPECT_EQ(m->lines.marked[1], 1);
+  EXPECT_EQ(wpx(0, y2), kGrey); // sunken: dark left and top edges
+  EXPECT_EQ(wpx(tw / 2, top2), kGrey);
+  // The marked line's title background is the dialog's colour times 0.8.
+  EXPECT_EQ(wpx(tw - 2, y2), 0x999999u);
+  EXPECT_EQ(wpx(0, th + 2), kWhite); // line 1 stays raised
+  EXPECT_EQ(get("MARKED"), "L010");
+}
+
+TEST_F(MatrixDraw, MarkedCellsAreDarkerOnlyWithAMarkMode) {
+  make(2, 2, "500x200", "BGCOLOR=\"255 255 255\"");
+  showMatrix();
+  set("MARKED", "1000");
+  repaint();
+  EXPECT_EQ(wpx(5, 5), kWhite); // MARK_MODE NO: factor 1
+  set("MARK_MODE", "CELL");
+  set("MARKED", "1001");
+  repaint();
+  EXPECT_EQ(get("MARKED"), "1001");
+  EXPECT_EQ(wpx(5, 5), 0xCCCCCCu);
+  EXPECT_EQ(wpx(w(0) + 5, 5), kWhite);
+  EXPECT_EQ(wpx(w(0) + 5, h(0) + 5), 0xCCCCCCu);
+}
+
+TEST_F(MatrixDraw, TextsDrawUnlessDrawCbTakesTheCell) {
+  make(2, 2, "500x200", "BGCOLOR=\"255 255 255\", FGCOLOR=\"0 0 255\"");
+  set("2:2", "WWWW");
+  showMatrix();
+  repaint();
+  const int x1 = w(0), y1 = h(0), x2 = w(0) + w(1) - 2, y2 = h(0) + h(1) - 2;
+  EXPECT_GT(count(x1, y1, x2, y2, 0x0000FF), 5);
+  VokRegisterFunction("t_draw", vokFn(drawCb));
+  set("DRAW_CB", "t_draw");
+  drawCode = VOK_DEFAULT;
+  repaint();
+  EXPECT_EQ(others(x1, y1, x2, y2, kWhite), 0);
+  drawCode = VOK_IGNORE;
+  repaint();
+  EXPECT_GT(count(x1, y1, x2, y2, 0x0000FF), 5);
+  set("ACTIVELIN2", "NO");
+  EXPECT_EQ(count(x1, y1, x2, y2, 0x0000FF), 0);
+  EXPECT_GT(count(x1, y1, x2, y2, kGrey), 5);
+}
+
+TEST_F(MatrixDraw, CellColoursByCellLineAndColumn) {
+  make(3, 3, "500x200", "BGCOLOR=\"255 255 255\"");
+  showMatrix();
+  set("BGCOLOR*:2", "0 255 0");
+  set("BGCOLOR2:*", "255 0 0");
+  set("BGCOLOR3:3", "0 0 255");
+  repaint();
+  const int x2 = w(0) + 5, x3 = w(0) + w(1) + 5;
+  const int y1 = 5, y2 = h(0) + 5, y3 = h(0) + h(1) + 5;
+  EXPECT_EQ(wpx(5, y1), kWhite);
+  EXPECT_EQ(wpx(x2, y1), 0x00FF00u);
+  EXPECT_EQ(wpx(x2, y2), 0xFF0000u); // the line wins over the column
+  EXPECT_EQ(wpx(x3, y3), 0x0000FFu); // the cell wins over both
+  EXPECT_EQ(get("BGCOLOR2:2"), "255 0 0");
+  EXPECT_EQ(get("BGCOLOR1:1"), "255 255 255");
+}
+
+TEST_F(MatrixDraw, FocusFrameComesAndGoesWithTheKeyboardFocus) {
+  make(2, 2, "500x200", "BGCOLOR=\"255 255 255\", FGCOLOR=\"0 0 0\"");
+  showMatrix();
+  focus();
+  repaint();
+  ASSERT_EQ(rec(matrix)->hasFocus, 1);
+  EXPECT_EQ(wpx(0, 0), 0x000000u);
+  EXPECT_EQ(wpx(1, 1), kWhite);
+  EXPECT_EQ(wpx(2, 2), 0x000000u);
+  set("FOCUS_CELL", "2:2");
+  EXPECT_EQ(wpx(0, 0), kWhite);
+  EXPECT_EQ(wpx(w(0), h(0)), 0x000000u);
+  set("HIDEFOCUS", "yes");
+  repaint();
+  EXPECT_EQ(wpx(w(0), h(0)), kWhite);
+}
