@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,17 @@ int modelReadable() {
   if (!file) return 0;
   std::fclose(file);
   return 1;
+}
+
+// The toolkit's close leaves named elements, the toolbar images among them,
+// to whoever named them.
+void destroyNamedElements() {
+  const char* names[256];
+  int n = VokListNames(names, 256);
+  std::vector<std::string> copies(names, names + n);
+  // Looked up one at a time: destroying a dialog takes its named children.
+  for (const std::string& name : copies)
+    if (VokElement* e = VokFindByName(name.c_str())) VokDestroy(e);
 }
 
 } // namespace
@@ -202,6 +215,10 @@ int appMain() {
   VokMainLoop();
   appStopTimerThread();
   appSetWindowHooks(nullptr);
+  if (appCounterDialog) VokDestroy(appCounterDialog);
+  appCounterDialog = appCounterCanvas = nullptr;
+  destroyNamedElements();
+  appFreeDigits();
   VokControlsClose();
   VokClose();
   return 0;
