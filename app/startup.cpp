@@ -14,7 +14,9 @@
 #include "app/window_hooks.h"
 #include "controls/controls.h"
 #include "imaging/zq.h"
+#include "platform/comdlg.h"
 #include "platform/kernel.h"
+#include "platform/vfw.h"
 #include "platform/windows.h"
 #include "toolkit/gl/vokgl.h"
 #include "toolkit/vok.h"
@@ -205,6 +207,8 @@ int appMain() {
   appInstallToolkitHooks();
   appLoadIcons();
   zqFormatAviRegister();
+  // A recording's compressor is chosen in the layer's own dialog.
+  VfwSetChooseHook(&ComdlgChooseCompressor, nullptr);
   appBuildMainDialog();
   appInitScene();
   if (!modelReadable())
@@ -215,6 +219,7 @@ int appMain() {
   VokMainLoop();
   appStopTimerThread();
   appSetWindowHooks(nullptr);
+  VfwSetChooseHook(nullptr, nullptr);
   if (appCounterDialog) VokDestroy(appCounterDialog);
   appCounterDialog = appCounterCanvas = nullptr;
   destroyNamedElements();

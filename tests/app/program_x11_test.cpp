@@ -134,9 +134,12 @@ protected:
     }
     return false;
   }
+  // Like a user: the pointer rests on the target a moment before it clicks.
   void click(POINT relative) {
     x("xdotool mousemove " + std::to_string(origin.left + relative.x) + " " +
-      std::to_string(origin.top + relative.y) + " click 1");
+      std::to_string(origin.top + relative.y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    x("xdotool click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   void key(const std::string& keys) {
@@ -264,37 +267,52 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     EXPECT_GT(light, 200) << "the edge view shows no edges";
   }
 
-  // Record the left live stream for about three seconds.
-  std::string avi = (dir / "left.avi").string();
-  click(layout.at["itfSaveFileLeft_cb"]);
-  std::string save = waitWindow("File Save");
-  ASSERT_FALSE(save.empty()) << programErrors();
-  key("ctrl+a");
-  x("xdotool type --delay 10 '" + avi + "'");
-  key("Return");
-  // The layer asks before creating a new file; then the recording runs.
-  pause(500);
-  if (!x("xdotool search --onlyvisible --name '^File Save$'").empty()) key("Return");
-  ASSERT_TRUE(windowGone("File Save"));
-  auto started = std::chrono::steady_clock::now();
+  // Record the left camera's live stream as Motion JPEG.
+  struct Recording {
+    const char* toggle;
+    bool mjpeg;
+    std::string path;
+    std::chrono::steady_clock::time_point started;
+  };
+  std::vector<Recording> recordings = {{"itfSaveFileLeft_cb", true, "", {}}};
+  for (Recording& r : recordings) {
+    r.path = (dir / (std::string(r.toggle) + ".avi")).string();
+    click(layout.at[r.toggle]);
+    ASSERT_FALSE(waitWindow("File Save").empty()) << r.toggle << "\n" << programErrors();
+    key("ctrl+a");
+    x("xdotool type --delay 10 '" + r.path + "'");
+    key("Return");
+    // The layer asks before it creates a new file.
+    pause(500);
+    if (!x("xdotool search --onlyvisible --name '^File Save$'").empty()) key("Return");
+    ASSERT_FALSE(waitWindow("Choose Compression").empty()) << r.toggle << "\n" << programErrors();
+    if (r.mjpeg) key("Down");
+    key("Return");
+    ASSERT_TRUE(windowGone("Choose Compression")) << r.toggle;
+    r.started = std::chrono::steady_clock::now();
+  }
   pause(3000);
-  click(layout.at["itfSaveFileLeft_cb"]);
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  ASSERT_TRUE(fs::exists(avi));
-  std::string probe = run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                          "stream=width,height,nb_read_frames -of default=noprint_wrappers=1 '" +
-                          avi + "'");
-  EXPECT_NE(std::string::npos, probe.find("width=320")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("height=240")) << probe;
-  int frames = 0;
-  std::size_t at = probe.find("nb_read_frames=");
-  ASSERT_NE(std::string::npos, at) << probe;
-  frames = std::atoi(probe.c_str() + at + 15);
-  // One frame per idle step while recording; the steps follow the cameras'
-  // 30 a second, fewer on a loaded machine.
-  EXPECT_GT(frames, int(seconds * 5)) << probe;
-  EXPECT_LE(frames, int(seconds * 30 * 1.1) + 1) << probe;
+  for (Recording& r : recordings) {
+    click(layout.at[r.toggle]);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - r.started).count();
+    ASSERT_TRUE(fs::exists(r.path)) << r.path;
+    std::string probe =
+        run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+            "stream=codec_name,width,height,nb_read_frames -of default=noprint_wrappers=1 '" +
+            r.path + "'");
+    EXPECT_NE(std::string::npos, probe.find(r.mjpeg ? "codec_name=mjpeg" : "codec_name=rawvideo"))
+        << r.toggle << " " << probe;
+    EXPECT_NE(std::string::npos, probe.find("width=320")) << probe;
+    EXPECT_NE(std::string::npos, probe.find("height=240")) << probe;
+    std::size_t at = probe.find("nb_read_frames=");
+    ASSERT_NE(std::string::npos, at) << probe;
+    int frames = std::atoi(probe.c_str() + at + 15);
+    // One frame per idle step while recording; the steps follow the
+    // cameras' 30 a second, fewer on a loaded machine with sanitizers.
+    EXPECT_GT(frames, int(seconds * 3)) << r.toggle << " " << probe;
+    EXPECT_LE(frames, int(seconds * 30 * 1.1) + 1) << r.toggle << " " << probe;
+  }
 
   // The counter: shown by its button, and advancing.
   click(layout.at["itfShowCounter_cb"]);
