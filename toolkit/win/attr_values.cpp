@@ -162,6 +162,7 @@ void vokwinSetToggleImage(VokElement* e) {
   bool active = vokwinParseYesNo(VokGetAttribute(e, "ACTIVE")) != 0;
   bool on = vokwinYesOn(e, "VALUE");
   const char* chosen = nullptr;
+  bool greyed = false;
   if (active) {
     if (on && VokGetAttribute(e, "IMPRESS"))
       chosen = "IMPRESS";
@@ -169,19 +170,24 @@ void vokwinSetToggleImage(VokElement* e) {
       chosen = "IMAGE";
   } else if (VokGetAttribute(e, "IMINACTIVE")) {
     chosen = "IMINACTIVE";
-  } else if (const char* name = VokGetAttribute(e, "IMAGE")) {
-    // The greyed picture is made from IMAGE while the mark is on.
-    char* copy = vokwinStrDup(name);
-    VokElement* image = copy ? VokFindByName(copy) : nullptr;
-    free(copy);
-    if (image && image->type == vokTypeImage) {
-      VokSetAttributeRaw(image, "_MAKE_INACTIVE", "1");
-      vokwinMapImage(image);
-      VokSetAttributeRaw(image, "_MAKE_INACTIVE", nullptr);
-    }
+  } else if (VokGetAttribute(e, "IMAGE")) {
+    // The greyed picture is made from IMAGE.
     chosen = "IMAGE";
+    greyed = true;
   }
-  if (chosen) InvalidateRect(w, nullptr, FALSE);
+  if (!chosen) return;
+  // The name is copied first: building the bitmap stores attributes.
+  char* name = vokwinStrDup(VokGetAttribute(e, chosen));
+  VokElement* image = name ? VokFindByName(name) : nullptr;
+  HBITMAP bitmap = nullptr;
+  if (image && image->type == vokTypeImage) {
+    if (greyed) VokSetAttributeRaw(image, "_MAKE_INACTIVE", "1");
+    bitmap = vokwinImageBitmaps(name, e);
+    if (greyed) VokSetAttributeRaw(image, "_MAKE_INACTIVE", nullptr);
+  }
+  free(name);
+  if (bitmap) SendMessageA(w, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  InvalidateRect(w, nullptr, FALSE);
 }
 
 void vokwinListEnsureSelection(VokElement* list) {

@@ -1,0 +1,230 @@
+// Start-up and shut-down. The second thread only asks for the timer: the
+// toolkit's registries and elements are not locked, so the timer is made,
+// named and started on the toolkit's thread, from a message the thread
+// posts to a hidden window of ours. The ticks then run on that thread too.
+#include "app/startup.h"
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "app/counter.h"
+#include "app/digits.h"
+#include "app/icons.h"
+#include "app/main_dialog.h"
+#include "app/views.h"
+#include "app/window_hooks.h"
+#include "controls/controls.h"
+#include "imaging/zq.h"
+#include "platform/comdlg.h"
+#include "platform/kernel.h"
+#include "platform/vfw.h"
+#include "platform/windows.h"
+#include "toolkit/gl/vokgl.h"
+#include "toolkit/vok.h"
+#include "toolkit/win/driver_core.h"
+
+#include <GL/gl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kModelPath = "input/modelo13.mdl";
+constexpr const char* kRequestClass = "BivistaTimerRequest";
+constexpr UINT kStartTimer = WM_APP + 0x42;
+// The version of the extra controls library the About box names.
+constexpr const char* kControlsVersion = "3.0.4";
+
+HWND requestWindow = nullptr;
+HANDLE timerThread = nullptr;
+HANDLE stopEvent = nullptr;
+std::atomic<bool> stopping{false};
+
+LRESULT CALLBACK requestProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == kStartTimer) {
+    if (!stopping.load()) appCreateCounterTimer();
+    return 0;
+  }
+  return DefWindowProcA(hwnd, message, wp, lp);
+}
+
+// Message boxes, the list and file dialogs and the canvases of the toolkit.
+void toolkitMessage(const char* title, const char* text) {
+  VokShowMessage(title, text);
+}
+
+int toolkitList(const char* title, int count, const char** items, int initial, int columns,
+                int lines) {
+  return VokListDialog(1, title, count, items, initial, columns, lines, nullptr);
+}
+
+int toolkitFile(int type, const char* title, const char* filter, const char* filterInfo,
+                const char* file, char* name, std::size_t size) {
+  VokElement* dialog = VokCreateFileDialog();
+  if (!dialog) return -1;
+  VokSetAttribute(dialog, "DIALOGTYPE", type == APP_FILE_SAVE ? "SAVE" : "OPEN");
+  VokSetAttributeCopy(dialog, "TITLE", title);
+  VokSetAttributeCopy(dialog, "FILTER", filter);
+  VokSetAttributeCopy(dialog, "FILTERINFO", filterInfo);
+  VokSetAttributeCopy(dialog, "FILE", file);
+  VokPopup(dialog, -4, -4);
+  int status = VokGetAttributeInt(dialog, "STATUS");
+  const char* value = VokGetAttribute(dialog, "VALUE");
+  if (status != -1 && value && size > 0) std::snprintf(name, size, "%s", value);
+  VokDestroy(dialog);
+  return status;
+}
+
+int toolkitMakeCurrent(VokElement* canvas) {
+  VokGlMakeCurrent(canvas);
+  return VokGlIsCurrent(canvas);
+}
+
+void toolkitSwap(VokElement* canvas) {
+  VokGlSwapBuffers(canvas);
+}
+
+void toolkitShowAt(VokElement* dialog, int x, int y) {
+  VokShowAt(dialog, x, y);
+}
+
+const char* glText(GLenum name) {
+  const GLubyte* text = glGetString(name);
+  return text ? reinterpret_cast<const char*>(text) : "(no OpenGL context)";
+}
+
+int modelReadable() {
+  std::FILE* file = std::fopen(kModelPath, "rb");
+  if (!file) return 0;
+  std::fclose(file);
+  return 1;
+}
+
+// The toolkit's close leaves named elements, the toolbar images among them,
+// to whoever named them.
+void destroyNamedElements() {
+  const char* names[256];
+  int n = VokListNames(names, 256);
+  std::vector<std::string> copies(names, names + n);
+  // Looked up one at a time: destroying a dialog takes its named children.
+  for (const std::string& name : copies)
+    if (VokElement* e = VokFindByName(name.c_str())) VokDestroy(e);
+}
+
+} // namespace
+
+void appInstallToolkitHooks() {
+  AppWindowHooks hooks{};
+  hooks.message = &toolkitMessage;
+  hooks.listDialog = &toolkitList;
+  hooks.fileDialog = &toolkitFile;
+  hooks.makeCurrent = &toolkitMakeCurrent;
+  hooks.swapBuffers = &toolkitSwap;
+  hooks.showAt = &toolkitShowAt;
+  appSetWindowHooks(&hooks);
+}
+
+void appCreateCounterTimer() {
+  if (appTimer) return;
+  appTimer = VokCreateTimer();
+  VokRegisterFunction("timer", vokFn(&appCounterTick));
+  VokSetAttribute(appTimer, "TIME", "20");
+  VokSetAttribute(appTimer, "RUN", "YES");
+  VokSetAttribute(appTimer, "ACTION_CB", "timer");
+}
+
+DWORD WINAPI appTimerThread(void*) {
+  if (requestWindow) PostMessageA(requestWindow, kStartTimer, 0, 0);
+  // Nothing else to do on this thread: wait for the end, so shut-down can
+  // join it and no thread outlives the libraries.
+  if (stopEvent) WaitForSingleObject(stopEvent, INFINITE);
+  return 0;
+}
+
+void appStartTimerThread() {
+  stopping.store(false);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &requestProc;
+  wc.lpszClassName = kRequestClass;
+  RegisterClassA(&wc);
+  requestWindow =
+      CreateWindowExA(0, kRequestClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  timerThread = CreateThread(nullptr, 0, &appTimerThread, nullptr, 0, nullptr);
+  if (!timerThread) visionPrint("CreateThread failed.");
+}
+
+void appStopTimerThread() {
+  stopping.store(true);
+  if (stopEvent) SetEvent(stopEvent);
+  if (timerThread) {
+    WaitForSingleObject(timerThread, INFINITE);
+    CloseHandle(timerThread);
+    timerThread = nullptr;
+  }
+  if (stopEvent) CloseHandle(stopEvent);
+  stopEvent = nullptr;
+  if (requestWindow) DestroyWindow(requestWindow);
+  requestWindow = nullptr;
+  UnregisterClassA(kRequestClass, nullptr);
+}
+
+void appAboutText(char* text, unsigned long size) {
+  std::snprintf(text, size,
+                "Bivista\n\nLive model-based augmented reality with two cameras.\n\n"
+                "Vok %s\nVok controls %s\n\nOpenGL vendor: %s\nOpenGL renderer: %s\n"
+                "OpenGL version: %s",
+                VokVersion(), kControlsVersion, glText(GL_VENDOR), glText(GL_RENDERER),
+                glText(GL_VERSION));
+}
+
+int itfAbout_cb(VokElement*) {
+  char text[1024];
+  appAboutText(text, sizeof text);
+  appShowMessage("About Bivista", text);
+  return -2;
+}
+
+int appHaveDisplay() {
+  const char* backend = std::getenv("BIVISTA_DISPLAY");
+  if (backend && std::strcmp(backend, "headless") == 0) return 1;
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) return 1;
+  std::fprintf(stderr, "bivista: no display to open the window on (DISPLAY is not set); "
+                       "run it under X, or on a virtual one with: xvfb-run -a scripts/run\n");
+  return 0;
+}
+
+int appMain() {
+  if (!appHaveDisplay()) return 1;
+  VokOpen();
+  VokControlsOpen();
+  VokGlCanvasOpen();
+  appInstallToolkitHooks();
+  appLoadIcons();
+  zqFormatAviRegister();
+  // A recording's compressor is chosen in the layer's own dialog.
+  VfwSetChooseHook(&ComdlgChooseCompressor, nullptr);
+  appBuildMainDialog();
+  appInitScene();
+  if (!modelReadable())
+    appShowMessage("Error!", "The line model input/modelo13.mdl cannot be read: frames will not be "
+                             "processed.");
+  appLoadDigits();
+  appStartTimerThread();
+  VokMainLoop();
+  appStopTimerThread();
+  appSetWindowHooks(nullptr);
+  VfwSetChooseHook(nullptr, nullptr);
+  if (appCounterDialog) VokDestroy(appCounterDialog);
+  appCounterDialog = appCounterCanvas = nullptr;
+  destroyNamedElements();
+  appFreeDigits();
+  VokControlsClose();
+  VokClose();
+  return 0;
+}

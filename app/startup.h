@@ -1,0 +1,34 @@
+// The program's entry and exit: opening the libraries, building the
+// window, the counter's timer started from a second thread, the main loop,
+// and the About box.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct VokElement;
+
+// The whole program: returns the process's exit code.
+int appMain();
+
+// Body of the second thread: asks the toolkit's thread to create and start
+// the counter's 20 ms timer, then waits until the program ends.
+DWORD WINAPI appTimerThread(void* unused);
+// Starts the second thread (a console line when it cannot be made);
+// appStopTimerThread wakes and joins it.
+void appStartTimerThread();
+void appStopTimerThread();
+// Creates the counter's timer and starts it; runs on the toolkit's thread.
+void appCreateCounterTimer();
+
+// "About...": the library versions and the current OpenGL context's
+// vendor, renderer and version.
+int itfAbout_cb(VokElement* element);
+// The text the About box shows.
+void appAboutText(char* text, unsigned long size);
+
+// The toolkit's dialogs and canvases as the program's window hooks.
+void appInstallToolkitHooks();
+
+// 1 when a display is there to show the window on (or the headless screen
+// was asked for); otherwise prints one line saying how to get one.
+int appHaveDisplay();
