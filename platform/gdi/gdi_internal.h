@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -233,22 +233,41 @@ void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink);
 // [l, r) x [t, b) band by band: the fast path of fills.
 void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink);
 
-// ---- Sets of pixels, painted once each: rows y0, y0 + 1, ... each a list
-// of pairs [x0, x1); a row may be empty.
+// ---- Sets of pixels, painted once each: spans [x0, x1) of rows y, one flat
+// list. Spans added row by row, left to right, stay in order as they come;
+// normalize() sorts the rest and merges what overlaps or touches, after
+// which the list is ordered by row and x, disjoint and not touching.
+struct Span {
+  int y, x0, x1;
+};
 struct SpanSet {
-  int y0 = 0;
-  std::deque<std::vector<int>> rows;
-  void add(int y, int x0, int x1);
+  std::vector<Span> spans;
+  bool ordered = true; // spans already normalized
+  int yMin = 0, yMax = 0;
+
+  bool empty() const { return spans.empty(); }
+  void add(int y, int x0, int x1) {
+    if (x0 >= x1) return;
+    if (spans.empty()) {
+      yMin = yMax = y;
+    } else {
+      Span& b = spans.back();
+      if (y == b.y && x0 >= b.x0 && x0 <= b.x1) {
+        if (x1 > b.x1) b.x1 = x1;
+        return;
+      }
+      if (y < b.y || (y == b.y && x0 < b.x0)) ordered = false;
+      if (y < yMin) yMin = y;
+      if (y > yMax) yMax = y;
+    }
+    spans.push_back(Span{y, x0, x1});
+  }
   void normalize();
+  // Both normalized; the result stays normalized.
   void subtract(const SpanSet& other);
   void paint(Canvas& c, const Ink& ink) const;
-  bool has(int x, int y) const;
-  const std::vector<int>* row(int y) const {
-    if (y < y0 || y - static_cast<long long>(y0) >= static_cast<long long>(rows.size()))
-      return nullptr;
-    const std::vector<int>& r = rows[static_cast<std::size_t>(y - y0)];
-    return r.empty() ? nullptr : &r;
-  }
+  // The spans of row y of a normalized set (first == second when none).
+  std::pair<const Span*, const Span*> row(int y) const;
 };
 
 struct PointD {

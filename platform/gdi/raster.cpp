@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <utility>
 
 #include "platform/gdi/gdi_internal.h"
 
@@ -127,7 +128,13 @@ void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink) {
     c.mark(y, a, e);
     if (!ink.patterned) {
       if (ink.andMask == 0) {
-        fillRun(row + a, static_cast<std::size_t>(e - a), ink.xorMask);
+        if (e - a <= 8) {
+          // Short runs (steep lines, outlines) cost less than a call.
+          for (int x = a; x < e; ++x)
+            row[x] = ink.xorMask;
+        } else {
+          fillRun(row + a, static_cast<std::size_t>(e - a), ink.xorMask);
+        }
       } else {
         for (int x = a; x < e; ++x)
           row[x] = (row[x] & ink.andMask) ^ ink.xorMask;
@@ -179,89 +186,108 @@ void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink) {
 
 // ---- Pixel sets ------------------------------------------------------------
 
-void SpanSet::add(int y, int x0, int x1) {
-  if (x0 >= x1) return;
-  if (rows.empty()) {
-    y0 = y;
-    rows.emplace_back();
-  }
-  while (y < y0) {
-    rows.emplace_front();
-    --y0;
-  }
-  while (static_cast<long long>(y) - y0 >= static_cast<long long>(rows.size()))
-    rows.emplace_back();
-  std::vector<int>& r = rows[static_cast<std::size_t>(y - y0)];
-  r.push_back(x0);
-  r.push_back(x1);
-}
-
 namespace {
 
-void normalizeRow(std::vector<int>& r) {
-  if (r.size() <= 2) return;
-  std::vector<std::pair<int, int>> s;
-  for (std::size_t k = 0; k + 1 < r.size(); k += 2)
-    s.emplace_back(r[k], r[k + 1]);
-  std::sort(s.begin(), s.end());
-  r.clear();
-  for (const auto& p : s) {
-    if (!r.empty() && p.first <= r.back()) {
-      r.back() = std::max(r.back(), p.second);
-    } else {
-      r.push_back(p.first);
-      r.push_back(p.second);
-    }
-  }
+// Scratch of normalize(), kept between calls so drawing allocates nothing
+// once it has warmed up.
+struct SortScratch {
+  std::vector<Span> spans;
+  std::vector<int> counts;
+};
+SortScratch& sortScratch() {
+  static thread_local SortScratch s;
+  return s;
 }
 
 } // namespace
 
 void SpanSet::normalize() {
-  for (std::vector<int>& r : rows)
-    normalizeRow(r);
+  if (ordered) return;
+  ordered = true;
+  SortScratch& k = sortScratch();
+  const std::size_t n = spans.size();
+  const long long range = static_cast<long long>(yMax) - yMin + 1;
+  if (range <= static_cast<long long>(4 * n + 4096)) {
+    // Rows by counting, stable, so spans of a row keep the order they came in.
+    k.counts.assign(static_cast<std::size_t>(range) + 1, 0);
+    for (const Span& s : spans)
+      ++k.counts[static_cast<std::size_t>(s.y - yMin) + 1];
+    for (std::size_t i = 1; i < k.counts.size(); ++i)
+      k.counts[i] += k.counts[i - 1];
+    k.spans.resize(n);
+    for (const Span& s : spans)
+      k.spans[static_cast<std::size_t>(k.counts[static_cast<std::size_t>(s.y - yMin)]++)] = s;
+  } else {
+    k.spans = spans;
+    std::stable_sort(k.spans.begin(), k.spans.end(),
+                     [](const Span& a, const Span& b) { return a.y < b.y; });
+  }
+  // Within each row: order by x (rows hold few spans) and merge.
+  spans.clear();
+  for (std::size_t i = 0; i < n;) {
+    std::size_t e = i + 1;
+    while (e < n && k.spans[e].y == k.spans[i].y)
+      ++e;
+    Span* first = k.spans.data() + i;
+    Span* last = k.spans.data() + e;
+    if (e - i > 1) {
+      if (e - i <= 16) {
+        for (Span* p = first + 1; p < last; ++p) {
+          Span v = *p;
+          Span* q = p;
+          while (q > first && (q - 1)->x0 > v.x0) {
+            *q = *(q - 1);
+            --q;
+          }
+          *q = v;
+        }
+      } else {
+        std::sort(first, last, [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+      }
+    }
+    const std::size_t start = spans.size();
+    for (Span* p = first; p < last; ++p) {
+      if (spans.size() > start && p->x0 <= spans.back().x1)
+        spans.back().x1 = std::max(spans.back().x1, p->x1);
+      else
+        spans.push_back(*p);
+    }
+    i = e;
+  }
 }
 
 void SpanSet::subtract(const SpanSet& other) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    std::vector<int>& r = rows[i];
-    const std::vector<int>* o = other.row(y0 + static_cast<int>(i));
-    if (r.empty() || !o) continue;
-    std::vector<int> out;
-    const std::vector<int>& b = *o;
-    for (std::size_t k = 0; k + 1 < r.size(); k += 2) {
-      int a = r[k], e = r[k + 1];
-      for (std::size_t j = 0; j + 1 < b.size() && a < e; j += 2) {
-        if (b[j + 1] <= a || b[j] >= e) continue;
-        if (b[j] > a) {
-          out.push_back(a);
-          out.push_back(b[j]);
-        }
-        a = std::max(a, b[j + 1]);
-      }
-      if (a < e) {
-        out.push_back(a);
-        out.push_back(e);
-      }
+  if (spans.empty() || other.spans.empty()) return;
+  SortScratch& k = sortScratch();
+  k.spans.clear();
+  const Span* o = other.spans.data();
+  const Span* oe = o + other.spans.size();
+  for (const Span& s : spans) {
+    while (o < oe && (o->y < s.y || (o->y == s.y && o->x1 <= s.x0)))
+      ++o;
+    int a = s.x0;
+    for (const Span* p = o; p < oe && p->y == s.y && p->x0 < s.x1 && a < s.x1; ++p) {
+      if (p->x0 > a) k.spans.push_back(Span{s.y, a, p->x0});
+      a = std::max(a, p->x1);
     }
-    r.swap(out);
+    if (a < s.x1) k.spans.push_back(Span{s.y, a, s.x1});
   }
+  spans.swap(k.spans);
 }
 
 void SpanSet::paint(Canvas& c, const Ink& ink) const {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::vector<int>& r = rows[i];
-    for (std::size_t k = 0; k + 1 < r.size(); k += 2)
-      paintSpan(c, y0 + static_cast<int>(i), r[k], r[k + 1], ink);
-  }
+  for (const Span& s : spans)
+    paintSpan(c, s.y, s.x0, s.x1, ink);
 }
 
-bool SpanSet::has(int x, int y) const {
-  const std::vector<int>* r = row(y);
-  if (!r) return false;
-  for (std::size_t k = 0; k + 1 < r->size(); k += 2)
-    if (x >= (*r)[k] && x < (*r)[k + 1]) return true;
-  return false;
+std::pair<const Span*, const Span*> SpanSet::row(int y) const {
+  const Span* b = spans.data();
+  const Span* e = b + spans.size();
+  const Span* lo = std::lower_bound(b, e, y, [](const Span& s, int v) { return s.y < v; });
+  const Span* hi = lo;
+  while (hi < e && hi->y == y)
+    ++hi;
+  return {lo, hi};
 }
 
 // ---- Fill rules --------------------------------------------------------------
@@ -285,7 +311,14 @@ struct Edge {
 
 void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi, SpanSet& out) {
   if (pts.size() < 3) return;
-  std::vector<Edge> edges;
+  struct Scratch {
+    std::vector<Edge> edges;
+    std::vector<const Edge*> active;
+    std::vector<std::pair<double, int>> xs;
+  };
+  static thread_local Scratch scratch;
+  std::vector<Edge>& edges = scratch.edges;
+  edges.clear();
   double ymin = pts[0].y, ymax = pts[0].y;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     const PointD& a = pts[i];
@@ -302,8 +335,9 @@ void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi,
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   int top = std::max(yLo, firstAt(ymin));
   int bottom = std::min(yHi, firstAt(ymax));
-  std::vector<const Edge*> active;
-  std::vector<std::pair<double, int>> xs;
+  std::vector<const Edge*>& active = scratch.active;
+  std::vector<std::pair<double, int>>& xs = scratch.xs;
+  active.clear();
   std::size_t next = 0;
   for (int y = top; y < bottom; ++y) {
     double yc = y + 0.5;
