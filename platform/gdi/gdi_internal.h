@@ -229,6 +229,12 @@ struct Ink {
 std::uint32_t rop2Apply(int rop2, std::uint32_t p, std::uint32_t d);
 Ink solidInk(const Canvas& c, COLORREF color, int rop2);
 Ink brushInk(const Canvas& c, const Brush* brush, int rop2);
+// An ink whose pixels do not depend on what they cover: painting a pixel
+// twice with it, or with it and then another such ink, leaves what the last
+// one paints.
+inline bool overwrites(const Ink& ink) {
+  return ink.none || (!ink.patterned && ink.andMask == 0);
+}
 void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink);
 // [l, r) x [t, b) band by band: the fast path of fills.
 void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink);
@@ -295,7 +301,8 @@ PenInk penInk(const Canvas& c);
 void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, bool last,
                   int& stylePos, SpanSet* onSet = nullptr, SpanSet* gapSet = nullptr);
 // The outline of a wide pen along a path in pixel-edge coordinates (closed
-// joins the ends); rows outside [yLo, yHi) are left out.
+// joins the ends); rows outside [yLo, yHi) are left out. Its pieces
+// overlap: normalize() before painting with an ink that does not overwrite.
 void widePath(const PenInk& pen, const std::vector<PointD>& path, bool closed, int yLo, int yHi,
               SpanSet& out);
 // Path vertex of pixel point (x, y) for a pen of this width.

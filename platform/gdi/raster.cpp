@@ -276,8 +276,41 @@ void SpanSet::subtract(const SpanSet& other) {
 }
 
 void SpanSet::paint(Canvas& c, const Ink& ink) const {
-  for (const Span& s : spans)
-    paintSpan(c, s.y, s.x0, s.x1, ink);
+  if (ink.none || spans.empty()) return;
+  const std::vector<Band>& bands = c.clip().bands;
+  if (ink.patterned || bands.size() != 1 || bands[0].xs.size() != 2) {
+    for (const Span& s : spans)
+      paintSpan(c, s.y, s.x0, s.x1, ink);
+    return;
+  }
+  // A clip of one rectangle: spans are cut to it here and written without
+  // a call each, the changed area marked once.
+  const Band& clip = bands[0];
+  const int left = clip.xs[0], right = clip.xs[1];
+  int dl = right, dr = left, dt = clip.y1, db = clip.y0 - 1;
+  for (const Span& s : spans) {
+    if (s.y < clip.y0 || s.y >= clip.y1) continue;
+    const int a = std::max(s.x0, left), e = std::min(s.x1, right);
+    if (a >= e) continue;
+    Pixel* row = c.row(s.y);
+    if (ink.andMask != 0) {
+      for (int x = a; x < e; ++x)
+        row[x] = (row[x] & ink.andMask) ^ ink.xorMask;
+    } else if (e - a <= 8) {
+      for (int x = a; x < e; ++x)
+        row[x] = ink.xorMask;
+    } else {
+      fillRun(row + a, static_cast<std::size_t>(e - a), ink.xorMask);
+    }
+    dl = std::min(dl, a);
+    dr = std::max(dr, e);
+    dt = std::min(dt, s.y);
+    db = std::max(db, s.y);
+  }
+  if (dl < dr) {
+    c.mark(dt, dl, dr);
+    c.mark(db, dl, dr);
+  }
 }
 
 std::pair<const Span*, const Span*> SpanSet::row(int y) const {
@@ -296,7 +329,14 @@ namespace {
 
 // First pixel whose centre is at or right of x.
 inline int firstAt(double x) {
-  double v = std::ceil(x - 0.5);
+  const double w = x - 0.5;
+  if (w >= -1e9 && w <= 1e9) {
+    // ceil by truncation: the library's call is slow where the processor
+    // has no rounding instruction.
+    const long long t = static_cast<long long>(w);
+    return static_cast<int>(t + (static_cast<double>(t) < w ? 1 : 0));
+  }
+  double v = std::ceil(w);
   if (v < -1e9) return -1000000000;
   if (v > 1e9) return 1000000000;
   return static_cast<int>(v);
@@ -305,7 +345,73 @@ inline int firstAt(double x) {
 struct Edge {
   double x0, y0, x1, y1;
   int dir;
+  double slope = 0;  // dx / dy
+  bool fast = false; // coordinates small enough for crossing()'s quick form
+  // Integer ends: the crossing pixel stepped row by row, exactly. At the
+  // current row it is ceil(n / den) for n = (2*x0 - 1)*dy + (2*(y - y0) + 1)*dx
+  // and den = 2*dy, kept as pixel and rest = pixel*den - n in [0, den);
+  // a row adds 2*dx = stepPixel*den + stepRest to n.
+  long long pixel = 0, rest = 0, den = 0, stepPixel = 0, stepRest = 0;
+
+  void startAt(int y) {
+    const long long ix0 = static_cast<long long>(x0), iy0 = static_cast<long long>(y0);
+    const long long dx = static_cast<long long>(x1) - ix0, dy = static_cast<long long>(y1) - iy0;
+    den = 2 * dy;
+    const long long n = (2 * ix0 - 1) * dy + (2 * (y - iy0) + 1) * dx;
+    pixel = n / den;
+    if (pixel * den < n) ++pixel;
+    rest = pixel * den - n;
+    const long long step = 2 * dx;
+    stepPixel = step / den;
+    if (stepPixel * den > step) --stepPixel;
+    stepRest = step - stepPixel * den;
+  }
+  void nextRow() {
+    // Without branches: whether the rest carries follows the slope's
+    // fraction, which the processor cannot guess.
+    const long long r = stepRest - rest;
+    const long long carry = r > 0 ? 1 : 0;
+    pixel += stepPixel + carry;
+    rest = carry ? den - r : -r;
+  }
 };
+
+// Integer ends this small give, row by row, the pixels the division gives:
+// the rounding of the floating-point form stays far below 1 / (2*dy).
+constexpr double kExact = 1048576.0;
+bool exactEnds(const std::vector<PointD>& pts) {
+  for (const PointD& p : pts)
+    if (!(std::fabs(p.x) < kExact && std::fabs(p.y) < kExact) || p.x != std::floor(p.x) ||
+        p.y != std::floor(p.y))
+      return false;
+  return true;
+}
+
+// Coordinates below this keep the quick form of a crossing within 1e-7 of
+// the exact one.
+constexpr double kQuick = 16777216.0;
+
+Edge edgeOf(double x0, double y0, double x1, double y1, int dir) {
+  Edge e{x0, y0, x1, y1, dir};
+  e.slope = (x1 - x0) / (y1 - y0);
+  e.fast = std::fabs(x0) < kQuick && std::fabs(x1) < kQuick && std::fabs(y0) < kQuick &&
+           std::fabs(y1) < kQuick;
+  return e;
+}
+
+// firstAt() of where the edge crosses row centre yc. The exact form takes a
+// division; the quick one, a multiplication by the slope, is taken only
+// when it is far enough from a pixel centre that both give the same pixel.
+inline int crossing(const Edge& e, double yc) {
+  if (e.fast) {
+    const double v = e.x0 + (yc - e.y0) * e.slope - 0.5;
+    const long long t = static_cast<long long>(v);
+    const long long c = t + (static_cast<double>(t) < v ? 1 : 0);
+    const double d = static_cast<double>(c) - v;
+    if (d > 1e-6 && d < 1 - 1e-6) return static_cast<int>(c);
+  }
+  return firstAt(e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0));
+}
 
 } // namespace
 
@@ -313,8 +419,9 @@ void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi,
   if (pts.size() < 3) return;
   struct Scratch {
     std::vector<Edge> edges;
-    std::vector<const Edge*> active;
+    std::vector<Edge*> active;
     std::vector<std::pair<double, int>> xs;
+    std::vector<int> cx;
   };
   static thread_local Scratch scratch;
   std::vector<Edge>& edges = scratch.edges;
@@ -327,25 +434,80 @@ void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi,
     ymax = std::max(ymax, a.y);
     if (a.y == b.y) continue;
     if (a.y < b.y)
-      edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
+      edges.push_back(edgeOf(a.x, a.y, b.x, b.y, 1));
     else
-      edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+      edges.push_back(edgeOf(b.x, b.y, a.x, a.y, -1));
   }
   if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   int top = std::max(yLo, firstAt(ymin));
   int bottom = std::min(yHi, firstAt(ymax));
-  std::vector<const Edge*>& active = scratch.active;
+  std::vector<Edge*>& active = scratch.active;
   std::vector<std::pair<double, int>>& xs = scratch.xs;
   active.clear();
   std::size_t next = 0;
+  if (!winding) {
+    // Even-odd needs only the pixels of the crossings, sorted.
+    // Raw arrays: the scratch lives in thread-local storage, which the loop
+    // would otherwise look up at every access.
+    const bool exact = exactEnds(pts);
+    if (bottom > top)
+      out.spans.reserve(out.spans.size() +
+                        static_cast<std::size_t>(std::min(bottom - top, 1 << 16)));
+    scratch.cx.resize(edges.size());
+    active.resize(edges.size());
+    int* cx = scratch.cx.data();
+    Edge** act = active.data();
+    Edge* edge = edges.data();
+    const std::size_t edgeCount = edges.size();
+    std::size_t live = 0;
+    for (int y = top; y < bottom; ++y) {
+      const double yc = y + 0.5;
+      while (next < edgeCount && edge[next].y0 <= yc) {
+        if (exact) edge[next].startAt(y);
+        act[live++] = &edge[next++];
+      }
+      std::size_t n = 0;
+      for (std::size_t k = 0; k < live;) {
+        Edge* e = act[k];
+        if (e->y1 <= yc) {
+          act[k] = act[--live];
+          continue;
+        }
+        int v;
+        if (exact) {
+          v = static_cast<int>(e->pixel);
+          e->nextRow();
+        } else {
+          v = crossing(*e, yc);
+        }
+        cx[n++] = v;
+        ++k;
+      }
+      if (n == 2) {
+        // Most rows: no order to find out by branching on it.
+        out.add(y, std::min(cx[0], cx[1]), std::max(cx[0], cx[1]));
+        continue;
+      }
+      for (std::size_t i = 1; i < n; ++i) {
+        const int v = cx[i];
+        std::size_t at = i;
+        for (; at > 0 && cx[at - 1] > v; --at)
+          cx[at] = cx[at - 1];
+        cx[at] = v;
+      }
+      for (std::size_t k = 0; k + 1 < n; k += 2)
+        out.add(y, cx[k], cx[k + 1]);
+    }
+    return;
+  }
   for (int y = top; y < bottom; ++y) {
     double yc = y + 0.5;
     while (next < edges.size() && edges[next].y0 <= yc)
       active.push_back(&edges[next++]);
     xs.clear();
     for (std::size_t k = 0; k < active.size();) {
-      const Edge* e = active[k];
+      Edge* e = active[k];
       if (e->y1 <= yc) {
         active[k] = active.back();
         active.pop_back();
@@ -356,18 +518,13 @@ void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi,
       ++k;
     }
     std::sort(xs.begin(), xs.end());
-    if (!winding) {
-      for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
-        out.add(y, firstAt(xs[k].first), firstAt(xs[k + 1].first));
-    } else {
-      int count = 0;
-      double start = 0;
-      for (const auto& [x, dir] : xs) {
-        int before = count;
-        count += dir;
-        if (before == 0 && count != 0) start = x;
-        if (before != 0 && count == 0) out.add(y, firstAt(start), firstAt(x));
-      }
+    int count = 0;
+    double start = 0;
+    for (const auto& [x, dir] : xs) {
+      int before = count;
+      count += dir;
+      if (before == 0 && count != 0) start = x;
+      if (before != 0 && count == 0) out.add(y, firstAt(start), firstAt(x));
     }
   }
 }

@@ -44,13 +44,6 @@ void rectSet(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out) {
     out.add(y, l, r);
 }
 
-// An ink whose pixels do not depend on what they cover: painting a pixel
-// twice with it, or with it and then another such ink, leaves what the last
-// one paints.
-bool overwrites(const Ink& ink) {
-  return ink.none || (!ink.patterned && ink.andMask == 0);
-}
-
 // Paints fill, gaps and outline of a closed shape, each pixel once. With
 // inks that overwrite, painting fill, gaps and outline in that order gives
 // the same pixels without taking the sets apart.
@@ -324,6 +317,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
     SpanSet s;
     widePath(pen, {penPoint(pen.width, from.x, from.y), penPoint(pen.width, x, y)}, false, d.yLo,
              d.yHi, s);
+    if (!overwrites(pen.on)) s.normalize();
     s.paint(d.c, pen.on);
   } else {
     cosmeticLine(d.c, pen, from.x, from.y, x, y, false, d.dc->stylePos);
@@ -342,6 +336,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
   if (pen.wide) {
     SpanSet s, g;
     outlinePolygon(d, pen, std::vector<POINT>(points, points + count), false, s, g);
+    if (!overwrites(pen.on)) s.normalize();
     s.paint(d.c, pen.on);
     return TRUE;
   }
