@@ -6,16 +6,25 @@
 // of sampled data are) and large ones (tens of pixels), since the canvas's
 // pixel work, not the reading, sets the pace.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "cgm/cgm.h"
 #include "graphics/rz.h"
+
+extern char** environ;
 
 namespace {
 
@@ -113,7 +122,7 @@ long fileSize(const std::string& path) {
   return n;
 }
 
-void BM_PlayOntoMemoryRgb(benchmark::State& state) {
+void BM_Play_Ours(benchmark::State& state) {
   const std::string& path = metafile(static_cast<int>(state.range(0)));
   std::vector<unsigned char> r(kW * kH), g(kW * kH), b(kW * kH);
   char text[128];
@@ -131,7 +140,7 @@ void BM_PlayOntoMemoryRgb(benchmark::State& state) {
 
 // The peer: every element's header, long-form word, partitions and
 // parameter bytes read through stdio into one buffer, nothing interpreted.
-void BM_PlainElementLoop(benchmark::State& state) {
+void BM_Play_ElementLoop(benchmark::State& state) {
   const std::string& path = metafile(static_cast<int>(state.range(0)));
   std::vector<unsigned char> params(1 << 16);
   for (auto _ : state) {
@@ -168,15 +177,99 @@ void BM_PlainElementLoop(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize(path));
 }
 
+// LibreOffice's headless import of the same file, exported as PNG: the
+// whole soffice process from start to exit, timed by hand, with its own
+// profile folder (made by a run before timing, so its first-start work is
+// left out). Our side plays into memory and writes no PNG; encoding one
+// 640 x 480 picture is far below what either side spends.
+std::string profileFolder() {
+  static const std::string dir = "/tmp/bench_cgm_play_lo_" + std::to_string(getpid());
+  return dir;
+}
+
+int runSoffice(const std::string& file, const std::string& out) {
+  const std::string profile = "-env:UserInstallation=file://" + profileFolder();
+  const char* argv[] = {"soffice", profile.c_str(), "--headless", "--norestore", "--convert-to",
+                        "png",     "--outdir",      out.c_str(),  file.c_str(),  nullptr};
+  posix_spawn_file_actions_t a;
+  posix_spawn_file_actions_init(&a);
+  posix_spawn_file_actions_addopen(&a, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  const int rc = posix_spawnp(&pid, "soffice", &a, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&a);
+  if (rc != 0) return -1;
+  // A run past the limit (BIVISTA_BENCH_SOFFICE_SECONDS, default 600) is
+  // stopped and counted as a failure.
+  const char* limitText = std::getenv("BIVISTA_BENCH_SOFFICE_SECONDS");
+  const double limit = limitText ? std::atof(limitText) : 600.0;
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return -1;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limit) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -2;
+    }
+    usleep(20000);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// True when out holds a PNG of the file's name, non-trivial in size.
+bool madePng(const std::string& file, const std::string& out) {
+  std::string base = file.substr(file.rfind('/') + 1);
+  base = base.substr(0, base.rfind('.'));
+  FILE* f = std::fopen((out + "/" + base + ".png").c_str(), "rb");
+  if (!f) return false;
+  unsigned char sig[8] = {};
+  const bool png = std::fread(sig, 1, 8, f) == 8 && sig[0] == 0x89 && sig[1] == 'P';
+  std::fseek(f, 0, SEEK_END);
+  const long n = std::ftell(f);
+  std::fclose(f);
+  return png && n > 1000;
+}
+
+void BM_Play_LibreOffice(benchmark::State& state) {
+  const std::string& path = metafile(static_cast<int>(state.range(0)));
+  const std::string out = profileFolder() + "_out";
+  mkdir(out.c_str(), 0700);
+  const int first = runSoffice(path, out);
+  if (first == -2) {
+    state.SkipWithError("soffice did not finish within BIVISTA_BENCH_SOFFICE_SECONDS");
+    return;
+  }
+  if (first != 0 || !madePng(path, out)) {
+    state.SkipWithError("soffice (package libreoffice-draw) did not turn the file into a PNG");
+    return;
+  }
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = runSoffice(path, out);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (rc != 0) {
+      state.SkipWithError("soffice failed");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.SetLabel("process start-up included");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize(path));
+}
+
 // Argument 0: plot-like shapes; 1: large shapes; 2: plot-like shapes that
-// all lie outside the picture.
-BENCHMARK(BM_PlayOntoMemoryRgb)
+// all lie outside the picture (ours only).
+BENCHMARK(BM_Play_Ours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Play_ElementLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Play_LibreOffice)
     ->Arg(0)
     ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_PlainElementLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -186,6 +279,9 @@ int main(int argc, char** argv) {
   std::remove(plotMetafile().c_str());
   std::remove(largeMetafile().c_str());
   std::remove(hiddenMetafile().c_str());
+  // soffice's profile and pictures, when it ran.
+  const std::string rm = "rm -rf " + profileFolder() + " " + profileFolder() + "_out";
+  if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", rm.c_str());
   benchmark::Shutdown();
   return 0;
 }

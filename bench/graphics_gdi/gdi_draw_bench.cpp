@@ -12,10 +12,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/draw_workloads.h"
 #include "graphics/gdi.h"
 #include "graphics/rz.h"
 #include "toolkit/vok.h"
@@ -26,60 +26,22 @@ namespace {
 constexpr int W = 640, H = 480;
 const char kFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-enum Kind { kLine, kDashed, kWide, kBox, kPolygon, kArc, kText };
-const int kCounts[] = {100000, 10000, 10000, 100000, 10000, 10000, 10000};
-
-struct Item {
-  int v[12];
-};
+using Kind = bvbench::DrawKind;
+using Item = bvbench::DrawItem;
+using bvbench::kArc;
+using bvbench::kBox;
+using bvbench::kDashed;
+using bvbench::kLine;
+using bvbench::kPolygon;
+using bvbench::kText;
+using bvbench::kWide;
 
 std::vector<Item> items(Kind kind) {
-  std::mt19937 rng(1234 + kind);
-  auto u = [&](int n) { return (int)(rng() % (unsigned)n); };
-  std::vector<Item> out(kCounts[kind]);
-  for (Item& it : out) {
-    const int x = u(W), y = u(H);
-    switch (kind) {
-    case kLine:
-    case kDashed:
-    case kWide:
-      it.v[0] = x;
-      it.v[1] = y;
-      it.v[2] = std::min(W - 1, std::max(0, x + u(281) - 140));
-      it.v[3] = std::min(H - 1, std::max(0, y + u(281) - 140));
-      break;
-    case kBox:
-      it.v[0] = x;
-      it.v[1] = std::min(W - 1, x + u(100));
-      it.v[2] = y;
-      it.v[3] = std::min(H - 1, y + u(100));
-      break;
-    case kPolygon:
-      for (int i = 0; i < 6; i++) {
-        it.v[2 * i] = std::min(W - 1, std::max(0, x + u(121) - 60));
-        it.v[2 * i + 1] = std::min(H - 1, std::max(0, y + u(121) - 60));
-      }
-      break;
-    case kArc:
-      it.v[0] = x;
-      it.v[1] = y;
-      it.v[2] = 2 * (1 + u(50));
-      break;
-    case kText:
-      it.v[0] = u(W - 120);
-      it.v[1] = 13 + u(H - 26);
-      it.v[2] = u(26); // the first letter of the 16
-      break;
-    }
-  }
-  return out;
+  return bvbench::drawItems(kind, W, H);
 }
 
 std::string textOf(const Item& it) {
-  std::string s(16, 'a');
-  for (int i = 0; i < 16; i++)
-    s[i] = (char)((i % 5 == 4) ? ' ' : 'a' + (it.v[2] + i) % 26);
-  return s;
+  return bvbench::drawText(it);
 }
 
 // The toolkit on the headless screen with one dialog holding a canvas whose
@@ -255,6 +217,22 @@ double mismatch(Kind kind, const std::vector<Item>& list, Ours& o) {
   return any ? (double)diff / any : 1;
 }
 
+// What each workload is seen to differ by (the items are fixed), a little
+// over: thin lines and arcs step differently from cairo's rasteriser on
+// about one pixel in eight; dashes are compared by amount; boxes agree.
+double allowedMismatch(Kind kind) {
+  switch (kind) {
+  case kLine: return 0.13;    // 0.119 seen
+  case kDashed: return 0.11;  // 0.102
+  case kWide: return 0.01;    // 0.0011
+  case kBox: return 0.001;    // 0
+  case kPolygon: return 0.04; // 0.030
+  case kArc: return 0.14;     // 0.127
+  case kText: return 0.01;    // 0.0022
+  }
+  return 0;
+}
+
 void run(benchmark::State& state, Kind kind, bool ours) {
   const std::vector<Item> list = items(kind);
   Ours o;
@@ -263,7 +241,7 @@ void run(benchmark::State& state, Kind kind, bool ours) {
     return;
   }
   const double m = mismatch(kind, list, o);
-  if (m > 0.35) {
+  if (m > allowedMismatch(kind)) {
     state.SkipWithError(("outputs differ: not the same work (" + std::to_string(m) + ")").c_str());
     return;
   }
@@ -287,6 +265,7 @@ void run(benchmark::State& state, Kind kind, bool ours) {
   state.counters["items"] =
       benchmark::Counter((double)list.size() * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["mismatch"] = m;
+  state.counters["allowed"] = allowedMismatch(kind);
 }
 
 #define PAIR(name, kind)                                                                           \

@@ -8,57 +8,27 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
+#include "bench/draw_workloads.h"
 #include "graphics/imagergb.h"
 #include "graphics/rz.h"
 
 namespace {
 constexpr int W = 1024, H = 768;
 
-enum Kind { kLine, kDashed, kWide, kBox, kPolygon, kArc };
-const int kCounts[] = {100000, 10000, 10000, 100000, 10000, 10000};
-
-struct Item {
-  int v[12];
-};
+using Kind = bvbench::DrawKind;
+using Item = bvbench::DrawItem;
+using bvbench::kArc;
+using bvbench::kBox;
+using bvbench::kDashed;
+using bvbench::kLine;
+using bvbench::kPolygon;
+using bvbench::kText;
+using bvbench::kWide;
 
 std::vector<Item> items(Kind kind) {
-  std::mt19937 rng(1234 + kind);
-  auto u = [&](int n) { return (int)(rng() % (unsigned)n); };
-  std::vector<Item> out(kCounts[kind]);
-  for (Item& it : out) {
-    const int x = u(W), y = u(H);
-    switch (kind) {
-    case kLine:
-    case kDashed:
-    case kWide:
-      it.v[0] = x;
-      it.v[1] = y;
-      it.v[2] = std::min(W - 1, std::max(0, x + u(281) - 140));
-      it.v[3] = std::min(H - 1, std::max(0, y + u(281) - 140));
-      break;
-    case kBox:
-      it.v[0] = x;
-      it.v[1] = std::min(W - 1, x + u(100));
-      it.v[2] = y;
-      it.v[3] = std::min(H - 1, y + u(100));
-      break;
-    case kPolygon:
-      for (int i = 0; i < 6; i++) {
-        it.v[2 * i] = std::min(W - 1, std::max(0, x + u(121) - 60));
-        it.v[2 * i + 1] = std::min(H - 1, std::max(0, y + u(121) - 60));
-      }
-      break;
-    case kArc:
-      it.v[0] = x;
-      it.v[1] = y;
-      it.v[2] = 2 * (1 + u(50));
-      break;
-    }
-  }
-  return out;
+  return bvbench::drawItems(kind, W, H);
 }
 
 struct Ours {
@@ -94,6 +64,7 @@ struct Ours {
       rzEnd();
       break;
     case kArc: rzArc(v[0], v[1], v[2], v[2], 0, 360); break;
+    case kText: break; // not a workload here
     }
   }
   bool painted(int x, int y) const { return r[(size_t)y * W + x] != 255; }
@@ -147,6 +118,7 @@ struct Cairo {
       cairo_arc(c, v[0] + 0.5, Y(v[1]), v[2] / 2, 0, 2 * M_PI);
       cairo_stroke(c);
       break;
+    case kText: break;
     }
   }
   bool painted(int x, int y) {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -229,26 +229,51 @@ struct Ink {
 std::uint32_t rop2Apply(int rop2, std::uint32_t p, std::uint32_t d);
 Ink solidInk(const Canvas& c, COLORREF color, int rop2);
 Ink brushInk(const Canvas& c, const Brush* brush, int rop2);
+// An ink whose pixels do not depend on what they cover: painting a pixel
+// twice with it, or with it and then another such ink, leaves what the last
+// one paints.
+inline bool overwrites(const Ink& ink) {
+  return ink.none || (!ink.patterned && ink.andMask == 0);
+}
 void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink);
 // [l, r) x [t, b) band by band: the fast path of fills.
 void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink);
 
-// ---- Sets of pixels, painted once each: rows y0, y0 + 1, ... each a list
-// of pairs [x0, x1); a row may be empty.
+// ---- Sets of pixels, painted once each: spans [x0, x1) of rows y, one flat
+// list. Spans added row by row, left to right, stay in order as they come;
+// normalize() sorts the rest and merges what overlaps or touches, after
+// which the list is ordered by row and x, disjoint and not touching.
+struct Span {
+  int y, x0, x1;
+};
 struct SpanSet {
-  int y0 = 0;
-  std::deque<std::vector<int>> rows;
-  void add(int y, int x0, int x1);
+  std::vector<Span> spans;
+  bool ordered = true; // spans already normalized
+  int yMin = 0, yMax = 0;
+
+  bool empty() const { return spans.empty(); }
+  void add(int y, int x0, int x1) {
+    if (x0 >= x1) return;
+    if (spans.empty()) {
+      yMin = yMax = y;
+    } else {
+      Span& b = spans.back();
+      if (y == b.y && x0 >= b.x0 && x0 <= b.x1) {
+        if (x1 > b.x1) b.x1 = x1;
+        return;
+      }
+      if (y < b.y || (y == b.y && x0 < b.x0)) ordered = false;
+      if (y < yMin) yMin = y;
+      if (y > yMax) yMax = y;
+    }
+    spans.push_back(Span{y, x0, x1});
+  }
   void normalize();
+  // Both normalized; the result stays normalized.
   void subtract(const SpanSet& other);
   void paint(Canvas& c, const Ink& ink) const;
-  bool has(int x, int y) const;
-  const std::vector<int>* row(int y) const {
-    if (y < y0 || y - static_cast<long long>(y0) >= static_cast<long long>(rows.size()))
-      return nullptr;
-    const std::vector<int>& r = rows[static_cast<std::size_t>(y - y0)];
-    return r.empty() ? nullptr : &r;
-  }
+  // The spans of row y of a normalized set (first == second when none).
+  std::pair<const Span*, const Span*> row(int y) const;
 };
 
 struct PointD {
@@ -276,7 +301,8 @@ PenInk penInk(const Canvas& c);
 void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, bool last,
                   int& stylePos, SpanSet* onSet = nullptr, SpanSet* gapSet = nullptr);
 // The outline of a wide pen along a path in pixel-edge coordinates (closed
-// joins the ends); rows outside [yLo, yHi) are left out.
+// joins the ends); rows outside [yLo, yHi) are left out. Its pieces
+// overlap: normalize() before painting with an ink that does not overwrite.
 void widePath(const PenInk& pen, const std::vector<PointD>& path, bool closed, int yLo, int yHi,
               SpanSet& out);
 // Path vertex of pixel point (x, y) for a pen of this width.

@@ -173,6 +173,11 @@ void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, 
   }
   StyleCursor style;
   style.start(pen.pattern, pen.period > 0 ? pen.period : 1, stylePos);
+  // Painted straight away on a clip of one rectangle (the box): every
+  // pixel kept is then inside it and is written where it is found.
+  const std::vector<Band>& bands = c.clip().bands;
+  const bool direct = !onSet && !gapSet && bands.size() == 1 && bands[0].xs.size() == 2;
+  int dl = box.right, dr = box.left, dt = box.bottom, db = box.top - 1;
   RunWriter out{&c, &pen, onSet, gapSet};
   // Minor coordinate: the exact position rounded half down, m = ceil(v / q)
   // with v = 2*(m0*major + i*delta) - major and q = 2*major, tracked as
@@ -185,11 +190,48 @@ void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, 
   std::int64_t m = static_cast<std::int64_t>(mq);
   std::int64_t t = static_cast<std::int64_t>(mq * q - v);
   std::int64_t a = a0 + iStart * stepMajor;
+  if (direct && pen.period == 0) {
+    // Solid: every pixel seen is painted with the pen.
+    const Ink& ink = pen.on;
+    for (std::int64_t i = iStart; i < iEnd; ++i) {
+      const std::int64_t px = xmajor ? a : m, py = xmajor ? m : a;
+      if (px >= box.left && px < box.right && py >= box.top && py < box.bottom) {
+        const int x = static_cast<int>(px), y = static_cast<int>(py);
+        Pixel* p = c.row(y) + x;
+        *p = (*p & ink.andMask) ^ ink.xorMask;
+        dl = std::min(dl, x);
+        dr = std::max(dr, x + 1);
+        dt = std::min(dt, y);
+        db = std::max(db, y);
+      }
+      // |2 * minorDelta| <= q: at most one step of the minor coordinate,
+      // taken without a branch (it follows the slope, not a pattern).
+      a += stepMajor;
+      t -= 2 * minorDelta;
+      const std::int64_t up = t < 0 ? 1 : 0, down = t >= q ? 1 : 0;
+      m += up - down;
+      t += (up - down) * q;
+    }
+    iStart = iEnd;
+  }
   for (std::int64_t i = iStart; i < iEnd; ++i) {
     std::int64_t px = xmajor ? a : m, py = xmajor ? m : a;
     // Pixels off the canvas are counted for the dash pattern but never kept.
     bool seen = px >= box.left && px < box.right && py >= box.top && py < box.bottom;
-    if (seen && style.on())
+    if (direct) {
+      if (seen) {
+        const Ink& ink = style.on() ? pen.on : pen.gap;
+        if (!ink.none) {
+          const int x = static_cast<int>(px), y = static_cast<int>(py);
+          Pixel* p = c.row(y) + x;
+          *p = (*p & ink.andMask) ^ ink.xorMask;
+          dl = std::min(dl, x);
+          dr = std::max(dr, x + 1);
+          dt = std::min(dt, y);
+          db = std::max(db, y);
+        }
+      }
+    } else if (seen && style.on())
       out.put(static_cast<int>(px), static_cast<int>(py), 1);
     else if (seen && !pen.gap.none)
       out.put(static_cast<int>(px), static_cast<int>(py), 0);
@@ -207,6 +249,10 @@ void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, 
     }
   }
   out.flush();
+  if (dl < dr) {
+    c.mark(dt, dl, dr);
+    c.mark(db, dl, dr);
+  }
   if (pen.period > 0) stylePos = static_cast<int>((stylePos + (count - iEnd)) % pen.period);
 }
 
@@ -239,7 +285,6 @@ void widePath(const PenInk& pen, const std::vector<PointD>& path, bool closed, i
   double r = pen.width / 2.0;
   if (pen.pattern.empty()) {
     strokePiece(pts, r, yLo, yHi, out);
-    out.normalize();
     return;
   }
   // Dashes: walk the path, cutting it where the pattern turns on and off.
@@ -265,7 +310,6 @@ void widePath(const PenInk& pen, const std::vector<PointD>& path, bool closed, i
     piece.push_back(b);
   }
   if (on() && piece.size() > 1) strokePiece(piece, r, yLo, yHi, out);
-  out.normalize();
 }
 
 } // namespace bvgdi

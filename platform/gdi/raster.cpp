@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <utility>
 
 #include "platform/gdi/gdi_internal.h"
 
@@ -127,7 +128,13 @@ void paintSpan(Canvas& c, int y, int x0, int x1, const Ink& ink) {
     c.mark(y, a, e);
     if (!ink.patterned) {
       if (ink.andMask == 0) {
-        fillRun(row + a, static_cast<std::size_t>(e - a), ink.xorMask);
+        if (e - a <= 8) {
+          // Short runs (steep lines, outlines) cost less than a call.
+          for (int x = a; x < e; ++x)
+            row[x] = ink.xorMask;
+        } else {
+          fillRun(row + a, static_cast<std::size_t>(e - a), ink.xorMask);
+        }
       } else {
         for (int x = a; x < e; ++x)
           row[x] = (row[x] & ink.andMask) ^ ink.xorMask;
@@ -179,89 +186,141 @@ void paintRect(Canvas& c, int l, int t, int r, int b, const Ink& ink) {
 
 // ---- Pixel sets ------------------------------------------------------------
 
-void SpanSet::add(int y, int x0, int x1) {
-  if (x0 >= x1) return;
-  if (rows.empty()) {
-    y0 = y;
-    rows.emplace_back();
-  }
-  while (y < y0) {
-    rows.emplace_front();
-    --y0;
-  }
-  while (static_cast<long long>(y) - y0 >= static_cast<long long>(rows.size()))
-    rows.emplace_back();
-  std::vector<int>& r = rows[static_cast<std::size_t>(y - y0)];
-  r.push_back(x0);
-  r.push_back(x1);
-}
-
 namespace {
 
-void normalizeRow(std::vector<int>& r) {
-  if (r.size() <= 2) return;
-  std::vector<std::pair<int, int>> s;
-  for (std::size_t k = 0; k + 1 < r.size(); k += 2)
-    s.emplace_back(r[k], r[k + 1]);
-  std::sort(s.begin(), s.end());
-  r.clear();
-  for (const auto& p : s) {
-    if (!r.empty() && p.first <= r.back()) {
-      r.back() = std::max(r.back(), p.second);
-    } else {
-      r.push_back(p.first);
-      r.push_back(p.second);
-    }
-  }
+// Scratch of normalize(), kept between calls so drawing allocates nothing
+// once it has warmed up.
+struct SortScratch {
+  std::vector<Span> spans;
+  std::vector<int> counts;
+};
+SortScratch& sortScratch() {
+  static thread_local SortScratch s;
+  return s;
 }
 
 } // namespace
 
 void SpanSet::normalize() {
-  for (std::vector<int>& r : rows)
-    normalizeRow(r);
+  if (ordered) return;
+  ordered = true;
+  SortScratch& k = sortScratch();
+  const std::size_t n = spans.size();
+  const long long range = static_cast<long long>(yMax) - yMin + 1;
+  if (range <= static_cast<long long>(4 * n + 4096)) {
+    // Rows by counting, stable, so spans of a row keep the order they came in.
+    k.counts.assign(static_cast<std::size_t>(range) + 1, 0);
+    for (const Span& s : spans)
+      ++k.counts[static_cast<std::size_t>(s.y - yMin) + 1];
+    for (std::size_t i = 1; i < k.counts.size(); ++i)
+      k.counts[i] += k.counts[i - 1];
+    k.spans.resize(n);
+    for (const Span& s : spans)
+      k.spans[static_cast<std::size_t>(k.counts[static_cast<std::size_t>(s.y - yMin)]++)] = s;
+  } else {
+    k.spans = spans;
+    std::stable_sort(k.spans.begin(), k.spans.end(),
+                     [](const Span& a, const Span& b) { return a.y < b.y; });
+  }
+  // Within each row: order by x (rows hold few spans) and merge.
+  spans.clear();
+  for (std::size_t i = 0; i < n;) {
+    std::size_t e = i + 1;
+    while (e < n && k.spans[e].y == k.spans[i].y)
+      ++e;
+    Span* first = k.spans.data() + i;
+    Span* last = k.spans.data() + e;
+    if (e - i > 1) {
+      if (e - i <= 16) {
+        for (Span* p = first + 1; p < last; ++p) {
+          Span v = *p;
+          Span* q = p;
+          while (q > first && (q - 1)->x0 > v.x0) {
+            *q = *(q - 1);
+            --q;
+          }
+          *q = v;
+        }
+      } else {
+        std::sort(first, last, [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+      }
+    }
+    const std::size_t start = spans.size();
+    for (Span* p = first; p < last; ++p) {
+      if (spans.size() > start && p->x0 <= spans.back().x1)
+        spans.back().x1 = std::max(spans.back().x1, p->x1);
+      else
+        spans.push_back(*p);
+    }
+    i = e;
+  }
 }
 
 void SpanSet::subtract(const SpanSet& other) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    std::vector<int>& r = rows[i];
-    const std::vector<int>* o = other.row(y0 + static_cast<int>(i));
-    if (r.empty() || !o) continue;
-    std::vector<int> out;
-    const std::vector<int>& b = *o;
-    for (std::size_t k = 0; k + 1 < r.size(); k += 2) {
-      int a = r[k], e = r[k + 1];
-      for (std::size_t j = 0; j + 1 < b.size() && a < e; j += 2) {
-        if (b[j + 1] <= a || b[j] >= e) continue;
-        if (b[j] > a) {
-          out.push_back(a);
-          out.push_back(b[j]);
-        }
-        a = std::max(a, b[j + 1]);
-      }
-      if (a < e) {
-        out.push_back(a);
-        out.push_back(e);
-      }
+  if (spans.empty() || other.spans.empty()) return;
+  SortScratch& k = sortScratch();
+  k.spans.clear();
+  const Span* o = other.spans.data();
+  const Span* oe = o + other.spans.size();
+  for (const Span& s : spans) {
+    while (o < oe && (o->y < s.y || (o->y == s.y && o->x1 <= s.x0)))
+      ++o;
+    int a = s.x0;
+    for (const Span* p = o; p < oe && p->y == s.y && p->x0 < s.x1 && a < s.x1; ++p) {
+      if (p->x0 > a) k.spans.push_back(Span{s.y, a, p->x0});
+      a = std::max(a, p->x1);
     }
-    r.swap(out);
+    if (a < s.x1) k.spans.push_back(Span{s.y, a, s.x1});
   }
+  spans.swap(k.spans);
 }
 
 void SpanSet::paint(Canvas& c, const Ink& ink) const {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::vector<int>& r = rows[i];
-    for (std::size_t k = 0; k + 1 < r.size(); k += 2)
-      paintSpan(c, y0 + static_cast<int>(i), r[k], r[k + 1], ink);
+  if (ink.none || spans.empty()) return;
+  const std::vector<Band>& bands = c.clip().bands;
+  if (ink.patterned || bands.size() != 1 || bands[0].xs.size() != 2) {
+    for (const Span& s : spans)
+      paintSpan(c, s.y, s.x0, s.x1, ink);
+    return;
+  }
+  // A clip of one rectangle: spans are cut to it here and written without
+  // a call each, the changed area marked once.
+  const Band& clip = bands[0];
+  const int left = clip.xs[0], right = clip.xs[1];
+  int dl = right, dr = left, dt = clip.y1, db = clip.y0 - 1;
+  for (const Span& s : spans) {
+    if (s.y < clip.y0 || s.y >= clip.y1) continue;
+    const int a = std::max(s.x0, left), e = std::min(s.x1, right);
+    if (a >= e) continue;
+    Pixel* row = c.row(s.y);
+    if (ink.andMask != 0) {
+      for (int x = a; x < e; ++x)
+        row[x] = (row[x] & ink.andMask) ^ ink.xorMask;
+    } else if (e - a <= 8) {
+      for (int x = a; x < e; ++x)
+        row[x] = ink.xorMask;
+    } else {
+      fillRun(row + a, static_cast<std::size_t>(e - a), ink.xorMask);
+    }
+    dl = std::min(dl, a);
+    dr = std::max(dr, e);
+    dt = std::min(dt, s.y);
+    db = std::max(db, s.y);
+  }
+  if (dl < dr) {
+    c.mark(dt, dl, dr);
+    c.mark(db, dl, dr);
   }
 }
 
-bool SpanSet::has(int x, int y) const {
-  const std::vector<int>* r = row(y);
-  if (!r) return false;
-  for (std::size_t k = 0; k + 1 < r->size(); k += 2)
-    if (x >= (*r)[k] && x < (*r)[k + 1]) return true;
-  return false;
+std::pair<const Span*, const Span*> SpanSet::row(int y) const {
+  const Span* b = spans.data();
+  const Span* e = b + spans.size();
+  const Span* lo = std::lower_bound(b, e, y, [](const Span& s, int v) { return s.y < v; });
+  const Span* hi = lo;
+  while (hi < e && hi->y == y)
+    ++hi;
+  return {lo, hi};
 }
 
 // ---- Fill rules --------------------------------------------------------------
@@ -270,7 +329,14 @@ namespace {
 
 // First pixel whose centre is at or right of x.
 inline int firstAt(double x) {
-  double v = std::ceil(x - 0.5);
+  const double w = x - 0.5;
+  if (w >= -1e9 && w <= 1e9) {
+    // ceil by truncation: the library's call is slow where the processor
+    // has no rounding instruction.
+    const long long t = static_cast<long long>(w);
+    return static_cast<int>(t + (static_cast<double>(t) < w ? 1 : 0));
+  }
+  double v = std::ceil(w);
   if (v < -1e9) return -1000000000;
   if (v > 1e9) return 1000000000;
   return static_cast<int>(v);
@@ -279,13 +345,87 @@ inline int firstAt(double x) {
 struct Edge {
   double x0, y0, x1, y1;
   int dir;
+  double slope = 0;  // dx / dy
+  bool fast = false; // coordinates small enough for crossing()'s quick form
+  // Integer ends: the crossing pixel stepped row by row, exactly. At the
+  // current row it is ceil(n / den) for n = (2*x0 - 1)*dy + (2*(y - y0) + 1)*dx
+  // and den = 2*dy, kept as pixel and rest = pixel*den - n in [0, den);
+  // a row adds 2*dx = stepPixel*den + stepRest to n.
+  long long pixel = 0, rest = 0, den = 0, stepPixel = 0, stepRest = 0;
+
+  void startAt(int y) {
+    const long long ix0 = static_cast<long long>(x0), iy0 = static_cast<long long>(y0);
+    const long long dx = static_cast<long long>(x1) - ix0, dy = static_cast<long long>(y1) - iy0;
+    den = 2 * dy;
+    const long long n = (2 * ix0 - 1) * dy + (2 * (y - iy0) + 1) * dx;
+    pixel = n / den;
+    if (pixel * den < n) ++pixel;
+    rest = pixel * den - n;
+    const long long step = 2 * dx;
+    stepPixel = step / den;
+    if (stepPixel * den > step) --stepPixel;
+    stepRest = step - stepPixel * den;
+  }
+  void nextRow() {
+    // Without branches: whether the rest carries follows the slope's
+    // fraction, which the processor cannot guess.
+    const long long r = stepRest - rest;
+    const long long carry = r > 0 ? 1 : 0;
+    pixel += stepPixel + carry;
+    rest = carry ? den - r : -r;
+  }
 };
+
+// Integer ends this small give, row by row, the pixels the division gives:
+// the rounding of the floating-point form stays far below 1 / (2*dy).
+constexpr double kExact = 1048576.0;
+bool exactEnds(const std::vector<PointD>& pts) {
+  for (const PointD& p : pts)
+    if (!(std::fabs(p.x) < kExact && std::fabs(p.y) < kExact) || p.x != std::floor(p.x) ||
+        p.y != std::floor(p.y))
+      return false;
+  return true;
+}
+
+// Coordinates below this keep the quick form of a crossing within 1e-7 of
+// the exact one.
+constexpr double kQuick = 16777216.0;
+
+Edge edgeOf(double x0, double y0, double x1, double y1, int dir) {
+  Edge e{x0, y0, x1, y1, dir};
+  e.slope = (x1 - x0) / (y1 - y0);
+  e.fast = std::fabs(x0) < kQuick && std::fabs(x1) < kQuick && std::fabs(y0) < kQuick &&
+           std::fabs(y1) < kQuick;
+  return e;
+}
+
+// firstAt() of where the edge crosses row centre yc. The exact form takes a
+// division; the quick one, a multiplication by the slope, is taken only
+// when it is far enough from a pixel centre that both give the same pixel.
+inline int crossing(const Edge& e, double yc) {
+  if (e.fast) {
+    const double v = e.x0 + (yc - e.y0) * e.slope - 0.5;
+    const long long t = static_cast<long long>(v);
+    const long long c = t + (static_cast<double>(t) < v ? 1 : 0);
+    const double d = static_cast<double>(c) - v;
+    if (d > 1e-6 && d < 1 - 1e-6) return static_cast<int>(c);
+  }
+  return firstAt(e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0));
+}
 
 } // namespace
 
 void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi, SpanSet& out) {
   if (pts.size() < 3) return;
-  std::vector<Edge> edges;
+  struct Scratch {
+    std::vector<Edge> edges;
+    std::vector<Edge*> active;
+    std::vector<std::pair<double, int>> xs;
+    std::vector<int> cx;
+  };
+  static thread_local Scratch scratch;
+  std::vector<Edge>& edges = scratch.edges;
+  edges.clear();
   double ymin = pts[0].y, ymax = pts[0].y;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     const PointD& a = pts[i];
@@ -294,24 +434,80 @@ void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi,
     ymax = std::max(ymax, a.y);
     if (a.y == b.y) continue;
     if (a.y < b.y)
-      edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
+      edges.push_back(edgeOf(a.x, a.y, b.x, b.y, 1));
     else
-      edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+      edges.push_back(edgeOf(b.x, b.y, a.x, a.y, -1));
   }
   if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   int top = std::max(yLo, firstAt(ymin));
   int bottom = std::min(yHi, firstAt(ymax));
-  std::vector<const Edge*> active;
-  std::vector<std::pair<double, int>> xs;
+  std::vector<Edge*>& active = scratch.active;
+  std::vector<std::pair<double, int>>& xs = scratch.xs;
+  active.clear();
   std::size_t next = 0;
+  if (!winding) {
+    // Even-odd needs only the pixels of the crossings, sorted.
+    // Raw arrays: the scratch lives in thread-local storage, which the loop
+    // would otherwise look up at every access.
+    const bool exact = exactEnds(pts);
+    if (bottom > top)
+      out.spans.reserve(out.spans.size() +
+                        static_cast<std::size_t>(std::min(bottom - top, 1 << 16)));
+    scratch.cx.resize(edges.size());
+    active.resize(edges.size());
+    int* cx = scratch.cx.data();
+    Edge** act = active.data();
+    Edge* edge = edges.data();
+    const std::size_t edgeCount = edges.size();
+    std::size_t live = 0;
+    for (int y = top; y < bottom; ++y) {
+      const double yc = y + 0.5;
+      while (next < edgeCount && edge[next].y0 <= yc) {
+        if (exact) edge[next].startAt(y);
+        act[live++] = &edge[next++];
+      }
+      std::size_t n = 0;
+      for (std::size_t k = 0; k < live;) {
+        Edge* e = act[k];
+        if (e->y1 <= yc) {
+          act[k] = act[--live];
+          continue;
+        }
+        int v;
+        if (exact) {
+          v = static_cast<int>(e->pixel);
+          e->nextRow();
+        } else {
+          v = crossing(*e, yc);
+        }
+        cx[n++] = v;
+        ++k;
+      }
+      if (n == 2) {
+        // Most rows: no order to find out by branching on it.
+        out.add(y, std::min(cx[0], cx[1]), std::max(cx[0], cx[1]));
+        continue;
+      }
+      for (std::size_t i = 1; i < n; ++i) {
+        const int v = cx[i];
+        std::size_t at = i;
+        for (; at > 0 && cx[at - 1] > v; --at)
+          cx[at] = cx[at - 1];
+        cx[at] = v;
+      }
+      for (std::size_t k = 0; k + 1 < n; k += 2)
+        out.add(y, cx[k], cx[k + 1]);
+    }
+    return;
+  }
   for (int y = top; y < bottom; ++y) {
     double yc = y + 0.5;
     while (next < edges.size() && edges[next].y0 <= yc)
       active.push_back(&edges[next++]);
     xs.clear();
     for (std::size_t k = 0; k < active.size();) {
-      const Edge* e = active[k];
+      Edge* e = active[k];
       if (e->y1 <= yc) {
         active[k] = active.back();
         active.pop_back();
@@ -322,18 +518,13 @@ void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi,
       ++k;
     }
     std::sort(xs.begin(), xs.end());
-    if (!winding) {
-      for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
-        out.add(y, firstAt(xs[k].first), firstAt(xs[k + 1].first));
-    } else {
-      int count = 0;
-      double start = 0;
-      for (const auto& [x, dir] : xs) {
-        int before = count;
-        count += dir;
-        if (before == 0 && count != 0) start = x;
-        if (before != 0 && count == 0) out.add(y, firstAt(start), firstAt(x));
-      }
+    int count = 0;
+    double start = 0;
+    for (const auto& [x, dir] : xs) {
+      int before = count;
+      count += dir;
+      if (before == 0 && count != 0) start = x;
+      if (before != 0 && count == 0) out.add(y, firstAt(start), firstAt(x));
     }
   }
 }

@@ -179,9 +179,14 @@ RegionData combine(const RegionData& a, const RegionData& b, int mode) {
 
 RegionData fromSpans(const SpanSet& s) {
   RegionData r;
-  for (std::size_t i = 0; i < s.rows.size(); ++i) {
-    std::vector<int> row = s.rows[i];
-    int y = s.y0 + static_cast<int>(i);
+  const std::vector<Span>& sp = s.spans;
+  for (std::size_t i = 0; i < sp.size();) {
+    std::vector<int> row;
+    const int y = sp[i].y;
+    for (; i < sp.size() && sp[i].y == y; ++i) {
+      row.push_back(sp[i].x0);
+      row.push_back(sp[i].x1);
+    }
     appendBand(r.bands, y, y + 1, std::move(row));
   }
   return r;

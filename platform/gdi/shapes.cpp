@@ -44,9 +44,20 @@ void rectSet(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out) {
     out.add(y, l, r);
 }
 
-// Paints fill, gaps and outline of a closed shape, each pixel once.
+// Paints fill, gaps and outline of a closed shape, each pixel once. With
+// inks that overwrite, painting fill, gaps and outline in that order gives
+// the same pixels without taking the sets apart.
 void paintShape(Canvas& c, SpanSet& fill, SpanSet& on, SpanSet& gap, const Ink& fillInk,
                 const PenInk& pen) {
+  // Gap pixels an arc collects while the gaps are not painted still keep
+  // the fill out.
+  const bool gapsHoles = pen.gap.none && !gap.empty() && !fillInk.none;
+  if (!gapsHoles && overwrites(fillInk) && overwrites(pen.gap) && overwrites(pen.on)) {
+    if (!fillInk.none) fill.paint(c, fillInk);
+    if (!pen.gap.none) gap.paint(c, pen.gap);
+    on.paint(c, pen.on);
+    return;
+  }
   on.normalize();
   gap.normalize();
   gap.subtract(on);
@@ -107,43 +118,52 @@ struct Sweep {
 void arcOutline(Draw& d, const PenInk& pen, int l, int t, int r, int b, const Sweep& sw,
                 SpanSet& on, SpanSet& gap) {
   SpanSet f;
-  fillEllipse(l, t, r, b, d.yLo - 1, d.yHi + 1, f);
-  f.normalize();
+  fillEllipse(l, t, r, b, d.yLo - 1, d.yHi + 1, f); // one span a row, rows in order
   double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2;
-  std::vector<std::pair<double, POINT>> pix;
-  auto spanOf = [&](int y, int* x0, int* x1) {
-    const std::vector<int>* r = f.row(y);
-    if (!r || r->size() < 2) return false;
-    *x0 = (*r)[0];
-    *x1 = (*r)[1];
-    return true;
-  };
+  // A solid pen needs no order and the whole ellipse no angles: its pixels
+  // go straight into the set as runs.
+  const bool whole = sw.span >= kTwoPi;
+  const bool styled = !pen.pattern.empty();
+  static thread_local std::vector<std::pair<double, POINT>> pix;
+  pix.clear();
   RECT box = d.c.clip().box();
-  for (std::size_t row = 0; row < f.rows.size(); ++row) {
-    int y = f.y0 + static_cast<int>(row);
-    const std::vector<int>& xs = f.rows[row];
-    if (xs.size() < 2 || y < d.yLo || y >= d.yHi) continue;
-    int x0 = xs[0], x1 = xs[1], ax0, ax1, bx0, bx1;
-    int i0 = x0 + 1, i1 = x1 - 1; // interior: every 4-neighbour inside
-    if (!spanOf(y - 1, &ax0, &ax1) || !spanOf(y + 1, &bx0, &bx1)) {
-      i0 = i1 = 0;
-    } else {
-      i0 = std::max({i0, ax0, bx0});
-      i1 = std::min({i1, ax1, bx1});
+  auto take = [&](int y, int x0, int x1) {
+    if (x0 >= x1) return;
+    if (whole && !styled) {
+      on.add(y, x0, x1);
+      return;
+    }
+    for (int x = x0; x < x1; ++x) {
+      double a = sw.along(angleOf(x + 0.5, y + 0.5, cx, cy));
+      if (a < 0) continue;
+      if (styled)
+        pix.push_back({a, POINT{x, y}});
+      else
+        on.add(y, x, x + 1);
+    }
+  };
+  const std::vector<Span>& rows = f.spans;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int y = rows[i].y;
+    if (y < d.yLo || y >= d.yHi) continue;
+    const int x0 = rows[i].x0, x1 = rows[i].x1;
+    // Interior: every 4-neighbour inside.
+    int i0 = 0, i1 = 0;
+    if (i > 0 && rows[i - 1].y == y - 1 && i + 1 < rows.size() && rows[i + 1].y == y + 1) {
+      i0 = std::max({x0 + 1, rows[i - 1].x0, rows[i + 1].x0});
+      i1 = std::min({x1 - 1, rows[i - 1].x1, rows[i + 1].x1});
     }
     // Only pixels the clip can let through are looked at.
-    for (int x = std::max<int>(x0, box.left); x < std::min<int>(x1, box.right); ++x) {
-      if (x >= i0 && x < i1) continue;
-      double a = sw.along(angleOf(x + 0.5, y + 0.5, cx, cy));
-      if (a >= 0) pix.push_back({a, POINT{x, y}});
+    const int lo = std::max<int>(x0, box.left), hi = std::min<int>(x1, box.right);
+    if (i0 < i1) {
+      take(y, lo, std::min(hi, i0));
+      take(y, std::max(lo, i1), hi);
+    } else {
+      take(y, lo, hi);
     }
   }
+  if (!styled) return;
   std::sort(pix.begin(), pix.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
-  if (pen.pattern.empty()) {
-    for (const auto& p : pix)
-      on.add(p.second.y, p.second.x, p.second.x + 1);
-    return;
-  }
   for (const auto& p : pix) {
     // One pixel of the pattern per outline pixel.
     int pos = d.dc->stylePos, k = 0;
@@ -238,21 +258,22 @@ BOOL arcOrPie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
     int fr = pen.none ? r - 1 : r, fb = pen.none ? b - 1 : b;
     SpanSet e;
     fillEllipse(l, t, fr, fb, d.yLo, d.yHi, e);
-    e.normalize();
     // The radials start at the centre of the ellipse that is filled.
     double cx = (double(l) + fr) / 2, cy = (double(t) + fb) / 2;
     Sweep fs;
     fs.set(cx, cy, xs, ys, xe, ye);
     RECT box = d.c.clip().box();
-    for (std::size_t row = 0; row < e.rows.size(); ++row) {
-      int y = e.y0 + static_cast<int>(row);
-      const std::vector<int>& xs2 = e.rows[row];
-      for (std::size_t k = 0; k + 1 < xs2.size(); k += 2)
-        for (int x = std::max<int>(xs2[k], box.left); x < std::min<int>(xs2[k + 1], box.right);
-             ++x) {
-          bool centre = std::fabs(x + 0.5 - cx) < 1e-9 && std::fabs(y + 0.5 - cy) < 1e-9;
-          if (centre || fs.along(angleOf(x + 0.5, y + 0.5, cx, cy)) >= 0) fill.add(y, x, x + 1);
-        }
+    for (const Span& sp : e.spans) {
+      const int y = sp.y;
+      const int lo = std::max<int>(sp.x0, box.left), hi = std::min<int>(sp.x1, box.right);
+      if (fs.span >= kTwoPi) {
+        fill.add(y, lo, hi);
+        continue;
+      }
+      for (int x = lo; x < hi; ++x) {
+        bool centre = std::fabs(x + 0.5 - cx) < 1e-9 && std::fabs(y + 0.5 - cy) < 1e-9;
+        if (centre || fs.along(angleOf(x + 0.5, y + 0.5, cx, cy)) >= 0) fill.add(y, x, x + 1);
+      }
     }
   }
   paintShape(d.c, fill, on, gap, fillInk, pen);
@@ -296,6 +317,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
     SpanSet s;
     widePath(pen, {penPoint(pen.width, from.x, from.y), penPoint(pen.width, x, y)}, false, d.yLo,
              d.yHi, s);
+    if (!overwrites(pen.on)) s.normalize();
     s.paint(d.c, pen.on);
   } else {
     cosmeticLine(d.c, pen, from.x, from.y, x, y, false, d.dc->stylePos);
@@ -314,6 +336,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
   if (pen.wide) {
     SpanSet s, g;
     outlinePolygon(d, pen, std::vector<POINT>(points, points + count), false, s, g);
+    if (!overwrites(pen.on)) s.normalize();
     s.paint(d.c, pen.on);
     return TRUE;
   }
@@ -339,6 +362,16 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
     for (const POINT& p : pts)
       poly.push_back(PointD{double(p.x), double(p.y)});
     fillPolygon(poly, false, d.yLo, d.yHi, fill);
+  }
+  if (!pen.none && !pen.wide && pen.gap.none && overwrites(fillInk) && overwrites(pen.on)) {
+    // The outline over the fill, each line painted as it is walked.
+    fill.paint(d.c, fillInk);
+    for (int i = 0; i < count; ++i) {
+      const POINT& a = pts[static_cast<std::size_t>(i)];
+      const POINT& b = pts[static_cast<std::size_t>((i + 1) % count)];
+      cosmeticLine(d.c, pen, a.x, a.y, b.x, b.y, false, d.dc->stylePos);
+    }
+    return TRUE;
   }
   outlinePolygon(d, pen, pts, true, on, gap);
   paintShape(d.c, fill, on, gap, fillInk, pen);
