@@ -169,6 +169,22 @@ TEST_F(LayoutTest, HboxWithGapAndMargin) {
   EXPECT_EQ(h->firstChild->brother->x, 2 + 10 + 5);
 }
 
+// Sizes as large as a size text can say add up to the largest size, never
+// wrapping round to a negative one.
+TEST_F(LayoutTest, HugeChildrenHoldTheBoxAtTheLargestSize) {
+  VokElement* h =
+      keep(VokCreateHbox(block("2147483647x4"), block("2147483647x2147483647"), nullptr));
+  VokSetAttribute(h, "GAP", "2147483647");
+  VokSetAttribute(h, "MARGIN", "2147483647x2147483647");
+  vokNaturalSize(h);
+  EXPECT_EQ(h->naturalWidth, 2147483647);
+  EXPECT_EQ(h->naturalHeight, 2147483647);
+  VokElement* v = keep(VokCreateVbox(block("8x2147483647"), block("8x2147483647"), nullptr));
+  vokNaturalSize(v);
+  EXPECT_EQ(v->naturalHeight, 2147483647);
+  EXPECT_EQ(v->naturalWidth, 8);
+}
+
 TEST_F(LayoutTest, SpareRoomAmongExpandersAndFills) {
   // Three expanding 10-wide children in 100 pixels: 70 spare, 23 each.
   VokElement* h =

@@ -3,6 +3,7 @@
 // their class; the built-in rules here only compute, and placing the
 // native windows is the placement's work.
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 #include "toolkit/vok_attributes.h"
@@ -227,9 +228,16 @@ void naturalDialog(VokElement* e) {
   e->naturalHeight = hasH ? oh : maxOf(e->currentHeight, child->naturalHeight);
 }
 
+// Sums of sizes are taken in 64 bits and held to the int range, so a child
+// as large as a size text can say cannot wrap its box's size around.
+int heldSize(long long v) {
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
 void naturalBox(VokElement* e, int ow, int oh) {
   uint32_t any = 0;
-  int sumW = 0, sumH = 0, maxW = 0, maxH = 0;
+  long long sumW = 0, sumH = 0;
+  int maxW = 0, maxH = 0;
   for (VokElement* c = e->firstChild; c; c = c->brother) {
     any |= static_cast<uint32_t>(vokNaturalSize(c));
     sumW += c->naturalWidth;
@@ -238,15 +246,15 @@ void naturalBox(VokElement* e, int ow, int oh) {
     maxH = maxOf(maxH, c->naturalHeight);
   }
   e->expand &= any;
-  int gaps = (childCount(e) - 1) * vokGap(e);
-  int mx = vokMarginX(e), my = vokMarginY(e);
+  long long gaps = static_cast<long long>(childCount(e) - 1) * vokGap(e);
+  long long mx = vokMarginX(e), my = vokMarginY(e);
   if (e->type == vokTypeHbox) {
-    e->naturalWidth = sumW + gaps + 2 * mx;
+    e->naturalWidth = heldSize(sumW + gaps + 2 * mx);
     if (ow > 0) e->naturalWidth = maxOf(e->naturalWidth, ow);
-    e->naturalHeight = maxH + 2 * my;
+    e->naturalHeight = heldSize(maxH + 2 * my);
   } else if (e->type == vokTypeVbox) {
-    e->naturalWidth = maxW + 2 * mx;
-    e->naturalHeight = sumH + gaps + 2 * my;
+    e->naturalWidth = heldSize(maxW + 2 * mx);
+    e->naturalHeight = heldSize(sumH + gaps + 2 * my);
     // The minimum height is the first number, converted as a width.
     if (ow > 0) e->naturalHeight = maxOf(e->naturalHeight, ow);
   } else {
