@@ -3,8 +3,10 @@
 // shown with its picture and tip, xdotool's clicks on it raise the callback
 // message, a tray started after the icon docks it, and deleting the icon
 // takes its window away.
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -169,8 +171,15 @@ TEST_F(X11Tray, IconOfADestroyedWindowLeaves) {
   const std::string xid = std::to_string(bvX11TrayWindowOf(window, 1000));
   DestroyWindow(window);
   EXPECT_EQ(bvX11TrayWindowOf(window, 1000), 0u);
-  bvX11Sync();
-  EXPECT_NE(run("xwininfo -id " + xid).find("Bad"), std::string::npos);
+  // The tray may still hold the embedded window a moment after the layer
+  // let it go: asked again until the server says it is gone.
+  bool gone = false;
+  for (int i = 0; i < 40 && !gone; ++i) {
+    bvX11Sync();
+    gone = run("xwininfo -id " + xid).find("Bad") != std::string::npos;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(gone) << "icon window " << xid << " is still there";
   EXPECT_TRUE(bvTestTrayIcons().empty());
 }
 
