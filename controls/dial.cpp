@@ -323,7 +323,8 @@ int onGetFocus(VokElement* e) {
   return VOK_DEFAULT;
 }
 
-int onKillFocus(VokElement* e) {
+// KILLFOCUS_CB gets a second argument, always 0.
+int onKillFocus(VokElement* e, int) {
   VokDialData* d = dataOf(e);
   if (!d) return VOK_DEFAULT;
   d->focus = 0;

@@ -2,6 +2,7 @@
 // centred percentage (or the application's text) split in two colours where
 // the bar ends, or a row of twenty dashes. It takes no input. An empty range
 // draws no bar and reads 0%, and a bar area of no length draws no dashes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -171,7 +172,8 @@ void setAttr(VokElement* e, const char* name, const char* value) {
   } else if (strcmp(name, "SHOW_TEXT") == 0) {
     g->showText = yesNo(value, g->showText);
   } else if (strcmp(name, "MARGIN") == 0) {
-    g->margin = vokctlParseInt(value, 1);
+    // Held to what a canvas can be, so the drawing sums never wrap.
+    g->margin = std::clamp(vokctlParseInt(value, 1), -(1 << 24), 1 << 24);
   } else if (strcmp(name, "DASHED") == 0) {
     g->dashed = yesNo(value, g->dashed);
   } else if (strcmp(name, "TEXT") == 0) {

@@ -32,7 +32,7 @@ int appKillFocus(VokElement* e) {
   VokFunction f = name ? VokFindFunction(name) : nullptr;
   if (!f) return VOK_DEFAULT;
   inAppKillFocus = 1;
-  int r = vokFnAs<VokElementCb>(f)(e);
+  int r = vokFnAs<VokIntCb>(f)(e, 0);
   inAppKillFocus = 0;
   return r;
 }
@@ -63,7 +63,8 @@ int onGetFocus(VokElement* e) {
   return result;
 }
 
-int onKillFocus(VokElement* e) {
+// KILLFOCUS_CB gets a second argument, always 0.
+int onKillFocus(VokElement* e, int) {
   VokMatrixData* m = vokmatrixData(e);
   if (!m || m->self != e) return VOK_DEFAULT;
   // A focus move of the matrix's own goes to its editor or back: the matrix
@@ -89,7 +90,7 @@ int onKillFocus(VokElement* e) {
   return result;
 }
 
-int onEditKillFocus(VokElement* editor) {
+int onEditKillFocus(VokElement* editor, int) {
   VokMatrixData* m = matrixOfEditor(editor);
   if (!m || !focusEventsOn || !m->canvas || m->editing != 1) return VOK_DEFAULT;
   VokElement* e = m->self;

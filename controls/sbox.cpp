@@ -136,7 +136,8 @@ int onMotion(VokElement* bar, int, int, char*) {
   return VOK_DEFAULT;
 }
 
-int onKillFocus(VokElement* bar) {
+// KILLFOCUS_CB gets a second argument, always 0.
+int onKillFocus(VokElement* bar, int) {
   if (dataOfBar(bar) && drag.bar) endDrag();
   return VOK_DEFAULT;
 }

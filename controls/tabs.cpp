@@ -234,6 +234,11 @@ int onFocus(VokElement*) {
   return VOK_DEFAULT;
 }
 
+// KILLFOCUS_CB gets a second argument, always 0.
+int onKillFocus(VokElement*, int) {
+  return VOK_DEFAULT;
+}
+
 void popupMenu(VokTabsData* t) {
   VokElement* menu = VokCreateMenu(nullptr);
   if (!menu) return;
@@ -509,7 +514,7 @@ VokElement* create(VokClass*, void** parameters) {
   vokctlRegister("voktabs_resize_cb", onResize);
   vokctlRegister("voktabs_button_cb", onButton);
   vokctlRegister("voktabs_getfocus_cb", onFocus);
-  vokctlRegister("voktabs_killfocus_cb", onFocus);
+  vokctlRegister("voktabs_killfocus_cb", onKillFocus);
   vokctlRegister("voktabs_k_any_cb", onKey);
   t->background = -1;
   t->text = 0;

@@ -110,7 +110,7 @@ int onButton(VokElement* e, int button, int pressed, int x, int y, char* status)
 int onMotion(VokElement* e, int x, int y, char* status);
 int onKey(VokElement* e, int key);
 int onText(VokElement* field, int key, char* text);
-int onTextKillFocus(VokElement* field);
+int onTextKillFocus(VokElement* field, int);
 void showRename(VokTreeData* t, int nameWidth, int x, int y);
 void finishRename(VokTreeData* t);
 // Shows or hides the rename field's window (it has no dialog of its own).

@@ -391,7 +391,8 @@ int onText(VokElement* field, int key, char* text) {
   return VOK_DEFAULT;
 }
 
-int onTextKillFocus(VokElement* field) {
+// KILLFOCUS_CB gets a second argument, always 0.
+int onTextKillFocus(VokElement* field, int) {
   if (VokTreeData* t = treeOfField(field)) finishRename(t);
   return VOK_DEFAULT;
 }

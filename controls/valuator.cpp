@@ -234,7 +234,8 @@ int onGetFocus(VokElement* e) {
   return VOK_DEFAULT;
 }
 
-int onKillFocus(VokElement* e) {
+// KILLFOCUS_CB gets a second argument, always 0.
+int onKillFocus(VokElement* e, int) {
   VokValuatorData* v = dataOf(e);
   if (!v) return VOK_DEFAULT;
   v->focus = 0;

@@ -137,11 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 7:
       if (op & 0x10)
-        vokFnAs<VokElementCb>(VokFindFunction("vok_matrix_killfocus"))(matrix);
+        vokFnAs<VokIntCb>(VokFindFunction("vok_matrix_killfocus"))(matrix, 0);
       else
         vokFnAs<VokElementCb>(VokFindFunction("vok_matrix_getfocus"))(matrix);
       if (m && (op & 0x20))
-        vokFnAs<VokElementCb>(VokFindFunction("vok_matrix_edit_killfocus"))(m->editText);
+        vokFnAs<VokIntCb>(VokFindFunction("vok_matrix_edit_killfocus"))(m->editText, 0);
       break;
     }
     check(vokmatrixData(matrix));

@@ -58,8 +58,7 @@ const Handlers handlers[kControls] = {
     {},
     {"voktabs_button_cb", nullptr, nullptr, "voktabs_getfocus_cb", "voktabs_killfocus_cb",
      "voktabs_repaint_cb"},
-    {"voksbox_button_cb", nullptr, nullptr, "voksbox_killfocus_cb", "voksbox_killfocus_cb",
-     nullptr}};
+    {"voksbox_button_cb", nullptr, nullptr, nullptr, "voksbox_killfocus_cb", nullptr}};
 
 int noteValue(VokElement*, double) {
   return VOK_DEFAULT;
@@ -196,8 +195,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             e, keyCodes[in.next() % (sizeof keyCodes / sizeof *keyCodes)], in.next() & 1);
       break;
     case 6:
-      if (h && h->focus)
-        vokFnAs<VokElementCb>(VokFindFunction(in.next() & 1 ? h->focus : h->unfocus))(target);
+      // GETFOCUS_CB takes the element, KILLFOCUS_CB the element and a 0.
+      if (h) {
+        if ((in.next() & 1) && h->focus)
+          vokFnAs<VokElementCb>(VokFindFunction(h->focus))(target);
+        else if (h->unfocus)
+          vokFnAs<VokIntCb>(VokFindFunction(h->unfocus))(target, 0);
+      }
       break;
     default:
       if (h && h->repaint) vokFnAs<VokCanvasActionCb>(VokFindFunction(h->repaint))(e, 0, 0);

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vokFnAs<VokTextCb>(VokFindFunction("vok_tree_textcb"))(t->renameField,
                                                                in.next() & 1 ? K_CR : K_ESC, text);
       else
-        vokFnAs<VokElementCb>(VokFindFunction("vok_tree_text_killfocus"))(t->renameField);
+        vokFnAs<VokIntCb>(VokFindFunction("vok_tree_text_killfocus"))(t->renameField, 0);
       break;
     }
     default:

@@ -162,8 +162,15 @@ namespace bvwm {
 
 void ensureSurface(Window* top) {
   if (!top || top->parent) return;
-  int w = std::max<LONG>(0, top->rect.right - top->rect.left);
-  int h = std::max<LONG>(0, top->rect.bottom - top->rect.top);
+  // A window may be asked for as large as an int; its pixels stop at a
+  // size memory can hold, and what lies beyond is not drawn.
+  constexpr long long kMostSide = 16384, kMostPixels = 64ll << 20;
+  long long wide =
+      std::clamp<long long>(static_cast<long long>(top->rect.right) - top->rect.left, 0, kMostSide);
+  long long high =
+      std::clamp<long long>(static_cast<long long>(top->rect.bottom) - top->rect.top, 0, kMostSide);
+  if (wide > 0 && wide * high > kMostPixels) high = kMostPixels / wide;
+  int w = static_cast<int>(wide), h = static_cast<int>(high);
   if (w == 0 || h == 0) {
     top->surface.reset();
     top->pixels.clear();

@@ -3,6 +3,7 @@
 // WM_WINDOWPOSCHANGING, WM_NCCALCSIZE when the frame or size changes, and
 // WM_WINDOWPOSCHANGED, whose default handling sends WM_SIZE and WM_MOVE.
 #include <algorithm>
+#include <climits>
 
 #include "platform/kernel.h"
 #include "platform/user/wm_state.h"
@@ -78,7 +79,12 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     Lock g(s.lock);
     Window* w = find(hwnd);
     if (!w) return FALSE;
-    w->rect = RECT{wp.x, wp.y, wp.x + std::max(0, wp.cx), wp.y + std::max(0, wp.cy)};
+    // Held to the int range: a window may be asked for as large as an int.
+    auto edge = [](int at, int size) {
+      long long v = static_cast<long long>(at) + std::max(0, size);
+      return v > INT_MAX ? INT_MAX : static_cast<int>(v);
+    };
+    w->rect = RECT{wp.x, wp.y, edge(wp.x, wp.cx), edge(wp.y, wp.cy)};
     resized = (w->rect.right - w->rect.left) != (oldRect.right - oldRect.left) ||
               (w->rect.bottom - w->rect.top) != (oldRect.bottom - oldRect.top);
     moved = w->rect.left != oldRect.left || w->rect.top != oldRect.top;

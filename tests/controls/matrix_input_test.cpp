@@ -359,7 +359,7 @@ TEST_F(MatrixInput, FocusLossEndsEditingAndCallsLeave) {
   EXPECT_EQ(get("1:1"), "kept");
   EXPECT_EQ(joined(), "edition 1:1 0, leave 1:1");
   // A refused loss keeps the focus: KILLFOCUS_CB -1.
-  VokRegisterFunction("t_refuse", vokFn(+[](VokElement*) { return (int)VOK_IGNORE; }));
+  VokRegisterFunction("t_refuse", vokFn(+[](VokElement*, int) { return (int)VOK_IGNORE; }));
   focus();
   set("KILLFOCUS_CB", "t_refuse");
   rec(matrix)->hasFocus = 1;

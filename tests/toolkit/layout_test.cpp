@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver_fixture.h"
+#include "toolkit/win/layout_internal.h"
 
 namespace {
 
@@ -169,19 +170,19 @@ TEST_F(LayoutTest, HboxWithGapAndMargin) {
   EXPECT_EQ(h->firstChild->brother->x, 2 + 10 + 5);
 }
 
-// Sizes as large as a size text can say add up to the largest size, never
-// wrapping round to a negative one.
+// Sizes as large as a size text can say are held to the largest size layout
+// gives, and add up to it, never wrapping round to a negative one.
 TEST_F(LayoutTest, HugeChildrenHoldTheBoxAtTheLargestSize) {
   VokElement* h =
       keep(VokCreateHbox(block("2147483647x4"), block("2147483647x2147483647"), nullptr));
   VokSetAttribute(h, "GAP", "2147483647");
   VokSetAttribute(h, "MARGIN", "2147483647x2147483647");
   vokNaturalSize(h);
-  EXPECT_EQ(h->naturalWidth, 2147483647);
-  EXPECT_EQ(h->naturalHeight, 2147483647);
+  EXPECT_EQ(h->naturalWidth, kVokwinMostSize);
+  EXPECT_EQ(h->naturalHeight, kVokwinMostSize);
   VokElement* v = keep(VokCreateVbox(block("8x2147483647"), block("8x2147483647"), nullptr));
   vokNaturalSize(v);
-  EXPECT_EQ(v->naturalHeight, 2147483647);
+  EXPECT_EQ(v->naturalHeight, kVokwinMostSize);
   EXPECT_EQ(v->naturalWidth, 8);
 }
 

@@ -2,6 +2,7 @@
 // top-down, positions top-down. Elements with a class are laid out by
 // their class; the built-in rules here only compute, and placing the
 // native windows is the placement's work.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -228,10 +229,10 @@ void naturalDialog(VokElement* e) {
   e->naturalHeight = hasH ? oh : maxOf(e->currentHeight, child->naturalHeight);
 }
 
-// Sums of sizes are taken in 64 bits and held to the int range, so a child
-// as large as a size text can say cannot wrap its box's size around.
+// Sums of sizes are taken in 64 bits and held to the largest size, so
+// children as large as size texts can say cannot wrap their box round.
 int heldSize(long long v) {
-  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+  return static_cast<int>(std::clamp<long long>(v, -kVokwinMostSize, kVokwinMostSize));
 }
 
 void naturalBox(VokElement* e, int ow, int oh) {
@@ -455,10 +456,17 @@ int vokwinNaturalSizeCanvas(VokElement* e, int* width, int* height) {
 // ---- The passes ----
 
 int vokNaturalSize(VokElement* e) {
-  if (!e->cls) return vokwinNaturalSize(e);
-  vokExpandFlags(e);
-  vokCallSetNaturalSize(e);
-  return static_cast<int>(e->expand);
+  int expand;
+  if (!e->cls) {
+    expand = vokwinNaturalSize(e);
+  } else {
+    vokExpandFlags(e);
+    vokCallSetNaturalSize(e);
+    expand = static_cast<int>(e->expand);
+  }
+  e->naturalWidth = heldSize(e->naturalWidth);
+  e->naturalHeight = heldSize(e->naturalHeight);
+  return expand;
 }
 
 int vokwinNaturalSize(VokElement* e) {

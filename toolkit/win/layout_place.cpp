@@ -1,6 +1,7 @@
 // Placement: the native windows are moved and sized to what the layout
 // computed. A dialog's own resizing is marked with VOKWIN_NOT_WM_SIZE so
 // its procedure does not take the size change for the user's.
+#include <climits>
 #include <cstdio>
 
 #include "platform/comdlg.h"
@@ -46,8 +47,12 @@ int VokApplyPositions(VokElement* e) {
     HWND w = vokwinOwnWindow(e);
     if (!w) return 0;
     VokSetAttribute(e, "VOKWIN_NOT_WM_SIZE", "YES");
-    SetWindowPos(w, nullptr, 0, 0, e->currentWidth + vokwinDialogBorderWidth(e),
-                 e->currentHeight + vokwinDialogBorderHeight(e),
+    // Held to the int range: a dialog can be laid out as large as a size
+    // text says.
+    auto held = [](long long v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); };
+    SetWindowPos(w, nullptr, 0, 0,
+                 held(static_cast<long long>(e->currentWidth) + vokwinDialogBorderWidth(e)),
+                 held(static_cast<long long>(e->currentHeight) + vokwinDialogBorderHeight(e)),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER |
                      SWP_NOSENDCHANGING);
     VokSetAttribute(e, "VOKWIN_NOT_WM_SIZE", nullptr);

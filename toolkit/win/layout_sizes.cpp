@@ -3,6 +3,7 @@
 // in pixels, screen fractions), and the decoration a dialog's window adds
 // to its client area. A dialog's decoration is taken from the styles its
 // window really has, so the layout and the window's client area agree.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
