@@ -5,6 +5,7 @@
 // reported (valuator and dial beside a GtkScale whose value is set at each
 // step). Before timing, both sides show that they drew at the same size
 // and that a drag reported one value change per step.
+#include "bench/bench_xvfb.h"
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <signal.h>
@@ -35,29 +36,11 @@ constexpr int kW = 320, kH = 240;
 constexpr int kSteps = 100; // pointer positions of one drag
 
 pid_t startXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                        "1280x1024x24", "-nolisten",  "tcp",      nullptr};
-  posix_spawn_file_actions_t a;
-  posix_spawn_file_actions_init(&a);
-  posix_spawn_file_actions_addclose(&a, fds[0]);
-  posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "Xvfb", &a, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&a);
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-    number += c;
-  close(fds[0]);
-  if (rc != 0 || number.empty()) {
+  pid_t pid = benchStartXvfb("1280x1024x24");
+  if (pid < 0) {
     fprintf(stderr, "bench_controls: Xvfb (package xvfb) did not start\n");
     return -1;
   }
-  setenv("DISPLAY", (":" + number).c_str(), 1);
   setenv("BIVISTA_DISPLAY", "x11", 1);
   return pid;
 }

@@ -4,6 +4,7 @@
 // GtkTreeStore of the same shape does the same, on a private Xvfb. Both
 // sides must agree on the node count, the shown rows, the row at the top
 // after the scroll and the node found.
+#include "bench/bench_xvfb.h"
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gtk/gtk.h>
@@ -28,27 +29,7 @@ constexpr int kBranches = 1000, kLeaves = 99, kNodes = kBranches * (kLeaves + 1)
 constexpr int kWidth = 400, kHeight = 200;
 
 bool startXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                        "1280x1024x24", "-nolisten",  "tcp",      nullptr};
-  posix_spawn_file_actions_t a;
-  posix_spawn_file_actions_init(&a);
-  posix_spawn_file_actions_addclose(&a, fds[0]);
-  posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "Xvfb", &a, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&a);
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-    number += c;
-  close(fds[0]);
-  if (rc != 0 || number.empty()) return false;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  return true;
+  return benchStartXvfb("1280x1024x24") > 0;
 }
 
 // The flat row of a node (0 the root) from its branch and leaf (-1 for the

@@ -5,6 +5,7 @@
 // beside plain Xlib filling its image and putting it with MIT-SHM. Before
 // timing, each side's window as X shows it is read back and compared with
 // the pixels it put there.
+#include "bench/bench_xvfb.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -56,26 +57,8 @@ bool agreeShown(benchmark::State& st, Display* d, Window w, const std::uint32_t*
 }
 
 pid_t startXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                        "1024x768x24", "-nolisten",  "tcp",      nullptr};
-  posix_spawn_file_actions_t a;
-  posix_spawn_file_actions_init(&a);
-  posix_spawn_file_actions_addclose(&a, fds[0]);
-  posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "Xvfb", &a, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&a);
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-    number += c;
-  close(fds[0]);
-  if (rc != 0 || number.empty()) return -1;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
+  pid_t pid = benchStartXvfb("1024x768x24");
+  if (pid < 0) return -1;
   setenv("BIVISTA_DISPLAY", "x11", 1);
   return pid;
 }

@@ -3,6 +3,7 @@
 // labels; 100,000 posted messages through the main loop with an idle
 // function; and 20 ms timer ticks while the loop runs an idle function,
 // beside a plain timerfd loop, with their mean and p99 lateness.
+#include "bench/bench_xvfb.h"
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <signal.h>
@@ -37,29 +38,11 @@ constexpr int kLabels = 1000;
 constexpr int kMessages = 100000;
 
 pid_t startXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                        "1280x1024x24", "-nolisten",  "tcp",      nullptr};
-  posix_spawn_file_actions_t a;
-  posix_spawn_file_actions_init(&a);
-  posix_spawn_file_actions_addclose(&a, fds[0]);
-  posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "Xvfb", &a, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&a);
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-    number += c;
-  close(fds[0]);
-  if (rc != 0 || number.empty()) {
+  pid_t pid = benchStartXvfb("1280x1024x24");
+  if (pid < 0) {
     fprintf(stderr, "bench_toolkit_driver: Xvfb (package xvfb) did not start\n");
     return -1;
   }
-  setenv("DISPLAY", (":" + number).c_str(), 1);
   setenv("BIVISTA_DISPLAY", "x11", 1);
   return pid;
 }

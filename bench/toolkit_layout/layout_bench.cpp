@@ -3,6 +3,7 @@
 // GTK 3 measures and allocates a window of the same boxes and labels after
 // the same changes. GTK needs a display: a private Xvfb is started. Both
 // sides must place the labels in the same grid order.
+#include "bench/bench_xvfb.h"
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gtk/gtk.h>
@@ -28,27 +29,7 @@ namespace {
 constexpr int kRows = 100, kColumns = 10;
 
 bool startXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                        "1280x1024x24", "-nolisten",  "tcp",      nullptr};
-  posix_spawn_file_actions_t a;
-  posix_spawn_file_actions_init(&a);
-  posix_spawn_file_actions_addclose(&a, fds[0]);
-  posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "Xvfb", &a, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&a);
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-    number += c;
-  close(fds[0]);
-  if (rc != 0 || number.empty()) return false;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  return true;
+  return benchStartXvfb("1280x1024x24") > 0;
 }
 
 // The rank of each label's row among the rows, and of its column among the

@@ -1,0 +1,40 @@
+// A private Xvfb for the benchmarks that need an X server. -displayfd makes
+// the server pick a free display number and say it once it accepts clients.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+extern char** environ;
+
+// Starts the server with one screen of `screen` (as "1280x1024x24") and
+// points DISPLAY at it; the server's pid, or -1 when it did not start.
+inline pid_t benchStartXvfb(const char* screen) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  std::string fd = std::to_string(fds[1]);
+  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                        screen, "-nolisten",  "tcp",      nullptr};
+  posix_spawn_file_actions_t a;
+  posix_spawn_file_actions_init(&a);
+  posix_spawn_file_actions_addclose(&a, fds[0]);
+  posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, "Xvfb", &a, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&a);
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+    number += c;
+  close(fds[0]);
+  if (rc != 0 || number.empty()) return -1;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  return pid;
+}
