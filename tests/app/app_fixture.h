@@ -144,4 +144,14 @@ inline std::string sourceInput(int digit) {
   return std::string(BIVISTA_SOURCE_DIR) + "/input/" + std::to_string(digit) + ".jpg";
 }
 
+// The first element under root whose own ACTION is action.
+inline VokElement* byAction(VokElement* root, const char* action) {
+  if (!root) return nullptr;
+  const char* a = VokGetAttributeLocal(root, "ACTION");
+  if (a && std::string(a) == action) return root;
+  for (VokElement* c = VokNextChild(root, nullptr); c; c = VokNextChild(root, c))
+    if (VokElement* found = byAction(c, action)) return found;
+  return nullptr;
+}
+
 } // namespace app_test

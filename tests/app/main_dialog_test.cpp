@@ -21,17 +21,7 @@
 namespace {
 
 using app_test::AppTest;
-
-int glMakeCurrent(VokElement* canvas) {
-  VokGlMakeCurrent(canvas);
-  return VokGlIsCurrent(canvas);
-}
-void glSwap(VokElement* canvas) {
-  VokGlSwapBuffers(canvas);
-}
-void showAt(VokElement* dialog, int x, int y) {
-  VokShowAt(dialog, x, y);
-}
+using app_test::byAction;
 
 class MainDialogTest : public AppTest {
 protected:
@@ -42,10 +32,12 @@ protected:
     VokControlsOpen();
     VokGlCanvasOpen();
     // Dialogs answered by script, canvases the toolkit's.
+    AppWindowHooks scripted = appWindowHooks();
+    appInstallToolkitHooks();
     AppWindowHooks hooks = appWindowHooks();
-    hooks.makeCurrent = &glMakeCurrent;
-    hooks.swapBuffers = &glSwap;
-    hooks.showAt = &showAt;
+    hooks.message = scripted.message;
+    hooks.listDialog = scripted.listDialog;
+    hooks.fileDialog = scripted.fileDialog;
     appSetWindowHooks(&hooks);
     appLoadIcons();
     appBuildMainDialog();
@@ -78,15 +70,6 @@ protected:
     ClientToScreen(vokwinWindowOf(e), &p);
     bvTestMouseClick(p.x, p.y);
     VokFlushEvents();
-  }
-  // Every element under root whose ACTION (or action name) is action.
-  static VokElement* byAction(VokElement* root, const char* action) {
-    if (!root) return nullptr;
-    const char* a = VokGetAttributeLocal(root, "ACTION");
-    if (a && std::string(a) == action) return root;
-    for (VokElement* c = VokNextChild(root, nullptr); c; c = VokNextChild(root, c))
-      if (VokElement* found = byAction(c, action)) return found;
-    return nullptr;
   }
 
   VokElement* dialog = nullptr;

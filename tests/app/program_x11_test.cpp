@@ -50,14 +50,7 @@ POINT centreOf(HWND dialog, VokElement* e) {
   return POINT{(r.left + r.right) / 2 - outer.left, (r.top + r.bottom) / 2 - outer.top};
 }
 
-VokElement* byAction(VokElement* root, const char* action) {
-  if (!root) return nullptr;
-  const char* a = VokGetAttributeLocal(root, "ACTION");
-  if (a && std::string(a) == action) return root;
-  for (VokElement* c = VokNextChild(root, nullptr); c; c = VokNextChild(root, c))
-    if (VokElement* found = byAction(c, action)) return found;
-  return nullptr;
-}
+using app_test::byAction;
 
 class ProgramX11Test : public app_test::AppTest {
 protected:
