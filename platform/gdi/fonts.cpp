@@ -2,18 +2,22 @@
 // every metric comes from the font's own units scaled to the em size with
 // integer rounding, so the numbers are the same on every machine whatever
 // the FreeType version. Glyph images are FreeType's monochrome rendering,
-// made once per font and character.
+// made once per face file, em size, escapement and character and kept in
+// the glyph cache (glyph_cache.h) for the fonts made after.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <compare>
 #include <cstring>
+#include <list>
 #include <map>
 #include <string>
 #include <strings.h>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/glyph_cache.h"
 
 namespace bvgdi {
 
@@ -117,7 +121,90 @@ long scaleCeil(long v, long em, long upem) {
   return (v * em + upem - 1) / upem;
 }
 
+// ---- The glyph cache.
+
+struct GlyphKey {
+  const FaceFile* face;
+  int em;
+  long escapement; // as given: angles that differ only by turns are kept apart
+  auto operator<=>(const GlyphKey&) const = default;
+};
+
 } // namespace
+
+struct GlyphSet {
+  Glyph glyphs[256];
+  std::size_t bytes = sizeof(GlyphSet);
+  bool kept = false; // in the cache, its bytes counted there
+};
+
+namespace {
+
+struct GlyphCache {
+  using Entry = std::pair<GlyphKey, std::shared_ptr<GlyphSet>>;
+  std::list<Entry> lru; // most recently used first
+  std::map<GlyphKey, std::list<Entry>::iterator> index;
+  std::size_t bytes = 0, hits = 0, misses = 0;
+  std::size_t limit = kDefaultGlyphCacheLimit;
+
+  void drop(std::list<Entry>::iterator it) {
+    it->second->kept = false;
+    bytes -= it->second->bytes;
+    index.erase(it->first);
+    lru.erase(it);
+  }
+  void trim() {
+    while (bytes > limit && !lru.empty())
+      drop(std::prev(lru.end()));
+  }
+  std::shared_ptr<GlyphSet> take(const GlyphKey& key) {
+    auto found = index.find(key);
+    if (found != index.end()) {
+      ++hits;
+      lru.splice(lru.begin(), lru, found->second);
+      return found->second->second;
+    }
+    ++misses;
+    auto set = std::make_shared<GlyphSet>();
+    if (set->bytes > limit) return set; // the font keeps it alone
+    lru.emplace_front(key, set);
+    index[key] = lru.begin();
+    set->kept = true;
+    bytes += set->bytes;
+    trim();
+    return set;
+  }
+  // A set grew by the image of one more glyph.
+  void grew(GlyphSet& set, std::size_t more) {
+    set.bytes += more;
+    if (!set.kept) return;
+    bytes += more;
+    trim();
+  }
+  void clear() {
+    while (!lru.empty())
+      drop(lru.begin());
+  }
+};
+
+GlyphCache& glyphCache() {
+  static auto* c = new GlyphCache;
+  return *c;
+}
+
+} // namespace
+
+GlyphCacheStats glyphCacheStats() {
+  BV_GDI_LOCK;
+  const GlyphCache& c = glyphCache();
+  return GlyphCacheStats{c.bytes, c.lru.size(), c.hits, c.misses, c.limit};
+}
+
+void setGlyphCacheLimit(std::size_t bytes) {
+  BV_GDI_LOCK;
+  glyphCache().limit = bytes;
+  glyphCache().trim();
+}
 
 Font* newFont(const LOGFONTA& lf) {
   char name[LF_FACESIZE + 1];
@@ -171,11 +258,13 @@ Font* newFont(const LOGFONTA& lf) {
         static_cast<int>(std::max(1L, static_cast<long>(tm.tmDescent) - f->underlineSize));
   f->strikeSize = static_cast<int>(std::max(1L, scaleRound(ff->soSize, em, upem)));
   f->strikePos = static_cast<int>(scaleRound(ff->soPos, em, upem));
+  f->glyphs = glyphCache().take(GlyphKey{ff, f->em, static_cast<long>(lf.lfEscapement)});
   return f;
 }
 
 const Glyph& glyphOf(Font* font, unsigned char c) {
-  Glyph& g = font->glyphs[c];
+  GlyphSet& set = *font->glyphs;
+  Glyph& g = set.glyphs[c];
   if (g.ready) return g;
   g.ready = true;
   FT_Face face = font->face->face;
@@ -199,16 +288,27 @@ const Glyph& glyphOf(Font* font, unsigned char c) {
   g.top = face->glyph->bitmap_top;
   g.w = static_cast<int>(bm.width);
   g.h = static_cast<int>(bm.rows);
-  g.on.assign(static_cast<std::size_t>(g.w) * g.h, 0);
   for (int y = 0; y < g.h; ++y) {
     const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-    for (int x = 0; x < g.w; ++x)
-      g.on[static_cast<std::size_t>(y) * g.w + x] = (row[x / 8] >> (7 - x % 8)) & 1;
+    auto on = [row](int x) { return (row[x / 8] >> (7 - x % 8)) & 1; };
+    for (int x = 0; x < g.w;) {
+      if (!on(x)) {
+        ++x;
+        continue;
+      }
+      int start = x;
+      while (x < g.w && on(x))
+        ++x;
+      g.runs.push_back(GlyphRun{y, start, x});
+    }
   }
+  g.runs.shrink_to_fit();
+  glyphCache().grew(set, g.runs.capacity() * sizeof(GlyphRun));
   return g;
 }
 
 void resetFonts() {
+  glyphCache().clear(); // its keys name the faces closed here
   for (auto& [path, f] : faces()) {
     FT_Done_Face(f->face);
     delete f;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -120,11 +121,18 @@ struct Palette : Object {
 
 // ---- Fonts (fonts.cpp).
 struct FaceFile;
+// A run of set pixels of one row of a glyph image: x in [x0, x1) of row y.
+struct GlyphRun {
+  int y, x0, x1;
+};
 struct Glyph {
   bool ready = false;
   int left = 0, top = 0, w = 0, h = 0;
-  std::vector<std::uint8_t> on; // w * h, 1 where the glyph sets a pixel
+  std::vector<GlyphRun> runs; // rows top-down, runs left to right
 };
+// The glyph images of one face file at one em size and escapement, shared
+// by every font that asks for them (glyph_cache.h).
+struct GlyphSet;
 
 struct Font : Object {
   LOGFONTA lf{};
@@ -134,7 +142,7 @@ struct Font : Object {
   int advance[256] = {};
   int underlinePos = 0, underlineSize = 1; // rows below the baseline
   int strikePos = 0, strikeSize = 1;       // rows above the baseline
-  Glyph glyphs[256];
+  std::shared_ptr<GlyphSet> glyphs;
 };
 Font* newFont(const LOGFONTA& lf); // not yet adopted; null when no face loads
 const Glyph& glyphOf(Font* font, unsigned char c);

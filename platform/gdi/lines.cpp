@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "platform/gdi/gdi_internal.h"
 
@@ -191,26 +192,49 @@ void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, 
   std::int64_t t = static_cast<std::int64_t>(mq * q - v);
   std::int64_t a = a0 + iStart * stepMajor;
   if (direct && pen.period == 0) {
-    // Solid: every pixel seen is painted with the pen.
+    // Solid: every pixel seen is painted with the pen. The major coordinate
+    // stays inside the box over [iStart, iEnd); only the minor one is
+    // tested. The pixels seen are one monotone run of the line, so their
+    // box is that of the first and the last.
     const Ink& ink = pen.on;
-    for (std::int64_t i = iStart; i < iEnd; ++i) {
-      const std::int64_t px = xmajor ? a : m, py = xmajor ? m : a;
-      if (px >= box.left && px < box.right && py >= box.top && py < box.bottom) {
-        const int x = static_cast<int>(px), y = static_cast<int>(py);
-        Pixel* p = c.row(y) + x;
-        *p = (*p & ink.andMask) ^ ink.xorMask;
-        dl = std::min(dl, x);
-        dr = std::max(dr, x + 1);
-        dt = std::min(dt, y);
-        db = std::max(db, y);
+    const std::int64_t mLo = xmajor ? box.top : box.left, mHi = xmajor ? box.bottom : box.right;
+    const std::int64_t steps = iEnd - iStart;
+    std::int64_t firstA = 0, firstM = 0, lastA = 0, lastM = 0;
+    bool any = false;
+    auto walk = [&](auto tag) {
+      constexpr bool kX = decltype(tag)::value;
+      for (std::int64_t i = 0; i < steps; ++i) {
+        if (m >= mLo && m < mHi) {
+          Pixel* p = kX ? c.row(static_cast<int>(m)) + a : c.row(static_cast<int>(a)) + m;
+          *p = (*p & ink.andMask) ^ ink.xorMask;
+          if (!any) {
+            any = true;
+            firstA = a;
+            firstM = m;
+          }
+          lastA = a;
+          lastM = m;
+        }
+        // |2 * minorDelta| <= q: at most one step of the minor coordinate,
+        // taken without a branch (it follows the slope, not a pattern).
+        a += stepMajor;
+        t -= 2 * minorDelta;
+        const std::int64_t up = t < 0 ? 1 : 0, down = t >= q ? 1 : 0;
+        m += up - down;
+        t += (up - down) * q;
       }
-      // |2 * minorDelta| <= q: at most one step of the minor coordinate,
-      // taken without a branch (it follows the slope, not a pattern).
-      a += stepMajor;
-      t -= 2 * minorDelta;
-      const std::int64_t up = t < 0 ? 1 : 0, down = t >= q ? 1 : 0;
-      m += up - down;
-      t += (up - down) * q;
+    };
+    if (xmajor)
+      walk(std::true_type{});
+    else
+      walk(std::false_type{});
+    if (any) {
+      const std::int64_t x0p = xmajor ? firstA : firstM, x1p = xmajor ? lastA : lastM;
+      const std::int64_t y0p = xmajor ? firstM : firstA, y1p = xmajor ? lastM : lastA;
+      dl = static_cast<int>(std::min(x0p, x1p));
+      dr = static_cast<int>(std::max(x0p, x1p)) + 1;
+      dt = static_cast<int>(std::min(y0p, y1p));
+      db = static_cast<int>(std::max(y0p, y1p));
     }
     iStart = iEnd;
   }

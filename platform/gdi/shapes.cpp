@@ -353,26 +353,31 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
   if (!d.dc) return FALSE;
   if (!d.ok) return TRUE;
   d.dc->stylePos = 0;
-  std::vector<POINT> pts(points, points + count);
   PenInk pen = penInk(d.c);
   Ink fillInk = brushInk(d.c, d.dc->brush, d.dc->rop2);
-  SpanSet fill, on, gap;
+  // Kept between calls: most polygons are small and many.
+  static thread_local std::vector<PointD> poly;
+  static thread_local SpanSet fill;
+  fill.spans.clear();
+  fill.ordered = true;
   if (!fillInk.none) {
-    std::vector<PointD> poly;
-    for (const POINT& p : pts)
-      poly.push_back(PointD{double(p.x), double(p.y)});
+    poly.clear();
+    for (int i = 0; i < count; ++i)
+      poly.push_back(PointD{double(points[i].x), double(points[i].y)});
     fillPolygon(poly, false, d.yLo, d.yHi, fill);
   }
   if (!pen.none && !pen.wide && pen.gap.none && overwrites(fillInk) && overwrites(pen.on)) {
     // The outline over the fill, each line painted as it is walked.
     fill.paint(d.c, fillInk);
     for (int i = 0; i < count; ++i) {
-      const POINT& a = pts[static_cast<std::size_t>(i)];
-      const POINT& b = pts[static_cast<std::size_t>((i + 1) % count)];
+      const POINT& a = points[i];
+      const POINT& b = points[(i + 1) % count];
       cosmeticLine(d.c, pen, a.x, a.y, b.x, b.y, false, d.dc->stylePos);
     }
     return TRUE;
   }
+  std::vector<POINT> pts(points, points + count);
+  SpanSet on, gap;
   outlinePolygon(d, pen, pts, true, on, gap);
   paintShape(d.c, fill, on, gap, fillInk, pen);
   return TRUE;

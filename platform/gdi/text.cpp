@@ -111,19 +111,8 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
     }
     int gx = static_cast<int>(std::lround(o.x)) + g.left,
         gy = static_cast<int>(std::lround(o.y)) - g.top;
-    for (int r = 0; r < g.h; ++r) {
-      const std::uint8_t* row = &g.on[static_cast<std::size_t>(r) * g.w];
-      for (int q = 0; q < g.w;) {
-        if (!row[q]) {
-          ++q;
-          continue;
-        }
-        int start = q;
-        while (q < g.w && row[q])
-          ++q;
-        paintSpan(c, gy + r, gx + start, gx + q, ink);
-      }
-    }
+    for (const GlyphRun& run : g.runs)
+      paintSpan(c, gy + run.y, gx + run.x0, gx + run.x1, ink);
     pen += f->advance[ch];
   }
   if (f->lf.lfUnderline)
