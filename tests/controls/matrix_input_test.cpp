@@ -366,3 +366,65 @@ TEST_F(MatrixInput, FocusLossEndsEditingAndCallsLeave) {
   EXPECT_EQ(element("vok_matrix_killfocus", matrix), VOK_IGNORE);
   EXPECT_EQ(rec(matrix)->hasFocus, 1);
 }
+
+// Masks on cells, worked by real key presses into the in-place editor: the
+// cell's own mask takes or refuses each key (the field undoes a refused
+// one), the limits of integer and real masks hold for every text on the
+// way, and Enter stores what the field kept. A cell without a mask takes
+// anything; a first key typed on the canvas is judged before editing starts.
+TEST_F(MatrixInput, MasksOnCellsJudgeTheKeysTypedIntoTheEditor) {
+  ready(4, 3);
+  ASSERT_EQ(VokMaskMatSet(matrix, "/d/d-/d/d", 0, 0, 1, 1), 1);
+  ASSERT_EQ(VokMaskMatSetInt(matrix, 0, -5, 20, 1, 2), 1);
+  ASSERT_EQ(VokMaskMatSetFloat(matrix, 0, 0.5f, 2.5f, 1, 3), 1);
+  const int kMinus = VK_OEM_MINUS, kDot = VK_OEM_PERIOD;
+  struct Case {
+    const char* what;
+    int l, c;
+    std::vector<int> keys;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"pattern: letters and a misplaced dash refused",
+       1,
+       1,
+       {'1', 'A', kMinus, '2', kMinus, '3', '4', '5'},
+       "12-34"},
+      {"integer: above the maximum refused", 1, 2, {'1', '5', '9'}, "15"},
+      {"integer: below the minimum refused", 1, 2, {kMinus, '7', '3'}, "-3"},
+      {"integer: a dash after digits refused", 1, 2, {'2', kMinus, '0'}, "20"},
+      {"real: above the maximum and below the minimum refused",
+       1,
+       3,
+       {'3', '0', '1', kDot, '5', 'A'},
+       "1.5"},
+      {"no mask: anything goes", 2, 1, {'A', kMinus, '9'}, "a-9"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    VokSetAttributeLinCol(matrix, "", k.l, k.c, "");
+    VokSetAttributeFormat(matrix, "FOCUS_CELL", "%d:%d", k.l, k.c);
+    set("EDIT_MODE", "YES");
+    ASSERT_EQ(get("EDIT_MODE"), "YES");
+    for (int vk : k.keys) {
+      bvTestKeyPress(vk);
+      bvTestPump();
+    }
+    bvTestKeyPress(VK_RETURN);
+    bvTestPump();
+    EXPECT_EQ(get("EDIT_MODE"), "NO");
+    EXPECT_EQ(cell(k.l, k.c), k.stored);
+  }
+  EXPECT_EQ(VokMaskMatCheck(matrix, 1, 1), 1);
+  int n = 0;
+  EXPECT_EQ(VokMaskMatGetInt(matrix, &n, 1, 2), 1);
+  EXPECT_EQ(n, 20);
+  // On the canvas: a refused first key starts no editing, a taken one does.
+  set("FOCUS_CELL", "1:2");
+  focus();
+  EXPECT_EQ(keyOn('x'), VOK_IGNORE);
+  EXPECT_EQ(get("EDIT_MODE"), "NO");
+  keyOn('7');
+  EXPECT_EQ(get("EDIT_MODE"), "YES");
+  EXPECT_EQ(str(VokGetAttribute(text(), "VALUE")), "7");
+}
