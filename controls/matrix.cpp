@@ -15,6 +15,7 @@
 #include "graphics/gdi.h"
 #include "platform/user.h"
 #include "toolkit/vok_class.h"
+#include "toolkit/vok_hash.h"
 #include "toolkit/win/driver.h"
 
 namespace {
@@ -328,6 +329,7 @@ void destroy(VokElement* e) {
   VokElement* text = m->editText;
   VokElement* list = m->editList;
   VokSetAttributeRaw(e, kData, nullptr);
+  vokmatrixLooksChanged();
   free(m);
   if (text) VokDestroy(text);
   if (list) VokDestroy(list);
@@ -415,6 +417,7 @@ void setAttr(VokElement* e, const char* name, const char* value) {
       VokSetAttributeRaw(e, mv.name, mv.internal);
       return;
     }
+  if (name[0] == 'F' || name[0] == 'B') vokmatrixLooksChanged();
   if (!hasWindow(e)) {
     vokDefaultSetAttr(e, name, value);
     return;
@@ -465,8 +468,10 @@ void setAttr(VokElement* e, const char* name, const char* value) {
       vokmatrixSetLineTitle(e, l);
     else if (l == 0)
       vokmatrixSetColumnTitle(e, c);
-    else
-      vokmatrixSetCell(e, l, c, v);
+    else if (vokmatrixSetCell(e, l, c, v))
+      // The cell holds the text now; a copy in the table would only make
+      // every scan of the attributes as long as the matrix.
+      vokTableRemove(e->attributes, name);
   } else if (numberAfter(name, "WIDTH", &n)) {
     vokmatrixSetSizeAttr(e, n, VOKMATRIX_COLUMNS);
   } else if (numberAfter(name, "HEIGHT", &n)) {

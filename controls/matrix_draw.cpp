@@ -59,8 +59,17 @@ VokFunction inheritedFn(VokElement* e, const char* name) {
   return n && *n ? VokFindFunction(n) : nullptr;
 }
 
-bool hasOwnLooks(VokElement* e) {
-  VokHashTable* table = e->attributes;
+// Whether the table holds a look of a cell, line or column. A scan of the
+// table is kept until the table changes size or a look is set through the
+// matrix (vokmatrixLooksChanged), so drawing one cell does not scan it.
+struct LooksScan {
+  const VokHashTable* table = nullptr;
+  uint32_t entries = 0;
+  bool found = false;
+};
+LooksScan looksScan;
+
+bool scanOwnLooks(VokHashTable* table) {
   for (const void* key = vokTableFirstKey(table); key; key = vokTableNextKey(table)) {
     const char* k = (const char*)key;
     for (const char* p : {"BGCOLOR", "FGCOLOR", "FONT"}) {
@@ -70,6 +79,16 @@ bool hasOwnLooks(VokElement* e) {
     }
   }
   return false;
+}
+
+bool hasOwnLooks(VokElement* e) {
+  VokHashTable* table = e->attributes;
+  if (looksScan.table != table || looksScan.entries != table->entryCount) {
+    looksScan.table = table;
+    looksScan.entries = table->entryCount;
+    looksScan.found = scanOwnLooks(table);
+  }
+  return looksScan.found;
 }
 
 Ctx context(VokElement* e, VokMatrixData* m) {
@@ -186,6 +205,44 @@ void clipTo(const Ctx& x, int x1, int x2, int y1, int y2) {
   rzClip(1);
 }
 
+// The text of a cell, its colour, font, clip and opacity already in place:
+// anchored by the alignment, one line at a time around the cell's middle.
+void drawText(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, int alignment) {
+  int ax;
+  if (alignment == 1) {
+    ax = (x1 + x2) / 2;
+    rzTextAlignment(8);
+  } else if (alignment == 2) {
+    ax = x1 + 4;
+    rzTextAlignment(3);
+  } else {
+    ax = x2 - 4;
+    rzTextAlignment(2);
+  }
+  const int yc = (int)((y1 + y2) / 2.0 + 0.5);
+  if (!strchr(text, '\n')) {
+    rzText(ax, Y(x, yc), text);
+    return;
+  }
+  int n = 1;
+  for (const char* p = text; *p; p++)
+    n += *p == '\n';
+  const int h = x.charHeight;
+  const int total = n * h + 3 * (n - 1);
+  int y = yc - total / 2 + h / 2;
+  std::string part;
+  for (const char* p = text;; p++) {
+    if (*p == '\n' || !*p) {
+      if (!part.empty()) rzText(ax, Y(x, y), part.c_str());
+      part.clear();
+      y += h + 3;
+      if (!*p) break;
+    } else {
+      part += *p;
+    }
+  }
+}
+
 // kind 0 a title, 1 a cell, 2 a marked cell; alignment 1 centred, 2 left,
 // 3 right.
 void drawCell(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, int alignment,
@@ -218,39 +275,7 @@ void drawCell(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, in
   }
   rzForeground(fg);
   rzBackOpacity(1);
-  int ax;
-  if (alignment == 1) {
-    ax = (x1 + x2) / 2;
-    rzTextAlignment(8);
-  } else if (alignment == 2) {
-    ax = x1 + 4;
-    rzTextAlignment(3);
-  } else {
-    ax = x2 - 4;
-    rzTextAlignment(2);
-  }
-  const int yc = (int)((y1 + y2) / 2.0 + 0.5);
-  if (!strchr(text, '\n')) {
-    rzText(ax, Y(x, yc), text);
-  } else {
-    int n = 1;
-    for (const char* p = text; *p; p++)
-      n += *p == '\n';
-    const int h = x.charHeight;
-    const int total = n * h + 3 * (n - 1);
-    int y = yc - total / 2 + h / 2;
-    std::string part;
-    for (const char* p = text;; p++) {
-      if (*p == '\n' || !*p) {
-        if (!part.empty()) rzText(ax, Y(x, y), part.c_str());
-        part.clear();
-        y += h + 3;
-        if (!*p) break;
-      } else {
-        part += *p;
-      }
-    }
-  }
+  drawText(x, x1, x2, y1, y2, text, alignment);
   if (font && !x.font.empty()) rzNativeFont(x.font.c_str());
   rzClip(0);
 }
@@ -365,22 +390,13 @@ int hasDrop(const Ctx& x, int l, int c) {
   return x.dropCheck && vokFnAs<VokMatrixCellCb>(x.dropCheck)(x.e, l + 1, c + 1) == VOK_DEFAULT;
 }
 
-void cells(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int col2) {
+// The cells one at a time, each with its background, text, dropdown
+// button and grid lines in turn: the order a DRAW_CB or a button wider
+// than its cell can see.
+void cellsOneByOne(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int col2, int ya,
+                   int yb) {
   VokMatrixData* m = x.m;
-  if (m->lines.count == 0 || m->columns.count == 0) return;
-  if (lin1 < m->lines.first) lin1 = m->lines.first;
-  if (lin2 > m->lines.last) lin2 = m->lines.last;
-  if (col1 < m->columns.first) col1 = m->columns.first;
-  if (col2 > m->columns.last) col2 = m->columns.last;
-  if (lin1 > lin2 || col1 > col2) return;
-  lineTitles(x, g, lin1, lin2);
-  columnTitles(x, g, col1, col2);
   const int fl = m->lines.first, fc = m->columns.first;
-  const int xa = g.x[col1 - fc], xb = g.x[col2 - fc] + visW(m, col2);
-  const int ya = g.y[lin1 - fl], yb = g.y[lin2 - fl] + visH(m, lin2);
-  if (col2 == m->columns.count - 1 && xb < m->xMax) clearArea(x, xb, m->xMax, 0, m->yMax);
-  if (lin2 == m->lines.count - 1 && yb < m->yMax) clearArea(x, 0, m->xMax, yb, m->yMax);
-  line(x, x.frame, xa - 1, ya, xa - 1, yb - 1);
   for (int c = col1; c <= col2; c++) {
     const int w = m->columns.sizes[c];
     if (w == 0) continue;
@@ -400,6 +416,140 @@ void cells(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int col2) 
     }
     line(x, x.frame, xe - 1, ya, xe - 1, yb - 1);
   }
+}
+
+// The same picture with far fewer drawing calls: cell areas, text clips and
+// grid lines never overlap, so the backgrounds can go first (one box for
+// each run of equal colour down a column, one box for the whole block when
+// it is all one colour), then the texts under one clip switched on once,
+// then each grid line once across the whole block. A grid line is a box one
+// pixel thick: the same pixels as a line, in one call instead of two.
+void cellsBatched(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int col2, int ya,
+                  int yb) {
+  VokMatrixData* m = x.m;
+  const int fl = m->lines.first, fc = m->columns.first;
+  auto skipped = [&](int l, int c) {
+    return m->editing && l == m->lines.focus && c == m->columns.focus;
+  };
+  // Backgrounds.
+  struct Run {
+    int c, l1, l2;
+    long colour;
+  };
+  std::vector<Run> runs;
+  int shownColumns = 0;
+  for (int c = col1; c <= col2; c++) {
+    if (m->columns.sizes[c] == 0) continue;
+    shownColumns++;
+    Run run{c, -1, -1, 0};
+    for (int l = lin1; l <= lin2; l++) {
+      if (m->lines.sizes[l] == 0) continue;
+      if (skipped(l, c)) {
+        if (run.l1 >= 0) runs.push_back(run);
+        run.l1 = -1;
+        continue;
+      }
+      const int kind = vokmatrixCellMarked(m, l, c) ? 2 : 1;
+      const long bg = bgColour(x, l + 1, c + 1, kind, kind == 2);
+      if (run.l1 >= 0 && bg == run.colour) {
+        run.l2 = l;
+        continue;
+      }
+      if (run.l1 >= 0) runs.push_back(run);
+      run = Run{c, l, l, bg};
+    }
+    if (run.l1 >= 0) runs.push_back(run);
+  }
+  auto bottomOf = [&](int l) { return g.y[l - fl] + m->lines.sizes[l] - 2; };
+  bool single = shownColumns > 0 && (int)runs.size() == shownColumns;
+  for (const Run& r : runs)
+    single = single && r.l1 == runs[0].l1 && r.l2 == runs[0].l2 && r.colour == runs[0].colour;
+  if (single) {
+    const Run& a = runs.front();
+    const Run& b = runs.back();
+    box(x, a.colour, g.x[a.c - fc], g.x[b.c - fc] + m->columns.sizes[b.c] - 2, g.y[a.l1 - fl],
+        bottomOf(a.l2));
+  } else {
+    for (const Run& r : runs) {
+      const int cx = g.x[r.c - fc];
+      box(x, r.colour, cx, cx + m->columns.sizes[r.c] - 2, g.y[r.l1 - fl], bottomOf(r.l2));
+    }
+  }
+  // Texts.
+  bool clipping = false;
+  rzBackOpacity(1);
+  for (int c = col1; c <= col2; c++) {
+    const int w = m->columns.sizes[c];
+    if (w == 0) continue;
+    const int cx = g.x[c - fc], xe = cx + visW(m, c), x2 = cx + w - 1;
+    const int alignment = alignmentOf(x.e, c + 1);
+    for (int l = lin1; l <= lin2; l++) {
+      const int h = m->lines.sizes[l];
+      if (h == 0 || skipped(l, c)) continue;
+      const char* text = vokmatrixCellValue(x.e, l, c);
+      if (!text || !*text) continue;
+      const int y1 = g.y[l - fl], y2 = y1 + h - 2;
+      const int lin = l + 1, col = c + 1;
+      const int kind = vokmatrixCellMarked(m, l, c) ? 2 : 1;
+      const long fg = m->lines.inactive[l] || m->columns.inactive[c] || x.inactiveAll
+                          ? kGrey
+                          : fgColour(x, lin, col, kind, kind == 2);
+      rzClipArea(cx + 4, xe - 4, Y(x, y2 - 3), Y(x, y1 + 3));
+      if (!clipping) rzClip(1);
+      clipping = true;
+      const char* font = ownLook(x, "FONT", lin, col);
+      if (font) {
+        const char* native = vokwinFontNameToNative(font);
+        rzNativeFont(native ? native : font);
+      }
+      rzForeground(fg);
+      drawText(x, cx, x2, y1, y2, text, alignment);
+      if (font && !x.font.empty()) rzNativeFont(x.font.c_str());
+    }
+  }
+  if (clipping) rzClip(0);
+  // Grid lines, each once across the block.
+  int hx1 = -1, hx2 = -1;
+  for (int c = col1; c <= col2; c++) {
+    if (m->columns.sizes[c] == 0) continue;
+    if (hx1 < 0) hx1 = g.x[c - fc];
+    hx2 = g.x[c - fc] + visW(m, c) - 1;
+  }
+  if (hx1 < 0) return;
+  box(x, x.frame, hx1, hx2, ya - 1, ya - 1);
+  for (int l = lin1; l <= lin2; l++) {
+    const int h = m->lines.sizes[l];
+    if (h == 0) continue;
+    const int y = g.y[l - fl] + h - 1;
+    box(x, x.frame, hx1, hx2, y, y);
+  }
+  for (int c = col1; c <= col2; c++) {
+    if (m->columns.sizes[c] == 0) continue;
+    const int xl = g.x[c - fc] + visW(m, c) - 1;
+    box(x, x.frame, xl, xl, ya, yb - 1);
+  }
+}
+
+void cells(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int col2) {
+  VokMatrixData* m = x.m;
+  if (m->lines.count == 0 || m->columns.count == 0) return;
+  if (lin1 < m->lines.first) lin1 = m->lines.first;
+  if (lin2 > m->lines.last) lin2 = m->lines.last;
+  if (col1 < m->columns.first) col1 = m->columns.first;
+  if (col2 > m->columns.last) col2 = m->columns.last;
+  if (lin1 > lin2 || col1 > col2) return;
+  lineTitles(x, g, lin1, lin2);
+  columnTitles(x, g, col1, col2);
+  const int fl = m->lines.first, fc = m->columns.first;
+  const int xa = g.x[col1 - fc], xb = g.x[col2 - fc] + visW(m, col2);
+  const int ya = g.y[lin1 - fl], yb = g.y[lin2 - fl] + visH(m, lin2);
+  if (col2 == m->columns.count - 1 && xb < m->xMax) clearArea(x, xb, m->xMax, 0, m->yMax);
+  if (lin2 == m->lines.count - 1 && yb < m->yMax) clearArea(x, 0, m->xMax, yb, m->yMax);
+  line(x, x.frame, xa - 1, ya, xa - 1, yb - 1);
+  if (x.drawCb || x.dropCheck)
+    cellsOneByOne(x, g, lin1, col1, lin2, col2, ya, yb);
+  else
+    cellsBatched(x, g, lin1, col1, lin2, col2, ya, yb);
 }
 
 struct Session {
@@ -439,8 +589,17 @@ void vokmatrixDrawAll(VokElement* e, int kind) {
   if (lines && cols) cells(x, g, m->lines.first, m->columns.first, m->lines.last, m->columns.last);
 }
 
+void vokmatrixLooksChanged(void) {
+  looksScan.table = nullptr;
+}
+
 void vokmatrixDrawCells(VokElement* e, int lin1, int col1, int lin2, int col2) {
   VokMatrixData* m = vokmatrixData(e);
+  // A block wholly outside the visible part draws nothing: the attributes
+  // need not be read for it.
+  if (!m || m->lines.count == 0 || m->columns.count == 0 || lin2 < m->lines.first ||
+      lin1 > m->lines.last || col2 < m->columns.first || col1 > m->columns.last)
+    return;
   Session s(m);
   if (!s.ok) return;
   Ctx x = context(e, m);

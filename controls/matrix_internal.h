@@ -190,6 +190,8 @@ void vokmatrixScrollRedraw(VokElement* element, int kind, int index, int number)
 
 // ---- Drawing (matrix_draw.cpp) ----
 void vokmatrixDrawAll(VokElement* element, int kind);
+// A look of a cell, line or column was set or removed.
+void vokmatrixLooksChanged(void);
 void vokmatrixDrawCells(VokElement* element, int lin1, int col1, int lin2, int col2);
 void vokmatrixDrawLineTitles(VokElement* element, int lin1, int lin2);
 void vokmatrixDrawColumnTitles(VokElement* element, int col1, int col2);

@@ -151,3 +151,57 @@ TEST_F(MatrixDraw, FocusFrameComesAndGoesWithTheKeyboardFocus) {
   repaint();
   EXPECT_EQ(wpx(w(0), h(0)), kWhite);
 }
+
+// The whole block drawn at once (backgrounds, then texts, then grid lines)
+// gives the very picture of the cell-by-cell drawing, which any DRAW_CB
+// brings back; DRAW_CB returning -1 leaves every cell as it would be.
+TEST_F(MatrixDraw, BlockDrawnAtOnceMatchesCellByCell) {
+  struct Case {
+    const char* what;
+    const char* attributes;
+    const char* marked;
+  };
+  const Case cases[] = {
+      {"one colour", "BGCOLOR=\"255 255 255\"", nullptr},
+      {"looks, marks, hidden and inactive",
+       "BGCOLOR=\"255 255 255\", \"BGCOLOR2:*\"=\"200 0 0\", \"BGCOLOR*:3\"=\"0 200 0\", "
+       "\"BGCOLOR4:4\"=\"0 0 200\", \"FGCOLOR3:2\"=\"255 255 0\", ALIGNMENT1=ALEFT, "
+       "ALIGNMENT2=ARIGHT, WIDTH4=0, HEIGHT6=0, ACTIVELIN7=NO, MARK_MODE=CELL",
+       "0000001100000000010000000000000000000011"},
+  };
+  VokRegisterFunction("t_draw", vokFn(drawCb));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    make(8, 5, "400x200", k.attributes);
+    VokSetAttribute(matrix, "0:1", "Wide title");
+    VokSetAttribute(matrix, "1:0", "L1");
+    showMatrix();
+    for (int l = 1; l <= 8; l++)
+      for (int c = 1; c <= 5; c++)
+        VokSetAttributeLinColFormat(matrix, "", l, c, l == 5 && c == 1 ? "a\nb" : "t%d.%d", l, c);
+    if (k.marked) set("MARKED", k.marked);
+    drawCode = VOK_IGNORE;
+    VokSetAttribute(matrix, "DRAW_CB", nullptr);
+    repaint();
+    const HWND hwnd = window(matrix);
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    std::vector<std::uint32_t> atOnce, oneByOne;
+    for (int y = 0; y < r.bottom; y++)
+      for (int x = 0; x < r.right; x++)
+        atOnce.push_back(wpx(x, y));
+    VokSetAttribute(matrix, "DRAW_CB", "t_draw");
+    repaint();
+    for (int y = 0; y < r.bottom; y++)
+      for (int x = 0; x < r.right; x++)
+        oneByOne.push_back(wpx(x, y));
+    ASSERT_GT(atOnce.size(), 0u);
+    int differ = 0;
+    for (size_t i = 0; i < atOnce.size(); i++)
+      differ += atOnce[i] != oneByOne[i];
+    EXPECT_EQ(differ, 0);
+    // Both pictures hold texts: not just backgrounds and grid.
+    EXPECT_GT(count(0, 0, r.right - 1, r.bottom - 1, 0x000000), 20);
+    VokSetAttribute(matrix, "DRAW_CB", nullptr);
+  }
+}

@@ -366,3 +366,184 @@ TEST_F(MatrixInput, FocusLossEndsEditingAndCallsLeave) {
   EXPECT_EQ(element("vok_matrix_killfocus", matrix), VOK_IGNORE);
   EXPECT_EQ(rec(matrix)->hasFocus, 1);
 }
+
+// Masks on cells, worked by real key presses into the in-place editor: the
+// cell's own mask takes or refuses each key (the field undoes a refused
+// one), the limits of integer and real masks hold for every text on the
+// way, and Enter stores what the field kept. A cell without a mask takes
+// anything; a first key typed on the canvas is judged before editing starts.
+TEST_F(MatrixInput, MasksOnCellsJudgeTheKeysTypedIntoTheEditor) {
+  ready(4, 3);
+  ASSERT_EQ(VokMaskMatSet(matrix, "/d/d-/d/d", 0, 0, 1, 1), 1);
+  ASSERT_EQ(VokMaskMatSetInt(matrix, 0, -5, 20, 1, 2), 1);
+  ASSERT_EQ(VokMaskMatSetFloat(matrix, 0, 0.5f, 2.5f, 1, 3), 1);
+  const int kMinus = VK_OEM_MINUS, kDot = VK_OEM_PERIOD;
+  struct Case {
+    const char* what;
+    int l, c;
+    std::vector<int> keys;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"pattern: letters and a misplaced dash refused",
+       1,
+       1,
+       {'1', 'A', kMinus, '2', kMinus, '3', '4', '5'},
+       "12-34"},
+      {"integer: above the maximum refused", 1, 2, {'1', '5', '9'}, "15"},
+      {"integer: below the minimum refused", 1, 2, {kMinus, '7', '3'}, "-3"},
+      {"integer: a dash after digits refused", 1, 2, {'2', kMinus, '0'}, "20"},
+      {"real: above the maximum and below the minimum refused",
+       1,
+       3,
+       {'3', '0', '1', kDot, '5', 'A'},
+       "1.5"},
+      {"no mask: anything goes", 2, 1, {'A', kMinus, '9'}, "a-9"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    VokSetAttributeLinCol(matrix, "", k.l, k.c, "");
+    VokSetAttributeFormat(matrix, "FOCUS_CELL", "%d:%d", k.l, k.c);
+    set("EDIT_MODE", "YES");
+    ASSERT_EQ(get("EDIT_MODE"), "YES");
+    for (int vk : k.keys) {
+      bvTestKeyPress(vk);
+      bvTestPump();
+    }
+    bvTestKeyPress(VK_RETURN);
+    bvTestPump();
+    EXPECT_EQ(get("EDIT_MODE"), "NO");
+    EXPECT_EQ(cell(k.l, k.c), k.stored);
+  }
+  EXPECT_EQ(VokMaskMatCheck(matrix, 1, 1), 1);
+  int n = 0;
+  EXPECT_EQ(VokMaskMatGetInt(matrix, &n, 1, 2), 1);
+  EXPECT_EQ(n, 20);
+  // On the canvas: a refused first key starts no editing, a taken one does.
+  set("FOCUS_CELL", "1:2");
+  focus();
+  EXPECT_EQ(keyOn('x'), VOK_IGNORE);
+  EXPECT_EQ(get("EDIT_MODE"), "NO");
+  keyOn('7');
+  EXPECT_EQ(get("EDIT_MODE"), "YES");
+  EXPECT_EQ(str(VokGetAttribute(text(), "VALUE")), "7");
+}
+
+namespace {
+
+int dropCb(VokElement*, VokElement* list, int l, int c) {
+  note("drop " + std::to_string(l) + ":" + std::to_string(c));
+  if (l != 1 || c != 2) return VOK_IGNORE;
+  VokSetAttribute(list, "1", "red");
+  VokSetAttribute(list, "2", "green");
+  VokSetAttribute(list, "VALUE", "2");
+  return VOK_DEFAULT;
+}
+int dropSelectCb(VokElement*, int l, int c, VokElement*, char* text, int item, int state) {
+  note("dropselect " + std::to_string(l) + ":" + std::to_string(c) + " " + text + " " +
+       std::to_string(item) + " " + std::to_string(state));
+  return scripted("dropselect");
+}
+VokElement* fieldEditor = nullptr;
+int fieldCb(VokElement*, VokElement** field, int l, int c) {
+  note("field " + std::to_string(l) + ":" + std::to_string(c) + (*field ? " set" : " null"));
+  if (l != 2) return VOK_IGNORE;
+  *field = fieldEditor;
+  return VOK_DEFAULT;
+}
+
+} // namespace
+
+// DROP_CB makes the dropdown the editor of the cells it takes, with the old
+// text kept aside and its VALUE as the callback left it; DROPSELECT_CB hears
+// each choice and ends editing with -4, which stores the chosen item.
+TEST_F(MatrixInput, DropCallbacksChooseTheListAndEndEditing) {
+  ready(3, 2);
+  VokRegisterFunction("t_drop", vokFn(dropCb));
+  VokRegisterFunction("t_dropselect", vokFn(dropSelectCb));
+  set("DROP_CB", "t_drop");
+  set("DROPSELECT_CB", "t_dropselect");
+  VokMatrixData* m = rec(matrix);
+  set("FOCUS_CELL", "1:1");
+  set("EDIT_MODE", "YES");
+  EXPECT_EQ(m->editor, m->editText); // refused by DROP_CB: the text field
+  EXPECT_EQ(joined(), "edition 1:1 1, drop 1:1");
+  set("EDIT_MODE", "NO");
+  set("FOCUS_CELL", "1:2");
+  calls().clear();
+  set("EDIT_MODE", "YES");
+  ASSERT_EQ(m->editor, m->editList);
+  EXPECT_EQ(joined(), "edition 1:2 1, drop 1:2");
+  EXPECT_EQ(str(VokGetAttribute(m->editList, "PREVIOUSVALUE")), "1.2");
+  EXPECT_EQ(str(VokGetAttribute(m->editList, "VALUE")), "2");
+  EXPECT_EQ(VokGetAttributeBool(m->editList, "VISIBLE"), 1);
+  EXPECT_EQ(get("1:2"), "green"); // the list's item while editing
+  auto choose = [&](const char* text, int item) {
+    std::string t = text;
+    return vokFnAs<VokListActionCb>(VokFindFunction("vok_matrix_dropcb"))(m->editList, t.data(),
+                                                                          item, 1);
+  };
+  calls().clear();
+  scripted("dropselect") = VOK_DEFAULT;
+  EXPECT_EQ(choose("red", 1), VOK_DEFAULT);
+  EXPECT_EQ(joined(), "dropselect 1:2 red 1 1");
+  EXPECT_EQ(get("EDIT_MODE"), "YES");
+  VokSetAttribute(m->editList, "VALUE", "1");
+  scripted("dropselect") = VOK_PASS_ON;
+  EXPECT_EQ(choose("red", 1), VOK_PASS_ON);
+  EXPECT_EQ(get("EDIT_MODE"), "NO");
+  EXPECT_EQ(get("1:2"), "red");
+  scripted("dropselect") = VOK_DEFAULT;
+}
+
+// FIELD_CB gives an element of the application's as the editor: mapped once
+// as the matrix's child, told the handler names, laid over the cell at the
+// matrix's position plus that of every enclosing tabs element.
+TEST_F(MatrixInput, FieldCallbackEditorSitsOverTheCellShiftedByTabs) {
+  matrix = VokCreateMatrix(nullptr);
+  loose = true;
+  VokSetAttribute(matrix, "NUMLIN", "3");
+  VokSetAttribute(matrix, "NUMCOL", "2");
+  VokSetAttribute(matrix, "RASTERSIZE", "300x150");
+  for (int l = 1; l <= 3; l++)
+    for (int c = 1; c <= 2; c++)
+      VokSetAttributeLinColFormat(matrix, "", l, c, "%d.%d", l, c);
+  VokElement* tabs = VokCreateTabs(matrix, nullptr);
+  VokElement* box = VokCreateVbox(VokCreateFill(), tabs, nullptr);
+  VokSetAttribute(box, "MARGIN", "30x20");
+  show(box);
+  loose = false;
+  focus();
+  VokRegisterFunction("t_field", vokFn(fieldCb));
+  fieldEditor = VokCreateText(nullptr);
+  set("FIELD_CB", "t_field");
+  VokMatrixData* m = rec(matrix);
+  set("FOCUS_CELL", "2:2");
+  calls().clear();
+  set("EDIT_MODE", "YES");
+  ASSERT_EQ(m->editor, fieldEditor);
+  EXPECT_EQ(joined(), "field 2:2 null");
+  EXPECT_NE(VokGetAttribute(fieldEditor, "WID"), nullptr);
+  EXPECT_EQ(str(VokGetAttributeLocal(fieldEditor, "VOK_MATRIX_KEY_CB")), "vok_matrix_textcb");
+  EXPECT_EQ(str(VokGetAttributeLocal(fieldEditor, "VOK_MATRIX_KILLFOCUS_CB")),
+            "vok_matrix_killfocus");
+  EXPECT_EQ(str(VokGetAttributeLocal(fieldEditor, "VOK_MATRIX_GETFOCUS_CB")),
+            "vok_matrix_getfocus");
+  EXPECT_EQ(VokGetAttributeLocal(fieldEditor, "MATRIX_HANDLE"), (const char*)(void*)matrix);
+  EXPECT_EQ(str(VokGetAttribute(fieldEditor, "VALUE")), "2.2");
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(vokmatrixCellRect(m, 1, 1, &x, &y, &w, &h));
+  ASSERT_GT(vokElementX(tabs), 0);
+  ASSERT_GT(vokElementY(tabs), 0);
+  EXPECT_EQ(vokElementX(fieldEditor), vokElementX(matrix) + x + vokElementX(tabs));
+  EXPECT_EQ(vokElementY(fieldEditor), vokElementY(matrix) + y + vokElementY(tabs));
+  // A cell the callback refuses gets the matrix's own text field.
+  set("EDIT_MODE", "NO");
+  set("FOCUS_CELL", "1:1");
+  set("EDIT_MODE", "YES");
+  EXPECT_EQ(m->editor, m->editText);
+  set("EDIT_MODE", "NO");
+  set("FIELD_CB", nullptr);
+  VokDestroy(fieldEditor);
+  fieldEditor = nullptr;
+}

@@ -310,8 +310,9 @@ TEST_F(MatrixStorage, RandomCommandsAgreeWithAPlainModel) {
   }
   for (int c = 0; c < 3; c++)
     colTitles[c] = "C" + std::to_string(c + 1);
-  // Texts set under "%d:%d" stay with their numbers; appended lines and
-  // columns take them.
+  // Texts set under "%d:%d" before mapping, or for a cell that does not
+  // exist yet, stay with their numbers; appended lines and columns take
+  // them. A text set for an existing cell is held by the cell alone.
   std::map<std::pair<int, int>, std::string> attrs;
   for (int l = 0; l < 4; l++)
     for (int c = 0; c < 3; c++)
@@ -380,13 +381,20 @@ TEST_F(MatrixStorage, RandomCommandsAgreeWithAPlainModel) {
       colTitles.erase(colTitles.begin() + (c - 1), colTitles.begin() + (c - 1 + kk));
       break;
     }
-    case 4: { // set a cell
-      if (lines == 0 || cols == 0) break;
-      int l = pick(1, lines), c = pick(1, cols);
+    case 4: { // set a cell, now and then one beyond the last line or column
+      int l = pick(1, lines + 2), c = pick(1, cols + 2);
       std::string text = "s" + std::to_string(step);
       VokSetAttributeLinColCopy(matrix, "", l, c, text.c_str());
-      model[l - 1][c - 1] = text;
-      attrs[{l, c}] = text;
+      if (l <= lines && c <= cols) {
+        model[l - 1][c - 1] = text;
+        attrs.erase({l, c});
+        EXPECT_EQ(
+            VokGetAttributeLocal(matrix, (std::to_string(l) + ":" + std::to_string(c)).c_str()),
+            nullptr)
+            << "step " << step;
+      } else {
+        attrs[{l, c}] = text;
+      }
       break;
     }
     }
