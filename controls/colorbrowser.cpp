@@ -229,7 +229,7 @@ void triangleUpdate(VokColorBrowserContext* c, int x, int y, const char* callbac
 }
 
 // The pointer's y in canvas coordinates (upwards).
-int canvasY(VokColorBrowserContext* c, bool drawn, int y) {
+int canvasY(bool drawn, int y) {
   if (drawn)
     rzUpdateYAxis(&y);
   else
@@ -269,7 +269,7 @@ int onButton(VokElement* e, int button, int pressed, int x, int y, char*) {
   VokColorBrowserContext* c = contextOf(e);
   if (!c || button != '1') return VOK_DEFAULT;
   const bool drawn = begin(c);
-  y = canvasY(c, drawn, y);
+  y = canvasY(drawn, y);
   if (pressed && onRing(x, y) && !c->hueDrag) {
     if (drawn) rzWriteMode(2);
     c->hueDrag = 1;
@@ -291,7 +291,7 @@ int onMotion(VokElement* e, int x, int y, char*) {
   VokColorBrowserContext* c = contextOf(e);
   if (!c || (!c->hueDrag && !c->triangleDrag)) return VOK_DEFAULT;
   const bool drawn = begin(c);
-  y = canvasY(c, drawn, y);
+  y = canvasY(drawn, y);
   if (c->hueDrag)
     ringUpdate(c, x, y, "DRAG_CB", drawn);
   else

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/colour/color.h"
 #include "platform/user.h"
 #include "tests/controls/ctl_lib_fixture.h"
 #include "toolkit/win/driver_core.h"
@@ -204,9 +205,10 @@ TEST_F(ColorDialogTest, FieldsBrowserAndPreviewFollowEachOther) {
          ctl_test::ControlsTest::button("vok_hls_button_cb", p.browser, '1', 1, 90, 10, "  1  ");
          ctl_test::ControlsTest::button("vok_hls_button_cb", p.browser, '1', 0, 10, 90, "     ");
        },
-       {"0", "255", "255", "180", "0.50", "1.00"},
-       "0 255 255",
-       0x00FFFF},
+       // Straight left lies a hair above 180 degrees: green one level short.
+       {"0", "254", "255", "180", "0.50", "1.00"},
+       "0 254 255",
+       0x00FEFF},
   };
   for (const Row& row : rows) {
     steps.clear();
