@@ -81,7 +81,9 @@ struct Ours {
     browser = VokCreateColorBrowser();
     VokSetAttribute(browser, "DRAG_CB", "bench_colour");
     dialog = VokCreateDialog(browser);
-    VokShow(dialog);
+    // In the corner, away from the server's pointer at the screen's centre,
+    // whose own motion events would add to the drag's.
+    VokShowAt(dialog, 0, 0);
     settle();
     vokFnAs<VokCanvasActionCb>(VokFindFunction("vok_hls_repaint_cb"))(browser, 0, 0);
     settle();
@@ -134,8 +136,14 @@ struct Gtk {
     gtk_widget_destroy(window);
     gtkSettle();
   }
+  // The ring's diameter, which GtkHSV's allocation exceeds by its focus
+  // padding; the widget must have got at least that.
   std::vector<uint8_t> size() const {
-    return two(gtk_widget_get_allocated_width(hsv), gtk_widget_get_allocated_height(hsv));
+    int size = 0, ring = 0;
+    gtk_hsv_get_metrics(GTK_HSV(hsv), &size, &ring);
+    if (gtk_widget_get_allocated_width(hsv) < size || gtk_widget_get_allocated_height(hsv) < size)
+      return two(0, 0);
+    return two(size, size);
   }
   // One synchronous draw of the widget onto its X window.
   void draw() {
@@ -149,6 +157,8 @@ struct Gtk {
   }
   static void counted(GtkHSV*, gpointer) { changes++; }
   std::vector<uint8_t> drag() {
+    // Off every step's hue: GtkHSV reports only colours that change.
+    gtk_hsv_set_color(GTK_HSV(hsv), 0.5 / kSteps, 1.0, 1.0);
     changes = 0;
     const gulong id = g_signal_connect(hsv, "changed", G_CALLBACK(counted), nullptr);
     for (int i = 0; i < kSteps; i++) {
@@ -175,7 +185,7 @@ bool browserAgrees(benchmark::State& state) {
     peerSize = g.size();
     peerDrag = g.drag();
   }
-  return bvbench::agree(state, "widget size", oursSize.data(), oursSize.size(), peerSize.data(),
+  return bvbench::agree(state, "ring diameter", oursSize.data(), oursSize.size(), peerSize.data(),
                         peerSize.size(), 0) &&
          bvbench::agree(state, "colours reported by one drag", oursDrag.data(), oursDrag.size(),
                         peerDrag.data(), peerDrag.size(), 0);
