@@ -67,6 +67,16 @@ void voktabsOpen(void);
 VokElement* VokCreateSbox(VokElement* child);
 void voksboxOpen(void);
 
+// ---- Colour browser ("colorbrowser") and colour selection dialog ----
+// DRAG_CB and CHANGE_CB of the browser: the element and the colour.
+typedef int (*VokColorCb)(VokElement*, unsigned char, unsigned char, unsigned char);
+VokElement* VokCreateColorBrowser(void);
+void vokcolorbrowserOpen(void);
+// Shows the modal dialog at the dialog position x, y with the colour r, g,
+// b; 1 with the chosen colour in r, g, b on OK, else 0 with them unchanged.
+int VokGetColor(int x, int y, unsigned char* r, unsigned char* g, unsigned char* b);
+void vokgetcolorOpen(void);
+
 // ---- Spin ----
 VokElement* VokCreateSpin(void);
 VokElement* VokCreateSpinbox(VokElement* control);

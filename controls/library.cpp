@@ -19,7 +19,8 @@ int VokControlsOpen(void) {
   vokdialOpen();
   vokgaugeOpen();
   voktabsOpen();
-  // The colour browser and dialog open here once they exist.
+  vokcolorbrowserOpen();
+  vokgetcolorOpen();
   vokmatrixOpen();
   voktreeOpen();
   vokcolorbarOpen();
