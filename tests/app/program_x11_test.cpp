@@ -121,6 +121,9 @@ protected:
     setenv("DISPLAY", xvfb.display.c_str(), 1);
     ASSERT_FALSE(run("command -v xdotool").empty()) << "xdotool (package xdotool) is missing";
     ASSERT_FALSE(run("command -v ffprobe").empty()) << "ffprobe (package ffmpeg) is missing";
+    ASSERT_FALSE(run("command -v xwd").empty()) << "xwd (package x11-apps) is missing";
+    // ImageMagick's own, by its full path: another convert may come first.
+    ASSERT_TRUE(fs::exists("/usr/bin/convert")) << "convert (package imagemagick) is missing";
     dir = fs::temp_directory_path() / ("bivista_program_" + std::to_string(getpid()));
     fs::create_directories(dir);
   }
