@@ -1,8 +1,13 @@
 // The real program on an Xvfb of its own with two virtual cameras, driven
 // only through the X server (xdotool): both cameras connected from the
-// toolbar and the device list, the stages switched, a stream recorded and
-// judged by ffprobe, the counter shown and advancing, and the program ended
-// through its menu with a clean exit and no sanitizer report.
+// toolbar and the device list, all four streams recorded at once and judged
+// by ffprobe, the stages 1 to 5 switched, each judged in the upper-left
+// view against the frame and the pose of the left camera (the mesh where
+// the camera's true pose puts it), the counter shown and advancing, and the
+// program ended through its menu with a clean exit and no sanitizer report.
+//
+// With BIVISTA_TEST_SHOTS naming a folder, the upper-left views taken and
+// the camera frames they were matched to are left there as PPM files.
 //
 // Where to click comes from the same window built here on the headless
 // screen: the layout is computed by the same code with the same fonts, so
@@ -15,6 +20,7 @@
 #include "controls/controls.h"
 #include "platform/testing.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/program_x11_scene.h"
 #include "tests/platform/x11_xvfb.h"
 #include "toolkit/gl/vokgl.h"
 #include "toolkit/win/driver_core.h"
@@ -41,6 +47,8 @@ struct Layout {
   POINT menuFile{};
   int menuHeight = 0;
   SIZE window{};
+  RECT upperLeft{}; // the upper-left view
+  std::vector<RECT> sliders;
 };
 
 POINT centreOf(HWND dialog, VokElement* e) {
@@ -69,11 +77,29 @@ protected:
     GetWindowRect(w, &outer);
     layout.window = SIZE{outer.right - outer.left, outer.bottom - outer.top};
     for (const char* action :
-         {"itfConnectLeft_cb", "itfConnectRight_cb", "itfSaveFileLeft_cb", "itfButton1_cb",
-          "itfButton2_cb", "itfButtonA_cb", "itfButtonB_cb", "itfShowCounter_cb"}) {
+         {"itfConnectLeft_cb", "itfConnectRight_cb", "itfSaveFileLeft_cb", "itfSaveFileRight_cb",
+          "itfSaveFileLeftProcessed_cb", "itfSaveFileRightProcessed_cb", "itfButton1_cb",
+          "itfButton2_cb", "itfButton3_cb", "itfButton4_cb", "itfButton5_cb", "itfButtonA_cb",
+          "itfButtonB_cb", "itfShowCounter_cb"}) {
       VokElement* e = byAction(dialog, action);
       ASSERT_NE(nullptr, e) << action;
       layout.at[action] = centreOf(w, e);
+    }
+    // The two sliders, in the processing toolbar.
+    for (VokElement* c = appLeft.processedSaveToggle->parent->firstChild; c; c = c->brother) {
+      const char* cls = VokClassNameOf(c);
+      if (!cls || std::string(cls) != "val") continue;
+      RECT r;
+      GetWindowRect(vokwinWindowOf(c), &r);
+      layout.sliders.push_back(
+          RECT{r.left - outer.left, r.top - outer.top, r.right - outer.left, r.bottom - outer.top});
+    }
+    ASSERT_EQ(2u, layout.sliders.size());
+    {
+      RECT r;
+      GetWindowRect(vokwinWindowOf(appLeft.upperView), &r);
+      layout.upperLeft =
+          RECT{r.left - outer.left, r.top - outer.top, r.right - outer.left, r.bottom - outer.top};
     }
     POINT client{0, 0};
     ClientToScreen(w, &client);
@@ -95,6 +121,9 @@ protected:
     setenv("DISPLAY", xvfb.display.c_str(), 1);
     ASSERT_FALSE(run("command -v xdotool").empty()) << "xdotool (package xdotool) is missing";
     ASSERT_FALSE(run("command -v ffprobe").empty()) << "ffprobe (package ffmpeg) is missing";
+    ASSERT_FALSE(run("command -v xwd").empty()) << "xwd (package x11-apps) is missing";
+    // ImageMagick's own, by its full path: another convert may come first.
+    ASSERT_TRUE(fs::exists("/usr/bin/convert")) << "convert (package imagemagick) is missing";
     dir = fs::temp_directory_path() / ("bivista_program_" + std::to_string(getpid()));
     fs::create_directories(dir);
   }
@@ -135,6 +164,29 @@ protected:
     x("xdotool click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
+  void moveTo(POINT relative) {
+    x("xdotool mousemove " + std::to_string(origin.left + relative.x) + " " +
+      std::to_string(origin.top + relative.y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  // Drags a slider to a fraction of its length: pressed a little before,
+  // moved on to it (only a drag reports the value), released.
+  void drag(const RECT& slider, double fraction) {
+    int y = origin.top + (slider.top + slider.bottom) / 2;
+    auto xAt = [&](double f) {
+      return std::to_string(origin.left + slider.left + int(f * (slider.right - slider.left)));
+    };
+    x("xdotool mousemove " + xAt(fraction - 0.05) + " " + std::to_string(y));
+    pause(300);
+    x("xdotool mousedown 1");
+    pause(200);
+    x("xdotool mousemove " + xAt(fraction - 0.02) + " " + std::to_string(y));
+    pause(200);
+    x("xdotool mousemove " + xAt(fraction) + " " + std::to_string(y));
+    pause(200);
+    x("xdotool mouseup 1");
+    pause(300);
+  }
   void key(const std::string& keys) {
     x("xdotool key " + keys);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -146,7 +198,7 @@ protected:
     fs::path xwd = dir / "shot.xwd", ppm = dir / "shot.ppm";
     fs::remove(xwd);
     x("xwd -silent -id " + id + " -out " + xwd.string());
-    run("convert xwd:" + xwd.string() + " -depth 8 ppm:" + ppm.string());
+    run("/usr/bin/convert xwd:" + xwd.string() + " -depth 8 ppm:" + ppm.string());
     std::vector<std::uint32_t> px;
     if (!x11test::readPpm(ppm, &px, w, h)) px.clear();
     return px;
@@ -224,6 +276,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   click(layout.at["itfConnectLeft_cb"]);
   ASSERT_FALSE(waitWindow("Capture Device Selection").empty()) << programErrors();
   key("Return");
+  const auto connected = std::chrono::steady_clock::now();
   ASSERT_TRUE(windowGone("Capture Device Selection"));
   click(layout.at["itfConnectRight_cb"]);
   ASSERT_FALSE(waitWindow("Capture Device Selection").empty()) << programErrors();
@@ -260,17 +313,65 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     EXPECT_GT(light, 200) << "the edge view shows no edges";
   }
 
-  // Record the left camera's live stream as Motion JPEG.
+  // The camera's frames only ever go forward, and at most 30 a second.
+  long lastFrame = 0;
+  auto lastShot = connected;
+  auto upperLeft = [&](scene_test::Match* m) {
+    int sw = 0, shh = 0;
+    auto now = std::chrono::steady_clock::now();
+    std::vector<std::uint32_t> s = shot(main, &sw, &shh);
+    long ahead = long(std::chrono::duration<double>(now - lastShot).count() * 30) + 60;
+    scene_test::Picture view =
+        scene_test::viewPicture(s, sw, shh, layout.upperLeft.left, layout.upperLeft.bottom - 1);
+    *m = scene_test::matchFrame(view, 0, lastFrame, lastFrame + ahead);
+    lastFrame = std::max(0L, m->frame);
+    lastShot = now;
+    static int shotNo = 0;
+    if (const char* keep = std::getenv("BIVISTA_TEST_SHOTS")) {
+      scene_test::writePpm(std::string(keep) + "/view" + std::to_string(shotNo) + ".ppm", view);
+      scene_test::writePpm(std::string(keep) + "/frame" + std::to_string(shotNo) + ".ppm",
+                           m->picture);
+      std::printf("shot %d: frame %ld, agreement %.4f misses %zu\n", shotNo, m->frame, m->agreement,
+                  m->misses);
+    }
+    ++shotNo;
+    return view;
+  };
+
+  // The view is the frame, with nothing drawn over it: its lines where the
+  // frame has them, and no colour.
+  auto unchanged = [](const scene_test::Picture& view, const scene_test::Match& m) {
+    std::size_t coloured = 0;
+    for (std::uint32_t c : view) {
+      int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      coloured += std::abs(r - g) > 8 || std::abs(g - b) > 8;
+    }
+    return m.misses < 50 && m.agreement > 0.95 && coloured < 20;
+  };
+  // At the first stage the view is the camera's frame itself; its frame
+  // numbers give the rate at which the camera really delivers.
+  scene_test::Match before;
+  scene_test::Picture beforeView = upperLeft(&before);
+  const auto beforeAt = lastShot;
+  EXPECT_TRUE(unchanged(beforeView, before))
+      << "the view is not the camera's frame " << before.frame;
+
+  // All four streams at once, two as Motion JPEG and two as full frames.
   struct Recording {
     const char* toggle;
     bool mjpeg;
     std::string path;
-    std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point asked, started, stopped;
   };
-  std::vector<Recording> recordings = {{"itfSaveFileLeft_cb", true, "", {}}};
+  std::vector<Recording> recordings = {{"itfSaveFileLeft_cb", true, "", {}, {}, {}},
+                                       {"itfSaveFileRight_cb", false, "", {}, {}, {}},
+                                       {"itfSaveFileLeftProcessed_cb", false, "", {}, {}, {}},
+                                       {"itfSaveFileRightProcessed_cb", true, "", {}, {}, {}}};
   for (Recording& r : recordings) {
     r.path = (dir / (std::string(r.toggle) + ".avi")).string();
-    click(layout.at[r.toggle]);
+    moveTo(layout.at[r.toggle]);
+    r.asked = std::chrono::steady_clock::now();
+    x("xdotool click 1");
     ASSERT_FALSE(waitWindow("File Save").empty()) << r.toggle << "\n" << programErrors();
     key("ctrl+a");
     x("xdotool type --delay 10 '" + r.path + "'");
@@ -280,31 +381,157 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     if (!x("xdotool search --onlyvisible --name '^File Save$'").empty()) key("Return");
     ASSERT_FALSE(waitWindow("Choose Compression").empty()) << r.toggle << "\n" << programErrors();
     if (r.mjpeg) key("Down");
-    key("Return");
-    ASSERT_TRUE(windowGone("Choose Compression")) << r.toggle;
+    x("xdotool key Return");
+    ASSERT_TRUE(windowGone("Choose Compression", 10000)) << r.toggle;
     r.started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(windowGone("File Save", 5000)) << r.toggle;
   }
-  pause(3000);
+  pause(4000);
   for (Recording& r : recordings) {
-    click(layout.at[r.toggle]);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - r.started).count();
+    moveTo(layout.at[r.toggle]);
+    r.stopped = std::chrono::steady_clock::now();
+    x("xdotool click 1");
+    pause(300);
+  }
+  pause(500);
+  scene_test::Match after;
+  upperLeft(&after);
+  const double rate =
+      (after.frame - before.frame) / std::chrono::duration<double>(lastShot - beforeAt).count();
+  std::printf("the camera delivered %.1f frames a second\n", rate);
+  EXPECT_GT(rate, 5.0) << "frames " << before.frame << " to " << after.frame;
+  // Each file judged by ffprobe, and its frames counted; a recording's
+  // steps stop while a modal dialog is up, so the later recordings' dialogs
+  // do not count towards its time.
+  std::vector<int> frames(recordings.size(), 0);
+  std::vector<double> seconds(recordings.size(), 0);
+  for (std::size_t k = 0; k < recordings.size(); ++k) {
+    Recording& r = recordings[k];
+    seconds[k] = std::chrono::duration<double>(r.stopped - r.started).count();
+    for (std::size_t q = k + 1; q < recordings.size(); ++q)
+      seconds[k] -=
+          std::chrono::duration<double>(recordings[q].started - recordings[q].asked).count();
     ASSERT_TRUE(fs::exists(r.path)) << r.path;
     std::string probe =
         run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
             "stream=codec_name,width,height,nb_read_frames -of default=noprint_wrappers=1 '" +
-            r.path + "'");
+            r.path + "' 2>&1");
     EXPECT_NE(std::string::npos, probe.find(r.mjpeg ? "codec_name=mjpeg" : "codec_name=rawvideo"))
         << r.toggle << " " << probe;
-    EXPECT_NE(std::string::npos, probe.find("width=320")) << probe;
-    EXPECT_NE(std::string::npos, probe.find("height=240")) << probe;
+    EXPECT_NE(std::string::npos, probe.find("width=320")) << r.toggle << " " << probe;
+    EXPECT_NE(std::string::npos, probe.find("height=240")) << r.toggle << " " << probe;
     std::size_t at = probe.find("nb_read_frames=");
-    ASSERT_NE(std::string::npos, at) << probe;
-    int frames = std::atoi(probe.c_str() + at + 15);
-    // One frame per idle step while recording; the steps follow the
-    // cameras' 30 a second, fewer on a loaded machine with sanitizers.
-    EXPECT_GT(frames, int(seconds * 3)) << r.toggle << " " << probe;
-    EXPECT_LE(frames, int(seconds * 30 * 1.1) + 1) << r.toggle << " " << probe;
+    ASSERT_NE(std::string::npos, at) << r.toggle << " " << probe;
+    frames[k] = std::atoi(probe.c_str() + at + 15);
+  }
+  // No recording holds more frames than the camera delivered in its time:
+  // one frame per step, and a step follows a camera frame. The program's own
+  // rate comes from the last recording, which no dialog interrupted; on a
+  // loaded machine with sanitizers it falls short of the camera's.
+  const double steps = frames.back() / seconds.back();
+  std::printf("the program took %.1f steps a second beside the camera's %.1f frames\n", steps,
+              rate);
+  EXPECT_GT(steps, rate * 0.3) << "the program keeps up with the camera far too little";
+  for (std::size_t k = 0; k < recordings.size(); ++k) {
+    double whole =
+        std::chrono::duration<double>(recordings[k].stopped - recordings[k].started).count();
+    EXPECT_GT(frames[k], 0) << recordings[k].toggle;
+    EXPECT_LE(frames[k], whole * rate * 1.1 + 2)
+        << recordings[k].toggle << ": " << frames[k] << " frames over " << whole << " s at " << rate
+        << " camera frames a second";
+    std::printf("%s: %d frames over %.2f s without dialogs (%.1f a second)\n", recordings[k].toggle,
+                frames[k], seconds[k], frames[k] / seconds[k]);
+  }
+
+  // Stages 1 to 5 with view A, each judged in the upper-left view against
+  // the frame the left camera drew. The sliders first go where the edges
+  // of a printed pattern come out: the edge threshold low, the segments'
+  // spread small.
+  click(layout.at["itfButtonA_cb"]);
+  drag(layout.sliders[0], 0.3);
+  drag(layout.sliders[1], 0.1);
+  auto pure = [](const scene_test::Picture& p, std::uint32_t colour) {
+    int n = 0;
+    for (std::uint32_t c : p)
+      n += scene_test::near(c, colour, 8);
+    return n;
+  };
+  {
+    click(layout.at["itfButton1_cb"]);
+    pause(800);
+    scene_test::Match m;
+    scene_test::Picture view = upperLeft(&m);
+    // Nothing drawn over the frame at the first stage.
+    EXPECT_TRUE(unchanged(view, m)) << "stage 1: the view is not the camera's frame " << m.frame;
+  }
+  {
+    click(layout.at["itfButton2_cb"]);
+    pause(800);
+    scene_test::Match m;
+    scene_test::Picture view = upperLeft(&m);
+    EXPECT_GT(m.agreement, 0.7) << "stage 2: frame " << m.frame;
+    EXPECT_GT(pure(view, 0xFF0000), 200) << "stage 2: no red edge segments";
+  }
+  {
+    click(layout.at["itfButton3_cb"]);
+    pause(800);
+    scene_test::Match m;
+    scene_test::Picture view = upperLeft(&m);
+    int colours = 0;
+    for (std::uint32_t c : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u, 0xFF00FFu, 0x00FFFFu})
+      colours += pure(view, c) > 20;
+    EXPECT_GE(colours, 4) << "stage 3: the labelled lines are missing";
+  }
+  {
+    click(layout.at["itfButton4_cb"]);
+    pause(800);
+    scene_test::Match m;
+    scene_test::Picture view = upperLeft(&m);
+    EXPECT_GT(pure(view, 0x00FF00), 20) << "stage 4: no projected points";
+    EXPECT_GT(pure(view, 0x0000FF), 20) << "stage 4: no grid points";
+  }
+  {
+    click(layout.at["itfButton5_cb"]);
+    pause(800);
+    // The mesh stands where the camera's true pose puts it: what the
+    // overlay changed away from the pattern's lines lies on the projected
+    // mesh (within 3 pixels), and the projected mesh is covered.
+    bool seen = false;
+    for (int attempt = 0; attempt < 5 && !seen; ++attempt, pause(500)) {
+      scene_test::Match m;
+      scene_test::Picture view = upperLeft(&m);
+      scene_test::Mask changed(view.size(), 0);
+      scene_test::Mask band = scene_test::lineBand(m.pose, 5.0);
+      for (std::size_t i = 0; i < view.size(); ++i)
+        changed[i] = !band[i] && !scene_test::near(view[i], m.picture[i], 24);
+      std::size_t drawn = scene_test::count(changed);
+      if (drawn < 100) continue; // this frame was not calibrated
+      seen = true;
+      scene_test::Mask mesh = scene_test::meshMask(m.pose);
+      scene_test::Mask grown = scene_test::morph(mesh, 3), core = scene_test::morph(mesh, -3);
+      if (const char* keep = std::getenv("BIVISTA_TEST_SHOTS")) {
+        scene_test::Picture tinted = view;
+        for (std::size_t i = 0; i < view.size(); ++i)
+          if (mesh[i]) tinted[i] = (tinted[i] & 0xFEFEFE) / 2 + 0x7F0000;
+        scene_test::writePpm(std::string(keep) + "/mesh.ppm", tinted);
+      }
+      std::size_t onMesh = 0, coreSeen = 0, coreCount = 0;
+      for (std::size_t i = 0; i < view.size(); ++i) {
+        onMesh += changed[i] && grown[i];
+        if (core[i] && !band[i]) {
+          ++coreCount;
+          coreSeen += changed[i];
+        }
+      }
+      ASSERT_GT(coreCount, 200u) << "the mesh is hardly in view at frame " << m.frame;
+      EXPECT_GT(double(onMesh) / drawn, 0.95)
+          << "frame " << m.frame << ": " << drawn - onMesh << " of " << drawn
+          << " drawn pixels lie off the projected mesh";
+      EXPECT_GT(double(coreSeen) / coreCount, 0.85)
+          << "frame " << m.frame << ": only " << coreSeen << " of " << coreCount
+          << " pixels of the projected mesh are drawn";
+    }
+    EXPECT_TRUE(seen) << "stage 5 never showed the mesh";
   }
 
   // The counter: shown by its button, and advancing.
