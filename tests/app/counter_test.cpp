@@ -116,6 +116,7 @@ protected:
   void SetUp() override {
     Counter::SetUp();
     ASSERT_TRUE(gl.ok());
+    gl.begin2D(); // the canvas's projection in pixels, as its resize sets it
     AppWindowHooks hooks = appWindowHooks();
     hooks.makeCurrent = [](VokElement*) { return 1; };
     hooks.swapBuffers = [](VokElement*) { ++swaps; };

@@ -75,6 +75,7 @@ protected:
     VokControlsClose();
 
     ASSERT_TRUE(xvfb.start()) << "Xvfb (package xvfb) could not be started";
+    setenv("DISPLAY", xvfb.display.c_str(), 1);
     ASSERT_FALSE(run("command -v xdotool").empty()) << "xdotool (package xdotool) is missing";
     ASSERT_FALSE(run("command -v xwd").empty()) << "xwd (package x11-apps) is missing";
     ASSERT_FALSE(run("command -v convert").empty()) << "convert (package imagemagick) is missing";
@@ -84,6 +85,7 @@ protected:
   void TearDown() override {
     program.reset();
     xvfb.stop();
+    unsetenv("DISPLAY");
     fs::remove_all(dir);
     AppTest::TearDown();
     unsetenv("BIVISTA_VIRTUAL_CAMERAS");

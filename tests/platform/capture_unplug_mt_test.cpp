@@ -1,11 +1,18 @@
 // A virtual camera unplugged on request: after the samples it was given it
 // delivers nothing more, its graph says the device is lost, it cannot run
 // again, and a new bind of it (plugged back in) streams. The same from the
-// environment, whose malformed entries unplug nothing.
+// environment, whose malformed entries unplug nothing. A V4L2 device removed
+// while it streams (its waits and dequeues fail with ENODEV) is lost too.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+#include <linux/videodev2.h>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +167,132 @@ TEST_F(Unplug, FromTheEnvironment) {
       }
     }
   }
+}
+
+// One YUYV 320 x 240 camera at /dev/video0 that goes away after `frames`
+// dequeued frames, as a USB camera pulled out does.
+struct RemovableCamera {
+  static inline std::mutex lock;
+  static inline int framesLeft = 0;
+  static inline bool streaming = false;
+  static inline std::vector<std::vector<uint8_t>> bufs;
+  static inline std::vector<unsigned> queued;
+
+  static int fail(int e) {
+    errno = e;
+    return -1;
+  }
+  static int open(const char* path, int) {
+    return std::strcmp(path, "/dev/video0") == 0 ? 100 : fail(ENOENT);
+  }
+  static int close(int) { return 0; }
+  static int ioctl(int fd, unsigned long req, void* arg) {
+    std::lock_guard<std::mutex> lk(lock);
+    if (fd != 100) return fail(EBADF);
+    switch (req) {
+    case VIDIOC_QUERYCAP: {
+      auto* c = static_cast<v4l2_capability*>(arg);
+      *c = v4l2_capability{};
+      std::memcpy(c->card, "Removable", 10);
+      c->capabilities = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
+      return 0;
+    }
+    case VIDIOC_ENUM_FMT: {
+      auto* f = static_cast<v4l2_fmtdesc*>(arg);
+      if (f->index > 0) return fail(EINVAL);
+      f->pixelformat = V4L2_PIX_FMT_YUYV;
+      return 0;
+    }
+    case VIDIOC_ENUM_FRAMESIZES: {
+      auto* z = static_cast<v4l2_frmsizeenum*>(arg);
+      if (z->index > 0 || z->pixel_format != V4L2_PIX_FMT_YUYV) return fail(EINVAL);
+      z->type = V4L2_FRMSIZE_TYPE_DISCRETE;
+      z->discrete.width = 320;
+      z->discrete.height = 240;
+      return 0;
+    }
+    case VIDIOC_G_FMT:
+    case VIDIOC_S_FMT: {
+      auto* f = static_cast<v4l2_format*>(arg);
+      f->fmt.pix.pixelformat = V4L2_PIX_FMT_YUYV;
+      f->fmt.pix.width = 320;
+      f->fmt.pix.height = 240;
+      f->fmt.pix.bytesperline = 640;
+      f->fmt.pix.sizeimage = 640 * 240;
+      return 0;
+    }
+    case VIDIOC_REQBUFS: {
+      auto* rb = static_cast<v4l2_requestbuffers*>(arg);
+      bufs.assign(rb->count, std::vector<uint8_t>(640 * 240, 128));
+      queued.clear();
+      return 0;
+    }
+    case VIDIOC_QUERYBUF: {
+      auto* b = static_cast<v4l2_buffer*>(arg);
+      if (b->index >= bufs.size()) return fail(EINVAL);
+      b->length = 640 * 240;
+      b->m.offset = b->index * 4096u;
+      return 0;
+    }
+    case VIDIOC_QBUF:
+      if (framesLeft <= 0 && streaming) return fail(ENODEV);
+      queued.push_back(static_cast<v4l2_buffer*>(arg)->index);
+      return 0;
+    case VIDIOC_DQBUF: {
+      auto* b = static_cast<v4l2_buffer*>(arg);
+      if (framesLeft <= 0) return fail(ENODEV);
+      if (queued.empty()) return fail(EAGAIN);
+      b->index = queued.front();
+      queued.erase(queued.begin());
+      b->bytesused = 640 * 240;
+      b->flags = 0;
+      --framesLeft;
+      return 0;
+    }
+    case VIDIOC_STREAMON: streaming = true; return 0;
+    case VIDIOC_STREAMOFF: streaming = false; return 0;
+    default: return fail(ENOTTY);
+    }
+  }
+  static void* mmap(size_t length, int, long offset) {
+    std::lock_guard<std::mutex> lk(lock);
+    const size_t i = static_cast<size_t>(offset) / 4096u;
+    return i < bufs.size() && length <= bufs[i].size() ? bufs[i].data() : nullptr;
+  }
+  static int munmap(void*, size_t) { return 0; }
+  static int wait(int, int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    std::lock_guard<std::mutex> lk(lock);
+    if (framesLeft <= 0) return fail(ENODEV);
+    return queued.empty() ? 0 : 1;
+  }
+};
+
+TEST_F(Unplug, ARemovedV4l2DeviceIsLost) {
+  bvVirtualCameraSetCount(0);
+  RemovableCamera::framesLeft = 5;
+  static const BvV4l2Kernel kernel = {RemovableCamera::open,   RemovableCamera::close,
+                                      RemovableCamera::ioctl,  RemovableCamera::mmap,
+                                      RemovableCamera::munmap, RemovableCamera::wait};
+  bvV4l2SetKernel(&kernel);
+  {
+    Counter cb;
+    Running r(0, &cb);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(waitFor([&] { return bvCaptureGraphDeviceLost(r.graph) == 1; }));
+    EXPECT_EQ(5, cb.calls.load());
+    bvCaptureGraphStop(r.graph);
+    EXPECT_EQ(0, bvCaptureGraphRun(r.graph));
+  }
+  // Stopped while it is still there, it is not lost.
+  RemovableCamera::framesLeft = 1000;
+  Counter cb;
+  Running r(0, &cb);
+  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(waitFor([&] { return cb.calls.load() >= 3; }));
+  bvCaptureGraphStop(r.graph);
+  EXPECT_EQ(0, bvCaptureGraphDeviceLost(r.graph));
+  bvV4l2SetKernel(nullptr);
 }
 
 } // namespace
