@@ -12,15 +12,19 @@
 // Both sides first run 20 iterations and must each have taken a new frame in
 // every one (bench_agree.h on the per-iteration "new frame" flags).
 //
-// Fps60s_Ours: the program's main loop (events, the counter's timer, the
-// idle step) for 60 s; manual time is 60 s over the steps, counter fps.
-// Fps60s_Camera30: the frames camera 1 delivered in those 60 s, the same way.
+// Fps60s_Ours/<counter shown>: the program's main loop (events, the
+// counter's 20 ms timer, the idle step) for 60 s, with the counter window
+// hidden or shown; manual time is 60 s over the steps, counter fps.
+// Fps60s_Camera30/<counter shown>: the frames camera 1 delivered in those
+// 60 s, the same way (the pair runs Ours first).
 //
 // bench_app --layout prints where a user clicks in the main window
 // (connect buttons, the File menu and its Exit item), relative to the
 // window's corner, for bench/app/soak.sh.
 #include "app/app_state.h"
 #include "app/camera_side.h"
+#include "app/counter.h"
+#include "app/digits.h"
 #include "app/icons.h"
 #include "app/idle_step.h"
 #include "app/main_dialog.h"
@@ -259,8 +263,10 @@ void IdleStep_Camera30(benchmark::State& st) {
   st.counters["p99_ms"] = percentile(waits, 0.99) * 1e3;
 }
 
-long g_steps = 0, g_cameraFrames = 0;
-double g_seconds = 0;
+// Per run (0: counter hidden, 1: counter shown): steps, camera frames, seconds.
+long g_steps = 0;
+long g_cameraFrames[2] = {0, 0};
+double g_seconds[2] = {0, 0};
 
 int countedStep() {
   ++g_steps;
@@ -270,7 +276,9 @@ int countedStep() {
 void Fps60s_Ours(benchmark::State& st) {
   Program& p = program();
   if (!p.ok) return st.SkipWithError("the program could not be started");
+  const int shown = st.range(0) ? 1 : 0;
   appStartTimerThread();
+  if (shown) itfShowCounter_cb(nullptr);
   for (auto _ : st) {
     g_steps = 0;
     const long cam0 = bvVirtualCameraDelivered(0);
@@ -279,31 +287,42 @@ void Fps60s_Ours(benchmark::State& st) {
     while (Clock::now() < end)
       VokLoopStep(1);
     VokRegisterFunction("vok-idle", nullptr);
-    g_seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    g_cameraFrames = bvVirtualCameraDelivered(0) - cam0;
-    st.SetIterationTime(g_seconds / static_cast<double>(std::max(1L, g_steps)));
+    g_seconds[shown] = std::chrono::duration<double>(Clock::now() - t0).count();
+    g_cameraFrames[shown] = bvVirtualCameraDelivered(0) - cam0;
+    st.SetIterationTime(g_seconds[shown] / static_cast<double>(std::max(1L, g_steps)));
   }
   appStopTimerThread();
-  st.counters["fps"] = static_cast<double>(g_steps) / g_seconds;
+  if (shown) {
+    VokHide(appCounterDialog);
+    itfCounterClose_cb(nullptr);
+  }
+  st.counters["fps"] = static_cast<double>(g_steps) / g_seconds[shown];
   st.counters["steps"] = static_cast<double>(g_steps);
 }
 
 void Fps60s_Camera30(benchmark::State& st) {
-  if (g_seconds <= 0) return st.SkipWithError("runs after Fps60s_Ours, whose 60 s it reports");
+  const int shown = st.range(0) ? 1 : 0;
+  if (g_seconds[shown] <= 0)
+    return st.SkipWithError("runs after Fps60s_Ours, whose 60 s it reports");
   for (auto _ : st)
-    st.SetIterationTime(g_seconds / static_cast<double>(std::max(1L, g_cameraFrames)));
-  st.counters["fps"] = static_cast<double>(g_cameraFrames) / g_seconds;
-  st.counters["frames"] = static_cast<double>(g_cameraFrames);
+    st.SetIterationTime(g_seconds[shown] /
+                        static_cast<double>(std::max(1L, g_cameraFrames[shown])));
+  st.counters["fps"] = static_cast<double>(g_cameraFrames[shown]) / g_seconds[shown];
+  st.counters["frames"] = static_cast<double>(g_cameraFrames[shown]);
 }
 
 BENCHMARK(IdleStep_Ours)->Arg(0)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleStep_Camera30)->Arg(0)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Fps60s_Ours)
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
     ->Repetitions(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Fps60s_Camera30)
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
     ->Repetitions(1)
     ->UseManualTime()
@@ -345,8 +364,8 @@ int printLayout() {
     if (!found) return 1;
     RECT r;
     GetWindowRect(vokwinWindowOf(found), &r);
-    std::printf("%s %ld %ld\n", action, (r.left + r.right) / 2 - outer.left,
-                (r.top + r.bottom) / 2 - outer.top);
+    std::printf("%s %ld %ld\n", action, long((r.left + r.right) / 2 - outer.left),
+                long((r.top + r.bottom) / 2 - outer.top));
   }
   POINT client{0, 0};
   ClientToScreen(w, &client);
@@ -354,7 +373,7 @@ int printLayout() {
   const long fx = client.x - outer.left + 14, fy = client.y - outer.top - menu / 2;
   std::printf("menuFile %ld %ld\n", fx, fy);
   std::printf("menuExit %ld %ld\n", fx + 20, fy + menu / 2 + 10);
-  std::printf("window %ld %ld\n", outer.right - outer.left, outer.bottom - outer.top);
+  std::printf("window %ld %ld\n", long(outer.right - outer.left), long(outer.bottom - outer.top));
   return 0;
 }
 
