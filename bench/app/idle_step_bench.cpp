@@ -208,14 +208,15 @@ bool oneStep(double* seconds) {
   return std::memcmp(before.data(), appLeft.raw, APP_FRAME_BYTES) != 0;
 }
 
-// The wait for one new frame of camera 1 through its capture object.
+// The wait for camera 1's next frame, then the frame taken through its
+// capture object (run back to back, each wait is one frame period).
 bool oneCameraFrame(double* seconds, std::vector<uint8_t>* frame) {
-  ZqCapture* cap = appLeft.capture;
-  zqCaptureFrame(cap, frame->data(), frame->size(), ZQ_RGB | ZQ_PACKED, 0); // the pending one
-  const auto t0 = Clock::now();
-  const int got = zqCaptureFrame(cap, frame->data(), frame->size(), ZQ_RGB | ZQ_PACKED, 1000);
+  const long since = bvVirtualCameraDelivered(0);
+  const auto t0 = Clock::now(), end = t0 + std::chrono::seconds(2);
+  while (bvVirtualCameraDelivered(0) <= since && Clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   *seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  return got == 1;
+  return zqCaptureFrame(appLeft.capture, frame->data(), frame->size(), ZQ_RGB | ZQ_PACKED, 0) == 1;
 }
 
 constexpr int kAgreeRuns = 20;
@@ -389,9 +390,17 @@ int main(int argc, char** argv) {
     itfExit_cb(nullptr);
     fs::remove_all(p.dir);
   }
+  if (g_tried) {
+    // The window's connection goes before its server does.
+    VokControlsClose();
+    VokClose();
+  }
+  std::fflush(nullptr);
   if (p.xvfb > 0) {
+    // Ended at once after the server is told to go: the layer's display
+    // connection would otherwise see it go and end the process with 1.
     kill(p.xvfb, SIGTERM);
-    waitpid(p.xvfb, nullptr, 0);
+    _exit(0);
   }
   return 0;
 }
