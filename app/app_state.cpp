@@ -1,6 +1,8 @@
 // The application state's variables and their initial values.
 #include "app/app_state.h"
 
+#include "app/counter.h"
+
 #include <cstring>
 
 CameraSide appLeft, appRight;
@@ -44,4 +46,5 @@ void appResetState() {
   appFpsLabel = appStatusLabel = nullptr;
   appTypeToggle = appCaptureToggle = appShowCounterButton = nullptr;
   appCounterDialog = appCounterCanvas = nullptr;
+  appCounterForgetShown();
 }

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/console.h"
 #include "app/idle_step.h"
+#include "app/recording.h"
 #include "app/window_hooks.h"
 #include "imaging/capture/zq_capture.h"
 #include "platform/wintypes.h"
@@ -178,6 +179,24 @@ void appUpdateSideControls(CameraSide* side) {
   } else {
     setActive(appCaptureToggle, 1);
   }
+}
+
+int appSideLostCheck(CameraSide* side) {
+  if (!side->capture || !zqCaptureDeviceLost(side->capture)) return 0;
+  visionPrint("%s",
+              side == &appLeft ? "Left capture device lost.\n" : "Right capture device lost.\n");
+  appStopRecording(side, 0);
+  appStopRecording(side, 1);
+  ZqCapture* capture = side->capture;
+  side->capture = nullptr;
+  zqCaptureDestroy(capture);
+  appUpdateSideControls(side);
+  if (!appLeft.capture && !appRight.capture) {
+    // Nothing left to step: the loop waits for events instead of spinning.
+    VokRegisterFunction("vok-idle", nullptr);
+    setActive(appCaptureToggle, 0);
+  }
+  return 1;
 }
 
 void appReleaseSide(CameraSide* side) {

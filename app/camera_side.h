@@ -31,6 +31,12 @@ int appAllocFrameBuffers(CameraSide* side);
 void appConfigureSide(CameraSide* side);
 // The ACTIVE states of the controls that follow the side, and the idle step.
 void appUpdateSideControls(CameraSide* side);
+// A side whose device has gone (unplugged) is let go: the console says so,
+// its recordings are closed complete, its capture object is destroyed (its
+// buffers stay, so its views keep the last frame), its controls follow and,
+// when no side is left, the idle step ends. Connect takes the device again
+// once it is back. 1 when the side was let go.
+int appSideLostCheck(CameraSide* side);
 // Destroys the side's capture object, then frees its buffers.
 void appReleaseSide(CameraSide* side);
 

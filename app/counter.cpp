@@ -7,6 +7,7 @@
 #include "app/digits.h"
 #include "app/views.h"
 #include "app/window_hooks.h"
+#include "toolkit/vok.h"
 
 #include <cstring>
 
@@ -25,17 +26,47 @@ int appCounterCompose(int value, uint8_t* rgb) {
   return 1;
 }
 
+namespace {
+
+int shownValue = -1; // on the canvas
+bool stepRan = true; // an idle step since the last drawing
+
+bool mayDraw() {
+  if (!appCounterShown || appCounter == shownValue) return false;
+  if (!appOneFrame && !stepRan && VokFindFunction("vok-idle")) return false;
+  return true;
+}
+
+} // namespace
+
 int appCounterTick(VokElement*) {
   static uint8_t picture[APP_COUNTER_BYTES];
-  if (appCounterCompose(appCounter, picture))
-    appShowPicture(appCounterCanvas, picture, APP_COUNTER_WIDTH, APP_COUNTER_HEIGHT);
+  if (mayDraw() && appCounterCompose(appCounter, picture) &&
+      appShowPicture(appCounterCanvas, picture, APP_COUNTER_WIDTH, APP_COUNTER_HEIGHT)) {
+    shownValue = appCounter;
+    stepRan = false;
+  }
   appCounter = appCounter >= 9999 ? 0 : appCounter + 1;
   return -2;
+}
+
+void appCounterStepRan() {
+  stepRan = true;
+}
+
+int appCounterShownValue() {
+  return shownValue;
+}
+
+void appCounterForgetShown() {
+  shownValue = -1;
+  stepRan = true;
 }
 
 int itfShowCounter_cb(VokElement*) {
   if (appCounterShown == 0) {
     appCounterShown = 1;
+    appCounterForgetShown(); // a window shown again is drawn afresh
     if (appWindowHooks().showAt) appWindowHooks().showAt(appCounterDialog, -2, -2);
   }
   return -2;

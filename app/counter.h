@@ -17,7 +17,20 @@ constexpr int APP_COUNTER_BYTES = APP_COUNTER_WIDTH * APP_COUNTER_HEIGHT * 3;
 int appCounterCompose(int value, uint8_t* rgb);
 // Shows the counter on its canvas and adds one (9999 is followed by 0).
 // The timer's ACTION_CB and the one-frame idle step; returns -2.
+// The count always advances; the picture is drawn only when there is
+// something new to see: the window is shown and the value differs from the
+// one on it. In continuous mode, while the idle step runs, a tick draws
+// only once a step has run since its last drawing: where a drawing costs
+// more than the timer's period (a slow or instrumented build) the ticks
+// would otherwise come one after another and starve the cameras' step. A
+// tick that does not draw shows its value at the next one that does.
 int appCounterTick(VokElement* timer);
+// Told by each idle step: the next tick may draw.
+void appCounterStepRan();
+// The value on the counter's canvas, -1 when nothing is drawn yet.
+int appCounterShownValue();
+// Forgets what is on the canvas (a new start or a canvas drawn afresh).
+void appCounterForgetShown();
 // The show-counter button: shows the window at the top left once.
 int itfShowCounter_cb(VokElement* element);
 // The counter window's close: it may be shown again.

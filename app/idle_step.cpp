@@ -25,7 +25,7 @@ bool framesFit(CameraSide* side) {
 }
 
 void stepSide(CameraSide* side, bool left) {
-  if (!side->capture || !appTakeFrame(side)) return;
+  if (!side->capture || appSideLostCheck(side) || !appTakeFrame(side)) return;
   if (left)
     processLeft(side->width, side->height, side->raw, appStageButtons, appSliders, side->processed,
                 appStatusText);
@@ -73,6 +73,7 @@ void appFrameRateStep(unsigned int now) {
 }
 
 int appIdleStep() {
+  appCounterStepRan();
   if (appOneFrame) appCounterTick(nullptr);
   stepSide(&appLeft, true);
   stepSide(&appRight, false);

@@ -157,6 +157,10 @@ int zqCaptureOneFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode)
   return got;
 }
 
+int zqCaptureDeviceLost(ZqCapture* cap) {
+  return cap && cap->device != -1 && bvCaptureGraphDeviceLost(cap->graph) ? 1 : 0;
+}
+
 void zqCaptureGetImageSize(ZqCapture* cap, int* width, int* height) {
   int w = 0, h = 0;
   if (cap) bvCaptureGraphConnectedSize(cap->graph, &w, &h);

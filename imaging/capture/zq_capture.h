@@ -55,6 +55,9 @@ int zqCaptureFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode, in
 int zqCaptureOneFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode);
 // The connected frame size, 0 x 0 when there is none.
 void zqCaptureGetImageSize(ZqCapture* cap, int* width, int* height);
+// 1 when the connected device has gone (unplugged): it delivers no more
+// frames and cannot be made live again; connect anew once it is back.
+int zqCaptureDeviceLost(ZqCapture* cap);
 
 int zqCaptureFormatCount(ZqCapture* cap);
 // Format index's size and subtype name ("RGB24", "YUY2" ...) into description

@@ -319,6 +319,10 @@ int bvCaptureGraphIsRunning(BvCaptureGraph* g) {
   return g && g->running;
 }
 
+int bvCaptureGraphDeviceLost(BvCaptureGraph* g) {
+  return g && g->dev && g->dev->source->lost() ? 1 : 0;
+}
+
 // ---- settling ------------------------------------------------------------------
 
 void bvCaptureSettle(DWORD ms) {

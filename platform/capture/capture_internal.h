@@ -34,6 +34,9 @@ public:
   // Begins streaming into g from a thread of the source's own.
   virtual int start(BvCaptureGraph* g) = 0;
   virtual void stop() = 0;
+  // 1 once the device has gone (unplugged): it delivers nothing more, and a
+  // start fails; only a new bind of it (plugged in again) streams.
+  virtual int lost() { return 0; }
   virtual int hasStreamConfig() { return 1; }
   virtual int hasPin(int category) { return category == BV_PIN_CAPTURE; }
   virtual int hasVfw() { return 0; }

@@ -135,6 +135,7 @@ public:
 
   int start(BvCaptureGraph* g) override {
     if (streaming_) return 1;
+    if (lost_) return 0;
     BvNativeFormat f{};
     if (!nativeFormat(&f)) return 0;
     if (!mapBuffers()) {
@@ -358,28 +359,37 @@ private:
     return k_.ioctl(fd_, VIDIOC_QBUF, &b) == 0;
   }
 
-  // Streaming thread: wait, dequeue, check, convert and hand over, queue again.
+  int lost() override { return lost_ ? 1 : 0; }
+
+  // Streaming thread: wait, dequeue, check, convert and hand over, queue
+  // again. When the device goes away (removed: the wait or a dequeue fails
+  // for good) the thread ends and the device counts as lost; stop() still
+  // cleans up.
   void run() {
     while (!stop_) {
       const int r = k_.waitReadable(fd_, 100);
-      if (r < 0) return; // the device went away; stop() still cleans up
+      if (r < 0) return gone();
       if (r == 0) continue;
       v4l2_buffer b{};
       b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       b.memory = V4L2_MEMORY_MMAP;
       if (k_.ioctl(fd_, VIDIOC_DQBUF, &b) != 0) {
         if (errno == EAGAIN || errno == EINTR) continue;
-        return;
+        return gone();
       }
-      if (b.index >= maps_.size()) return; // not a buffer of ours: stop trusting the driver
+      if (b.index >= maps_.size()) return gone(); // not a buffer of ours: stop trusting the driver
       const Mapped& m = maps_[b.index];
       const bool error = (b.flags & V4L2_BUF_FLAG_ERROR) != 0;
       if (!error && b.bytesused > 0 && b.bytesused <= m.length) {
         const double t = static_cast<double>(b.timestamp.tv_sec) + b.timestamp.tv_usec * 1e-6;
         bvCaptureGraphDeliver(graph_, static_cast<const uint8_t*>(m.addr), b.bytesused, t);
       }
-      if (!queue(b.index)) return;
+      if (!queue(b.index)) return gone();
     }
+  }
+
+  void gone() {
+    if (!stop_) lost_ = true;
   }
 
   const BvV4l2Kernel k_; // a copy: a test swapping the kernel leaves open devices alone
@@ -391,6 +401,7 @@ private:
   bool requested_ = false;
   bool streaming_ = false;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> lost_{false};
   BvCaptureGraph* graph_ = nullptr;
   std::thread thread_;
 };

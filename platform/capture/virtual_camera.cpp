@@ -3,7 +3,9 @@
 // the frames a test pushes. Its streaming thread keeps the frame period from
 // a steady clock and never bursts to catch up. Its settings (brightness,
 // contrast, noise, motion, frame rate) change the frames it draws; its
-// settings frames show them and its formats.
+// settings frames show them and its formats. It can be unplugged on request
+// (bvVirtualCameraUnplugAfter, BIVISTA_VIRTUAL_UNPLUG): its streaming thread
+// then ends as a removed V4L2 device's does, and the source counts as lost.
 #include "platform/capture/capture_internal.h"
 #include "platform/capture/settings_frame.h"
 #include "platform/capture/virtual_settings.h"
@@ -105,6 +107,7 @@ public:
 
   int start(BvCaptureGraph* g) override {
     if (running_) return 1;
+    if (lost_) return 0;
     stopping_ = false;
     graph_ = g;
     try {
@@ -128,6 +131,8 @@ public:
     running_ = false;
     graph_ = nullptr;
   }
+
+  int lost() override { return lost_ ? 1 : 0; }
 
   int hasVfw() override {
     return read([](BvVirtualSettings& s) { return s.scripted && s.hasVfw; });
@@ -213,14 +218,16 @@ private:
       if (next < now - period) next = now; // fell behind: start afresh rather than burst
       if (!waitUntil(next)) return;
       try {
-        deliverOne(cap, std::chrono::duration<double>(clock::now() - t0).count());
+        if (!deliverOne(cap, std::chrono::duration<double>(clock::now() - t0).count())) return;
       } catch (...) { // out of memory for this frame: skip it
       }
     }
   }
 
-  void deliverOne(const VirtualCap& cap, double t) {
+  // False when the camera has just been unplugged.
+  bool deliverOne(const VirtualCap& cap, double t) {
     int stalled = 0, pushedMode = 0, delayMs = 0;
+    bool unplug = false;
     int brightness = 0, contrast = 100, noise = 0;
     long seed = 0;
     size_t extra = 0;
@@ -232,6 +239,11 @@ private:
       pushedMode = s.source == BV_VCAM_PUSHED;
       extra = s.extra;
       delayMs = s.delayMs;
+      if (s.unplugAt >= 0 && s.delivered >= s.unplugAt) {
+        s.unplugAt = -1;
+        unplug = true;
+        return;
+      }
       if (stalled) return;
       if (pushedMode) {
         if (!s.pushed.empty()) {
@@ -248,7 +260,11 @@ private:
         seed = s.delivered; // fresh noise in every frame, still or not
       }
     });
-    if (stalled || (pushedMode && !havePushed)) return;
+    if (unplug) {
+      lost_ = true;
+      return false;
+    }
+    if (stalled || (pushedMode && !havePushed)) return true;
 
     const uint8_t* data;
     size_t n;
@@ -256,7 +272,7 @@ private:
       data = pushed.data();
       n = pushed.size();
     } else {
-      if (!render(cap, frameNo, extra)) return;
+      if (!render(cap, frameNo, extra)) return true;
       bvVirtualAdjust(out_.data(), bvConvertedSize(cap.width, cap.height), brightness, contrast,
                       noise, seed);
       data = out_.data();
@@ -265,6 +281,7 @@ private:
     if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     bvCaptureGraphDeliverRaw(graph_, data, n, t);
     bvVirtualWithSettings(v_, [&](BvVirtualSettings& s) { ++s.delivered; });
+    return true;
   }
 
   // Draws pattern frame n into out_ in the grabber's layout, through the
@@ -304,6 +321,7 @@ private:
   std::mutex wakeLock_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  std::atomic<bool> lost_{false};
   std::vector<uint8_t> rgb_, yuyv_, out_;
 };
 

@@ -31,6 +31,32 @@ int countFromEnvironment() {
   return static_cast<int>(n);
 }
 
+// BIVISTA_VIRTUAL_UNPLUG: "<camera>:<samples>" entries joined by commas,
+// the camera numbered from 1 as in its name; that camera is unplugged after
+// delivering that many samples. Entries that do not read so are ignored.
+long unplugFromEnvironment(int v) {
+  const char* s = std::getenv("BIVISTA_VIRTUAL_UNPLUG");
+  if (!s) return -1;
+  long found = -1;
+  while (*s) {
+    long camera = 0, samples = 0;
+    bool ok = *s >= '0' && *s <= '9';
+    for (; *s >= '0' && *s <= '9'; ++s)
+      if (camera <= kMaxVirtual) camera = camera * 10 + (*s - '0');
+    ok = ok && *s == ':';
+    if (*s == ':') ++s;
+    ok = ok && *s >= '0' && *s <= '9';
+    for (; *s >= '0' && *s <= '9'; ++s)
+      if (samples < 1000000000L) samples = samples * 10 + (*s - '0');
+    ok = ok && (*s == ',' || *s == '\0');
+    if (ok && camera == v + 1) found = samples;
+    while (*s && *s != ',')
+      ++s;
+    if (*s == ',') ++s;
+  }
+  return found;
+}
+
 } // namespace
 
 std::mutex& bvVirtualSettingsLock() {
@@ -40,7 +66,11 @@ std::mutex& bvVirtualSettingsLock() {
 }
 
 BvVirtualSettings& bvVirtualSettingsOf(int v) {
-  return table()[v];
+  auto it = table().find(v);
+  if (it != table().end()) return it->second;
+  BvVirtualSettings& s = table()[v];
+  s.unplugAt = unplugFromEnvironment(v);
+  return s;
 }
 
 int bvVirtualCameraCount() {
@@ -86,6 +116,11 @@ void bvVirtualCameraSetExtraBytes(int v, size_t extra) {
 
 void bvVirtualCameraSetDeliveryDelayMs(int v, int ms) {
   bvVirtualWithSettings(v, [&](BvVirtualSettings& s) { s.delayMs = ms < 0 ? 0 : ms; });
+}
+
+void bvVirtualCameraUnplugAfter(int v, long samples) {
+  bvVirtualWithSettings(
+      v, [&](BvVirtualSettings& s) { s.unplugAt = samples < 0 ? -1 : s.delivered + samples; });
 }
 
 long bvVirtualCameraDelivered(int v) {

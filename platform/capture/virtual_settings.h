@@ -16,6 +16,10 @@ struct BvVirtualSettings {
   size_t extra = 0;
   int delayMs = 0;
   long delivered = 0;
+  // The camera is unplugged once it has delivered this many samples since
+  // the process started (-1: never). Taken once: bound again afterwards it
+  // streams, as a camera plugged back in does.
+  long unplugAt = -1;
   long frameNo = 0; // the next pattern frame's number: the pose goes on across runs
   int current = 0;  // capability in use, kept while the device is unbound
   // The camera's own settings (its settings frames change them).

@@ -1,8 +1,12 @@
 // The counter: its picture from the digit pictures, its ticks with and
-// without pictures, and the window's show and close.
+// without pictures, when a tick draws (shown, something new, never two
+// drawings without an idle step between them in continuous mode), and the
+// window's show and close.
 #include "tests/app/app_fixture.h"
 
 #include "app/counter.h"
+#include "app/idle_step.h"
+#include "support/osmesa_context.h"
 
 #include <cstring>
 
@@ -100,6 +104,113 @@ TEST_F(Counter, TheWindowIsShownOnceUntilClosed) {
   EXPECT_EQ(0, appCounterShown);
   itfShowCounter_cb(nullptr);
   EXPECT_EQ(2u, showAts.size());
+}
+
+int noStep() {
+  return -2;
+}
+
+// Ticks on a canvas with a context (drawings counted by its swaps).
+class CounterDrawing : public Counter {
+protected:
+  void SetUp() override {
+    Counter::SetUp();
+    ASSERT_TRUE(gl.ok());
+    gl.begin2D(); // the canvas's projection in pixels, as its resize sets it
+    AppWindowHooks hooks = appWindowHooks();
+    hooks.makeCurrent = [](VokElement*) { return 1; };
+    hooks.swapBuffers = [](VokElement*) { ++swaps; };
+    appSetWindowHooks(&hooks);
+    swaps = 0;
+    appCounterCanvas = element("canvas");
+    appCounterDialog = element("Counter");
+  }
+  void TearDown() override {
+    VokRegisterFunction("vok-idle", nullptr);
+    Counter::TearDown();
+  }
+  // The hundreds digit on the canvas (the context is 320 pixels wide, so
+  // the thousands and the hundreds are on it), from a pixel's colour.
+  int hundredsOnCanvas() {
+    Rgba p = gl.pixel(172 + 20, 5);
+    return (p.r - 1) / 20;
+  }
+  OsmesaContext gl;
+  static inline int swaps = 0;
+};
+
+TEST_F(CounterDrawing, AHiddenCounterOnlyCounts) {
+  appCounter = 698;
+  for (int i = 0; i < 3; ++i)
+    appCounterTick(nullptr);
+  EXPECT_EQ(0, swaps);
+  EXPECT_EQ(701, appCounter);
+  EXPECT_EQ(-1, appCounterShownValue());
+  // Shown, the next tick draws the value it has reached.
+  itfShowCounter_cb(nullptr);
+  appCounterTick(nullptr);
+  EXPECT_EQ(1, swaps);
+  EXPECT_EQ(701, appCounterShownValue());
+  EXPECT_EQ(7, hundredsOnCanvas());
+  // Closed, it stops drawing; shown again it is drawn afresh at once.
+  itfCounterClose_cb(nullptr);
+  appCounterTick(nullptr);
+  EXPECT_EQ(1, swaps);
+  itfShowCounter_cb(nullptr);
+  appCounterTick(nullptr);
+  EXPECT_EQ(2, swaps);
+  EXPECT_EQ(703, appCounterShownValue());
+}
+
+TEST_F(CounterDrawing, WithoutTheIdleStepEveryTickDraws) {
+  itfShowCounter_cb(nullptr);
+  for (int i = 0; i < 4; ++i) {
+    appCounter = 100 * i + 99;
+    appCounterTick(nullptr);
+    EXPECT_EQ(i + 1, swaps);
+    EXPECT_EQ(i, hundredsOnCanvas());
+  }
+}
+
+TEST_F(CounterDrawing, WhileTheIdleStepRunsTicksLeaveItRoom) {
+  itfShowCounter_cb(nullptr);
+  VokRegisterFunction("vok-idle", vokFn(&noStep));
+  // Ticks one after another (each drawing slower than the timer's period):
+  // only the first draws, the count goes on.
+  for (int i = 0; i < 5; ++i)
+    appCounterTick(nullptr);
+  EXPECT_EQ(1, swaps);
+  EXPECT_EQ(5, appCounter);
+  EXPECT_EQ(0, appCounterShownValue());
+  // Each idle step lets the next tick draw, with the count reached.
+  for (int round = 0; round < 3; ++round) {
+    appIdleStep();
+    appCounterTick(nullptr);
+    appCounterTick(nullptr);
+    EXPECT_EQ(2 + round, swaps);
+    EXPECT_EQ(5 + 2 * round, appCounterShownValue());
+  }
+}
+
+TEST_F(CounterDrawing, InOneFrameModeEachStepDrawsItsTick) {
+  itfShowCounter_cb(nullptr);
+  VokRegisterFunction("vok-idle", vokFn(&noStep));
+  appOneFrame = 1;
+  for (int i = 0; i < 4; ++i) {
+    appIdleStep();
+    EXPECT_EQ(i + 1, swaps);
+    EXPECT_EQ(i, appCounterShownValue());
+  }
+  EXPECT_EQ(4, appCounter);
+}
+
+TEST_F(CounterDrawing, ANewStartForgetsWhatWasShown) {
+  itfShowCounter_cb(nullptr);
+  appCounterTick(nullptr);
+  ASSERT_EQ(0, appCounterShownValue());
+  appFreeDigits();
+  appResetState();
+  EXPECT_EQ(-1, appCounterShownValue());
 }
 
 } // namespace

@@ -182,6 +182,7 @@ TEST_F(Views, TheCounterIsDrawnOnItsCanvas) {
       appDigitImages[d][i] = uint8_t(d * 25 + i % 3);
   }
   appCounterCanvas = view;
+  appCounterShown = 1; // a hidden counter is not drawn
   appCounter = 7142;
   appCounterTick(nullptr);
   EXPECT_EQ(1, g_swaps);

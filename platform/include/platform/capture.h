@@ -227,6 +227,10 @@ int bvCaptureGraphRun(BvCaptureGraph* g);
 // Stops streaming; no sample is delivered after it returns.
 void bvCaptureGraphStop(BvCaptureGraph* g);
 int bvCaptureGraphIsRunning(BvCaptureGraph* g);
+// 1 when the graph's source device has gone (a camera unplugged): it
+// delivers nothing more and cannot run again; the graph may still say it
+// runs. Streaming devices report it like DirectShow's EC_DEVICE_LOST.
+int bvCaptureGraphDeviceLost(BvCaptureGraph* g);
 
 // The settling pause after a run or stop (Sleep); tests may shorten it.
 void bvCaptureSettle(DWORD ms);

@@ -32,6 +32,11 @@ void bvVirtualCameraPushFrame(int v, const uint8_t* data, size_t n);
 void bvVirtualCameraSetStalled(int v, int stalled);
 // Pattern samples carry this many extra bytes past the frame.
 void bvVirtualCameraSetExtraBytes(int v, size_t extra);
+// Unplugs camera v once it has delivered `samples` more (-1: never): its
+// streaming ends, it counts as lost (bvCaptureGraphDeviceLost) and cannot be
+// started again; bound anew it streams. BIVISTA_VIRTUAL_UNPLUG does the
+// same from outside the process ("2:90" unplugs camera 2 after 90 samples).
+void bvVirtualCameraUnplugAfter(int v, long samples);
 // Samples delivered by camera v since the process started.
 long bvVirtualCameraDelivered(int v);
 // The camera for pattern frame n (the pose the virtual camera draws it with).

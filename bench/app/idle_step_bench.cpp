@@ -1,0 +1,406 @@
+// The program's idle step on a private Xvfb, as the program runs it: the
+// main window built by the program's own code on the X11 backend, both
+// virtual cameras connected and live, stage 4 (tracking), the four views
+// repainted and swapped to the X server, with none or four Motion JPEG
+// recordings. Beside it, the cameras' own pace: the time between two frames
+// of a camera at 30 a second, the budget one step has.
+//
+// IdleStep_Ours/<recordings>: one step (the main thread pinned to one core),
+// timed from the moment both cameras have a new frame, so the wait for the
+// device stays out; counters p50_ms and p99_ms over every step measured.
+// IdleStep_Camera30/<recordings>: the wait for the next frame of camera 1.
+// Both sides first run 20 iterations and must each have taken a new frame in
+// every one (bench_agree.h on the per-iteration "new frame" flags).
+//
+// Fps60s_Ours/<counter shown>: the program's main loop (events, the
+// counter's 20 ms timer, the idle step) for 60 s, with the counter window
+// hidden or shown; manual time is 60 s over the steps, counter fps.
+// Fps60s_Camera30/<counter shown>: the frames camera 1 delivered in those
+// 60 s, the same way (the pair runs Ours first).
+//
+// bench_app --layout prints where a user clicks in the main window
+// (connect buttons, the File menu and its Exit item), relative to the
+// window's corner, for bench/app/soak.sh.
+#include "app/app_state.h"
+#include "app/camera_side.h"
+#include "app/counter.h"
+#include "app/digits.h"
+#include "app/icons.h"
+#include "app/idle_step.h"
+#include "app/main_dialog.h"
+#include "app/recording.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/views.h"
+#include "app/window_hooks.h"
+#include "bench/bench_agree.h"
+#include "bench/bench_xvfb.h"
+#include "controls/controls.h"
+#include "imaging/capture/zq_capture.h"
+#include "imaging/zq.h"
+#include "platform/capture_testing.h"
+#include "platform/user.h"
+#include "platform/vfw.h"
+#include "toolkit/gl/vokgl.h"
+#include "toolkit/vok.h"
+#include "toolkit/vok_callbacks.h"
+#include "toolkit/win/driver_core.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+int g_listAnswer = 0;
+std::deque<std::string> g_files;
+
+int listHook(const char*, int, const char**, int, int, int) {
+  return g_listAnswer;
+}
+int fileHook(int, const char*, const char*, const char*, const char*, char* name,
+             std::size_t size) {
+  if (g_files.empty()) return -1;
+  std::snprintf(name, size, "%s", g_files.front().c_str());
+  g_files.pop_front();
+  return 1;
+}
+void messageHook(const char* title, const char* text) {
+  std::fprintf(stderr, "bench_app: message %s: %s\n", title, text);
+}
+BOOL chooseMjpeg(void*, LPCSTR, UINT, const BITMAPINFOHEADER*, const VFW_COMPRESSOR_INFO*, int,
+                 VFW_COMPRESSOR_CHOICE* choice) {
+  choice->fccHandler = mmioFOURCC('M', 'J', 'P', 'G');
+  choice->lQ = ICQUALITY_DEFAULT;
+  choice->lKey = 0;
+  choice->lDataRate = 0;
+  return TRUE;
+}
+
+// Handles what is waiting for the window, without the idle step.
+void pumpEvents() {
+  VokFunction idle = VokRegisterFunction("vok-idle", nullptr);
+  while (VokLoopStep(1) == 1) {
+  }
+  if (idle) VokRegisterFunction("vok-idle", idle);
+}
+
+struct Program {
+  bool ok = false;
+  pid_t xvfb = -1;
+  fs::path dir;
+
+  bool open() {
+    xvfb = benchStartXvfb("1280x1024x24");
+    if (xvfb < 0) return false;
+    setenv("BIVISTA_DISPLAY", "x11", 1);
+    setenv("BIVISTA_VIRTUAL_CAMERAS", "2", 1);
+    // The model and the digit pictures are read from input/.
+    if (chdir(BIVISTA_SOURCE_DIR) != 0) return false;
+    dir = fs::temp_directory_path() / ("bench_app_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    VokOpen();
+    VokControlsOpen();
+    VokGlCanvasOpen();
+    appInstallToolkitHooks();
+    AppWindowHooks hooks = appWindowHooks();
+    hooks.listDialog = listHook;
+    hooks.fileDialog = fileHook;
+    hooks.message = messageHook;
+    appSetWindowHooks(&hooks);
+    appLoadIcons();
+    zqFormatAviRegister();
+    VfwSetChooseHook(&chooseMjpeg, nullptr);
+    appBuildMainDialog();
+    appInitScene();
+    appLoadDigits();
+    for (int i = 0; i < 50; ++i) {
+      pumpEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    g_listAnswer = 0;
+    if (appConnectSide(&appLeft) != 1) return false;
+    g_listAnswer = 1;
+    if (appConnectSide(&appRight) != 1) return false;
+    // Stage 4 with view A: the pipeline tracks the pattern.
+    const int stage4[7] = {0, 0, 0, 1, 0, 1, 0};
+    std::memcpy(appStageButtons, stage4, sizeof stage4);
+    VokRegisterFunction("vok-idle", nullptr);
+    ok = true;
+    return true;
+  }
+
+  void record(bool on) {
+    CameraSide* sides[4] = {&appLeft, &appRight, &appLeft, &appRight};
+    for (int i = 0; i < 4; ++i) {
+      const int processed = i / 2;
+      const int recording = processed ? sides[i]->recordingProcessed : sides[i]->recordingRaw;
+      if (on == (recording != 0)) continue;
+      if (on) {
+        g_files.push_back((dir / ("stream" + std::to_string(i) + ".avi")).string());
+        appToggleRecording(sides[i], processed);
+      } else {
+        appStopRecording(sides[i], processed);
+      }
+    }
+  }
+};
+
+Program g_program;
+bool g_tried = false;
+
+Program& program() {
+  if (!g_tried) {
+    g_tried = true;
+    if (!g_program.open()) std::fprintf(stderr, "bench_app: the program could not be started\n");
+  }
+  return g_program;
+}
+
+// Waits until every camera has delivered past `since`; false after 2 s.
+bool waitNewFrames(const long since[2]) {
+  const auto end = Clock::now() + std::chrono::seconds(2);
+  while (Clock::now() < end) {
+    if (bvVirtualCameraDelivered(0) > since[0] && bvVirtualCameraDelivered(1) > since[1])
+      return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+void pinToOneCore() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &set);
+  sched_setaffinity(0, sizeof set, &set); // this thread only
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+// One timed step; whether it took a new frame of the left camera.
+bool oneStep(double* seconds) {
+  long since[2] = {bvVirtualCameraDelivered(0), bvVirtualCameraDelivered(1)};
+  pumpEvents();
+  waitNewFrames(since);
+  std::vector<uint8_t> before(appLeft.raw, appLeft.raw + APP_FRAME_BYTES);
+  const auto t0 = Clock::now();
+  appIdleStep();
+  *seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  return std::memcmp(before.data(), appLeft.raw, APP_FRAME_BYTES) != 0;
+}
+
+// The wait for camera 1's next frame, then the frame taken through its
+// capture object (run back to back, each wait is one frame period).
+bool oneCameraFrame(double* seconds, std::vector<uint8_t>* frame) {
+  const long since = bvVirtualCameraDelivered(0);
+  const auto t0 = Clock::now(), end = t0 + std::chrono::seconds(2);
+  while (bvVirtualCameraDelivered(0) <= since && Clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  *seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  return zqCaptureFrame(appLeft.capture, frame->data(), frame->size(), ZQ_RGB | ZQ_PACKED, 0) == 1;
+}
+
+constexpr int kAgreeRuns = 20;
+
+void IdleStep_Ours(benchmark::State& st) {
+  Program& p = program();
+  if (!p.ok) return st.SkipWithError("the program could not be started");
+  p.record(st.range(0) == 4);
+  pinToOneCore();
+  std::vector<uint8_t> ours(kAgreeRuns), peer(kAgreeRuns, 1);
+  double s = 0;
+  for (int i = 0; i < kAgreeRuns; ++i)
+    ours[static_cast<size_t>(i)] = oneStep(&s) ? 1 : 0;
+  if (!bvbench::agree(st, "new frame per step", ours.data(), ours.size(), peer.data(), peer.size(),
+                      0))
+    return;
+  std::vector<double> steps;
+  for (auto _ : st) {
+    oneStep(&s);
+    st.SetIterationTime(s);
+    steps.push_back(s);
+  }
+  st.counters["p50_ms"] = percentile(steps, 0.5) * 1e3;
+  st.counters["p99_ms"] = percentile(steps, 0.99) * 1e3;
+  p.record(false);
+}
+
+void IdleStep_Camera30(benchmark::State& st) {
+  Program& p = program();
+  if (!p.ok) return st.SkipWithError("the program could not be started");
+  std::vector<uint8_t> frame(APP_FRAME_BYTES), got(kAgreeRuns), want(kAgreeRuns, 1);
+  double s = 0;
+  for (int i = 0; i < kAgreeRuns; ++i)
+    got[static_cast<size_t>(i)] = oneCameraFrame(&s, &frame) ? 1 : 0;
+  if (!bvbench::agree(st, "new frame per wait", got.data(), got.size(), want.data(), want.size(),
+                      0))
+    return;
+  std::vector<double> waits;
+  for (auto _ : st) {
+    oneCameraFrame(&s, &frame);
+    st.SetIterationTime(s);
+    waits.push_back(s);
+  }
+  st.counters["p50_ms"] = percentile(waits, 0.5) * 1e3;
+  st.counters["p99_ms"] = percentile(waits, 0.99) * 1e3;
+}
+
+// Per run (0: counter hidden, 1: counter shown): steps, camera frames, seconds.
+long g_steps = 0;
+long g_cameraFrames[2] = {0, 0};
+double g_seconds[2] = {0, 0};
+
+int countedStep() {
+  ++g_steps;
+  return appIdleStep();
+}
+
+void Fps60s_Ours(benchmark::State& st) {
+  Program& p = program();
+  if (!p.ok) return st.SkipWithError("the program could not be started");
+  const int shown = st.range(0) ? 1 : 0;
+  appStartTimerThread();
+  if (shown) itfShowCounter_cb(nullptr);
+  for (auto _ : st) {
+    g_steps = 0;
+    const long cam0 = bvVirtualCameraDelivered(0);
+    VokRegisterFunction("vok-idle", vokFn(&countedStep));
+    const auto t0 = Clock::now(), end = t0 + std::chrono::seconds(60);
+    while (Clock::now() < end)
+      VokLoopStep(1);
+    VokRegisterFunction("vok-idle", nullptr);
+    g_seconds[shown] = std::chrono::duration<double>(Clock::now() - t0).count();
+    g_cameraFrames[shown] = bvVirtualCameraDelivered(0) - cam0;
+    st.SetIterationTime(g_seconds[shown] / static_cast<double>(std::max(1L, g_steps)));
+  }
+  appStopTimerThread();
+  if (shown) {
+    VokHide(appCounterDialog);
+    itfCounterClose_cb(nullptr);
+  }
+  st.counters["fps"] = static_cast<double>(g_steps) / g_seconds[shown];
+  st.counters["steps"] = static_cast<double>(g_steps);
+}
+
+void Fps60s_Camera30(benchmark::State& st) {
+  const int shown = st.range(0) ? 1 : 0;
+  if (g_seconds[shown] <= 0)
+    return st.SkipWithError("runs after Fps60s_Ours, whose 60 s it reports");
+  for (auto _ : st)
+    st.SetIterationTime(g_seconds[shown] /
+                        static_cast<double>(std::max(1L, g_cameraFrames[shown])));
+  st.counters["fps"] = static_cast<double>(g_cameraFrames[shown]) / g_seconds[shown];
+  st.counters["frames"] = static_cast<double>(g_cameraFrames[shown]);
+}
+
+BENCHMARK(IdleStep_Ours)->Arg(0)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleStep_Camera30)->Arg(0)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Fps60s_Ours)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Fps60s_Camera30)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Where a user clicks, relative to the main window's corner, from the same
+// window built on the headless screen (the layout is the same code with the
+// same fonts there).
+int printLayout() {
+  setenv("BIVISTA_DISPLAY", "headless", 1);
+  setenv("BIVISTA_VIRTUAL_CAMERAS", "2", 1);
+  if (chdir(BIVISTA_SOURCE_DIR) != 0) return 1;
+  VokOpen();
+  VokControlsOpen();
+  VokGlCanvasOpen();
+  AppWindowHooks hooks{};
+  hooks.message = messageHook;
+  appSetWindowHooks(&hooks);
+  appLoadIcons();
+  appBuildMainDialog();
+  VokElement* dialog = VokFindByName("app_dialog");
+  if (!dialog) return 1;
+  HWND w = vokwinWindowOf(dialog);
+  RECT outer;
+  GetWindowRect(w, &outer);
+  // The connect buttons: the first button of each side toolbar.
+  const char* actions[2] = {"itfConnectLeft_cb", "itfConnectRight_cb"};
+  for (const char* action : actions) {
+    VokElement* found = nullptr;
+    std::vector<VokElement*> todo = {dialog};
+    while (!todo.empty() && !found) {
+      VokElement* e = todo.back();
+      todo.pop_back();
+      const char* a = VokGetAttributeLocal(e, "ACTION");
+      if (a && std::strcmp(a, action) == 0) found = e;
+      for (VokElement* c = VokNextChild(e, nullptr); c; c = VokNextChild(e, c))
+        todo.push_back(c);
+    }
+    if (!found) return 1;
+    RECT r;
+    GetWindowRect(vokwinWindowOf(found), &r);
+    std::printf("%s %ld %ld\n", action, long((r.left + r.right) / 2 - outer.left),
+                long((r.top + r.bottom) / 2 - outer.top));
+  }
+  POINT client{0, 0};
+  ClientToScreen(w, &client);
+  const int menu = GetSystemMetrics(SM_CYMENU);
+  const long fx = client.x - outer.left + 14, fy = client.y - outer.top - menu / 2;
+  std::printf("menuFile %ld %ld\n", fx, fy);
+  std::printf("menuExit %ld %ld\n", fx + 20, fy + menu / 2 + 10);
+  std::printf("window %ld %ld\n", long(outer.right - outer.left), long(outer.bottom - outer.top));
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--layout") == 0) return printLayout();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Program& p = g_program;
+  if (p.ok) {
+    itfExit_cb(nullptr);
+    fs::remove_all(p.dir);
+  }
+  if (g_tried) {
+    // The window's connection goes before its server does.
+    VokControlsClose();
+    VokClose();
+  }
+  std::fflush(nullptr);
+  if (p.xvfb > 0) {
+    // Ended at once after the server is told to go: the layer's display
+    // connection would otherwise see it go and end the process with 1.
+    kill(p.xvfb, SIGTERM);
+    _exit(0);
+  }
+  return 0;
+}

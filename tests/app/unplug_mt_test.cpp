@@ -1,0 +1,204 @@
+// A camera unplugged while the program runs: the idle step lets that side
+// go (console line, recordings closed complete, controls inactive, views
+// keeping the last frame) and goes on with the other side; with both gone
+// it ends; the side can be connected again; a step never waits long on a
+// device that delivers nothing.
+#include "tests/app/capture_fixture.h"
+
+#include "app/idle_step.h"
+#include "app/recording.h"
+#include "platform/vfw.h"
+#include "tests/imaging/avi_testing.h"
+#include "vision/vision.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace app_test;
+
+std::vector<std::string> g_repaints;
+
+int idleStepFn() {
+  return appIdleStep();
+}
+
+class Unplug : public CaptureTest {
+protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    visionInit(320, 240, (std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl").c_str());
+    appFpsLabel = element("fps:  ");
+    appStatusLabel = element("");
+    appLeft.upperView = element("left live");
+    appLeft.lowerView = element("left processed");
+    appRight.upperView = element("right live");
+    appRight.lowerView = element("right processed");
+    AppWindowHooks hooks = appWindowHooks();
+    hooks.makeCurrent = [](VokElement* view) {
+      g_repaints.push_back(VokGetAttribute(view, "TITLE"));
+      return 0;
+    };
+    appSetWindowHooks(&hooks);
+    g_repaints.clear();
+  }
+  void TearDown() override {
+    visionFree();
+    CaptureTest::TearDown();
+  }
+  void connectBoth() {
+    dialogs.listAnswers = {0, 1};
+    ASSERT_EQ(1, appConnectSide(&appLeft));
+    ASSERT_EQ(1, appConnectSide(&appRight));
+  }
+  // Steps until the side has no capture object (at most `steps` steps).
+  static bool stepUntilGone(CameraSide* side, int steps = 200) {
+    for (int i = 0; i < steps && side->capture; ++i)
+      appIdleStep();
+    return side->capture == nullptr;
+  }
+  static int repaintsOf(const char* view) {
+    int n = 0;
+    for (const std::string& r : g_repaints)
+      n += r == view;
+    return n;
+  }
+};
+
+TEST_F(Unplug, TheLostSideIsLetGoAndTheOtherGoesOn) {
+  connectBoth();
+  VokRegisterFunction("vok-idle", vokFn(&idleStepFn));
+  console();
+  bvVirtualCameraUnplugAfter(0, 3);
+  ASSERT_TRUE(stepUntilGone(&appLeft));
+  EXPECT_EQ("Left capture device lost.\n", console());
+  EXPECT_EQ("NO NO NO NO NO ", leftControls());
+  EXPECT_EQ("YES", active(appCaptureToggle));
+  EXPECT_NE(nullptr, VokFindFunction("vok-idle"));
+  // Its views keep their last frame to show.
+  EXPECT_NE(nullptr, appLeft.raw);
+  EXPECT_NE(nullptr, appLeft.processed);
+
+  // The right camera is still taken, processed and repainted, new frames
+  // and all.
+  g_repaints.clear();
+  std::vector<uint8_t> before(appRight.raw, appRight.raw + APP_FRAME_BYTES);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(-2, appIdleStep());
+  EXPECT_EQ(10, repaintsOf("right live"));
+  EXPECT_EQ(10, repaintsOf("right processed"));
+  EXPECT_EQ(0, repaintsOf("left live"));
+  EXPECT_NE(0, std::memcmp(before.data(), appRight.raw, APP_FRAME_BYTES));
+  EXPECT_EQ(1, zqCaptureLive(appRight.capture, -1));
+  EXPECT_EQ("", console()); // said once
+}
+
+TEST_F(Unplug, WithBothGoneTheStepEnds) {
+  connectBoth();
+  VokRegisterFunction("vok-idle", vokFn(&idleStepFn));
+  console();
+  bvVirtualCameraUnplugAfter(1, 0);
+  ASSERT_TRUE(stepUntilGone(&appRight));
+  EXPECT_NE(nullptr, VokFindFunction("vok-idle"));
+  bvVirtualCameraUnplugAfter(0, 0);
+  ASSERT_TRUE(stepUntilGone(&appLeft));
+  EXPECT_EQ("Right capture device lost.\nLeft capture device lost.\n", console());
+  EXPECT_EQ(nullptr, VokFindFunction("vok-idle"));
+  EXPECT_EQ("NO", active(appCaptureToggle));
+}
+
+TEST_F(Unplug, TheSideConnectsAgainOnceTheCameraIsBack) {
+  connectBoth();
+  bvVirtualCameraUnplugAfter(0, 2);
+  ASSERT_TRUE(stepUntilGone(&appLeft));
+  dialogs.listAnswers = {0};
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  EXPECT_EQ("YES YES YES YES YES ", leftControls());
+  g_repaints.clear();
+  const long delivered = bvVirtualCameraDelivered(0);
+  for (int i = 0; i < 5; ++i)
+    appIdleStep();
+  EXPECT_EQ(5, repaintsOf("left live"));
+  EXPECT_GT(bvVirtualCameraDelivered(0), delivered);
+  EXPECT_EQ(0, zqCaptureDeviceLost(appLeft.capture));
+}
+
+TEST_F(Unplug, ItsRecordingsAreClosedComplete) {
+  ASSERT_TRUE(avi_test::ffmpegPresent()) << "ffprobe (package ffmpeg) is missing";
+  avi_test::registerAvi();
+  VfwSetChooseHook(nullptr, nullptr); // full frames, without asking
+  connectBoth();
+  TempDir tmp;
+  const std::string live = tmp.file("live.avi"), processed = tmp.file("processed.avi"),
+                    other = tmp.file("other.avi");
+  VokSetAttribute(appLeft.rawSaveToggle, "VALUE", "ON");
+  VokSetAttribute(appLeft.processedSaveToggle, "VALUE", "ON");
+  dialogs.fileAnswers = {live, processed, other};
+  appToggleRecording(&appLeft, 0);
+  appToggleRecording(&appLeft, 1);
+  appToggleRecording(&appRight, 0);
+  ASSERT_EQ(1, appLeft.recordingRaw);
+  ASSERT_EQ(1, appLeft.recordingProcessed);
+  for (int i = 0; i < 4; ++i)
+    appIdleStep();
+  bvVirtualCameraUnplugAfter(0, 0);
+  int steps = 4;
+  for (; steps < 200 && appLeft.capture; ++steps)
+    appIdleStep();
+  ASSERT_EQ(nullptr, appLeft.capture);
+  EXPECT_EQ(0, appLeft.recordingRaw);
+  EXPECT_EQ(0, appLeft.recordingProcessed);
+  EXPECT_EQ(nullptr, appLeft.rawFile);
+  EXPECT_EQ(nullptr, appLeft.processedFile);
+  EXPECT_EQ("OFF", attr(appLeft.rawSaveToggle, "VALUE"));
+  EXPECT_EQ("OFF", attr(appLeft.processedSaveToggle, "VALUE"));
+  // Closed files, whole: every step's frame up to the loss.
+  for (const std::string& f : {live, processed}) {
+    avi_test::Probe p = avi_test::probe(f);
+    EXPECT_EQ(std::to_string(steps - 1), p.fields["nb_read_frames"]) << f;
+    EXPECT_EQ("", p.warnings) << f;
+  }
+  // The right camera's recording goes on.
+  EXPECT_EQ(1, appRight.recordingRaw);
+  for (int i = 0; i < 3; ++i)
+    appIdleStep();
+  appStopRecording(&appRight, 0);
+  avi_test::Probe p = avi_test::probe(other);
+  EXPECT_EQ(std::to_string(steps + 3), p.fields["nb_read_frames"]);
+}
+
+TEST_F(Unplug, OneFrameModeLetsTheLostSideGoToo) {
+  connectBoth();
+  itfTypeOfCapture_cb(appTypeToggle, 1);
+  console();
+  bvVirtualCameraUnplugAfter(0, 0);
+  // One-shot grabs start and stop the device; it is gone at the latest at
+  // its next start.
+  ASSERT_TRUE(stepUntilGone(&appLeft, 20));
+  EXPECT_EQ("Left capture device lost.\n", console());
+  g_repaints.clear();
+  appIdleStep();
+  EXPECT_EQ((std::vector<std::string>{"right live", "right processed"}), g_repaints);
+}
+
+TEST_F(Unplug, AStepNeverWaitsLongOnASilentDevice) {
+  connectBoth();
+  // A stalled camera (still there, nothing coming) costs a step at most its
+  // bounded wait; the other side's frames are still shown every step.
+  bvVirtualCameraSetStalled(0, 1);
+  g_repaints.clear();
+  for (int i = 0; i < 5; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    appIdleStep();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 2000.0) << "step " << i;
+  }
+  EXPECT_EQ(5, repaintsOf("right live"));
+  EXPECT_NE(nullptr, appLeft.capture); // stalled is not lost
+}
+
+} // namespace
