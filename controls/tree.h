@@ -122,4 +122,8 @@ void dragInserted(VokTreeData* t, int at);
 
 // Named pictures made at open.
 void makeImages();
+// The 9 x 9 boxes before branches, indexed 0 empty, 1 "-", 2 "+": palette
+// indices, bottom row first, and their four colours.
+extern const unsigned char boxPictures[3][81];
+extern const long boxPalette[4];
 } // namespace voktree

@@ -14,28 +14,6 @@ namespace {
 
 constexpr long kGrey = 0x808080, kWhite = 0xFFFFFF;
 
-// Box pictures, rows from the top: 0 0x888888, 1 0x777777, 2 white, 3 black.
-const long kBoxPalette[4] = {0x888888, 0x777777, 0xFFFFFF, 0x000000};
-struct Box {
-  unsigned char index[81]; // bottom row first
-};
-
-Box makeBox(int kind) { // 0 empty, 1 minus, 2 plus
-  static const char* const rows[9] = {"010101010", "122222221", "022222220", "122222221", "",
-                                      "122222221", "022222220", "122222221", "001010100"};
-  Box b;
-  for (int r = 0; r < 9; r++) {
-    const char* row = r == 4 ? (kind == 0 ? "022222220" : "023333320") : rows[r];
-    for (int c = 0; c < 9; c++) {
-      int v = row[c] - '0';
-      if (kind == 2 && c == 4 && (r == 2 || r == 3 || r == 5 || r == 6)) v = 3;
-      b.index[(8 - r) * 9 + c] = (unsigned char)v;
-    }
-  }
-  return b;
-}
-const Box kBoxes[3] = {makeBox(0), makeBox(1), makeBox(2)};
-
 double number(VokElement* e, const char* name, double otherwise) {
   const char* v = VokGetAttribute(e, name);
   return v ? strtod(v, nullptr) : otherwise;
@@ -144,7 +122,7 @@ void drawRows(VokTreeData* t) {
       if (node->kind == 0) {
         if (i > 0) {
           const int kind = !next || next->depth <= d ? 0 : node->collapsed ? 2 : 1;
-          rzPutImageRectMap(9, 9, kBoxes[kind].index, kBoxPalette, x - 17, y + 3, 9, 9, 0, 0, 0, 0);
+          rzPutImageRectMap(9, 9, boxPictures[kind], boxPalette, x - 17, y + 3, 9, 9, 0, 0, 0, 0);
           dotted(x - 13, y + 11, x - 13, y + 16);
           int j = i + 1;
           while (j < n && !t->nodes[j]->visible)
