@@ -70,9 +70,12 @@ struct VokTreeData {
   int focusRow;
   int contentWidth;
   // Derived from the list, rebuilt when it changes: the number of shown
-  // nodes, and for each node the first following node of smaller depth.
+  // nodes, their ids in order and their greatest depth, and for each node
+  // the first following node of smaller depth.
   bool stale;
   int shown;
+  std::vector<int> shownIds;
+  int shownDepth;
   std::vector<int> shallower;
   char text[64]; // getter buffer
 };
