@@ -177,6 +177,8 @@ struct Gtk {
     GtkTreeViewColumn* column =
         gtk_tree_view_column_new_with_attributes("", text, "text", 0, nullptr);
     gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+    // As wide as the view, as our rows are: a column of no width draws no names.
+    gtk_tree_view_column_set_fixed_width(column, kWidth);
     gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     gtk_container_add(GTK_CONTAINER(window), scrolled);
