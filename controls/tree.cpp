@@ -73,16 +73,23 @@ void refresh(VokTreeData* t) {
   bool shown = true;
   const bool rootCollapsed = n > 0 && t->nodes[0]->collapsed;
   t->shown = 0;
-  for (VokTreeNode* node : t->nodes) {
+  t->shownDepth = 0;
+  t->shownIds.clear();
+  for (int i = 0; i < n; i++) {
+    VokTreeNode* node = t->nodes[i];
     if (h >= node->depth) {
       h = 0;
       shown = true;
     }
     if (h == 0 && shown && node->collapsed) h = node->depth;
     node->visible = shown;
-    t->shown += shown;
+    if (shown) {
+      t->shownIds.push_back(i);
+      if (node->depth > t->shownDepth) t->shownDepth = node->depth;
+    }
     if (rootCollapsed || h != 0) shown = false;
   }
+  t->shown = (int)t->shownIds.size();
   // For each node the next node of smaller depth: walking these from a node
   // finds the later sibling of any of its ancestors in depth steps.
   t->shallower.assign(n, n);

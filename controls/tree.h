@@ -70,9 +70,12 @@ struct VokTreeData {
   int focusRow;
   int contentWidth;
   // Derived from the list, rebuilt when it changes: the number of shown
-  // nodes, and for each node the first following node of smaller depth.
+  // nodes, their ids in order and their greatest depth, and for each node
+  // the first following node of smaller depth.
   bool stale;
   int shown;
+  std::vector<int> shownIds;
+  int shownDepth;
   std::vector<int> shallower;
   char text[64]; // getter buffer
 };
@@ -122,4 +125,8 @@ void dragInserted(VokTreeData* t, int at);
 
 // Named pictures made at open.
 void makeImages();
+// The 9 x 9 boxes before branches, indexed 0 empty, 1 "-", 2 "+": palette
+// indices, bottom row first, and their four colours.
+extern const unsigned char boxPictures[3][81];
+extern const long boxPalette[4];
 } // namespace voktree

@@ -1,6 +1,7 @@
 // The tree's drawing into its double buffer and its scroll steps. The
 // visible fractions DX and DY are kept above zero, so a canvas too small
 // for one row never divides by zero when the rows are placed.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,28 +14,6 @@ namespace voktree {
 namespace {
 
 constexpr long kGrey = 0x808080, kWhite = 0xFFFFFF;
-
-// Box pictures, rows from the top: 0 0x888888, 1 0x777777, 2 white, 3 black.
-const long kBoxPalette[4] = {0x888888, 0x777777, 0xFFFFFF, 0x000000};
-struct Box {
-  unsigned char index[81]; // bottom row first
-};
-
-Box makeBox(int kind) { // 0 empty, 1 minus, 2 plus
-  static const char* const rows[9] = {"010101010", "122222221", "022222220", "122222221", "",
-                                      "122222221", "022222220", "122222221", "001010100"};
-  Box b;
-  for (int r = 0; r < 9; r++) {
-    const char* row = r == 4 ? (kind == 0 ? "022222220" : "023333320") : rows[r];
-    for (int c = 0; c < 9; c++) {
-      int v = row[c] - '0';
-      if (kind == 2 && c == 4 && (r == 2 || r == 3 || r == 5 || r == 6)) v = 3;
-      b.index[(8 - r) * 9 + c] = (unsigned char)v;
-    }
-  }
-  return b;
-}
-const Box kBoxes[3] = {makeBox(0), makeBox(1), makeBox(2)};
 
 double number(VokElement* e, const char* name, double otherwise) {
   const char* v = VokGetAttribute(e, name);
@@ -115,15 +94,19 @@ void drawRows(VokTreeData* t) {
   const int top = (int)((posy / dy + 1) * t->bottom);
   const int x0 = (int)(2 - (t->right - 20) * posx / dx);
   const int n = (int)t->nodes.size();
-  int y = top, w = 0, b = 1;
-  for (int i = 0; i < n; i++) {
+  // The k-th shown node (0 the first) has its row at y = top - 18 (k + 1);
+  // only rows from y = -18 to bottom + 18 are drawn, so only the shown
+  // nodes near those are visited. Every shown node widens the drawing to
+  // its indent, the drawn ones to their names too.
+  const int shownCount = (int)t->shownIds.size();
+  int w = t->shownDepth * 20 + 5, b = 1;
+  const int first = std::max(0, (top - t->bottom - 36) / 18 - 1);
+  const int last = std::min(shownCount - 1, top / 18 + 1);
+  for (int k = first; k <= last; k++) {
+    const int i = t->shownIds[k];
     const VokTreeNode* node = t->nodes[i];
-    const int d = node->depth, x = x0 + 20 * d;
-    if (node->visible) {
-      y -= 18;
-      if (20 * d + 5 > w) w = 20 * d + 5;
-    }
-    if (node->visible && y >= -18 && y < t->bottom + 18) {
+    const int d = node->depth, x = x0 + 20 * d, y = top - 18 * (k + 1);
+    if (y >= -18 && y < t->bottom + 18) {
       if (node->name) {
         int tw = 0, th = 0;
         rzTextSize(node->name, &tw, &th);
@@ -144,11 +127,9 @@ void drawRows(VokTreeData* t) {
       if (node->kind == 0) {
         if (i > 0) {
           const int kind = !next || next->depth <= d ? 0 : node->collapsed ? 2 : 1;
-          rzPutImageRectMap(9, 9, kBoxes[kind].index, kBoxPalette, x - 17, y + 3, 9, 9, 0, 0, 0, 0);
+          rzPutImageRectMap(9, 9, boxPictures[kind], boxPalette, x - 17, y + 3, 9, 9, 0, 0, 0, 0);
           dotted(x - 13, y + 11, x - 13, y + 16);
-          int j = i + 1;
-          while (j < n && !t->nodes[j]->visible)
-            j++;
+          const int j = k + 1 < shownCount ? t->shownIds[k + 1] : n;
           if (j < n && t->nodes[j]->depth == d) dotted(x - 13, y - 1, x - 13, y + 1);
           dotted(x - 8, y + 6, x, y + 6);
           for (int l = 1; l <= d - 1; l++)
@@ -169,9 +150,18 @@ void drawRows(VokTreeData* t) {
         b = 0;
       }
     }
-    if (i == t->focus) {
-      t->focusRow = y;
-      if (!node->name) dotted(x - 1, y - 1, x + 16, y + 16);
+  }
+  // The focus row is the row of the focus, or of the last shown node before
+  // a hidden focus; a focus without a name is boxed there.
+  if (t->focus >= 0 && t->focus < n) {
+    const int rank = (int)(std::upper_bound(t->shownIds.begin(), t->shownIds.end(), t->focus) -
+                           t->shownIds.begin());
+    const int y = top - 18 * rank;
+    t->focusRow = y;
+    const VokTreeNode* node = t->nodes[t->focus];
+    if (!node->name) {
+      const int x = x0 + 20 * node->depth;
+      dotted(x - 1, y - 1, x + 16, y + 16);
     }
   }
   t->contentWidth = w;
@@ -282,9 +272,8 @@ void focusIntoView(VokTreeData* t) {
   if (t->shown <= 0) return;
   // The focus's row among the shown nodes: with collapsed branches above
   // it, its id would place it too low.
-  int rank = 0;
-  for (int i = 0; i < t->focus; i++)
-    rank += t->nodes[i]->visible;
+  const int rank = (int)(std::lower_bound(t->shownIds.begin(), t->shownIds.end(), t->focus) -
+                         t->shownIds.begin());
   if (t->focusRow > t->bottom)
     setReal(t->element, "POSY", (double)rank / t->shown);
   else if (t->focusRow < 0)

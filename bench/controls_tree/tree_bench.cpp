@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,8 +30,26 @@ namespace {
 constexpr int kBranches = 1000, kLeaves = 99, kNodes = kBranches * (kLeaves + 1);
 constexpr int kWidth = 400, kHeight = 200;
 
+// The private server goes with the program: left running it would hold the
+// output pipe of whoever ran the benchmark open after the program ends.
+pid_t xvfb = -1;
+void stopXvfb() {
+  if (xvfb <= 0) return;
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  xvfb = -1;
+}
 bool startXvfb() {
-  return benchStartXvfb("1280x1024x24") > 0;
+  xvfb = benchStartXvfb("1280x1024x24");
+  if (xvfb <= 0) return false;
+  atexit(stopXvfb);
+  // Stopped by a signal too (a timeout's TERM, an interrupt).
+  for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    signal(sig, [](int sig) {
+      stopXvfb();
+      _exit(128 + sig);
+    });
+  return true;
 }
 
 // The flat row of a node (0 the root) from its branch and leaf (-1 for the
@@ -157,6 +177,8 @@ struct Gtk {
     GtkTreeViewColumn* column =
         gtk_tree_view_column_new_with_attributes("", text, "text", 0, nullptr);
     gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+    // As wide as the view, as our rows are: a column of no width draws no names.
+    gtk_tree_view_column_set_fixed_width(column, kWidth);
     gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     gtk_container_add(GTK_CONTAINER(window), scrolled);

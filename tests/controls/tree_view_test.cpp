@@ -486,4 +486,62 @@ TEST_F(TreeView, PagesAndTheFocusInView) {
   EXPECT_DOUBLE_EQ(atof(get("POSY").c_str()), 0.0);
 }
 
+// Scrolled into a long tree with closed branches, the row at the top is the
+// shown node of that rank, by the tree's own hit test, and its picture is
+// drawn there.
+TEST_F(TreeView, ScrolledRowsSkipClosedBranches) {
+  map();
+  set("ADDEXPANDED", "YES");
+  constexpr int kBranches = 40, kLeaves = 5;
+  int last = 0;
+  for (int b = 0; b < kBranches; b++) {
+    VokSetAttributeId(tree, "ADDBRANCH", last, "b");
+    const int branch = last + 1;
+    VokSetAttributeId(tree, "DEPTH", branch, "1");
+    for (int l = 0; l < kLeaves; l++)
+      VokSetAttributeId(tree, "ADDLEAF", branch, "l");
+    last = branch + kLeaves;
+  }
+  ASSERT_EQ(VokGetAttributeIdInt(tree, "DEPTH", last), 2);
+  std::vector<int> shown = {0};
+  for (int b = 0; b < kBranches; b++) {
+    const int branch = 1 + b * (kLeaves + 1);
+    shown.push_back(branch);
+    if (b % 2) {
+      VokSetAttributeId(tree, "STATE", branch, "COLLAPSED");
+      continue;
+    }
+    for (int l = 1; l <= kLeaves; l++)
+      shown.push_back(branch + l);
+  }
+  redraw();
+  ASSERT_EQ(voktree::dataOf(tree)->shown, (int)shown.size());
+  const int page = bottom / 18;
+  for (int top : {0, 1, 7, 50, (int)shown.size() - page}) {
+    const double dy = atof(get("DY").c_str());
+    char pos[64];
+    snprintf(pos, sizeof pos, "%f", 18.0 * top * dy / bottom);
+    VokSetAttributeCopy(tree, "POSY", pos);
+    vokFnAs<VokScrollCb>(VokFindFunction("vok_tree_scroll"))(tree, 4, 0, 0);
+    log().clear();
+    button("vok_tree_button", tree, '3', 0, 45, 9, "    3 ");
+    EXPECT_EQ(log(), (Log{"right " + std::to_string(shown[top]) + " [    3 ]"})) << top;
+    // The top row's picture: a leaf's ball or a branch's folder, at its indent.
+    const int id = shown[top];
+    const bool leaf = get(("KIND" + std::to_string(id)).c_str()) == "LEAF";
+    const int depth = VokGetAttributeIdInt(tree, "DEPTH", id);
+    const int x = 2 + 20 * depth, y = bottom - 18;
+    if (leaf) {
+      EXPECT_EQ(at(x + 5, y + 11), rgb(128, 128, 128)) << top; // IMGLEAF row 4, column 5
+    } else if (id) {
+      // A folder: IMGEXPANDED and IMGCOLLAPSED have dark edges.
+      int dark = 0;
+      for (int yy = y; yy < y + 16; yy++)
+        for (int xx = x; xx < x + 16; xx++)
+          dark += at(xx, yy) == rgb(156, 156, 0);
+      EXPECT_GT(dark, 10) << top;
+    }
+  }
+}
+
 } // namespace
