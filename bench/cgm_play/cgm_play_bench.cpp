@@ -1,4 +1,5 @@
-// Playing a binary metafile of about 10 MB of polylines and filled polygons
+// Playing a binary metafile of about 10 MB (and 1 MB, which LibreOffice can
+// finish) of polylines and filled polygons
 // onto a 640 x 480 memory RGB canvas, in megabytes of metafile per second,
 // beside a plain loop that reads the same file element by element (header,
 // long form, partitions, parameter bytes) and does nothing with them. Two
@@ -29,7 +30,7 @@ extern char** environ;
 namespace {
 
 constexpr int kW = 640, kH = 480;
-constexpr size_t kTarget = 10u << 20;
+constexpr size_t kLarge = 10u << 20, kSmall = 1u << 20;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -52,7 +53,8 @@ void element(Bytes& out, int cls, int id, const Bytes& p) {
 
 // Shapes spread over the picture, each step up to `reach` VDC units; VDC
 // 0..32767 maps onto the 480-pixel height (68 units a pixel).
-std::string makeMetafile(int reach, int linePoints, const char* tag, bool hidden = false) {
+std::string makeMetafile(int reach, int linePoints, const char* tag, size_t size = kLarge,
+                         bool hidden = false) {
   Bytes out;
   Bytes p = {4, 'b', 'e', 'n', 'c'};
   element(out, 0, 1, p);
@@ -70,7 +72,7 @@ std::string makeMetafile(int reach, int linePoints, const char* tag, bool hidden
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> where(0, 30000), step(-reach, reach), colour(1, 63);
   int n = 0;
-  while (out.size() < kTarget) {
+  while (out.size() < size) {
     element(out, 5, n % 2 ? 23 : 4, {static_cast<unsigned char>(colour(rng))});
     p.clear();
     int x = where(rng), y = where(rng);
@@ -106,12 +108,28 @@ const std::string& largeMetafile() {
 
 // The plot-like shapes outside the picture: reading and mapping without pixels.
 const std::string& hiddenMetafile() {
-  static const std::string path = makeMetafile(200, 32, "hidden", true);
+  static const std::string path = makeMetafile(200, 32, "hidden", kLarge, true);
+  return path;
+}
+
+// The first megabyte's worth of each, from the same generator.
+const std::string& smallPlotMetafile() {
+  static const std::string path = makeMetafile(200, 32, "plot1m", kSmall);
+  return path;
+}
+const std::string& smallLargeMetafile() {
+  static const std::string path = makeMetafile(1500, 8, "large1m", kSmall);
   return path;
 }
 
 const std::string& metafile(int which) {
-  return which == 0 ? plotMetafile() : which == 1 ? largeMetafile() : hiddenMetafile();
+  switch (which) {
+  case 0: return plotMetafile();
+  case 1: return largeMetafile();
+  case 2: return hiddenMetafile();
+  case 3: return smallPlotMetafile();
+  default: return smallLargeMetafile();
+  }
 }
 
 long fileSize(const std::string& path) {
@@ -261,10 +279,26 @@ void BM_Play_LibreOffice(benchmark::State& state) {
 }
 
 // Argument 0: plot-like shapes; 1: large shapes; 2: plot-like shapes that
-// all lie outside the picture (ours only).
-BENCHMARK(BM_Play_Ours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Play_ElementLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// all lie outside the picture (ours only); 3 and 4: 1 MB of plot-like and
+// of large shapes.
+BENCHMARK(BM_Play_Ours)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_Play_ElementLoop)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_Play_LibreOffice)
+    ->Arg(3)
+    ->Arg(4)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
@@ -279,6 +313,8 @@ int main(int argc, char** argv) {
   std::remove(plotMetafile().c_str());
   std::remove(largeMetafile().c_str());
   std::remove(hiddenMetafile().c_str());
+  std::remove(smallPlotMetafile().c_str());
+  std::remove(smallLargeMetafile().c_str());
   // soffice's profile and pictures, when it ran.
   const std::string rm = "rm -rf " + profileFolder() + " " + profileFolder() + "_out";
   if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", rm.c_str());

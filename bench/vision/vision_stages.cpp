@@ -235,6 +235,7 @@ void BM_Edges_OpenCV(benchmark::State& st) {
   }
   reportTimes(st, us);
   st.counters["frames_differing_from_ours"] = double(mismatches);
+  if (mismatches) st.SkipWithError("OpenCV's edge pictures differ from ours");
 }
 BENCHMARK(BM_Edges_OpenCV);
 

@@ -111,6 +111,10 @@ struct VokMaskAutomaton {
   signed char rangeAbove[3]; // the byte after it
   bool anywhere;
   int required[2];
+  // A literal every match holds at the same distance from its start (0:
+  // none found), both cases with casei.
+  int anchorAt;
+  int anchor[2];
 };
 
 namespace {
@@ -290,7 +294,31 @@ void makeSearchFilter(VokMaskAutomaton* a) {
     ++a->ranges;
   }
   a->required[0] = a->required[1] = -1;
-  if (a->anywhere || a->total > kRequiredScan) return;
+  a->anchorAt = 0;
+  if (a->anywhere) return;
+  // The chain from the first node while it offers no choice: one character
+  // a consuming node, none a pass-through or a word boundary. The first
+  // literal on it past the first character lies where it lies in every match.
+  int at = 0;
+  for (int n = a->nodes[0].next, steps = 0; n > 0 && n < a->total && steps < a->total; ++steps) {
+    const VokMaskNode& node = a->nodes[n];
+    if (node.kind == VOKMASK_JUMP && node.next != node.alt) break;
+    if (node.kind == VOKMASK_CHAR && node.value != 0 && at > 0) {
+      signed char v = a->casei ? vokmaskLower(node.value) : node.value;
+      a->anchorAt = at;
+      a->anchor[0] = static_cast<unsigned char>(v);
+      a->anchor[1] = a->casei && v >= 'a' && v <= 'z' ? v - 'a' + 'A' : -1;
+      break;
+    }
+    if (node.kind == VOKMASK_CLASS && node.value == VOKMASK_CLASS_BOUNDARY) {
+      n = node.next;
+      continue;
+    }
+    if (node.kind != VOKMASK_JUMP && !consumesAny(node.kind, node.value)) break;
+    if (node.kind != VOKMASK_JUMP) ++at;
+    n = node.next;
+  }
+  if (a->total > kRequiredScan) return;
   // The last literal on every path: the one nearest the end of a match is
   // the rarest to meet early in a text.
   for (int n = a->total - 1; n >= 1; --n) {
@@ -580,6 +608,15 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
   const uint32_t* rows = a->rows; // moves only when a step is learned
   int result;
   for (;;) {
+    // The common step, to a state of its own without a match: only a dead
+    // end, a match, an unknown step (all at or above kDead) or a state
+    // staying on itself needs the rest of the loop.
+    while (pos < len) {
+      uint32_t t = rows[off + cls[static_cast<unsigned char>(text[pos])]];
+      if (t >= kDead || t == off) break;
+      off = t;
+      ++pos;
+    }
     if (pos >= len) {
       int here = static_cast<int>(off / classes);
       if (matchesAtEnd(a, here)) {
@@ -625,6 +662,11 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
   return *budget < 0 ? VOKMASK_NOMATCH : result;
 }
 
+namespace {
+// The first position from pos on whose byte can start a match (len when none).
+int firstFrom(const VokMaskAutomaton* a, const char* text, int len, int pos);
+} // namespace
+
 int vokmaskAutomatonNextStart(const VokMaskAutomaton* a, const char* text, int len, int pos,
                               int* required) {
   if (a->anywhere) return pos;
@@ -641,6 +683,29 @@ int vokmaskAutomatonNextStart(const VokMaskAutomaton* a, const char* text, int l
     }
     if (pos > *required) return len;
   }
+  if (a->anchorAt == 0) return firstFrom(a, text, len, pos);
+  const int k = a->anchorAt;
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+  for (;;) {
+    if (pos + k >= len) return len;
+    if (a->anchor[1] < 0) {
+      // The literal is the rarer byte: find it, then ask the first byte.
+      const void* p = std::memchr(t + pos + k, a->anchor[0], static_cast<size_t>(len - pos - k));
+      if (!p) return len;
+      pos = static_cast<int>(static_cast<const unsigned char*>(p) - t) - k;
+      if (a->first[t[pos]]) return pos;
+    } else {
+      pos = firstFrom(a, text, len, pos);
+      if (pos + k >= len) return len;
+      if (t[pos + k] == a->anchor[0] || t[pos + k] == a->anchor[1]) return pos;
+    }
+    ++pos;
+  }
+}
+
+namespace {
+
+int firstFrom(const VokMaskAutomaton* a, const char* text, int len, int pos) {
   const bool* first = a->first;
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
 #if defined(__SSE2__)
@@ -672,6 +737,8 @@ int vokmaskAutomatonNextStart(const VokMaskAutomaton* a, const char* text, int l
     ++pos;
   return pos;
 }
+
+} // namespace
 
 bool vokmaskAutomatonLacks(const VokMaskAutomaton* a, const char* text) {
   if (a->anywhere || a->required[0] < 0) return false;

@@ -222,10 +222,18 @@ TEST_F(MaskAutomaton, SearchesAgreeWithTheStepByStepRun) {
 
 TEST_F(MaskAutomaton, SearchSkipsOnlyWhereNoMatchCanStart) {
   // Patterns whose matches start with a few byte ranges, with a required
-  // literal, or anywhere, over texts long enough for the sixteen-byte scan.
+  // literal, with a literal at a fixed distance from the start (found
+  // directly, or a letter in both cases with casei, past a word boundary
+  // or a set), or anywhere, over texts long enough for the sixteen-byte scan.
   const char* patterns[] = {"%/d/d//(0[1-9]|1[0-2])",
                             "[A-Z][a-z]+/d+",
                             "%/d/d:/d/d",
+                            "%/d:",
+                            "%[a-c]/dA",
+                            "%/w/b:",
+                            "%[^ ]/b/b//",
+                            "%(ab|c)x",
+                            "%a*:",
                             "%[a-c_]/w*",
                             "%x*",
                             "%/b/w",
