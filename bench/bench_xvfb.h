@@ -1,5 +1,7 @@
 // A private Xvfb for the benchmarks that need an X server. -displayfd makes
 // the server pick a free display number and say it once it accepts clients.
+// Every server started here is stopped when the program exits, whether or
+// not the benchmark stops it itself.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +14,25 @@
 #include <string>
 
 extern char** environ;
+
+namespace bvbench_xvfb {
+
+inline pid_t started[8];
+inline int startedCount = 0;
+
+// A server still running (not reaped yet) is ours to stop; one the
+// benchmark stopped and waited for is left alone, its pid no longer ours.
+inline void stopAll() {
+  for (int i = 0; i < startedCount; ++i) {
+    int status;
+    if (waitpid(started[i], &status, WNOHANG) != 0) continue;
+    kill(started[i], SIGTERM);
+    waitpid(started[i], &status, 0);
+  }
+  startedCount = 0;
+}
+
+} // namespace bvbench_xvfb
 
 // Starts the server with one screen of `screen` (as "1280x1024x24") and
 // points DISPLAY at it; the server's pid, or -1 when it did not start.
@@ -34,7 +55,14 @@ inline pid_t benchStartXvfb(const char* screen) {
   while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
     number += c;
   close(fds[0]);
+  if (rc == 0 && number.empty()) {
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+  }
   if (rc != 0 || number.empty()) return -1;
+  if (bvbench_xvfb::startedCount == 0) atexit(bvbench_xvfb::stopAll);
+  if (bvbench_xvfb::startedCount < 8) bvbench_xvfb::started[bvbench_xvfb::startedCount++] = pid;
   setenv("DISPLAY", (":" + number).c_str(), 1);
   return pid;
 }

@@ -39,11 +39,14 @@ void setAndDispatch(VokElement* element, const char* name, const char* value, in
 }
 
 const char* inheritedFrom(VokElement* element, const char* name) {
-  if (const char* own = static_cast<const char*>(vokTableGet(element->attributes, name)))
+  // The name is hashed once for the element and all its ancestors.
+  const uint32_t hash = vokTextHash(name);
+  if (const char* own =
+          static_cast<const char*>(vokTableGetHashed(element->attributes, name, hash)))
     return own;
-  if (!vokIsInheritable(name)) return nullptr;
+  if (!element->parent || !vokIsInheritable(name)) return nullptr;
   for (VokElement* e = element->parent; e; e = e->parent)
-    if (const char* value = static_cast<const char*>(vokTableGet(e->attributes, name)))
+    if (const char* value = static_cast<const char*>(vokTableGetHashed(e->attributes, name, hash)))
       return value;
   return nullptr;
 }

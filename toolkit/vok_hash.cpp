@@ -34,8 +34,13 @@ char* copyText(const void* text) {
 bool keysEqual(const VokHashTable* table, const VokHashEntry& entry, const void* key,
                uint32_t hash) {
   if (table->keyKind == VOK_TABLE_POINTER_KEYS) return entry.key == key;
-  return entry.hash == hash &&
-         strcmp(static_cast<const char*>(entry.key), static_cast<const char*>(key)) == 0;
+  if (entry.hash != hash) return false;
+  // Keys are attribute names, a few letters: a loop costs less than a call.
+  const char* a = static_cast<const char*>(entry.key);
+  const char* b = static_cast<const char*>(key);
+  for (; *a == *b; ++a, ++b)
+    if (!*a) return true;
+  return false;
 }
 
 // Makes room for one more entry; false when memory runs out.
@@ -130,32 +135,46 @@ void vokTableFree(VokHashTable* table) {
   free(table);
 }
 
-uint32_t vokTableHash(const VokHashTable* table, const void* key, uint32_t* hash) {
+uint32_t vokTextHash(const char* p) {
+  // h = h * 31 + c for each byte c taken as signed, four bytes a step so
+  // the multiplications do not wait on each other.
   uint32_t h = 0;
-  if (table->keyKind == VOK_TABLE_POINTER_KEYS) {
-    h = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
-  } else {
-    // h = h * 31 + c for each byte c taken as signed, four bytes a step so
-    // the multiplications do not wait on each other.
-    const char* p = static_cast<const char*>(key);
-    size_t n = strlen(p);
-    auto c = [p](size_t i) {
-      return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(p[i])));
-    };
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-      h = h * 923521u + c(i) * 29791u + c(i + 1) * 961u + c(i + 2) * 31u + c(i + 3);
-    for (; i < n; i++)
-      h = h * 31u + c(i);
-  }
+  size_t n = strlen(p);
+  auto c = [p](size_t i) {
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(p[i])));
+  };
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    h = h * 923521u + c(i) * 29791u + c(i + 1) * 961u + c(i + 2) * 31u + c(i + 3);
+  for (; i < n; i++)
+    h = h * 31u + c(i);
+  return h;
+}
+
+uint32_t vokTableHash(const VokHashTable* table, const void* key, uint32_t* hash) {
+  uint32_t h = table->keyKind == VOK_TABLE_POINTER_KEYS
+                   ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key))
+                   : vokTextHash(static_cast<const char*>(key));
   if (hash) *hash = h;
   return bucketOf(h, table->sizeIndex, table->bucketCount);
+}
+
+void* vokTableGetHashed(const VokHashTable* table, const char* key, uint32_t hash) {
+  if (!table || !key || table->keyKind != VOK_TABLE_STRING_KEYS) return vokTableGet(table, key);
+  if (!(table->present & vokHashBit(hash))) return nullptr;
+  const VokHashBucket& bucket =
+      table->buckets[bucketOf(hash, table->sizeIndex, table->bucketCount)];
+  for (uint32_t i = 0; i < bucket.count; i++)
+    if (keysEqual(table, bucket.entries[i], key, hash)) return bucket.entries[i].value;
+  return nullptr;
 }
 
 VokHashEntry* vokTableFind(const VokHashTable* table, const void* key) {
   if (!table || !key) return nullptr;
   uint32_t hash;
-  const VokHashBucket& bucket = table->buckets[vokTableHash(table, key, &hash)];
+  const uint32_t b = vokTableHash(table, key, &hash);
+  if (!(table->present & vokHashBit(hash))) return nullptr;
+  const VokHashBucket& bucket = table->buckets[b];
   for (uint32_t i = 0; i < bucket.count; i++)
     if (keysEqual(table, bucket.entries[i], key, hash)) return &bucket.entries[i];
   return nullptr;
@@ -194,6 +213,7 @@ void vokTableSet(VokHashTable* table, const void* key, const void* value, int co
   }
   bucket->entries[bucket->count++] = VokHashEntry{copy, hash, storedKey, stored};
   table->entryCount++;
+  table->present |= vokHashBit(hash);
 }
 
 void vokTableRemove(VokHashTable* table, const void* key) {

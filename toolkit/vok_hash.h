@@ -32,6 +32,9 @@ struct VokHashTable {
   VokHashBucket* buckets;
   int iterBucket;   // -1 when there is no iteration position
   int iterPosition; // -1 when there is no iteration position
+  // One bit per class of hashes of the keys ever set here (vokHashBit): a
+  // clear bit answers "absent" without reading the buckets.
+  uint64_t present;
 };
 
 // Prime bucket counts by size index 0..8.
@@ -51,3 +54,11 @@ void* vokTableCurrentValue(const VokHashTable* table);
 uint32_t vokTableHash(const VokHashTable* table, const void* key, uint32_t* hash);
 // The key's entry or NULL.
 VokHashEntry* vokTableFind(const VokHashTable* table, const void* key);
+// The hash a text key has in every string-keyed table.
+uint32_t vokTextHash(const char* text);
+inline uint64_t vokHashBit(uint32_t hash) {
+  return uint64_t{1} << ((hash ^ (hash >> 15)) & 63);
+}
+// vokTableGet with the key's vokTextHash already known, for one name looked
+// up in many tables (an attribute inherited through the ancestors).
+void* vokTableGetHashed(const VokHashTable* table, const char* key, uint32_t hash);

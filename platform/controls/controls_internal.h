@@ -42,6 +42,7 @@ int fontLineHeight(HFONT set);
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace bvctl {
 
@@ -71,7 +72,7 @@ public:
 private:
   // Lock order: platform/LOCKS.md.
   std::mutex mutex_;
-  std::map<HWND, std::unique_ptr<T>> map_;
+  std::unordered_map<HWND, std::unique_ptr<T>> map_; // hashed: read on every message
 };
 
 } // namespace bvctl

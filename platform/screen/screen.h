@@ -47,6 +47,9 @@ struct BvScreenBackend {
   // (pixels, stride, storage, shown); false when it keeps none of that
   // size, and the surface's pixels are the window's own. Null: never.
   bool (*surfaceStorage)(int width, int height, BvSurface* out);
+  // Puts on the display what surfaceChanged held back while the calling
+  // thread painted (see bvwm::t_holdPresents). Null: nothing is held.
+  void (*presentHeld)();
 };
 
 // The backend in use (headless unless another was chosen), chosen once.

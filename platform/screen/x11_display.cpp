@@ -37,6 +37,7 @@ void surfaceChanged(HWND hwnd, const RECT& changed);
 bool managerFrame(DWORD style, DWORD exStyle, RECT* extents);
 void acceptChanged(HWND top);
 bool surfaceStorage(int width, int height, BvSurface* out);
+void presentHeld();
 
 BvScreenBackend kX11 = {"x11",
                         1280,
@@ -49,7 +50,8 @@ BvScreenBackend kX11 = {"x11",
                         managerFrame,
                         acceptChanged,
                         bvx11::trayChanged,
-                        surfaceStorage};
+                        surfaceStorage,
+                        presentHeld};
 
 int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
 
@@ -364,6 +366,10 @@ void windowDestroyed(HWND hwnd) {
   XFlush(x.display);
 }
 
+// While a thread paints, what it draws is gathered per window and put once
+// when it has painted everything due (a thousand labels repainted make one
+// request, not two thousand); else it is put at once, with anything still
+// held for that window.
 void surfaceChanged(HWND hwnd, const RECT& changed) {
   X11& x = bvx11::x11();
   bvwm::State& s = bvwm::state();
@@ -371,8 +377,33 @@ void surfaceChanged(HWND hwnd, const RECT& changed) {
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(hwnd);
   bvwm::Window* w = bvwm::find(hwnd);
-  if (!x.display || it == x.windows.end() || !w || !w->surface) return;
-  present(x, it->second, *w->surface, changed);
+  if (!x.display || it == x.windows.end() || !w || !w->surface || IsRectEmpty(&changed)) return;
+  Shown& sh = it->second;
+  RECT r = changed;
+  if (!IsRectEmpty(&sh.held)) UnionRect(&r, &r, &sh.held);
+  if (bvwm::t_holdPresents) {
+    sh.held = r;
+    x.anyHeld = true;
+    return;
+  }
+  sh.held = RECT{0, 0, 0, 0};
+  present(x, sh, *w->surface, r);
+}
+
+void presentHeld() {
+  X11& x = bvx11::x11();
+  bvwm::State& s = bvwm::state();
+  bvwm::Lock g(s.lock);
+  std::lock_guard<std::mutex> l(x.lock);
+  if (!x.anyHeld) return;
+  x.anyHeld = false;
+  if (!x.display) return;
+  for (auto& [hwnd, sh] : x.windows) {
+    if (IsRectEmpty(&sh.held)) continue;
+    RECT r = sh.held;
+    sh.held = RECT{0, 0, 0, 0};
+    if (bvwm::Window* w = bvwm::find(hwnd); w && w->surface) present(x, sh, *w->surface, r);
+  }
 }
 
 void acceptChanged(HWND top) {
@@ -547,6 +578,7 @@ unsigned long bvX11WindowOf(HWND hwnd) {
 }
 
 void bvX11Sync() {
+  presentHeld();
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   if (!x.display) return;
@@ -554,6 +586,12 @@ void bvX11Sync() {
   for (auto& [hwnd, sh] : x.windows)
     sh.shared.busy = false; // the server has read every segment
   if (XEventsQueued(x.display, QueuedAlready) > 0) bvx11::wakeReader(x);
+}
+
+bool bvX11HeldPending() {
+  X11& x = bvx11::x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  return x.anyHeld;
 }
 
 bool bvX11SharedMemory() {

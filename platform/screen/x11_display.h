@@ -13,7 +13,10 @@ void bvX11Close();
 unsigned long bvX11WindowOf(HWND hwnd);
 // The X window of a notification-area icon, or 0.
 unsigned long bvX11TrayWindowOf(HWND hwnd, UINT id);
-// Waits until the X server has done every request sent so far.
+// Puts what painting held back, then waits until the X server has done
+// every request sent so far.
 void bvX11Sync();
+// Whether some drawing is held back, not sent to the server yet (tests).
+bool bvX11HeldPending();
 // Whether surfaces go to the server through shared memory (MIT-SHM).
 bool bvX11SharedMemory();

@@ -55,6 +55,7 @@ struct Shown {
   bool xdndAware = false; // XdndAware is set: some window in it takes files
   bool iconSet = false;   // _NET_WM_ICON shows iconShown (small, big)
   HICON iconShown[2]{};
+  RECT held{}; // drawn while its thread painted, not put yet (surface coordinates)
 };
 
 // A drag from another program over one of our X windows (XDND), from its
@@ -111,6 +112,7 @@ struct X11 {
   std::unordered_map<Window, DndSession> drags; // by our X window
   Atom netIcon = 0;
   unsigned generation = 0; // counts opens: shared surfaces know their connection
+  bool anyHeld = false;    // some window has a held rectangle
   Atom traySelection = 0, trayOpcode = 0, manager = 0, xembedInfo = 0;
   std::map<std::pair<HWND, UINT>, TrayWindow> trays;
   std::thread reader;

@@ -6,11 +6,19 @@
 #include <algorithm>
 
 #include "platform/kernel.h"
+#include "platform/screen/screen.h"
 #include "platform/user/wm_state.h"
 
 using namespace bvwm;
 
 namespace bvwm {
+
+thread_local constinit bool t_holdPresents = false;
+
+void releaseHeldPresents() {
+  t_holdPresents = false;
+  if (auto put = bvScreen().presentHeld) put();
+}
 
 RECT clientBox(const Window* w) {
   return RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
@@ -174,7 +182,11 @@ BOOL UpdateWindow(HWND hwnd) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
+  // The whole tree is painted before any of it is put.
+  const bool held = t_holdPresents;
+  t_holdPresents = true;
   updateTree(hwnd, true);
+  if (!held) releaseHeldPresents();
   return TRUE;
 }
 

@@ -79,6 +79,8 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   m.sender = &mine;
   target->sent.push_back(&m);
   wakeQueue(target);
+  // What this thread painted is shown before it waits on another.
+  if (t_holdPresents) releaseHeldPresents();
   while (!m.done) {
     if (answerOneSent(mine, g)) continue;
     ++mine.sleepers;
@@ -215,8 +217,9 @@ HOOKPROC firstHook(DWORD thread) {
 
 } // namespace
 
-BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
-  if (!msg) return FALSE;
+namespace {
+
+BOOL peekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   State& s = state();
   Lock g(s.lock);
   Queue& q = myQueue();
@@ -236,7 +239,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
       if (!keep) {
         // Eaten (mouse activation) or its window is gone: look again.
         g.unlock();
-        return PeekMessageA(msg, hwnd, first, last, remove);
+        return peekMessage(msg, hwnd, first, last, remove);
       }
     }
   }
@@ -255,6 +258,16 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   if (hook) hook(HC_ACTION, remove & PM_REMOVE, reinterpret_cast<LPARAM>(&m));
   *msg = m;
   return TRUE;
+}
+
+} // namespace
+
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+  if (!msg) return FALSE;
+  BOOL got = peekMessage(msg, hwnd, first, last, remove);
+  // What the paints before this drew is shown once no paint is next.
+  if (t_holdPresents && (!got || msg->message != WM_PAINT)) releaseHeldPresents();
+  return got;
 }
 
 namespace {
@@ -388,6 +401,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
     rememberWindow(w);
     proc = w->proc;
   }
+  if (msg->message == WM_PAINT) t_holdPresents = true;
   LRESULT r = callProc(proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
   if (msg->message == WM_PAINT) {
     // A procedure that painted nothing still must not be asked forever for

@@ -291,6 +291,12 @@ inline WNDPROC cachedOwnProc(HWND hwnd) {
   return e.proc;
 }
 void rememberWindow(const Window* w); // lock held
+
+// Set while the calling thread paints windows from its queue: the screen
+// holds what is drawn and puts it once that thread has painted all that was
+// due (releaseHeldPresents), instead of a request per drawing call.
+extern thread_local constinit bool t_holdPresents;
+void releaseHeldPresents();
 } // namespace bvwm
 
 namespace bvwm {

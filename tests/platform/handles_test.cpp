@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 
 TEST(Handles, KindIsCheckedAndValuesAreNeverReused) {
@@ -44,4 +45,27 @@ TEST(Handles, CountsLiveHandlesPerKind) {
   bvHandleFree(h1);
   bvHandleFree(h2);
   EXPECT_EQ(bvHandleCountLive(BvHandleKind::Region), before);
+}
+
+TEST(Handles, ResetForgetsEveryHandleAndNewOnesAreFresh) {
+  int x = 0;
+  std::set<void*> before;
+  for (int i = 0; i < 50; ++i)
+    before.insert(bvHandleNew(i % 2 ? BvHandleKind::Brush : BvHandleKind::Font, &x));
+  bvHandleResetAll();
+  EXPECT_EQ(bvHandleCountLive(static_cast<BvHandleKind>(0)), 0u);
+  EXPECT_EQ(bvHandleCountLive(BvHandleKind::Brush), 0u);
+  for (void* h : before) {
+    EXPECT_EQ(bvHandleGet(h, BvHandleKind::Brush), nullptr);
+    EXPECT_EQ(bvHandleGet(h, BvHandleKind::Font), nullptr);
+    EXPECT_EQ(bvHandleFree(h), nullptr);
+  }
+  // The freed slots are used again, under values never seen before.
+  for (int i = 0; i < 50; ++i) {
+    void* h = bvHandleNew(BvHandleKind::Brush, &x);
+    EXPECT_EQ(before.count(h), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(h) % 16, 0u);
+    EXPECT_EQ(bvHandleGet(h, BvHandleKind::Brush), &x);
+    EXPECT_EQ(bvHandleFree(h), &x);
+  }
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,34 @@ struct RowIndex {
   }
 };
 const RowIndex rowIndex;
+
+// The last rows found, by the address of the name asked for: the layout
+// asks for the same few names (literals) thousands of times. The text is
+// kept too, so a buffer reused for another name never hits.
+struct RowMemo {
+  const char* name = nullptr;
+  char text[24] = {};
+  const VokwinAttrRow* row = nullptr;
+};
+constexpr unsigned kMemoSlots = 64;
+thread_local RowMemo rowMemo[kMemoSlots];
+
+// Names are a few letters: a loop here costs less than a call to strcmp.
+bool sameText(const char* a, const char* b) {
+  for (; *a == *b; ++a, ++b)
+    if (!*a) return true;
+  return false;
+}
+
+const VokwinAttrRow* findRow(const char* name) {
+  unsigned h = RowIndex::hash(name) & (kSlots - 1);
+  while (rowIndex.slot[h] >= 0) {
+    const VokwinAttrRow* row = &kRows[rowIndex.slot[h]];
+    if (VokCompareNoCase(row->name, name) == 0) return row;
+    h = (h + 1) & (kSlots - 1);
+  }
+  return nullptr;
+}
 
 bool exactly(const char* value, const char* text) {
   return value && strcmp(value, text) == 0;
@@ -520,13 +549,15 @@ int resultNext = 0;
 
 const VokwinAttrRow* vokwinAttrRow(const char* name) {
   if (!name) return nullptr;
-  unsigned h = RowIndex::hash(name) & (kSlots - 1);
-  while (rowIndex.slot[h] >= 0) {
-    const VokwinAttrRow* row = &kRows[rowIndex.slot[h]];
-    if (VokCompareNoCase(row->name, name) == 0) return row;
-    h = (h + 1) & (kSlots - 1);
+  RowMemo& m = rowMemo[(reinterpret_cast<std::uintptr_t>(name) >> 2) % kMemoSlots];
+  if (m.name == name && sameText(m.text, name)) return m.row;
+  const VokwinAttrRow* row = findRow(name);
+  if (strlen(name) < sizeof m.text) {
+    m.name = name;
+    memcpy(m.text, name, strlen(name) + 1);
+    m.row = row;
   }
-  return nullptr;
+  return row;
 }
 
 bool vokwinReadInt(const char* text, int* value, const char** end) {

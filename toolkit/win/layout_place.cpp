@@ -14,6 +14,19 @@ void applyChildren(VokElement* e) {
     VokApplyPositions(c);
 }
 
+// Whether w's window rectangle, in its parent's client coordinates, is
+// already x, y, width x height.
+bool placedAt(HWND w, int x, int y, int width, int height) {
+  RECT r;
+  if (!GetWindowRect(w, &r)) return false;
+  if (r.right - r.left != width || r.bottom - r.top != height) return false;
+  HWND parent = GetParent(w);
+  if (!parent) return false;
+  POINT at{r.left, r.top};
+  if (!ScreenToClient(parent, &at)) return false;
+  return at.x == x && at.y == y;
+}
+
 } // namespace
 
 void vokwinMoveControl(VokElement* e, int x, int y) {
@@ -33,6 +46,9 @@ void vokwinMoveControl(VokElement* e, int x, int y) {
       MoveWindow(w, x, y, e->currentWidth, opened, FALSE);
     return;
   }
+  // A control already where the layout puts it is left alone: a re-layout
+  // after a resize or a text change moves only what changed.
+  if (placedAt(w, x, y, e->currentWidth, e->currentHeight)) return;
   MoveWindow(w, x, y, e->currentWidth, e->currentHeight, FALSE);
 }
 
