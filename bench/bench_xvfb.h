@@ -1,7 +1,7 @@
 // A private Xvfb for the benchmarks that need an X server. -displayfd makes
 // the server pick a free display number and say it once it accepts clients.
-// Every server started here is stopped when the program exits, whether or
-// not the benchmark stops it itself.
+// Every server started here is stopped when the program exits or is ended
+// by a signal, whether or not the benchmark stops it itself.
 #pragma once
 
 #include <fcntl.h>
@@ -30,6 +30,14 @@ inline void stopAll() {
     waitpid(started[i], &status, 0);
   }
   startedCount = 0;
+}
+
+// A TERM, INT or HUP (a timeout, an interrupt) stops the servers too: left
+// running, one holds the output pipe of whoever ran the benchmark open.
+// kill, waitpid and _exit are safe inside a signal handler.
+inline void stopOnSignal(int sig) {
+  stopAll();
+  _exit(128 + sig);
 }
 
 } // namespace bvbench_xvfb
@@ -61,7 +69,11 @@ inline pid_t benchStartXvfb(const char* screen) {
     waitpid(pid, &status, 0);
   }
   if (rc != 0 || number.empty()) return -1;
-  if (bvbench_xvfb::startedCount == 0) atexit(bvbench_xvfb::stopAll);
+  if (bvbench_xvfb::startedCount == 0) {
+    atexit(bvbench_xvfb::stopAll);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+      signal(sig, bvbench_xvfb::stopOnSignal);
+  }
   if (bvbench_xvfb::startedCount < 8) bvbench_xvfb::started[bvbench_xvfb::startedCount++] = pid;
   setenv("DISPLAY", (":" + number).c_str(), 1);
   return pid;

@@ -30,28 +30,6 @@ namespace {
 constexpr int kBranches = 1000, kLeaves = 99, kNodes = kBranches * (kLeaves + 1);
 constexpr int kWidth = 400, kHeight = 200;
 
-// The private server goes with the program: left running it would hold the
-// output pipe of whoever ran the benchmark open after the program ends.
-pid_t xvfb = -1;
-void stopXvfb() {
-  if (xvfb <= 0) return;
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
-  xvfb = -1;
-}
-bool startXvfb() {
-  xvfb = benchStartXvfb("1280x1024x24");
-  if (xvfb <= 0) return false;
-  atexit(stopXvfb);
-  // Stopped by a signal too (a timeout's TERM, an interrupt).
-  for (int sig : {SIGTERM, SIGINT, SIGHUP})
-    signal(sig, [](int sig) {
-      stopXvfb();
-      _exit(128 + sig);
-    });
-  return true;
-}
-
 // The flat row of a node (0 the root) from its branch and leaf (-1 for the
 // branch itself), the same numbering on both sides.
 int flat(int branch, int leaf) {
@@ -166,7 +144,7 @@ struct Gtk {
   cairo_surface_t* surface = nullptr;
   bool ok = false;
   Gtk() {
-    if (!startXvfb() || !gtk_init_check(nullptr, nullptr)) return;
+    if (benchStartXvfb("1280x1024x24") <= 0 || !gtk_init_check(nullptr, nullptr)) return;
     window = gtk_offscreen_window_new();
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_widget_set_size_request(scrolled, kWidth, kHeight);
