@@ -346,7 +346,11 @@ TEST_F(Capture, OneFrameGrabsANewFrameAndLeavesCaptureOff) {
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   while (bvVirtualCameraDelivered(0) < 1)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  bvVirtualCameraPushFrame(0, b.data(), n); // frame a is still untaken
+  // Frame a is still untaken. The camera may hand b over while still live,
+  // before the grab stops it, and the grab then discards it as old: a few
+  // copies of b keep one for the grab on a slow machine.
+  for (int i = 0; i < 8; ++i)
+    bvVirtualCameraPushFrame(0, b.data(), n);
   ASSERT_EQ(1, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
   EXPECT_EQ(b, buf);
   EXPECT_EQ(0, zqCaptureLive(c, -1));
