@@ -78,7 +78,8 @@ protected:
     setenv("DISPLAY", xvfb.display.c_str(), 1);
     ASSERT_FALSE(run("command -v xdotool").empty()) << "xdotool (package xdotool) is missing";
     ASSERT_FALSE(run("command -v xwd").empty()) << "xwd (package x11-apps) is missing";
-    ASSERT_FALSE(run("command -v convert").empty()) << "convert (package imagemagick) is missing";
+    // ImageMagick's own, by its full path: another convert may come first.
+    ASSERT_TRUE(fs::exists("/usr/bin/convert")) << "convert (package imagemagick) is missing";
     dir = fs::temp_directory_path() / ("bivista_unplug_" + std::to_string(getpid()));
     fs::create_directories(dir);
   }
@@ -129,7 +130,7 @@ protected:
     fs::remove(xwd);
     fs::remove(ppm);
     x("xwd -silent -id " + mainWindow + " -out " + xwd.string());
-    run("convert xwd:" + xwd.string() + " -depth 8 ppm:" + ppm.string());
+    run("/usr/bin/convert xwd:" + xwd.string() + " -depth 8 ppm:" + ppm.string());
     std::vector<std::uint32_t> px, out;
     int w = 0, h = 0;
     if (!x11test::readPpm(ppm, &px, &w, &h)) return out;
