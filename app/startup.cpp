@@ -128,6 +128,15 @@ void appInstallToolkitHooks() {
   appSetWindowHooks(&hooks);
 }
 
+void appPrepareRenderer() {
+  // The views are small and drawn one after the other. A renderer that
+  // splits every draw over a thread per core wakes all of them and waits
+  // for the last at each clear, picture and swap; on a busy machine that
+  // wait, not the drawing, makes a step long. Drawn on this thread, a
+  // step is about half as long and far more even.
+  setenv("LP_NUM_THREADS", "0", 0);
+}
+
 void appCreateCounterTimer() {
   if (appTimer) return;
   appTimer = VokCreateTimer();
@@ -201,6 +210,7 @@ int appHaveDisplay() {
 
 int appMain() {
   if (!appHaveDisplay()) return 1;
+  appPrepareRenderer();
   VokOpen();
   VokControlsOpen();
   VokGlCanvasOpen();

@@ -28,6 +28,9 @@ void appAboutText(char* text, unsigned long size);
 
 // The toolkit's dialogs and canvases as the program's window hooks.
 void appInstallToolkitHooks();
+// Before the first OpenGL context: the software renderer draws on the
+// thread that draws (unless the user chose otherwise in LP_NUM_THREADS).
+void appPrepareRenderer();
 
 // 1 when a display is there to show the window on (or the headless screen
 // was asked for); otherwise prints one line saying how to get one.

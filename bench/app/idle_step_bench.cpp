@@ -1,7 +1,8 @@
 // The program's idle step on a private Xvfb, as the program runs it: the
 // main window built by the program's own code on the X11 backend, both
-// virtual cameras connected and live, stage 4 (tracking), the four views
-// repainted and swapped to the X server, with none or four Motion JPEG
+// virtual cameras connected and live, stage 4 (tracking, the sliders at
+// 0.3 and 0.1 where a user drags them for the printed pattern), the four
+// views repainted and swapped to the X server, with none or four Motion JPEG
 // recordings. Beside it, the cameras' own pace: the time between two frames
 // of a camera at 30 a second, the budget one step has.
 //
@@ -10,11 +11,17 @@
 // device stays out; counters p50_ms and p99_ms over every step measured.
 // IdleStep_Camera30/<recordings>: the wait for the next frame of camera 1.
 // Both sides first run 20 iterations and must each have taken a new frame in
-// every one (bench_agree.h on the per-iteration "new frame" flags).
+// every one (bench_agree.h on the per-iteration "new frame" flags). Ours then
+// runs 90 more steps and stops with an error unless the pipeline found the
+// pattern and calibrated the camera from it in at least 80 % of them; the
+// counter "tracked" is that share over the timed steps.
 //
 // Fps60s_Ours/<counter shown>: the program's main loop (events, the
 // counter's 20 ms timer, the idle step) for 60 s, with the counter window
-// hidden or shown; manual time is 60 s over the steps, counter fps.
+// hidden or shown, after 2 s of the same loop (the renderer's first draws
+// compile its shaders); manual time is 60 s over the steps, counters fps
+// and "dropped", the frames of camera 1 that no step took (within one, as
+// the two counts start and end at different moments of a frame).
 // Fps60s_Camera30/<counter shown>: the frames camera 1 delivered in those
 // 60 s, the same way (the pair runs Ours first).
 //
@@ -45,6 +52,7 @@
 #include "toolkit/vok.h"
 #include "toolkit/vok_callbacks.h"
 #include "toolkit/win/driver_core.h"
+#include "vision/state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +121,7 @@ struct Program {
     if (chdir(BIVISTA_SOURCE_DIR) != 0) return false;
     dir = fs::temp_directory_path() / ("bench_app_" + std::to_string(getpid()));
     fs::create_directories(dir);
+    appPrepareRenderer();
     VokOpen();
     VokControlsOpen();
     VokGlCanvasOpen();
@@ -136,9 +145,13 @@ struct Program {
     if (appConnectSide(&appLeft) != 1) return false;
     g_listAnswer = 1;
     if (appConnectSide(&appRight) != 1) return false;
-    // Stage 4 with view A: the pipeline tracks the pattern.
+    // Stage 4 with view A: the pipeline tracks the pattern, with the
+    // sliders where a user sets them for the virtual cameras' printed
+    // pattern (the edge threshold low, the segments' spread small).
     const int stage4[7] = {0, 0, 0, 1, 0, 1, 0};
     std::memcpy(appStageButtons, stage4, sizeof stage4);
+    appSliders[0] = 0.3f;
+    appSliders[1] = 0.1f;
     VokRegisterFunction("vok-idle", nullptr);
     ok = true;
     return true;
@@ -182,12 +195,19 @@ bool waitNewFrames(const long since[2]) {
   return false;
 }
 
-void pinToOneCore() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &set);
-  sched_setaffinity(0, sizeof set, &set); // this thread only
-}
+// The main thread on the core it runs on, for the scope's lifetime (this
+// thread only: the cameras' and the renderer's threads go where they will).
+struct PinnedToOneCore {
+  cpu_set_t before;
+  PinnedToOneCore() {
+    sched_getaffinity(0, sizeof before, &before);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &set);
+    sched_setaffinity(0, sizeof set, &set);
+  }
+  ~PinnedToOneCore() { sched_setaffinity(0, sizeof before, &before); }
+};
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -220,12 +240,22 @@ bool oneCameraFrame(double* seconds, std::vector<uint8_t>* frame) {
 }
 
 constexpr int kAgreeRuns = 20;
+// Steps before timing in which the pipeline must find the pattern and the
+// camera's pose on most frames, so that what is timed is tracking.
+constexpr int kTrackRuns = 90;
+constexpr double kTrackedAtLeast = 0.8;
+
+// The left pipeline followed the pattern in this step and calibrated the
+// camera from it.
+bool tracked() {
+  return vision.tracking == 1 && vision.calibrated == 1;
+}
 
 void IdleStep_Ours(benchmark::State& st) {
   Program& p = program();
   if (!p.ok) return st.SkipWithError("the program could not be started");
   p.record(st.range(0) == 4);
-  pinToOneCore();
+  PinnedToOneCore pinned;
   std::vector<uint8_t> ours(kAgreeRuns), peer(kAgreeRuns, 1);
   double s = 0;
   for (int i = 0; i < kAgreeRuns; ++i)
@@ -233,14 +263,29 @@ void IdleStep_Ours(benchmark::State& st) {
   if (!bvbench::agree(st, "new frame per step", ours.data(), ours.size(), peer.data(), peer.size(),
                       0))
     return;
+  int found = 0;
+  for (int i = 0; i < kTrackRuns; ++i) {
+    oneStep(&s);
+    found += tracked();
+  }
+  if (found < kTrackedAtLeast * kTrackRuns) {
+    p.record(false);
+    const std::string why = "the pipeline found the pattern's pose on only " +
+                            std::to_string(found) + " of " + std::to_string(kTrackRuns) + " frames";
+    return st.SkipWithError(why.c_str());
+  }
   std::vector<double> steps;
+  long timedTracked = 0;
   for (auto _ : st) {
     oneStep(&s);
     st.SetIterationTime(s);
     steps.push_back(s);
+    timedTracked += tracked();
   }
   st.counters["p50_ms"] = percentile(steps, 0.5) * 1e3;
   st.counters["p99_ms"] = percentile(steps, 0.99) * 1e3;
+  st.counters["tracked"] =
+      static_cast<double>(timedTracked) / static_cast<double>(std::max<size_t>(1, steps.size()));
   p.record(false);
 }
 
@@ -280,6 +325,12 @@ void Fps60s_Ours(benchmark::State& st) {
   const int shown = st.range(0) ? 1 : 0;
   appStartTimerThread();
   if (shown) itfShowCounter_cb(nullptr);
+  // The loop runs a while first: the renderer's first draws of a process
+  // compile its shaders, and a shown counter draws its first frames.
+  VokRegisterFunction("vok-idle", vokFn(&appIdleStep));
+  for (const auto warm = Clock::now() + std::chrono::seconds(2); Clock::now() < warm;)
+    VokLoopStep(1);
+  VokRegisterFunction("vok-idle", nullptr);
   for (auto _ : st) {
     g_steps = 0;
     const long cam0 = bvVirtualCameraDelivered(0);
@@ -299,6 +350,8 @@ void Fps60s_Ours(benchmark::State& st) {
   }
   st.counters["fps"] = static_cast<double>(g_steps) / g_seconds[shown];
   st.counters["steps"] = static_cast<double>(g_steps);
+  // Frames of camera 1 that no step took.
+  st.counters["dropped"] = static_cast<double>(std::max(0L, g_cameraFrames[shown] - g_steps));
 }
 
 void Fps60s_Camera30(benchmark::State& st) {

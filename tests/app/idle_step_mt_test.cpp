@@ -2,7 +2,7 @@
 // cameras processed and repainted, a side without a device left alone,
 // one-frame mode with the counter, the frame-rate labels, recordings
 // extended by each step, and shut-down.
-#include "tests/app/capture_fixture.h"
+#include "tests/app/stepped_sides_fixture.h"
 
 #include "app/counter.h"
 #include "app/idle_step.h"
@@ -19,38 +19,7 @@ namespace {
 
 using namespace app_test;
 
-std::vector<std::string> g_repaints;
-
-class IdleStep : public CaptureTest {
-protected:
-  void SetUp() override {
-    CaptureTest::SetUp();
-    visionInit(320, 240, (std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl").c_str());
-    appFpsLabel = element("fps:  ");
-    appStatusLabel = element("");
-    // The views have no context; the repaints only say which they reach.
-    appLeft.upperView = element("left live");
-    appLeft.lowerView = element("left processed");
-    appRight.upperView = element("right live");
-    appRight.lowerView = element("right processed");
-    AppWindowHooks hooks = appWindowHooks();
-    hooks.makeCurrent = [](VokElement* view) {
-      g_repaints.push_back(VokGetAttribute(view, "TITLE"));
-      return 0;
-    };
-    appSetWindowHooks(&hooks);
-    g_repaints.clear();
-  }
-  void TearDown() override {
-    visionFree();
-    CaptureTest::TearDown();
-  }
-  void connectBoth() {
-    dialogs.listAnswers = {0, 1};
-    ASSERT_EQ(1, appConnectSide(&appLeft));
-    ASSERT_EQ(1, appConnectSide(&appRight));
-  }
-};
+using IdleStep = SteppedSidesTest;
 
 TEST_F(IdleStep, EachStepProcessesAndRepaintsBothCameras) {
   connectBoth();

@@ -8,167 +8,60 @@
 //
 // With BIVISTA_TEST_SHOTS naming a folder, the upper-left views taken and
 // the camera frames they were matched to are left there as PPM files.
-//
-// Where to click comes from the same window built here on the headless
-// screen: the layout is computed by the same code with the same fonts, so
-// every element lies at the same place relative to the window's corner.
-#include "app/app_state.h"
-#include "app/camera_side.h"
-#include "app/icons.h"
-#include "app/main_dialog.h"
-#include "app/window_hooks.h"
-#include "controls/controls.h"
-#include "platform/testing.h"
-#include "tests/app/app_fixture.h"
 #include "tests/app/program_x11_scene.h"
-#include "tests/platform/x11_xvfb.h"
-#include "toolkit/gl/vokgl.h"
-#include "toolkit/win/driver_core.h"
+#include "tests/app/x11_program_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using x11test::run;
 
-// Where a user clicks, relative to the window's outer corner.
-struct Layout {
-  std::map<std::string, POINT> at;
-  POINT menuFile{};
-  int menuHeight = 0;
-  SIZE window{};
-  RECT upperLeft{}; // the upper-left view
-  std::vector<RECT> sliders;
-};
-
-POINT centreOf(HWND dialog, VokElement* e) {
-  RECT outer, r;
-  GetWindowRect(dialog, &outer);
-  GetWindowRect(vokwinWindowOf(e), &r);
-  return POINT{(r.left + r.right) / 2 - outer.left, (r.top + r.bottom) / 2 - outer.top};
-}
-
-using app_test::byAction;
-
-class ProgramX11Test : public app_test::AppTest {
+class ProgramX11Test : public app_test::X11ProgramTest {
 protected:
-  void SetUp() override {
-    bvTestReset();
-    setenv("BIVISTA_VIRTUAL_CAMERAS", "2", 1);
-    AppTest::SetUp();
-    VokControlsOpen();
-    VokGlCanvasOpen();
-    appLoadIcons();
-    appBuildMainDialog();
-    VokElement* dialog = VokFindByName("app_dialog");
-    ASSERT_NE(nullptr, dialog);
-    HWND w = vokwinWindowOf(dialog);
-    RECT outer;
-    GetWindowRect(w, &outer);
-    layout.window = SIZE{outer.right - outer.left, outer.bottom - outer.top};
+  std::vector<const char*> actions() const override {
+    std::vector<const char*> names;
     for (const char* action :
          {"itfConnectLeft_cb", "itfConnectRight_cb", "itfSaveFileLeft_cb", "itfSaveFileRight_cb",
           "itfSaveFileLeftProcessed_cb", "itfSaveFileRightProcessed_cb", "itfButton1_cb",
           "itfButton2_cb", "itfButton3_cb", "itfButton4_cb", "itfButton5_cb", "itfButtonA_cb",
-          "itfButtonB_cb", "itfShowCounter_cb"}) {
-      VokElement* e = byAction(dialog, action);
-      ASSERT_NE(nullptr, e) << action;
-      layout.at[action] = centreOf(w, e);
-    }
-    // The two sliders, in the processing toolbar.
+          "itfButtonB_cb", "itfShowCounter_cb"})
+      names.push_back(action);
+    return names;
+  }
+  const char* folderPrefix() const override { return "bivista_program_"; }
+  void SetUp() override {
+    X11ProgramTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(run("command -v ffprobe").empty()) << "ffprobe (package ffmpeg) is missing";
+  }
+  // The two sliders, in the processing toolbar, and the upper-left view.
+  void measure(HWND, const RECT& outer) override {
     for (VokElement* c = appLeft.processedSaveToggle->parent->firstChild; c; c = c->brother) {
       const char* cls = VokClassNameOf(c);
       if (!cls || std::string(cls) != "val") continue;
       RECT r;
       GetWindowRect(vokwinWindowOf(c), &r);
-      layout.sliders.push_back(
+      sliders.push_back(
           RECT{r.left - outer.left, r.top - outer.top, r.right - outer.left, r.bottom - outer.top});
     }
-    ASSERT_EQ(2u, layout.sliders.size());
-    {
-      RECT r;
-      GetWindowRect(vokwinWindowOf(appLeft.upperView), &r);
-      layout.upperLeft =
-          RECT{r.left - outer.left, r.top - outer.top, r.right - outer.left, r.bottom - outer.top};
-    }
-    POINT client{0, 0};
-    ClientToScreen(w, &client);
-    layout.menuHeight = GetSystemMetrics(SM_CYMENU);
-    layout.menuFile =
-        POINT{client.x - outer.left + 14, client.y - outer.top - GetSystemMetrics(SM_CYMENU) / 2};
-    VokDestroy(dialog);
-    if (VokElement* menu = VokFindByName("app_menu")) VokDestroy(menu);
-    VokDestroy(appCounterDialog);
-    appReleaseSide(&appLeft);
-    const char* names[256];
-    int n = VokListNames(names, 256);
-    std::vector<std::string> copies(names, names + n);
-    for (const std::string& name : copies)
-      if (VokElement* e = VokFindByName(name.c_str())) VokDestroy(e);
-    VokControlsClose();
-
-    ASSERT_TRUE(xvfb.start()) << "Xvfb (package xvfb) could not be started";
-    setenv("DISPLAY", xvfb.display.c_str(), 1);
-    ASSERT_FALSE(run("command -v xdotool").empty()) << "xdotool (package xdotool) is missing";
-    ASSERT_FALSE(run("command -v ffprobe").empty()) << "ffprobe (package ffmpeg) is missing";
-    ASSERT_FALSE(run("command -v xwd").empty()) << "xwd (package x11-apps) is missing";
-    // ImageMagick's own, by its full path: another convert may come first.
-    ASSERT_TRUE(fs::exists("/usr/bin/convert")) << "convert (package imagemagick) is missing";
-    dir = fs::temp_directory_path() / ("bivista_program_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    program.reset();
-    xvfb.stop();
-    unsetenv("DISPLAY");
-    fs::remove_all(dir);
-    AppTest::TearDown();
-    unsetenv("BIVISTA_VIRTUAL_CAMERAS");
+    ASSERT_EQ(2u, sliders.size());
+    RECT r;
+    GetWindowRect(vokwinWindowOf(appLeft.upperView), &r);
+    upperLeft =
+        RECT{r.left - outer.left, r.top - outer.top, r.right - outer.left, r.bottom - outer.top};
   }
 
-  std::string x(const std::string& command) {
-    return run("DISPLAY=" + xvfb.display + " " + command);
-  }
-  // The X window of the named top-level window, waited for.
-  std::string waitWindow(const std::string& name, int ms = 60000) {
-    for (int waited = 0; waited < ms; waited += 100) {
-      std::string id = x("xdotool search --onlyvisible --name '^" + name + "$'");
-      if (!id.empty() && isdigit(static_cast<unsigned char>(id[0])))
-        return id.substr(0, id.find('\n'));
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
-  }
-  bool windowGone(const std::string& name, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 100) {
-      if (x("xdotool search --onlyvisible --name '^" + name + "$'").empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  // Like a user: the pointer rests on the target a moment before it clicks.
-  void click(POINT relative) {
-    x("xdotool mousemove " + std::to_string(origin.left + relative.x) + " " +
-      std::to_string(origin.top + relative.y));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    x("xdotool click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  void moveTo(POINT relative) {
-    x("xdotool mousemove " + std::to_string(origin.left + relative.x) + " " +
-      std::to_string(origin.top + relative.y));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  }
   // Drags a slider to a fraction of its length: pressed a little before,
   // moved on to it (only a drag reports the value), released.
   void drag(const RECT& slider, double fraction) {
@@ -187,12 +80,6 @@ protected:
     x("xdotool mouseup 1");
     pause(300);
   }
-  void key(const std::string& keys) {
-    x("xdotool key " + keys);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  static void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
   // The main window's pixels as 0x00RRGGBB.
   std::vector<std::uint32_t> shot(const std::string& id, int* w, int* h) {
     fs::path xwd = dir / "shot.xwd", ppm = dir / "shot.ppm";
@@ -220,65 +107,25 @@ protected:
     return RECT{p.x - 100, p.y + dy - 60, p.x + 100, p.y + dy + 60};
   }
 
-  void startProgram() {
-    std::string stderrPath = (dir / "stderr.txt").string();
-    std::string command = "cd '" + std::string(BIVISTA_SOURCE_DIR) +
-                          "' && DISPLAY=" + xvfb.display +
-                          " BIVISTA_DISPLAY=x11 BIVISTA_VIRTUAL_CAMERAS=2 exec '" + binary() +
-                          "' 2>'" + stderrPath + "' >/dev/null";
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-    program = std::make_unique<x11test::Child>();
-    ASSERT_TRUE(program->start(argv));
-  }
-  static std::string binary() {
-    return (fs::canonical("/proc/self/exe").parent_path() / "bivista").string();
-  }
-  std::string programErrors() {
-    std::ifstream in(dir / "stderr.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // Ends like a user: File, then its first item, just below the bar.
-  int quitThroughTheMenu() {
-    click(layout.menuFile);
-    pause(500);
-    click(POINT{layout.menuFile.x + 20, layout.menuFile.y + layout.menuHeight / 2 + 10});
-    for (int waited = 0; waited < 30000; waited += 100) {
-      int status = 0;
-      pid_t done = waitpid(program->pid, &status, WNOHANG);
-      if (done == program->pid) {
-        program->pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      pause(100);
-    }
-    return -1;
-  }
-
-  Layout layout;
-  x11test::Xvfb xvfb;
-  std::unique_ptr<x11test::Child> program;
-  fs::path dir;
-  RECT origin{};
+  RECT upperLeft{}; // the upper-left view
+  std::vector<RECT> sliders;
 };
 
 TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   ASSERT_TRUE(fs::exists(binary())) << binary();
   startProgram();
-  std::string main = waitWindow("Bivista");
-  ASSERT_FALSE(main.empty()) << "the main window did not appear\n" << programErrors();
-  ASSERT_TRUE(x11test::xGeometry(main, &origin));
-  EXPECT_EQ(layout.window.cx, origin.right - origin.left);
-  EXPECT_EQ(layout.window.cy, origin.bottom - origin.top);
+  findMainWindow();
+  const std::string main = mainWindow;
+  EXPECT_EQ(window.cx, origin.right - origin.left);
+  EXPECT_EQ(window.cy, origin.bottom - origin.top);
 
   // Both cameras, through the toolbar and the device list.
-  click(layout.at["itfConnectLeft_cb"]);
+  click(at["itfConnectLeft_cb"]);
   ASSERT_FALSE(waitWindow("Capture Device Selection").empty()) << programErrors();
   key("Return");
   const auto connected = std::chrono::steady_clock::now();
   ASSERT_TRUE(windowGone("Capture Device Selection"));
-  click(layout.at["itfConnectRight_cb"]);
+  click(at["itfConnectRight_cb"]);
   ASSERT_FALSE(waitWindow("Capture Device Selection").empty()) << programErrors();
   key("Down");
   key("Return");
@@ -290,7 +137,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   std::vector<std::uint32_t> px = shot(main, &w, &h);
   ASSERT_EQ(w, origin.right - origin.left);
   for (const char* side : {"itfConnectLeft_cb", "itfConnectRight_cb"}) {
-    POINT p = layout.at[side];
+    POINT p = at[side];
     RECT view{p.x - 40, p.y + 60, p.x + 200, p.y + 200};
     if (std::string(side) == "itfConnectRight_cb")
       view = RECT{p.x - 200, p.y + 60, p.x + 40, p.y + 200};
@@ -301,12 +148,12 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   }
 
   // Stage 1 with view B: the lower-left view shows the edges, light on black.
-  click(layout.at["itfButton1_cb"]);
-  click(layout.at["itfButtonB_cb"]);
+  click(at["itfButton1_cb"]);
+  click(at["itfButtonB_cb"]);
   pause(1500);
   px = shot(main, &w, &h);
   {
-    POINT p = layout.at["itfButton1_cb"];
+    POINT p = at["itfButton1_cb"];
     int dark = 0, light = 0;
     tones(px, w, RECT{p.x, p.y + 40, p.x + 220, p.y + 200}, &dark, &light);
     EXPECT_GT(dark, 20000) << "the edge view is not mostly black";
@@ -322,7 +169,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     std::vector<std::uint32_t> s = shot(main, &sw, &shh);
     long ahead = long(std::chrono::duration<double>(now - lastShot).count() * 30) + 60;
     scene_test::Picture view =
-        scene_test::viewPicture(s, sw, shh, layout.upperLeft.left, layout.upperLeft.bottom - 1);
+        scene_test::viewPicture(s, sw, shh, upperLeft.left, upperLeft.bottom - 1);
     *m = scene_test::matchFrame(view, 0, lastFrame, lastFrame + ahead);
     lastFrame = std::max(0L, m->frame);
     lastShot = now;
@@ -369,7 +216,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
                                        {"itfSaveFileRightProcessed_cb", true, "", {}, {}, {}}};
   for (Recording& r : recordings) {
     r.path = (dir / (std::string(r.toggle) + ".avi")).string();
-    moveTo(layout.at[r.toggle]);
+    moveTo(at[r.toggle]);
     r.asked = std::chrono::steady_clock::now();
     x("xdotool click 1");
     ASSERT_FALSE(waitWindow("File Save").empty()) << r.toggle << "\n" << programErrors();
@@ -388,7 +235,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   }
   pause(4000);
   for (Recording& r : recordings) {
-    moveTo(layout.at[r.toggle]);
+    moveTo(at[r.toggle]);
     r.stopped = std::chrono::steady_clock::now();
     x("xdotool click 1");
     pause(300);
@@ -447,9 +294,9 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   // the frame the left camera drew. The sliders first go where the edges
   // of a printed pattern come out: the edge threshold low, the segments'
   // spread small.
-  click(layout.at["itfButtonA_cb"]);
-  drag(layout.sliders[0], 0.3);
-  drag(layout.sliders[1], 0.1);
+  click(at["itfButtonA_cb"]);
+  drag(sliders[0], 0.3);
+  drag(sliders[1], 0.1);
   auto pure = [](const scene_test::Picture& p, std::uint32_t colour) {
     int n = 0;
     for (std::uint32_t c : p)
@@ -457,7 +304,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     return n;
   };
   {
-    click(layout.at["itfButton1_cb"]);
+    click(at["itfButton1_cb"]);
     pause(800);
     scene_test::Match m;
     scene_test::Picture view = upperLeft(&m);
@@ -465,7 +312,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     EXPECT_TRUE(unchanged(view, m)) << "stage 1: the view is not the camera's frame " << m.frame;
   }
   {
-    click(layout.at["itfButton2_cb"]);
+    click(at["itfButton2_cb"]);
     pause(800);
     scene_test::Match m;
     scene_test::Picture view = upperLeft(&m);
@@ -473,7 +320,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     EXPECT_GT(pure(view, 0xFF0000), 200) << "stage 2: no red edge segments";
   }
   {
-    click(layout.at["itfButton3_cb"]);
+    click(at["itfButton3_cb"]);
     pause(800);
     scene_test::Match m;
     scene_test::Picture view = upperLeft(&m);
@@ -483,7 +330,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     EXPECT_GE(colours, 4) << "stage 3: the labelled lines are missing";
   }
   {
-    click(layout.at["itfButton4_cb"]);
+    click(at["itfButton4_cb"]);
     pause(800);
     scene_test::Match m;
     scene_test::Picture view = upperLeft(&m);
@@ -491,7 +338,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     EXPECT_GT(pure(view, 0x0000FF), 20) << "stage 4: no grid points";
   }
   {
-    click(layout.at["itfButton5_cb"]);
+    click(at["itfButton5_cb"]);
     pause(800);
     // The mesh stands where the camera's true pose puts it: what the
     // overlay changed away from the pattern's lines lies on the projected
@@ -535,7 +382,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   }
 
   // The counter: shown by its button, and advancing.
-  click(layout.at["itfShowCounter_cb"]);
+  click(at["itfShowCounter_cb"]);
   std::string counter = waitWindow("Counter");
   ASSERT_FALSE(counter.empty()) << programErrors();
   pause(500);
@@ -556,9 +403,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   x("xdotool windowraise " + main);
   pause(300);
   EXPECT_EQ(0, quitThroughTheMenu()) << programErrors();
-  std::string errors = programErrors();
-  EXPECT_EQ(std::string::npos, errors.find("Sanitizer")) << errors;
-  EXPECT_EQ(std::string::npos, errors.find("runtime error")) << errors;
+  expectNoSanitizerReport();
 }
 
 TEST_F(ProgramX11Test, WithoutADisplayTheProgramSaysHowToGetOne) {

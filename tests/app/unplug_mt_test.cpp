@@ -3,7 +3,7 @@
 // keeping the last frame) and goes on with the other side; with both gone
 // it ends; the side can be connected again; a step never waits long on a
 // device that delivers nothing.
-#include "tests/app/capture_fixture.h"
+#include "tests/app/stepped_sides_fixture.h"
 
 #include "app/idle_step.h"
 #include "app/recording.h"
@@ -20,51 +20,17 @@ namespace {
 
 using namespace app_test;
 
-std::vector<std::string> g_repaints;
-
 int idleStepFn() {
   return appIdleStep();
 }
 
-class Unplug : public CaptureTest {
+class Unplug : public SteppedSidesTest {
 protected:
-  void SetUp() override {
-    CaptureTest::SetUp();
-    visionInit(320, 240, (std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl").c_str());
-    appFpsLabel = element("fps:  ");
-    appStatusLabel = element("");
-    appLeft.upperView = element("left live");
-    appLeft.lowerView = element("left processed");
-    appRight.upperView = element("right live");
-    appRight.lowerView = element("right processed");
-    AppWindowHooks hooks = appWindowHooks();
-    hooks.makeCurrent = [](VokElement* view) {
-      g_repaints.push_back(VokGetAttribute(view, "TITLE"));
-      return 0;
-    };
-    appSetWindowHooks(&hooks);
-    g_repaints.clear();
-  }
-  void TearDown() override {
-    visionFree();
-    CaptureTest::TearDown();
-  }
-  void connectBoth() {
-    dialogs.listAnswers = {0, 1};
-    ASSERT_EQ(1, appConnectSide(&appLeft));
-    ASSERT_EQ(1, appConnectSide(&appRight));
-  }
   // Steps until the side has no capture object (at most `steps` steps).
   static bool stepUntilGone(CameraSide* side, int steps = 200) {
     for (int i = 0; i < steps && side->capture; ++i)
       appIdleStep();
     return side->capture == nullptr;
-  }
-  static int repaintsOf(const char* view) {
-    int n = 0;
-    for (const std::string& r : g_repaints)
-      n += r == view;
-    return n;
   }
 };
 
