@@ -58,7 +58,7 @@ protected:
     ASSERT_EQ(2u, sliders.size());
     RECT r;
     GetWindowRect(vokwinWindowOf(appLeft.upperView), &r);
-    upperLeft =
+    upperLeftView =
         RECT{r.left - outer.left, r.top - outer.top, r.right - outer.left, r.bottom - outer.top};
   }
 
@@ -107,7 +107,7 @@ protected:
     return RECT{p.x - 100, p.y + dy - 60, p.x + 100, p.y + dy + 60};
   }
 
-  RECT upperLeft{}; // the upper-left view
+  RECT upperLeftView{}; // the upper-left view
   std::vector<RECT> sliders;
 };
 
@@ -169,7 +169,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     std::vector<std::uint32_t> s = shot(main, &sw, &shh);
     long ahead = long(std::chrono::duration<double>(now - lastShot).count() * 30) + 60;
     scene_test::Picture view =
-        scene_test::viewPicture(s, sw, shh, upperLeft.left, upperLeft.bottom - 1);
+        scene_test::viewPicture(s, sw, shh, upperLeftView.left, upperLeftView.bottom - 1);
     *m = scene_test::matchFrame(view, 0, lastFrame, lastFrame + ahead);
     lastFrame = std::max(0L, m->frame);
     lastShot = now;
