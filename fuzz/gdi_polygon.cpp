@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     clips.push_back(RECT{l, t, l + in.byte() % 80, t + in.byte() % 80});
   }
   std::vector<POINT> pts;
-  bool small = true;
+  bool small = true, near = true;
   while (in.left >= 4 && pts.size() < 64) {
     const long long x = static_cast<long long>(in.int16()) * (1LL << shift);
     const long long y = static_cast<long long>(in.int16()) * (1LL << shift);
@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     pts.push_back(POINT{fit(x), fit(y)});
     small = small && std::llabs(x) < (1 << 22) && std::llabs(y) < (1 << 22);
+    near = near && std::llabs(x) < (1 << 10) && std::llabs(y) < (1 << 10);
   }
 
   HDC dc = CreateCompatibleDC(nullptr);
@@ -125,7 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pixelAt(px, w, x, y) != want[static_cast<std::size_t>(y) * w + x]) std::abort();
   }
 
+  // Regions of far vertices span tens of thousands of rows: built only when
+  // the input asks, so most runs stay quick.
+  const bool regions = near || (flags & 0x40);
   for (int mode : {ALTERNATE, WINDING}) {
+    if (!regions) break;
     HRGN rgn = CreatePolygonRgn(pts.data(), static_cast<int>(pts.size()), mode);
     if (rgn && small && pts.size() >= 3)
       for (int y = 0; y < h; ++y) {
