@@ -290,6 +290,11 @@ struct PointD {
 // Pixels whose centres lie inside the polygon (even-odd or winding), with
 // the top-left rule; only rows in [yLo, yHi) are produced.
 void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi, SpanSet& out);
+// The even-odd fill of fillPolygon() painted straight into the pixels with
+// a plain ink, each pixel once, when the clip is one rectangle and every
+// vertex is small enough to step exactly; false, painting nothing, when
+// those do not hold.
+bool fillPolygonDirect(Canvas& c, const POINT* pts, int count, const Ink& ink);
 // Pixels whose centres lie inside the ellipse inscribed in [l, r) x [t, b).
 void fillEllipse(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out);
 // Pixels whose centres lie inside the disc (half-open at the bottom and right).

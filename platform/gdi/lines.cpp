@@ -183,45 +183,76 @@ void cosmeticLine(Canvas& c, const PenInk& pen, int x0, int y0, int x1, int y1, 
   // Minor coordinate: the exact position rounded half down, m = ceil(v / q)
   // with v = 2*(m0*major + i*delta) - major and q = 2*major, tracked as
   // t = m*q - v in [0, q).
-  std::int64_t q = 2 * (major > 0 ? major : 1);
-  __int128 v = 2 * (static_cast<__int128>(m0) * (major > 0 ? major : 1) +
-                    static_cast<__int128>(iStart) * minorDelta) -
-               (major > 0 ? major : 1);
-  __int128 mq = v >= 0 ? (v + q - 1) / q : -((-v) / q);
-  std::int64_t m = static_cast<std::int64_t>(mq);
-  std::int64_t t = static_cast<std::int64_t>(mq * q - v);
+  const std::int64_t maj = major > 0 ? major : 1;
+  const std::int64_t q = 2 * maj;
+  std::int64_t m = 0, t = 0;
+  constexpr std::int64_t kSmall = std::int64_t(1) << 29;
+  if (std::max({std::llabs(x0), std::llabs(y0), std::llabs(x1), std::llabs(y1)}) < kSmall) {
+    // Every term below 2^62: the sum in 64 bits, without the slow wide
+    // division.
+    const std::int64_t v = 2 * (m0 * maj + iStart * minorDelta) - maj;
+    m = v >= 0 ? (v + q - 1) / q : -((-v) / q);
+    t = m * q - v;
+  } else {
+    const __int128 v =
+        2 * (static_cast<__int128>(m0) * maj + static_cast<__int128>(iStart) * minorDelta) - maj;
+    const __int128 mq = v >= 0 ? (v + q - 1) / q : -((-v) / q);
+    m = static_cast<std::int64_t>(mq);
+    t = static_cast<std::int64_t>(mq * q - v);
+  }
   std::int64_t a = a0 + iStart * stepMajor;
   if (direct && pen.period == 0) {
     // Solid: every pixel seen is painted with the pen. The major coordinate
     // stays inside the box over [iStart, iEnd); only the minor one is
     // tested. The pixels seen are one monotone run of the line, so their
     // box is that of the first and the last.
-    const Ink& ink = pen.on;
+    const std::uint32_t andMask = pen.on.andMask, xorMask = pen.on.xorMask;
     const std::int64_t mLo = xmajor ? box.top : box.left, mHi = xmajor ? box.bottom : box.right;
     const std::int64_t steps = iEnd - iStart;
     std::int64_t firstA = 0, firstM = 0, lastA = 0, lastM = 0;
     bool any = false;
+    // The minor coordinate only moves one way, so the pixels inside the box
+    // are one stretch of the steps: those before it are walked without
+    // painting, and the walk ends where it leaves.
     auto walk = [&](auto tag) {
       constexpr bool kX = decltype(tag)::value;
-      for (std::int64_t i = 0; i < steps; ++i) {
-        if (m >= mLo && m < mHi) {
-          Pixel* p = kX ? c.row(static_cast<int>(m)) + a : c.row(static_cast<int>(a)) + m;
-          *p = (*p & ink.andMask) ^ ink.xorMask;
-          if (!any) {
-            any = true;
-            firstA = a;
-            firstM = m;
-          }
-          lastA = a;
-          lastM = m;
-        }
-        // |2 * minorDelta| <= q: at most one step of the minor coordinate,
-        // taken without a branch (it follows the slope, not a pattern).
+      std::int64_t i = 0;
+      // |2 * minorDelta| <= q: at most one step of the minor coordinate,
+      // taken without a branch (it follows the slope, not a pattern).
+      auto advance = [&]() -> std::int64_t {
         a += stepMajor;
         t -= 2 * minorDelta;
-        const std::int64_t up = t < 0 ? 1 : 0, down = t >= q ? 1 : 0;
-        m += up - down;
-        t += (up - down) * q;
+        const std::int64_t move = (t < 0 ? 1 : 0) - (t >= q ? 1 : 0);
+        m += move;
+        t += move * q;
+        return move;
+      };
+      for (; i < steps && !(m >= mLo && m < mHi); ++i)
+        advance();
+      if (i == steps) return;
+      any = true;
+      firstA = a;
+      firstM = m;
+      const std::ptrdiff_t majorStep = kX ? stepMajor : stepMajor * c.stride;
+      const std::ptrdiff_t minorStep = kX ? c.stride : 1;
+      // An offset from the pixels, not a pointer: after the last pixel it
+      // may point off them.
+      Pixel* const px = c.px;
+      std::ptrdiff_t at = kX ? (m + c.oy) * c.stride + c.ox + a : (a + c.oy) * c.stride + c.ox + m;
+      if (andMask == 0) {
+        for (; i < steps && m >= mLo && m < mHi; ++i) {
+          px[at] = xorMask;
+          lastA = a;
+          lastM = m;
+          at += majorStep + advance() * minorStep;
+        }
+      } else {
+        for (; i < steps && m >= mLo && m < mHi; ++i) {
+          px[at] = (px[at] & andMask) ^ xorMask;
+          lastA = a;
+          lastM = m;
+          at += majorStep + advance() * minorStep;
+        }
       }
     };
     if (xmajor)

@@ -4,6 +4,7 @@
 // top-left rule) of polygons, ellipses and discs.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <utility>
 
@@ -489,12 +490,17 @@ void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi,
         out.add(y, std::min(cx[0], cx[1]), std::max(cx[0], cx[1]));
         continue;
       }
-      for (std::size_t i = 1; i < n; ++i) {
-        const int v = cx[i];
-        std::size_t at = i;
-        for (; at > 0 && cx[at - 1] > v; --at)
-          cx[at] = cx[at - 1];
-        cx[at] = v;
+      if (n > 16) {
+        // Many crossings: insertion would take the square of their number.
+        std::sort(cx, cx + n);
+      } else {
+        for (std::size_t i = 1; i < n; ++i) {
+          const int v = cx[i];
+          std::size_t at = i;
+          for (; at > 0 && cx[at - 1] > v; --at)
+            cx[at] = cx[at - 1];
+          cx[at] = v;
+        }
       }
       for (std::size_t k = 0; k + 1 < n; k += 2)
         out.add(y, cx[k], cx[k + 1]);
@@ -527,6 +533,181 @@ void fillPolygon(const std::vector<PointD>& pts, bool winding, int yLo, int yHi,
       if (before != 0 && count == 0) out.add(y, firstAt(start), firstAt(x));
     }
   }
+}
+
+namespace {
+
+// An edge of integer ends for the direct fill: rows [y0, y1) and the
+// crossing pixel stepped as Edge::nextRow() does, in 32 bits (ends below
+// kExact keep every term far inside them).
+struct RowEdge {
+  int y0, y1;
+  int pixel, rest, den, stepPixel, stepRest;
+};
+
+inline void exchange(int& a, int& b) {
+  const int lo = std::min(a, b), hi = std::max(a, b);
+  a = lo;
+  b = hi;
+}
+
+// A run of one value: short runs in 16-byte stores, the last one
+// overlapping the one before, long ones through the C library.
+inline void plainRun(Pixel* p, int n, Pixel v) {
+  if (n < 4) {
+    for (int i = 0; i < n; ++i)
+      p[i] = v;
+    return;
+  }
+  if (n > 64) {
+    fillRun(p, static_cast<std::size_t>(n), v);
+    return;
+  }
+  const Pixel four[4] = {v, v, v, v};
+  for (int i = 0; i + 4 < n; i += 4)
+    std::memcpy(p + i, four, sizeof four);
+  std::memcpy(p + n - 4, four, sizeof four);
+}
+
+constexpr int kDirectCrossings = 1 << 20;
+
+struct DirectScratch {
+  std::vector<RowEdge> edges;
+  std::vector<int> at; // per row: first slot, then the next free one
+  std::vector<int> xs; // the crossings of each row, rows one after another
+};
+
+} // namespace
+
+bool fillPolygonDirect(Canvas& c, const POINT* pts, int count, const Ink& ink) {
+  if (ink.none || ink.patterned) return false;
+  const std::vector<Band>& bands = c.clip().bands;
+  if (bands.size() != 1 || bands[0].xs.size() != 2) return false;
+  if (count < 3) return true;
+  const int lim = static_cast<int>(kExact);
+  int ymin = pts[0].y, ymax = pts[0].y;
+  for (int i = 0; i < count; ++i) {
+    const int x = pts[i].x, y = pts[i].y;
+    if (x <= -lim || x >= lim || y <= -lim || y >= lim) return false;
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
+  }
+  const Band& clip = bands[0];
+  const int left = clip.xs[0], right = clip.xs[1];
+  const int top = std::max(clip.y0, ymin), bottom = std::min(clip.y1, ymax);
+  if (top >= bottom || left >= right) return true;
+  static thread_local DirectScratch scratch;
+  DirectScratch& k = scratch;
+  const std::size_t rows = static_cast<std::size_t>(bottom - top);
+  // Rows by counting: each edge adds one crossing to each row it spans.
+  k.at.assign(rows + 1, 0);
+  k.edges.clear();
+  for (int i = 0; i < count; ++i) {
+    POINT a = pts[i], b = pts[i + 1 < count ? i + 1 : 0];
+    if (a.y == b.y) continue;
+    if (a.y > b.y) std::swap(a, b);
+    const int y0 = std::max<int>(a.y, top), y1 = std::min<int>(b.y, bottom);
+    if (y0 >= y1) continue;
+    // The pixel of the first row's crossing, ceil(n / den), as Edge::startAt.
+    const long long dx = static_cast<long long>(b.x) - a.x, dy = static_cast<long long>(b.y) - a.y;
+    const long long den = 2 * dy;
+    const long long n = (2LL * a.x - 1) * dy + (2LL * (y0 - a.y) + 1) * dx;
+    long long pixel = n / den;
+    if (pixel * den < n) ++pixel;
+    long long stepPixel = (2 * dx) / den;
+    if (stepPixel * den > 2 * dx) --stepPixel;
+    k.edges.push_back(RowEdge{y0, y1, static_cast<int>(pixel), static_cast<int>(pixel * den - n),
+                              static_cast<int>(den), static_cast<int>(stepPixel),
+                              static_cast<int>(2 * dx - stepPixel * den)});
+    ++k.at[static_cast<std::size_t>(y0 - top)];
+    --k.at[static_cast<std::size_t>(y1 - top)];
+  }
+  int* at = k.at.data();
+  // A polygon of very many long edges keeps to the general fill, whose
+  // memory does not grow with the rows times the edges.
+  int total = 0, live = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    live += at[r];
+    at[r] = total;
+    if (live > kDirectCrossings - total) return false;
+    total += live;
+  }
+  at[rows] = total;
+  k.xs.resize(static_cast<std::size_t>(total));
+  int* xs = k.xs.data();
+  // Each edge walks its own rows; at[r] ends as the next row's first slot.
+  for (RowEdge& e : k.edges) {
+    int pixel = e.pixel, rest = e.rest;
+    const int den = e.den, stepPixel = e.stepPixel, stepRest = e.stepRest;
+    for (int y = e.y0; y < e.y1; ++y) {
+      xs[at[y - top]++] = pixel;
+      // Without branches (the sign bit gives the carry): whether the rest
+      // carries follows the slope's fraction, which the processor cannot
+      // guess. Both terms are below 2^23, so nothing overflows.
+      const int r = rest - stepRest;
+      const int carry = static_cast<int>(static_cast<unsigned>(r) >> 31);
+      pixel += stepPixel + carry;
+      rest = r + (den & -carry);
+    }
+  }
+  const bool plain = ink.andMask == 0;
+  const Pixel v = ink.xorMask;
+  int dl = right, dr = left, dt = bottom, db = top - 1;
+  for (std::size_t r = 0; r < rows; ++r) {
+    Pixel* row = c.row(top + static_cast<int>(r));
+    int* x = xs + (r == 0 ? 0 : at[r - 1]);
+    const int n = static_cast<int>(xs + at[r] - x);
+    // Few crossings: sorted by a fixed network of exchanges, with no
+    // branches on the order, which the processor cannot guess.
+    if (n == 2) {
+      exchange(x[0], x[1]);
+    } else if (n == 4) {
+      exchange(x[0], x[1]);
+      exchange(x[2], x[3]);
+      exchange(x[0], x[2]);
+      exchange(x[1], x[3]);
+      exchange(x[1], x[2]);
+    } else if (n == 6) {
+      static const int kNet[12][2] = {{1, 2}, {4, 5}, {0, 2}, {3, 5}, {0, 1}, {3, 4},
+                                      {2, 5}, {0, 3}, {1, 4}, {2, 4}, {1, 3}, {2, 3}};
+      for (const auto& q : kNet)
+        exchange(x[q[0]], x[q[1]]);
+    } else if (n > 16) {
+      std::sort(x, x + n);
+    } else {
+      for (int i = 1; i < n; ++i) {
+        const int w = x[i];
+        int j = i;
+        for (; j > 0 && x[j - 1] > w; --j)
+          x[j] = x[j - 1];
+        x[j] = w;
+      }
+    }
+    bool any = false;
+    for (int i = 0; i + 1 < n; i += 2) {
+      const int a = std::max(x[i], left), e = std::min(x[i + 1], right);
+      if (a >= e) continue;
+      if (!plain) {
+        for (int p = a; p < e; ++p)
+          row[p] = (row[p] & ink.andMask) ^ v;
+      } else {
+        plainRun(row + a, e - a, v);
+      }
+      any = true;
+      dl = std::min(dl, a);
+      dr = std::max(dr, e);
+    }
+    if (any) {
+      const int y = top + static_cast<int>(r);
+      dt = std::min(dt, y);
+      db = y;
+    }
+  }
+  if (dl < dr) {
+    c.mark(dt, dl, dr);
+    c.mark(db, dl, dr);
+  }
+  return true;
 }
 
 void fillEllipse(int l, int t, int r, int b, int yLo, int yHi, SpanSet& out) {

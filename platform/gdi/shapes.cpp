@@ -360,15 +360,27 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
   static thread_local SpanSet fill;
   fill.spans.clear();
   fill.ordered = true;
-  if (!fillInk.none) {
+  auto fillSet = [&] {
+    if (fillInk.none) return;
     poly.clear();
     for (int i = 0; i < count; ++i)
       poly.push_back(PointD{double(points[i].x), double(points[i].y)});
     fillPolygon(poly, false, d.yLo, d.yHi, fill);
+  };
+  if (pen.none) {
+    // The fill alone paints each pixel once, whatever its ink.
+    if (!fillInk.none && !fillPolygonDirect(d.c, points, count, fillInk)) {
+      fillSet();
+      fill.paint(d.c, fillInk);
+    }
+    return TRUE;
   }
-  if (!pen.none && !pen.wide && pen.gap.none && overwrites(fillInk) && overwrites(pen.on)) {
+  if (!pen.wide && pen.gap.none && overwrites(fillInk) && overwrites(pen.on)) {
     // The outline over the fill, each line painted as it is walked.
-    fill.paint(d.c, fillInk);
+    if (!fillInk.none && !fillPolygonDirect(d.c, points, count, fillInk)) {
+      fillSet();
+      fill.paint(d.c, fillInk);
+    }
     for (int i = 0; i < count; ++i) {
       const POINT& a = points[i];
       const POINT& b = points[(i + 1) % count];
@@ -376,6 +388,7 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
     }
     return TRUE;
   }
+  fillSet();
   std::vector<POINT> pts(points, points + count);
   SpanSet on, gap;
   outlinePolygon(d, pen, pts, true, on, gap);
