@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/matrix_internal.h"
+#include "platform/user/present_hold.h"
 #include "toolkit/vok_element.h"
 #include "toolkit/vok_hash.h"
 #include "toolkit/win/driver.h"
@@ -552,11 +553,15 @@ void cells(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int col2) 
     cellsBatched(x, g, lin1, col1, lin2, col2, ya, yb);
 }
 
+// The canvas active for one drawing call, and what it draws put on the
+// screen once at its end rather than a request per box, line and text.
 struct Session {
   RzCanvas* previous = nullptr;
   bool ok = false;
+  bool held = false;
   explicit Session(VokMatrixData* m) {
     if (!m || !vokmatrixShown(m)) return;
+    held = bvPresentsHold();
     previous = vokmatrixActivate(m);
     ok = true;
   }
@@ -564,6 +569,7 @@ struct Session {
     if (!ok) return;
     rzFlush();
     vokmatrixRestore(previous);
+    bvPresentsRelease(held);
   }
 };
 

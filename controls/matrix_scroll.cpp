@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "controls/matrix_internal.h"
+#include "platform/user/present_hold.h"
 
 namespace {
 
@@ -87,6 +88,9 @@ void vokmatrixScrollCb(VokElement* e) {
 int vokmatrixScrollDo(VokMatrixScrollOp op, VokElement* e, int mode, float position, int axis) {
   VokMatrixData* m = vokmatrixData(e);
   if (!m || !m->cells || !m->canvas) return 0;
+  // Hiding the focus frame, the new picture and the frame shown again are
+  // put on the screen together.
+  BvPresentHold hold;
   const int fl = m->lines.first, fc = m->columns.first;
   const int ol = m->lines.focus, oc = m->columns.focus;
   vokmatrixEditMode(e, 0);
