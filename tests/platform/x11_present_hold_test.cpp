@@ -60,6 +60,23 @@ protected:
     ReleaseDC(top, dc);
   }
 
+  // The X window's pixels against the surface's, as the server has them.
+  std::size_t unsyncedDifferingPixels() {
+    const std::filesystem::path xwd = dir / "held.xwd", ppm = dir / "held.ppm";
+    x11test::run("xwd -silent -id " + std::to_string(xid) + " -out " + xwd.string());
+    const std::string out =
+        x11test::run("convert xwd:" + xwd.string() + " -depth 8 ppm:" + ppm.string());
+    std::vector<std::uint32_t> shot, surface;
+    int sw = 0, sh = 0, w = 0, h = 0;
+    EXPECT_TRUE(x11test::readPpm(ppm, &shot, &sw, &sh)) << out;
+    EXPECT_TRUE(bvTestWindowPixels(top, false, &surface, &w, &h));
+    if (sw != w || sh != h || shot.empty()) return 0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shot.size(); ++i)
+      differing += shot[i] != surface[i];
+    return differing;
+  }
+
   HWND top = nullptr;
   unsigned long xid = 0;
 };
@@ -74,10 +91,10 @@ TEST_F(X11PresentHold, HeldDrawingIsPutWhenTheOutermostHoldEnds) {
   EXPECT_TRUE(inner);
   fill(RGB(0, 200, 0), 50);
   bvPresentsRelease(inner);
-  // The inner end leaves it held; X still shows the picture from before.
+  // The inner end leaves it held; X still shows the picture from before
+  // (taken without a sync of ours, which would put what is held).
   EXPECT_TRUE(bvX11HeldPending());
-  bvX11Sync();
-  EXPECT_GT(x11test::differingPixels(top, xid, dir), 0u);
+  EXPECT_GT(unsyncedDifferingPixels(), 0u);
   bvPresentsRelease(outer);
   EXPECT_FALSE(bvX11HeldPending());
   EXPECT_EQ(x11test::differingPixels(top, xid, dir), 0u);
