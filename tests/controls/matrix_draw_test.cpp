@@ -222,9 +222,16 @@ struct MatrixScrollPicture : MatrixDraw {
     EXPECT_GT(w * h, 0);
     return px;
   }
+  static int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i++)
+      n += a[i] != b[i];
+    return n;
+  }
   // A matrix of varied sizes, looks and marks, its last line and column
   // cut by the window's edges, with the keyboard focus.
-  void build(const char* extra) {
+  void build(const char* extra, bool focused = true) {
     make(60, 14, "430x233",
          "BGCOLOR=\"255 255 255\", \"BGCOLOR3:*\"=\"250 220 200\", \"BGCOLOR*:4\"=\"200 230 250\", "
          "\"FGCOLOR6:2\"=\"0 0 200\", ALIGNMENT2=ALEFT, ALIGNMENT3=ACENTER, WIDTH5=0, "
@@ -238,9 +245,14 @@ struct MatrixScrollPicture : MatrixDraw {
     for (int l = 1; l <= 60; l++)
       for (int c = 1; c <= 14; c++)
         VokSetAttributeLinColFormat(matrix, "", l, c, l == 8 && c == 2 ? "a\nb" : "t%d.%d", l, c);
-    // Marked cells, the focus cell 1:1 among them.
-    set("MARKED", std::string(60 * 14, '0').replace(0, 1, "1").replace(20, 3, "111").c_str());
-    focus();
+    // Marked cells, the focus cell 2:3 among them.
+    set("MARKED", std::string(60 * 14, '0')
+                      .replace(0, 1, "1")
+                      .replace(16, 1, "1")
+                      .replace(20, 3, "111")
+                      .c_str());
+    set("FOCUS_CELL", "2:3");
+    if (focused) focus();
     repaint();
   }
 };
@@ -278,9 +290,17 @@ TEST_F(MatrixScrollPicture, PictureAfterScrollsEqualsAFullRedraw) {
       {"horizontal thumb home", 10, 0, "0", false},
   };
   VokRegisterFunction("t_countdraw", vokFn(countingDrawCb));
-  for (const char* extra : {"", "DRAW_CB=t_countdraw"}) {
-    SCOPED_TRACE(extra);
-    build(extra);
+  // Without the keyboard focus no frame is drawn again over the marked
+  // focus cell once the frame's removal painted it.
+  struct Setting {
+    const char* extra;
+    bool focused;
+  };
+  for (const Setting& setting :
+       {Setting{"", true}, Setting{"DRAW_CB=t_countdraw", true}, Setting{"", false}}) {
+    const char* extra = setting.extra;
+    SCOPED_TRACE(std::string(extra) + (setting.focused ? " focused" : " unfocused"));
+    build(extra, setting.focused);
     drawCalls = 0;
     repaint();
     const int fullDraws = drawCalls;
@@ -321,7 +341,7 @@ TEST_F(MatrixScrollPicture, KeysThatScrollLeaveTheFullPicture) {
     scrolled += m->lines.first != first;
     const std::vector<std::uint32_t> moved = shot();
     repaint();
-    EXPECT_EQ(moved, shot()) << "after Down " << i + 1;
+    EXPECT_EQ(differing(moved, shot()), 0) << "after Down " << i + 1;
   }
   EXPECT_GT(scrolled, 2);
   for (int i = 0; i < 4; i++)
@@ -332,7 +352,7 @@ TEST_F(MatrixScrollPicture, KeysThatScrollLeaveTheFullPicture) {
     scrolled += m->lines.first != first;
     const std::vector<std::uint32_t> moved = shot();
     repaint();
-    EXPECT_EQ(moved, shot()) << "after Up " << i + 1;
+    EXPECT_EQ(differing(moved, shot()), 0) << "after Up " << i + 1;
   }
   EXPECT_EQ(m->lines.first, 0);
 }
