@@ -14,6 +14,7 @@
 #include "controls/matrix_internal.h"
 #include "graphics/gdi.h"
 #include "platform/user.h"
+#include "platform/user/present_hold.h"
 #include "toolkit/vok_class.h"
 #include "toolkit/vok_hash.h"
 #include "toolkit/win/driver.h"
@@ -288,6 +289,7 @@ int onRepaint(VokElement* e, float, float) {
   vokmatrixEnsureInit(e);
   VokMatrixData* m = vokmatrixData(e);
   if (!m || m->self != e || !m->canvas) return VOK_DEFAULT;
+  BvPresentHold hold; // the picture and its focus frame put at once
   vokmatrixCanvasSize(m);
   if (VokGetAttributeLocal(e, "_MATRIX_FIRST_TIME_")) {
     VokSetAttributeRaw(e, "_MATRIX_FIRST_TIME_", nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/matrix_internal.h"
+#include "platform/user/present_hold.h"
 #include "toolkit/vok_element.h"
 #include "toolkit/vok_hash.h"
 #include "toolkit/win/driver.h"
@@ -530,7 +531,10 @@ void cellsBatched(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int
   }
 }
 
-void cells(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int col2) {
+enum { kLineTitles = 1, kColumnTitles = 2 };
+
+void cells(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int col2,
+           int titles = kLineTitles | kColumnTitles) {
   VokMatrixData* m = x.m;
   if (m->lines.count == 0 || m->columns.count == 0) return;
   if (lin1 < m->lines.first) lin1 = m->lines.first;
@@ -538,8 +542,8 @@ void cells(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int col2) 
   if (col1 < m->columns.first) col1 = m->columns.first;
   if (col2 > m->columns.last) col2 = m->columns.last;
   if (lin1 > lin2 || col1 > col2) return;
-  lineTitles(x, g, lin1, lin2);
-  columnTitles(x, g, col1, col2);
+  if (titles & kLineTitles) lineTitles(x, g, lin1, lin2);
+  if (titles & kColumnTitles) columnTitles(x, g, col1, col2);
   const int fl = m->lines.first, fc = m->columns.first;
   const int xa = g.x[col1 - fc], xb = g.x[col2 - fc] + visW(m, col2);
   const int ya = g.y[lin1 - fl], yb = g.y[lin2 - fl] + visH(m, lin2);
@@ -552,11 +556,15 @@ void cells(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int col2) 
     cellsBatched(x, g, lin1, col1, lin2, col2, ya, yb);
 }
 
+// The canvas active for one drawing call, and what it draws put on the
+// screen once at its end rather than a request per box, line and text.
 struct Session {
   RzCanvas* previous = nullptr;
   bool ok = false;
+  bool held = false;
   explicit Session(VokMatrixData* m) {
     if (!m || !vokmatrixShown(m)) return;
+    held = bvPresentsHold();
     previous = vokmatrixActivate(m);
     ok = true;
   }
@@ -564,6 +572,7 @@ struct Session {
     if (!ok) return;
     rzFlush();
     vokmatrixRestore(previous);
+    bvPresentsRelease(held);
   }
 };
 
@@ -587,6 +596,79 @@ void vokmatrixDrawAll(VokElement* e, int kind) {
   if (lines && (kind == 0 || kind == 2) && m->columns.titleSize)
     lineTitles(x, g, m->lines.first, m->lines.last);
   if (lines && cols) cells(x, g, m->lines.first, m->columns.first, m->lines.last, m->columns.last);
+}
+
+int vokmatrixDrawMoved(VokElement* e, int axis, int oldFirst) {
+  VokMatrixData* m = vokmatrixData(e);
+  if (!m || !vokmatrixShown(m) || m->editing || m->lines.count == 0 || m->columns.count == 0)
+    return 0;
+  VokMatrixAxis* a = vokmatrixAxis(m, axis);
+  const int first = a->first;
+  if (oldFirst < 0 || oldFirst >= a->count || oldFirst == first) return 0;
+  const int lo = first < oldFirst ? first : oldFirst, hi = first < oldFirst ? oldFirst : first;
+  int64_t shift = 0;
+  for (int i = lo; i < hi && shift < a->visibleSize; i++)
+    shift += a->sizes[i];
+  const int T = a->titleSize, V = a->visibleSize;
+  if (shift <= 0 || shift >= V) return 0;
+  const bool forward = first > oldFirst;
+  // Moving forward keeps a picture only when the old view reached the far
+  // edge; what lay beyond it is drawn below.
+  if (forward) {
+    int64_t filled = 0;
+    for (int i = oldFirst; i < a->count && filled < V; i++)
+      filled += a->sizes[i];
+    if (filled < V) return 0;
+  }
+  Session s(m);
+  if (!s.ok) return 0;
+  Ctx x = context(e, m);
+  // A dropdown button narrower cells can spill into the cell to their left:
+  // moved columns are drawn whole for it.
+  if (axis == VOKMATRIX_COLUMNS && x.dropCheck) return 0;
+  const int d = (int)shift;
+  // The part that stays on the window moves within the cell area (clipped
+  // to it, so that nothing lands on the titles), in the graphics library's
+  // y-up coordinates; what comes into view is drawn afresh.
+  int from = T, to = T + V - 1; // the strip drawn afresh, window pixels
+  if (forward)
+    from = T + V - d;
+  else
+    to = T + d - 1;
+  const int sign = forward ? -1 : 1;
+  if (axis == VOKMATRIX_LINES) {
+    clipTo(x, 0, m->xMax, T, m->yMax);
+    rzScrollArea(0, m->xMax, 0, Y(x, T), 0, -sign * d);
+  } else {
+    clipTo(x, T, m->xMax, 0, m->yMax);
+    rzScrollArea(T, m->xMax, 0, m->yMax, sign * d, 0);
+  }
+  rzClip(0);
+  // The entries that meet the strip; for columns also the last visible
+  // one, whose picture depends on how much of it shows.
+  int e1 = -1, e2 = -1;
+  int64_t p = T;
+  for (int i = a->first; i <= a->last; i++) {
+    const int64_t end = p + a->sizes[i] - 1;
+    if (a->sizes[i] > 0 && end >= from && p <= to) {
+      if (e1 < 0) e1 = i;
+      e2 = i;
+    }
+    p += a->sizes[i];
+  }
+  Grid g = grid(m);
+  if (axis == VOKMATRIX_LINES) {
+    if (e1 >= 0) cells(x, g, e1, m->columns.first, e2, m->columns.last, kLineTitles);
+  } else {
+    if (e1 >= 0) cells(x, g, m->lines.first, e1, m->lines.last, e2, kColumnTitles);
+    if (e1 < 0 || e2 < a->last)
+      cells(x, g, m->lines.first, a->last, m->lines.last, a->last, kColumnTitles);
+  }
+  // The focus frame was taken off with the cell's plain background; the
+  // cell is drawn as it is.
+  const int fl = m->lines.focus, fc = m->columns.focus;
+  if (vokmatrixCellVisible(m, fl, fc)) cells(x, g, fl, fc, fl, fc);
+  return 1;
 }
 
 void vokmatrixLooksChanged(void) {

@@ -341,6 +341,16 @@ void vokmatrixVisibleRange(VokMatrixData* m, int axis) {
 
 void vokmatrixScrollPos(VokMatrixData* m, int axis) {
   VokMatrixAxis* a = vokmatrixAxis(m, axis);
+  // From the nearer end: near the bottom of a long table the total minus
+  // the sizes from `first` on (exact while the total is not held at the
+  // int range).
+  if (a->first > a->count / 2 && a->first <= a->count && a->totalSize < INT32_MAX) {
+    int64_t tail = 0;
+    for (int i = a->first; i < a->count; i++)
+      tail += a->sizes[i];
+    a->scrollPos = clampTotal(a->totalSize - tail);
+    return;
+  }
   int64_t sum = 0;
   for (int i = 0; i < a->first && i < a->count; i++)
     sum += a->sizes[i];

@@ -190,6 +190,10 @@ void vokmatrixScrollRedraw(VokElement* element, int kind, int index, int number)
 
 // ---- Drawing (matrix_draw.cpp) ----
 void vokmatrixDrawAll(VokElement* element, int kind);
+// After `first` of the axis moved from oldFirst by less than a view: moves
+// the picture that stays on the window and draws what came into view, the
+// picture a full redraw gives. 0 when it cannot (nothing drawn then).
+int vokmatrixDrawMoved(VokElement* element, int axis, int oldFirst);
 // A look of a cell, line or column was set or removed.
 void vokmatrixLooksChanged(void);
 void vokmatrixDrawCells(VokElement* element, int lin1, int col1, int lin2, int col2);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "controls/matrix_internal.h"
+#include "platform/user/present_hold.h"
 
 namespace {
 
@@ -87,6 +88,9 @@ void vokmatrixScrollCb(VokElement* e) {
 int vokmatrixScrollDo(VokMatrixScrollOp op, VokElement* e, int mode, float position, int axis) {
   VokMatrixData* m = vokmatrixData(e);
   if (!m || !m->cells || !m->canvas) return 0;
+  // Hiding the focus frame, the new picture and the frame shown again are
+  // put on the screen together.
+  BvPresentHold hold;
   const int fl = m->lines.first, fc = m->columns.first;
   const int ol = m->lines.focus, oc = m->columns.focus;
   vokmatrixEditMode(e, 0);
@@ -249,9 +253,24 @@ void vokmatrixPosToFirst(VokMatrixData* m, int pixels, int axis) {
   VokMatrixAxis* a = vokmatrixAxis(m, axis);
   int64_t start = 0;
   int i = 0;
-  for (; i < a->count; i++) {
-    if (start + a->sizes[i] > pixels) break;
-    start += a->sizes[i];
+  if (pixels > a->totalSize / 2 && a->totalSize < INT32_MAX) {
+    // From the end, for a position in the far half of a long table: the
+    // earliest index whose end is past the position.
+    int64_t end = a->totalSize;
+    i = a->count;
+    if (end > pixels) {
+      i = a->count - 1;
+      while (i > 0 && end - a->sizes[i] > pixels)
+        end -= a->sizes[i--];
+      start = end - a->sizes[i];
+    } else {
+      start = end;
+    }
+  } else {
+    for (; i < a->count; i++) {
+      if (start + a->sizes[i] > pixels) break;
+      start += a->sizes[i];
+    }
   }
   if (i == a->count) {
     a->first = a->count;
@@ -272,6 +291,7 @@ void vokmatrixScrollToPos(VokElement* e, int, float x, int axis) {
   VokMatrixData* m = vokmatrixData(e);
   VokMatrixAxis* a = vokmatrixAxis(m, axis);
   const float d = (float)atof(axis == VOKMATRIX_LINES ? m->dyText : m->dxText);
+  const int old = a->first;
   vokmatrixEditHide(e);
   double p = (double)x * a->totalSize + 0.5;
   if (p < 0) p = 0;
@@ -285,7 +305,9 @@ void vokmatrixScrollToPos(VokElement* e, int, float x, int axis) {
     }
   }
   vokmatrixScrollPos(m, axis);
-  vokmatrixDrawAll(e, axis);
+  // A drag of the thumb moves a little at a time: the picture that stays
+  // is moved rather than drawn again.
+  if (!vokmatrixDrawMoved(e, axis, old)) vokmatrixDrawAll(e, axis);
   vokmatrixSetFocusShow(e, m->lines.focus, m->columns.focus);
   vokmatrixPublish(m, axis);
 }
@@ -319,10 +341,15 @@ void vokmatrixShowFocusWhole(VokElement* e, int l, int c) {
   if (m->lines.first != fl || m->columns.first != fc) vokmatrixScrollCb(e);
 }
 
-void vokmatrixScrollRedraw(VokElement* e, int kind, int, int) {
-  // The picture is the one a full redraw of that kind gives: columns moved
-  // redraw all but the line titles, lines all but the column titles.
-  vokmatrixDrawAll(e, kind <= 1 ? 1 : 2);
+void vokmatrixScrollRedraw(VokElement* e, int kind, int index, int number) {
+  // Kinds 0 and 2 move back from `index`, 1 and 3 forward by `number`. The
+  // picture is the one a full redraw of that kind gives (columns moved:
+  // all but the line titles; lines moved: all but the column titles).
+  VokMatrixData* m = vokmatrixData(e);
+  if (!m) return;
+  const int axis = kind <= 1 ? VOKMATRIX_COLUMNS : VOKMATRIX_LINES;
+  const int oldFirst = kind == 0 || kind == 2 ? index : vokmatrixAxis(m, axis)->first - number;
+  if (!vokmatrixDrawMoved(e, axis, oldFirst)) vokmatrixDrawAll(e, axis);
 }
 
 void vokmatrixEnterUp(VokElement* e, int, float, int) {

@@ -205,3 +205,154 @@ TEST_F(MatrixDraw, BlockDrawnAtOnceMatchesCellByCell) {
     VokSetAttribute(matrix, "DRAW_CB", nullptr);
   }
 }
+
+namespace {
+
+int drawCalls = 0;
+int countingDrawCb(VokElement*, int, int, int, int, int, int) {
+  drawCalls++;
+  return VOK_IGNORE;
+}
+
+struct MatrixScrollPicture : MatrixDraw {
+  std::vector<std::uint32_t> shot() {
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(bvTestWindowPixels(window(matrix), true, &px, &w, &h));
+    EXPECT_GT(w * h, 0);
+    return px;
+  }
+  static int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i++)
+      n += a[i] != b[i];
+    return n;
+  }
+  // A matrix of varied sizes, looks and marks, its last line and column
+  // cut by the window's edges, with the keyboard focus.
+  void build(const char* extra, bool focused = true) {
+    make(60, 14, "430x233",
+         "BGCOLOR=\"255 255 255\", \"BGCOLOR3:*\"=\"250 220 200\", \"BGCOLOR*:4\"=\"200 230 250\", "
+         "\"FGCOLOR6:2\"=\"0 0 200\", ALIGNMENT2=ALEFT, ALIGNMENT3=ACENTER, WIDTH5=0, "
+         "WIDTH3=50, HEIGHT4=0, HEIGHT7=20, ACTIVELIN9=NO, MARK_MODE=CELL");
+    if (extra) VokSetAttributes(matrix, extra);
+    VokSetAttribute(matrix, "0:1", "Wide title here");
+    VokSetAttribute(matrix, "0:2", "B");
+    for (int l = 1; l <= 60; l++)
+      VokSetAttributeLinColFormat(matrix, "", l, 0, "L%d", l);
+    showMatrix();
+    for (int l = 1; l <= 60; l++)
+      for (int c = 1; c <= 14; c++)
+        VokSetAttributeLinColFormat(matrix, "", l, c, l == 8 && c == 2 ? "a\nb" : "t%d.%d", l, c);
+    // Marked cells, the focus cell 2:3 among them.
+    set("MARKED", std::string(60 * 14, '0')
+                      .replace(0, 1, "1")
+                      .replace(16, 1, "1")
+                      .replace(20, 3, "111")
+                      .c_str());
+    set("FOCUS_CELL", "2:3");
+    if (focused) focus();
+    repaint();
+  }
+};
+
+} // namespace
+
+// Scrolling moves the part of the picture that stays and draws only what
+// comes into view; the window then shows exactly what a full redraw shows,
+// after a line, a column, a page and jumps, by scroll bar and keys.
+TEST_F(MatrixScrollPicture, PictureAfterScrollsEqualsAFullRedraw) {
+  struct Step {
+    const char* what;
+    int code;        // scroll-bar code, or 0
+    int key;         // key, or 0
+    const char* pos; // POSX or POSY for a thumb, or null
+    bool fewerDrawn; // drew fewer cells than a full redraw
+  };
+  const Step steps[] = {
+      {"line down", 2, 0, nullptr, true},
+      {"line down again", 2, 0, nullptr, true},
+      {"over the hidden line", 2, 0, nullptr, true},
+      {"line up", 1, 0, nullptr, true},
+      {"column right", 9, 0, nullptr, true},
+      {"column right over the hidden one", 9, 0, nullptr, true},
+      {"column left", 8, 0, nullptr, true},
+      {"page down", 4, 0, nullptr, false},
+      {"page up", 3, 0, nullptr, false},
+      {"page right", 7, 0, nullptr, false},
+      {"page left", 6, 0, nullptr, false},
+      {"thumb dragged a little", 12, 0, "0.05", true},
+      {"thumb dragged back", 12, 0, "0.02", true},
+      {"thumb to the end", 12, 0, "1.0", false},
+      {"thumb to the top", 5, 0, "0", false},
+      {"horizontal thumb dragged", 11, 0, "0.3", false},
+      {"horizontal thumb home", 10, 0, "0", false},
+  };
+  VokRegisterFunction("t_countdraw", vokFn(countingDrawCb));
+  // Without the keyboard focus no frame is drawn again over the marked
+  // focus cell once the frame's removal painted it.
+  struct Setting {
+    const char* extra;
+    bool focused;
+  };
+  for (const Setting& setting :
+       {Setting{"", true}, Setting{"DRAW_CB=t_countdraw", true}, Setting{"", false}}) {
+    const char* extra = setting.extra;
+    SCOPED_TRACE(std::string(extra) + (setting.focused ? " focused" : " unfocused"));
+    build(extra, setting.focused);
+    drawCalls = 0;
+    repaint();
+    const int fullDraws = drawCalls;
+    VokMatrixData* m = rec(matrix);
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.what);
+      const int firstL = m->lines.first, firstC = m->columns.first;
+      if (s.pos) set(s.code == 10 || s.code == 11 ? "POSX" : "POSY", s.pos);
+      drawCalls = 0;
+      scroll(s.code);
+      const int drawn = drawCalls;
+      ASSERT_TRUE(m->lines.first != firstL || m->columns.first != firstC) << "did not move";
+      const std::vector<std::uint32_t> moved = shot();
+      repaint();
+      const std::vector<std::uint32_t> full = shot();
+      ASSERT_EQ(moved.size(), full.size());
+      int differ = 0;
+      for (size_t i = 0; i < moved.size(); i++)
+        differ += moved[i] != full[i];
+      EXPECT_EQ(differ, 0);
+      if (*extra && s.fewerDrawn) {
+        EXPECT_LT(drawn, fullDraws / 2);
+      }
+    }
+  }
+}
+
+// Keys move the focus with the view: Down at the bottom edge steps the cut
+// last line into view, Up at the top brings one line back; each leaves the
+// picture of a full redraw, focus frame included.
+TEST_F(MatrixScrollPicture, KeysThatScrollLeaveTheFullPicture) {
+  build(nullptr);
+  VokMatrixData* m = rec(matrix);
+  int scrolled = 0;
+  for (int i = 0; i < 16; i++) {
+    const int first = m->lines.first;
+    keyOn(K_DOWN);
+    scrolled += m->lines.first != first;
+    const std::vector<std::uint32_t> moved = shot();
+    repaint();
+    EXPECT_EQ(differing(moved, shot()), 0) << "after Down " << i + 1;
+  }
+  EXPECT_GT(scrolled, 2);
+  for (int i = 0; i < 4; i++)
+    keyOn(K_RIGHT);
+  for (int i = 0; i < 20; i++) {
+    const int first = m->lines.first;
+    keyOn(K_UP);
+    scrolled += m->lines.first != first;
+    const std::vector<std::uint32_t> moved = shot();
+    repaint();
+    EXPECT_EQ(differing(moved, shot()), 0) << "after Up " << i + 1;
+  }
+  EXPECT_EQ(m->lines.first, 0);
+}

@@ -45,6 +45,9 @@ struct MatrixTest : ctl_test::ControlsTest {
   VokElement* make(int lines, int columns, const char* raster = "400x200",
                    const char* extra = nullptr) {
     if (loose && matrix) VokDestroy(matrix);
+    // A matrix shown before goes with its dialog.
+    if (!loose && dialog) VokDestroy(dialog);
+    if (!loose) dialog = nullptr;
     matrix = VokCreateMatrix(nullptr);
     loose = true;
     EXPECT_NE(matrix, nullptr);

@@ -190,3 +190,53 @@ TEST_F(MatrixGeometry, ScrollStateIsPublishedAsFractions) {
   EXPECT_EQ(get("POSY"), want);
   EXPECT_EQ(get("ORIGIN"), "5:1");
 }
+
+// The scroll position and the first entry for a thumb position are found
+// from whichever end is nearer; against plain sums from the start, over
+// random sizes with hidden entries, every position and every first entry.
+TEST_F(MatrixGeometry, ScrollPositionAndThumbLookupFromEitherEnd) {
+  make(200, 1);
+  showMatrix();
+  VokMatrixData* m = rec(matrix);
+  unsigned seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 4; round++) {
+    const int n = 1 + (int)(next() % 200);
+    m->lines.count = n;
+    int64_t total = 0;
+    for (int i = 0; i < n; i++) {
+      m->lines.sizes[i] = next() % 4 == 0 ? 0 : 1 + (int)(next() % 30);
+      total += m->lines.sizes[i];
+    }
+    m->lines.totalSize = (int32_t)total;
+    for (int first = 0; first <= n; first++) {
+      m->lines.first = first;
+      vokmatrixScrollPos(m, VOKMATRIX_LINES);
+      int64_t want = 0;
+      for (int i = 0; i < first; i++)
+        want += m->lines.sizes[i];
+      ASSERT_EQ(m->lines.scrollPos, want) << "first " << first << " of " << n;
+    }
+    for (int p = 0; p <= total + 2; p++) {
+      int64_t start = 0;
+      int i = 0;
+      while (i < n && start + m->lines.sizes[i] <= p)
+        start += m->lines.sizes[i++];
+      int wantFirst, wantPos;
+      if (i == n) {
+        wantFirst = n, wantPos = (int)total;
+      } else if (p - start < start + m->lines.sizes[i] - p) {
+        wantFirst = i, wantPos = (int)start;
+      } else {
+        wantFirst = i + 1, wantPos = (int)(start + m->lines.sizes[i]);
+      }
+      vokmatrixPosToFirst(m, p, VOKMATRIX_LINES);
+      ASSERT_EQ(m->lines.first, wantFirst) << "position " << p << " of " << total;
+      ASSERT_EQ(m->lines.scrollPos, wantPos) << "position " << p << " of " << total;
+    }
+  }
+  m->lines.count = 200;
+}
