@@ -178,11 +178,13 @@ void cylinderTicks(VokDialData* d, bool vertical, int lo, int hi) {
   for (int pass = 0; pass < 2; pass++) {
     rzForeground(pass == 0 ? d->dark : d->light);
     const int o = pass == 0 ? darkOffset : 0;
+    // A line one pixel wide along an axis is the box of its pixels, which
+    // the driver fills row by row instead of stepping along it.
     for (int t : at) {
       if (vertical)
-        rzLine(4, t + o, w - 6, t + o);
+        rzBox(w - 6 < 4 ? w - 6 : 4, w - 6 < 4 ? 4 : w - 6, t + o, t + o);
       else
-        rzLine(t + o, 5, t + o, h - 5);
+        rzBox(t + o, t + o, h - 5 < 5 ? h - 5 : 5, h - 5 < 5 ? 5 : h - 5);
     }
   }
 }
