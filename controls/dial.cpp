@@ -8,14 +8,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "controls/internal.h"
+#include "graphics/gdi.h"
 #include "toolkit/vok_class.h"
 
 namespace {
 
 struct VokDialData;
 typedef void (*DialDrawFn)(VokDialData* d);
+
+// The face: what a redraw draws before anything that depends on the value
+// (the cleared background with the band and its frame, or the knob's disc
+// and rims), kept in a server image of its own with the inputs it was drawn
+// from. A redraw copies it and draws only the ticks, the pointer and the
+// knobs over it, unless one of those inputs changed since.
+struct DialFace {
+  RzImage* image;
+  RzCanvas* canvas;
+  int valid;
+  int width, height, type;
+  long background, light, mid, dark;
+  long ramp[11];
+  int lo, hi; // the band's extent along the dial (cylinders)
+};
 
 struct VokDialData {
   VokctlSurface surface; // width, height, image, image canvas, window canvas
@@ -33,6 +50,7 @@ struct VokDialData {
   double density;
   long background, light, mid, dark;
   unsigned char fg[3];
+  DialFace face;
 };
 
 const char* const kData = "DIAL_DATA";
@@ -74,24 +92,24 @@ int ipart(double v) {
   return (int)v;
 }
 
-// The shared cylinder: strips of the band, the frame and the rolling ticks,
-// along 'y' for the vertical type (swap = false) or along x.
-void drawCylinder(VokDialData* d, bool vertical) {
+// The cylinder's band: strips shaded from the edges to the middle and the
+// raised frame round them, along y for the vertical type or along x. The
+// band's extent goes to *lo and *hi.
+void cylinderFace(VokDialData* d, bool vertical, int* lo, int* hi) {
   const int w = d->surface.width, h = d->surface.height;
   const int length = vertical ? h : w;
   d->radius = (length - 8) / 2.0;
   const double c = length / 2.0;
-  const double step = d->ticks > 0 ? 6.2832 / d->ticks : 0;
-  int lo = length / 2, hi = length / 2;
+  *lo = *hi = length / 2;
   auto strip = [&](int a, int b) {
     if (vertical)
       rzBox(4, w - 6, a < b ? a : b, a < b ? b : a);
     else
       rzBox(a < b ? a : b, a < b ? b : a, 5, h - 5);
-    if (a < lo) lo = a;
-    if (b < lo) lo = b;
-    if (a > hi) hi = a;
-    if (b > hi) hi = b;
+    if (a < *lo) *lo = a;
+    if (b < *lo) *lo = b;
+    if (a > *hi) *hi = a;
+    if (b > *hi) *hi = b;
   };
   const double dg = 1.5708 / 10;
   int n = 0;
@@ -106,26 +124,69 @@ void drawCylinder(VokDialData* d, bool vertical) {
           ipart(c + std::fabs(std::cos(g + dg)) * d->radius));
   }
   if (vertical)
-    vokdrawRaisedFrame(3, lo, w - 4, hi, d->light, d->mid, d->dark);
+    vokdrawRaisedFrame(3, *lo, w - 4, *hi, d->light, d->mid, d->dark);
   else
-    vokdrawRaisedFrame(lo, 3, hi, h - 4, d->light, d->mid, d->dark);
+    vokdrawRaisedFrame(*lo, 3, *hi, h - 4, d->light, d->mid, d->dark);
+}
+
+// The ticks rolling with the value over a band from lo to hi. Each tick is
+// an etched line, dark beside light; they are drawn all dark lines first,
+// then all light ones, with two colour changes instead of two a tick, unless
+// a later tick's dark line falls on an earlier tick's light line (ticks one
+// pixel apart), where the order of drawing decides the pixel.
+void cylinderTicks(VokDialData* d, bool vertical, int lo, int hi) {
+  const int w = d->surface.width, h = d->surface.height;
+  const int length = vertical ? h : w;
+  d->radius = (length - 8) / 2.0;
+  const double c = length / 2.0;
+  const double step = d->ticks > 0 ? 6.2832 / d->ticks : 0;
   if (!(step > 0)) return;
+  static std::vector<int> at;
+  static std::vector<unsigned char> light;
+  at.clear();
   for (double p = phase(d->value, step); p < 3.1416; p += step) {
     int t = p < 1.5708 ? ipart(c - std::cos(p) * d->radius)
                        : ipart(std::fabs(std::cos(p)) * d->radius + c);
     if (t - lo < 3 || hi - t < 3) continue;
-    if (vertical)
-      vokdrawEtchedHLine(4, w - 6, t, d->light, d->dark);
-    else
-      vokdrawEtchedVLine(t, 5, h - 5, d->light, d->dark);
+    at.push_back(t);
   }
-}
-
-void drawVertical(VokDialData* d) {
-  drawCylinder(d, true);
-}
-void drawHorizontal(VokDialData* d) {
-  drawCylinder(d, false);
+  if (at.empty()) return;
+  // The dark line lies at t + 1 (vertical type) or t - 1 beside the light
+  // one at t; every t kept lies inside lo + 3 .. hi - 3.
+  const int darkOffset = vertical ? 1 : -1;
+  // Without the cached pictures every tick is drawn as it comes, the way
+  // the grouped drawing is checked against.
+  bool grouped = vokctlDrawCacheOn() != 0;
+  light.assign((size_t)(hi - lo + 1), 0);
+  for (int t : at) {
+    if (!grouped) break;
+    if (light[(size_t)(t + darkOffset - lo)]) {
+      grouped = false;
+      break;
+    }
+    light[(size_t)(t - lo)] = 1;
+  }
+  if (!grouped) {
+    for (int t : at) {
+      if (vertical)
+        vokdrawEtchedHLine(4, w - 6, t, d->light, d->dark);
+      else
+        vokdrawEtchedVLine(t, 5, h - 5, d->light, d->dark);
+    }
+    return;
+  }
+  for (int pass = 0; pass < 2; pass++) {
+    rzForeground(pass == 0 ? d->dark : d->light);
+    const int o = pass == 0 ? darkOffset : 0;
+    // A line one pixel wide along an axis is the box of its pixels, which
+    // the driver fills row by row instead of stepping along it.
+    for (int t : at) {
+      if (vertical)
+        rzBox(w - 6 < 4 ? w - 6 : 4, w - 6 < 4 ? 4 : w - 6, t + o, t + o);
+      else
+        rzBox(t + o, t + o, h - 5 < 5 ? h - 5 : 5, h - 5 < 5 ? 5 : h - 5);
+    }
+  }
 }
 
 void knob(const VokDialData* d, int x, int y) {
@@ -142,7 +203,8 @@ void knob(const VokDialData* d, int x, int y) {
   rzLine(x + 4, y + 1, x + 4, y + 2);
 }
 
-void drawCircular(VokDialData* d) {
+// The knob's disc: its shadowed rim and the face in the background colour.
+void circularFace(VokDialData* d) {
   const int w = d->surface.width, h = d->surface.height;
   const int cx = w / 2, cy = h / 2;
   d->radius = (w < h ? w : h) / 2 - 6;
@@ -157,6 +219,14 @@ void drawCircular(VokDialData* d) {
   rzArc(cx, cy, D, D, 45, 225);
   rzForeground(d->dark);
   rzArc(cx, cy, D, D, -135, 45);
+}
+
+// The pointer and the marks round the disc, which turn with the value, and
+// the centre knob over the pointer's root.
+void circularMarks(VokDialData* d) {
+  const int w = d->surface.width, h = d->surface.height;
+  const int cx = w / 2, cy = h / 2;
+  d->radius = (w < h ? w : h) / 2 - 6;
   const double step = d->ticks > 0 ? 6.2832 / d->ticks : 0;
   double b = std::isfinite(d->value) ? d->value : 0;
   for (int i = 0; i < d->ticks; i++, b += step) {
@@ -171,6 +241,83 @@ void drawCircular(VokDialData* d) {
   knob(d, cx - 2, cy - 2);
 }
 
+// The face of the current type on the active canvas; the cylinders' band
+// extent to *lo and *hi.
+void drawFace(VokDialData* d, int* lo, int* hi) {
+  *lo = *hi = 0;
+  if (d->type == 3)
+    circularFace(d);
+  else
+    cylinderFace(d, d->type == 1, lo, hi);
+}
+
+// What turns with the value, over a face drawn with that extent.
+void drawMoving(VokDialData* d, int lo, int hi) {
+  if (d->type == 3)
+    circularMarks(d);
+  else
+    cylinderTicks(d, d->type == 1, lo, hi);
+}
+
+// The whole dial at once, face and moving parts, on the active canvas.
+void drawWhole(VokDialData* d) {
+  int lo, hi;
+  drawFace(d, &lo, &hi);
+  drawMoving(d, lo, hi);
+}
+
+void killFace(DialFace* f) {
+  if (f->canvas) rzKillCanvas(f->canvas);
+  if (f->image) rzKillImage(f->image);
+  f->canvas = nullptr;
+  f->image = nullptr;
+  f->valid = 0;
+}
+
+bool faceCurrent(const VokDialData* d) {
+  const DialFace& f = d->face;
+  return f.valid && f.canvas && f.width == d->surface.width && f.height == d->surface.height &&
+         f.type == d->type && f.background == d->background && f.light == d->light &&
+         f.mid == d->mid && f.dark == d->dark && memcmp(f.ramp, d->ramp, sizeof f.ramp) == 0;
+}
+
+// Makes the face match the dial's size, type and colours, drawing it again
+// when any of them changed. Leaves the image canvas active; false when the
+// face cannot be had (the dial is then drawn whole).
+bool readyFace(VokDialData* d) {
+  if (!vokctlDrawCacheOn()) return false;
+  if (faceCurrent(d)) return true;
+  DialFace& f = d->face;
+  const int w = d->surface.width, h = d->surface.height;
+  if (!f.image || f.width != w || f.height != h) {
+    killFace(&f);
+    // Made on the window canvas, as the dial's own image, so that the two
+    // copy into each other.
+    rzActivate(d->surface.windowCanvas);
+    f.image = rzCreateImage(w, h);
+    if (f.image) f.canvas = rzCreateCanvas(rzContextImage(), f.image);
+    if (!f.canvas) killFace(&f);
+  }
+  if (!f.canvas || rzActivate(f.canvas) != 0) {
+    rzActivate(d->surface.imageCanvas);
+    return false;
+  }
+  rzBackground(d->background);
+  rzClear();
+  drawFace(d, &f.lo, &f.hi);
+  f.width = w;
+  f.height = h;
+  f.type = d->type;
+  f.background = d->background;
+  f.light = d->light;
+  f.mid = d->mid;
+  f.dark = d->dark;
+  memcpy(f.ramp, d->ramp, sizeof f.ramp);
+  f.valid = 1;
+  rzActivate(d->surface.imageCanvas);
+  return true;
+}
+
 void resizeWork(VokElement* e, VokDialData* d);
 
 void redraw(VokElement* e, VokDialData* d) {
@@ -181,9 +328,15 @@ void redraw(VokElement* e, VokDialData* d) {
   d->background = vokdrawRgbToColor(vokdrawBgColor(e));
   vokdrawShadowColors(d->background, &d->light, &d->mid, &d->dark);
   if (!d->active) d->light = d->mid;
-  rzBackground(d->background);
-  rzClear();
-  if (d->draw) d->draw(d);
+  if (d->draw && readyFace(d)) {
+    // The face covers the whole image, as the clear and the face would.
+    rzPutImageRect(d->face.image, 0, 0, 0, 0, 0, 0);
+    drawMoving(d, d->face.lo, d->face.hi);
+  } else {
+    rzBackground(d->background);
+    rzClear();
+    if (d->draw) d->draw(d);
+  }
   vokctlSurfaceEnd(e, &d->surface, d->focus, previous);
 }
 
@@ -362,13 +515,13 @@ void setAttr(VokElement* e, const char* name, const char* value) {
     const char *motion, *size, *text;
     if (vokctlIs(value, "VERTICAL")) {
       d->type = 1, motion = "vokctldialmotionv", size = "16x80", text = "VERTICAL";
-      d->draw = drawVertical;
+      d->draw = drawWhole;
     } else if (vokctlIs(value, "CIRCULAR")) {
       d->type = 3, motion = "vokctldialmotionc", size = "40x35", text = "CIRCULAR";
-      d->draw = drawCircular;
+      d->draw = drawWhole;
     } else {
       d->type = 2, motion = "vokctldialmotionh", size = "80x16", text = "HORIZONTAL";
-      d->draw = drawHorizontal;
+      d->draw = drawWhole;
     }
     VokSetAttributeRaw(e, "MOTION_CB", motion);
     VokSetAttributeRaw(e, "SIZE", size);
@@ -391,6 +544,7 @@ const char* getAttr(VokElement* e, const char* name) {
 void destroy(VokElement* e) {
   VokDialData* d = dataOf(e);
   if (!d) return;
+  killFace(&d->face);
   vokctlSurfaceFree(&d->surface);
   VokSetAttributeRaw(e, kData, nullptr);
   free(d);

@@ -24,11 +24,17 @@ int vokctlSurfaceResize(VokctlSurface* s);
 // Activates the image canvas for a redraw; returns 0 when there is nothing
 // to draw on. *previous receives the canvas to reactivate afterwards.
 int vokctlSurfaceBegin(VokctlSurface* s, RzCanvas** previous);
-// Copies the image to the window, draws the focus rectangle when asked and
-// reactivates the previous canvas.
+// Draws the focus rectangle into the image when asked, copies the image to
+// the window and reactivates the previous canvas.
 void vokctlSurfaceEnd(VokElement* element, VokctlSurface* s, int focus, RzCanvas* previous);
 // Kills the canvases and the image.
 void vokctlSurfaceFree(VokctlSurface* s);
+// Whether the controls keep pictures of what does not change between
+// redraws (the dial's face, the tabs' whole picture) and copy them instead
+// of drawing again: 1 by default; 0 draws everything every time, the way
+// the cached pictures are checked against.
+int vokctlDrawCacheOn(void);
+void vokctlSetDrawCache(int on);
 // 1 when the element has a native window.
 int vokctlHasWindow(VokElement* element);
 

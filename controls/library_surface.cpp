@@ -12,6 +12,18 @@
 #include "graphics/gdi.h"
 #include "platform/user.h"
 
+namespace {
+int drawCache = 1;
+} // namespace
+
+int vokctlDrawCacheOn(void) {
+  return drawCache;
+}
+
+void vokctlSetDrawCache(int on) {
+  drawCache = on ? 1 : 0;
+}
+
 int vokctlHasWindow(VokElement* element) {
   return element && VokGetAttribute(element, "WID") != nullptr;
 }
@@ -74,9 +86,13 @@ int vokctlSurfaceBegin(VokctlSurface* s, RzCanvas** previous) {
 }
 
 void vokctlSurfaceEnd(VokElement* element, VokctlSurface* s, int focus, RzCanvas* previous) {
+  // The focus frame goes into the image, which then reaches the window in
+  // one copy: the same pixels as a frame drawn on the window after it (the
+  // frame's dots follow the device origin, and the image lies at (0, 0)),
+  // but the screen is told of one change instead of two.
+  if (focus) vokdrawFocusRect(element, 0, 0, s->width - 1, s->height - 1);
   rzActivate(s->windowCanvas);
   rzPutImageRect(s->image, 0, 0, 0, 0, 0, 0);
-  if (focus) vokdrawFocusRect(element, 0, 0, s->width - 1, s->height - 1);
   if (previous) rzActivate(previous);
 }
 

@@ -154,6 +154,8 @@ void killImage(VokTabsData* t) {
   t->imageCanvas = nullptr;
   if (t->image) rzKillImage(t->image);
   t->image = nullptr;
+  delete t->look;
+  t->look = nullptr;
 }
 
 void setCurrentSize(VokElement* e, int w, int h) {
@@ -453,6 +455,7 @@ void destroy(VokElement* e) {
     t->windowCanvas = nullptr;
     if (active) rzActivate(active);
   }
+  delete t->look;
   free(t->items);
   free(t->font);
   free(t->activeFont);

@@ -5,6 +5,7 @@
 // and turned to the other sides by one mapping from strip coordinates
 // (p along the strip, q across it from the tabs' base outwards).
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "controls/tabs_internal.h"
@@ -317,6 +318,50 @@ void voktabsStripFont(VokTabsData* t) {
   rzFont(3, 0, 8);
 }
 
+namespace {
+
+void addInt(std::string* k, long v) {
+  k->append((const char*)&v, sizeof v);
+}
+// A text with its length, or a mark for none.
+void addText(std::string* k, const char* text) {
+  if (!text) {
+    addInt(k, -1);
+    return;
+  }
+  const size_t n = strlen(text);
+  addInt(k, (long)n);
+  k->append(text, n);
+}
+
+// Every input of the picture: sizes, the side, the layout just computed,
+// the colours, the fonts and, per child, the title and the state that its
+// tab is drawn with.
+std::string lookOf(const VokTabsData* t, long surroundings) {
+  std::string k;
+  k.reserve(256);
+  for (long v : {(long)t->width, (long)t->height, (long)t->depth, (long)t->type, (long)t->count,
+                 (long)t->current, surroundings, t->background, t->text, t->light, t->mid, t->dark})
+    addInt(&k, v);
+  const VoktabsScroll& sc = t->scroll;
+  for (int v : {sc.scrolling, sc.first, sc.last, sc.leftStub, sc.rightStub, sc.cut, sc.remainder,
+                sc.leftLength, sc.rightLength})
+    addInt(&k, v);
+  addText(&k, t->font);
+  addText(&k, t->activeFont);
+  addText(&k, t->inactiveFont);
+  if (!t->font) addText(&k, VokGetAttribute(t->element, "FONT"));
+  for (int i = 0; i < t->count; i++) {
+    VokElement* child = t->items[i].child;
+    addInt(&k, t->items[i].length);
+    addText(&k, VokGetAttributeInherited(child, "TABTITLE"));
+    addText(&k, VokGetAttribute(child, "ACTIVE"));
+  }
+  return k;
+}
+
+} // namespace
+
 void voktabsRepaint(VokTabsData* t) {
   if (!t->windowCanvas) return;
   RzCanvas* previous = rzActiveCanvas();
@@ -327,13 +372,26 @@ void voktabsRepaint(VokTabsData* t) {
   const bool sideways = t->type == kTabsLeft || t->type == kTabsRight;
   voktabsScrollLayout(voktabsAvailable(t), sideways ? 17 : 51, lengths.data(), t->count, t->current,
                       t->scroll.first, &t->scroll);
-  Painter painter{t, t->width, t->height, t->depth, t->background};
-  rzBackground(vokdrawRgbToColor(vokdrawDefaultBgColor(t->element)));
-  rzClear();
-  voktabsStripFont(t);
-  rzBackOpacity(1);
-  painter.page();
-  painter.tabs();
+  const long surroundings = vokdrawRgbToColor(vokdrawDefaultBgColor(t->element));
+  // Only a picture in the image is kept: the window's pixels are not ours.
+  std::string look;
+  if (t->imageCanvas && vokctlDrawCacheOn()) look = lookOf(t, surroundings);
+  if (look.empty() || !t->look || *t->look != look) {
+    Painter painter{t, t->width, t->height, t->depth, t->background};
+    rzBackground(surroundings);
+    rzClear();
+    voktabsStripFont(t);
+    rzBackOpacity(1);
+    painter.page();
+    painter.tabs();
+    if (!look.empty()) {
+      if (!t->look) t->look = new std::string;
+      t->look->swap(look);
+    } else {
+      delete t->look;
+      t->look = nullptr;
+    }
+  }
   if (t->imageCanvas) {
     rzActivate(t->windowCanvas);
     rzPutImageRect(t->image, 0, 0, 0, 0, 0, 0);

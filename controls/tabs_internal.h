@@ -3,6 +3,8 @@
 // them are shown in full, cut, or as stubs. Main thread only.
 #pragma once
 
+#include <string>
+
 #include "controls/internal.h"
 
 enum : int { kTabsTop = 0, kTabsBottom = 1, kTabsLeft = 2, kTabsRight = 3 };
@@ -55,6 +57,10 @@ struct VokTabsData {
   char* font;
   char* activeFont;
   char* inactiveFont;
+  // Everything the last picture in the image was drawn from; a repaint
+  // that finds the same copies the picture again instead of drawing it.
+  // None while the image holds no finished picture.
+  std::string* look;
 };
 
 // The strip's length: the width for TOP and BOTTOM, the height otherwise.

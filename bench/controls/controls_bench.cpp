@@ -3,17 +3,11 @@
 // GtkScale, gauge beside GtkProgressBar, tabs beside GtkNotebook), and the
 // value changes of a drag along the whole control, each change redrawn and
 // reported (valuator and dial beside a GtkScale whose value is set at each
-// step). Before timing, both sides show that they drew at the same size
-// and that a drag reported one value change per step.
-#include "bench/bench_xvfb.h"
-#include <fcntl.h>
-#include <gtk/gtk.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <benchmark/benchmark.h>
+// step). And a change of the visible page of the tabs beside GtkNotebook,
+// each change drawn. Before timing, both sides show that they drew at the
+// same size, that a drag reported one value change per step and that the
+// page changes went through the same pages.
+#include "bench/controls_gtk.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,49 +16,20 @@
 #include <vector>
 
 #include "bench/bench_agree.h"
-#include "controls/controls.h"
-#include "platform/screen/x11_display.h"
-#include "platform/testing.h"
-#include "toolkit/vok_driver.h"
-#include "toolkit/win/driver.h"
-
-extern char** environ;
 
 namespace {
 
+using bvbench_gtk::gtkDrawWindow;
+using bvbench_gtk::gtkSettle;
+using bvbench_gtk::Library;
+using bvbench_gtk::settle;
+
 constexpr int kW = 320, kH = 240;
 constexpr int kSteps = 100; // pointer positions of one drag
-
-pid_t startXvfb() {
-  pid_t pid = benchStartXvfb("1280x1024x24");
-  if (pid < 0) {
-    fprintf(stderr, "bench_controls: Xvfb (package xvfb) did not start\n");
-    return -1;
-  }
-  setenv("BIVISTA_DISPLAY", "x11", 1);
-  return pid;
-}
+constexpr int kPages = 3;
+constexpr int kSwitches = 6; // page changes of one run through the tabs
 
 // ---- Ours ----
-
-struct Library {
-  Library() {
-    bvTestReset();
-    bvTestUseRealClock();
-    vokDriverInstall(nullptr);
-    VokOpen();
-    VokControlsOpen();
-  }
-  ~Library() {
-    VokControlsClose();
-    VokClose();
-  }
-};
-
-void settle() {
-  VokFlushEvents();
-  bvX11Sync();
-}
 
 enum Kind { kValuator, kDial, kGauge, kTabs };
 
@@ -84,6 +49,7 @@ std::vector<uint8_t> countBytes(int n) {
 struct Ours {
   VokElement* dialog = nullptr;
   VokElement* control = nullptr;
+  VokElement* pages[kPages] = {};
   const char* repaint = nullptr;
   explicit Ours(Kind kind) {
     VokRegisterFunction("bench_value", vokFn(noteValue));
@@ -103,9 +69,8 @@ struct Ours {
       repaint = "vokgaugeredraw";
       break;
     case kTabs: {
-      VokElement* pages[3];
       const char* titles[] = {"First", "Second", "Third"};
-      for (int i = 0; i < 3; i++) {
+      for (int i = 0; i < kPages; i++) {
         pages[i] = VokCreateCanvas(nullptr);
         VokSetAttribute(pages[i], "TABTITLE", titles[i]);
         VokSetAttribute(pages[i], "RASTERSIZE", "300x199");
@@ -155,15 +120,24 @@ struct Ours {
     button(control, '1', 0, kW - 12, kH / 2, status);
     return countBytes(changes);
   }
+  // The tabs show each page in turn (VALUE repaints them and shows the
+  // page); the index shown after each change.
+  std::vector<uint8_t> switchPages() {
+    std::vector<uint8_t> shown;
+    for (int i = 1; i <= kSwitches; i++) {
+      VokSetAttribute(control, "VALUE", VokNameOf(pages[i % kPages]));
+      settle();
+      const char* name = VokGetAttribute(control, "VALUE");
+      int at = -1;
+      for (int k = 0; k < kPages; k++)
+        if (name && VokFindByName(name) == pages[k]) at = k;
+      shown.push_back((uint8_t)at);
+    }
+    return shown;
+  }
 };
 
 // ---- GTK ----
-
-void gtkSettle() {
-  while (gtk_events_pending())
-    gtk_main_iteration_do(FALSE);
-  gdk_display_sync(gdk_display_get_default());
-}
 
 struct Gtk {
   GtkWidget* window = nullptr;
@@ -204,13 +178,7 @@ struct Gtk {
     // Lays out first what a value change asked to lay out, as GTK's frame
     // clock would before painting.
     gtk_container_check_resize(GTK_CONTAINER(window));
-    GdkWindow* w = gtk_widget_get_window(window);
-    cairo_rectangle_int_t all{0, 0, gdk_window_get_width(w), gdk_window_get_height(w)};
-    cairo_region_t* region = cairo_region_create_rectangle(&all);
-    GdkDrawingContext* context = gdk_window_begin_draw_frame(w, region);
-    gtk_widget_draw(window, gdk_drawing_context_get_cairo_context(context));
-    gdk_window_end_draw_frame(w, context);
-    cairo_region_destroy(region);
+    gtkDrawWindow(window);
   }
   void redraw() {
     draw();
@@ -235,6 +203,17 @@ struct Gtk {
     }
     g_signal_handler_disconnect(range, id);
     return countBytes(changes);
+  }
+  std::vector<uint8_t> switchPages() {
+    std::vector<uint8_t> shown;
+    GtkNotebook* notebook = GTK_NOTEBOOK(widget);
+    for (int i = 1; i <= kSwitches; i++) {
+      gtk_notebook_set_current_page(notebook, i % kPages);
+      draw();
+      gtkSettle();
+      shown.push_back((uint8_t)gtk_notebook_get_current_page(notebook));
+    }
+    return shown;
   }
 };
 
@@ -303,17 +282,43 @@ void dragGtk(benchmark::State& state, bool dial) {
   state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
+bool switchesAgree(benchmark::State& state) {
+  std::vector<uint8_t> ours, peer;
+  {
+    Library open;
+    Ours o(kTabs);
+    ours = o.switchPages();
+  }
+  {
+    Gtk g(kTabs);
+    peer = g.switchPages();
+  }
+  return bvbench::agree(state, "pages shown by the changes", ours.data(), ours.size(), peer.data(),
+                        peer.size(), 0);
+}
+
+void switchOurs(benchmark::State& state) {
+  if (!switchesAgree(state)) return;
+  Library open;
+  Ours o(kTabs);
+  for (auto _ : state)
+    o.switchPages();
+  state.SetItemsProcessed(state.iterations() * kSwitches);
+}
+
+void switchGtk(benchmark::State& state) {
+  if (!switchesAgree(state)) return;
+  Gtk g(kTabs);
+  for (auto _ : state)
+    g.switchPages();
+  state.SetItemsProcessed(state.iterations() * kSwitches);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  pid_t server = startXvfb();
+  pid_t server = bvbench_gtk::start("bench_controls", &argc, argv);
   if (server < 0) return 1;
-  benchmark::Initialize(&argc, argv);
-  if (!gtk_init_check(&argc, &argv) || !bvX11Open()) {
-    fprintf(stderr, "bench_controls: no display on the Xvfb\n");
-    kill(server, SIGTERM);
-    return 1;
-  }
   struct Redraw {
     const char* name;
     Kind kind;
@@ -340,11 +345,10 @@ int main(int argc, char** argv) {
       dragGtk(s, dial);
     })->Unit(benchmark::kMillisecond);
   }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bvX11Close();
-  kill(server, SIGTERM);
-  int status;
-  waitpid(server, &status, 0);
-  return 0;
+  // Six page changes a run: the figure is that of one run.
+  benchmark::RegisterBenchmark("BM_SwitchTab320x240_Ours", switchOurs)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_SwitchTab320x240_GtkNotebook", switchGtk)
+      ->Unit(benchmark::kMicrosecond);
+  return bvbench_gtk::runAndStop(server);
 }

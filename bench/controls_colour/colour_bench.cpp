@@ -12,10 +12,7 @@
 // std::regex_match of the same pattern; refused keys are dropped. Both
 // sides must end with the same text and the same number of refusals.
 #define GDK_DISABLE_DEPRECATION_WARNINGS
-#include "bench/bench_xvfb.h"
-#include <gtk/gtk.h>
-
-#include <benchmark/benchmark.h>
+#include "bench/controls_gtk.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,35 +22,16 @@
 #include <vector>
 
 #include "bench/bench_agree.h"
-#include "controls/controls.h"
-#include "platform/screen/x11_display.h"
-#include "platform/testing.h"
-#include "toolkit/vok_driver.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 
+using bvbench_gtk::gtkDrawWindow;
+using bvbench_gtk::gtkSettle;
+using bvbench_gtk::Library;
+using bvbench_gtk::settle;
+
 constexpr int kSize = 181;
 constexpr int kSteps = 72; // pointer positions of one drag round the ring
-
-struct Library {
-  Library() {
-    bvTestReset();
-    bvTestUseRealClock();
-    vokDriverInstall(nullptr);
-    VokOpen();
-    VokControlsOpen();
-  }
-  ~Library() {
-    VokControlsClose();
-    VokClose();
-  }
-};
-
-void settle() {
-  VokFlushEvents();
-  bvX11Sync();
-}
 
 std::vector<uint8_t> two(int a, int b) {
   return {(uint8_t)(a & 0xFF), (uint8_t)(a >> 8), (uint8_t)(b & 0xFF), (uint8_t)(b >> 8)};
@@ -115,12 +93,6 @@ struct Ours {
   }
 };
 
-void gtkSettle() {
-  while (gtk_events_pending())
-    gtk_main_iteration_do(FALSE);
-  gdk_display_sync(gdk_display_get_default());
-}
-
 struct Gtk {
   GtkWidget* window = nullptr;
   GtkWidget* hsv = nullptr;
@@ -146,15 +118,7 @@ struct Gtk {
     return two(size, size);
   }
   // One synchronous draw of the widget onto its X window.
-  void draw() {
-    GdkWindow* w = gtk_widget_get_window(window);
-    cairo_rectangle_int_t all{0, 0, gdk_window_get_width(w), gdk_window_get_height(w)};
-    cairo_region_t* region = cairo_region_create_rectangle(&all);
-    GdkDrawingContext* context = gdk_window_begin_draw_frame(w, region);
-    gtk_widget_draw(window, gdk_drawing_context_get_cairo_context(context));
-    gdk_window_end_draw_frame(w, context);
-    cairo_region_destroy(region);
-  }
+  void draw() { gtkDrawWindow(window); }
   static void counted(GtkHSV*, gpointer) { changes++; }
   std::vector<uint8_t> drag() {
     // Off every step's hue: GtkHSV reports only colours that change.
@@ -317,18 +281,8 @@ void BM_MaskTyping200_StdRegex(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-  pid_t server = benchStartXvfb("1280x1024x24");
-  if (server < 0) {
-    fprintf(stderr, "bench_controls_colour: Xvfb (package xvfb) did not start\n");
-    return 1;
-  }
-  setenv("BIVISTA_DISPLAY", "x11", 1);
-  benchmark::Initialize(&argc, argv);
-  if (!gtk_init_check(&argc, &argv) || !bvX11Open()) {
-    fprintf(stderr, "bench_controls_colour: no display on the Xvfb\n");
-    kill(server, SIGTERM);
-    return 1;
-  }
+  pid_t server = bvbench_gtk::start("bench_controls_colour", &argc, argv);
+  if (server < 0) return 1;
   benchmark::RegisterBenchmark("BM_BrowserRingDrag181_Ours", BM_BrowserRingDrag181_Ours)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_BrowserRingDrag181_GtkHSV", BM_BrowserRingDrag181_GtkHSV)
@@ -337,11 +291,5 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_MaskTyping200_StdRegex", BM_MaskTyping200_StdRegex)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bvX11Close();
-  kill(server, SIGTERM);
-  int status;
-  waitpid(server, &status, 0);
-  return 0;
+  return bvbench_gtk::runAndStop(server);
 }

@@ -3,7 +3,9 @@
 // one, keys, wheel and snap, units, density shown at the next resize, focus
 // and the inactive state, and values that must draw in bounded time.
 #include <cmath>
+#include <functional>
 
+#include "controls/internal.h"
 #include "tests/controls/ctl_lib_fixture.h"
 
 namespace {
@@ -181,6 +183,78 @@ TEST_F(DialTest, HugeAndOddValuesDrawInBoundedTime) {
     dialog = nullptr;
   }
   SUCCEED();
+}
+
+// The cached face with the ticks, pointer and knobs over it must give the
+// pixels of a drawing made whole, after every change of what the face is
+// drawn from and of what moves over it; each change comes after a redraw
+// that left a face of the previous look behind.
+TEST_F(DialTest, CachedFaceDrawsAsAFreshDrawing) {
+  make("HORIZONTAL", "90x24");
+  auto redraw = [&] { vokFnAs<VokCanvasActionCb>(VokFindFunction("vokctldialredraw"))(d, 0, 0); };
+  auto resize = [&](const char* size) {
+    VokSetAttribute(d, "RASTERSIZE", size);
+    VokLayout(dialog);
+    VokApplyPositions(dialog);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"first drawing", [] {}},
+      {"value", [&] { VokSetAttribute(d, "VALUE", "0.7"); }},
+      {"negative value", [&] { VokSetAttribute(d, "VALUE", "-2.5"); }},
+      {"foreground", [&] { VokSetAttribute(d, "FGCOLOR", "200 30 90"); }},
+      {"inactive", [&] { VokSetAttribute(d, "ACTIVE", "NO"); }},
+      {"active again", [&] { VokSetAttribute(d, "ACTIVE", "YES"); }},
+      {"dialog colour", [&] { VokSetAttribute(dialog, "BGCOLOR", "40 120 200"); }},
+      {"own colour", [&] { VokSetAttribute(d, "BGCOLOR", "0 0 0"); }},
+      {"black and inactive", [&] { VokSetAttribute(d, "ACTIVE", "NO"); }},
+      {"own colour back, active",
+       [&] {
+         VokSetAttribute(d, "BGCOLOR", "230 230 230");
+         VokSetAttribute(d, "ACTIVE", "YES");
+       }},
+      {"wider", [&] { resize("150x30"); }},
+      // Ticks a pixel apart near the band's ends: there the order of the
+      // lines decides the pixels.
+      {"dense ticks",
+       [&] {
+         VokSetAttribute(d, "DENSITY", "1.5");
+         resize("151x30");
+       }},
+      {"dense ticks turned", [&] { VokSetAttribute(d, "VALUE", "0.05"); }},
+      {"vertical", [&] { VokSetAttribute(d, "TYPE", "VERTICAL"); }},
+      {"vertical resized", [&] { resize("24x120"); }},
+      {"vertical value", [&] { VokSetAttribute(d, "VALUE", "1.3"); }},
+      {"circular", [&] { VokSetAttribute(d, "TYPE", "CIRCULAR"); }},
+      {"circular resized",
+       [&] {
+         VokSetAttribute(d, "DENSITY", "0.2");
+         resize("70x60");
+       }},
+      {"circular value", [&] { VokSetAttribute(d, "VALUE", "2.2"); }},
+      {"circular focused", [&] { element("vokctldialgetfocus", d); }},
+      {"horizontal again", [&] { VokSetAttribute(d, "TYPE", "HORIZONTAL"); }},
+      {"unfocused", [&] { element("vokctldialkillfocus", d); }},
+  };
+  std::vector<std::uint32_t> cached, fresh, before;
+  int w = 0, h = 0;
+  for (Step& step : steps) {
+    before = fresh;
+    step.change();
+    redraw();
+    ASSERT_TRUE(bvTestWindowPixels(window(d), true, &cached, &w, &h)) << step.what;
+    vokctlSetDrawCache(0);
+    redraw();
+    vokctlSetDrawCache(1);
+    ASSERT_TRUE(bvTestWindowPixels(window(d), true, &fresh, &w, &h)) << step.what;
+    ASSERT_GT(w * h, 0) << step.what;
+    EXPECT_EQ(cached, fresh) << step.what;
+    // Every step shows something new, so none of them passes by chance.
+    EXPECT_NE(fresh, before) << step.what;
+    redraw(); // the cached face of this look stays for the next change
+  }
 }
 
 TEST_F(DialTest, WithoutTypeDrawsBackgroundOnly) {

@@ -2,6 +2,8 @@
 // the page on each of the four sides, grey titles of disabled children,
 // titles kept inside their tabs, the scroll buttons (one against an ASCII
 // picture) and the jagged edges of a tab that is cut.
+#include <functional>
+
 #include "controls/tabs_internal.h"
 #include "tests/controls/ctl_lib_fixture.h"
 #include "toolkit/vok_class.h"
@@ -223,6 +225,87 @@ TEST_F(TabsDrawTest, ACutTabHasJaggedSides) {
   EXPECT_EQ(strip(p2, 3 * k + k / 2 + 1), kMid);
   // The page's strip edge runs on after the cut tab.
   EXPECT_EQ(strip(p2 + 3, -1), kLight);
+}
+
+// A repaint that finds nothing changed copies the picture it drew last; one
+// after any change of what the picture is drawn from must give the pixels
+// of a picture drawn anew. Each change follows a repaint that left the
+// previous look's picture behind.
+TEST_F(TabsDrawTest, KeptPictureDrawsAsAFreshPicture) {
+  std::vector<VokElement*> list;
+  const char* titles[] = {"One", "Second page", "Three", "Four", "Fifth and longest", "Six"};
+  for (const char* title : titles)
+    list.push_back(page(title, "200x60"));
+  list.push_back(nullptr);
+  tabs = VokCreateTabsArray(list.data());
+  show(tabs, "200 180 160");
+  auto repaint = [&] {
+    vokFnAs<VokCanvasActionCb>(VokFindFunction("voktabs_repaint_cb"))(tabs, 0, 0);
+  };
+  auto relayout = [&] {
+    VokLayout(dialog);
+    VokApplyPositions(dialog);
+  };
+  auto value = [&](int i) { VokSetAttribute(tabs, "VALUE", VokNameOf(pages[(size_t)i])); };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"first picture", [] {}},
+      {"second tab", [&] { value(1); }},
+      {"a title", [&] { VokSetAttribute(pages[0], "TABTITLE", "Uno"); }},
+      {"a disabled tab", [&] { VokSetAttribute(pages[0], "ACTIVE", "NO"); }},
+      {"text colour", [&] { VokSetAttribute(tabs, "FGCOLOR", "0 0 255"); }},
+      {"background", [&] { VokSetAttribute(tabs, "BGCOLOR", "100 50 0"); }},
+      {"surroundings", [&] { VokSetAttribute(dialog, "BGCOLOR", "10 200 30"); }},
+      {"strip font", [&] { VokSetAttribute(tabs, "WIN_FONT", "Courier::12"); }},
+      {"toolkit font",
+       [&] {
+         VokSetAttribute(tabs, "WIN_FONT", nullptr);
+         VokSetAttribute(tabs, "FONT", "HELVETICA_BOLD_10");
+       }},
+      {"active font", [&] { VokSetAttribute(tabs, "WIN_FONT_ACTIVE", "Times New Roman:BOLD:14"); }},
+      {"inactive font", [&] { VokSetAttribute(tabs, "FONT_INACTIVE", "COURIER_ITALIC_8"); }},
+      {"narrower pages, scrolling",
+       [&] {
+         for (VokElement* p : pages)
+           VokSetAttribute(p, "RASTERSIZE", "120x60");
+         relayout();
+       }},
+      {"a later tab while scrolling", [&] { value(4); }},
+      {"the last tab", [&] { value(5); }},
+      {"bottom", [&] { VokSetAttribute(tabs, "TABTYPE", "BOTTOM"); }},
+      {"left", [&] { VokSetAttribute(tabs, "TABTYPE", "LEFT"); }},
+      {"right", [&] { VokSetAttribute(tabs, "TABTYPE", "RIGHT"); }},
+      {"right, first tab", [&] { value(0); }},
+      {"top again, wider",
+       [&] {
+         VokSetAttribute(tabs, "TABTYPE", "TOP");
+         for (VokElement* p : pages)
+           VokSetAttribute(p, "RASTERSIZE", "400x60");
+         relayout();
+       }},
+  };
+  std::vector<std::uint32_t> kept, fresh, before;
+  int w = 0, h = 0;
+  for (Step& step : steps) {
+    before = fresh;
+    step.change();
+    repaint();
+    ASSERT_TRUE(bvTestWindowPixels(window(tabs), true, &kept, &w, &h)) << step.what;
+    vokctlSetDrawCache(0);
+    repaint();
+    vokctlSetDrawCache(1);
+    ASSERT_TRUE(bvTestWindowPixels(window(tabs), true, &fresh, &w, &h)) << step.what;
+    ASSERT_GT(w * h, 0) << step.what;
+    EXPECT_EQ(kept, fresh) << step.what;
+    EXPECT_NE(fresh, before) << step.what; // each step shows something new
+    repaint();                             // keeps this look's picture for the next change
+  }
+  // Nothing changed: the kept picture is shown again as it was.
+  repaint();
+  ASSERT_TRUE(bvTestWindowPixels(window(tabs), true, &kept, &w, &h));
+  EXPECT_EQ(kept, fresh);
 }
 
 } // namespace
