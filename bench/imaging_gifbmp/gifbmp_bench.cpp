@@ -119,15 +119,21 @@ bool pillowReads(benchmark::State& state, const std::string& name,
   return samePicture(state, "file as Pillow reads it", readRaw(raw), expected);
 }
 
-// A file as the library reads it.
+// A file as the library reads it, into got (which a read bench then reuses,
+// so that first-touch page faults stay out of its timing).
 bool oursReads(benchmark::State& state, const std::string& name, int mode,
-               const std::vector<unsigned char>& expected) {
-  std::vector<unsigned char> got;
+               const std::vector<unsigned char>& expected, std::vector<unsigned char>& got) {
   if (zqRead(name, got, mode)) {
     state.SkipWithError("the library cannot read the file");
     return false;
   }
   return samePicture(state, "file as the library reads it", got, expected);
+}
+
+bool oursReads(benchmark::State& state, const std::string& name, int mode,
+               const std::vector<unsigned char>& expected) {
+  std::vector<unsigned char> got;
+  return oursReads(state, name, mode, expected, got);
 }
 
 std::string pillowGifSetup() {
@@ -176,8 +182,8 @@ void BM_GifDecode_Ours(benchmark::State& state) {
   std::string name = benchDir() + "/zq.gif";
   auto pal = gifPalette();
   zqWrite(name, "GIF", gifPicture(), kGifW, kGifH, ZQ_MAP | ZQ_TOPDOWN, &pal);
-  if (!oursReads(state, name, ZQ_MAP | ZQ_TOPDOWN, gifPicture())) return;
   std::vector<unsigned char> out;
+  if (!oursReads(state, name, ZQ_MAP | ZQ_TOPDOWN, gifPicture(), out)) return;
   for (auto _ : state)
     if (zqRead(name, out, ZQ_MAP | ZQ_TOPDOWN)) state.SkipWithError("decode failed");
 }
@@ -225,8 +231,8 @@ void BM_BmpWrite_Pillow(benchmark::State& state) {
 void BM_BmpRead_Ours(benchmark::State& state) {
   std::string name = benchDir() + "/zq_src.bmp";
   zqWrite(name, "BMP", bmpPicture(), kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr);
-  if (!oursReads(state, name, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, bmpPicture())) return;
   std::vector<unsigned char> out;
+  if (!oursReads(state, name, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, bmpPicture(), out)) return;
   for (auto _ : state)
     if (zqRead(name, out, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN)) state.SkipWithError("read failed");
 }
