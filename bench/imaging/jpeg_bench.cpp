@@ -2,11 +2,18 @@
 // through the imaging library, through a plain libjpeg-turbo loop with the
 // same settings (ISLOW DCT, fancy upsampling, quality 75, 4:2:0), and
 // through Pillow (timed inside Python, so start-up is excluded, and
-// reported here as manual time).
+// reported here as manual time). Pillow's decode ends with its loaded
+// image, as ours ends with our buffer: no copy out of it is timed.
+// Before timing, every side's decoded pixels are compared with the plain
+// libjpeg loop's, and every side's file, decoded by that loop, with the
+// loop's own file: all three use libjpeg-turbo with the same settings, so
+// the pixels agree exactly (tolerance 0); file sizes are the counter bytes.
 #include "imaging/zq.h"
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_agree.h"
+#include "bench/bench_pillow.h"
 #include "bench/bench_scratch.h"
 
 #include <algorithm>
@@ -112,22 +119,53 @@ std::string sourceFile(int w, int h) {
   return name;
 }
 
-// Seconds per operation measured by Pillow inside one Python process.
-double pillowSeconds(const std::string& code) {
-  std::string command =
-      "/usr/bin/python3 -c \"import timeit, io\nfrom PIL import Image\n" + code + "\"";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  double seconds = -1;
-  if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-  pclose(p);
-  return seconds;
+std::vector<unsigned char> readFile(const std::string& name) {
+  std::vector<unsigned char> bytes;
+  FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return bytes;
+  unsigned char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    bytes.insert(bytes.end(), buf, buf + n);
+  std::fclose(f);
+  return bytes;
+}
+
+// The plain loop's decoding of the source: what every decode must give.
+const std::vector<unsigned char>& expectedDecode(int w, int h) {
+  static std::vector<unsigned char> cache[3];
+  std::vector<unsigned char>& e = cache[w == 320 ? 0 : w == 1024 ? 1 : 2];
+  if (e.empty()) rawDecode(sourceFile(w, h), e);
+  return e;
+}
+
+// A side's encoded file against the plain loop's, both decoded by the loop.
+bool encodedAgrees(benchmark::State& state, const std::string& file, int w, int h) {
+  const auto rgb = picture(w, h);
+  const std::string reference = benchDir() + "/reference_out.jpg";
+  rawEncode(reference, rgb, w, h);
+  std::vector<unsigned char> expected, got;
+  rawDecode(reference, expected);
+  if (access(file.c_str(), R_OK) != 0) {
+    state.SkipWithError("no encoded file to compare");
+    return false;
+  }
+  rawDecode(file, got);
+  state.counters["bytes"] = double(readFile(file).size());
+  return bvbench::agree(state, "encoded picture", got.data(), got.size(), expected.data(),
+                        expected.size(), 0);
 }
 
 void BM_Decode_Ours(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   std::string name = sourceFile(w, h);
   std::vector<unsigned char> rgb;
+  const auto& expected = expectedDecode(w, h);
+  if (zqDecode(name, rgb) || !bvbench::agree(state, "decoded picture", rgb.data(), rgb.size(),
+                                             expected.data(), expected.size(), 0)) {
+    if (!state.error_occurred()) state.SkipWithError("decode failed");
+    return;
+  }
   for (auto _ : state)
     if (zqDecode(name, rgb)) state.SkipWithError("decode failed");
   state.SetItemsProcessed(state.iterations() * w * h);
@@ -144,15 +182,20 @@ void BM_Decode_Libjpeg(benchmark::State& state) {
 
 void BM_Decode_Pillow(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
-  std::string name = sourceFile(w, h);
-  int n = w * h > 4000000 ? 5 : 100;
-  double t = pillowSeconds("def f():\n  im = Image.open('" + name +
-                           "'); im.load(); im.tobytes()\nf()\n"
-                           "print(min(timeit.repeat(f, number=" +
-                           std::to_string(n) + ", repeat=3)) / " + std::to_string(n) + ")");
-  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(t);
+  std::string name = sourceFile(w, h), raw = benchDir() + "/pil_decoded.raw";
+  if (!bvbench::pillowRun(benchDir(), "open('" + raw + "', 'wb').write(Image.open('" + name +
+                                          "').tobytes())")) {
+    state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+    return;
+  }
+  const auto got = readFile(raw);
+  const auto& expected = expectedDecode(w, h);
+  if (!bvbench::agree(state, "decoded picture", got.data(), got.size(), expected.data(),
+                      expected.size(), 0))
+    return;
+  int n = w * h > 4000000 ? 1 : 50;
+  bvbench::reportPillow(
+      state, bvbench::pillowTime(benchDir(), "", "im = Image.open('" + name + "'); im.load()", n));
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
@@ -160,6 +203,11 @@ void BM_Encode_Ours(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/zq_out.jpg";
+  if (zqEncode(name, rgb, w, h)) {
+    state.SkipWithError("encode failed");
+    return;
+  }
+  if (!encodedAgrees(state, name, w, h)) return;
   for (auto _ : state)
     if (zqEncode(name, rgb, w, h)) state.SkipWithError("encode failed");
   state.SetItemsProcessed(state.iterations() * w * h);
@@ -169,6 +217,8 @@ void BM_Encode_Libjpeg(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/raw_out.jpg";
+  rawEncode(name, rgb, w, h);
+  state.counters["bytes"] = double(readFile(name).size());
   for (auto _ : state)
     rawEncode(name, rgb, w, h);
   state.SetItemsProcessed(state.iterations() * w * h);
@@ -176,18 +226,31 @@ void BM_Encode_Libjpeg(benchmark::State& state) {
 
 void BM_Encode_Pillow(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
-  std::string src = sourceFile(w, h), out = benchDir() + "/pil_out.jpg";
-  int n = w * h > 4000000 ? 5 : 100;
-  double t = pillowSeconds("im = Image.open('" + src +
-                           "'); im.load()\n"
-                           "f = lambda: im.save('" +
-                           out +
-                           "', quality=75)\n"
-                           "print(min(timeit.repeat(f, number=" +
-                           std::to_string(n) + ", repeat=3)) / " + std::to_string(n) + ")");
-  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(t);
+  std::string out = benchDir() + "/pil_out.jpg";
+  // Pillow encodes the same pixels as the other sides: the picture, not the
+  // decoded source (which lost detail to its own encoding).
+  std::string raw = benchDir() + "/pil_source.raw";
+  {
+    const auto rgb = picture(w, h);
+    FILE* f = std::fopen(raw.c_str(), "wb");
+    if (!f || std::fwrite(rgb.data(), 1, rgb.size(), f) != rgb.size()) {
+      if (f) std::fclose(f);
+      state.SkipWithError("cannot write the picture for Pillow");
+      return;
+    }
+    std::fclose(f);
+  }
+  const std::string setup = "im = Image.frombytes('RGB', (" + std::to_string(w) + ", " +
+                            std::to_string(h) + "), open('" + raw + "', 'rb').read())";
+  const std::string save = "im.save('" + out + "', quality=75)";
+  std::remove(out.c_str());
+  if (!bvbench::pillowRun(benchDir(), setup + "\n" + save)) {
+    state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+    return;
+  }
+  if (!encodedAgrees(state, out, w, h)) return;
+  int n = w * h > 4000000 ? 1 : 50;
+  bvbench::reportPillow(state, bvbench::pillowTime(benchDir(), setup, save, n));
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 double fastest(const std::vector<double>& v) {

@@ -1,5 +1,7 @@
 // The line transfer of packed RGB to and from the file's layout, beside a
-// memcpy of the same bytes per line: 1024x768 byte images.
+// memcpy of the same bytes per line (a floor, not a peer doing the same
+// work): 1024x768 byte images. Each transfer <name>_Ours has its floor
+// <name>_Memcpy, so that scripts/bench_ratios prints the ratio.
 #include "imaging/zq.h"
 #include "imaging/zq_line.h"
 
@@ -58,36 +60,36 @@ void BM_Memcpy(benchmark::State& state) {
 }
 
 const int kFilePacked = ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN;
-void BM_ReadPackedRgbBottomUp(benchmark::State& s) {
-  transfer(s, kFilePacked, ZQ_RGB | ZQ_PACKED, false);
+struct Transfer {
+  int file_mode, user_mode;
+  bool writing;
+};
+const Transfer kReadPackedRgbBottomUp{kFilePacked, ZQ_RGB | ZQ_PACKED, false};
+const Transfer kWritePackedRgbBottomUp{kFilePacked, ZQ_RGB | ZQ_PACKED, true};
+const Transfer kReadPackedRgbIntoPlanar{kFilePacked, ZQ_RGB, false};
+const Transfer kWritePlanarIntoPackedRgb{kFilePacked, ZQ_RGB, true};
+const Transfer kReadPackedRgbIntoRgba{kFilePacked, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, false};
+const Transfer kReadGrayIntoPackedRgb{ZQ_GRAY | ZQ_TOPDOWN, ZQ_RGB | ZQ_PACKED, false};
+const Transfer kReadCmykIntoPackedRgb{ZQ_CMYK | ZQ_PACKED | ZQ_TOPDOWN, ZQ_RGB | ZQ_PACKED, false};
+
+void BM_Line_Ours(benchmark::State& s, const Transfer* t) {
+  transfer(s, t->file_mode, t->user_mode, t->writing);
 }
-void BM_WritePackedRgbBottomUp(benchmark::State& s) {
-  transfer(s, kFilePacked, ZQ_RGB | ZQ_PACKED, true);
-}
-void BM_ReadPackedRgbIntoPlanar(benchmark::State& s) {
-  transfer(s, kFilePacked, ZQ_RGB, false);
-}
-void BM_WritePlanarIntoPackedRgb(benchmark::State& s) {
-  transfer(s, kFilePacked, ZQ_RGB, true);
-}
-void BM_ReadPackedRgbIntoRgba(benchmark::State& s) {
-  transfer(s, kFilePacked, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, false);
-}
-void BM_ReadGrayIntoPackedRgb(benchmark::State& s) {
-  transfer(s, ZQ_GRAY | ZQ_TOPDOWN, ZQ_RGB | ZQ_PACKED, false);
-}
-void BM_ReadCmykIntoPackedRgb(benchmark::State& s) {
-  transfer(s, ZQ_CMYK | ZQ_PACKED | ZQ_TOPDOWN, ZQ_RGB | ZQ_PACKED, false);
+void BM_Line_Memcpy(benchmark::State& s, const Transfer*) {
+  BM_Memcpy(s);
 }
 } // namespace
 
-BENCHMARK(BM_Memcpy);
-BENCHMARK(BM_ReadPackedRgbBottomUp);
-BENCHMARK(BM_WritePackedRgbBottomUp);
-BENCHMARK(BM_ReadPackedRgbIntoPlanar);
-BENCHMARK(BM_WritePlanarIntoPackedRgb);
-BENCHMARK(BM_ReadPackedRgbIntoRgba);
-BENCHMARK(BM_ReadGrayIntoPackedRgb);
-BENCHMARK(BM_ReadCmykIntoPackedRgb);
+#define LINE_PAIR(name)                                                                            \
+  BENCHMARK_CAPTURE(BM_Line_Ours, name, &k##name);                                                 \
+  BENCHMARK_CAPTURE(BM_Line_Memcpy, name, &k##name)
+
+LINE_PAIR(ReadPackedRgbBottomUp);
+LINE_PAIR(WritePackedRgbBottomUp);
+LINE_PAIR(ReadPackedRgbIntoPlanar);
+LINE_PAIR(WritePlanarIntoPackedRgb);
+LINE_PAIR(ReadPackedRgbIntoRgba);
+LINE_PAIR(ReadGrayIntoPackedRgb);
+LINE_PAIR(ReadCmykIntoPackedRgb);
 
 BENCHMARK_MAIN();

@@ -3,15 +3,22 @@
 // (timed inside Python, so its start-up is excluded; Pillow's decoding ends
 // with its own loaded image, without a copy out of it). The GIF cases also
 // report the file size each writer produces for the same picture and palette.
+// Both formats are lossless here, so before timing each side's output must
+// equal the picture exactly (tolerance 0): a written file as the other
+// library reads it (ours read by Pillow, Pillow's by ours), a decoded
+// picture as it is.
 #include "imaging/zq.h"
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_agree.h"
+#include "bench/bench_pillow.h"
 #include "bench/bench_scratch.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,31 +96,44 @@ int zqRead(const std::string& name, std::vector<unsigned char>& out, int mode) {
   return err;
 }
 
-// Seconds per operation measured by Pillow inside one Python process: the
-// median of five timings of n operations each, in elapsed time (returned)
-// and in the process's processor time (in *cpu), which a loaded machine
-// disturbs less.
-double pillowSeconds(const std::string& setup, const std::string& op, int n, double* cpu) {
-  std::string script = benchDir() + "/pil.py";
-  std::ofstream(script) << "import statistics, time, timeit\nfrom PIL import Image\n"
-                        << setup << "\ndef f():\n  " << op << "\nfor clock in (time.perf_counter, "
-                        << "time.process_time):\n  print(statistics.median(timeit.repeat(f, "
-                        << "timer=clock, number=" << n << ", repeat=5)) / " << n << ")\n";
-  FILE* p = popen(("/usr/bin/python3 " + script).c_str(), "r");
-  if (!p) return -1;
-  double seconds = -1;
-  if (std::fscanf(p, "%lf %lf", &seconds, cpu) != 2) seconds = -1;
-  pclose(p);
-  return seconds;
+std::vector<unsigned char> readRaw(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>());
 }
 
-// Pillow's figures: elapsed time as the manual time, processor time as a
-// counter in milliseconds.
-void reportPillow(benchmark::State& state, double seconds, double cpu) {
-  if (seconds <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(seconds);
-  state.counters["cpu_ms"] = cpu * 1000;
+bool samePicture(benchmark::State& state, const char* what, const std::vector<unsigned char>& got,
+                 const std::vector<unsigned char>& expected) {
+  return bvbench::agree(state, what, got.data(), got.size(), expected.data(), expected.size(), 0);
+}
+
+// A file as Pillow reads it: palette indices for a GIF, R, G, B for a BMP.
+bool pillowReads(benchmark::State& state, const std::string& name,
+                 const std::vector<unsigned char>& expected) {
+  const std::string raw = benchDir() + "/pillow_read.raw";
+  if (!bvbench::pillowRun(benchDir(), "open('" + raw + "', 'wb').write(Image.open('" + name +
+                                          "').tobytes())")) {
+    state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+    return false;
+  }
+  return samePicture(state, "file as Pillow reads it", readRaw(raw), expected);
+}
+
+// A file as the library reads it, into got (which a read bench then reuses,
+// so that first-touch page faults stay out of its timing).
+bool oursReads(benchmark::State& state, const std::string& name, int mode,
+               const std::vector<unsigned char>& expected, std::vector<unsigned char>& got) {
+  if (zqRead(name, got, mode)) {
+    state.SkipWithError("the library cannot read the file");
+    return false;
+  }
+  return samePicture(state, "file as the library reads it", got, expected);
+}
+
+bool oursReads(benchmark::State& state, const std::string& name, int mode,
+               const std::vector<unsigned char>& expected) {
+  std::vector<unsigned char> got;
+  return oursReads(state, name, mode, expected, got);
 }
 
 std::string pillowGifSetup() {
@@ -134,18 +154,28 @@ void BM_GifEncode_Ours(benchmark::State& state) {
   auto px = gifPicture();
   auto pal = gifPalette();
   std::string name = benchDir() + "/zq.gif";
+  if (zqWrite(name, "GIF", px, kGifW, kGifH, ZQ_MAP | ZQ_TOPDOWN, &pal)) {
+    state.SkipWithError("encode failed");
+    return;
+  }
+  state.counters["bytes"] = double(fileSize(name));
+  if (!pillowReads(state, name, px)) return;
   for (auto _ : state)
     if (zqWrite(name, "GIF", px, kGifW, kGifH, ZQ_MAP | ZQ_TOPDOWN, &pal))
       state.SkipWithError("encode failed");
-  state.counters["bytes"] = double(fileSize(name));
 }
 
 void BM_GifEncode_Pillow(benchmark::State& state) {
   std::string name = benchDir() + "/pil.gif";
-  double cpu = 0;
-  double t = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 20, &cpu);
-  reportPillow(state, t, cpu);
+  const std::string setup = pillowGifSetup(), save = "im.save('" + name + "', optimize=False)";
+  std::remove(name.c_str());
+  if (!bvbench::pillowRun(benchDir(), setup + "\n" + save)) {
+    state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+    return;
+  }
   state.counters["bytes"] = double(fileSize(name));
+  if (!oursReads(state, name, ZQ_MAP | ZQ_TOPDOWN, gifPicture())) return;
+  bvbench::reportPillow(state, bvbench::pillowTime(benchDir(), setup, save, 20));
 }
 
 void BM_GifDecode_Ours(benchmark::State& state) {
@@ -153,22 +183,31 @@ void BM_GifDecode_Ours(benchmark::State& state) {
   auto pal = gifPalette();
   zqWrite(name, "GIF", gifPicture(), kGifW, kGifH, ZQ_MAP | ZQ_TOPDOWN, &pal);
   std::vector<unsigned char> out;
+  if (!oursReads(state, name, ZQ_MAP | ZQ_TOPDOWN, gifPicture(), out)) return;
   for (auto _ : state)
     if (zqRead(name, out, ZQ_MAP | ZQ_TOPDOWN)) state.SkipWithError("decode failed");
 }
 
 void BM_GifDecode_Pillow(benchmark::State& state) {
   std::string name = benchDir() + "/pil_src.gif";
-  double cpu = 0;
-  double made = pillowSeconds(pillowGifSetup(), "im.save('" + name + "', optimize=False)", 1, &cpu);
-  double t =
-      made > 0 ? pillowSeconds("", "im = Image.open('" + name + "'); im.load()", 20, &cpu) : -1;
-  reportPillow(state, t, cpu);
+  if (!bvbench::pillowRun(benchDir(),
+                          pillowGifSetup() + "\nim.save('" + name + "', optimize=False)")) {
+    state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+    return;
+  }
+  if (!pillowReads(state, name, gifPicture())) return;
+  bvbench::reportPillow(
+      state, bvbench::pillowTime(benchDir(), "", "im = Image.open('" + name + "'); im.load()", 20));
 }
 
 void BM_BmpWrite_Ours(benchmark::State& state) {
   auto px = bmpPicture();
   std::string name = benchDir() + "/zq.bmp";
+  if (zqWrite(name, "BMP", px, kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr)) {
+    state.SkipWithError("write failed");
+    return;
+  }
+  if (!pillowReads(state, name, px)) return;
   for (auto _ : state)
     if (zqWrite(name, "BMP", px, kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr))
       state.SkipWithError("write failed");
@@ -177,17 +216,23 @@ void BM_BmpWrite_Ours(benchmark::State& state) {
 void BM_BmpWrite_Pillow(benchmark::State& state) {
   std::string raw = benchDir() + "/bmp.raw", name = benchDir() + "/pil.bmp";
   writeRaw(raw, bmpPicture());
-  double cpu = 0;
-  double t =
-      pillowSeconds("im = Image.frombytes('RGB', (4096, 4096), open('" + raw + "', 'rb').read())",
-                    "im.save('" + name + "')", 3, &cpu);
-  reportPillow(state, t, cpu);
+  const std::string setup =
+      "im = Image.frombytes('RGB', (4096, 4096), open('" + raw + "', 'rb').read())";
+  const std::string save = "im.save('" + name + "')";
+  std::remove(name.c_str());
+  if (!bvbench::pillowRun(benchDir(), setup + "\n" + save)) {
+    state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+    return;
+  }
+  if (!oursReads(state, name, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, bmpPicture())) return;
+  bvbench::reportPillow(state, bvbench::pillowTime(benchDir(), setup, save, 3));
 }
 
 void BM_BmpRead_Ours(benchmark::State& state) {
   std::string name = benchDir() + "/zq_src.bmp";
   zqWrite(name, "BMP", bmpPicture(), kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr);
   std::vector<unsigned char> out;
+  if (!oursReads(state, name, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, bmpPicture(), out)) return;
   for (auto _ : state)
     if (zqRead(name, out, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN)) state.SkipWithError("read failed");
 }
@@ -195,9 +240,9 @@ void BM_BmpRead_Ours(benchmark::State& state) {
 void BM_BmpRead_Pillow(benchmark::State& state) {
   std::string name = benchDir() + "/zq_src.bmp";
   zqWrite(name, "BMP", bmpPicture(), kBmpSide, kBmpSide, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, nullptr);
-  double cpu = 0;
-  double t = pillowSeconds("", "im = Image.open('" + name + "'); im.load()", 3, &cpu);
-  reportPillow(state, t, cpu);
+  if (!pillowReads(state, name, bmpPicture())) return;
+  bvbench::reportPillow(
+      state, bvbench::pillowTime(benchDir(), "", "im = Image.open('" + name + "'); im.load()", 3));
 }
 
 double fastest(const std::vector<double>& v) {

@@ -1,14 +1,22 @@
 // PNG and TIFF (LZW) decode and encode of 1024x768 and 4096x4096 RGB
 // pictures: through the imaging library, through a plain libpng or libtiff
 // loop with the same settings, and through Pillow (timed inside Python,
-// reported as manual time).
+// reported as manual time). Pillow's decode ends with its loaded image, as
+// ours ends with our buffer: no copy out of it is timed. Both formats are
+// lossless here, so before timing every side's decoded pixels, and every
+// side's written file decoded by the plain loop, must equal the picture
+// exactly (tolerance 0); file sizes are the counter bytes.
 #include "pngtiff_peers.h"
 
 #include "imaging/zq.h"
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_agree.h"
+#include "bench/bench_pillow.h"
 #include "bench/bench_scratch.h"
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,6 +62,39 @@ std::string sourceFile(int format, int w, int h) {
   return name;
 }
 
+std::vector<unsigned char> readFile(const std::string& name) {
+  std::vector<unsigned char> bytes;
+  FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return bytes;
+  unsigned char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    bytes.insert(bytes.end(), buf, buf + n);
+  std::fclose(f);
+  return bytes;
+}
+
+bool samePicture(benchmark::State& state, const char* what, const std::vector<unsigned char>& got,
+                 int w, int h) {
+  const auto expected = picture(w, h);
+  return bvbench::agree(state, what, got.data(), got.size(), expected.data(), expected.size(), 0);
+}
+
+// A side's written file, decoded by the plain loop, against the picture.
+bool writtenAgrees(benchmark::State& state, int format, const std::string& file, int w, int h) {
+  std::vector<unsigned char> got;
+  if (access(file.c_str(), R_OK) != 0) {
+    state.SkipWithError("no written file to compare");
+    return false;
+  }
+  if (format == 0)
+    rawPngDecode(file, got);
+  else
+    rawTiffDecode(file, got);
+  state.counters["bytes"] = double(readFile(file).size());
+  return samePicture(state, "written picture", got, w, h);
+}
+
 int zqDecode(const std::string& name, std::vector<unsigned char>& rgb) {
   int error = 0, w = 0, h = 0, mode = 0;
   ZqFile* f = zqFileOpen(name.c_str(), &error);
@@ -82,6 +123,11 @@ void BM_Decode_Ours(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   std::string name = sourceFile(format, w, h);
   std::vector<unsigned char> rgb;
+  if (zqDecode(name, rgb)) {
+    state.SkipWithError("decode failed");
+    return;
+  }
+  if (!samePicture(state, "decoded picture", rgb, w, h)) return;
   for (auto _ : state)
     if (zqDecode(name, rgb)) state.SkipWithError("decode failed");
   state.SetLabel(kFormats[format]);
@@ -92,26 +138,33 @@ void BM_Decode_Libraries(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   std::string name = sourceFile(format, w, h);
   std::vector<unsigned char> rgb;
-  for (auto _ : state) {
+  auto decode = [&] {
     if (format == 0)
       rawPngDecode(name, rgb);
     else
       rawTiffDecode(name, rgb);
-  }
+  };
+  decode();
+  if (!samePicture(state, "decoded picture", rgb, w, h)) return;
+  for (auto _ : state)
+    decode();
   state.SetLabel(format == 0 ? "libpng" : "libtiff");
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
 void BM_Decode_Pillow(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
-  std::string name = sourceFile(format, w, h);
-  int n = w * h > 4000000 ? 2 : 20;
-  double t = pillowSeconds("def f():\n  im = Image.open('" + name + "'); im.load(); im.tobytes()",
-                           "f()", n);
-  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(t);
+  std::string name = sourceFile(format, w, h), raw = benchDir() + "/pil_decoded.raw";
   state.SetLabel(std::string("Pillow ") + kFormats[format]);
+  if (!bvbench::pillowRun(benchDir(), "open('" + raw + "', 'wb').write(Image.open('" + name +
+                                          "').tobytes())")) {
+    state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+    return;
+  }
+  if (!samePicture(state, "decoded picture", readFile(raw), w, h)) return;
+  int n = w * h > 4000000 ? 1 : 20;
+  bvbench::reportPillow(
+      state, bvbench::pillowTime(benchDir(), "", "im = Image.open('" + name + "'); im.load()", n));
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
@@ -119,6 +172,11 @@ void BM_Encode_Ours(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/zq_out" + kSuffixes[format];
+  if (zqEncode(format, name, rgb, w, h)) {
+    state.SkipWithError("encode failed");
+    return;
+  }
+  if (!writtenAgrees(state, format, name, w, h)) return;
   for (auto _ : state)
     if (zqEncode(format, name, rgb, w, h)) state.SkipWithError("encode failed");
   state.SetLabel(kFormats[format]);
@@ -129,12 +187,16 @@ void BM_Encode_Libraries(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/raw_out" + kSuffixes[format];
-  for (auto _ : state) {
+  auto encode = [&] {
     if (format == 0)
       rawPngEncode(name, rgb, w, h);
     else
       rawTiffEncode(name, rgb, w, h);
-  }
+  };
+  encode();
+  if (!writtenAgrees(state, format, name, w, h)) return;
+  for (auto _ : state)
+    encode();
   state.SetLabel(format == 0 ? "libpng" : "libtiff");
   state.SetItemsProcessed(state.iterations() * w * h);
 }
@@ -142,14 +204,18 @@ void BM_Encode_Libraries(benchmark::State& state) {
 void BM_Encode_Pillow(benchmark::State& state) {
   int format = int(state.range(0)), w = kSizes[state.range(1)][0], h = kSizes[state.range(1)][1];
   std::string src = sourceFile(format, w, h), out = benchDir() + "/pil_out" + kSuffixes[format];
-  int n = w * h > 4000000 ? 2 : 20;
+  state.SetLabel(std::string("Pillow ") + kFormats[format]);
+  const std::string setup = "im = Image.open('" + src + "'); im.load()";
   std::string save = format == 0 ? "im.save('" + out + "', compress_level=6)"
                                  : "im.save('" + out + "', compression='tiff_lzw')";
-  double t = pillowSeconds("im = Image.open('" + src + "'); im.load()", save, n);
-  if (t <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(t);
-  state.SetLabel(std::string("Pillow ") + kFormats[format]);
+  std::remove(out.c_str());
+  if (!bvbench::pillowRun(benchDir(), setup + "\n" + save)) {
+    state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+    return;
+  }
+  if (!writtenAgrees(state, format, out, w, h)) return;
+  int n = w * h > 4000000 ? 1 : 20;
+  bvbench::reportPillow(state, bvbench::pillowTime(benchDir(), setup, save, n));
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 

@@ -84,16 +84,3 @@ void rawTiffDecode(const std::string& name, std::vector<unsigned char>& rgb) {
   TIFFClose(t);
   (void)w;
 }
-
-double pillowSeconds(const std::string& setup, const std::string& statement, int number) {
-  std::string command = "/usr/bin/python3 -c \"import timeit\nfrom PIL import Image\n" + setup +
-                        "\nprint(min(timeit.repeat(lambda: " + statement +
-                        ", number=" + std::to_string(number) + ", repeat=3)) / " +
-                        std::to_string(number) + ")\"";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  double seconds = -1;
-  if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-  pclose(p);
-  return seconds;
-}

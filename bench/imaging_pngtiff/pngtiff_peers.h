@@ -1,5 +1,4 @@
-// The plain libpng and libtiff loops the library is measured against, and
-// Pillow timed inside one Python process.
+// The plain libpng and libtiff loops the library is measured against.
 #pragma once
 
 #include <string>
@@ -11,6 +10,3 @@ void rawPngEncode(const std::string& name, const std::vector<unsigned char>& rgb
 void rawPngDecode(const std::string& name, std::vector<unsigned char>& rgb);
 void rawTiffEncode(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h);
 void rawTiffDecode(const std::string& name, std::vector<unsigned char>& rgb);
-
-// Seconds per run of the code, the fastest of three rounds; -1 on failure.
-double pillowSeconds(const std::string& setup, const std::string& statement, int number);

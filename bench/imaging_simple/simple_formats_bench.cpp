@@ -2,16 +2,23 @@
 // Sun raster through the imaging library, and the same files through
 // Pillow (timed inside Python, start-up excluded, the median of five runs
 // reported as manual time; decoding ends with Pillow's loaded image).
-// KRN and OML have no counterpart in Pillow.
+// KRN and OML have no counterpart in Pillow. All of these are lossless, so
+// before timing each side's output must equal the picture exactly
+// (tolerance 0): a written file as the other library reads it (ours read by
+// Pillow, Pillow's by ours), a read picture as it is.
 #include "imaging/zq.h"
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_agree.h"
+#include "bench/bench_pillow.h"
 #include "bench/bench_scratch.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -75,9 +82,51 @@ std::string fileOf(const Format& f) {
   return dir() + "/ours_" + f.label + "." + f.ext;
 }
 
+int readOurs(const std::string& name, std::vector<unsigned char>& out) {
+  int err = 0;
+  ZqFile* file = zqFileOpen(name.c_str(), &err);
+  if (!file) return err ? err : 1;
+  err = zqFileReadImageInfo(file, 0, nullptr, nullptr, nullptr, nullptr);
+  if (!err) err = zqFileReadImageDataAs(file, out.data(), ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE);
+  zqFileClose(file);
+  return err;
+}
+
+bool samePicture(benchmark::State& state, const char* what, const std::vector<unsigned char>& got) {
+  return bvbench::agree(state, what, got.data(), got.size(), picture().data(), picture().size(), 0);
+}
+
+// A file as the library reads it, against the picture.
+bool oursReads(benchmark::State& state, const std::string& name) {
+  std::vector<unsigned char> got(picture().size());
+  if (readOurs(name, got)) {
+    state.SkipWithError("the library cannot read the file");
+    return false;
+  }
+  return samePicture(state, "file as the library reads it", got);
+}
+
+// A file as Pillow reads it (as R, G, B), against the picture.
+bool pillowReads(benchmark::State& state, const std::string& name) {
+  const std::string raw = dir() + "/pillow_read.raw";
+  if (!bvbench::pillowRun(dir(), "open('" + raw + "', 'wb').write(Image.open('" + name +
+                                     "').convert('RGB').tobytes())")) {
+    state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+    return false;
+  }
+  std::ifstream in(raw, std::ios::binary);
+  const std::vector<unsigned char> got{std::istreambuf_iterator<char>(in),
+                                       std::istreambuf_iterator<char>()};
+  return samePicture(state, "file as Pillow reads it", got);
+}
+
 void BM_WriteOurs(benchmark::State& state, const Format* f) {
   std::string name = dir() + "/w_" + f->label + "." + f->ext;
-  picture();
+  if (writeOurs(*f, name)) {
+    state.SkipWithError("write failed");
+    return;
+  }
+  if (!pillowReads(state, name)) return;
   for (auto _ : state)
     if (writeOurs(*f, name)) state.SkipWithError("write failed");
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
@@ -89,44 +138,12 @@ void BM_ReadOurs(benchmark::State& state, const Format* f) {
     state.SkipWithError("write failed");
     return;
   }
+  if (!oursReads(state, name)) return;
   std::vector<unsigned char> out(picture().size());
   for (auto _ : state) {
-    int err = 0;
-    ZqFile* file = zqFileOpen(name.c_str(), &err);
-    if (!file || zqFileReadImageInfo(file, 0, nullptr, nullptr, nullptr, nullptr) ||
-        zqFileReadImageDataAs(file, out.data(), ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE))
-      state.SkipWithError("read failed");
-    zqFileClose(file);
+    if (readOurs(name, out)) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetItemsProcessed(state.iterations() * kSide * kSide);
-}
-
-// Runs Pillow code that defines f(); the median of five runs of f in
-// elapsed time (returned) and in processor time (in *cpu), which a loaded
-// machine disturbs less.
-double pillowSeconds(const std::string& code, double* cpu) {
-  std::string command = "/usr/bin/python3 -c \"import statistics, time, timeit\nfrom PIL import "
-                        "Image\n" +
-                        code +
-                        "\nfor clock in (time.perf_counter, time.process_time):\n"
-                        "  print(statistics.median(timeit.repeat(f, timer=clock, number=1, "
-                        "repeat=5)))\"";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  double seconds = -1;
-  if (std::fscanf(p, "%lf %lf", &seconds, cpu) != 2) seconds = -1;
-  pclose(p);
-  return seconds;
-}
-
-// Pillow's figures: elapsed time as the manual time, processor time as a
-// counter in milliseconds.
-void reportPillow(benchmark::State& state, double seconds, double cpu) {
-  if (seconds <= 0) state.SkipWithError("Pillow (python3-pil) is needed as the peer");
-  for (auto _ : state)
-    state.SetIterationTime(seconds);
-  state.counters["cpu_ms"] = cpu * 1000;
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
@@ -136,11 +153,12 @@ void BM_ReadPillow(benchmark::State& state, const Format* f) {
     state.SkipWithError("write failed");
     return;
   }
+  if (!pillowReads(state, name)) return;
   // The files are RGB, which Pillow loads as its own RGB image: no
   // conversion or copy follows the decoding.
-  double cpu = 0;
-  double t = pillowSeconds("def f():\n  im = Image.open('" + name + "'); im.load()", &cpu);
-  reportPillow(state, t, cpu);
+  bvbench::reportPillow(
+      state, bvbench::pillowTime(dir(), "", "im = Image.open('" + name + "'); im.load()", 1));
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
 void BM_WritePillow(benchmark::State& state, const Format* f) {
@@ -151,11 +169,16 @@ void BM_WritePillow(benchmark::State& state, const Format* f) {
     return;
   }
   std::string out = dir() + "/pillow_" + f->label + "." + f->ext;
-  double cpu = 0;
-  double t = pillowSeconds("im = Image.open('" + src + "'); im.load()\nf = lambda: im.save('" +
-                               out + "', " + f->pillow_save + ")",
-                           &cpu);
-  reportPillow(state, t, cpu);
+  const std::string setup = "im = Image.open('" + src + "'); im.load()";
+  const std::string save = "im.save('" + out + "', " + f->pillow_save + ")";
+  std::remove(out.c_str());
+  if (!bvbench::pillowRun(dir(), setup + "\n" + save)) {
+    state.SkipWithError("Pillow (python3-pil) is needed as the peer");
+    return;
+  }
+  if (!oursReads(state, out)) return;
+  bvbench::reportPillow(state, bvbench::pillowTime(dir(), setup, save, 1));
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
 int registerAll() {

@@ -139,8 +139,10 @@ void plainPutImage(benchmark::State& state) {
   XDestroyImage(image);
 }
 
-// With `fill`, each step fills the image first, as a repaint erases.
-void plainShm(benchmark::State& state, bool fill) {
+// With `fill`, each step fills the image first, as a repaint erases; with
+// `flush`, the put is flushed on its own before the round trip, as a
+// program that shows each put at once (and ours) does.
+void plainShm(benchmark::State& state, bool fill, bool flush = false) {
   Plain p;
   int s = DefaultScreen(p.d);
   if (!XShmQueryExtension(p.d)) {
@@ -170,6 +172,7 @@ void plainShm(benchmark::State& state, bool fill) {
       image->data[0] ^= 1;
     }
     XShmPutImage(p.d, p.w, DefaultGC(p.d, s), image, 0, 0, 0, 0, kW, kH, False);
+    if (flush) XFlush(p.d);
     XSync(p.d, False);
   }
   XShmDetach(p.d, &info);
@@ -191,6 +194,9 @@ void plainShmPutImage(benchmark::State& state) {
 void plainShmRepaint(benchmark::State& state) {
   plainShm(state, true);
 }
+void plainShmRepaintFlushed(benchmark::State& state) {
+  plainShm(state, true, true);
+}
 
 } // namespace
 
@@ -208,6 +214,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_Repaint640x480_Ours", layerRepaint)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Repaint640x480_XShmPutImage", plainShmRepaint)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Repaint640x480_XShmPutImageFlushed", plainShmRepaintFlushed)
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
   }
