@@ -51,6 +51,7 @@ int childCount(VokElement* e) {
 // The image element an attribute names, or null.
 VokElement* imageOf(VokElement* e, const char* name) {
   const char* value = VokGetAttribute(e, name);
+  if (value) vokwinLayoutUncached = true;
   VokElement* image = value ? VokFindByName(value) : nullptr;
   return image && image->type == vokTypeImage ? image : nullptr;
 }
@@ -72,7 +73,7 @@ void naturalButton(VokElement* e, int ow, int oh, int cw, int ch) {
     return;
   }
   int tw = 0;
-  if (ow <= 0) VokTextWidth(e, VokGetAttribute(e, "TITLE"), &tw);
+  if (ow <= 0) VokTextWidth(e, vokwinLayoutTitle(e), &tw);
   e->naturalWidth = ow > 0 ? ow : tw + 4 * cw;
   e->naturalHeight = oh > 0 ? oh : ch + 13;
 }
@@ -86,13 +87,13 @@ void naturalToggle(VokElement* e, int ow, int oh, int ch) {
     return;
   }
   int tw = 0;
-  if (ow <= 0) VokTextWidth(e, VokGetAttribute(e, "TITLE"), &tw);
+  if (ow <= 0) VokTextWidth(e, vokwinLayoutTitle(e), &tw);
   e->naturalWidth = ow > 0 ? ow : tw + 24;
   e->naturalHeight = oh > 0 ? oh : maxOf(ch, 16);
 }
 
 void naturalLabel(VokElement* e, int ow, int oh, int ch) {
-  const char* title = VokGetAttribute(e, "TITLE");
+  const char* title = vokwinLayoutTitle(e);
   int w = ow;
   if (ow <= 0) {
     vokwinWidestLine(e, title, &w);
@@ -455,10 +456,88 @@ int vokwinNaturalSizeCanvas(VokElement* e, int* width, int* height) {
 
 // ---- The passes ----
 
+namespace {
+
+// The types whose rules write the whole result from the element's
+// attributes, its font and its children's results, and nothing else.
+bool remembered(const VokElement* e) {
+  const char* t = e->type;
+  return t == vokTypeLabel || t == vokTypeButton || t == vokTypeToggle || t == vokTypeText ||
+         t == vokTypeCanvas || t == vokTypeFill || t == vokTypeHbox || t == vokTypeVbox ||
+         t == vokTypeZbox || t == vokTypeFrame || t == vokTypeList ||
+         (t == vokTypeRadio && e->firstChild);
+}
+
+// The children whose results the rules of the type read.
+bool measuresAll(const VokElement* e) {
+  return e->type == vokTypeHbox || e->type == vokTypeVbox || e->type == vokTypeZbox;
+}
+bool measuresFirst(const VokElement* e) {
+  return e->type == vokTypeFrame || e->type == vokTypeRadio;
+}
+
+uint64_t childSum(const VokElement* e) {
+  uint64_t sum = 0;
+  if (measuresAll(e)) {
+    for (const VokElement* c = e->firstChild; c; c = c->brother)
+      sum += c->layoutVersion;
+  } else if (measuresFirst(e) && e->firstChild) {
+    sum = e->firstChild->layoutVersion;
+  }
+  return sum;
+}
+
+void clearFresh(VokElement* e) {
+  for (VokElement* c = e->firstChild; c; c = c->brother)
+    c->layoutFresh = 0;
+}
+
+// Whether the element's remembered result still stands. The children are
+// measured first (their results are then used as they are by the rules
+// that may follow), since a result stands only while theirs do.
+bool stillStands(VokElement* e) {
+  if (!e->layoutKnown || e->layoutStamp != vokLayoutEpoch.load(std::memory_order_relaxed))
+    return false;
+  if (!measuresAll(e) && !measuresFirst(e)) return true;
+  for (VokElement* c = e->firstChild; c; c = c->brother) {
+    vokNaturalSize(c);
+    c->layoutFresh = 1;
+    if (measuresFirst(e)) break;
+  }
+  return childSum(e) == e->layoutChildSum &&
+         e->layoutStamp == vokLayoutEpoch.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+bool vokwinLayoutUncached = false;
+
 int vokNaturalSize(VokElement* e) {
+  if (e->layoutFresh) {
+    // Measured by the parent's check a moment ago.
+    e->layoutFresh = 0;
+    return static_cast<int>(e->expand);
+  }
   int expand;
   if (!e->cls) {
+    const bool remember = remembered(e);
+    if (remember && stillStands(e)) {
+      clearFresh(e);
+      e->expand = e->layoutExpand;
+      e->naturalWidth = e->layoutWidth;
+      e->naturalHeight = e->layoutHeight;
+      return static_cast<int>(e->expand);
+    }
+    const uint64_t epoch = vokLayoutEpoch.load(std::memory_order_relaxed);
+    const bool outer = vokwinLayoutUncached;
+    vokwinLayoutUncached = false;
     expand = vokwinNaturalSize(e);
+    clearFresh(e);
+    const bool watched = remember && !vokwinLayoutUncached &&
+                         epoch == vokLayoutEpoch.load(std::memory_order_relaxed);
+    vokwinLayoutUncached = outer;
+    e->layoutStamp = watched ? epoch : 0;
+    e->layoutChildSum = childSum(e);
   } else {
     vokExpandFlags(e);
     vokCallSetNaturalSize(e);
@@ -466,6 +545,14 @@ int vokNaturalSize(VokElement* e) {
   }
   e->naturalWidth = heldSize(e->naturalWidth);
   e->naturalHeight = heldSize(e->naturalHeight);
+  if (!e->layoutKnown || e->layoutWidth != e->naturalWidth || e->layoutHeight != e->naturalHeight ||
+      e->layoutExpand != e->expand) {
+    ++e->layoutVersion;
+    e->layoutKnown = 1;
+    e->layoutWidth = e->naturalWidth;
+    e->layoutHeight = e->naturalHeight;
+    e->layoutExpand = e->expand;
+  }
   return expand;
 }
 

@@ -11,3 +11,12 @@ int vokwinSizeToPixels(VokElement* element, int* width, int* height, bool asUser
 constexpr int kVokwinMostSize = 1 << 24;
 // Set only while a dialog's current-size pass runs with SHRINK "YES".
 extern int vokwinShrink;
+// Set by a rule that read something the layout's memory of natural sizes
+// cannot watch (an image, a screen fraction, a context without a font of
+// the element's own): that element's result is computed again every time.
+extern bool vokwinLayoutUncached;
+// Full reads of HFONT and TITLE for the layout: the element record's
+// copies of its own values when the driver's own getters answer (they have
+// nothing live for either name), else VokGetAttribute.
+const char* vokwinLayoutFont(VokElement* element);
+const char* vokwinLayoutTitle(VokElement* element);

@@ -78,8 +78,12 @@ void applyNative(VokElement* e, const char* text);
 
 const char* vokwinFontNameToNative(const char* name) {
   if (!name) return nullptr;
-  for (const ToolkitFont& f : kFonts)
-    if (strcmp(f.name, name) == 0) return f.native;
+  // Asked for every element a font is passed down to: only the family the
+  // first letter names is compared.
+  int first = name[0] == 'H' ? 0 : name[0] == 'C' ? 12 : name[0] == 'T' ? 24 : -1;
+  if (first < 0) return nullptr;
+  for (int i = first; i < first + 12; ++i)
+    if (strcmp(kFonts[i].name, name) == 0) return kFonts[i].native;
   return nullptr;
 }
 
