@@ -65,6 +65,22 @@ const char* inheritedFrom(VokElement* element, const char* name) {
   return nullptr;
 }
 
+} // namespace
+
+const char* vokGetStoredHashed(VokElement* element, const char* name, uint32_t hash,
+                               int inheritable) {
+  if (const char* own =
+          static_cast<const char*>(vokTableGetHashed(element->attributes, name, hash)))
+    return own;
+  if (!inheritable) return nullptr;
+  for (VokElement* e = element->parent; e; e = e->parent)
+    if (const char* value = static_cast<const char*>(vokTableGetHashed(e->attributes, name, hash)))
+      return value;
+  return nullptr;
+}
+
+namespace {
+
 bool startsWithNumber(const char* text, int* value) {
   return vokParseInt(text, value, nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include "driver_fixture.h"
 #include "toolkit/vok_class.h"
+#include "toolkit/vok_hash.h"
 #include "toolkit/win/layout_internal.h"
 
 namespace {
@@ -196,6 +197,20 @@ TEST_F(LayoutMemoryTest, ClassElementsAreMeasuredOnceEveryLayout) {
   EXPECT_EQ(classCalls, 2);
   EXPECT_EQ(row->naturalWidth, rowWidth + 20) << "the box follows its class child";
   classWidth = 30;
+}
+
+} // namespace
+
+namespace {
+
+// The layout looks its hot names up by hashes taken at compile time: they
+// must be the hashes every table takes.
+TEST(LayoutNames, CompileTimeHashesAreTheTablesHashes) {
+  for (const char* name : {"EXPAND", "IMAGE", "MARGIN", "GAP", "VOKWIN_IS_MAPPING", "RASTERSIZE",
+                           "SIZE", "", "\xE9t\xE9"})
+    EXPECT_EQ(vokTextHashOf(name), vokTextHash(name)) << name;
+  EXPECT_EQ(kVokwinExpand.hash, vokTextHash("EXPAND"));
+  EXPECT_EQ(kVokwinGap.hash, vokTextHash("GAP"));
 }
 
 } // namespace

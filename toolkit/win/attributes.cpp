@@ -670,7 +670,7 @@ void vokwinApplyAttribute(VokElement* element, const char* name, const char* val
     if (!itemNumber(name, &n)) return;
     if (element->type == vokTypeList) vokwinSetListItem(element, n, value);
   }
-  if (vokIsInheritable(name) && strcmp(name, "VISIBLE") != 0)
+  if (vokIsInheritable(name) && !(name[0] == 'V' && strcmp(name, "VISIBLE") == 0))
     for (VokElement* c = element->firstChild; c; c = c->brother)
       if (!VokGetAttributeLocal(c, name)) vokwinApplyAttribute(c, name, value);
   if (font && --vokwinFontBatch == 0 && vokwinFontPending) {

@@ -49,8 +49,8 @@ int childCount(VokElement* e) {
 }
 
 // The image element an attribute names, or null.
-VokElement* imageOf(VokElement* e, const char* name) {
-  const char* value = VokGetAttribute(e, name);
+VokElement* imageOf(VokElement* e) {
+  const char* value = vokwinLayoutRead(e, kVokwinImage);
   if (value) vokwinLayoutUncached = true;
   VokElement* image = value ? VokFindByName(value) : nullptr;
   return image && image->type == vokTypeImage ? image : nullptr;
@@ -65,7 +65,7 @@ int imageHeight(VokElement* image) {
 
 // Natural sizes of the types with a text or a picture.
 void naturalButton(VokElement* e, int ow, int oh, int cw, int ch) {
-  if (VokElement* image = imageOf(e, "IMAGE")) {
+  if (VokElement* image = imageOf(e)) {
     if (!image->native) vokwinMapImage(image);
     int margin = VokGetAttribute(e, "IMPRESS") ? 0 : 2 * readInt(e, "IMMARGIN") + 4;
     e->naturalWidth = imageWidth(image) + margin;
@@ -79,8 +79,8 @@ void naturalButton(VokElement* e, int ow, int oh, int cw, int ch) {
 }
 
 void naturalToggle(VokElement* e, int ow, int oh, int ch) {
-  if (VokGetAttribute(e, "IMAGE")) {
-    VokElement* image = imageOf(e, "IMAGE");
+  if (vokwinLayoutRead(e, kVokwinImage)) {
+    VokElement* image = imageOf(e);
     int margin = 2 * readInt(e, "IMMARGIN") + 4;
     e->naturalWidth = imageWidth(image) + margin;
     e->naturalHeight = imageHeight(image) + margin;
@@ -111,7 +111,7 @@ void naturalLabel(VokElement* e, int ow, int oh, int ch) {
       }
     h = ch * lines;
   }
-  if (VokElement* image = imageOf(e, "IMAGE")) {
+  if (VokElement* image = imageOf(e)) {
     if (!image->native) vokwinMapImage(image);
     w = maxOf(w, imageWidth(image));
     h = maxOf(h, imageHeight(image));
@@ -403,19 +403,25 @@ void positionZbox(VokElement* e, int x, int y) {
 
 int vokMarginX(VokElement* e) {
   int v;
-  return vokwinReadInt(VokGetAttribute(e, "MARGIN"), &v) ? v : 0;
+  return vokwinReadInt(vokwinLayoutRead(e, kVokwinMargin), &v) ? v : 0;
 }
 
 int vokMarginY(VokElement* e) {
-  return VokGetAttributeSecondInt(e, "MARGIN");
+  // The number after the 'x', as VokGetAttributeSecondInt reads it.
+  const char* value = vokwinLayoutRead(e, kVokwinMargin);
+  int first, second;
+  const char* rest = nullptr;
+  if (!value || !vokParseInt(value, &first, &rest) || *rest != 'x') return 0;
+  return vokParseInt(rest + 1, &second, nullptr) ? second : 0;
 }
 
 int vokGap(VokElement* e) {
-  return readInt(e, "GAP");
+  int v;
+  return vokwinReadInt(vokwinLayoutRead(e, kVokwinGap), &v) ? v : 0;
 }
 
 void vokExpandFlags(VokElement* e) {
-  const char* v = VokGetAttribute(e, "EXPAND");
+  const char* v = vokwinLayoutRead(e, kVokwinExpand);
   if (!v || strcmp(v, "YES") == 0)
     e->expand = 0xF0;
   else if (strcmp(v, "NO") == 0)

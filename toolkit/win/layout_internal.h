@@ -1,6 +1,7 @@
 // Pieces shared by the layout's files.
 #pragma once
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/win/driver.h"
 
 // VokSizeAttributeToPixels; asUser reads only the stored values of a dialog
@@ -20,3 +21,17 @@ extern bool vokwinLayoutUncached;
 // nothing live for either name), else VokGetAttribute.
 const char* vokwinLayoutFont(VokElement* element);
 const char* vokwinLayoutTitle(VokElement* element);
+// A full read, as VokGetAttribute gives it, of a name the layout reads for
+// every element: with the driver's own getters its row is found once and
+// its hash is known, so the read costs the table look-ups alone.
+struct VokwinLayoutName {
+  const char* name;
+  uint32_t hash;
+  bool inheritable;
+  int slot; // index of its row among those found once
+};
+const char* vokwinLayoutRead(VokElement* element, const VokwinLayoutName& name);
+constexpr VokwinLayoutName kVokwinExpand{"EXPAND", vokTextHashOf("EXPAND"), true, 0};
+constexpr VokwinLayoutName kVokwinImage{"IMAGE", vokTextHashOf("IMAGE"), true, 1};
+constexpr VokwinLayoutName kVokwinMargin{"MARGIN", vokTextHashOf("MARGIN"), true, 2};
+constexpr VokwinLayoutName kVokwinGap{"GAP", vokTextHashOf("GAP"), true, 3};

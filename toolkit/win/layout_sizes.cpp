@@ -10,6 +10,7 @@
 
 #include "toolkit/vok_attributes.h"
 #include "toolkit/vok_driver.h"
+#include "toolkit/vok_hash.h"
 #include "toolkit/win/attr_internal.h"
 #include "toolkit/win/layout_internal.h"
 
@@ -179,6 +180,22 @@ const char* vokwinLayoutTitle(VokElement* e) {
   return VokGetAttribute(e, "TITLE");
 }
 
+const char* vokwinLayoutRead(VokElement* e, const VokwinLayoutName& n) {
+  if (!ownGetters(e)) return VokGetAttribute(e, n.name);
+  struct Rows {
+    const VokwinAttrRow* row[4];
+  };
+  static const Rows rows{{vokwinAttrRow(kVokwinExpand.name), vokwinAttrRow(kVokwinImage.name),
+                          vokwinAttrRow(kVokwinMargin.name), vokwinAttrRow(kVokwinGap.name)}};
+  const VokwinAttrRow* row = rows.row[n.slot];
+  if (row && row->getter)
+    if (const char* live = row->getter(e)) return live;
+  if (const char* stored = vokGetStoredHashed(e, n.name, n.hash, n.inheritable ? 1 : 0))
+    return stored;
+  if (!row) return nullptr;
+  return row->defaultFn ? row->defaultFn(e) : row->defaultText;
+}
+
 void vokwinMeasureReset(void) {
   // Fonts go with the context: measures taken with them may differ now.
   vokLayoutChanged();
@@ -275,9 +292,12 @@ int vokwinSizeToPixels(VokElement* e, int* width, int* height, bool asUser) {
   const char* value = nullptr;
   bool inChars = false;
   if (e->type == vokTypeDialog && !asUser) value = vokCallGetAttr(e, "RASTERSIZE");
-  if (!value) value = VokGetAttributeLocal(e, "RASTERSIZE");
+  // Asked of every element of a layout: the names' hashes are known.
+  constexpr uint32_t kRasterHash = vokTextHashOf("RASTERSIZE"), kSizeHash = vokTextHashOf("SIZE");
+  if (!value)
+    value = static_cast<const char*>(vokTableGetHashed(e->attributes, "RASTERSIZE", kRasterHash));
   if (!value) {
-    value = VokGetAttributeLocal(e, "SIZE");
+    value = static_cast<const char*>(vokTableGetHashed(e->attributes, "SIZE", kSizeHash));
     inChars = value != nullptr;
   }
   if (!value) return 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/win/attr_internal.h"
 
 namespace {
@@ -235,7 +236,9 @@ void applyInheritedFont(VokElement* e) {
 }
 
 void relayoutFor(VokElement* e) {
-  if (VokGetAttributeInherited(e, "VOKWIN_IS_MAPPING")) return;
+  // Asked for every element a font reaches: the name's hash is known.
+  constexpr const char* kMapping = "VOKWIN_IS_MAPPING";
+  if (vokGetStoredHashed(e, kMapping, vokTextHashOf(kMapping), vokIsInheritable(kMapping))) return;
   VokElement* dialog = VokDialogOf(e);
   if (!dialog) dialog = e;
   // While a font is passed down a tree the dialog is laid out once, after.
