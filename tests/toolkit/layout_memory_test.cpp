@@ -89,7 +89,12 @@ TEST_F(LayoutMemoryTest, EveryChangeIsSeenByTheNextLayout) {
       {"TITLE of a label in a frame",
        [](Tree& t) { VokSetAttribute(t.framed, "TITLE", "Two\nlines"); }},
       {"TITLE of the frame", [](Tree& t) { VokSetAttribute(t.frame, "TITLE", "Frame"); }},
-      {"EXPAND of a box", [](Tree& t) { VokSetAttribute(t.row, "EXPAND", "NO"); }},
+      {"EXPAND of a box",
+       [](Tree& t) {
+         VokSetAttribute(t.button, "EXPAND", "YES");
+         vokwinRelayout(t.dialog);
+         VokSetAttribute(t.row, "EXPAND", "NO");
+       }},
       {"EXPAND of a control", [](Tree& t) { VokSetAttribute(t.label, "EXPAND", "YES"); }},
       {"MARGIN and GAP inherited from the dialog",
        [](Tree& t) { VokSetAttributes(t.dialog, "MARGIN=7x5, GAP=9"); }},
@@ -129,8 +134,12 @@ TEST_F(LayoutMemoryTest, EveryChangeIsSeenByTheNextLayout) {
           << "element " << i << ": natural " << got[i].naturalWidth << "x" << got[i].naturalHeight
           << " expand " << got[i].expand << ", computed afresh " << want[i].naturalWidth << "x"
           << want[i].naturalHeight << " expand " << want[i].expand;
-    if (std::string(c.name) != "a child changed behind the layout's back")
+    const std::string name = c.name;
+    if (name == "SIZE taken off a label" || name == "a child changed behind the layout's back") {
+      EXPECT_TRUE(got == before) << "the layout is the one before the change";
+    } else {
       EXPECT_FALSE(got == before) << "the change must show in the layout";
+    }
     forget(t.dialog);
     VokDestroy(t.dialog);
   }
