@@ -23,19 +23,33 @@ constexpr size_t kListingBufferSize = 10240;
 char* formatBuffer = nullptr;
 char* listingBuffer = nullptr;
 
+// The own values the element record keeps beside its table, read back
+// from the table after every change of them.
+void keepOwnCopies(VokElement* element, const char* name) {
+  if (name[0] == 'H' && strcmp(name, "HFONT") == 0)
+    element->ownFont = static_cast<const char*>(vokTableGet(element->attributes, name));
+  else if (name[0] == 'T' && strcmp(name, "TITLE") == 0)
+    element->ownTitle = static_cast<const char*>(vokTableGet(element->attributes, name));
+}
+
 void store(VokElement* element, const char* name, const void* value, int copy) {
+  vokLayoutNoteStore(element, name);
   if (value) {
     vokTableSet(element->attributes, name, value, copy);
   } else {
     vokTableRemove(element->attributes, name);
   }
+  keepOwnCopies(element, name);
 }
 
 void setAndDispatch(VokElement* element, const char* name, const char* value, int copy) {
   if (!element || !name) return;
   store(element, name, value, copy);
-  if (!vokCallSetAttr(element, name, value) && element->native && value)
+  if (!vokCallSetAttr(element, name, value) && element->native && value) {
+    vokLayoutNoteStore(element, name);
     vokTableRemove(element->attributes, name);
+    keepOwnCopies(element, name);
+  }
 }
 
 const char* inheritedFrom(VokElement* element, const char* name) {
@@ -50,6 +64,22 @@ const char* inheritedFrom(VokElement* element, const char* name) {
       return value;
   return nullptr;
 }
+
+} // namespace
+
+const char* vokGetStoredHashed(VokElement* element, const char* name, uint32_t hash,
+                               int inheritable) {
+  if (const char* own =
+          static_cast<const char*>(vokTableGetHashed(element->attributes, name, hash)))
+    return own;
+  if (!inheritable) return nullptr;
+  for (VokElement* e = element->parent; e; e = e->parent)
+    if (const char* value = static_cast<const char*>(vokTableGetHashed(e->attributes, name, hash)))
+      return value;
+  return nullptr;
+}
+
+namespace {
 
 bool startsWithNumber(const char* text, int* value) {
   return vokParseInt(text, value, nullptr);
@@ -109,9 +139,14 @@ int vokIsInheritable(const char* name) {
     char c = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
     return c == 'X' || c == 'Y' ? 0 : 1;
   }
-  if (n == 5)
-    return VokCompareNoCase(name, "VALUE") == 0 || VokCompareNoCase(name, "TITLE") == 0 ? 0 : 1;
-  if (n < 11 && byLength[n]) return VokCompareNoCase(name, byLength[n]) == 0 ? 0 : 1;
+  // The first letter, in either case, decides most names without a compare.
+  const char first = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
+  if (n == 5) {
+    if (first == 'V') return VokCompareNoCase(name, "VALUE") == 0 ? 0 : 1;
+    return first == 'T' && VokCompareNoCase(name, "TITLE") == 0 ? 0 : 1;
+  }
+  if (n < 11 && byLength[n] && first == byLength[n][0])
+    return VokCompareNoCase(name, byLength[n]) == 0 ? 0 : 1;
   return 1;
 }
 

@@ -1,6 +1,8 @@
 // Toolkit-internal helpers of the attribute layer.
 #pragma once
 
+#include <cstdint>
+
 #include "toolkit/vok.h"
 
 struct VokHashTable;
@@ -22,3 +24,15 @@ bool vokParseInt(const char* text, int* value, const char** end);
 bool vokParseUnsigned(const char* text, unsigned* value, const char** end);
 // Frees the shared formatting and listing buffers (at close).
 void vokAttributeBuffersFree(void);
+// The stored part of a read (the element's own table, then for an
+// inheritable name its ancestors') for a name whose vokTextHash the caller
+// already knows, as VokGetAttributeInherited gives it.
+const char* vokGetStoredHashed(VokElement* element, const char* name, uint32_t hash,
+                               int inheritable);
+// vokTextHash of a constant name, at compile time.
+constexpr uint32_t vokTextHashOf(const char* p) {
+  uint32_t h = 0;
+  for (; *p; ++p)
+    h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
+  return h;
+}

@@ -270,6 +270,9 @@ int vokCallPopup(VokElement* element, int x, int y) {
 VokElement* vokCallCreate(VokClass* cls, void** parameters) {
   if (!cls || !cls->create) return nullptr;
   VokElement* element = cls->create(cls, parameters);
-  if (element) element->cls = cls;
+  if (element) {
+    element->cls = cls;
+    vokLayoutChanged();
+  }
   return element;
 }

@@ -5,6 +5,7 @@
 #include "toolkit/vok_element.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "toolkit/vok_class.h"
 #include "toolkit/vok_driver.h"
@@ -58,6 +59,20 @@ void unlodge(VokElement* element) {
 
 } // namespace
 
+std::atomic<uint64_t> vokLayoutEpoch{1};
+
+void vokLayoutNoteStore(VokElement* element, const char* name) {
+  // The only names whose change is the element's own: read as its own
+  // stored values by its own rules. The placement's marker is read by no rule.
+  if (name[0] == 'S' && strcmp(name, "SIZE") == 0) {
+    element->layoutStamp = 0;
+  } else if (name[0] == 'R' && strcmp(name, "RASTERSIZE") == 0) {
+    element->layoutStamp = 0;
+  } else if (!(name[0] == 'V' && strcmp(name, "VOKWIN_NOT_WM_SIZE") == 0)) {
+    vokLayoutChanged();
+  }
+}
+
 VokElement* vokElementNew(void) {
   auto* element = static_cast<VokElement*>(calloc(1, sizeof(VokElement)));
   if (!element) return nullptr;
@@ -75,6 +90,7 @@ VokElement* vokElementNew(void) {
 
 VokElement* vokAppendChild(VokElement* parent, VokElement* child) {
   if (!parent || !child) return nullptr;
+  vokLayoutChanged();
   unlodge(child);
   child->parent = parent;
   child->brother = nullptr;
@@ -122,6 +138,7 @@ VokElement* VokNextChild(VokElement* parent, VokElement* child) {
 
 void VokDetach(VokElement* element) {
   if (!element || !element->parent) return;
+  vokLayoutChanged();
   if (element->lodged) {
     unlodge(element);
   } else {
@@ -137,6 +154,7 @@ void VokDetach(VokElement* element) {
 
 void vokElementSetParentLink(VokElement* element, VokElement* parent) {
   if (!element) return;
+  vokLayoutChanged();
   if (!parent) {
     if (element->lodged) {
       unlodge(element);
@@ -198,6 +216,7 @@ const char* VokClassNameOf(VokElement* element) {
 
 void vokElementDestroy(VokElement* element) {
   if (!element) return;
+  vokLayoutChanged();
   VokDetach(element);
   vokCallDestroy(element);
   while (element->firstChild)

@@ -2,6 +2,7 @@
 // and the driver. Type names are shared constants compared by pointer.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,7 +32,37 @@ struct VokElement {
   VokElement* nextLodger;
   int lodged;    // 1 while this element is in its parent's lodger list
   int nameCount; // names the name registry holds for this element
+  // The layout's memory of the element's last natural size (layout.cpp):
+  // the result, a count that moves on whenever the result changes, and the
+  // epoch it was computed in. While layoutStamp equals vokLayoutEpoch and
+  // the children's counts add up to layoutChildSum, nothing the rules read
+  // has changed, so the result stands without being computed again.
+  uint64_t layoutStamp;
+  uint64_t layoutChildSum;
+  uint32_t layoutVersion;
+  uint32_t layoutExpand;
+  int32_t layoutWidth, layoutHeight;
+  int layoutKnown; // the result fields hold a result
+  int layoutFresh; // measured just now by its parent's check, not yet used
+  // The values of HFONT and TITLE in the element's own table (null when
+  // absent), kept by every store: the layout reads them for every element
+  // and a table look-up costs several cache misses.
+  const char* ownFont;
+  const char* ownTitle;
 };
+
+// Moves on with every change that may change some element's natural size
+// (attributes, the tree, names, fonts); a SIZE or RASTERSIZE stored on an
+// element only clears that element's layoutStamp, since no other element's
+// rules read them. Main thread only, as layout is; atomic only so that a
+// store from another thread is not a data race.
+extern std::atomic<uint64_t> vokLayoutEpoch;
+inline void vokLayoutChanged(void) {
+  vokLayoutEpoch.store(vokLayoutEpoch.load(std::memory_order_relaxed) + 1,
+                       std::memory_order_relaxed);
+}
+// What storing (or removing) the attribute name on the element changes.
+void vokLayoutNoteStore(VokElement* element, const char* name);
 
 // The 24 type names, in declaration order.
 extern const char vokTypeUnknown[];

@@ -118,6 +118,8 @@ void vokNamesFree(void) {
 
 VokElement* VokSetName(const char* name, VokElement* element) {
   if (!name || !names || !reverse) return nullptr;
+  // A name may now find another image for a button or label.
+  vokLayoutChanged();
   auto* previous = static_cast<VokElement*>(vokTableGet(names, name));
   if (!element) {
     if (!previous) return nullptr;
@@ -214,6 +216,7 @@ namespace {
 
 void setGlobal(const char* name, const char* value, int copy) {
   if (!name || !globals) return;
+  vokLayoutChanged();
   if (value) {
     vokTableSet(globals, name, value, copy);
   } else {

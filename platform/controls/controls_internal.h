@@ -39,6 +39,8 @@ int fontLineHeight(HFONT set);
 
 } // namespace bvctl
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,31 +50,56 @@ namespace bvctl {
 
 // The state of every control of one class, by window. Entries go at
 // WM_NCDESTROY; those of windows destroyed without messages (the test
-// reset) are swept at the next creation.
+// reset) are swept at a creation once the table has doubled since the
+// last sweep, so creating many controls stays linear. A control gets its
+// messages in bursts (a move is four or five of them), so each thread
+// remembers the last entry it found; any creation or removal moves the
+// generation on and forgets every thread's.
 template <class T> class StateTable {
 public:
   T* get(HWND h) {
+    Hit& hit = hit_;
+    if (hit.table == this && hit.hwnd == h &&
+        hit.generation == generation_.load(std::memory_order_acquire))
+      return hit.state;
     std::lock_guard<std::mutex> g(mutex_);
     auto it = map_.find(h);
-    return it == map_.end() ? nullptr : it->second.get();
+    T* state = it == map_.end() ? nullptr : it->second.get();
+    hit = Hit{this, h, state, generation_.load(std::memory_order_relaxed)};
+    return state;
   }
   T* create(HWND h) {
     std::lock_guard<std::mutex> g(mutex_);
-    for (auto it = map_.begin(); it != map_.end();)
-      it = IsWindow(it->first) ? std::next(it) : map_.erase(it);
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+    if (map_.size() >= 2 * swept_) {
+      for (auto it = map_.begin(); it != map_.end();)
+        it = IsWindow(it->first) ? std::next(it) : map_.erase(it);
+      swept_ = map_.size() < 8 ? 8 : map_.size();
+    }
     auto& slot = map_[h];
     slot = std::make_unique<T>();
     return slot.get();
   }
   void destroy(HWND h) {
     std::lock_guard<std::mutex> g(mutex_);
+    generation_.fetch_add(1, std::memory_order_acq_rel);
     map_.erase(h);
   }
 
 private:
+  struct Hit {
+    const StateTable* table = nullptr;
+    HWND hwnd = nullptr;
+    T* state = nullptr;
+    std::uint64_t generation = 0;
+  };
+  static inline thread_local Hit hit_;
   // Lock order: platform/LOCKS.md.
   std::mutex mutex_;
   std::unordered_map<HWND, std::unique_ptr<T>> map_; // hashed: read on every message
+  std::size_t swept_ = 8;                            // entries after the last sweep (at least 8)
+  // Starts at 1: a thread's empty memory never matches.
+  std::atomic<std::uint64_t> generation_{1};
 };
 
 } // namespace bvctl

@@ -305,7 +305,9 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) {
-  Lock g(state().lock);
+  // The handle table answers without the lock (a freed handle never
+  // matches), and the record is not read: the answer is as fresh as one
+  // given under the lock, which may change the moment it is let go.
   return find(hwnd) ? TRUE : FALSE;
 }
 

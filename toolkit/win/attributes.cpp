@@ -136,8 +136,15 @@ struct RowMemo {
   char text[24] = {};
   const VokwinAttrRow* row = nullptr;
 };
-constexpr unsigned kMemoSlots = 64;
+constexpr unsigned kMemoSlots = 256;
 thread_local RowMemo rowMemo[kMemoSlots];
+
+// Literals lie a few bytes apart: the address is folded so that the names
+// one layout asks for do not take each other's slots.
+unsigned memoSlot(const char* name) {
+  auto a = reinterpret_cast<std::uintptr_t>(name);
+  return static_cast<unsigned>((a ^ (a >> 8) ^ (a >> 16)) % kMemoSlots);
+}
 
 // Names are a few letters: a loop here costs less than a call to strcmp.
 bool sameText(const char* a, const char* b) {
@@ -549,7 +556,7 @@ int resultNext = 0;
 
 const VokwinAttrRow* vokwinAttrRow(const char* name) {
   if (!name) return nullptr;
-  RowMemo& m = rowMemo[(reinterpret_cast<std::uintptr_t>(name) >> 2) % kMemoSlots];
+  RowMemo& m = rowMemo[memoSlot(name)];
   if (m.name == name && sameText(m.text, name)) return m.row;
   const VokwinAttrRow* row = findRow(name);
   if (strlen(name) < sizeof m.text) {
@@ -663,7 +670,7 @@ void vokwinApplyAttribute(VokElement* element, const char* name, const char* val
     if (!itemNumber(name, &n)) return;
     if (element->type == vokTypeList) vokwinSetListItem(element, n, value);
   }
-  if (vokIsInheritable(name) && strcmp(name, "VISIBLE") != 0)
+  if (vokIsInheritable(name) && !(name[0] == 'V' && strcmp(name, "VISIBLE") == 0))
     for (VokElement* c = element->firstChild; c; c = c->brother)
       if (!VokGetAttributeLocal(c, name)) vokwinApplyAttribute(c, name, value);
   if (font && --vokwinFontBatch == 0 && vokwinFontPending) {

@@ -49,8 +49,9 @@ int childCount(VokElement* e) {
 }
 
 // The image element an attribute names, or null.
-VokElement* imageOf(VokElement* e, const char* name) {
-  const char* value = VokGetAttribute(e, name);
+VokElement* imageOf(VokElement* e) {
+  const char* value = vokwinLayoutRead(e, kVokwinImage);
+  if (value) vokwinLayoutUncached = true;
   VokElement* image = value ? VokFindByName(value) : nullptr;
   return image && image->type == vokTypeImage ? image : nullptr;
 }
@@ -64,7 +65,7 @@ int imageHeight(VokElement* image) {
 
 // Natural sizes of the types with a text or a picture.
 void naturalButton(VokElement* e, int ow, int oh, int cw, int ch) {
-  if (VokElement* image = imageOf(e, "IMAGE")) {
+  if (VokElement* image = imageOf(e)) {
     if (!image->native) vokwinMapImage(image);
     int margin = VokGetAttribute(e, "IMPRESS") ? 0 : 2 * readInt(e, "IMMARGIN") + 4;
     e->naturalWidth = imageWidth(image) + margin;
@@ -72,27 +73,27 @@ void naturalButton(VokElement* e, int ow, int oh, int cw, int ch) {
     return;
   }
   int tw = 0;
-  if (ow <= 0) VokTextWidth(e, VokGetAttribute(e, "TITLE"), &tw);
+  if (ow <= 0) VokTextWidth(e, vokwinLayoutTitle(e), &tw);
   e->naturalWidth = ow > 0 ? ow : tw + 4 * cw;
   e->naturalHeight = oh > 0 ? oh : ch + 13;
 }
 
 void naturalToggle(VokElement* e, int ow, int oh, int ch) {
-  if (VokGetAttribute(e, "IMAGE")) {
-    VokElement* image = imageOf(e, "IMAGE");
+  if (vokwinLayoutRead(e, kVokwinImage)) {
+    VokElement* image = imageOf(e);
     int margin = 2 * readInt(e, "IMMARGIN") + 4;
     e->naturalWidth = imageWidth(image) + margin;
     e->naturalHeight = imageHeight(image) + margin;
     return;
   }
   int tw = 0;
-  if (ow <= 0) VokTextWidth(e, VokGetAttribute(e, "TITLE"), &tw);
+  if (ow <= 0) VokTextWidth(e, vokwinLayoutTitle(e), &tw);
   e->naturalWidth = ow > 0 ? ow : tw + 24;
   e->naturalHeight = oh > 0 ? oh : maxOf(ch, 16);
 }
 
 void naturalLabel(VokElement* e, int ow, int oh, int ch) {
-  const char* title = VokGetAttribute(e, "TITLE");
+  const char* title = vokwinLayoutTitle(e);
   int w = ow;
   if (ow <= 0) {
     vokwinWidestLine(e, title, &w);
@@ -110,7 +111,7 @@ void naturalLabel(VokElement* e, int ow, int oh, int ch) {
       }
     h = ch * lines;
   }
-  if (VokElement* image = imageOf(e, "IMAGE")) {
+  if (VokElement* image = imageOf(e)) {
     if (!image->native) vokwinMapImage(image);
     w = maxOf(w, imageWidth(image));
     h = maxOf(h, imageHeight(image));
@@ -402,19 +403,25 @@ void positionZbox(VokElement* e, int x, int y) {
 
 int vokMarginX(VokElement* e) {
   int v;
-  return vokwinReadInt(VokGetAttribute(e, "MARGIN"), &v) ? v : 0;
+  return vokwinReadInt(vokwinLayoutRead(e, kVokwinMargin), &v) ? v : 0;
 }
 
 int vokMarginY(VokElement* e) {
-  return VokGetAttributeSecondInt(e, "MARGIN");
+  // The number after the 'x', as VokGetAttributeSecondInt reads it.
+  const char* value = vokwinLayoutRead(e, kVokwinMargin);
+  int first, second;
+  const char* rest = nullptr;
+  if (!value || !vokParseInt(value, &first, &rest) || *rest != 'x') return 0;
+  return vokParseInt(rest + 1, &second, nullptr) ? second : 0;
 }
 
 int vokGap(VokElement* e) {
-  return readInt(e, "GAP");
+  int v;
+  return vokwinReadInt(vokwinLayoutRead(e, kVokwinGap), &v) ? v : 0;
 }
 
 void vokExpandFlags(VokElement* e) {
-  const char* v = VokGetAttribute(e, "EXPAND");
+  const char* v = vokwinLayoutRead(e, kVokwinExpand);
   if (!v || strcmp(v, "YES") == 0)
     e->expand = 0xF0;
   else if (strcmp(v, "NO") == 0)
@@ -455,10 +462,88 @@ int vokwinNaturalSizeCanvas(VokElement* e, int* width, int* height) {
 
 // ---- The passes ----
 
+namespace {
+
+// The types whose rules write the whole result from the element's
+// attributes, its font and its children's results, and nothing else.
+bool remembered(const VokElement* e) {
+  const char* t = e->type;
+  return t == vokTypeLabel || t == vokTypeButton || t == vokTypeToggle || t == vokTypeText ||
+         t == vokTypeCanvas || t == vokTypeFill || t == vokTypeHbox || t == vokTypeVbox ||
+         t == vokTypeZbox || t == vokTypeFrame || t == vokTypeList ||
+         (t == vokTypeRadio && e->firstChild);
+}
+
+// The children whose results the rules of the type read.
+bool measuresAll(const VokElement* e) {
+  return e->type == vokTypeHbox || e->type == vokTypeVbox || e->type == vokTypeZbox;
+}
+bool measuresFirst(const VokElement* e) {
+  return e->type == vokTypeFrame || e->type == vokTypeRadio;
+}
+
+uint64_t childSum(const VokElement* e) {
+  uint64_t sum = 0;
+  if (measuresAll(e)) {
+    for (const VokElement* c = e->firstChild; c; c = c->brother)
+      sum += c->layoutVersion;
+  } else if (measuresFirst(e) && e->firstChild) {
+    sum = e->firstChild->layoutVersion;
+  }
+  return sum;
+}
+
+void clearFresh(VokElement* e) {
+  for (VokElement* c = e->firstChild; c; c = c->brother)
+    c->layoutFresh = 0;
+}
+
+// Whether the element's remembered result still stands. The children are
+// measured first (their results are then used as they are by the rules
+// that may follow), since a result stands only while theirs do.
+bool stillStands(VokElement* e) {
+  if (!e->layoutKnown || e->layoutStamp != vokLayoutEpoch.load(std::memory_order_relaxed))
+    return false;
+  if (!measuresAll(e) && !measuresFirst(e)) return true;
+  for (VokElement* c = e->firstChild; c; c = c->brother) {
+    vokNaturalSize(c);
+    c->layoutFresh = 1;
+    if (measuresFirst(e)) break;
+  }
+  return childSum(e) == e->layoutChildSum &&
+         e->layoutStamp == vokLayoutEpoch.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+bool vokwinLayoutUncached = false;
+
 int vokNaturalSize(VokElement* e) {
+  if (e->layoutFresh) {
+    // Measured by the parent's check a moment ago.
+    e->layoutFresh = 0;
+    return static_cast<int>(e->expand);
+  }
   int expand;
   if (!e->cls) {
+    const bool remember = remembered(e);
+    if (remember && stillStands(e)) {
+      clearFresh(e);
+      e->expand = e->layoutExpand;
+      e->naturalWidth = e->layoutWidth;
+      e->naturalHeight = e->layoutHeight;
+      return static_cast<int>(e->expand);
+    }
+    const uint64_t epoch = vokLayoutEpoch.load(std::memory_order_relaxed);
+    const bool outer = vokwinLayoutUncached;
+    vokwinLayoutUncached = false;
     expand = vokwinNaturalSize(e);
+    clearFresh(e);
+    const bool watched = remember && !vokwinLayoutUncached &&
+                         epoch == vokLayoutEpoch.load(std::memory_order_relaxed);
+    vokwinLayoutUncached = outer;
+    e->layoutStamp = watched ? epoch : 0;
+    e->layoutChildSum = childSum(e);
   } else {
     vokExpandFlags(e);
     vokCallSetNaturalSize(e);
@@ -466,6 +551,14 @@ int vokNaturalSize(VokElement* e) {
   }
   e->naturalWidth = heldSize(e->naturalWidth);
   e->naturalHeight = heldSize(e->naturalHeight);
+  if (!e->layoutKnown || e->layoutWidth != e->naturalWidth || e->layoutHeight != e->naturalHeight ||
+      e->layoutExpand != e->expand) {
+    ++e->layoutVersion;
+    e->layoutKnown = 1;
+    e->layoutWidth = e->naturalWidth;
+    e->layoutHeight = e->naturalHeight;
+    e->layoutExpand = e->expand;
+  }
   return expand;
 }
 

@@ -15,16 +15,14 @@ void applyChildren(VokElement* e) {
 }
 
 // Whether w's window rectangle, in its parent's client coordinates, is
-// already x, y, width x height.
+// already x, y, width x height. The placement of a child window in its
+// normal state is that rectangle, read in one call.
 bool placedAt(HWND w, int x, int y, int width, int height) {
-  RECT r;
-  if (!GetWindowRect(w, &r)) return false;
-  if (r.right - r.left != width || r.bottom - r.top != height) return false;
-  HWND parent = GetParent(w);
-  if (!parent) return false;
-  POINT at{r.left, r.top};
-  if (!ScreenToClient(parent, &at)) return false;
-  return at.x == x && at.y == y;
+  WINDOWPLACEMENT p{};
+  p.length = sizeof p;
+  if (!GetWindowPlacement(w, &p) || p.showCmd != SW_SHOWNORMAL) return false;
+  const RECT& r = p.rcNormalPosition;
+  return r.left == x && r.top == y && r.right - r.left == width && r.bottom - r.top == height;
 }
 
 } // namespace

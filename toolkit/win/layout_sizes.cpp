@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "toolkit/vok_attributes.h"
+#include "toolkit/vok_driver.h"
+#include "toolkit/vok_hash.h"
 #include "toolkit/win/attr_internal.h"
 #include "toolkit/win/layout_internal.h"
 
@@ -35,7 +37,9 @@ FontMetrics metricsSeen[16];
 int metricsCount = 0;
 
 HFONT elementFont(VokElement* e) {
-  const char* font = e ? VokGetAttribute(e, "HFONT") : nullptr;
+  const char* font = e ? vokwinLayoutFont(e) : nullptr;
+  // Without a font the measures are a window's or the screen's context's.
+  if (!font) vokwinLayoutUncached = true;
   return reinterpret_cast<HFONT>(const_cast<char*>(font));
 }
 
@@ -157,9 +161,44 @@ bool windowDecoration(VokElement* dialog, int* width, int* height) {
   return true;
 }
 
+bool ownGetters(const VokElement* e) {
+  return !e->cls && vokDriver()->getAttr == vokwinGetAttr &&
+         vokDriver()->getDefaultAttr == vokwinGetDefaultAttr;
+}
+
 } // namespace
 
+const char* vokwinLayoutFont(VokElement* e) {
+  // HFONT is inherited: only a value of the element's own is its answer.
+  if (e->ownFont && ownGetters(e)) return e->ownFont;
+  return VokGetAttribute(e, "HFONT");
+}
+
+const char* vokwinLayoutTitle(VokElement* e) {
+  // TITLE is never inherited and has no default: the own value is all.
+  if (ownGetters(e)) return e->ownTitle;
+  return VokGetAttribute(e, "TITLE");
+}
+
+const char* vokwinLayoutRead(VokElement* e, const VokwinLayoutName& n) {
+  if (!ownGetters(e)) return VokGetAttribute(e, n.name);
+  struct Rows {
+    const VokwinAttrRow* row[4];
+  };
+  static const Rows rows{{vokwinAttrRow(kVokwinExpand.name), vokwinAttrRow(kVokwinImage.name),
+                          vokwinAttrRow(kVokwinMargin.name), vokwinAttrRow(kVokwinGap.name)}};
+  const VokwinAttrRow* row = rows.row[n.slot];
+  if (row && row->getter)
+    if (const char* live = row->getter(e)) return live;
+  if (const char* stored = vokGetStoredHashed(e, n.name, n.hash, n.inheritable ? 1 : 0))
+    return stored;
+  if (!row) return nullptr;
+  return row->defaultFn ? row->defaultFn(e) : row->defaultText;
+}
+
 void vokwinMeasureReset(void) {
+  // Fonts go with the context: measures taken with them may differ now.
+  vokLayoutChanged();
   if (measureDc) {
     if (measureDcFont) SelectObject(measureDc, measureDcFont);
     DeleteDC(measureDc);
@@ -253,9 +292,12 @@ int vokwinSizeToPixels(VokElement* e, int* width, int* height, bool asUser) {
   const char* value = nullptr;
   bool inChars = false;
   if (e->type == vokTypeDialog && !asUser) value = vokCallGetAttr(e, "RASTERSIZE");
-  if (!value) value = VokGetAttributeLocal(e, "RASTERSIZE");
+  // Asked of every element of a layout: the names' hashes are known.
+  constexpr uint32_t kRasterHash = vokTextHashOf("RASTERSIZE"), kSizeHash = vokTextHashOf("SIZE");
+  if (!value)
+    value = static_cast<const char*>(vokTableGetHashed(e->attributes, "RASTERSIZE", kRasterHash));
   if (!value) {
-    value = VokGetAttributeLocal(e, "SIZE");
+    value = static_cast<const char*>(vokTableGetHashed(e->attributes, "SIZE", kSizeHash));
     inChars = value != nullptr;
   }
   if (!value) return 0;
@@ -272,14 +314,17 @@ int vokwinSizeToPixels(VokElement* e, int* width, int* height, bool asUser) {
   int cw = 0, ch = 0;
   if (inChars) VokCharSize(e, &cw, &ch);
   int bits = 0, v;
-  if (int k = fractionOf(text)) {
+  int kw = fractionOf(text), kh = fractionOf(heightText);
+  // Screen fractions depend on the screen and on the dialog's window.
+  if (kw || kh) vokwinLayoutUncached = true;
+  if (int k = kw) {
     *width = vokwinScreenFractionWidth(e, k);
     bits |= 1;
   } else if (vokParseInt(text, &v, nullptr)) {
     *width = inChars ? clampInt(static_cast<long long>(v) * cw / 4) : v;
     bits |= 1;
   }
-  if (int k = fractionOf(heightText)) {
+  if (int k = kh) {
     *height = vokwinScreenFractionHeight(e, k);
     bits |= 2;
   } else if (vokParseInt(heightText, &v, nullptr)) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/win/attr_internal.h"
 
 namespace {
@@ -78,8 +79,12 @@ void applyNative(VokElement* e, const char* text);
 
 const char* vokwinFontNameToNative(const char* name) {
   if (!name) return nullptr;
-  for (const ToolkitFont& f : kFonts)
-    if (strcmp(f.name, name) == 0) return f.native;
+  // Asked for every element a font is passed down to: only the family the
+  // first letter names is compared.
+  int first = name[0] == 'H' ? 0 : name[0] == 'C' ? 12 : name[0] == 'T' ? 24 : -1;
+  if (first < 0) return nullptr;
+  for (int i = first; i < first + 12; ++i)
+    if (strcmp(kFonts[i].name, name) == 0) return kFonts[i].native;
   return nullptr;
 }
 
@@ -231,7 +236,9 @@ void applyInheritedFont(VokElement* e) {
 }
 
 void relayoutFor(VokElement* e) {
-  if (VokGetAttributeInherited(e, "VOKWIN_IS_MAPPING")) return;
+  // Asked for every element a font reaches: the name's hash is known.
+  constexpr const char* kMapping = "VOKWIN_IS_MAPPING";
+  if (vokGetStoredHashed(e, kMapping, vokTextHashOf(kMapping), vokIsInheritable(kMapping))) return;
   VokElement* dialog = VokDialogOf(e);
   if (!dialog) dialog = e;
   // While a font is passed down a tree the dialog is laid out once, after.
