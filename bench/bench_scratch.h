@@ -3,11 +3,13 @@
 // exit.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace bvbench {
 
@@ -32,6 +34,19 @@ inline std::string scratchDir(const char* name) {
     std::atexit(removeScratch);
   }
   return dir;
+}
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::vector<unsigned char> readFile(const std::string& name) {
+  std::vector<unsigned char> bytes;
+  FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return bytes;
+  unsigned char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    bytes.insert(bytes.end(), buf, buf + n);
+  std::fclose(f);
+  return bytes;
 }
 
 } // namespace bvbench

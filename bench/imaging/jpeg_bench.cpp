@@ -119,18 +119,6 @@ std::string sourceFile(int w, int h) {
   return name;
 }
 
-std::vector<unsigned char> readFile(const std::string& name) {
-  std::vector<unsigned char> bytes;
-  FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return bytes;
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
-  return bytes;
-}
-
 // The plain loop's decoding of the source: what every decode must give.
 const std::vector<unsigned char>& expectedDecode(int w, int h) {
   static std::vector<unsigned char> cache[3];
@@ -151,7 +139,7 @@ bool encodedAgrees(benchmark::State& state, const std::string& file, int w, int 
     return false;
   }
   rawDecode(file, got);
-  state.counters["bytes"] = double(readFile(file).size());
+  state.counters["bytes"] = double(bvbench::readFile(file).size());
   return bvbench::agree(state, "encoded picture", got.data(), got.size(), expected.data(),
                         expected.size(), 0);
 }
@@ -188,7 +176,7 @@ void BM_Decode_Pillow(benchmark::State& state) {
     state.SkipWithError("Pillow (python3-pil) is needed as the peer");
     return;
   }
-  const auto got = readFile(raw);
+  const auto got = bvbench::readFile(raw);
   const auto& expected = expectedDecode(w, h);
   if (!bvbench::agree(state, "decoded picture", got.data(), got.size(), expected.data(),
                       expected.size(), 0))
@@ -218,7 +206,7 @@ void BM_Encode_Libjpeg(benchmark::State& state) {
   auto rgb = picture(w, h);
   std::string name = benchDir() + "/raw_out.jpg";
   rawEncode(name, rgb, w, h);
-  state.counters["bytes"] = double(readFile(name).size());
+  state.counters["bytes"] = double(bvbench::readFile(name).size());
   for (auto _ : state)
     rawEncode(name, rgb, w, h);
   state.SetItemsProcessed(state.iterations() * w * h);

@@ -62,18 +62,6 @@ std::string sourceFile(int format, int w, int h) {
   return name;
 }
 
-std::vector<unsigned char> readFile(const std::string& name) {
-  std::vector<unsigned char> bytes;
-  FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return bytes;
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
-  return bytes;
-}
-
 bool samePicture(benchmark::State& state, const char* what, const std::vector<unsigned char>& got,
                  int w, int h) {
   const auto expected = picture(w, h);
@@ -91,7 +79,7 @@ bool writtenAgrees(benchmark::State& state, int format, const std::string& file,
     rawPngDecode(file, got);
   else
     rawTiffDecode(file, got);
-  state.counters["bytes"] = double(readFile(file).size());
+  state.counters["bytes"] = double(bvbench::readFile(file).size());
   return samePicture(state, "written picture", got, w, h);
 }
 
@@ -161,7 +149,7 @@ void BM_Decode_Pillow(benchmark::State& state) {
     state.SkipWithError("Pillow (python3-pil) is needed as the peer");
     return;
   }
-  if (!samePicture(state, "decoded picture", readFile(raw), w, h)) return;
+  if (!samePicture(state, "decoded picture", bvbench::readFile(raw), w, h)) return;
   int n = w * h > 4000000 ? 1 : 20;
   bvbench::reportPillow(
       state, bvbench::pillowTime(benchDir(), "", "im = Image.open('" + name + "'); im.load()", n));
