@@ -114,7 +114,7 @@ protected:
 TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   ASSERT_TRUE(fs::exists(binary())) << binary();
   startProgram();
-  findMainWindow();
+  ASSERT_NO_FATAL_FAILURE(findMainWindow());
   const std::string main = mainWindow;
   EXPECT_EQ(window.cx, origin.right - origin.left);
   EXPECT_EQ(window.cy, origin.bottom - origin.top);

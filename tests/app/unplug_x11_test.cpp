@@ -57,9 +57,9 @@ TEST_F(UnplugX11, TheLeftCameraIsUnpluggedAndTheProgramGoesOn) {
   ASSERT_TRUE(fs::exists(binary())) << binary();
   // Virtual Camera 1 goes after 150 frames, five seconds at 30 a second.
   startProgram("BIVISTA_VIRTUAL_UNPLUG=1:150");
-  findMainWindow();
-  connect("itfConnectLeft_cb", 0);
-  connect("itfConnectRight_cb", 1);
+  ASSERT_NO_FATAL_FAILURE(findMainWindow());
+  ASSERT_NO_FATAL_FAILURE(connect("itfConnectLeft_cb", 0));
+  ASSERT_NO_FATAL_FAILURE(connect("itfConnectRight_cb", 1));
   const auto connected = std::chrono::steady_clock::now();
   pause(1500);
   EXPECT_GT(darkPixels(liveView("itfConnectLeft_cb")), 300) << "the left view shows no pattern";
@@ -81,7 +81,7 @@ TEST_F(UnplugX11, TheLeftCameraIsUnpluggedAndTheProgramGoesOn) {
   EXPECT_TRUE(moves("itfConnectRight_cb", 1500)) << "the right view stopped with the left camera";
 
   // Plugged back (the request is taken once), the left camera connects again.
-  connect("itfConnectLeft_cb", 0);
+  ASSERT_NO_FATAL_FAILURE(connect("itfConnectLeft_cb", 0));
   pause(1000);
   EXPECT_TRUE(moves("itfConnectLeft_cb", 1500)) << "the left view did not come back";
   EXPECT_TRUE(moves("itfConnectRight_cb", 1500));

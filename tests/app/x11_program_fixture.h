@@ -21,7 +21,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -115,9 +114,11 @@ protected:
   // The X window of the named top-level window, waited for.
   std::string waitWindow(const std::string& name, int ms = 60000) {
     for (int waited = 0; waited < ms; waited += 100) {
-      std::string id = x("xdotool search --onlyvisible --name '^" + name + "$'");
-      if (!id.empty() && std::isdigit(static_cast<unsigned char>(id[0])))
-        return id.substr(0, id.find('\n'));
+      // A warning of xdotool's (a window gone while it looked) may come
+      // before the id: take the first line that is a number.
+      std::istringstream lines(x("xdotool search --onlyvisible --name '^" + name + "$'"));
+      for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
       pause(100);
     }
     return "";
@@ -168,9 +169,15 @@ protected:
   }
   std::string programErrors() { return file("stderr.txt"); }
   // The main window's X id and its place on the screen, waited for.
+  // A sanitizer build starting on a machine busy with the rest of the suite
+  // can take minutes to show its first window (most of it creating the
+  // views' OpenGL contexts), hence the long wait.
   void findMainWindow() {
-    mainWindow = waitWindow("Bivista");
-    ASSERT_FALSE(mainWindow.empty()) << "the main window did not appear\n" << programErrors();
+    mainWindow = waitWindow("Bivista", 300000);
+    ASSERT_FALSE(mainWindow.empty())
+        << "the main window did not appear in 5 minutes; the program "
+        << (program->running() ? "is still running" : "has ended") << "\n"
+        << programErrors();
     ASSERT_TRUE(x11test::xGeometry(mainWindow, &origin));
   }
   // A side connected through its toolbar button and the device list.
