@@ -749,9 +749,17 @@ void vokmatrixDrawFocus(VokElement* e, int l, int c, int show) {
     if (!show && drop) dropButton(x, px + w, py, py + h);
     return;
   }
+  if (!show) {
+    // The frame's inner ring crosses the text area of a cell whose text
+    // runs to its edges (two lines in one line's height): painting the
+    // rings in the background would take pixels of the text with them, so
+    // the cell is drawn again as a full redraw draws it.
+    cells(x, grid(m), l, c, l, c, 0);
+    return;
+  }
   const int marked = vokmatrixCellMarked(m, l, c);
   const long bg = bgColour(x, l + 1, c + 1, 1, 0);
-  const long a = show ? fgColour(x, l + 1, c + 1, 1, marked) : bg;
+  const long a = fgColour(x, l + 1, c + 1, 1, marked);
   auto outline = [&](long colour, int x1, int y1, int x2, int y2) {
     if (x2 < x1 || y2 < y1) return;
     rzForeground(colour);
@@ -759,6 +767,5 @@ void vokmatrixDrawFocus(VokElement* e, int l, int c, int show) {
   };
   outline(a, px, py, xe, ye);
   outline(a, px + 2, py + 2, xe - 2, ye - 2);
-  if (show) outline(bg, px + 1, py + 1, xe - 1, ye - 1);
-  if (!show && drop) dropButton(x, px + w, py, py + h);
+  outline(bg, px + 1, py + 1, xe - 1, ye - 1);
 }

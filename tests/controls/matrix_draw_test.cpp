@@ -356,3 +356,25 @@ TEST_F(MatrixScrollPicture, KeysThatScrollLeaveTheFullPicture) {
   }
   EXPECT_EQ(m->lines.first, 0);
 }
+
+// The focus frame moving on and off a cell of two text lines (they run to
+// its edges), and on past it, leaves the picture a full redraw gives, with
+// no scroll between.
+TEST_F(MatrixScrollPicture, FocusFrameOverAMultiLineCellLeavesTheFullPicture) {
+  build(nullptr);
+  VokMatrixData* m = rec(matrix);
+  set("FOCUS_CELL", "7:2");
+  repaint();
+  const int first = m->lines.first;
+  const int keys[] = {K_DOWN, K_DOWN, K_UP, K_RIGHT, K_LEFT, K_LEFT, K_RIGHT, K_UP, K_UP};
+  int i = 0;
+  for (int k : keys) {
+    const std::string before = get("FOCUS_CELL");
+    keyOn(k);
+    const std::vector<std::uint32_t> moved = shot();
+    repaint();
+    EXPECT_EQ(differing(moved, shot()), 0)
+        << "key " << ++i << " from " << before << " to " << get("FOCUS_CELL");
+  }
+  EXPECT_EQ(first, m->lines.first) << "a key scrolled";
+}
