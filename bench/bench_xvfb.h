@@ -43,13 +43,15 @@ inline void stopOnSignal(int sig) {
 } // namespace bvbench_xvfb
 
 // Starts the server with one screen of `screen` (as "1280x1024x24") and
-// points DISPLAY at it; the server's pid, or -1 when it did not start.
+// points DISPLAY at it; the server's pid, or -1 when it did not start. With
+// -noreset it does not reset when its last client leaves (a client
+// connecting at that moment would have its connection reset).
 inline pid_t benchStartXvfb(const char* screen) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-                        screen, "-nolisten",  "tcp",      nullptr};
+  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen",  "0",
+                        screen, "-nolisten",  "tcp",      "-noreset", nullptr};
   posix_spawn_file_actions_t a;
   posix_spawn_file_actions_init(&a);
   posix_spawn_file_actions_addclose(&a, fds[0]);

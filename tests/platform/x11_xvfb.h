@@ -30,7 +30,10 @@ extern char** environ;
 namespace x11test {
 
 // -displayfd makes the server pick a free display number and say it once
-// it accepts clients. `extra` are more server options.
+// it accepts clients. -noreset: by default the server resets each time its
+// last client leaves, and a program connecting just then (while the X tools
+// of a test come and go) has its connection reset. `extra` are more server
+// options.
 struct Xvfb {
   pid_t pid = -1;
   std::string display;
@@ -40,7 +43,7 @@ struct Xvfb {
     if (pipe(fds) != 0) return false;
     std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
                                      "-screen",   "0",          "1024x768x24",
-                                     "-nolisten", "tcp"};
+                                     "-nolisten", "tcp",        "-noreset"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args)
