@@ -57,6 +57,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     Lock g(s.lock);
     Window* w = live(hwnd);
     if (!w) return FALSE;
+    // The messages that follow go to this window: found without the lock.
+    rememberWindow(w);
     oldRect = w->rect;
     oldClient = w->client;
     wasVisible = (w->style & WS_VISIBLE) != 0;

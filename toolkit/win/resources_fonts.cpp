@@ -155,7 +155,7 @@ void vokwinSendFont(VokElement* e, HFONT font) {
   if (e->cls || vokDriver()->setAttr != vokwinSetAttr)
     VokSetAttribute(e, "HFONT", handle);
   else if (e->ownFont != handle)
-    VokSetAttributeRaw(e, "HFONT", handle);
+    vokStoreFontHandle(e, handle);
   if (HWND w = vokwinOwnWindow(e))
     SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
