@@ -235,9 +235,15 @@ TEST_F(DriverTest, FontTextAfterTheCacheIsFreed) {
   VokSetAttribute(d, "FONT", "TIMES_ITALIC_12");
   EXPECT_GE(vokwinFontCacheCount(), 1) << "made again";
   auto* font = reinterpret_cast<HFONT>(const_cast<char*>(VokGetAttribute(l, "HFONT")));
-  LOGFONTA lf{};
-  ASSERT_EQ(GetObjectA(font, sizeof lf, &lf), static_cast<int>(sizeof lf)) << "a live font";
-  EXPECT_TRUE(lf.lfItalic);
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  HGDIOBJ was = SelectObject(dc, font);
+  EXPECT_NE(was, nullptr) << "a live font";
+  TEXTMETRICA tm{};
+  EXPECT_TRUE(GetTextMetricsA(dc, &tm));
+  EXPECT_TRUE(tm.tmItalic);
+  if (was) SelectObject(dc, was);
+  DeleteDC(dc);
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(win(l), WM_GETFONT, 0, 0)), font);
   EXPECT_EQ(l->naturalWidth, width) << "measured with the font made again";
 }
