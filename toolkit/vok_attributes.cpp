@@ -179,6 +179,24 @@ void VokSetAttributeRaw(VokElement* element, const char* name, const void* value
   if (element && name) store(element, name, value, 0);
 }
 
+void vokStoreFontHandle(VokElement* element, const char* font) {
+  if (!element || !font) return;
+  constexpr uint32_t kHash = vokTextHashOf("HFONT");
+  // A new font changes measures: remembered layouts do not stand.
+  vokLayoutChanged();
+  VokHashEntry* entry = vokTableFindHashed(element->attributes, "HFONT", kHash);
+  if (!entry) {
+    store(element, "HFONT", font, 0);
+    return;
+  }
+  if (entry->value != font) {
+    if (entry->owned) free(entry->value);
+    entry->value = const_cast<char*>(font);
+    entry->owned = 0;
+  }
+  element->ownFont = font;
+}
+
 void VokSetAttributeRawCopy(VokElement* element, const char* name, const char* value) {
   if (element && name) store(element, name, value, 1);
 }

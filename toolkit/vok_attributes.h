@@ -29,6 +29,9 @@ void vokAttributeBuffersFree(void);
 // already knows, as VokGetAttributeInherited gives it.
 const char* vokGetStoredHashed(VokElement* element, const char* name, uint32_t hash,
                                int inheritable);
+// VokSetAttributeRaw (element, "HFONT", font) for a font handle the driver
+// passes to many elements at once: the same store, the name found once.
+void vokStoreFontHandle(VokElement* element, const char* font);
 // vokTextHash of a constant name, at compile time.
 constexpr uint32_t vokTextHashOf(const char* p) {
   uint32_t h = 0;

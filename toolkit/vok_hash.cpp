@@ -169,6 +169,15 @@ void* vokTableGetHashed(const VokHashTable* table, const char* key, uint32_t has
   return nullptr;
 }
 
+VokHashEntry* vokTableFindHashed(const VokHashTable* table, const char* key, uint32_t hash) {
+  if (!table || !key || table->keyKind != VOK_TABLE_STRING_KEYS) return nullptr;
+  if (!(table->present & vokHashBit(hash))) return nullptr;
+  VokHashBucket& bucket = table->buckets[bucketOf(hash, table->sizeIndex, table->bucketCount)];
+  for (uint32_t i = 0; i < bucket.count; i++)
+    if (keysEqual(table, bucket.entries[i], key, hash)) return &bucket.entries[i];
+  return nullptr;
+}
+
 VokHashEntry* vokTableFind(const VokHashTable* table, const void* key) {
   if (!table || !key) return nullptr;
   uint32_t hash;

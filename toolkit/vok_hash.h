@@ -62,3 +62,5 @@ inline uint64_t vokHashBit(uint32_t hash) {
 // vokTableGet with the key's vokTextHash already known, for one name looked
 // up in many tables (an attribute inherited through the ancestors).
 void* vokTableGetHashed(const VokHashTable* table, const char* key, uint32_t hash);
+// vokTableFind of a text key whose vokTextHash is known (string keys only).
+VokHashEntry* vokTableFindHashed(const VokHashTable* table, const char* key, uint32_t hash);

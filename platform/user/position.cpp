@@ -57,6 +57,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     Lock g(s.lock);
     Window* w = live(hwnd);
     if (!w) return FALSE;
+    // The messages that follow go to this window: found without the lock.
+    rememberWindow(w);
     oldRect = w->rect;
     oldClient = w->client;
     wasVisible = (w->style & WS_VISIBLE) != 0;
@@ -75,6 +77,11 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     SendMessageA(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
   wp.flags = flags; // the procedure may change the place, not the request
   bool resized, moved;
+  // The client area is made again, by WM_NCCALCSIZE, of the new rectangle
+  // read under the same lock that stores it.
+  bool recalc = false;
+  WNDPROC proc = nullptr;
+  RECT placed{};
   {
     Lock g(s.lock);
     Window* w = find(hwnd);
@@ -92,13 +99,19 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     if (!w->parent && (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE)) ensureSurface(w);
+    recalc = resized || (flags & SWP_FRAMECHANGED);
+    proc = w->proc;
+    placed = w->rect;
   }
-  if (resized || (flags & SWP_FRAMECHANGED)) recalcClient(hwnd);
-  bool nowVisible = false, frame = false;
+  RECT calc = placed;
+  if (recalc) callProc(proc, hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));
+  bool nowVisible = false, frame = false, topLevel = false;
   {
     Lock g(s.lock);
     Window* w = find(hwnd);
     if (!w) return FALSE;
+    if (recalc) storeClient(w, placed, calc);
+    topLevel = !w->parent;
     if (w->client.right - w->client.left == oldClient.right - oldClient.left &&
         w->client.bottom - w->client.top == oldClient.bottom - oldClient.top && !resized)
       wp.flags |= 0x0800; // client size unchanged: no WM_SIZE
@@ -129,7 +142,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   }
   if (nowVisible != wasVisible && !nowVisible) handOnActivation(hwnd);
   SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
-  {
+  // Only a top-level window is shown by the screen; the procedure may have
+  // destroyed it meanwhile.
+  if (topLevel) {
     Lock g(s.lock);
     Window* w = find(hwnd);
     if (w && !w->parent) {

@@ -213,8 +213,10 @@ void recalcClient(HWND hwnd) {
   RECT calc = r;
   callProc(proc, hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));
   Lock g(state().lock);
-  Window* w = find(hwnd);
-  if (!w) return;
+  if (Window* w = find(hwnd)) storeClient(w, r, calc);
+}
+
+void storeClient(Window* w, const RECT& r, RECT calc) {
   if (calc.right < calc.left) calc.right = calc.left;
   if (calc.bottom < calc.top) calc.bottom = calc.top;
   // Keep the client area inside the window.

@@ -160,6 +160,9 @@ bool reallyVisible(const Window* w);
 LRESULT callProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // Client area from the styles and the non-client metrics (WM_NCCALCSIZE).
 void recalcClient(HWND hwnd);
+// Its second half, for a caller that sent WM_NCCALCSIZE itself: stores the
+// client area the procedure made of the window rectangle r (lock held).
+void storeClient(Window* w, const RECT& r, RECT calc);
 // Width and height of the frame a style gives (thick, dialog or border).
 void frameSize(DWORD style, DWORD exStyle, int* fx, int* fy);
 // The caption bar of a window of that width, in window coordinates (empty

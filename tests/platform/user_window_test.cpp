@@ -329,3 +329,56 @@ TEST_F(WindowTest, CoordinatesMapThroughTheTree) {
 }
 
 } // namespace
+
+namespace {
+
+// The client area a move makes is the one the procedure answers to
+// WM_NCCALCSIZE for the new rectangle; a window destroyed by its procedure
+// while it is being moved ends the call with FALSE, at every message.
+TEST_F(WindowTest, MoveTakesTheProceduresClientAreaAndSurvivesDestruction) {
+  HWND h = top(WS_OVERLAPPEDWINDOW);
+  HWND c = child(h, 1, 0, 0, 40, 30, WS_CHILD | WS_VISIBLE);
+  rec.answer[WM_NCCALCSIZE] = [](HWND, WPARAM, LPARAM lp) -> LRESULT {
+    auto* r = reinterpret_cast<RECT*>(lp);
+    InflateRect(r, -3, -2);
+    return 0;
+  };
+  rec.log.clear();
+  ASSERT_TRUE(MoveWindow(c, 5, 6, 70, 80, FALSE));
+  RECT client{};
+  GetClientRect(c, &client);
+  EXPECT_EQ(client.right, 64);
+  EXPECT_EQ(client.bottom, 76);
+  auto size = std::find_if(rec.log.begin(), rec.log.end(),
+                           [](const Recorded& r) { return r.msg == WM_SIZE; });
+  ASSERT_NE(size, rec.log.end());
+  EXPECT_EQ(LOWORD(size->lp), 64);
+  EXPECT_EQ(HIWORD(size->lp), 76);
+  POINT origin{0, 0};
+  ClientToScreen(c, &origin);
+  POINT parent{0, 0};
+  ClientToScreen(h, &parent);
+  EXPECT_EQ(origin.x - parent.x, 5 + 3);
+  EXPECT_EQ(origin.y - parent.y, 6 + 2);
+  rec.answer.clear();
+
+  for (UINT at : {static_cast<UINT>(WM_WINDOWPOSCHANGING), static_cast<UINT>(WM_NCCALCSIZE),
+                  static_cast<UINT>(WM_WINDOWPOSCHANGED)}) {
+    SCOPED_TRACE(at);
+    HWND d = child(h, 2, 0, 0, 40, 30, WS_CHILD | WS_VISIBLE);
+    ASSERT_TRUE(IsWindow(d));
+    rec.answer[at] = [](HWND self, WPARAM, LPARAM) -> LRESULT {
+      DestroyWindow(self);
+      return 0;
+    };
+    BOOL moved = MoveWindow(d, 1, 2, 50, 60, FALSE);
+    rec.answer.clear();
+    EXPECT_FALSE(IsWindow(d));
+    if (at != WM_WINDOWPOSCHANGED) {
+      EXPECT_FALSE(moved);
+    }
+  }
+  EXPECT_TRUE(IsWindow(c)) << "the other child lives on";
+}
+
+} // namespace

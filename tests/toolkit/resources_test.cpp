@@ -167,6 +167,87 @@ TEST_F(DriverTest, FontCacheSharesFonts) {
   EXPECT_EQ(std::string(VokGetAttribute(t, "FONT")), "Courier::10");
 }
 
+// A font set on a dialog reaches every label below it without becoming the
+// labels' own; changing it and changing it back gives back the first font,
+// the first measures and the first places, on the controls too.
+TEST_F(DriverTest, DialogFontPassedDownAndBack) {
+  VokElement* wide = VokCreateLabel("A wider label");
+  VokElement* other = VokCreateLabel("x");
+  VokElement* inner = VokCreateLabel("Inner");
+  VokElement* d = keep(VokCreateDialog(
+      VokCreateVbox(VokCreateHbox(wide, other, nullptr), VokCreateFrame(inner), nullptr)));
+  ASSERT_EQ(VokMap(d), 0);
+  struct Seen {
+    const char* hfont;
+    LRESULT control;
+    int width, height, x, y;
+  };
+  auto seen = [&](VokElement* e) {
+    return Seen{VokGetAttribute(e, "HFONT"),
+                SendMessageA(win(e), WM_GETFONT, 0, 0),
+                e->naturalWidth,
+                e->naturalHeight,
+                other->x,
+                inner->y};
+  };
+  VokSetAttribute(d, "FONT", "HELVETICA_NORMAL_8");
+  Seen small[2] = {seen(wide), seen(inner)};
+  VokSetAttribute(d, "FONT", "COURIER_BOLD_14");
+  Seen big[2] = {seen(wide), seen(inner)};
+  VokSetAttribute(d, "FONT", "HELVETICA_NORMAL_8");
+  Seen again[2] = {seen(wide), seen(inner)};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(small[i].hfont, nullptr);
+    EXPECT_NE(big[i].hfont, small[i].hfont);
+    EXPECT_EQ(again[i].hfont, small[i].hfont);
+    EXPECT_EQ(reinterpret_cast<const char*>(small[i].control), small[i].hfont);
+    EXPECT_EQ(reinterpret_cast<const char*>(big[i].control), big[i].hfont);
+    EXPECT_EQ(reinterpret_cast<const char*>(again[i].control), small[i].hfont);
+    EXPECT_GT(big[i].width, small[i].width);
+    EXPECT_GT(big[i].height, small[i].height);
+    EXPECT_EQ(again[i].width, small[i].width);
+    EXPECT_EQ(again[i].height, small[i].height);
+  }
+  EXPECT_GT(big[0].x, small[0].x) << "the label after a wider one moves right";
+  EXPECT_GT(big[0].y, small[0].y) << "the frame below a taller row moves down";
+  EXPECT_EQ(again[0].x, small[0].x);
+  EXPECT_EQ(again[0].y, small[0].y);
+  RECT r{};
+  GetWindowRect(win(other), &r);
+  POINT p{r.left, r.top};
+  ScreenToClient(win(d), &p);
+  EXPECT_EQ(p.x, other->x) << "the control is where the layout put it";
+  EXPECT_EQ(VokGetAttributeLocal(wide, "FONT"), nullptr) << "the dialog's font, not the label's";
+  EXPECT_EQ(VokGetAttributeLocal(wide, "WINFONT"), nullptr);
+}
+
+// The fonts made go when the cache is freed; the same font text asked for
+// afterwards is made again rather than answered with a font that is gone.
+TEST_F(DriverTest, FontTextAfterTheCacheIsFreed) {
+  VokElement* l = VokCreateLabel("Label");
+  VokElement* d = keep(VokCreateDialog(VokCreateVbox(l, nullptr)));
+  ASSERT_EQ(VokMap(d), 0);
+  VokSetAttribute(d, "FONT", "TIMES_ITALIC_12");
+  int width = l->naturalWidth;
+  vokwinFontCacheFree();
+  ASSERT_EQ(vokwinFontCacheCount(), 0);
+  VokSetAttribute(d, "FONT", "TIMES_ITALIC_12");
+  EXPECT_GE(vokwinFontCacheCount(), 1) << "made again";
+  auto* font = reinterpret_cast<HFONT>(const_cast<char*>(VokGetAttribute(l, "HFONT")));
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  HGDIOBJ was = SelectObject(dc, font);
+  EXPECT_NE(was, nullptr) << "a live font";
+  TEXTMETRICA tm{};
+  EXPECT_TRUE(GetTextMetricsA(dc, &tm));
+  EXPECT_TRUE(tm.tmItalic);
+  if (was) SelectObject(dc, was);
+  DeleteDC(dc);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(win(l), WM_GETFONT, 0, 0)), font);
+  EXPECT_EQ(l->naturalWidth, width) << "measured with the font made again";
+}
+
 // Pixels: a dialog's and a canvas's BGCOLOR, and a label's text in its
 // FGCOLOR and font, as the headless screen shows them.
 TEST_F(DriverTest, ColoursAndFontsOnTheScreen) {

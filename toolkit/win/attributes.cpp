@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "toolkit/vok_attributes.h"
+#include "toolkit/vok_hash.h"
 #include "toolkit/win/attr_internal.h"
 
 namespace {
@@ -656,13 +657,13 @@ int vokwinSetAttr(VokElement* element, const char* name, const char* value) {
   return 1;
 }
 
-void vokwinApplyAttribute(VokElement* element, const char* name, const char* value) {
-  if (!element || !name) return;
-  const VokwinAttrRow* row = vokwinAttrRow(name);
-  // Setter names are matched exactly: "value" is another attribute.
-  if (row && (!row->settable || strcmp(row->name, name) != 0)) row = nullptr;
-  bool font = row && (row->setter == vokwinSetFont || row->setter == vokwinSetWinFont);
-  if (font) ++vokwinFontBatch;
+namespace {
+
+// One setter row applied to an element and passed down to the children that
+// have no value of the name of their own: the row, whether the name goes
+// down and the name's hash are found once for the whole subtree.
+void applyRow(VokElement* element, const VokwinAttrRow* row, const char* name, uint32_t hash,
+              bool down, const char* value) {
   if (row) {
     if (row->setter) row->setter(element, name, value);
   } else {
@@ -670,9 +671,22 @@ void vokwinApplyAttribute(VokElement* element, const char* name, const char* val
     if (!itemNumber(name, &n)) return;
     if (element->type == vokTypeList) vokwinSetListItem(element, n, value);
   }
-  if (vokIsInheritable(name) && !(name[0] == 'V' && strcmp(name, "VISIBLE") == 0))
-    for (VokElement* c = element->firstChild; c; c = c->brother)
-      if (!VokGetAttributeLocal(c, name)) vokwinApplyAttribute(c, name, value);
+  if (!down) return;
+  for (VokElement* c = element->firstChild; c; c = c->brother)
+    if (!vokTableGetHashed(c->attributes, name, hash)) applyRow(c, row, name, hash, down, value);
+}
+
+} // namespace
+
+void vokwinApplyAttribute(VokElement* element, const char* name, const char* value) {
+  if (!element || !name) return;
+  const VokwinAttrRow* row = vokwinAttrRow(name);
+  // Setter names are matched exactly: "value" is another attribute.
+  if (row && (!row->settable || strcmp(row->name, name) != 0)) row = nullptr;
+  bool font = row && (row->setter == vokwinSetFont || row->setter == vokwinSetWinFont);
+  bool down = vokIsInheritable(name) && !(name[0] == 'V' && strcmp(name, "VISIBLE") == 0);
+  if (font) ++vokwinFontBatch;
+  applyRow(element, row, name, vokTextHash(name), down, value);
   if (font && --vokwinFontBatch == 0 && vokwinFontPending) {
     VokElement* dialog = vokwinFontPending;
     vokwinFontPending = nullptr;

@@ -29,6 +29,8 @@ HWND metricsWindow(VokElement* e) {
 // metrics of each such font are kept too. Both go when the fonts do.
 HDC measureDc = nullptr;
 HGDIOBJ measureDcFont = nullptr;
+// The font the context holds now: selected again only when it changes.
+HFONT measureDcSelected = nullptr;
 struct FontMetrics {
   HFONT font;
   int charWidth, charHeight;
@@ -48,10 +50,12 @@ HDC measuringDc(HFONT font) {
     measureDc = CreateCompatibleDC(nullptr);
     if (!measureDc) return nullptr;
   }
+  if (font == measureDcSelected) return measureDc;
   HGDIOBJ was = SelectObject(measureDc, font);
   if (!was) return nullptr;
   // The context's own font, put back before the context goes.
   if (!measureDcFont) measureDcFont = was;
+  measureDcSelected = font;
   return measureDc;
 }
 
@@ -205,6 +209,7 @@ void vokwinMeasureReset(void) {
   }
   measureDc = nullptr;
   measureDcFont = nullptr;
+  measureDcSelected = nullptr;
   metricsCount = 0;
 }
 

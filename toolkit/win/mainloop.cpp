@@ -81,10 +81,6 @@ void driverClose(void) {
   toolkitThread = 0;
 }
 
-int setAttr(VokElement* element, const char* name, const char* value) {
-  return vokwinSetAttr(element, name, value);
-}
-
 VokElement* mapWithParent(VokElement* element, VokElement* parent) {
   return vokwinMapWithParent(element, parent);
 }
@@ -97,7 +93,8 @@ void vokwinDriverInstall(void) {
   d.start = driverStart;
   d.stop = driverStop;
   d.close = driverClose;
-  d.setAttr = setAttr;
+  // Installed as itself: the driver knows its own setters by this pointer.
+  d.setAttr = vokwinSetAttr;
   d.getAttr = vokwinGetAttr;
   d.getDefaultAttr = vokwinGetDefaultAttr;
   d.mapBuiltin = vokwinMapBuiltin;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "toolkit/vok_attributes.h"
+#include "toolkit/vok_driver.h"
 #include "toolkit/win/attr_internal.h"
 
 namespace {
@@ -147,46 +148,55 @@ int vokwinParseNativeFont(const char* text, char* face, int* points, int* bold, 
 }
 
 void vokwinSendFont(VokElement* e, HFONT font) {
-  VokSetAttribute(e, "HFONT", reinterpret_cast<const char*>(font));
+  const char* handle = reinterpret_cast<const char*>(font);
+  // The driver has no setter for HFONT: with its own setters and no class
+  // the value is only stored, and a font passed down again is not stored
+  // again (the element record keeps the own value beside its table).
+  if (e->cls || vokDriver()->setAttr != vokwinSetAttr)
+    VokSetAttribute(e, "HFONT", handle);
+  else if (e->ownFont != handle)
+    vokStoreFontHandle(e, handle);
   if (HWND w = vokwinOwnWindow(e))
     SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-void vokwinFontCacheGet(VokElement* e, const char* face, int points, int bold, int italic,
-                        int underline, int strikeout) {
-  if (!face || strlen(face) > 35) return;
+namespace {
+
+// The cached font of that face, size and style, made when missing; null
+// when it cannot be made.
+HFONT cachedFont(VokElement* e, const char* face, int points, int bold, int italic, int underline,
+                 int strikeout) {
+  if (!face || strlen(face) > 35) return nullptr;
   for (int i = 0; i < cacheCount; ++i) {
     const CachedFont& f = cache[i];
     if (strcmp(f.face, face) == 0 && f.points == points && f.bold == bold && f.italic == italic &&
-        f.underline == underline && f.strikeout == strikeout) {
-      vokwinSendFont(e, f.font);
-      return;
-    }
+        f.underline == underline && f.strikeout == strikeout)
+      return f.font;
   }
   if (cacheCount == cacheCapacity) {
     int capacity = cacheCapacity ? cacheCapacity * 2 : 2;
     auto* grown = static_cast<CachedFont*>(realloc(cache, sizeof(CachedFont) * capacity));
-    if (!grown) return;
+    if (!grown) return nullptr;
     cache = grown;
     cacheCapacity = capacity;
   }
   HWND w = vokwinOwnWindow(e);
-  if (!w) return;
+  if (!w) return nullptr;
   HDC dc = GetDC(w);
   // A window without a surface yet: the screen has the same resolution.
   if (!dc) {
     w = nullptr;
     dc = GetDC(nullptr);
   }
-  if (!dc) return;
+  if (!dc) return nullptr;
   int height = MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
   ReleaseDC(w, dc);
-  if (height == 0 || height == -1) return;
+  if (height == 0 || height == -1) return nullptr;
   HFONT font = CreateFontA(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic ? TRUE : FALSE,
                            underline ? TRUE : FALSE, strikeout ? TRUE : FALSE, ANSI_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_DONTCARE, face);
-  if (!font) return;
+  if (!font) return nullptr;
   CachedFont& f = cache[cacheCount++];
   snprintf(f.face, sizeof f.face, "%s", face);
   f.points = points;
@@ -195,7 +205,24 @@ void vokwinFontCacheGet(VokElement* e, const char* face, int points, int bold, i
   f.underline = underline;
   f.strikeout = strikeout;
   f.font = font;
-  vokwinSendFont(e, font);
+  return font;
+}
+
+// The last native font text applied and its cached font: a font passed
+// down a tree is the same text for every element, read once. The cache's
+// fonts live until it is freed, which forgets this too.
+struct LastFont {
+  char text[72];
+  HFONT font;
+};
+LastFont lastFont{{0}, nullptr};
+
+} // namespace
+
+void vokwinFontCacheGet(VokElement* e, const char* face, int points, int bold, int italic,
+                        int underline, int strikeout) {
+  if (HFONT font = cachedFont(e, face, points, bold, italic, underline, strikeout))
+    vokwinSendFont(e, font);
 }
 
 int vokwinFontCacheCount(void) {
@@ -208,6 +235,7 @@ void vokwinFontCacheFree(void) {
   for (int i = 0; i < cacheCount; ++i)
     DeleteObject(cache[i].font);
   free(cache);
+  lastFont = LastFont{{0}, nullptr};
   cache = nullptr;
   cacheCount = cacheCapacity = 0;
 }
@@ -215,10 +243,20 @@ void vokwinFontCacheFree(void) {
 namespace {
 
 void applyNative(VokElement* e, const char* text) {
+  if (lastFont.font && text && strcmp(lastFont.text, text) == 0) {
+    vokwinSendFont(e, lastFont.font);
+    return;
+  }
   char face[40];
   int points, bold, italic, underline, strikeout;
   if (!vokwinParseNativeFont(text, face, &points, &bold, &italic, &underline, &strikeout)) return;
-  vokwinFontCacheGet(e, face, points, bold, italic, underline, strikeout);
+  HFONT font = cachedFont(e, face, points, bold, italic, underline, strikeout);
+  if (!font) return;
+  if (strlen(text) < sizeof lastFont.text) {
+    memcpy(lastFont.text, text, strlen(text) + 1);
+    lastFont.font = font;
+  }
+  vokwinSendFont(e, font);
 }
 
 // The font an element without a font of its own uses: its ancestors', else
@@ -266,25 +304,29 @@ void vokwinSetWinFont(VokElement* e, const char* name, const char* value) {
   // Names are stored only on the element the font was set on; one passed
   // down from an ancestor is applied and stays the ancestor's.
   bool own = name && VokGetAttributeLocal(e, name) != nullptr;
-  char* text = vokwinStrDup(value);
-  if (value && !text) return;
-  if (own && text) {
-    vokwinStoreFontNames(e, text);
-  } else if (!value && name && !VokGetAttributeLocal(e, name)) {
+  // Storing the names may free the very text given (it may be the value one
+  // of them holds): a copy is applied then. A font passed down from an
+  // ancestor is stored on nothing and is applied as given.
+  char* copy = nullptr;
+  if (own && value) {
+    copy = vokwinStrDup(value);
+    if (!copy) return;
+    vokwinStoreFontNames(e, copy);
+  } else if (!value && name && !own) {
     // Removed here: the other name goes too, so both keep one value.
     VokSetAttributeRaw(e, "FONT", nullptr);
     VokSetAttributeRaw(e, "WINFONT", nullptr);
   }
+  const char* text = copy ? copy : value;
   if (!e->native || !fontTypes(e) || !vokwinOwnWindow(e)) {
-    free(text);
+    free(copy);
     return;
   }
-  if (!text) {
+  if (!text)
     applyInheritedFont(e);
-  } else {
+  else
     applyNative(e, text);
-    free(text);
-  }
+  free(copy);
   relayoutFor(e);
 }
 
