@@ -50,6 +50,9 @@ struct BvScreenBackend {
   // Puts on the display what surfaceChanged held back while the calling
   // thread painted (see bvwm::t_holdPresents). Null: nothing is held.
   void (*presentHeld)();
+  // Sends the display what was put but may still sit in the connection's
+  // buffer; called before a thread of the layer sleeps. Null: nothing waits.
+  void (*flush)();
 };
 
 // The backend in use (headless unless another was chosen), chosen once.

@@ -11,11 +11,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <sys/shm.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -38,6 +40,7 @@ bool managerFrame(DWORD style, DWORD exStyle, RECT* extents);
 void acceptChanged(HWND top);
 bool surfaceStorage(int width, int height, BvSurface* out);
 void presentHeld();
+void flushPuts();
 
 BvScreenBackend kX11 = {"x11",
                         1280,
@@ -51,7 +54,8 @@ BvScreenBackend kX11 = {"x11",
                         acceptChanged,
                         bvx11::trayChanged,
                         surfaceStorage,
-                        presentHeld};
+                        presentHeld,
+                        flushPuts};
 
 int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
 
@@ -93,6 +97,7 @@ constexpr long kSharedArea = 128 * 128;
 // Puts part of a surface (surface coordinates) on its X window, which
 // shows the surface from (decor.left, decor.top) on. Called with this
 // file's mutex held and the window manager's lock (the pixels are read).
+// The request goes out with the connection's next write (see putMade).
 void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
   const RECT shown = sh.managed ? RECT{sh.decor.left, sh.decor.top, sf.width - sh.decor.right,
                                        sf.height - sh.decor.bottom}
@@ -111,7 +116,7 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
     XShmPutImage(x.display, sh.xid, gc, held->shared.image, r.left, r.top, r.left - dx, r.top - dy,
                  static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top),
                  False);
-    XFlush(x.display);
+    bvx11::putMade(x);
     return;
   }
   if (x.shm && static_cast<long>(r.right - r.left) * (r.bottom - r.top) >= kSharedArea) {
@@ -122,7 +127,7 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
       x.shm = false; // refused once: the server will not share with us
     } else {
       bvX11ShmPut(x.display, sh.xid, gc, &s, sf, r, dx, dy);
-      XFlush(x.display);
+      bvx11::putMade(x);
       // Waiting for the server may have read events the reader has not seen.
       if (XEventsQueued(x.display, QueuedAlready) > 0) bvx11::wakeReader(x);
       return;
@@ -137,7 +142,7 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
             static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
   image->data = nullptr; // the surface's pixels are not the image's to free
   XDestroyImage(image);
-  XFlush(x.display);
+  bvx11::putMade(x);
 }
 
 void setTitle(X11& x, Shown& sh, const std::string& latin1) {
@@ -348,6 +353,7 @@ void windowChanged(HWND hwnd) {
   }
   if (w->surface) present(x, sh, *w->surface, RECT{0, 0, w->surface->width, w->surface->height});
   XFlush(x.display);
+  x.unsent.store(false, std::memory_order_release);
 }
 
 void windowDestroyed(HWND hwnd) {
@@ -404,6 +410,15 @@ void presentHeld() {
     sh.held = RECT{0, 0, 0, 0};
     if (bvwm::Window* w = bvwm::find(hwnd); w && w->surface) present(x, sh, *w->surface, r);
   }
+}
+
+// The layer's thread is about to sleep: what it put must reach the server
+// first. Cheap when nothing waits.
+void flushPuts() {
+  X11& x = bvx11::x11();
+  if (!x.unsent.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> l(x.lock);
+  if (x.display) bvx11::sendPuts(x);
 }
 
 void acceptChanged(HWND top) {
@@ -465,6 +480,31 @@ X11& x11() {
   return *x;
 }
 
+void putMade(X11& x) {
+  if (x.flushTimer < 0) {
+    XFlush(x.display);
+    return;
+  }
+  x.unsent.store(true, std::memory_order_release);
+  // Setting the timer costs more than the put on a virtual machine, so a
+  // timer already running (due within the delay) is left to send this put
+  // too; in a burst of puts it is set once per delay, not once per put.
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long at = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+  if (at < x.timerDue) return;
+  const long ns = x.flushDelayNs.load(std::memory_order_relaxed);
+  x.timerDue = at + ns;
+  itimerspec due{};
+  due.it_value.tv_sec = ns / 1'000'000'000;
+  due.it_value.tv_nsec = ns % 1'000'000'000;
+  timerfd_settime(x.flushTimer, 0, &due, nullptr);
+}
+
+void sendPuts(X11& x) {
+  if (x.unsent.exchange(false, std::memory_order_acq_rel)) XFlush(x.display);
+}
+
 void exposeWindow(X11& x, HWND hwnd, const RECT& r) {
   auto it = x.windows.find(hwnd);
   bvwm::Window* w = bvwm::find(hwnd);
@@ -505,6 +545,10 @@ const BvScreenBackend* bvX11Open() {
     XCloseDisplay(d);
     return nullptr;
   }
+  // Without the timer every put is sent at once (putMade's fallback).
+  x.flushTimer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  x.unsent.store(false);
+  x.timerDue = 0;
   x.display = d;
   ++x.generation;
   x.visual = v;
@@ -561,6 +605,9 @@ void bvX11Close() {
   close(x.wakePipe[0]);
   close(x.wakePipe[1]);
   x.wakePipe[0] = x.wakePipe[1] = -1;
+  if (x.flushTimer >= 0) close(x.flushTimer);
+  x.flushTimer = -1;
+  x.unsent.store(false);
 }
 
 unsigned long bvX11TrayWindowOf(HWND hwnd, UINT id) {
@@ -583,6 +630,7 @@ void bvX11Sync() {
   std::lock_guard<std::mutex> l(x.lock);
   if (!x.display) return;
   XSync(x.display, False);
+  x.unsent.store(false, std::memory_order_release);
   for (auto& [hwnd, sh] : x.windows)
     sh.shared.busy = false; // the server has read every segment
   if (XEventsQueued(x.display, QueuedAlready) > 0) bvx11::wakeReader(x);
@@ -592,6 +640,14 @@ bool bvX11HeldPending() {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   return x.anyHeld;
+}
+
+void bvX11SetFlushTimes(int delayMs, int readerIdleMs) {
+  X11& x = bvx11::x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  x.flushDelayNs.store(static_cast<long>(delayMs) * 1'000'000);
+  x.readerIdleMs.store(readerIdleMs);
+  x.timerDue = 0; // the next put sets the timer to the new delay
 }
 
 bool bvX11SharedMemory() {

@@ -18,5 +18,9 @@ unsigned long bvX11TrayWindowOf(HWND hwnd, UINT id);
 void bvX11Sync();
 // Whether some drawing is held back, not sent to the server yet (tests).
 bool bvX11HeldPending();
+// How long a put may wait for a later write before the reader sends it
+// (1 ms), and the longest the reader sleeps with nothing to read (100 ms).
+// Tests lengthen them to see which path sends a put.
+void bvX11SetFlushTimes(int delayMs, int readerIdleMs);
 // Whether surfaces go to the server through shared memory (MIT-SHM).
 bool bvX11SharedMemory();

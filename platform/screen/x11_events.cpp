@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -375,13 +376,23 @@ void readEvents() {
   X11& x = x11();
   int fd = ConnectionNumber(x.display);
   for (;;) {
-    pollfd p[2] = {{fd, POLLIN, 0}, {x.wakePipe[0], POLLIN, 0}};
-    if (poll(p, 2, 100) < 0) continue;
+    pollfd p[3] = {{fd, POLLIN, 0}, {x.wakePipe[0], POLLIN, 0}, {x.flushTimer, POLLIN, 0}};
+    if (poll(p, x.flushTimer >= 0 ? 3 : 2, x.readerIdleMs.load(std::memory_order_relaxed)) < 0)
+      continue;
     if (p[1].revents) {
       char buf[64];
       if (read(x.wakePipe[0], buf, sizeof buf) <= 0) return;
     }
     if (x.stopping.load()) return;
+    if (p[2].revents) {
+      // Puts no later write has taken out yet.
+      std::uint64_t expired;
+      if (read(x.flushTimer, &expired, sizeof expired) < 0) {
+        // Read by nobody else; a spurious wake-up leaves nothing to read.
+      }
+      std::lock_guard<std::mutex> l(x.lock);
+      if (x.display) sendPuts(x);
+    }
     // The socket is readable for replies too, which the thread waiting for
     // them reads itself; looking at once would fight it for Xlib's lock on
     // every round trip. Events wait this long at most.
@@ -396,6 +407,11 @@ void readEvents() {
     XUnlockDisplay(x.display);
     for (XEvent& e : events)
       handle(e);
+    // An exposure handled above put pixels: out before the reader sleeps.
+    if (x.unsent.load(std::memory_order_acquire)) {
+      std::lock_guard<std::mutex> l(x.lock);
+      if (x.display) sendPuts(x);
+    }
   }
 }
 

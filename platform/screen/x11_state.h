@@ -118,12 +118,32 @@ struct X11 {
   std::thread reader;
   std::atomic<bool> stopping{false};
   int wakePipe[2] = {-1, -1};
+  // Puts are sent with the next write the connection makes (a round trip,
+  // the layer's thread going to sleep) rather than each on its own: a
+  // repaint and the wait after it then cost the server one wake-up, not
+  // two. `unsent` says puts may still sit in Xlib's buffer; `flushTimer`
+  // (a timerfd the reader watches) sends them soon after the last one if
+  // no such write comes, whatever the thread does meanwhile.
+  std::atomic<bool> unsent{false};
+  int flushTimer = -1;
+  long long timerDue = 0; // CLOCK_MONOTONIC ns the timer runs out at (`lock` held)
+  // How long puts may wait for such a write: short enough to be unseen,
+  // long enough that a thread repainting in a loop never reaches it. And
+  // how long the reader sleeps at most with nothing to read.
+  std::atomic<long> flushDelayNs{1'000'000};
+  std::atomic<int> readerIdleMs{100};
 };
 
 X11& x11();
 
 // Latin-1 text as UTF-8, for properties X reads as UTF8_STRING.
 std::string utf8Of(const std::string& latin1);
+
+// A put was made: it goes out with the next write, or when the flush
+// timer runs out (`lock` held).
+void putMade(X11& x);
+// Sends whatever puts are unsent (`lock` held).
+void sendPuts(X11& x);
 
 // Starts and stops the reader thread (x11_events.cpp).
 void startReader(X11& x);

@@ -8,6 +8,7 @@
 
 #include "platform/kernel.h"
 #include "platform/kernel/clock.h"
+#include "platform/screen/screen.h"
 #include "platform/user/input.h"
 #include "platform/user/wm_state.h"
 
@@ -31,6 +32,11 @@ bool answerOneSent(Queue& q, Lock& g) {
   m->done = true;
   if (m->sender) wakeQueue(m->sender);
   return true;
+}
+
+// What this thread put on the display reaches it before the thread sleeps.
+static void flushScreen() {
+  if (auto flush = bvScreen().flush) flush();
 }
 
 bool matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
@@ -83,6 +89,7 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (t_holdPresents) releaseHeldPresents();
   while (!m.done) {
     if (answerOneSent(mine, g)) continue;
+    flushScreen();
     ++mine.sleepers;
     mine.wake.wait(g);
     --mine.sleepers;
@@ -285,6 +292,7 @@ void waitForWork(Queue& q, Lock& g, std::uint64_t seen, HWND hwnd = nullptr, UIN
                  UINT last = 0) {
   auto changed = [&] { return q.events != seen; };
   long long ms = bvClockIsFake() ? -1 : nextTimerIn(q, hwnd, first, last);
+  flushScreen();
   ++q.sleepers;
   if (ms < 0)
     q.wake.wait(g, changed);
