@@ -14,13 +14,7 @@
 #include "toolkit/vok.h"
 #include "vision/vision.h"
 
-#include <malloc.h>
-
 namespace {
-
-// Once-a-second label updates between two returns of free heap pages.
-constexpr int kUpdatesPerTrim = 10;
-int updatesSinceTrim = 0;
 
 // The device's frames are of the buffers' size (a configuration dialog may
 // have switched it to another).
@@ -74,13 +68,6 @@ void appFrameRateStep(unsigned int now) {
     VokSetAttributeCopy(appStatusLabel, "TITLE", appStatusText);
     appFrameCount = 0;
     appLastFpsTime = now;
-    // The renderer makes and frees picture-sized buffers for every draw,
-    // which leaves free pages all over the heap that the allocator keeps
-    // resident; handed back now and then, the program's memory stays flat.
-    if (++updatesSinceTrim >= kUpdatesPerTrim) {
-      updatesSinceTrim = 0;
-      malloc_trim(0);
-    }
   }
   ++appFrameCount;
 }

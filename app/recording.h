@@ -9,9 +9,12 @@ struct VokElement;
 // Starts or stops one stream's recording; returns -2.
 int appToggleRecording(CameraSide* side, int processed);
 // Appends the stream's frame buffer when the stream is recorded and the
-// buffer holds a whole frame; the append's result.
+// buffer holds a whole frame: a copy is queued for the stream's writer
+// thread (waiting while it is a few frames behind). ZQ_ERR_DATA for a buffer
+// refused, else the first failed write of the stream so far or ZQ_ERR_NONE.
 int appAppendRecording(CameraSide* side, int processed);
-// Closes the stream's file when it is recorded, so the video is complete.
+// Writes the stream's queued frames and closes its file when it is
+// recorded, so the video is complete.
 void appStopRecording(CameraSide* side, int processed);
 
 // The four save toggles' actions (element, new state).

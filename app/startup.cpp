@@ -23,6 +23,7 @@
 #include "toolkit/win/driver_core.h"
 
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <cstdio>
@@ -32,6 +33,11 @@
 #include <vector>
 
 namespace {
+
+// Blocks up to this size come from the heap (the allocator's largest
+// setting), and the heap hands its top back only past this much free.
+constexpr int kHeapUpTo = 32 << 20;
+constexpr int kHeapKeeps = 64 << 20;
 
 constexpr const char* kModelPath = "input/modelo13.mdl";
 constexpr const char* kRequestClass = "BivistaTimerRequest";
@@ -135,6 +141,15 @@ void appPrepareRenderer() {
   // wait, not the drawing, makes a step long. Drawn on this thread, a
   // step is about half as long and far more even.
   setenv("LP_NUM_THREADS", "0", 0);
+  // The renderer makes and frees picture-sized buffers (a few MB a step) for
+  // every draw. Kept in the heap, they are reused page for page; handed back
+  // to the system (mapped apart, trimmed off the heap's top, or by a trim of
+  // the whole heap) each one is faulted in again at its next draw, which on a
+  // virtual machine costs more than the drawing, and a whole-heap trim
+  // stalled the step it ran in for tens of milliseconds. The heap then stays
+  // at the size the steps need.
+  mallopt(M_MMAP_THRESHOLD, kHeapUpTo);
+  mallopt(M_TRIM_THRESHOLD, kHeapKeeps);
 }
 
 void appCreateCounterTimer() {

@@ -27,7 +27,8 @@
 //
 // bench_app --layout prints where a user clicks in the main window
 // (connect buttons, the File menu and its Exit item), relative to the
-// window's corner, for bench/app/soak.sh.
+// window's corner, for bench/app/soak.sh; bench_app --phases splits the
+// step into its phases (see printPhases).
 #include "app/app_state.h"
 #include "app/camera_side.h"
 #include "app/counter.h"
@@ -53,15 +54,21 @@
 #include "toolkit/vok_callbacks.h"
 #include "toolkit/win/driver_core.h"
 #include "vision/state.h"
+#include "vision/vision.h"
+
+#include <GL/gl.h>
 
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -382,6 +389,178 @@ BENCHMARK(Fps60s_Camera30)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// bench_app --phases <recordings 0|4> <steps>: where a step's time goes.
+// The step is run as appIdleStep runs it, piece by piece, with a clock read
+// between the pieces; the views' make current and swap are timed through
+// the window hooks, the swap split into the renderer finishing the drawing
+// (glFinish) and the picture handed to the window (the swap itself). Prints
+// each phase's median, p99 and maximum over the steps, and for the slowest
+// steps (above the steps' p95) the phase that went furthest over its own
+// median: a histogram of what makes a step slow.
+enum Phase {
+  kPump,
+  kTakeL,
+  kProcessL,
+  kTakeR,
+  kProcessR,
+  kMakeCurrent,
+  kDraw,
+  kFinish,
+  kPresent,
+  kRecord,
+  kFps,
+  kPhases
+};
+const char* const kPhaseNames[kPhases] = {
+    "events (outside the step)", "frame take left",        "pipeline left",
+    "frame take right",          "pipeline right",         "view make current",
+    "view draw (GL calls)",      "view render (glFinish)", "view present (swap)",
+    "recording appends",         "fps and status labels"};
+double g_phase[kPhases];
+Clock::time_point g_mark;
+AppWindowHooks g_realHooks;
+
+// Adds the time since the last mark to a phase and marks now.
+void lap(Phase p) {
+  const auto now = Clock::now();
+  g_phase[p] += std::chrono::duration<double>(now - g_mark).count() * 1e3;
+  g_mark = now;
+}
+int timedMakeCurrent(VokElement* canvas) {
+  const int ok = g_realHooks.makeCurrent(canvas);
+  lap(kMakeCurrent);
+  return ok;
+}
+void timedSwap(VokElement* canvas) {
+  lap(kDraw);
+  glFinish();
+  lap(kFinish);
+  g_realHooks.swapBuffers(canvas);
+  lap(kPresent);
+}
+
+void phasedSide(CameraSide* side, bool left) {
+  if (!side->capture || appSideLostCheck(side) || !appTakeFrame(side)) return;
+  lap(left ? kTakeL : kTakeR);
+  if (left)
+    processLeft(side->width, side->height, side->raw, appStageButtons, appSliders, side->processed,
+                appStatusText);
+  else
+    processRight(side->width, side->height, side->raw, appStageButtons, appSliders,
+                 side->processed);
+  lap(left ? kProcessL : kProcessR);
+  appRepaintLive(side, side->upperView);
+  lap(kDraw);
+  appRepaintProcessed(side, side->lowerView);
+  lap(kDraw);
+}
+
+long threadFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+int printPhases(int recordings, int steps) {
+  Program& p = program();
+  if (!p.ok) return 1;
+  p.record(recordings == 4);
+  g_realHooks = appWindowHooks();
+  AppWindowHooks timed = g_realHooks;
+  timed.makeCurrent = timedMakeCurrent;
+  timed.swapBuffers = timedSwap;
+  PinnedToOneCore pinned;
+  double ignored = 0;
+  for (int i = 0; i < kTrackRuns; ++i)
+    oneStep(&ignored);
+  appSetWindowHooks(&timed);
+  std::vector<std::vector<double>> perStep; // [step][phase], then the total
+  std::vector<double> faults;               // the main thread's page faults per step
+  std::vector<double> cpu;                  // and its processor time (ms)
+  for (int i = 0; i < steps; ++i) {
+    long since[2] = {bvVirtualCameraDelivered(0), bvVirtualCameraDelivered(1)};
+    std::fill(g_phase, g_phase + kPhases, 0.0);
+    g_mark = Clock::now();
+    pumpEvents();
+    lap(kPump);
+    waitNewFrames(since);
+    const long faultsBefore = threadFaults();
+    const double cpuBefore = threadCpuMs();
+    const auto t0 = Clock::now();
+    g_mark = t0;
+    appCounterStepRan();
+    if (appOneFrame) appCounterTick(nullptr);
+    phasedSide(&appLeft, true);
+    phasedSide(&appRight, false);
+    appRecordStep();
+    lap(kRecord);
+    appFrameRateStep(timeGetTime());
+    lap(kFps);
+    std::vector<double> row(g_phase, g_phase + kPhases);
+    row.push_back(std::chrono::duration<double>(Clock::now() - t0).count() * 1e3);
+    perStep.push_back(row);
+    faults.push_back(static_cast<double>(threadFaults() - faultsBefore));
+    cpu.push_back(threadCpuMs() - cpuBefore);
+  }
+  appSetWindowHooks(&g_realHooks);
+  p.record(false);
+  auto column = [&](int c) {
+    std::vector<double> v;
+    for (const auto& r : perStep)
+      v.push_back(r[static_cast<size_t>(c)]);
+    return v;
+  };
+  std::printf("%d steps, %d recordings (ms)\n%-28s %8s %8s %8s\n", steps, recordings, "phase",
+              "p50", "p99", "max");
+  std::vector<double> median(kPhases + 1);
+  for (int c = 0; c <= kPhases; ++c) {
+    auto v = column(c);
+    median[static_cast<size_t>(c)] = percentile(v, 0.5);
+    std::printf("%-28s %8.2f %8.2f %8.2f\n", c == kPhases ? "whole step" : kPhaseNames[c],
+                percentile(v, 0.5), percentile(v, 0.99), *std::max_element(v.begin(), v.end()));
+  }
+  std::printf("%-28s %8.0f %8.0f %8.0f\n", "page faults (main thread)", percentile(faults, 0.5),
+              percentile(faults, 0.99), *std::max_element(faults.begin(), faults.end()));
+  std::printf("%-28s %8.2f %8.2f %8.2f\n", "processor time (main thread)", percentile(cpu, 0.5),
+              percentile(cpu, 0.99), *std::max_element(cpu.begin(), cpu.end()));
+  const double slow = percentile(column(kPhases), 0.95);
+  const bool verbose = getenv("BENCH_APP_PHASES_EACH") != nullptr;
+  std::vector<int> blamed(kPhases, 0);
+  std::vector<double> excess(kPhases, 0);
+  int slowSteps = 0;
+  for (size_t i = 0; i < perStep.size(); ++i) {
+    const auto& r = perStep[i];
+    if (r[kPhases] < slow) continue;
+    ++slowSteps;
+    int worst = kTakeL;
+    for (int c = kTakeL; c < kPhases; ++c) {
+      const auto cu = static_cast<size_t>(c);
+      excess[cu] += r[cu] - median[cu];
+      if (r[cu] - median[cu] > r[static_cast<size_t>(worst)] - median[static_cast<size_t>(worst)])
+        worst = c;
+    }
+    ++blamed[static_cast<size_t>(worst)];
+    if (verbose)
+      std::printf(
+          "step %4zu %7.2f ms (%.2f ms processor), %4.0f faults, most over: %s (+%.2f ms)\n", i,
+          r[kPhases], cpu[i], faults[i], kPhaseNames[worst],
+          r[static_cast<size_t>(worst)] - median[static_cast<size_t>(worst)]);
+  }
+  std::printf("\n%d steps of %.2f ms or more: the phase furthest over its median\n", slowSteps,
+              slow);
+  for (int c = kTakeL; c < kPhases; ++c)
+    std::printf("%-28s %4d steps, mean excess %6.2f ms\n", kPhaseNames[c],
+                blamed[static_cast<size_t>(c)],
+                slowSteps ? excess[static_cast<size_t>(c)] / slowSteps : 0.0);
+  return 0;
+}
+
 // Where a user clicks, relative to the main window's corner, from the same
 // window built on the headless screen (the layout is the same code with the
 // same fonts there).
@@ -435,9 +614,14 @@ int printLayout() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--layout") == 0) return printLayout();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (argc == 4 && std::strcmp(argv[1], "--phases") == 0) {
+    const int status = printPhases(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (status != 0) return status;
+  } else {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
   Program& p = g_program;
   if (p.ok) {
     itfExit_cb(nullptr);
