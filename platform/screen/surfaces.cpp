@@ -47,7 +47,9 @@ RECT inTop(const Window* w) {
   if (!p) return RECT{0, 0, 0, 0};
   RECT pr = inTop(p);
   RECT r = w->rect;
-  OffsetRect(&r, pr.left + p->client.left, pr.top + p->client.top);
+  // Two moves, each held to the int range, rather than one sum that wraps.
+  OffsetRect(&r, pr.left, pr.top);
+  OffsetRect(&r, p->client.left, p->client.top);
   return r;
 }
 

@@ -3,7 +3,6 @@
 // WM_WINDOWPOSCHANGING, WM_NCCALCSIZE when the frame or size changes, and
 // WM_WINDOWPOSCHANGED, whose default handling sends WM_SIZE and WM_MOVE.
 #include <algorithm>
-#include <climits>
 
 #include "platform/kernel.h"
 #include "platform/user/wm_state.h"
@@ -48,6 +47,12 @@ void restack(Window* w, HWND after) {
 
 } // namespace
 
+RECT bvwm::placedRect(int x, int y, int cx, int cy) {
+  auto held = [](int v, int least) { return std::clamp(v, least, kMostCoordinate); };
+  int left = held(x, -kMostCoordinate), top = held(y, -kMostCoordinate);
+  return RECT{left, top, left + held(cx, 0), top + held(cy, 0)};
+}
+
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
   State& s = state();
   WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
@@ -86,12 +91,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     Lock g(s.lock);
     Window* w = find(hwnd);
     if (!w) return FALSE;
-    // Held to the int range: a window may be asked for as large as an int.
-    auto edge = [](int at, int size) {
-      long long v = static_cast<long long>(at) + std::max(0, size);
-      return v > INT_MAX ? INT_MAX : static_cast<int>(v);
-    };
-    w->rect = RECT{wp.x, wp.y, edge(wp.x, wp.cx), edge(wp.y, wp.cy)};
+    w->rect = placedRect(wp.x, wp.y, wp.cx, wp.cy);
     resized = (w->rect.right - w->rect.left) != (oldRect.right - oldRect.left) ||
               (w->rect.bottom - w->rect.top) != (oldRect.bottom - oldRect.top);
     moved = w->rect.left != oldRect.left || w->rect.top != oldRect.top;
@@ -391,10 +391,16 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
   if (!rect) return FALSE;
   // Scroll bars are not part of the adjustment, as on Windows.
   RECT in = frameInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle, menu != FALSE);
-  rect->left -= in.left;
-  rect->top -= in.top;
-  rect->right += in.right;
-  rect->bottom += in.bottom;
+  // Moved as OffsetRect moves edges, so a rectangle at the int range's end
+  // stays there.
+  RECT r = *rect;
+  OffsetRect(&r, -in.left, -in.top);
+  rect->left = r.left;
+  rect->top = r.top;
+  r = *rect;
+  OffsetRect(&r, in.right, in.bottom);
+  rect->right = r.right;
+  rect->bottom = r.bottom;
   return TRUE;
 }
 

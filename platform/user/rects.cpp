@@ -1,6 +1,19 @@
 // Rectangle arithmetic. Rectangles are half-open: right and bottom are
-// outside, and a rectangle with no area is empty.
+// outside, and a rectangle with no area is empty. Moving or growing an
+// edge past the int range stops it at the range's end: a rectangle near it
+// must not wrap round to the other side.
+#include <climits>
+
 #include "platform/user.h"
+
+namespace {
+
+LONG moved(LONG edge, long long by) {
+  long long v = static_cast<long long>(edge) + by;
+  return static_cast<LONG>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+}
+
+} // namespace
 
 BOOL SetRect(LPRECT r, int left, int top, int right, int bottom) {
   if (!r) return FALSE;
@@ -28,19 +41,19 @@ BOOL PtInRect(const RECT* r, POINT pt) {
 
 BOOL OffsetRect(LPRECT r, int dx, int dy) {
   if (!r) return FALSE;
-  r->left += dx;
-  r->right += dx;
-  r->top += dy;
-  r->bottom += dy;
+  r->left = moved(r->left, dx);
+  r->right = moved(r->right, dx);
+  r->top = moved(r->top, dy);
+  r->bottom = moved(r->bottom, dy);
   return TRUE;
 }
 
 BOOL InflateRect(LPRECT r, int dx, int dy) {
   if (!r) return FALSE;
-  r->left -= dx;
-  r->right += dx;
-  r->top -= dy;
-  r->bottom += dy;
+  r->left = moved(r->left, -static_cast<long long>(dx));
+  r->right = moved(r->right, dx);
+  r->top = moved(r->top, -static_cast<long long>(dy));
+  r->bottom = moved(r->bottom, dy);
   return TRUE;
 }
 

@@ -182,9 +182,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) width = height = 0;
   }
-  if (width < 0) width = 0;
-  if (height < 0) height = 0;
-  w->rect = RECT{x, y, x + width, y + height};
+  w->rect = placedRect(x, y, width, height);
   if (!w->parent) w->managed = managerFrame(w->style, w->exStyle, &w->wmFrame);
   w->normalRect = w->rect;
   HWND hwnd = static_cast<HWND>(bvHandleNew(BvHandleKind::Window, w));

@@ -150,6 +150,11 @@ Queue& myQueue();
 Queue* queueOf(DWORD thread);
 // Top-level ancestor (itself for a top-level window).
 Window* topOf(Window* w);
+// A window may be asked for at any place and size an int can say; it is
+// put no farther than this from its parent's origin and made no larger, so
+// its edges, and its ancestors' offsets added to them, stay inside an int.
+constexpr int kMostCoordinate = 1 << 24;
+RECT placedRect(int x, int y, int cx, int cy);
 // Window rectangle in screen coordinates.
 RECT screenRect(const Window* w);
 // Client rectangle in screen coordinates.

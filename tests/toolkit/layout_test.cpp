@@ -186,6 +186,51 @@ TEST_F(LayoutTest, HugeChildrenHoldTheBoxAtTheLargestSize) {
   EXPECT_EQ(v->naturalWidth, 8);
 }
 
+// Margins and gaps as large as an int can say put children no farther than
+// the largest size layout gives (a child past it stops there), and their
+// windows where layout put them: no place, and no window edge made of it,
+// wraps round.
+TEST_F(LayoutTest, HugeMarginsAndGapsHoldThePlaces) {
+  constexpr int most = kVokwinMostSize;
+  struct Row {
+    const char *attr, *value;
+    int firstX, firstY, secondX, secondY;
+  } rows[] = {
+      {"MARGIN", "2147483647x2147483647", most, most, most, most},
+      {"MARGIN", "-2147483648x-2147483648", -most, -most, -most, -most + 6},
+      {"GAP", "2147483647", 0, 0, 0, most},
+      {"GAP", "-2147483648", 0, 0, 0, 6 - most},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.attr) + "=" + r.value);
+    VokElement* first = block("4x6");
+    VokElement* second = block("5x7");
+    VokElement* v = VokCreateVbox(first, second, nullptr);
+    VokSetAttribute(v, r.attr, r.value);
+    VokElement* d = mapped(v);
+    VokShow(d);
+    EXPECT_EQ(first->x, r.firstX);
+    EXPECT_EQ(first->y, r.firstY);
+    EXPECT_EQ(second->x, r.secondX);
+    EXPECT_EQ(second->y, r.secondY);
+    for (VokElement* c : {first, second}) {
+      HWND w = reinterpret_cast<HWND>(const_cast<char*>(VokGetAttribute(c, "WID")));
+      ASSERT_NE(w, nullptr);
+      HWND parent = GetParent(w);
+      RECT placed{}, client{};
+      GetWindowRect(w, &placed);
+      GetClientRect(parent, &client);
+      POINT origin{0, 0};
+      ClientToScreen(parent, &origin);
+      EXPECT_EQ(placed.left - origin.x, c->x);
+      EXPECT_EQ(placed.top - origin.y, c->y);
+      EXPECT_EQ(placed.right - placed.left, c->currentWidth);
+      EXPECT_EQ(placed.bottom - placed.top, c->currentHeight);
+    }
+    VokHide(d);
+  }
+}
+
 TEST_F(LayoutTest, SpareRoomAmongExpandersAndFills) {
   // Three expanding 10-wide children in 100 pixels: 70 spare, 23 each.
   VokElement* h =

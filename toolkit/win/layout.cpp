@@ -296,14 +296,15 @@ void currentBox(VokElement* e, int width, int height) {
   bool across = e->type == vokTypeHbox;
   uint32_t expandBit = across ? kExpandH : kExpandV;
   uint32_t fillBit = across ? kFillH : kFillV;
-  int sum = 0, expanders = 0, fills = 0;
+  long long sum = 0;
+  int expanders = 0, fills = 0;
   for (VokElement* c = e->firstChild; c; c = c->brother) {
     sum += across ? c->naturalWidth : c->naturalHeight;
     if (c->expand & expandBit) ++expanders;
     if (c->expand & fillBit) ++fills;
   }
-  int spare = (across ? e->currentWidth - 2 * mx : e->currentHeight - 2 * my) -
-              (childCount(e) - 1) * vokGap(e) - sum;
+  int spare = heldSize((across ? e->currentWidth - 2ll * mx : e->currentHeight - 2ll * my) -
+                       static_cast<long long>(childCount(e) - 1) * vokGap(e) - sum);
   uint32_t takes = 0;
   int share = 0;
   if ((e->expand & expandBit) && expanders) {
@@ -352,17 +353,19 @@ void positionLine(VokElement* e, int x, int y) {
     mode = 2;
   else if (a && !across && (strcmp(a, "EAST") == 0 || strcmp(a, "ARIGHT") == 0))
     mode = 2;
-  int mx = vokMarginX(e), my = vokMarginY(e), gap = vokGap(e);
-  int at = across ? x + mx : y + my;
+  // In 64 bits: many children as large as layout makes them run past an
+  // int; vokPosition holds what it is given.
+  long long mx = vokMarginX(e), my = vokMarginY(e), gap = vokGap(e);
+  long long at = across ? x + mx : y + my;
   for (VokElement* c = e->firstChild; c; c = c->brother) {
-    int room = across ? e->currentHeight - c->currentHeight - 2 * my
-                      : e->currentWidth - c->currentWidth - 2 * mx;
-    int offset = mode == 1 ? room / 2 : mode == 2 ? room : 0;
+    long long room = across ? e->currentHeight - c->currentHeight - 2 * my
+                            : e->currentWidth - c->currentWidth - 2 * mx;
+    long long offset = mode == 1 ? room / 2 : mode == 2 ? room : 0;
     if (across) {
-      vokPosition(c, at, y + my + offset);
+      vokPosition(c, heldSize(at), heldSize(y + my + offset));
       at += c->currentWidth + gap;
     } else {
-      vokPosition(c, x + mx + offset, at);
+      vokPosition(c, heldSize(x + mx + offset), heldSize(at));
       at += c->currentHeight + gap;
     }
   }
@@ -390,10 +393,11 @@ void positionZbox(VokElement* e, int x, int y) {
   else if (is("SW"))
     fx = 0, fy = 2;
   for (VokElement* c = e->firstChild; c; c = c->brother) {
-    int dw = e->currentWidth - c->currentWidth, dh = e->currentHeight - c->currentHeight;
-    int dx = fx == 1 ? dw / 2 : fx == 2 ? dw : 0;
-    int dy = fy == 1 ? dh / 2 : fy == 2 ? dh : 0;
-    vokPosition(c, x + dx, y + dy);
+    long long dw = static_cast<long long>(e->currentWidth) - c->currentWidth,
+              dh = static_cast<long long>(e->currentHeight) - c->currentHeight;
+    long long dx = fx == 1 ? dw / 2 : fx == 2 ? dw : 0;
+    long long dy = fy == 1 ? dh / 2 : fy == 2 ? dh : 0;
+    vokPosition(c, heldSize(x + dx), heldSize(y + dy));
   }
 }
 
@@ -401,9 +405,10 @@ void positionZbox(VokElement* e, int x, int y) {
 
 // ---- Small readers ----
 
+// Margins and gaps are held as sizes are, so twice one plus a size fits an int.
 int vokMarginX(VokElement* e) {
   int v;
-  return vokwinReadInt(vokwinLayoutRead(e, kVokwinMargin), &v) ? v : 0;
+  return vokwinReadInt(vokwinLayoutRead(e, kVokwinMargin), &v) ? heldSize(v) : 0;
 }
 
 int vokMarginY(VokElement* e) {
@@ -412,12 +417,12 @@ int vokMarginY(VokElement* e) {
   int first, second;
   const char* rest = nullptr;
   if (!value || !vokParseInt(value, &first, &rest) || *rest != 'x') return 0;
-  return vokParseInt(rest + 1, &second, nullptr) ? second : 0;
+  return vokParseInt(rest + 1, &second, nullptr) ? heldSize(second) : 0;
 }
 
 int vokGap(VokElement* e) {
   int v;
-  return vokwinReadInt(vokwinLayoutRead(e, kVokwinGap), &v) ? v : 0;
+  return vokwinReadInt(vokwinLayoutRead(e, kVokwinGap), &v) ? heldSize(v) : 0;
 }
 
 void vokExpandFlags(VokElement* e) {
@@ -612,11 +617,17 @@ int vokwinNaturalSize(VokElement* e) {
   return static_cast<int>(e->expand);
 }
 
+// Sizes given and taken are held, as natural sizes are, whatever a class's
+// own rule or a parent's arithmetic made of them.
 void vokCurrentSize(VokElement* e, int width, int height) {
+  width = heldSize(width);
+  height = heldSize(height);
   if (e->cls)
     vokCallSetCurrentSize(e, width, height);
   else
     vokwinCurrentSize(e, width, height);
+  e->currentWidth = heldSize(e->currentWidth);
+  e->currentHeight = heldSize(e->currentHeight);
 }
 
 void vokwinCurrentSize(VokElement* e, int width, int height) {
@@ -647,7 +658,11 @@ void vokwinCurrentSize(VokElement* e, int width, int height) {
   }
 }
 
+// Positions are held as sizes are: a place plus a size then fits an int,
+// and so do the window edges made of them.
 void vokPosition(VokElement* e, int x, int y) {
+  x = heldSize(x);
+  y = heldSize(y);
   e->x = x;
   e->y = y;
   if (e->cls)
@@ -657,6 +672,8 @@ void vokPosition(VokElement* e, int x, int y) {
 }
 
 void vokwinPosition(VokElement* e, int x, int y) {
+  x = heldSize(x);
+  y = heldSize(y);
   e->x = x;
   e->y = y;
   const char* t = e->type;

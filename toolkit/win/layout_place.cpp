@@ -1,11 +1,13 @@
 // Placement: the native windows are moved and sized to what the layout
 // computed. A dialog's own resizing is marked with VOKWIN_NOT_WM_SIZE so
 // its procedure does not take the size change for the user's.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
 #include "platform/comdlg.h"
 #include "toolkit/win/attr_internal.h"
+#include "toolkit/win/layout_internal.h"
 
 namespace {
 
@@ -35,7 +37,9 @@ void vokwinMoveControl(VokElement* e, int x, int y) {
     VokCharSize(e, nullptr, &ch);
     int n = 0;
     if (!vokwinReadInt(VokGetAttribute(e, "VISIBLE_ITEMS"), &n)) n = 0;
-    int opened = n > 0 ? (n + 2) * ch + 7 : 10 * ch + 7;
+    // Any count a text can say: held as sizes are.
+    long long rows = n > 0 ? n + 2ll : 10;
+    int opened = static_cast<int>(std::min<long long>(rows * ch + 7, kVokwinMostSize));
     RECT r{};
     SendMessageA(w, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r));
     if (r.right - r.left == e->currentWidth && r.bottom - r.top == opened)
