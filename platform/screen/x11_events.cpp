@@ -28,9 +28,9 @@
 namespace bvx11 {
 namespace {
 
-// The layer's window and its screen origin for an X window; false when the
-// X window is not one of ours (any more).
-bool layerWindow(Window xid, HWND* hwnd, POINT* origin) {
+// The layer's window for an X window; false when the X window is not one
+// of ours (any more).
+bool layerWindow(Window xid, HWND* hwnd) {
   X11& x = x11();
   bvwm::State& s = bvwm::state();
   bvwm::Lock g(s.lock);
@@ -41,10 +41,8 @@ bool layerWindow(Window xid, HWND* hwnd, POINT* origin) {
     if (it == x.byX.end()) return false;
     h = it->second;
   }
-  bvwm::Window* w = bvwm::find(h);
-  if (!w) return false;
+  if (!bvwm::find(h)) return false;
   *hwnd = h;
-  *origin = POINT{w->rect.left, w->rect.top};
   return true;
 }
 
@@ -302,8 +300,7 @@ void handle(XEvent& e) {
   X11& x = x11();
   if (trayEvent(x, e)) return;
   HWND hwnd;
-  POINT o;
-  if (!layerWindow(e.xany.window, &hwnd, &o)) return;
+  if (!layerWindow(e.xany.window, &hwnd)) return;
   switch (e.type) {
   case Expose: {
     bvwm::State& s = bvwm::state();
@@ -330,9 +327,12 @@ void handle(XEvent& e) {
     if (realFocusChange(e.xfocus))
       PostMessageA(hwnd, bvwm::kScreenWork, e.type == FocusIn ? kFocusIn : kFocusOut, 0);
     break;
+  // Pointer positions are X's root positions, where the pointer is on the
+  // screen: the layer's rectangle of the window includes a manager's frame
+  // and may lag a move, so the window-relative ones would be off by either.
   case EnterNotify:
     if (e.xcrossing.detail != NotifyInferior)
-      bvwm::injectMouseMove(o.x + e.xcrossing.x, o.y + e.xcrossing.y);
+      bvwm::injectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root);
     break;
   case LeaveNotify:
     // Whatever is under the pointer now is not ours, even where the layer
@@ -340,11 +340,11 @@ void handle(XEvent& e) {
     if (e.xcrossing.detail != NotifyInferior)
       bvwm::injectMouseOutside(e.xcrossing.x_root, e.xcrossing.y_root);
     break;
-  case MotionNotify: bvwm::injectMouseMove(o.x + e.xmotion.x, o.y + e.xmotion.y); break;
+  case MotionNotify: bvwm::injectMouseMove(e.xmotion.x_root, e.xmotion.y_root); break;
   case ButtonPress:
   case ButtonRelease: {
     bool down = e.type == ButtonPress;
-    bvwm::injectMouseMove(o.x + e.xbutton.x, o.y + e.xbutton.y);
+    bvwm::injectMouseMove(e.xbutton.x_root, e.xbutton.y_root);
     unsigned b = e.xbutton.button;
     if (b == Button4 || b == Button5) {
       if (down) bvwm::injectWheel(b == Button4 ? WHEEL_DELTA : -WHEEL_DELTA);
