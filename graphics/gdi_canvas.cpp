@@ -570,6 +570,11 @@ void updatePen(RzGdiCanvas* g) {
   } else {
     g->pen = CreatePenIndirect(&g->logPen);
   }
+  // A pen the device refuses (a style of zero lengths, an odd width) must
+  // not leave the DC drawing with whatever pen it held before: fall back to
+  // a plain pen of the same colour and width, then of width 1.
+  if (!g->pen) g->pen = CreatePen(PS_SOLID, g->logPen.lopnWidth.x, g->textColor);
+  if (!g->pen) g->pen = CreatePen(PS_SOLID, 1, g->textColor);
   HGDIOBJ previous = SelectObject(g->dc, g->pen);
   if (!g->oldPen) g->oldPen = (HPEN)previous;
 }
