@@ -38,6 +38,8 @@ TEST_F(NativeFont, StaysNativeAcrossOrientationChanges) {
   const char* faces[] = {"Liberation Serif, 14 0", "Courier New, 20 1", "Arial:BOLD,ITALIC:14"};
   for (const char* face : faces) {
     SCOPED_TRACE(face);
+    // A face of no typeface of the library keeps the typeface set before.
+    rzFont(1, 0, 12);
     rzNativeFont(face);
     const int before = width(kSample);
     ASSERT_GT(before, 0);
