@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint32_t> want(px.size(), 0xFFFFFF);
     const std::uint32_t fill = brushKind == 3 ? 0xFFFFFF ^ 0x2080C0 : 0x2080C0;
     for (int y = 0; y < h; ++y) {
-      const std::vector<gdiref::Crossing> row = gdiref::crossings(pts, y);
+      const std::vector<gdiref::Crossing> row = gdiref::crossings(pts, y, penKind == 1);
       for (int x = 0; x < w; ++x)
         if (clipped(x, y) && gdiref::inside(row, x, false))
           want[static_cast<std::size_t>(y) * w + x] = fill;

@@ -44,6 +44,9 @@ struct RzGdiCanvas {
   HDC patternDC, stippleDC;
   HBITMAP patternOldBitmap, patternBitmap, stippleOldBitmap, stippleBitmap;
   int patternTileW, patternTileH, stippleTileW, stippleTileH;
+  // The native font description in use ("" while the font comes from a
+  // typeface): given back when the font dialog is cancelled.
+  char nativeText[RZ_NATIVE_FONT_SIZE];
 };
 
 // The driver image of a server image made on a GDI canvas.

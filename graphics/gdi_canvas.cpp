@@ -9,6 +9,8 @@
 #include <initializer_list>
 
 #include "graphics/gdi.h"
+#include "platform/comdlg.h"
+#include "platform/user.h"
 
 namespace {
 RzGdiCanvas* current = nullptr;
@@ -338,9 +340,7 @@ int pointsToPixels(const RzGdiCanvas* g, int points) {
   return (int)(points / 2.84 * g->record->xRes);
 }
 
-void font(int* typeface, int* style, int* size) {
-  RzGdiCanvas* g = cur();
-  if (!g || !typeface || !style || !size) return;
+void makeFont(RzGdiCanvas* g, int* typeface, int* style, int* size) {
   const int pixels = *size > 0 ? pointsToPixels(g, *size) : -*size;
   if (*size > 0) *size = -pixels;
   const int weight = (*style == 1 || *style == 3) ? FW_BOLD : FW_NORMAL;
@@ -355,6 +355,15 @@ void font(int* typeface, int* style, int* size) {
                            family, face));
 }
 
+void font(int* typeface, int* style, int* size) {
+  RzGdiCanvas* g = cur();
+  if (!g || !typeface || !style || !size) return;
+  g->nativeText[0] = '\0';
+  makeFont(g, typeface, style, size);
+}
+
+void nativeFont(char* text);
+
 double textOrientation(double degrees) {
   RzGdiCanvas* g = cur();
   if (!g) return degrees;
@@ -362,7 +371,12 @@ double textOrientation(double degrees) {
   if (e != g->escapement) {
     g->escapement = e;
     RzCanvasRecord* r = g->record;
-    font(&r->typeface, &r->fontStyle, &r->fontSize);
+    // A native font keeps its own face and size: it is made again from its
+    // description at the new angle, not from the typeface it maps to.
+    if (g->nativeText[0] && strcmp(g->nativeText, r->nativeFont) == 0)
+      nativeFont(r->nativeFont);
+    else
+      makeFont(g, &r->typeface, &r->fontStyle, &r->fontSize);
   }
   return degrees;
 }
@@ -403,9 +417,58 @@ void parseFontSpec(const char* text, char* face, int* size, int* weight, int* it
   }
 }
 
+// The description stays the caller's text; the record's copy is what a
+// cancelled dialog gives back.
+void keepNativeText(RzGdiCanvas* g, const char* text) {
+  snprintf(g->nativeText, sizeof g->nativeText, "%s", text);
+}
+
+// "-d": the font chosen in the font dialog. The description becomes
+// "face, height style" with " -u" and " -k" for underline and strike-out.
+void dialogFont(RzGdiCanvas* g, char* text) {
+  LOGFONTA lf{};
+  CHOOSEFONTA cf{};
+  cf.lStructSize = sizeof cf;
+  cf.hwndOwner = GetForegroundWindow();
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_EFFECTS | CF_SCREENFONTS;
+  if (!ChooseFont(&cf)) {
+    // Cancelled: font and description stay as they were.
+    snprintf(text, RZ_NATIVE_FONT_SIZE, "%s", g->nativeText);
+    return;
+  }
+  // The chosen font takes the canvas's text angle, as every other font does.
+  lf.lfEscapement = lf.lfOrientation = g->escapement;
+  HFONT f = CreateFontIndirect(&lf);
+  if (!f) {
+    snprintf(text, RZ_NATIVE_FONT_SIZE, "%s", g->nativeText);
+    return;
+  }
+  selectFont(g, f);
+  const bool bold = lf.lfWeight != FW_NORMAL, italic = lf.lfItalic != 0;
+  const int style = bold ? (italic ? 3 : 1) : (italic ? 2 : 0);
+  lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+  snprintf(text, RZ_NATIVE_FONT_SIZE, "%s, %d %d%s%s", lf.lfFaceName, (int)lf.lfHeight, style,
+           lf.lfUnderline ? " -u" : "", lf.lfStrikeOut ? " -k" : "");
+  keepNativeText(g, text);
+  RzCanvasRecord* r = g->record;
+  r->fontStyle = style;
+  r->fontSize = (int)lf.lfHeight;
+  const char* face = lf.lfFaceName;
+  if (strstr(face, "Times")) r->typeface = 2;
+  if (strstr(face, "Courier")) r->typeface = 1;
+  if (strstr(face, "Arial")) r->typeface = 3;
+  if (strstr(face, "Helv")) r->typeface = 3;
+  if (strstr(face, "System")) r->typeface = 0;
+}
+
 void nativeFont(char* text) {
   RzGdiCanvas* g = cur();
   if (!g || !text) return;
+  if (strncmp(text, "-d", 2) == 0) {
+    dialogFont(g, text);
+    return;
+  }
   char face[LF_FACESIZE] = "";
   int size = 12, weight = FW_NORMAL, italic = 0, underline = 0, strike = 0, style = 0;
   if (strchr(text, ':')) {
@@ -430,6 +493,7 @@ void nativeFont(char* text) {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN, face);
   if (!f) return;
   selectFont(g, f);
+  keepNativeText(g, text);
   RzCanvasRecord* r = g->record;
   const bool bold = weight != FW_NORMAL;
   r->fontStyle = bold ? (italic ? 3 : 1) : (italic ? 2 : 0);
@@ -570,6 +634,11 @@ void updatePen(RzGdiCanvas* g) {
   } else {
     g->pen = CreatePenIndirect(&g->logPen);
   }
+  // A pen the device refuses (a style of zero lengths, an odd width) must
+  // not leave the DC drawing with whatever pen it held before: fall back to
+  // a plain pen of the same colour and width, then of width 1.
+  if (!g->pen) g->pen = CreatePen(PS_SOLID, g->logPen.lopnWidth.x, g->textColor);
+  if (!g->pen) g->pen = CreatePen(PS_SOLID, 1, g->textColor);
   HGDIOBJ previous = SelectObject(g->dc, g->pen);
   if (!g->oldPen) g->oldPen = (HPEN)previous;
 }

@@ -213,11 +213,16 @@ void rzwinDibEncodeRGBARect(RzDib* dib, const unsigned char* r, const unsigned c
   int* col = (int*)malloc((size_t)dw * sizeof(int));
   int* row = (int*)malloc((size_t)dh * sizeof(int));
   if (col && row) {
-    const bool same = sw == dw && sh == dh;
+    // Each target pixel takes the source pixel under its centre, counted
+    // from the top as StretchDIBits does, so a blend of opaque pixels gives
+    // the pixels of the plain put of the same rectangle.
+    auto nearest = [](int i, int n, int m) {
+      return (int)((2 * (long long)i + 1) * m / (2 * (long long)n));
+    };
     for (int i = 0; i < dw; i++)
-      col[i] = sx + (same ? i : dw == 1 ? 0 : rzwinRound((double)i * (sw - 1) / (dw - 1)));
+      col[i] = sx + nearest(i, dw, sw);
     for (int j = 0; j < dh; j++)
-      row[j] = sy + (same ? j : dh == 1 ? 0 : rzwinRound((double)j * (sh - 1) / (dh - 1)));
+      row[j] = sy + sh - 1 - nearest(dh - 1 - j, dh, sh);
     for (int j = 0; j < dh; j++) {
       unsigned char* px = dib->bits + (size_t)j * line;
       const size_t base = (size_t)clampIndex(row[j], ih - 1) * (size_t)iw;

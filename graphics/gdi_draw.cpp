@@ -196,10 +196,6 @@ void fontDim(int* maxWidth, int* height, int* ascent, int* descent) {
 void text(int x, int y, const char* s) {
   RzGdiCanvas* g = cur();
   if (!g || !s) return;
-  if (g->record->writeMode != 0 && g->kind != 2 && g->kind != 3 && g->simXorText[0] != '0') {
-    rzwin::textXor(g, x, y + 1, s);
-    return;
-  }
   const int a = g->record->textAlignment;
   if ((a == 8 || a == 2 || a == 3) && g->kind != 2) {
     int h = 0;
@@ -212,6 +208,12 @@ void text(int x, int y, const char* s) {
       x += (int)std::trunc(std::sin(o) * off);
       y += (int)std::trunc(std::cos(o) * off);
     }
+  }
+  // TextOut ignores the mix mode: xor text goes through a bitmap, placed
+  // as this text would be.
+  if (g->record->writeMode != 0 && g->kind != 2 && g->kind != 3 && g->simXorText[0] != '0') {
+    rzwin::textXor(g, x, y + 1, s);
+    return;
   }
   TextOut(g->dc, x, y + 1, s, (int)strlen(s));
 }

@@ -313,7 +313,7 @@ bool polygonActive(const RzImageRGBCanvas* c) {
   return c->canvas->clipMode == 2 && sim && sim->clipCount >= 4;
 }
 bool polygonAllows(const RzImageRGBCanvas* c, int x, int y) {
-  return !polygonActive(c) || rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y);
+  return !polygonActive(c) || rzsimClipAllows(x, y);
 }
 
 void initTableImages(RzCanvasRecord* record);

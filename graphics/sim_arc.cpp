@@ -156,9 +156,7 @@ void plot(const Target& t, long long x, long long y, long colour) {
   const int ix = (int)x, iy = (int)y;
   if (t.r->clipMode == 1 && !rzsimPointInClipRect(ix, iy)) return;
   // A clip polygon the device holds is applied by the device's pixel.
-  if (t.r->clipMode == 2 && t.polyHeld && !rzsimPointInClipPoly(ix, iy) &&
-      !rzsimOnClipBoundary(ix, iy))
-    return;
+  if (t.r->clipMode == 2 && t.polyHeld && !rzsimClipAllows(ix, iy)) return;
   t.r->table.pixel(ix, iy, colour);
 }
 

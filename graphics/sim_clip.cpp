@@ -150,6 +150,28 @@ void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
     const int lo = std::max(x1, 0), hi = std::min(x2, r->width - 1);
     if (lo > hi) return;
+    const long long* runs = nullptr;
+    int count = 0;
+    long long* own = nullptr;
+    if (rzsimClipRowRuns(y1, &runs, &count) &&
+        (count == 0 || (own = (long long*)malloc((size_t)count * 2 * sizeof(long long))))) {
+      // The row's sorted crossings give its inside runs at once; copied, as
+      // drawing a piece may ask for another row.
+      if (count) memcpy(own, runs, (size_t)count * 2 * sizeof(long long));
+      const int clipMode = clipOff(r);
+      for (int k = 0; k < count; k++) {
+        const long long a = std::max<long long>(own[2 * k], lo);
+        const long long b = std::min<long long>(own[2 * k + 1], hi);
+        if (a > b) continue;
+        if (s->filling)
+          rzsimFillSpan((int)a, y1, (int)b, y1);
+        else
+          r->table.line((int)a, y1, (int)b, y1);
+      }
+      free(own);
+      clipBack(r, clipMode);
+      return;
+    }
     auto inside = [&](int x) { return rzsimPointInClipPoly(x, y1) || onClipBoundary(s, x, y1); };
     const int clipMode = clipOff(r);
     for (int x = lo; x <= hi;) {

@@ -58,6 +58,7 @@ void polyline(RzCanvasRecord* r, const int* xs, const int* ys, int count) {
 }
 
 void storeClipPolygon(RzSimulation* sim, const int* xs, const int* ys, int n) {
+  rzsimDropClipRows(sim);
   free(sim->clipX);
   free(sim->clipY);
   free(sim->workA);

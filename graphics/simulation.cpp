@@ -109,6 +109,7 @@ RzSimulation* rzsimCreate(RzCanvasRecord* record) {
 void rzsimFree(RzSimulation* sim) {
   if (!sim) return;
   if (sim == current) current = nullptr;
+  rzsimDropClipRows(sim);
   free(sim->clipX);
   free(sim->clipY);
   free(sim->workA);
@@ -329,9 +330,7 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
     const long long py = xMajor ? y1 + k * sy : y1 + i * sy;
     const long long m = xMajor ? py : px;
     if (m < minorLo || m > minorHi) continue;
-    if (polygon && !rzsimPointInClipPoly((int)px, (int)py) &&
-        !rzsimOnClipBoundary((int)px, (int)py))
-      continue;
+    if (polygon && !rzsimClipAllows((int)px, (int)py)) continue;
     const unsigned phase = (unsigned)(i % 16);
     const unsigned bits = ((pattern << phase) | (pattern >> ((16 - phase) % 16))) & 0xFFFF;
     if (bits & 1)

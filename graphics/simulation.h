@@ -18,6 +18,8 @@ struct RzSimPen {
   long driverColour; // the colour the driver was last given
 };
 
+struct RzClipRows;
+
 struct RzSimulation {
   int clipCount; // closed clip polygon (first point repeated), 0 when none
   int* clipX;
@@ -32,6 +34,7 @@ struct RzSimulation {
   void (*patternHook)(int x1, int x2, int y, int w, const long* colours);
   void (*stippleHook)(int x1, int x2, int y, int w, const unsigned char* bytes);
   void (*hatchHook)(int x1, int x2, int y, int bits);
+  RzClipRows* clipRows; // the clip polygon's crossings by row, built on first use
 };
 
 RzSimulation* rzsimCreate(RzCanvasRecord* record);
@@ -69,6 +72,13 @@ double rzHypot(double a, double b);
 int rzsimPointInClipRect(int x, int y);
 int rzsimPointInClipPoly(int x, int y);
 int rzsimOnClipBoundary(int x, int y); // on an edge of the clip polygon
+// Inside the clip polygon or on its edge, from the row's crossings.
+int rzsimClipAllows(int x, int y);
+// The runs of row y that rzsimClipAllows admits, as inclusive pairs sorted
+// by column; 0 when the row is not held (the caller tests its pixels).
+int rzsimClipRowRuns(int y, const long long** runs, int* count);
+// Forgets the rows of a clip polygon that is replaced or freed.
+void rzsimDropClipRows(RzSimulation* sim);
 int rzsimClipLineRect(int* x1, int* y1, int* x2, int* y2);
 int rzsimClipBoxRect(int* xmin, int* xmax, int* ymin, int* ymax);
 void rzsimClipLinePoly(int x1, int y1, int x2, int y2);

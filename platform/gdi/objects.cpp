@@ -220,6 +220,10 @@ HPEN CreatePenIndirect(const LOGPEN* pen) {
   return CreatePen(static_cast<int>(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor);
 }
 
+namespace {
+constexpr DWORD kMaxUserDashes = 30;
+}
+
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count,
                   const DWORD* dashes) {
   if (!brush) return nullptr;
@@ -233,7 +237,8 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count,
   if (type == PS_COSMETIC && width != 1) return nullptr;
   if (width > 0x7FFF) return nullptr;
   if (kind == PS_USERSTYLE) {
-    if (count == 0 || count > 16 || !dashes) return nullptr;
+    // The graphics driver's user styles hold up to 30 lengths.
+    if (count == 0 || count > kMaxUserDashes || !dashes) return nullptr;
     DWORD total = 0;
     for (DWORD i = 0; i < count; ++i) {
       if (dashes[i] > 0xFFFF) return nullptr;

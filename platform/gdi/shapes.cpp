@@ -360,11 +360,16 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
   static thread_local SpanSet fill;
   fill.spans.clear();
   fill.ordered = true;
+  // Under a 1-pixel outline the fill takes the pixels whose own point, not
+  // their centre, lies inside: the outline steps through those points, so
+  // every row and column of the fill meets its edge with no pixel between.
+  const bool edged = !pen.none && !pen.wide;
   auto fillSet = [&] {
     if (fillInk.none) return;
+    const double shift = edged ? 0.5 : 0.0;
     poly.clear();
     for (int i = 0; i < count; ++i)
-      poly.push_back(PointD{double(points[i].x), double(points[i].y)});
+      poly.push_back(PointD{points[i].x + shift, points[i].y + shift});
     fillPolygon(poly, false, d.yLo, d.yHi, fill);
   };
   if (pen.none) {
@@ -377,7 +382,7 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
   }
   if (!pen.wide && pen.gap.none && overwrites(fillInk) && overwrites(pen.on)) {
     // The outline over the fill, each line painted as it is walked.
-    if (!fillInk.none && !fillPolygonDirect(d.c, points, count, fillInk)) {
+    if (!fillInk.none) {
       fillSet();
       fill.paint(d.c, fillInk);
     }

@@ -132,6 +132,41 @@ TEST_F(Fixture, UserLineStylesAreCutToThirtyLengths) {
   EXPECT_EQ(picture().substr(6 * 17, 16), "####..####..####");
 }
 
+// Every style the attribute keeps reaches the device: no length count or
+// width falls back to the DC's previous (black) pen.
+TEST(GdiDriver, UserLineStylesOfAnyKeptLengthDrawInTheForeground) {
+  constexpr int w = 48, h = 9;
+  for (int count : {2, 16, 17, 30})
+    for (int width : {1, 3}) {
+      SCOPED_TRACE(::testing::Message() << count << " lengths, width " << width);
+      RzCanvas* c = rzCreateCanvasf(gditest::context(), "%dx%d", w, h);
+      ASSERT_NE(c, nullptr);
+      rzActivate(c);
+      rzBackground(0xFFFFFF);
+      rzClear();
+      std::string value(1, (char)count);
+      for (int i = 0; i < count; i++)
+        value += (char)(i % 2 ? 8 : 4); // 4 on, 8 off: gaps wider than round ends
+      rzSetAttribute("USERLINESTYLE", value.c_str());
+      rzForeground(0xFF0000);
+      rzLineWidth(width);
+      rzLine(4, 4, 43, 4);
+      const std::vector<long> px = gditest::pixels(w, h);
+      int red = 0, other = 0, gaps = 0;
+      for (long p : px) {
+        red += p == 0xFF0000;
+        other += p != 0xFF0000 && p != 0xFFFFFF;
+      }
+      for (int x = 4; x <= 43; x++)
+        gaps += px[(size_t)4 * w + x] == 0xFFFFFF;
+      EXPECT_EQ(other, 0);
+      EXPECT_GE(red, 10 * width);
+      EXPECT_GE(gaps, 10); // dashed, not a solid line
+      rzActivate(nullptr);
+      rzKillCanvas(c);
+    }
+}
+
 TEST_F(Fixture, LongFontDescriptionsAreCutToTheFace) {
   std::string description(400, 'A'); // far beyond a face's 32 characters
   description += "Arial:BOLD,ITALIC:14";

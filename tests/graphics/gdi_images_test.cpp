@@ -117,6 +117,52 @@ TEST_F(GdiImages, RgbaPutBlendsOverTheCanvas) {
   EXPECT_EQ(at(4, 2), 0xFF0000);
 }
 
+// An opaque RGBA put gives the pixels of the RGB put, zoomed, clipped at
+// the canvas's edges and of a sub-rectangle.
+TEST(GdiImagesZoom, OpaqueRgbaPutEqualsTheRgbPut) {
+  constexpr int iw = 10, ih = 6, cw = 120, ch = 90;
+  unsigned char r[iw * ih], g[iw * ih], b[iw * ih], a[iw * ih];
+  for (int i = 0; i < iw * ih; i++) {
+    r[i] = (unsigned char)(i * 37);
+    g[i] = (unsigned char)(i * 11 + 60);
+    b[i] = (unsigned char)(255 - i * 3);
+    a[i] = 255;
+  }
+  struct Row {
+    int x, y, w, h, xmin, xmax, ymin, ymax;
+  };
+  const Row rows[] = {
+      {4, 5, 35, 23, 0, 0, 0, 0}, {4, 5, 90, 40, 0, 0, 0, 0},   {-15, 5, 80, 60, 0, 0, 0, 0},
+      {4, 5, 10, 6, 0, 0, 0, 0},  {30, 70, 7, 4, 0, 0, 0, 0},   {100, -20, 45, 50, 0, 0, 0, 0},
+      {3, 2, 33, 17, 2, 7, 1, 4}, {-7, -3, 64, 100, 1, 9, 0, 5},
+  };
+  auto put = [&](const Row& t, bool alpha) {
+    RzCanvas* c = rzCreateCanvasf(gditest::context(), "%dx%d", cw, ch);
+    rzActivate(c);
+    rzBackground(0xFFFFFF);
+    rzClear();
+    if (alpha)
+      rzPutImageRectRGBA(iw, ih, r, g, b, a, t.x, t.y, t.w, t.h, t.xmin, t.xmax, t.ymin, t.ymax);
+    else
+      rzPutImageRectRGB(iw, ih, r, g, b, t.x, t.y, t.w, t.h, t.xmin, t.xmax, t.ymin, t.ymax);
+    std::vector<long> out = gditest::pixels(cw, ch);
+    rzActivate(nullptr);
+    rzKillCanvas(c);
+    return out;
+  };
+  for (const Row& t : rows) {
+    SCOPED_TRACE(::testing::Message() << t.w << " x " << t.h << " at " << t.x << ", " << t.y);
+    const std::vector<long> plain = put(t, false), blended = put(t, true);
+    int differ = 0, painted = 0;
+    for (size_t i = 0; i < plain.size(); i++) {
+      differ += plain[i] != blended[i];
+      painted += plain[i] != 0xFFFFFF;
+    }
+    EXPECT_GT(painted, 0);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 TEST_F(GdiImages, ServerImagePutXorsInWriteModeOne) {
   rzForeground(0xFF0000);
   rzBox(0, 3, 0, 3);

@@ -154,9 +154,13 @@ TEST(GdiLines, ExtCreatePenRefusesWhatItCannotDraw) {
   EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 0, dashes), nullptr);
   EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 2, nullptr), nullptr);
   EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 2, zeros), nullptr);
-  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 17, dashes), nullptr);
+  const std::vector<DWORD> many(31, 2); // styles hold up to 30 lengths
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 31, many.data()), nullptr);
   EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 3, nullptr, 0, nullptr), nullptr);
   HPEN ok = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 2, dashes);
+  EXPECT_NE(ok, nullptr);
+  DeleteObject(ok);
+  ok = ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &solid, 30, many.data());
   EXPECT_NE(ok, nullptr);
   DeleteObject(ok);
 }

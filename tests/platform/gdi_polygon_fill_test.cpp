@@ -79,10 +79,10 @@ Case randomCase(std::mt19937& rng, int farOut = 1 << 22) {
   return c;
 }
 
-std::vector<std::vector<Crossing>> rowsOf(const std::vector<POINT>& pts) {
+std::vector<std::vector<Crossing>> rowsOf(const std::vector<POINT>& pts, bool atPoints = false) {
   std::vector<std::vector<Crossing>> rows;
   for (int y = 0; y < H; ++y)
-    rows.push_back(crossings(pts, y));
+    rows.push_back(crossings(pts, y, atPoints));
   return rows;
 }
 
@@ -104,7 +104,7 @@ template <class Fill>
 std::vector<std::uint32_t> expected(const Case& c, std::uint32_t back, Fill fill, bool outline,
                                     std::uint32_t pen) {
   std::vector<std::uint32_t> px(static_cast<std::size_t>(W) * H, back);
-  const auto rows = rowsOf(c.pts);
+  const auto rows = rowsOf(c.pts, outline);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x)
       if (c.clip.has(x, y) && inside(rows[static_cast<std::size_t>(y)], x, false))

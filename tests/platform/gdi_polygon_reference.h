@@ -1,8 +1,8 @@
 // A plain reference for polygon fills and 1-pixel lines, worked out in
 // exact integers pixel by pixel, shared by the polygon tests and the
-// polygon fuzz target: a pixel is inside when its centre is, an edge
-// through a centre counts for the pixel on its right and a vertex row for
-// the edge below it.
+// polygon fuzz target: a pixel is inside when its centre is (its own point
+// under a 1-pixel outline), an edge through it counts for the pixel on its
+// right and a vertex row for the edge below it.
 #pragma once
 
 #include <algorithm>
@@ -25,7 +25,9 @@ struct Crossing {
   int dir;
 };
 
-inline std::vector<Crossing> crossings(const std::vector<POINT>& pts, int y) {
+// atPoints: under a 1-pixel outline a pixel is inside when its own point
+// is, the crossing taken on row y itself.
+inline std::vector<Crossing> crossings(const std::vector<POINT>& pts, int y, bool atPoints = false) {
   std::vector<Crossing> out;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     POINT a = pts[i], b = pts[(i + 1) % pts.size()];
@@ -38,6 +40,12 @@ inline std::vector<Crossing> crossings(const std::vector<POINT>& pts, int y) {
     // Rows whose centre y + 1/2 lies in [a.y, b.y).
     if (y < a.y || y >= b.y) continue;
     const long long dx = static_cast<long long>(b.x) - a.x, dy = static_cast<long long>(b.y) - a.y;
+    if (atPoints) {
+      // X on row y, times dy.
+      const __int128 n = static_cast<__int128>(a.x) * dy + static_cast<__int128>(y - a.y) * dx;
+      out.push_back(Crossing{ceilDiv(n, dy), dir});
+      continue;
+    }
     // X - 1/2 at the row centre, times 2 * dy.
     const __int128 n =
         static_cast<__int128>(2LL * a.x - 1) * dy + static_cast<__int128>(2LL * (y - a.y) + 1) * dx;
