@@ -7,6 +7,7 @@
 // frame's own edges before it stands.
 #include "vision/acquire.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -17,14 +18,18 @@
 #include "vision/track_model.h"
 
 const int acquireGuessChecks = 6;
-// About 10 ms of search on this kind of machine: with the guesses the
-// frame's share stays within its time, and five frames walk 150000 nodes.
-const long acquireSearchSlice = 30000;
+// Nodes of one frame's share, walked in chunks so that the step also stops
+// at acquireSearchMillis of the wall clock: a loaded machine delays the
+// search, never the frame.
+const long acquireSearchSlice = 60000;
 const int acquireSearchChecks = 4;
+const double acquireSearchMillis = 15.0;
 
 namespace {
 
 bool guessing = true;
+bool timeLimited = true;
+const long chunkNodes = 5000;
 
 // The best labelling of the carried search, kept between frames (the
 // pipeline's interpretedLines are cleared while nothing stands).
@@ -150,6 +155,7 @@ void printStood() {
 } // namespace
 
 void acquirePattern(int threshold) {
+  const auto started = std::chrono::steady_clock::now();
   vision.trackFrames = 0;
   if (guessing && acquireByGuess(threshold)) {
     searchAbandon();
@@ -177,8 +183,15 @@ void acquirePattern(int threshold) {
   if (!searchBestChecked && searchBestLineCount() > 0) check(false);
   const long end = searchLastStats().nodes + acquireSearchSlice;
   while (!stood) {
-    const long left = end - searchLastStats().nodes;
+    long left = end - searchLastStats().nodes;
     if (left <= 0) break;
+    if (timeLimited) {
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+              .count();
+      if (ms >= acquireSearchMillis) break;
+      if (left > chunkNodes) left = chunkNodes;
+    }
     const bool pause = checks < acquireSearchChecks;
     const SearchProgress p = searchContinue(left, pause);
     std::memcpy(searchBest, vision.interpretedLines, sizeof searchBest);
@@ -192,7 +205,7 @@ void acquirePattern(int threshold) {
       continue;
     }
     if (p == SEARCH_NEW_BEST) searchBestChecked = false;
-    break;
+    // Paused at the chunk's end: on with the next.
   }
   if (stood) {
     searchAbandon();
@@ -206,4 +219,8 @@ void acquirePattern(int threshold) {
 
 void acquireSetGuessing(int on) {
   guessing = on != 0;
+}
+
+void acquireSetTimeLimit(int on) {
+  timeLimited = on != 0;
 }

@@ -13,6 +13,8 @@ extern const int acquireGuessChecks;
 extern const long acquireSearchSlice;
 // Labellings of the search checked against the edges in one frame, at most.
 extern const int acquireSearchChecks;
+// The search's share of a frame also ends after this many milliseconds.
+extern const double acquireSearchMillis;
 
 // Labels vision.leftSegments against the model and leaves the result in
 // vision.interpretedLines (all flags 0 when nothing explains the edges yet),
@@ -24,3 +26,7 @@ void acquirePattern(int threshold);
 // With 0 only the search acquires (for its tests); the library's close
 // turns the guesses back on.
 void acquireSetGuessing(int on);
+// With 0 a frame's share of the search is its nodes alone, whatever the
+// clock says (tests under sanitizers, whose clock runs slow); the library's
+// close turns the limit back on.
+void acquireSetTimeLimit(int on);

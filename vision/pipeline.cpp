@@ -201,6 +201,7 @@ void visionFree() {
   freeLineModel(&vision.lineModel);
   searchReset();
   acquireSetGuessing(1);
+  acquireSetTimeLimit(1);
   meshReset();
   std::memset(&vision, 0, sizeof vision);
 }

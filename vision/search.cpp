@@ -441,6 +441,8 @@ bool runWalk(long phaseLimit, long sliceEnd) {
   S.resuming = K.paused;
   S.stats.truncated = 0;
   const bool paused = walk();
+  // The node that ended the slice is walked when the search goes on.
+  if (paused && S.stats.truncated && sliceCut) --S.stats.nodes;
   K.paused = paused && (!S.stats.truncated || sliceCut);
   if (K.paused) S.stats.truncated = 0; // paused, not cut
   return K.paused;
