@@ -1,17 +1,32 @@
 // Finding the pattern while tracking is off. Guesses from the long lines'
 // geometry (guess.h) are checked against the edges first, the most
-// promising first; only when none explains the picture does the
-// interpretation search run, on a node budget that keeps the frame within
-// its time. Whatever is found is kept only when it passes the same check.
+// promising first; when none explains the picture, the interpretation
+// search goes on for one slice of nodes, carried over from frame to frame
+// while the picture holds still, so it runs to its end within a few frames
+// and no frame's share exceeds its time. Whatever is found is kept only
+// when it passes the check against the frame's edges.
 #pragma once
 
 // Guesses checked against the edges in one frame, at most.
 extern const int acquireGuessChecks;
-// Nodes the search may visit in one frame (at most the search's own budget).
-extern const long acquireSearchNodes;
+// Nodes of the carried search walked in one frame.
+extern const long acquireSearchSlice;
+// Labellings of the search checked against the edges in one frame, at most.
+extern const int acquireSearchChecks;
+// The search's share of a frame also ends after this many milliseconds.
+extern const double acquireSearchMillis;
 
 // Labels vision.leftSegments against the model and leaves the result in
-// vision.interpretedLines (all flags 0 when nothing explains the edges),
+// vision.interpretedLines (all flags 0 when nothing explains the edges yet),
 // printing the score and "\nINTERPRETACAO\t"; `threshold` is the edge
-// threshold of the frame, whose edges laplacianEdges has just made.
+// threshold of the frame, whose edges laplacianEdges has just made. Sets
+// vision.tracking to 1 when a placement stands.
 void acquirePattern(int threshold);
+
+// With 0 only the search acquires (for its tests); the library's close
+// turns the guesses back on.
+void acquireSetGuessing(int on);
+// With 0 a frame's share of the search is its nodes alone, whatever the
+// clock says (tests under sanitizers, whose clock runs slow); the library's
+// close turns the limit back on.
+void acquireSetTimeLimit(int on);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "vision/model.h"
 
@@ -34,6 +35,12 @@ void rgbToInvertedGray(int rows, int columns, const uint8_t* rgb, uint8_t* grey)
 }
 
 namespace {
+
+// The Laplacian of the last smoothing (|L| <= 16320 fits 16 bits), for
+// tracking's sub-pixel reads; kept with the picture it was made from.
+std::vector<int16_t> lap;
+const int32_t* lapSource = nullptr;
+int lapW = 0, lapH = 0;
 
 inline int mirror(int i, int n) {
   return i < 0 ? 1 : (i >= n ? n - 2 : i);
@@ -67,6 +74,10 @@ void laplacianEdges(const uint8_t* grey, int threshold, uint8_t* edges) {
     table[k] = uint8_t(k >= threshold ? 16 * int(std::sqrt(float(k))) : 0);
   int32_t v[4096];
   uint8_t k8[4096];
+  lap.resize(size_t(W) * size_t(H));
+  lapSource = S, lapW = W, lapH = H;
+  std::memset(lap.data(), 0, sizeof(int16_t) * size_t(W));
+  std::memset(lap.data() + size_t(H - 1) * W, 0, sizeof(int16_t) * size_t(W));
   // Row y + 1 of S is made just before row y's Laplacian needs it.
   smoothRow(grey + size_t(mirror(-1, H)) * W, grey, grey + size_t(W), W, v, S);
   smoothRow(grey, grey + size_t(W), grey + size_t(mirror(2, H)) * W, W, v, S + W);
@@ -77,8 +88,12 @@ void laplacianEdges(const uint8_t* grey, int threshold, uint8_t* edges) {
               W, v, next);
     const int32_t* s = S + size_t(y) * W;
     const int32_t* up = s - W;
+    int16_t* l = lap.data() + size_t(y) * W;
+    l[0] = l[W - 1] = 0;
     for (int x = 1; x < W - 1; ++x) {
-      int k = (4 * s[x] - s[x - 1] - s[x + 1] - up[x] - next[x]) >> 4;
+      const int L = 4 * s[x] - s[x - 1] - s[x + 1] - up[x] - next[x];
+      l[x] = int16_t(L);
+      int k = L >> 4;
       k = k < 0 ? 0 : (k > 255 ? 255 : k);
       k8[x] = uint8_t(k);
     }
@@ -88,4 +103,10 @@ void laplacianEdges(const uint8_t* grey, int threshold, uint8_t* edges) {
       e[x] = table[k8[x]];
   }
   std::memset(edges + size_t(H - 1) * W, 0, size_t(W));
+}
+
+const int16_t* laplacianImage() {
+  const bool current = lapSource && lapSource == tracker.smoothedImage &&
+                       lapW == tracker.frameWidth && lapH == tracker.frameHeight;
+  return current ? lap.data() : nullptr;
 }

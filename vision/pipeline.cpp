@@ -81,21 +81,6 @@ void selectStageAndView(const int b[7]) {
     vision.view = 6;
 }
 
-void search() {
-  float best = FLT_MAX;
-  interpretationSearch(&best, vision.leftSegmentCount, vision.leftSegments, 1.0f, 1.0f,
-                       interpretationLeaf);
-  if (searchBestLineCount() > 0) {
-    visionPrint("%f\t", double(best));
-  } else {
-    // Nothing scored: no interpretation stands, old lines included.
-    for (Segment& s : vision.interpretedLines)
-      s.flag = 0;
-  }
-  visionPrint("\nINTERPRETACAO\t");
-  vision.tracking = 1;
-}
-
 // Follows the model from H: every line in view refitted along its
 // projection, then checked. A labelling that does not explain the edges is
 // dropped (all lines lost), so it is neither drawn nor calibrated.
@@ -108,66 +93,6 @@ bool follow(const Homography& H, int threshold) {
   if (vision.trackFrames > 0) vision.trackBefore = vision.trackHomography;
   vision.trackHomography = r.H;
   ++vision.trackFrames;
-  return true;
-}
-
-// After a search: the labelling's own homography seeds the model.
-void verifySearch(int threshold) {
-  vision.trackFrames = 0;
-  Homography H;
-  if (homographyOfLines(vision.lineModel, vision.interpretedLines, &H) && follow(H, threshold))
-    return;
-  for (Segment& s : vision.interpretedLines)
-    s.flag = 0;
-}
-
-// The guesses, most promising first; the first that explains the edges
-// stands.
-// Nine in ten of the lines in view found, in each direction of the model's
-// lines on its own: a labelling wrong in one direction only still finds
-// most lines of both together.
-bool explainsEachFamily(const TrackResult& r, const Segment* lines) {
-  const LineModel* m = vision.lineModel;
-  int inView[3] = {0, 0, 0}, found[3] = {0, 0, 0};
-  for (int L = 0; L < m->lineCount; ++L) {
-    if (!(r.inViewMask >> L & 1)) continue;
-    const Segment& s = m->lines[L];
-    const int c = std::fabs(s.y2 - s.y1) < 1e-5f ? 0 : (std::fabs(s.x2 - s.x1) < 1e-5f ? 1 : 2);
-    ++inView[c];
-    found[c] += lines[L].flag == 1;
-  }
-  for (int c = 0; c < 3; ++c)
-    if (10 * found[c] < 9 * inView[c]) return false;
-  return true;
-}
-
-// A guess must explain the picture better than tracking must keep doing
-// (explainsEachFamily). A guess that gives one family of
-// lines the wrong labels still finds most of them on their neighbours, and
-// of several guesses that pass, the one finding the most lines stands.
-bool acquireByGuess(int threshold) {
-  Homography cand[GUESS_MAX_PLACEMENTS];
-  const int nc = guessPlacements(vision.lineModel, vision.leftSegments, vision.leftSegmentCount,
-                                 cand, acquireGuessChecks);
-  int best = -1;
-  TrackResult bestR{};
-  Segment bestLines[MODEL_MAX_LINES];
-  for (int c = 0; c < nc; ++c) {
-    TrackResult r;
-    Segment lines[MODEL_MAX_LINES];
-    std::memcpy(lines, vision.interpretedLines, sizeof lines);
-    if (!trackFromProjection(vision.lineModel, cand[c], threshold, lines, &r)) continue;
-    if (!explainsEachFamily(r, lines)) continue;
-    if (best >= 0 && (r.found < bestR.found || (r.found == bestR.found && r.rms >= bestR.rms)))
-      continue;
-    best = c, bestR = r;
-    std::memcpy(bestLines, lines, sizeof lines);
-    if (r.found == r.inView && r.rms < 0.5f * trackMaxRms) break; // cannot be bettered in kind
-  }
-  if (best < 0) return false;
-  std::memcpy(vision.interpretedLines, bestLines, sizeof bestLines);
-  vision.trackHomography = bestR.H;
-  vision.trackFrames = 1;
   return true;
 }
 
@@ -238,27 +163,6 @@ void calibrate() {
 
 } // namespace
 
-const int acquireGuessChecks = 4;
-// Short: on desk frames the search places none that the guesses miss, even
-// with a hundred thousand nodes, and a frame where both fail must still
-// keep within its time.
-const long acquireSearchNodes = 3000;
-
-void acquirePattern(int threshold) {
-  if (acquireByGuess(threshold)) {
-    float score;
-    if (labellingScore(vision.interpretedLines, &score)) visionPrint("%f\t", double(score));
-    visionPrint("\nINTERPRETACAO\t");
-    vision.tracking = 1;
-    return;
-  }
-  const long budget = searchNodeBudget();
-  if (budget > acquireSearchNodes) searchSetNodeBudget(acquireSearchNodes);
-  search();
-  searchSetNodeBudget(budget);
-  verifySearch(threshold);
-}
-
 void visionInit(int width, int height, const char* modelPath) {
   if (width != VISION_FRAME_WIDTH || height != VISION_FRAME_HEIGHT) {
     visionPrint("vision: frames of %d x %d are not supported; the pipeline works on %d x %d\n",
@@ -296,6 +200,8 @@ void visionFree() {
   freeTrackerBuffers();
   freeLineModel(&vision.lineModel);
   searchReset();
+  acquireSetGuessing(1);
+  acquireSetTimeLimit(1);
   meshReset();
   std::memset(&vision, 0, sizeof vision);
 }

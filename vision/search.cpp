@@ -47,6 +47,16 @@ struct Search {
   // fitted each (-1: none yet) and which segment may take which line.
   int keptDepth[2] = {-1, -1};
   uint8_t near[2][SEARCH_MAX_SEGMENTS][MODEL_MAX_LINES];
+  // The search's own copy of the segments in level order, its best score
+  // and labels, and where a paused walk stopped: the choice index taken at
+  // each level down to resumeDepth.
+  Segment ordered[SEARCH_MAX_SEGMENTS];
+  float bestScore = FLT_MAX;
+  uint8_t labels[SEARCH_MAX_SEGMENTS];
+  int path[SEARCH_MAX_SEGMENTS];
+  int resumeDepth;
+  bool pausing, resuming; // a walk unwinds to pause; a walk replays its path
+  bool pauseOnBest, pauseAtLeaf, newBest;
 };
 Search S;
 
@@ -310,20 +320,55 @@ int interpretationDescend(int depth, uint8_t labels[]) {
   if (depth == S.n) {
     ++S.stats.leaves;
     S.leafLabels = labels;
-    return S.leaf(S.best, S.n, S.segments, tracker.trackerLineCount, tracker.trackerLines, labels);
+    const int r =
+        S.leaf(S.best, S.n, S.segments, tracker.trackerLineCount, tracker.trackerLines, labels);
+    if (S.pauseAtLeaf) {
+      // The caller wants to see this labelling now: the walk stops here
+      // and goes on after it when continued.
+      S.pauseAtLeaf = false;
+      S.pausing = true;
+      S.resumeDepth = -1;
+      return 1;
+    }
+    return r;
   }
   uint8_t order[MODEL_MAX_LINES + 1];
   const int nc = choices(order);
-  for (int c = 0; c < nc; ++c) {
+  // Continuing a paused walk: the levels above the pause take the choice
+  // they had again (tested again, which restores the branch's kept
+  // homographies); the level of the pause starts at its untested choice.
+  int c0 = 0;
+  bool onPath = false;
+  if (S.resuming) {
+    c0 = S.path[depth];
+    onPath = depth < S.resumeDepth;
+    if (!onPath) S.resuming = false;
+  }
+  for (int c = c0; c < nc; ++c) {
     labels[depth] = order[c];
-    if (++S.stats.nodes > S.walkLimit) {
+    // The paused path's own choices were counted when first tested.
+    const bool replay = onPath && c == c0;
+    if (!replay && ++S.stats.nodes > S.walkLimit) {
       S.stats.truncated = 1;
+      S.pausing = true;
+      S.path[depth] = c;
+      S.resumeDepth = depth;
       return 1;
     }
     const int kept0 = S.keptDepth[0], kept1 = S.keptDepth[1];
     if (consistent(S.segments, depth, labels, S.mode == SEARCH_PRUNED) &&
-        boundAllows(depth + 1, labels) && interpretationDescend(depth + 1, labels))
+        boundAllows(depth + 1, labels) && interpretationDescend(depth + 1, labels)) {
+      if (S.pausing) {
+        if (S.resumeDepth < 0) { // paused at the leaf just below: go on after it
+          S.path[depth] = c + 1;
+          S.resumeDepth = depth;
+        } else {
+          S.path[depth] = c;
+        }
+      }
       return 1;
+    }
+    if (onPath) S.resuming = onPath = false; // the branch left the paused path
     S.keptDepth[0] = kept0;
     S.keptDepth[1] = kept1;
   }
@@ -331,23 +376,102 @@ int interpretationDescend(int depth, uint8_t labels[]) {
   return 0;
 }
 
-void interpretationSearch(float* best, int n, Segment segments[], float stretch, float cosFactor,
-                          InterpretationLeaf leaf) {
+namespace {
+
+// One walk from the top, or the rest of a paused one. True when it
+// paused (node limit or a new best to show), false when it ended.
+bool walk() {
+  uint8_t* labels = S.labels;
+  int c0 = 0;
+  bool onPath = false;
+  if (S.resuming) {
+    c0 = S.path[0];
+    onPath = S.resumeDepth > 0;
+    if (!onPath) S.resuming = false;
+  } else {
+    std::memset(labels, NO_LINE, sizeof S.labels);
+  }
+  S.keptDepth[0] = S.keptDepth[1] = -1;
+  S.pausing = false;
+  // The first level needs no test: nothing precedes it.
+  uint8_t order[MODEL_MAX_LINES + 1];
+  const int nc = choices(order);
+  for (int c = c0; c < nc; ++c) {
+    labels[0] = order[c];
+    const bool replay = onPath && c == c0;
+    if (!replay && ++S.stats.nodes > S.walkLimit) {
+      S.stats.truncated = 1;
+      S.pausing = true;
+      S.path[0] = c;
+      S.resumeDepth = 0;
+      return true;
+    }
+    if (boundAllows(1, labels) && interpretationDescend(1, labels)) {
+      if (!S.pausing) return false; // the leaf asked to stop
+      if (S.resumeDepth < 0) {
+        S.path[0] = c + 1;
+        S.resumeDepth = 0;
+      } else {
+        S.path[0] = c;
+      }
+      return true;
+    }
+    if (onPath) S.resuming = onPath = false;
+    S.keptDepth[0] = S.keptDepth[1] = -1;
+  }
+  return false;
+}
+
+// Where a carried search stands between calls.
+enum Phase { PHASE_NONE, PHASE_PLAIN, PHASE_DEEPENING, PHASE_DONE };
+struct Carry {
+  Phase phase = PHASE_NONE;
+  int C, c0;      // deepening: lines asked for; what the plain walk labelled
+  float s0;       // and its score
+  bool paused;    // a walk is paused and goes on where it stopped
+  long firstWalk; // nodes of the plain walk
+};
+Carry K;
+
+// Walks on until the phase's limit or `sliceEnd` nodes; true when the
+// walk paused at the slice's end or for a new best (it goes on later).
+bool runWalk(long phaseLimit, long sliceEnd) {
+  const bool sliceCut = sliceEnd < phaseLimit;
+  S.walkLimit = sliceCut ? sliceEnd : phaseLimit;
+  S.resuming = K.paused;
+  S.stats.truncated = 0;
+  const bool paused = walk();
+  // The node that ended the slice is walked when the search goes on.
+  if (paused && S.stats.truncated && sliceCut) --S.stats.nodes;
+  K.paused = paused && (!S.stats.truncated || sliceCut);
+  if (K.paused) S.stats.truncated = 0; // paused, not cut
+  return K.paused;
+}
+
+} // namespace
+
+void searchBegin(int n, const Segment segments[], float stretch, float cosFactor,
+                 InterpretationLeaf leaf, long firstWalkNodes) {
   S.stats = SearchStats{};
   S.bestCount = 0;
   S.keptDepth[0] = S.keptDepth[1] = -1;
-  if (n <= 0 || !best || !segments || !leaf || !tracker.trackerLines) return;
+  S.bestScore = FLT_MAX;
+  S.pauseAtLeaf = S.pausing = S.resuming = false;
+  K = Carry{};
+  K.firstWalk = firstWalkNodes > 0 ? firstWalkNodes : S.nodeBudget / 10;
+  if (n <= 0 || !segments || !leaf || !tracker.trackerLines) {
+    K.phase = PHASE_DONE;
+    return;
+  }
   if (n > SEARCH_MAX_SEGMENTS) n = SEARCH_MAX_SEGMENTS;
   S.parallelStretch = 2 * stretch;
   S.parallelCos2 = 0.65f * cosFactor;
-  S.best = best;
   S.n = n;
   // Level order: the longest segment, then alternately the longest left of
   // those not parallel to it and of those parallel to it. The pattern's
   // long lines come first and both directions early, so a homography is
   // known after a few levels and prunes the short clutter below. Both
   // walks use this order.
-  static Segment ordered[SEARCH_MAX_SEGMENTS];
   int idx[SEARCH_MAX_SEGMENTS];
   float len2[SEARCH_MAX_SEGMENTS];
   for (int i = 0; i < n; ++i) {
@@ -376,33 +500,38 @@ void interpretationSearch(float* best, int n, Segment segments[], float stretch,
     }
   }
   for (int i = 0; i < n; ++i)
-    ordered[i] = segments[idx[i]];
-  segments = ordered;
-  S.segments = segments;
+    S.ordered[i] = segments[idx[i]];
   S.leaf = leaf;
-  prepareCaches(segments, n);
-  uint8_t labels[SEARCH_MAX_SEGMENTS];
-  auto walk = [&] {
-    std::memset(labels, NO_LINE, sizeof labels);
-    S.keptDepth[0] = S.keptDepth[1] = -1;
-    // The first level needs no test: nothing precedes it.
-    uint8_t order[MODEL_MAX_LINES + 1];
-    const int nc = choices(order);
-    for (int c = 0; c < nc; ++c) {
-      labels[0] = order[c];
-      ++S.stats.nodes;
-      if (!boundAllows(1, labels)) continue;
-      if (interpretationDescend(1, labels)) break;
-    }
-  };
-  S.found = false;
-  if (S.mode == SEARCH_PRUNED) {
-    // First the plain walk on a tenth of the budget: it labels something
-    // early and, when it finishes, its result is the tree's.
-    S.bestCount = 0;
-    S.walkLimit = S.nodeBudget / 10;
-    walk();
-    if (S.stats.truncated) {
+  K.phase = S.mode == SEARCH_PRUNED ? PHASE_PLAIN : PHASE_DEEPENING;
+  if (S.mode != SEARCH_PRUNED) K.C = -1; // the exhaustive walk: one plain walk on the budget
+}
+
+SearchProgress searchContinue(long nodes, bool pauseOnNewBest) {
+  if (K.phase == PHASE_NONE || K.phase == PHASE_DONE) return SEARCH_FINISHED;
+  const long sliceEnd = nodes > 0 && S.stats.nodes + nodes < S.nodeBudget
+                            ? S.stats.nodes + nodes
+                            : S.nodeBudget + 1; // +1: the phase's own limit ends it
+  S.best = &S.bestScore;
+  S.segments = S.ordered;
+  S.pauseOnBest = pauseOnNewBest;
+  S.newBest = false;
+  // Another search may have used the pairwise tests since the last call.
+  prepareCaches(S.ordered, S.n);
+  SearchProgress result = SEARCH_FINISHED;
+  for (;;) {
+    if (K.phase == PHASE_PLAIN) {
+      // First the plain walk on a share of the budget (a tenth unless the
+      // caller says): it labels something early and, when it finishes, its
+      // result is the tree's.
+      if (!K.paused) S.bestCount = 0, S.found = false;
+      if (runWalk(K.firstWalk < S.nodeBudget ? K.firstWalk : S.nodeBudget, sliceEnd)) {
+        result = S.newBest ? SEARCH_NEW_BEST : SEARCH_PAUSED;
+        break;
+      }
+      if (!S.stats.truncated) {
+        K.phase = PHASE_DONE;
+        break;
+      }
       // Then deepening from the top: the walk asks for C lines, C from as
       // many as there can be down to what the first walk labelled. The
       // bound cuts from the first level on, and the first C that scores
@@ -410,29 +539,83 @@ void interpretationSearch(float* best, int n, Segment segments[], float stretch,
       // lines, and among those the walk keeps the lowest score and the tie
       // rule. At the first walk's own count only a better score replaces
       // its labelling. When the budget runs out the best found stands.
-      const int c0 = S.bestCount;
-      const float s0 = *best;
-      S.walkLimit = S.nodeBudget;
-      const int top = n < tracker.trackerLineCount ? n : tracker.trackerLineCount;
-      const int lowest = c0 > 5 ? c0 : 5;
-      for (int C = top; C >= lowest && S.stats.nodes < S.nodeBudget; --C) {
-        S.found = false;
-        S.stats.truncated = 0;
-        S.bestCount = C;
-        *best = C == c0 ? s0 : FLT_MAX;
-        walk();
-        if (S.found) break;
-        S.bestCount = c0;
-        *best = s0;
-      }
-      if (S.stats.nodes >= S.nodeBudget) S.stats.truncated = 1;
+      K.c0 = S.bestCount;
+      K.s0 = S.bestScore;
+      K.C = S.n < tracker.trackerLineCount ? S.n : tracker.trackerLineCount;
+      K.phase = PHASE_DEEPENING;
+      K.paused = false;
+      continue;
     }
-  } else {
-    S.walkLimit = S.nodeBudget;
-    walk();
+    // PHASE_DEEPENING; C < 0 stands for the exhaustive mode's single walk.
+    if (K.C < 0) {
+      if (!K.paused) S.found = false;
+      if (runWalk(S.nodeBudget, sliceEnd)) {
+        result = S.newBest ? SEARCH_NEW_BEST : SEARCH_PAUSED;
+        break;
+      }
+      K.phase = PHASE_DONE;
+      break;
+    }
+    const int lowest = K.c0 > 5 ? K.c0 : 5;
+    if (K.C < lowest || S.stats.nodes >= S.nodeBudget) {
+      if (S.stats.nodes >= S.nodeBudget) S.stats.truncated = 1;
+      K.phase = PHASE_DONE;
+      break;
+    }
+    if (!K.paused) {
+      S.found = false;
+      S.bestCount = K.C;
+      S.bestScore = K.C == K.c0 ? K.s0 : FLT_MAX;
+    }
+    if (runWalk(S.nodeBudget, sliceEnd)) {
+      result = S.newBest ? SEARCH_NEW_BEST : SEARCH_PAUSED;
+      break;
+    }
+    if (S.found) {
+      K.phase = PHASE_DONE;
+      break;
+    }
+    S.bestCount = K.c0;
+    S.bestScore = K.s0;
+    --K.C;
   }
+  if (K.phase == PHASE_DONE && S.stats.nodes >= S.nodeBudget) S.stats.truncated = 1;
   S.segments = nullptr;
   S.cachedN = 0;
+  return result;
+}
+
+int searchActive() {
+  return K.phase == PHASE_PLAIN || K.phase == PHASE_DEEPENING;
+}
+
+const Segment* searchSegments(int* n) {
+  *n = K.phase == PHASE_NONE ? 0 : S.n;
+  return S.ordered;
+}
+
+float searchBestScore() {
+  return S.bestScore;
+}
+
+void searchAbandon() {
+  K = Carry{};
+  S.pausing = S.resuming = S.pauseAtLeaf = false;
+}
+
+void interpretationSearch(float* best, int n, Segment segments[], float stretch, float cosFactor,
+                          InterpretationLeaf leaf) {
+  if (!best) {
+    S.stats = SearchStats{};
+    S.bestCount = 0;
+    return;
+  }
+  searchBegin(n, segments, stretch, cosFactor, leaf, 0);
+  S.bestScore = *best;
+  while (searchContinue(0, false) != SEARCH_FINISHED) {
+  }
+  *best = S.bestScore;
+  K = Carry{};
 }
 
 int interpretationLeaf(float* best, int n, Segment segments[], int N, Segment[], uint8_t labels[]) {
@@ -524,6 +707,8 @@ int scoreInterpretation(float* best, Segment byModel[16]) {
   *best = score;
   S.bestCount = count;
   S.found = true;
+  S.newBest = true;
+  if (S.pauseOnBest && count > 4) S.pauseAtLeaf = true;
   if (S.leafLabels) std::memcpy(S.bestKey, S.leafLabels, size_t(S.n));
   for (int i = 0; i < model->lineCount; ++i)
     vision.interpretedLines[i] = byModel[i];
@@ -538,6 +723,7 @@ void searchReset() {
   S.nodeBudget = searchDefaultNodeBudget;
   S.stats = SearchStats{};
   S.bestCount = 0;
+  searchAbandon();
 }
 void searchSetNodeBudget(long nodes) {
   S.nodeBudget = nodes > 0 ? nodes : long(searchDefaultNodeBudget);

@@ -34,8 +34,32 @@ long searchNodeBudget();
 // Back to the pruned walk and the default budget (the library's close).
 void searchReset();
 
+// The whole search in one call, on the node budget.
 void interpretationSearch(float* best, int n, Segment segments[], float stretch, float cosFactor,
                           InterpretationLeaf leaf);
+
+// The same search carried over several calls, so that a frame's share of it
+// stays small: searchBegin takes its own copy of the segments, and each
+// searchContinue walks at most `nodes` more nodes (0: to the end) of the
+// same tree, in the same order, with the same result as one call (with the
+// same first walk). With
+// pauseOnNewBest the walk also pauses right after a labelling of more than
+// four lines becomes the best, so the caller can check it at once. The best
+// labelling so far is in vision.interpretedLines, as a whole search leaves
+// it; the node budget bounds the whole search, not one call.
+enum SearchProgress { SEARCH_FINISHED = 0, SEARCH_PAUSED = 1, SEARCH_NEW_BEST = 2 };
+// firstWalkNodes: the share of the plain walk that comes first (0: a tenth
+// of the budget, as interpretationSearch has it); the deepening after it
+// gives the tree's labelling whatever that share.
+void searchBegin(int n, const Segment segments[], float stretch, float cosFactor,
+                 InterpretationLeaf leaf, long firstWalkNodes);
+SearchProgress searchContinue(long nodes, bool pauseOnNewBest);
+// 1 while a begun search has not finished.
+int searchActive();
+// The segments the current (or last) search works on, in its level order.
+const Segment* searchSegments(int* n);
+float searchBestScore();
+void searchAbandon();
 int interpretationDescend(int depth, uint8_t labels[]);
 int interpretationConsistent(Segment segments[], int k, uint8_t labels[]);
 int imageSide(Segment a, Segment b);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vision/edges.h"
 #include "vision/homography.h"
 #include "vision/state.h"
 #include "vision/tracking.h"
@@ -89,24 +90,33 @@ void projectModel(const LineModel* model, const Homography& H, Projected* out) {
   }
 }
 
-double segmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+double segmentDistance2(double px, double py, double ax, double ay, double bx, double by) {
   const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
   double t = l2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0;
   t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+  const double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+  return ex * ex + ey * ey;
 }
 
 // The Laplacian of the smoothed picture, read bilinearly; false outside.
+// Taken from the edge pass's own Laplacian when it is at hand.
+const int16_t* lapImage = nullptr;
 bool laplacianAt(double x, double y, double* out) {
   const int W = tracker.frameWidth, H = tracker.frameHeight;
-  const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-  if (x0 < 1 || y0 < 1 || x0 + 1 > W - 2 || y0 + 1 > H - 2) return false;
+  if (!(x >= 1 && y >= 1)) return false;
+  const int x0 = int(x), y0 = int(y); // floor, both positive
+  if (x0 + 1 > W - 2 || y0 + 1 > H - 2) return false;
+  const double fx = x - x0, fy = y - y0;
+  if (const int16_t* Lp = lapImage) {
+    const int16_t* p = Lp + size_t(y0) * W + x0;
+    *out = (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
+    return true;
+  }
   const int32_t* S = tracker.smoothedImage;
   auto lap = [&](int xx, int yy) {
     const int32_t* s = S + size_t(yy) * W + xx;
     return double(4 * s[0] - s[-1] - s[1] - s[-W] - s[W]);
   };
-  const double fx = x - x0, fy = y - y0;
   *out = (1 - fy) * ((1 - fx) * lap(x0, y0) + fx * lap(x0 + 1, y0)) +
          fy * ((1 - fx) * lap(x0, y0 + 1) + fx * lap(x0 + 1, y0 + 1));
   return true;
@@ -131,24 +141,31 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
   static double qx[MAX_SAMPLES], qy[MAX_SAMPLES];
   bool used[MAX_SAMPLES];
   int samples = 0, n = 0;
+  // The wide first pass only has to catch the motion: it reads every
+  // other place along the line, a profile point per pixel; the narrow
+  // second pass measures every pixel at half-pixel steps.
+  const bool coarse = band > secondBand;
   const int steps = int(len);
-  const int step = steps > MAX_SAMPLES ? steps / MAX_SAMPLES + 1 : 1;
+  int step = steps > MAX_SAMPLES ? steps / MAX_SAMPLES + 1 : 1;
+  if (coarse) step *= 2;
   for (int k = 0; k < steps; k += step) {
     const double t = k + 0.5, sx = p.cx1 + t * ux, sy = p.cy1 + t * uy;
     bool near = false;
     for (int j = 0; j < model->lineCount && !near; ++j)
       if (j != L && model->relations[L][j] != 0 && proj[j].front)
-        near = segmentDistance(sx, sy, proj[j].ax, proj[j].ay, proj[j].bx, proj[j].by) < keepOut;
+        near = segmentDistance2(sx, sy, proj[j].ax, proj[j].ay, proj[j].bx, proj[j].by) <
+               keepOut * keepOut;
     if (near) continue;
     ++samples;
     // The profile at half-pixel steps; the ridge nearest the prediction.
     enum { MAXP = 64 };
     double v[MAXP];
     bool have[MAXP];
-    const int half = int(band * 2), np = 2 * half + 1;
+    const double across = coarse ? 1.0 : 0.5;
+    const int half = int(band / across), np = 2 * half + 1;
     if (np > MAXP) continue;
     for (int i = 0; i < np; ++i) {
-      const double o = (i - half) * 0.5;
+      const double o = (i - half) * across;
       have[i] = laplacianAt(sx + o * nx, sy + o * ny, &v[i]);
     }
     int bestI = -1;
@@ -162,12 +179,14 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     const double a = v[bestI - 1], b = v[bestI], c = v[bestI + 1], den = a - 2 * b + c;
     double off = den < 0 ? 0.5 * (a - c) / den : 0;
     off = off < -0.5 ? -0.5 : (off > 0.5 ? 0.5 : off);
-    const double o = (bestI - half + off) * 0.5;
+    const double o = (bestI - half + off) * across;
     qx[n] = sx + o * nx, qy[n] = sy + o * ny;
     ++n;
   }
-  fit.samples = samples;
-  if (n < minSamples || 2 * n < samples) return fit;
+  // Counts in places of one pixel, whichever pass.
+  const int per = coarse ? 2 : 1;
+  fit.samples = samples * per;
+  if (n * per < minSamples || 2 * n < samples) return fit;
   for (int i = 0; i < n; ++i)
     used[i] = true;
   double cx = 0, cy = 0, lnx = nx, lny = ny;
@@ -176,7 +195,7 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     cx = cy = 0, m = 0;
     for (int i = 0; i < n; ++i)
       if (used[i]) cx += qx[i], cy += qy[i], ++m;
-    if (m < 8) return fit;
+    if (m * per < 8) return fit;
     cx /= m, cy /= m;
     double sxx = 0, syy = 0, sxy = 0;
     for (int i = 0; i < n; ++i)
@@ -200,7 +219,7 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     }
     if (!changed) break;
   }
-  if (m < 8 || 2 * m < samples) return fit;
+  if (m * per < 8 || 2 * m < samples) return fit;
   const double c = -(lnx * cx + lny * cy);
   // The ends: the projection's, moved onto the fitted line.
   auto onto = [&](double x, double y, float* ox, float* oy) {
@@ -326,6 +345,7 @@ int trackFromProjection(const LineModel* model, const Homography& predicted, int
   if (!model || !lines || !tracker.smoothedImage || model->lineCount > MODEL_MAX_LINES) return 0;
   const int N = model->lineCount;
   const double thr = 16.0 * (threshold < 1 ? 1 : threshold);
+  lapImage = laplacianImage();
   LineFit fits[MODEL_MAX_LINES];
   Homography first, final;
   int inView = 0, inViewMask = 0;

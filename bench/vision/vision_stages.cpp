@@ -649,6 +649,59 @@ void BM_Acquire_Desk(benchmark::State& st) {
 }
 BENCHMARK(BM_Acquire_Desk)->Unit(benchmark::kMillisecond)->Iterations(118);
 
+// The same desk frames held still in front of the camera: each is fed again
+// and again (its segments and edges as extracted once) until a placement
+// stands or 10 frames pass, the search carried over from frame to frame.
+// Argument 1: guesses and search, as the pipeline runs; 0: the search alone.
+// Reports the frames to place (median, worst of those placed), the share
+// placed within 5 frames and in all, wrong placements, and the time of each
+// frame's step (median, worst).
+void BM_Acquire_Desk_Held(benchmark::State& st) {
+  Pipeline p;
+  static const DeskSearches desk;
+  acquireSetGuessing(int(st.range(0)));
+  std::vector<uint8_t> edges(320 * 240);
+  std::vector<double> ms, framesToPlace;
+  long views = 0, placed = 0, within5 = 0, wrong = 0;
+  for (auto _ : st) {
+    for (size_t k = 0; k < desk.inputs.size(); ++k) {
+      searchReset();
+      laplacianEdges(desk.greys[k].data(), 15, edges.data());
+      const std::vector<Segment>& s = desk.inputs[k];
+      ++views;
+      for (int f = 1; f <= 10; ++f) {
+        std::copy(s.begin(), s.end(), vision.leftSegments);
+        vision.leftSegmentCount = int(s.size());
+        for (Segment& g : vision.interpretedLines)
+          g.flag = 0;
+        vision.tracking = 0;
+        ms.push_back(1e-3 * timed([&] { acquirePattern(15); }));
+        if (vision.tracking == 1) {
+          ++placed;
+          within5 += f <= 5;
+          wrong += !linesTrue(desk.truths[k], vision.interpretedLines);
+          framesToPlace.push_back(f);
+          break;
+        }
+      }
+    }
+  }
+  acquireSetGuessing(1);
+  searchReset();
+  std::sort(ms.begin(), ms.end());
+  std::sort(framesToPlace.begin(), framesToPlace.end());
+  st.counters["step_median_ms"] = ms[ms.size() / 2];
+  st.counters["step_worst_ms"] = ms.back();
+  st.counters["views"] = double(desk.inputs.size());
+  st.counters["placed_pct"] = 100.0 * double(placed) / double(views);
+  st.counters["placed_within_5_pct"] = 100.0 * double(within5) / double(views);
+  st.counters["placed_wrong"] = double(wrong);
+  st.counters["frames_median"] =
+      framesToPlace.empty() ? 0 : framesToPlace[framesToPlace.size() / 2];
+  st.counters["frames_worst"] = framesToPlace.empty() ? 0 : framesToPlace.back();
+}
+BENCHMARK(BM_Acquire_Desk_Held)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(0);
+
 // One whole left frame while tracking holds, on a slow sequence: grey,
 // edges, tracking by the model with its check, pairs, and at stage 3 or 4
 // the homography, grid, Tsai and the matrices. Arguments: the stage (3 or

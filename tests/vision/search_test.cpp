@@ -252,4 +252,63 @@ TEST_F(Search, ABudgetEndsTheWalkOnAFrameFullOfClutter) {
   EXPECT_EQ(0, searchLastStats().truncated);
 }
 
+TEST_F(Search, CarriedInSlicesItFindsWhatOneCallFinds) {
+  // The same tree walked in slices of a few hundred nodes, pausing at every
+  // new best, ends with the labelling, score and node count of one call;
+  // the pauses see the bests in the order the walk meets them.
+  struct Case {
+    frames::Pose pose;
+    int clutter;
+    long slice;
+  };
+  const Case cases[] = {{{420, 35, 10, 3, 520}, 0, 300},
+                        {{400, 45, -30, 170, 480}, 2, 1000},
+                        {{450, 30, 20, -8, 560}, 4, 5000}};
+  for (const Case& c : cases) {
+    frames::Frame f = frames::render(c.pose, 3, 2.0, c.clutter, 11);
+    std::vector<uint8_t> grey(320 * 240), e(320 * 240);
+    rgbToInvertedGray(240, 320, f.rgb.data(), grey.data());
+    laplacianEdges(grey.data(), 15, e.data());
+    Segment segs[256];
+    const int n = extractSegments(e.data(), 5.0f, segs, 1.0f);
+    ASSERT_GE(n, 8);
+    searchSetNodeBudget(200000);
+    const std::vector<Segment> input(segs, segs + n);
+    const Result whole = run(input, SEARCH_PRUNED);
+    const SearchStats wholeStats = searchLastStats();
+    std::memset(vision.interpretedLines, 0, sizeof vision.interpretedLines);
+    // The carried search keeps its own copy: the caller's may change.
+    std::vector<Segment> mine = input;
+    searchBegin(n, mine.data(), 1.0f, 1.0f, interpretationLeaf, 0);
+    std::fill(mine.begin(), mine.end(), Segment{});
+    int calls = 0, newBests = 0, lastCount = 0;
+    SearchProgress p;
+    while ((p = searchContinue(c.slice, true)) != SEARCH_FINISHED) {
+      ++calls;
+      ASSERT_LT(calls, 100000);
+      if (p == SEARCH_NEW_BEST) {
+        ++newBests;
+        EXPECT_GE(searchBestLineCount(), 5);
+        lastCount = searchBestLineCount();
+      }
+    }
+    EXPECT_EQ(0, searchActive());
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(whole.count, searchBestLineCount());
+    EXPECT_EQ(whole.best, searchBestScore());
+    EXPECT_EQ(wholeStats.nodes, searchLastStats().nodes);
+    EXPECT_EQ(wholeStats.scored, searchLastStats().scored);
+    for (int L = 0; L < 13; ++L) {
+      EXPECT_EQ(whole.lines[L].flag, vision.interpretedLines[L].flag) << "line " << L;
+      if (whole.lines[L].flag == 1) {
+        EXPECT_EQ(whole.lines[L].x1, vision.interpretedLines[L].x1);
+      }
+    }
+    if (whole.count > 0) {
+      EXPECT_GT(newBests, 0);
+      EXPECT_LE(lastCount, whole.count);
+    }
+  }
+}
+
 } // namespace

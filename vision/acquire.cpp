@@ -1,0 +1,226 @@
+// Finding the pattern while tracking is off (see acquire.h). Every frame
+// first checks the guesses made from its own long lines; when none explains
+// the picture, the interpretation search goes on where the last frame left
+// it, for one slice of nodes, as long as the picture holds still. A search
+// is thus never cut for good: it runs to its end over a few frames, or
+// starts again on the new picture. Whatever it finds is checked against the
+// frame's own edges before it stands.
+#include "vision/acquire.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "vision/console.h"
+#include "vision/guess.h"
+#include "vision/search.h"
+#include "vision/state.h"
+#include "vision/track_model.h"
+
+const int acquireGuessChecks = 6;
+// Nodes of one frame's share, walked in chunks so that the step also stops
+// at acquireSearchMillis of the wall clock: a loaded machine delays the
+// search, never the frame.
+const long acquireSearchSlice = 60000;
+const int acquireSearchChecks = 4;
+const double acquireSearchMillis = 15.0;
+
+namespace {
+
+bool guessing = true;
+bool timeLimited = true;
+const long chunkNodes = 5000;
+
+// The best labelling of the carried search, kept between frames (the
+// pipeline's interpretedLines are cleared while nothing stands).
+Segment searchBest[MODEL_MAX_LINES];
+bool searchBestChecked = true;
+
+// Nine in ten of the lines in view found, in each direction of the model's
+// lines on its own: a labelling wrong in one direction only still finds
+// most lines of both together.
+bool explainsEachFamily(const TrackResult& r, const Segment* lines) {
+  const LineModel* m = vision.lineModel;
+  int inView[3] = {0, 0, 0}, found[3] = {0, 0, 0};
+  for (int L = 0; L < m->lineCount; ++L) {
+    if (!(r.inViewMask >> L & 1)) continue;
+    const Segment& s = m->lines[L];
+    const int c = std::fabs(s.y2 - s.y1) < 1e-5f ? 0 : (std::fabs(s.x2 - s.x1) < 1e-5f ? 1 : 2);
+    ++inView[c];
+    found[c] += lines[L].flag == 1;
+  }
+  for (int c = 0; c < 3; ++c)
+    if (10 * found[c] < 9 * inView[c]) return false;
+  return true;
+}
+
+// Tracking starts from this placement.
+void stand(const Segment* lines, const Homography& H) {
+  std::memcpy(vision.interpretedLines, lines, sizeof(Segment) * MODEL_MAX_LINES);
+  vision.trackHomography = H;
+  vision.trackFrames = 1;
+  vision.tracking = 1;
+}
+
+// A guess must explain the picture better than tracking must keep doing
+// (explainsEachFamily). A guess that gives one family of lines the wrong
+// labels still finds most of them on their neighbours, and of several
+// guesses that pass, the one finding the most lines stands.
+bool acquireByGuess(int threshold) {
+  Homography cand[GUESS_MAX_PLACEMENTS];
+  const int nc = guessPlacements(vision.lineModel, vision.leftSegments, vision.leftSegmentCount,
+                                 cand, acquireGuessChecks);
+  int best = -1;
+  TrackResult bestR{};
+  Segment bestLines[MODEL_MAX_LINES];
+  for (int c = 0; c < nc; ++c) {
+    TrackResult r;
+    Segment lines[MODEL_MAX_LINES];
+    std::memcpy(lines, vision.interpretedLines, sizeof lines);
+    if (!trackFromProjection(vision.lineModel, cand[c], threshold, lines, &r)) continue;
+    if (!explainsEachFamily(r, lines)) continue;
+    if (best >= 0 && (r.found < bestR.found || (r.found == bestR.found && r.rms >= bestR.rms)))
+      continue;
+    best = c, bestR = r;
+    std::memcpy(bestLines, lines, sizeof lines);
+    if (r.found == r.inView && r.rms < 0.5f * trackMaxRms) break; // cannot be bettered in kind
+  }
+  if (best < 0) return false;
+  stand(bestLines, bestR.H);
+  return true;
+}
+
+// A labelling of the search checked against this frame's edges: refitted
+// along the model's projection through its own homography. A labelling met
+// on the way must pass the guesses' rule; the one a finished search leaves
+// needs only tracking's (the whole tree stands behind it).
+bool checkLabelling(const Segment* labelling, int threshold, bool finished) {
+  Homography H;
+  if (!homographyOfLines(vision.lineModel, labelling, &H)) return false;
+  Segment lines[MODEL_MAX_LINES];
+  std::memcpy(lines, labelling, sizeof lines);
+  TrackResult r;
+  if (!trackFromProjection(vision.lineModel, H, threshold, lines, &r)) return false;
+  if (!finished && !explainsEachFamily(r, lines)) return false;
+  stand(lines, r.H);
+  return true;
+}
+
+double lineGap(const Segment& line, double x, double y) {
+  const double dx = line.x2 - line.x1, dy = line.y2 - line.y1, l = std::hypot(dx, dy);
+  return l > 0 ? std::fabs(dx * (y - line.y1) - dy * (x - line.x1)) / l : 1e9;
+}
+
+double length(const Segment& s) {
+  return std::hypot(double(s.x2 - s.x1), double(s.y2 - s.y1));
+}
+
+// The share of a's long segments that b shows again, on the same line
+// within a few pixels (the pattern moving by a pixel or two a frame).
+double shownAgain(const Segment* a, int na, const Segment* b, int nb) {
+  int longOnes = 0, shown = 0;
+  for (int i = 0; i < na; ++i) {
+    const double la = length(a[i]);
+    if (!(la >= 20)) continue;
+    ++longOnes;
+    for (int j = 0; j < nb; ++j) {
+      const Segment& g = b[j];
+      if (!(length(g) >= 0.5 * la)) continue;
+      const Segment& lng = length(g) >= la ? g : a[i];
+      const Segment& sht = &lng == &g ? a[i] : g;
+      if (lineGap(lng, sht.x1, sht.y1) < 5 && lineGap(lng, sht.x2, sht.y2) < 5) {
+        ++shown;
+        break;
+      }
+    }
+  }
+  return longOnes ? double(shown) / longOnes : 1.0;
+}
+
+// Whether the carried search still works on this picture: most long
+// segments of each are found in the other.
+bool pictureHoldsStill() {
+  int n = 0;
+  const Segment* carried = searchSegments(&n);
+  return shownAgain(carried, n, vision.leftSegments, vision.leftSegmentCount) >= 0.75 &&
+         shownAgain(vision.leftSegments, vision.leftSegmentCount, carried, n) >= 0.75;
+}
+
+void printStood() {
+  float score;
+  if (labellingScore(vision.interpretedLines, &score)) visionPrint("%f\t", double(score));
+  visionPrint("\nINTERPRETACAO\t");
+}
+
+} // namespace
+
+void acquirePattern(int threshold) {
+  const auto started = std::chrono::steady_clock::now();
+  vision.trackFrames = 0;
+  if (guessing && acquireByGuess(threshold)) {
+    searchAbandon();
+    printStood();
+    return;
+  }
+  if (!searchActive() || !pictureHoldsStill()) {
+    searchBegin(vision.leftSegmentCount, vision.leftSegments, 1.0f, 1.0f, interpretationLeaf,
+                acquireSearchSlice);
+    std::memset(searchBest, 0, sizeof searchBest);
+    searchBestChecked = true;
+  }
+  // The search writes its best labelling into interpretedLines.
+  std::memcpy(vision.interpretedLines, searchBest, sizeof searchBest);
+  int checks = 0;
+  bool stood = false;
+  auto check = [&](bool finished) {
+    ++checks;
+    searchBestChecked = true;
+    stood = checkLabelling(searchBest, threshold, finished);
+    if (!stood) std::memcpy(vision.interpretedLines, searchBest, sizeof searchBest);
+    return stood;
+  };
+  // A best met late in the last frame's slice is checked on this frame.
+  if (!searchBestChecked && searchBestLineCount() > 0) check(false);
+  const long end = searchLastStats().nodes + acquireSearchSlice;
+  while (!stood) {
+    long left = end - searchLastStats().nodes;
+    if (left <= 0) break;
+    if (timeLimited) {
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+              .count();
+      if (ms >= acquireSearchMillis) break;
+      if (left > chunkNodes) left = chunkNodes;
+    }
+    const bool pause = checks < acquireSearchChecks;
+    const SearchProgress p = searchContinue(left, pause);
+    std::memcpy(searchBest, vision.interpretedLines, sizeof searchBest);
+    if (p == SEARCH_FINISHED) {
+      // Its labelling is the whole tree's.
+      if (searchBestLineCount() > 0) check(true);
+      break;
+    }
+    if (p == SEARCH_NEW_BEST && pause) {
+      check(false);
+      continue;
+    }
+    if (p == SEARCH_NEW_BEST) searchBestChecked = false;
+    // Paused at the chunk's end: on with the next.
+  }
+  if (stood) {
+    searchAbandon();
+    printStood();
+    return;
+  }
+  for (Segment& s : vision.interpretedLines)
+    s.flag = 0;
+  visionPrint("\nINTERPRETACAO\t");
+}
+
+void acquireSetGuessing(int on) {
+  guessing = on != 0;
+}
+
+void acquireSetTimeLimit(int on) {
+  timeLimited = on != 0;
+}
