@@ -7,6 +7,7 @@
 // segment (MIT-SHM) for large parts when the server is local and with
 // XPutImage otherwise. X events are read and turned into the layer's input
 // in x11_events.cpp.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -572,6 +573,9 @@ const BvScreenBackend* bvX11Open() {
     x.knownSet[k] = false;
   kX11.width = DisplayWidth(d, screen);
   kX11.height = DisplayHeight(d, screen);
+  // A held key is a run of presses and one release, not release/press pairs.
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(d, True, &detectable);
   x.shm = bvX11ShmStart(d);
   previousHandler = XSetErrorHandler(onXError);
   bvx11::dndStart(x);

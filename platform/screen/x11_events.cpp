@@ -28,9 +28,9 @@
 namespace bvx11 {
 namespace {
 
-// The layer's window and its screen origin for an X window; false when the
-// X window is not one of ours (any more).
-bool layerWindow(Window xid, HWND* hwnd, POINT* origin) {
+// The layer's window for an X window; false when the X window is not one
+// of ours (any more).
+bool layerWindow(Window xid, HWND* hwnd) {
   X11& x = x11();
   bvwm::State& s = bvwm::state();
   bvwm::Lock g(s.lock);
@@ -41,10 +41,8 @@ bool layerWindow(Window xid, HWND* hwnd, POINT* origin) {
     if (it == x.byX.end()) return false;
     h = it->second;
   }
-  bvwm::Window* w = bvwm::find(h);
-  if (!w) return false;
+  if (!bvwm::find(h)) return false;
   *hwnd = h;
-  *origin = POINT{w->rect.left, w->rect.top};
   return true;
 }
 
@@ -298,12 +296,28 @@ bool realFocusChange(const XFocusChangeEvent& e) {
          e.detail != NotifyDetailNone && e.detail != NotifyInferior;
 }
 
+// The modifiers as an X event's state says they were just before it.
+void modifiersFrom(unsigned state) {
+  bvwm::syncModifiers((state & ShiftMask) != 0, (state & ControlMask) != 0,
+                      (state & Mod1Mask) != 0);
+}
+
+// The modifiers as they are now, when the keyboard comes to one of our
+// windows: their releases may have gone to another window meanwhile.
+void modifiersNow(X11& x) {
+  Window root, child;
+  int rx, ry, wx, wy;
+  unsigned mask = 0;
+  if (XQueryPointer(x.display, DefaultRootWindow(x.display), &root, &child, &rx, &ry, &wx, &wy,
+                    &mask))
+    modifiersFrom(mask);
+}
+
 void handle(XEvent& e) {
   X11& x = x11();
   if (trayEvent(x, e)) return;
   HWND hwnd;
-  POINT o;
-  if (!layerWindow(e.xany.window, &hwnd, &o)) return;
+  if (!layerWindow(e.xany.window, &hwnd)) return;
   switch (e.type) {
   case Expose: {
     bvwm::State& s = bvwm::state();
@@ -327,12 +341,17 @@ void handle(XEvent& e) {
     break;
   case FocusIn:
   case FocusOut:
+    if (e.type == FocusIn) modifiersNow(x);
     if (realFocusChange(e.xfocus))
       PostMessageA(hwnd, bvwm::kScreenWork, e.type == FocusIn ? kFocusIn : kFocusOut, 0);
     break;
+  // Pointer positions are X's root positions, where the pointer is on the
+  // screen: the layer's rectangle of the window includes a manager's frame
+  // and may lag a move, so the window-relative ones would be off by either.
   case EnterNotify:
+    modifiersFrom(e.xcrossing.state);
     if (e.xcrossing.detail != NotifyInferior)
-      bvwm::injectMouseMove(o.x + e.xcrossing.x, o.y + e.xcrossing.y);
+      bvwm::injectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root);
     break;
   case LeaveNotify:
     // Whatever is under the pointer now is not ours, even where the layer
@@ -340,11 +359,15 @@ void handle(XEvent& e) {
     if (e.xcrossing.detail != NotifyInferior)
       bvwm::injectMouseOutside(e.xcrossing.x_root, e.xcrossing.y_root);
     break;
-  case MotionNotify: bvwm::injectMouseMove(o.x + e.xmotion.x, o.y + e.xmotion.y); break;
+  case MotionNotify:
+    modifiersFrom(e.xmotion.state);
+    bvwm::injectMouseMove(e.xmotion.x_root, e.xmotion.y_root);
+    break;
   case ButtonPress:
   case ButtonRelease: {
     bool down = e.type == ButtonPress;
-    bvwm::injectMouseMove(o.x + e.xbutton.x, o.y + e.xbutton.y);
+    modifiersFrom(e.xbutton.state);
+    bvwm::injectMouseMove(e.xbutton.x_root, e.xbutton.y_root);
     unsigned b = e.xbutton.button;
     if (b == Button4 || b == Button5) {
       if (down) bvwm::injectWheel(b == Button4 ? WHEEL_DELTA : -WHEEL_DELTA);
@@ -356,6 +379,7 @@ void handle(XEvent& e) {
   }
   case KeyPress:
   case KeyRelease: {
+    modifiersFrom(e.xkey.state);
     int vk = bvX11VirtualKey(XLookupKeysym(&e.xkey, 0));
     if (vk) bvwm::injectKey(vk, e.type == KeyPress);
     break;
@@ -370,6 +394,16 @@ void handle(XEvent& e) {
   case SelectionNotify: dndSelection(x, hwnd, e.xany.window, e.xselection); break;
   default: break;
   }
+}
+
+// A release X made for a held key's autorepeat: the press that follows it
+// has the same key and time. Servers without detectable autorepeat send
+// these; a held key is one run of presses and one release.
+bool autorepeatRelease(const std::vector<XEvent>& events, std::size_t i) {
+  if (events[i].type != KeyRelease || i + 1 >= events.size()) return false;
+  const XKeyEvent &up = events[i].xkey, &next = events[i + 1].xkey;
+  return events[i + 1].type == KeyPress && next.keycode == up.keycode && next.time == up.time &&
+         next.window == up.window;
 }
 
 void readEvents() {
@@ -405,8 +439,8 @@ void readEvents() {
       events.push_back(e);
     }
     XUnlockDisplay(x.display);
-    for (XEvent& e : events)
-      handle(e);
+    for (std::size_t i = 0; i < events.size(); ++i)
+      if (!autorepeatRelease(events, i)) handle(events[i]);
     // An exposure handled above put pixels: out before the reader sleeps.
     if (x.unsent.load(std::memory_order_acquire)) {
       std::lock_guard<std::mutex> l(x.lock);

@@ -244,6 +244,21 @@ void injectKey(int vk, bool down) {
   queueInput(w, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp));
 }
 
+void syncModifiers(bool shift, bool control, bool alt) {
+  const struct {
+    int vk;
+    bool down;
+  } mods[] = {{VK_SHIFT, shift}, {VK_CONTROL, control}, {VK_MENU, alt}};
+  for (const auto& m : mods) {
+    bool have;
+    {
+      Lock g(state().lock);
+      have = (state().asyncKeys[m.vk] & 0x80) != 0;
+    }
+    if (have != m.down) injectKey(m.vk, m.down);
+  }
+}
+
 void setCursorPos(int x, int y) {
   injectMouseMove(x, y);
 }

@@ -9,6 +9,10 @@ void injectMouseMove(int x, int y);
 void injectMouseButton(int button, bool down); // 0 left, 1 right, 2 middle
 void injectWheel(int delta);
 void injectKey(int vk, bool down);
+// The modifiers a real display says are down now: each that the layer has
+// otherwise goes down or up as a key would (its release may have gone to
+// another program's window while ours had no focus).
+void syncModifiers(bool shift, bool control, bool alt);
 void setCursorPos(int x, int y);
 // The pointer is at (x, y) over something that is not the layer's (another
 // program's window, the desktop): the tracked window hears that the mouse
