@@ -25,6 +25,8 @@ VokElement* appCaptureToggle;
 VokElement* appShowCounterButton;
 VokElement* appCounterDialog;
 VokElement* appCounterCanvas;
+int appModelLoaded = 1;
+int appModelRefused[2];
 
 void appResetState() {
   appLeft = CameraSide{};
@@ -46,5 +48,7 @@ void appResetState() {
   appFpsLabel = appStatusLabel = nullptr;
   appTypeToggle = appCaptureToggle = appShowCounterButton = nullptr;
   appCounterDialog = appCounterCanvas = nullptr;
+  appModelLoaded = 1;
+  appModelRefused[0] = appModelRefused[1] = 0;
   appCounterForgetShown();
 }

@@ -55,6 +55,11 @@ extern VokElement* appCaptureToggle;
 extern VokElement* appShowCounterButton;
 extern VokElement* appCounterDialog;
 extern VokElement* appCounterCanvas;
+// 0 when the line model could not be read at start-up: the pipeline then
+// refuses every frame, and each side is handed one frame only, so that it
+// says so once rather than at every step.
+extern int appModelLoaded;
+extern int appModelRefused[2]; // left, right: the one frame was handed over
 
 // Puts every variable back to its initial value without releasing anything
 // (the caller has released what the state owned); for a second start in

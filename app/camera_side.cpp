@@ -26,6 +26,20 @@ void setActive(VokElement* element, int active) {
   VokSetAttribute(element, "ACTIVE", active ? "YES" : "NO");
 }
 
+// A side that stops capturing, whatever the cause, ends its recordings:
+// their files are closed complete instead of growing by the last frame at
+// every step.
+void endRecordings(CameraSide* side) {
+  appStopRecording(side, 0);
+  appStopRecording(side, 1);
+}
+
+// The side delivers frames: live, or in one-frame mode while capture runs
+// (each one-shot grab leaves the device stopped).
+bool capturing(const CameraSide* side) {
+  return appSideConnected(side) && (appSideLive(side) || (appOneFrame && appLive));
+}
+
 void freeBuffers(CameraSide* side) {
   std::free(side->raw);
   std::free(side->processed);
@@ -67,6 +81,7 @@ int appChooseFormat(ZqCapture* capture) {
 int appConnectSide(CameraSide* side) {
   // The old object goes first: its device may be the one chosen again.
   if (side->capture) {
+    endRecordings(side);
     ZqCapture* old = side->capture;
     side->capture = nullptr;
     zqCaptureDestroy(old);
@@ -159,6 +174,7 @@ void appConfigureSide(CameraSide* side) {
 }
 
 void appUpdateSideControls(CameraSide* side) {
+  if (!capturing(side)) endRecordings(side);
   if (!appSideConnected(side)) {
     setActive(side->configureButton, 0);
     setActive(side->configureItem, 0);
@@ -183,10 +199,9 @@ void appUpdateSideControls(CameraSide* side) {
 
 int appSideLostCheck(CameraSide* side) {
   if (!side->capture || !zqCaptureDeviceLost(side->capture)) return 0;
-  visionPrint("%s",
-              side == &appLeft ? "Left capture device lost.\n" : "Right capture device lost.\n");
-  appStopRecording(side, 0);
-  appStopRecording(side, 1);
+  const char* said = side == &appLeft ? "Left capture device lost." : "Right capture device lost.";
+  visionPrint("%s\n", said);
+  endRecordings(side);
   ZqCapture* capture = side->capture;
   side->capture = nullptr;
   zqCaptureDestroy(capture);
@@ -196,6 +211,9 @@ int appSideLostCheck(CameraSide* side) {
     VokRegisterFunction("vok-idle", nullptr);
     setActive(appCaptureToggle, 0);
   }
+  // Said in the window too, once: the side is gone, so this is not reached
+  // again until it is connected anew.
+  showError(said);
   return 1;
 }
 

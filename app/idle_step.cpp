@@ -26,6 +26,15 @@ bool framesFit(CameraSide* side) {
 
 void stepSide(CameraSide* side, bool left) {
   if (!side->capture || appSideLostCheck(side) || !appTakeFrame(side)) return;
+  int& refused = appModelRefused[left ? 0 : 1];
+  if (!appModelLoaded && refused) {
+    // The pipeline said once that it has no model; the views still show
+    // the camera.
+    appRepaintLive(side, side->upperView);
+    appRepaintProcessed(side, side->lowerView);
+    return;
+  }
+  if (!appModelLoaded) refused = 1;
   if (left)
     processLeft(side->width, side->height, side->raw, appStageButtons, appSliders, side->processed,
                 appStatusText);

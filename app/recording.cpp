@@ -17,7 +17,9 @@
 #include "platform/kernel.h"
 #include "toolkit/vok.h"
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -137,15 +139,26 @@ int appToggleRecording(CameraSide* side, int processed) {
     return -2;
   }
   char name[1024];
-  if (appFileDialog(APP_FILE_SAVE, "File Save", "*.avi", "*.avi - Video Files", "untitled01.avi",
-                    name, sizeof name) < 0) {
+  const int status = appFileDialog(APP_FILE_SAVE, "File Save", "*.avi", "*.avi - Video Files",
+                                   "untitled01.avi", name, sizeof name);
+  if (status < 0) {
     VokSetAttribute(s.toggle, "VALUE", "OFF");
     return -2;
   }
   int error = 0;
+  errno = 0;
   ZqFile* file = zqFileNew(name, "AVI", &error);
   if (!file) {
+    const int cause = errno;
     visionPrint("Error creating file AVI. %d\n", error);
+    // A name that was new leaves nothing behind; an existing file is the
+    // user's and stays.
+    if (status == 1) DeleteFileA(name);
+    VokSetAttribute(s.toggle, "VALUE", "OFF");
+    char text[1200];
+    std::snprintf(text, sizeof text, "The video file %s cannot be created: %s.", name,
+                  cause ? std::strerror(cause) : "the file cannot be written");
+    appShowMessage("Error!", text);
     return -2;
   }
   zqFileSetCompression(file, "CUSTOM");
@@ -155,8 +168,14 @@ int appToggleRecording(CameraSide* side, int processed) {
     // A file without its video stream is no video: it goes.
     zqFileClose(file);
     DeleteFileA(name);
-    if (error != ZQ_ERR_COMPRESSION) visionPrint("Error creating file AVI. %d\n", error);
     VokSetAttribute(s.toggle, "VALUE", "OFF");
+    if (error != ZQ_ERR_COMPRESSION) {
+      visionPrint("Error creating file AVI. %d\n", error);
+      char text[1200];
+      std::snprintf(text, sizeof text, "The video file %s cannot be written (error %d).", name,
+                    error);
+      appShowMessage("Error!", text);
+    }
     return -2;
   }
   try {

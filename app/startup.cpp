@@ -21,6 +21,7 @@
 #include "toolkit/gl/vokgl.h"
 #include "toolkit/vok.h"
 #include "toolkit/win/driver_core.h"
+#include "vision/model.h"
 
 #include <GL/gl.h>
 #include <malloc.h>
@@ -101,13 +102,6 @@ void toolkitShowAt(VokElement* dialog, int x, int y) {
 const char* glText(GLenum name) {
   const GLubyte* text = glGetString(name);
   return text ? reinterpret_cast<const char*>(text) : "(no OpenGL context)";
-}
-
-int modelReadable() {
-  std::FILE* file = std::fopen(kModelPath, "rb");
-  if (!file) return 0;
-  std::fclose(file);
-  return 1;
 }
 
 // The toolkit's close leaves named elements, the toolbar images among them,
@@ -213,6 +207,25 @@ int itfAbout_cb(VokElement*) {
   return -2;
 }
 
+int appCheckModel(const char* path, char* text, unsigned long size) {
+  ModelReadError why = MODEL_OK;
+  LineModel* model = readLineModel(path, &why);
+  appModelLoaded = model ? 1 : 0;
+  appModelRefused[0] = appModelRefused[1] = 0;
+  if (model) {
+    freeLineModel(&model);
+    if (size > 0) text[0] = 0;
+    return 1;
+  }
+  if (why == MODEL_MISSING)
+    std::snprintf(text, size, "The line model %s cannot be read: frames will not be processed.",
+                  path);
+  else
+    std::snprintf(text, size, "The line model %s is damaged (%s): frames will not be processed.",
+                  path, modelReadErrorText(why));
+  return 0;
+}
+
 int appHaveDisplay() {
   const char* backend = std::getenv("BIVISTA_DISPLAY");
   if (backend && std::strcmp(backend, "headless") == 0) return 1;
@@ -236,9 +249,8 @@ int appMain() {
   VfwSetChooseHook(&ComdlgChooseCompressor, nullptr);
   appBuildMainDialog();
   appInitScene();
-  if (!modelReadable())
-    appShowMessage("Error!", "The line model input/modelo13.mdl cannot be read: frames will not be "
-                             "processed.");
+  char why[256];
+  if (!appCheckModel(kModelPath, why, sizeof why)) appShowMessage("Error!", why);
   appLoadDigits();
   appStartTimerThread();
   VokMainLoop();

@@ -32,6 +32,10 @@ void appInstallToolkitHooks();
 // thread that draws (unless the user chose otherwise in LP_NUM_THREADS).
 void appPrepareRenderer();
 
+// Reads the line model the pipeline was given: 1 when it is usable;
+// otherwise 0 with the reason for the user in text. Sets appModelLoaded.
+int appCheckModel(const char* path, char* text, unsigned long size);
+
 // 1 when a display is there to show the window on (or the headless screen
 // was asked for); otherwise prints one line saying how to get one.
 int appHaveDisplay();

@@ -291,7 +291,7 @@ private:
     SynthCamera cam;
     bvVirtualCameraPose(v_, n, cap.width, cap.height, &cam);
     SynthRenderOptions opt;
-    synthDefaultOptions(&opt);
+    bvVirtualCameraLook(v_, n, &opt);
     const size_t frame = bvConvertedSize(cap.width, cap.height);
     rgb_.resize(frame);
     if (!synthRender(&model_, &cam, &opt, cap.width, cap.height, rgb_.data(), rgb_.size()))
@@ -342,6 +342,24 @@ void bvVirtualCameraPose(int v, long frame, int width, int height, SynthCamera* 
                          -dist * std::cos(tilt) * std::cos(pan)};
   const double scale = width > 0 ? width / 320.0 : 1.0;
   synthLookAt(450.0 * scale, eye, tx, ty, roll, width / 2.0, height / 2.0, out);
+}
+
+// A printed pattern filmed from a desk's distance under office light: lines
+// of a pixel and a half, the optics a little soft, the light falling off
+// across the sheet and into the corners, and the sensor's faint noise. A
+// camera that drew hard 3-pixel lines on flat paper would give edges that
+// the pipeline's first settings do not take for lines.
+void bvVirtualCameraLook(int v, long frame, SynthRenderOptions* out) {
+  synthDefaultOptions(out);
+  out->lineWidth = 1.5;
+  out->blurSigma = 0.5;
+  out->background = 210;
+  out->ink = 40;
+  out->lightSlope = 0.15;
+  out->lightAngleDeg = 30;
+  out->vignette = 0.1;
+  out->noiseSigma = 1.5;
+  out->seed = static_cast<uint32_t>(2 * frame + v + 1);
 }
 
 BvCaptureSource* bvVirtualCameraOpen(int v) {

@@ -8,11 +8,13 @@
 #include "app/idle_step.h"
 #include "app/recording.h"
 #include "app/shutdown.h"
+#include "app/startup.h"
 #include "platform/vfw.h"
 #include "tests/imaging/avi_testing.h"
 #include "vision/vision.h"
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -134,6 +136,57 @@ TEST_F(IdleStep, WithoutALineModelFramesAreRefusedNotCrashedOn) {
   EXPECT_EQ("vision: no line model loaded; left frame not processed\n", console());
   EXPECT_EQ(77, appLeft.processed[APP_FRAME_BYTES / 2]);
   EXPECT_EQ(2u, g_repaints.size()); // the views still show the live frame
+}
+
+// A model that is missing or damaged is said in a box with the reason; the
+// pipeline then says once per camera that it has nothing to work with, not
+// at every step, and the views still show the cameras.
+TEST_F(IdleStep, AnUnusableLineModelIsSaidInABoxAndOnTheConsoleOnce) {
+  TempDir tmp;
+  struct Row {
+    std::string path, contents, box;
+  } rows[] = {
+      {tmp.file("missing.mdl"), "",
+       "Error!/The line model " + tmp.file("missing.mdl") +
+           " cannot be read: frames will not be processed."},
+      {tmp.file("damaged.mdl"), "no count here\n",
+       "Error!/The line model " + tmp.file("damaged.mdl") +
+           " is damaged (line count missing or not between 7 and 16): frames will not be "
+           "processed."},
+      {tmp.file("short.mdl"), "13\n0 0 10 0\n",
+       "Error!/The line model " + tmp.file("short.mdl") +
+           " is damaged (ends before its last number): frames will not be processed."},
+  };
+  connectBoth();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    if (!row.contents.empty()) std::ofstream(row.path) << row.contents;
+    visionFree();
+    visionInit(320, 240, row.path.c_str());
+    console();
+    char text[512];
+    EXPECT_EQ(0, appCheckModel(row.path.c_str(), text, sizeof text));
+    EXPECT_EQ(0, appModelLoaded);
+    EXPECT_EQ(row.box, std::string("Error!/") + text);
+    g_repaints.clear();
+    for (int i = 0; i < 30; ++i)
+      appIdleStep();
+    EXPECT_EQ("vision: no line model loaded; left frame not processed\n"
+              "vision: no line model loaded; right frame not processed\n",
+              console());
+    EXPECT_EQ(30, repaintsOf("left live"));
+    EXPECT_EQ(30, repaintsOf("right processed"));
+  }
+  // The program's own model is usable, and frames are processed again.
+  const std::string good = std::string(BIVISTA_SOURCE_DIR) + "/input/modelo13.mdl";
+  visionFree();
+  visionInit(320, 240, good.c_str());
+  char text[512];
+  EXPECT_EQ(1, appCheckModel(good.c_str(), text, sizeof text));
+  EXPECT_STREQ("", text);
+  EXPECT_EQ(1, appModelLoaded);
+  appIdleStep();
+  EXPECT_EQ(std::string::npos, console().find("no line model"));
 }
 
 } // namespace

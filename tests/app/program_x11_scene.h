@@ -42,13 +42,13 @@ inline Picture viewPicture(const std::vector<std::uint32_t>& shot, int shotWidth
   return p;
 }
 
-// Camera v's frame n, as it delivers it (default rendering, no adjustment).
+// Camera v's frame n, as it delivers it (its own look, no adjustment).
 inline Picture cameraFrame(int v, long n, SynthCamera* pose) {
   SynthModel model;
   synthBuiltinModel(&model);
   bvVirtualCameraPose(v, n, kW, kH, pose);
   SynthRenderOptions opt;
-  synthDefaultOptions(&opt);
+  bvVirtualCameraLook(v, n, &opt);
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kW) * kH * 3);
   Picture p(static_cast<std::size_t>(kW) * kH, 0);
   if (!synthRender(&model, pose, &opt, kW, kH, rgb.data(), rgb.size())) return p;

@@ -155,13 +155,33 @@ TEST_F(Recording, ACancelledSaveDialogAsksForNoCompressor) {
   EXPECT_TRUE(bvTestShownDialogs().empty());
 }
 
-TEST_F(Recording, AFileThatCannotBeCreatedIsReported) {
-  dialogs.fileAnswers.push_back(tmp.file("no/such/folder/x.avi"));
-  appToggleRecording(&appLeft, 0);
-  EXPECT_EQ(0, appLeft.recordingRaw);
-  EXPECT_EQ(nullptr, appLeft.rawFile);
-  EXPECT_EQ("Error creating file AVI. 1\n", console());
-  EXPECT_TRUE(bvTestShownDialogs().empty());
+TEST_F(Recording, AFileThatCannotBeCreatedIsReportedInABoxAndLeavesNothing) {
+  // A folder that is not there, and a place no file can be made in.
+  struct Row {
+    std::string name, reason;
+  } rows[] = {{tmp.file("no/such/folder/x.avi"), "No such file or directory"},
+              {"/proc/bivista_recording_test.avi", ""}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    dialogs.shown.clear();
+    dialogs.fileAnswers.push_back(row.name);
+    VokSetAttribute(appLeft.rawSaveToggle, "VALUE", "ON"); // as the click left it
+    appToggleRecording(&appLeft, 0);
+    EXPECT_EQ(0, appLeft.recordingRaw);
+    EXPECT_EQ(nullptr, appLeft.rawFile);
+    EXPECT_EQ("OFF", attr(appLeft.rawSaveToggle, "VALUE"));
+    EXPECT_EQ("Error creating file AVI. 1\n", console());
+    const std::vector<std::string> shown = dialogs.messages();
+    ASSERT_EQ(1u, shown.size());
+    const std::string start = "Error!/The video file " + row.name + " cannot be created: ";
+    EXPECT_EQ(start, shown[0].substr(0, start.size()));
+    EXPECT_GT(shown[0].size(), start.size() + 2) << "no reason given";
+    if (!row.reason.empty()) {
+      EXPECT_NE(std::string::npos, shown[0].find(row.reason)) << shown[0];
+    }
+    EXPECT_FALSE(fs::exists(row.name));
+    EXPECT_TRUE(bvTestShownDialogs().empty()); // no compressor asked for
+  }
 }
 
 TEST_F(Recording, AnExistingFileIsReplaced) {

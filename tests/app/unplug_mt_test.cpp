@@ -60,6 +60,8 @@ TEST_F(Unplug, TheLostSideIsLetGoAndTheOtherGoesOn) {
   EXPECT_NE(0, std::memcmp(before.data(), appRight.raw, APP_FRAME_BYTES));
   EXPECT_EQ(1, zqCaptureLive(appRight.capture, -1));
   EXPECT_EQ("", console()); // said once
+  // And in the window, once.
+  EXPECT_EQ((std::vector<std::string>{"Error!/Left capture device lost."}), dialogs.messages());
 }
 
 TEST_F(Unplug, WithBothGoneTheStepEnds) {
@@ -72,6 +74,9 @@ TEST_F(Unplug, WithBothGoneTheStepEnds) {
   bvVirtualCameraUnplugAfter(0, 0);
   ASSERT_TRUE(stepUntilGone(&appLeft));
   EXPECT_EQ("Right capture device lost.\nLeft capture device lost.\n", console());
+  EXPECT_EQ((std::vector<std::string>{"Error!/Right capture device lost.",
+                                      "Error!/Left capture device lost."}),
+            dialogs.messages());
   EXPECT_EQ(nullptr, VokFindFunction("vok-idle"));
   EXPECT_EQ("NO", active(appCaptureToggle));
 }
@@ -165,6 +170,67 @@ TEST_F(Unplug, AStepNeverWaitsLongOnASilentDevice) {
   }
   EXPECT_EQ(5, repaintsOf("right live"));
   EXPECT_NE(nullptr, appLeft.capture); // stalled is not lost
+}
+
+// Whatever makes a side stop capturing, its recordings end then, their
+// files closed complete with the frames of the steps before; later steps
+// add nothing, and the other side's recording goes on.
+TEST_F(Unplug, ASideThatStopsCapturingEndsItsRecordings) {
+  ASSERT_TRUE(avi_test::ffmpegPresent()) << "ffprobe (package ffmpeg) is missing";
+  avi_test::registerAvi();
+  VfwSetChooseHook(nullptr, nullptr); // full frames, without asking
+  struct Way {
+    const char* name;
+    void (*stop)(Dialogs*);
+    bool rightEnds; // the way stops the right side as well
+  } ways[] = {
+      {"connect again and cancel the device list",
+       [](Dialogs* d) {
+         d->listAnswers = {-1};
+         appConnectSide(&appLeft);
+       },
+       false},
+      {"a configuration dialog that fails", [](Dialogs*) { appConfigureSide(&appLeft); }, false},
+      {"the capture toggle", [](Dialogs*) { itfCapture_cb(appCaptureToggle, 0); }, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    appLive = 1;
+    // The left camera's one dialog fails (as a device's may).
+    bvVirtualCameraSetDialogs(0, 1, BV_VFW_DIALOG_SOURCE, 0, 0, -1);
+    connectBoth();
+    TempDir tmp;
+    const std::string live = tmp.file("live.avi"), processed = tmp.file("processed.avi"),
+                      other = tmp.file("other.avi");
+    dialogs.fileAnswers = {live, processed, other};
+    appToggleRecording(&appLeft, 0);
+    appToggleRecording(&appLeft, 1);
+    appToggleRecording(&appRight, 0);
+    ASSERT_EQ(1, appLeft.recordingRaw);
+    ASSERT_EQ(1, appLeft.recordingProcessed);
+    ASSERT_EQ(1, appRight.recordingRaw);
+    for (int i = 0; i < 3; ++i)
+      appIdleStep();
+    way.stop(&dialogs);
+    EXPECT_EQ(0, appLeft.recordingRaw);
+    EXPECT_EQ(0, appLeft.recordingProcessed);
+    EXPECT_EQ(nullptr, appLeft.rawFile);
+    EXPECT_EQ("OFF", attr(appLeft.rawSaveToggle, "VALUE"));
+    EXPECT_EQ("OFF", attr(appLeft.processedSaveToggle, "VALUE"));
+    EXPECT_EQ(way.rightEnds ? 0 : 1, appRight.recordingRaw);
+    for (int i = 0; i < 4; ++i)
+      appIdleStep();
+    for (const std::string& f : {live, processed}) {
+      avi_test::Probe p = avi_test::probe(f);
+      EXPECT_EQ("3", p.fields["nb_read_frames"]) << f;
+      EXPECT_EQ("", p.warnings) << f;
+    }
+    appStopRecording(&appRight, 0);
+    EXPECT_EQ(way.rightEnds ? "3" : "7", avi_test::probe(other).fields["nb_read_frames"]);
+    appReleaseSide(&appLeft);
+    appReleaseSide(&appRight);
+    dialogs.shown.clear();
+  }
 }
 
 } // namespace

@@ -64,7 +64,7 @@ protected:
     SynthCamera cam;
     bvVirtualCameraPose(0, 0, 320, 240, &cam);
     SynthRenderOptions opt;
-    synthDefaultOptions(&opt);
+    bvVirtualCameraLook(0, 0, &opt);
     std::vector<uint8_t> rgb(APP_FRAME_BYTES);
     EXPECT_EQ(1, synthRender(&model, &cam, &opt, 320, 240, rgb.data(), rgb.size()));
     return rgb;

@@ -97,7 +97,7 @@ std::vector<uint8_t> patternFrame(int v, long k, int w, int h) {
   SynthCamera cam;
   bvVirtualCameraPose(v, k, w, h, &cam);
   SynthRenderOptions opt;
-  synthDefaultOptions(&opt);
+  bvVirtualCameraLook(v, k, &opt);
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
   EXPECT_EQ(1, synthRender(&model, &cam, &opt, w, h, rgb.data(), rgb.size()));
   return rgb;

@@ -42,6 +42,10 @@ long bvVirtualCameraDelivered(int v);
 // The camera for pattern frame n (the pose the virtual camera draws it with).
 struct SynthCamera;
 void bvVirtualCameraPose(int v, long frame, int width, int height, SynthCamera* out);
+// How the virtual camera draws pattern frame n of camera v (its own look; the
+// noise follows the frame, so frame n is always the same bytes).
+struct SynthRenderOptions;
+void bvVirtualCameraLook(int v, long frame, SynthRenderOptions* out);
 // Holds the frame-period thread of camera v inside each delivery for ms
 // (a slow consumer on the streaming side); 0 for none.
 void bvVirtualCameraSetDeliveryDelayMs(int v, int ms);
