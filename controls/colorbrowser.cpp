@@ -239,7 +239,7 @@ int canvasY(bool drawn, int y) {
 
 // ---- Handlers ----
 
-int onRepaint(VokElement* e, float, float) {
+int onRepaint(VokElement* e, double, double) {
   VokColorBrowserContext* c = contextOf(e);
   if (!c || !begin(c)) return VOK_DEFAULT;
   if (rzGetColorPlanes() > 15) {

@@ -239,7 +239,7 @@ int onBrowserChange(VokElement* e, unsigned char r, unsigned char g, unsigned ch
   return VOK_DEFAULT;
 }
 
-int onRepaint(VokElement* e, float, float) {
+int onRepaint(VokElement* e, double, double) {
   if (VokGetColorContext* c = contextOf(e)) repaint(c);
   return VOK_DEFAULT;
 }

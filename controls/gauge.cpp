@@ -131,7 +131,7 @@ void redraw(VokElement* e, VokGaugeData* g) {
   vokctlSurfaceEnd(e, &g->surface, 0, previous);
 }
 
-int onRedraw(VokElement* e, float, float) {
+int onRedraw(VokElement* e, double, double) {
   if (VokGaugeData* g = dataOf(e)) redraw(e, g);
   return VOK_DEFAULT;
 }

@@ -285,7 +285,7 @@ void vokmatrixEnsureInit(VokElement* e) {
 
 namespace {
 
-int onRepaint(VokElement* e, float, float) {
+int onRepaint(VokElement* e, double, double) {
   vokmatrixEnsureInit(e);
   VokMatrixData* m = vokmatrixData(e);
   if (!m || m->self != e || !m->canvas) return VOK_DEFAULT;

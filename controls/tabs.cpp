@@ -212,7 +212,7 @@ void mapped(VokElement* e) {
   relayout(e);
 }
 
-int onRepaint(VokElement* e, float, float) {
+int onRepaint(VokElement* e, double, double) {
   VokTabsData* t = dataOf(e);
   if (!t || t->element != e) return VOK_DEFAULT;
   // The window may have had its size before it could be drawn on, with no

@@ -56,6 +56,12 @@ int vokwinMainLoopRunning(void);
 // The thread that opened the toolkit; the idle function runs only there.
 DWORD vokwinToolkitThread(void);
 
+// ---- Live global attributes (live_globals.cpp) ----
+// CURSORPOS, SHIFTKEY and CONTROLKEY as they are now; NULL for other names.
+const char* vokwinGetGlobal(const char* name);
+// A CURSORPOS of "XxY" moves the pointer to that screen position.
+void vokwinSetGlobal(const char* name, const char* value);
+
 // ---- Shown dialogs and modal popups (shown_dialogs.cpp) ----
 void vokwinPlaceDialog(int* x, int* y, int width, int height);
 int vokwinShownCount(void);
