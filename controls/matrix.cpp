@@ -229,6 +229,25 @@ int setNaturalSize(VokElement* e) {
 
 // ---- Mapping and the first look ----
 
+// ACTIVELIN%d and ACTIVECOL%d set before mapping were only stored: they
+// take effect here, as the cell texts do.
+void loadActive(VokElement* e, VokMatrixData* m) {
+  struct {
+    VokMatrixAxis* axis;
+    const char* prefix;
+  } axes[] = {{&m->lines, "ACTIVELIN"}, {&m->columns, "ACTIVECOL"}};
+  for (const auto& x : axes) {
+    if (!x.axis->inactive) continue;
+    for (int i = 0; i < x.axis->count && i < x.axis->allocated; ++i) {
+      char name[40];
+      snprintf(name, sizeof name, "%s%d", x.prefix, i + 1);
+      const char* value = VokGetAttributeLocal(e, name);
+      x.axis->inactive[i] =
+          value && VokCompareNoCase(value, "ON") != 0 && VokCompareNoCase(value, "YES") != 0;
+    }
+  }
+}
+
 void init(VokElement* e, VokMatrixData* m) {
   const char* name = VokGetAttributeInherited(e, "VALUE_CB");
   m->valueCb = name ? vokFnAs<VokMatrixValueCbFn>(VokFindFunction(name)) : nullptr;
@@ -252,6 +271,7 @@ void init(VokElement* e, VokMatrixData* m) {
   vokmatrixVisibleRange(m, VOKMATRIX_COLUMNS);
   vokmatrixVisibleRange(m, VOKMATRIX_LINES);
   vokmatrixLoadCells(e);
+  loadActive(e, m);
   m->editor = m->editText;
   if (const char* marked = VokGetAttributeInherited(e, "MARKED")) {
     std::string copy = marked;
