@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "controls/internal.h"
-#include "graphics/gdi.h"
+#include "graphics/rz.h"
 #include "toolkit/vok_class.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "controls/colour/color.h"
 #include "controls/internal.h"
-#include "graphics/gdi.h"
+#include "graphics/rz.h"
 #include "toolkit/vok_class.h"
 
 namespace {

@@ -16,8 +16,7 @@
 
 #include "controls/colour/color.h"
 #include "controls/internal.h"
-#include "graphics/gdi.h"
-#include "toolkit/win/driver_core.h"
+#include "graphics/rz.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include "controls/internal.h"
 #include "toolkit/vok_class.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 

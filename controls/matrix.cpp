@@ -12,12 +12,10 @@
 #include <string>
 
 #include "controls/matrix_internal.h"
-#include "graphics/gdi.h"
+#include "graphics/rz.h"
 #include "platform/user.h"
-#include "platform/user/present_hold.h"
+#include "platform/present_hold.h"
 #include "toolkit/vok_class.h"
-#include "toolkit/vok_hash.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 
@@ -493,7 +491,7 @@ void setAttr(VokElement* e, const char* name, const char* value) {
     else if (vokmatrixSetCell(e, l, c, v))
       // The cell holds the text now; a copy in the table would only make
       // every scan of the attributes as long as the matrix.
-      vokTableRemove(e->attributes, name);
+      VokSetAttributeRaw(e, name, nullptr);
   } else if (numberAfter(name, "WIDTH", &n)) {
     vokmatrixSetSizeAttr(e, n, VOKMATRIX_COLUMNS);
   } else if (numberAfter(name, "HEIGHT", &n)) {

@@ -13,7 +13,6 @@
 #include "controls/internal.h"
 #include "platform/user.h"
 #include "toolkit/vok_class.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 

@@ -9,9 +9,8 @@
 #include <cstring>
 
 #include "controls/tabs_internal.h"
-#include "graphics/gdi.h"
+#include "graphics/rz.h"
 #include "toolkit/vok_class.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 
