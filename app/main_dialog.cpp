@@ -16,7 +16,6 @@
 #include "imaging/capture/zq_capture.h"
 #include "toolkit/gl/vokgl.h"
 #include "toolkit/vok.h"
-#include "toolkit/win/driver_core.h"
 
 #include <cstdio>
 

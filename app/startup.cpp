@@ -20,7 +20,6 @@
 #include "platform/windows.h"
 #include "toolkit/gl/vokgl.h"
 #include "toolkit/vok.h"
-#include "toolkit/win/driver_core.h"
 #include "vision/model.h"
 
 #include <GL/gl.h>

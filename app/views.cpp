@@ -88,19 +88,19 @@ int appShowPicture(VokElement* canvas, const unsigned char* rgb, int width, int 
   return 1;
 }
 
-int itfRepaintUpperLeft_cb(VokElement* view, float, float) {
+int itfRepaintUpperLeft_cb(VokElement* view, double, double) {
   appRepaintLive(&appLeft, view);
   return -2;
 }
-int itfRepaintUpperRight_cb(VokElement* view, float, float) {
+int itfRepaintUpperRight_cb(VokElement* view, double, double) {
   appRepaintLive(&appRight, view);
   return -2;
 }
-int itfRepaintLowerLeft_cb(VokElement* view, float, float) {
+int itfRepaintLowerLeft_cb(VokElement* view, double, double) {
   appRepaintProcessed(&appLeft, view);
   return -2;
 }
-int itfRepaintLoweRight_cb(VokElement* view, float, float) {
+int itfRepaintLoweRight_cb(VokElement* view, double, double) {
   appRepaintProcessed(&appRight, view);
   return -2;
 }

@@ -8,10 +8,10 @@ struct CameraSide;
 struct VokElement;
 
 // Repaints (canvas ACTION, also called by the idle step); return -2.
-int itfRepaintUpperLeft_cb(VokElement* view, float x, float y);
-int itfRepaintUpperRight_cb(VokElement* view, float x, float y);
-int itfRepaintLowerLeft_cb(VokElement* view, float x, float y);
-int itfRepaintLoweRight_cb(VokElement* view, float x, float y);
+int itfRepaintUpperLeft_cb(VokElement* view, double x, double y);
+int itfRepaintUpperRight_cb(VokElement* view, double x, double y);
+int itfRepaintLowerLeft_cb(VokElement* view, double x, double y);
+int itfRepaintLoweRight_cb(VokElement* view, double x, double y);
 // RESIZE_CB of the views and of the counter's canvas; returns -2.
 int itfResize_cb(VokElement* view, int width, int height);
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "controls/internal.h"
-#include "graphics/gdi.h"
+#include "graphics/rz.h"
 #include "toolkit/vok_class.h"
 
 namespace {
@@ -228,7 +228,7 @@ int onResize(VokElement* e, int, int) {
   return canvases(e, b) ? VOK_DEFAULT : VOK_IGNORE;
 }
 
-int onRepaint(VokElement* e, float, float) {
+int onRepaint(VokElement* e, double, double) {
   VokColorbarData* b = dataOf(e);
   if (!b) return VOK_IGNORE;
   repaint(e, b);

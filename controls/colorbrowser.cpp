@@ -12,7 +12,7 @@
 
 #include "controls/colour/color.h"
 #include "controls/internal.h"
-#include "graphics/gdi.h"
+#include "graphics/rz.h"
 #include "toolkit/vok_class.h"
 
 namespace {
@@ -239,7 +239,7 @@ int canvasY(bool drawn, int y) {
 
 // ---- Handlers ----
 
-int onRepaint(VokElement* e, float, float) {
+int onRepaint(VokElement* e, double, double) {
   VokColorBrowserContext* c = contextOf(e);
   if (!c || !begin(c)) return VOK_DEFAULT;
   if (rzGetColorPlanes() > 15) {

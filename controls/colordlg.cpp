@@ -16,8 +16,7 @@
 
 #include "controls/colour/color.h"
 #include "controls/internal.h"
-#include "graphics/gdi.h"
-#include "toolkit/win/driver_core.h"
+#include "graphics/rz.h"
 
 namespace {
 
@@ -239,7 +238,7 @@ int onBrowserChange(VokElement* e, unsigned char r, unsigned char g, unsigned ch
   return VOK_DEFAULT;
 }
 
-int onRepaint(VokElement* e, float, float) {
+int onRepaint(VokElement* e, double, double) {
   if (VokGetColorContext* c = contextOf(e)) repaint(c);
   return VOK_DEFAULT;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controls/internal.h"
-#include "graphics/gdi.h"
+#include "graphics/rz.h"
 #include "toolkit/vok_class.h"
 
 namespace {
@@ -366,7 +366,7 @@ int onResize(VokElement* e, int, int) {
   return VOK_DEFAULT;
 }
 
-int onRedraw(VokElement* e, float, float) {
+int onRedraw(VokElement* e, double, double) {
   if (VokDialData* d = dataOf(e)) redraw(e, d);
   return VOK_DEFAULT;
 }

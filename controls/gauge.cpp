@@ -10,7 +10,6 @@
 
 #include "controls/internal.h"
 #include "toolkit/vok_class.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 
@@ -131,7 +130,7 @@ void redraw(VokElement* e, VokGaugeData* g) {
   vokctlSurfaceEnd(e, &g->surface, 0, previous);
 }
 
-int onRedraw(VokElement* e, float, float) {
+int onRedraw(VokElement* e, double, double) {
   if (VokGaugeData* g = dataOf(e)) redraw(e, g);
   return VOK_DEFAULT;
 }

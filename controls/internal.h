@@ -37,6 +37,8 @@ int vokctlDrawCacheOn(void);
 void vokctlSetDrawCache(int on);
 // 1 when the element has a native window.
 int vokctlHasWindow(VokElement* element);
+// The element's native window (its "WID"), NULL before mapping.
+void* vokctlWindowOf(VokElement* element);
 
 // The tree's class and named images (tree.cpp).
 void voktreeOpen(void);

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "controls/internal.h"
-#include "graphics/gdi.h"
+#include "graphics/rz.h"
 #include "platform/user.h"
 
 namespace {
@@ -26,6 +26,10 @@ void vokctlSetDrawCache(int on) {
 
 int vokctlHasWindow(VokElement* element) {
   return element && VokGetAttribute(element, "WID") != nullptr;
+}
+
+void* vokctlWindowOf(VokElement* element) {
+  return element ? (void*)VokGetAttribute(element, "WID") : nullptr;
 }
 
 int vokctlSurfaceWindow(VokElement* element, VokctlSurface* s) {

@@ -4,6 +4,8 @@
 // callback over. Texts of any length are checked (they live in strings,
 // not in fixed buffers), numbers are read without overflow, and every
 // compiled pattern is freed when it is replaced or when the library closes.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -188,13 +190,69 @@ bool withinFloat(VokElement* e, const Names& n, float v) {
   return !(lo && v < readFloat(lo)) && !(hi && v > readFloat(hi));
 }
 
+// A text being typed into a number field: its sign, its integer digits and,
+// after a point, its fraction digits.
+struct NumberText {
+  bool negative = false, point = false;
+  std::string whole, fraction;
+};
+
+bool splitNumber(const std::string& text, NumberText* out) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) out->negative = text[i++] == '-';
+  for (; i < text.size() && isdigit((unsigned char)text[i]); ++i)
+    out->whole += text[i];
+  if (i < text.size() && text[i] == '.') {
+    out->point = true;
+    for (++i; i < text.size() && isdigit((unsigned char)text[i]); ++i)
+      out->fraction += text[i];
+  }
+  return i == text.size();
+}
+
+// Whether typing on can still give a value within [lo, hi]: the field is
+// filled one character at a time, so "5" must be let through on the way to
+// "50" when the range is 10 to 99. Each interval holds the magnitudes that
+// the text reaches with k more digits before the point (and any fraction).
+bool reachable(const std::string& text, double lo, double hi, bool real) {
+  NumberText t;
+  if (!splitNumber(text, &t) || t.whole.size() > 15) return false;
+  const double limit = std::max(std::fabs(lo), std::fabs(hi));
+  const double whole = t.whole.empty() ? 0 : strtod(t.whole.c_str(), nullptr);
+  auto meets = [&](double a, double b) { // magnitudes a to b
+    return t.negative ? !(-b > hi || -a < lo) : !(b < lo || a > hi);
+  };
+  if (t.point) {
+    const double step = pow(10.0, -(double)t.fraction.size());
+    const double a = strtod((t.whole + "." + t.fraction).c_str(), nullptr);
+    return meets(a, std::nextafter(a + step, 0.0));
+  }
+  for (double p = t.whole.empty() ? 10 : 1;; p *= 10) {
+    const double a = whole * p;
+    const double b = real ? std::nextafter(a + p, 0.0) : a + p - 1;
+    if (meets(a, b)) return true;
+    if (a > limit || p > 1e18) return false;
+  }
+}
+
 int check(VokElement* e, const Names& n, int key, int editing, Edit* edit) {
   const char* type = get(e, n, kType);
   const char t = type ? type[0] : '\0';
   int r = commonCheck(e, n, key, editing, edit);
   if (r != VOK_DEFAULT) return r;
-  if (t == 'I') return withinInt(e, n, readInt(edit->text.c_str())) ? VOK_DEFAULT : VOK_IGNORE;
-  if (t == 'F') return withinFloat(e, n, readFloat(edit->text.c_str())) ? VOK_DEFAULT : VOK_IGNORE;
+  if (t == 'I' || t == 'F') {
+    const char* text = edit->text.c_str();
+    if (t == 'I' ? withinInt(e, n, readInt(text)) : withinFloat(e, n, readFloat(text)))
+      return VOK_DEFAULT;
+    // Out of range as it stands: not complete, but kept while it can
+    // still become a value within the limits.
+    edit->complete = false;
+    const char* lo = get(e, n, kMin);
+    const char* hi = get(e, n, kMax);
+    const double low = !lo ? -HUGE_VAL : t == 'I' ? (double)readInt(lo) : (double)readFloat(lo);
+    const double high = !hi ? HUGE_VAL : t == 'I' ? (double)readInt(hi) : (double)readFloat(hi);
+    return reachable(edit->text, low, high, t == 'F') ? VOK_DEFAULT : VOK_IGNORE;
+  }
   if (edit->caret) {
     VokSetAttributeCopy(e, "VALUE", edit->text.c_str());
     char caret[16];

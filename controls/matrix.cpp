@@ -12,12 +12,10 @@
 #include <string>
 
 #include "controls/matrix_internal.h"
-#include "graphics/gdi.h"
+#include "graphics/rz.h"
 #include "platform/user.h"
-#include "platform/user/present_hold.h"
+#include "platform/present_hold.h"
 #include "toolkit/vok_class.h"
-#include "toolkit/vok_hash.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 
@@ -229,6 +227,25 @@ int setNaturalSize(VokElement* e) {
 
 // ---- Mapping and the first look ----
 
+// ACTIVELIN%d and ACTIVECOL%d set before mapping were only stored: they
+// take effect here, as the cell texts do.
+void loadActive(VokElement* e, VokMatrixData* m) {
+  struct {
+    VokMatrixAxis* axis;
+    const char* prefix;
+  } axes[] = {{&m->lines, "ACTIVELIN"}, {&m->columns, "ACTIVECOL"}};
+  for (const auto& x : axes) {
+    if (!x.axis->inactive) continue;
+    for (int i = 0; i < x.axis->count && i < x.axis->allocated; ++i) {
+      char name[40];
+      snprintf(name, sizeof name, "%s%d", x.prefix, i + 1);
+      const char* value = VokGetAttributeLocal(e, name);
+      x.axis->inactive[i] =
+          value && VokCompareNoCase(value, "ON") != 0 && VokCompareNoCase(value, "YES") != 0;
+    }
+  }
+}
+
 void init(VokElement* e, VokMatrixData* m) {
   const char* name = VokGetAttributeInherited(e, "VALUE_CB");
   m->valueCb = name ? vokFnAs<VokMatrixValueCbFn>(VokFindFunction(name)) : nullptr;
@@ -252,6 +269,7 @@ void init(VokElement* e, VokMatrixData* m) {
   vokmatrixVisibleRange(m, VOKMATRIX_COLUMNS);
   vokmatrixVisibleRange(m, VOKMATRIX_LINES);
   vokmatrixLoadCells(e);
+  loadActive(e, m);
   m->editor = m->editText;
   if (const char* marked = VokGetAttributeInherited(e, "MARKED")) {
     std::string copy = marked;
@@ -285,7 +303,7 @@ void vokmatrixEnsureInit(VokElement* e) {
 
 namespace {
 
-int onRepaint(VokElement* e, float, float) {
+int onRepaint(VokElement* e, double, double) {
   vokmatrixEnsureInit(e);
   VokMatrixData* m = vokmatrixData(e);
   if (!m || m->self != e || !m->canvas) return VOK_DEFAULT;
@@ -473,7 +491,7 @@ void setAttr(VokElement* e, const char* name, const char* value) {
     else if (vokmatrixSetCell(e, l, c, v))
       // The cell holds the text now; a copy in the table would only make
       // every scan of the attributes as long as the matrix.
-      vokTableRemove(e->attributes, name);
+      VokSetAttributeRaw(e, name, nullptr);
   } else if (numberAfter(name, "WIDTH", &n)) {
     vokmatrixSetSizeAttr(e, n, VOKMATRIX_COLUMNS);
   } else if (numberAfter(name, "HEIGHT", &n)) {

@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "controls/matrix_internal.h"
-#include "platform/user/present_hold.h"
-#include "toolkit/vok_element.h"
-#include "toolkit/vok_hash.h"
-#include "toolkit/win/driver.h"
+#include "platform/present_hold.h"
 
 namespace {
 
@@ -64,15 +61,14 @@ VokFunction inheritedFn(VokElement* e, const char* name) {
 // table is kept until the table changes size or a look is set through the
 // matrix (vokmatrixLooksChanged), so drawing one cell does not scan it.
 struct LooksScan {
-  const VokHashTable* table = nullptr;
-  uint32_t entries = 0;
+  const VokElement* element = nullptr;
+  int entries = 0;
   bool found = false;
 };
 LooksScan looksScan;
 
-bool scanOwnLooks(VokHashTable* table) {
-  for (const void* key = vokTableFirstKey(table); key; key = vokTableNextKey(table)) {
-    const char* k = (const char*)key;
+bool scanOwnLooks(VokElement* e) {
+  for (const char* k = VokFirstAttributeName(e); k; k = VokNextAttributeName(e)) {
     for (const char* p : {"BGCOLOR", "FGCOLOR", "FONT"}) {
       size_t n = strlen(p);
       if (strncmp(k, p, n) == 0 && (k[n] == '*' || (k[n] >= '0' && k[n] <= '9') || k[n] == '-'))
@@ -83,11 +79,10 @@ bool scanOwnLooks(VokHashTable* table) {
 }
 
 bool hasOwnLooks(VokElement* e) {
-  VokHashTable* table = e->attributes;
-  if (looksScan.table != table || looksScan.entries != table->entryCount) {
-    looksScan.table = table;
-    looksScan.entries = table->entryCount;
-    looksScan.found = scanOwnLooks(table);
+  if (looksScan.element != e || looksScan.entries != VokAttributeCount(e)) {
+    looksScan.element = e;
+    looksScan.entries = VokAttributeCount(e);
+    looksScan.found = scanOwnLooks(e);
   }
   return looksScan.found;
 }
@@ -672,7 +667,7 @@ int vokmatrixDrawMoved(VokElement* e, int axis, int oldFirst) {
 }
 
 void vokmatrixLooksChanged(void) {
-  looksScan.table = nullptr;
+  looksScan.element = nullptr;
 }
 
 void vokmatrixDrawCells(VokElement* e, int lin1, int col1, int lin2, int col2) {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "controls/matrix_internal.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 

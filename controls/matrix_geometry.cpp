@@ -11,9 +11,6 @@
 #include <unordered_map>
 
 #include "controls/matrix_internal.h"
-#include "toolkit/vok_element.h"
-#include "toolkit/vok_hash.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 
@@ -51,9 +48,7 @@ struct OwnNumbers {
 void scanOwn(VokElement* e, const char* prefix, bool title, OwnNumbers* out) {
   out->scanned = true;
   size_t n = strlen(prefix);
-  VokHashTable* table = e->attributes;
-  for (const void* key = vokTableFirstKey(table); key; key = vokTableNextKey(table)) {
-    const char* k = (const char*)key;
+  for (const char* k = VokFirstAttributeName(e); k; k = VokNextAttributeName(e)) {
     if (strncmp(k, prefix, n) != 0) continue;
     int a = 0, b = 0;
     char check[64];
@@ -123,7 +118,7 @@ int columnWidthFrom(VokElement* e, VokMatrixData* m, int index, const char* def,
 int64_t axisSizes(VokElement* e, VokMatrixData* m, int axis, int from, int to, int32_t* out,
                   int limit) {
   OwnNumbers own, titles;
-  const bool many = e->attributes->entryCount < (uint32_t)(to - from);
+  const bool many = VokAttributeCount(e) < to - from;
   std::string def;
   const char* d = VokGetAttribute(e, axis == VOKMATRIX_LINES ? "HEIGHTDEF" : "WIDTHDEF");
   def = d ? d : "";
@@ -200,7 +195,7 @@ int vokmatrixTitleColumnWidth(VokElement* e) {
     VokTextWidth(e, t, &w);
     if (w > widest) widest = w;
   };
-  if (e->attributes->entryCount < (uint32_t)m->lines.count) {
+  if (VokAttributeCount(e) < m->lines.count) {
     OwnNumbers titles;
     scanOwn(e, "", true, &titles);
     for (auto& [line, text] : titles.values)

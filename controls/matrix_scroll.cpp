@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "controls/matrix_internal.h"
-#include "platform/user/present_hold.h"
+#include "platform/present_hold.h"
 
 namespace {
 

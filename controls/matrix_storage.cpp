@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "controls/matrix_internal.h"
-#include "toolkit/vok_element.h"
-#include "toolkit/vok_hash.h"
 
 namespace {
 
@@ -191,9 +189,8 @@ bool classify(bool lines, const char* key, int otherCount, int* family, int* num
 std::vector<Entry> collect(VokElement* e, bool lines, int otherCount, int lo, int hi) {
   std::vector<Entry> found;
   std::vector<std::string> keys;
-  VokHashTable* table = e->attributes;
-  for (const void* key = vokTableFirstKey(table); key; key = vokTableNextKey(table))
-    keys.emplace_back((const char*)key);
+  for (const char* key = VokFirstAttributeName(e); key; key = VokNextAttributeName(e))
+    keys.emplace_back(key);
   for (const std::string& key : keys) {
     int family = 0, number = 0, other = 0;
     if (!classify(lines, key.c_str(), otherCount, &family, &number, &other)) continue;
@@ -461,12 +458,9 @@ void loadBlock(VokElement* e, int l0, int c0) {
   if (!m || m->valueCb || !m->cells) return;
   // Only names that exist are worth looking up: on a large table most
   // cells have no initial text.
-  if (e->attributes->entryCount <
-      (uint32_t)((m->lines.count - l0) * (int64_t)(m->columns.count - c0))) {
+  if (VokAttributeCount(e) < (m->lines.count - l0) * (int64_t)(m->columns.count - c0)) {
     std::vector<std::pair<int, int>> found;
-    VokHashTable* table = e->attributes;
-    for (const void* key = vokTableFirstKey(table); key; key = vokTableNextKey(table)) {
-      const char* k = (const char*)key;
+    for (const char* k = VokFirstAttributeName(e); k; k = VokNextAttributeName(e)) {
       if (k[0] < '0' || k[0] > '9') continue;
       int l = 0, c = 0;
       if (vokmatrixScanPair(k, ':', &l, &c) != 2) continue;

@@ -13,7 +13,6 @@
 #include "controls/internal.h"
 #include "platform/user.h"
 #include "toolkit/vok_class.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 
@@ -249,6 +248,15 @@ const char* getAttr(VokElement* e, const char* name) {
     if (strcmp(name, "EXPAND") == 0 || strcmp(name, "SCROLLBAR") == 0) return "NO";
     if (strcmp(name, "GAP") == 0) return "0";
     if (strcmp(name, "MARGIN") == 0) return "0x0";
+    // The direction in force: a word that was refused is not read back.
+    if (strcmp(name, "DIRECTION") == 0) {
+      switch (dataOf(e)->direction) {
+      case kNorth: return "NORTH";
+      case kSouth: return "SOUTH";
+      case kWest: return "WEST";
+      default: return "EAST";
+      }
+    }
   }
   return vokDefaultGetAttr(e, name);
 }

@@ -9,9 +9,8 @@
 #include <cstring>
 
 #include "controls/tabs_internal.h"
-#include "graphics/gdi.h"
+#include "graphics/rz.h"
 #include "toolkit/vok_class.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 
@@ -212,7 +211,7 @@ void mapped(VokElement* e) {
   relayout(e);
 }
 
-int onRepaint(VokElement* e, float, float) {
+int onRepaint(VokElement* e, double, double) {
   VokTabsData* t = dataOf(e);
   if (!t || t->element != e) return VOK_DEFAULT;
   // The window may have had its size before it could be drawn on, with no

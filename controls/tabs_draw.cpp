@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "controls/tabs_internal.h"
-#include "toolkit/win/driver.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <new>
 
 #include "controls/internal.h"
-#include "graphics/gdi.h"
+#include "graphics/rz.h"
+#include "platform/user.h"
 #include "toolkit/vok_class.h"
-#include "toolkit/win/driver.h"
 
 namespace voktree {
 
@@ -610,7 +610,7 @@ VokElement* map(VokElement* e, VokElement* parent) {
   if (t && t->renameField && vokctlHasWindow(e)) {
     vokElementSetX(t->renameField, vokElementX(e));
     vokElementSetY(t->renameField, vokElementY(e));
-    vokwinMapWithParent(t->renameField, e);
+    vokCallMap(t->renameField, e);
     showField(t, false);
   }
   return result;

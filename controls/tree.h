@@ -102,7 +102,7 @@ void scrollPageDown(VokTreeData* t);
 void scrollBottom(VokTreeData* t);
 void scrollTop(VokTreeData* t);
 void focusIntoView(VokTreeData* t);
-int onRepaint(VokElement* e, float, float);
+int onRepaint(VokElement* e, double, double);
 // MAP_CB: the window canvas and the double buffer, once the element has a window.
 int onMap(VokElement* e);
 int onScroll(VokElement* e, int op, float posx, float posy);

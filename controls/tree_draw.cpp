@@ -222,7 +222,7 @@ void repaint(VokTreeData* t) {
   end(previous);
 }
 
-int onRepaint(VokElement* e, float, float) {
+int onRepaint(VokElement* e, double, double) {
   if (VokTreeData* t = dataOf(e)) repaint(t);
   return VOK_DEFAULT;
 }

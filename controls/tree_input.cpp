@@ -9,7 +9,7 @@
 #include "controls/internal.h"
 #include "controls/tree.h"
 #include "toolkit/vok_keys.h"
-#include "toolkit/win/driver.h"
+#include "platform/user.h"
 
 namespace voktree {
 
@@ -330,7 +330,7 @@ void dragInserted(VokTreeData* t, int at) {
 void showField(VokTreeData* t, bool shown) {
   if (!t->renameField) return;
   t->renaming = shown;
-  if (HWND w = vokwinWindowOf(t->renameField)) {
+  if (HWND w = static_cast<HWND>(vokctlWindowOf(t->renameField))) {
     EnableWindow(w, shown);
     ShowWindow(w, shown ? SW_SHOW : SW_HIDE);
   }

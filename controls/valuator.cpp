@@ -138,7 +138,7 @@ int onResize(VokElement* e, int, int) {
   return VOK_DEFAULT;
 }
 
-int onRepaint(VokElement* e, float, float) {
+int onRepaint(VokElement* e, double, double) {
   if (VokValuatorData* v = dataOf(e)) redraw(e, v);
   return VOK_DEFAULT;
 }

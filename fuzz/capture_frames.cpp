@@ -1,7 +1,7 @@
 // Camera frames as a driver might hand them over: a small header chooses the
 // layout, size and row stride, the rest is the frame. Every converter must
 // refuse or convert it without reading or writing outside the buffers.
-#include "platform/capture/convert.h"
+#include "platform/capture_convert.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -69,13 +69,8 @@ bool rzwinIsGdiRecord(const RzCanvasRecord* record);
 // True when the server image was made by a GDI canvas.
 bool rzwinIsGdiImage(const RzImage* image);
 
-// The contexts on the GDI base: drawing into a server image made by a GDI
-// canvas, and a double buffer of a GDI canvas copied onto it on rzFlush.
-RzContext** rzContextImage();
-// Draws into the native window of a toolkit canvas element (creation data:
-// the element, once it has a window).
-RzContext** rzContextVokCanvas();
-RzContext** rzContextDBuffer();
+// The contexts on the GDI base (rzContextImage, rzContextDBuffer,
+// rzContextVokCanvas) are declared in graphics/rz.h.
 int rzwinUseAltContexts(int flag);
 void rzwinSetAltContexts(RzContext** contexts[8]);
 RzContext** rzwinGetAltContext(int index);

@@ -18,6 +18,13 @@ void rzKillCanvas(RzCanvas* canvas);
 int rzActivate(RzCanvas* canvas);
 RzCanvas* rzActiveCanvas();
 RzContext** rzContextImageRGB();
+// The window-system contexts: drawing into a server image, into a back
+// image of a target canvas copied onto it by rzFlush, and into the native
+// window of a toolkit canvas element (creation data: the element, once it
+// has a window).
+RzContext** rzContextImage();
+RzContext** rzContextDBuffer();
+RzContext** rzContextVokCanvas();
 RzContext** rzGetContext(RzCanvas* canvas);
 unsigned int rzContextCaps(RzContext** context);
 int rzPlay(RzContext** context, int xmin, int xmax, int ymin, int ymax, void* data);

@@ -1,9 +1,13 @@
-// Public interface of the Vok toolkit core: elements and their trees,
-// attributes with inheritance, the registries of functions, names and global
-// attributes, element classes, constructors and creation by class name.
-// Everything here runs on the thread that opened the toolkit; nothing locks.
+// Public interface of the Vok toolkit: elements and their trees, attributes
+// with inheritance, the registries of functions, names and global
+// attributes, element classes, constructors and creation by class name, the
+// main loop, showing and hiding, focus, timers, the file dialog and the
+// predefined dialogs. A program needs only this header (with
+// toolkit/gl/vokgl.h for OpenGL canvases); nothing here names a native type.
+// Everything runs on the thread that opened the toolkit; nothing locks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "toolkit/vok_callbacks.h"
@@ -42,6 +46,13 @@ int VokGetAttributeBool(VokElement* element, const char* name);
 int VokGetAttributeInt(VokElement* element, const char* name);
 float VokGetAttributeFloat(VokElement* element, const char* name);
 int VokGetAttributeSecondInt(VokElement* element, const char* name);
+// Own attribute names of an element in table order, for scans of a family
+// of names ("WIDTH%d" and the like); NULL after the last. The walk is
+// undone by any change of the element's attributes.
+const char* VokFirstAttributeName(VokElement* element);
+const char* VokNextAttributeName(VokElement* element);
+// Number of the element's own attributes; 0 for a null element.
+int VokAttributeCount(VokElement* element);
 int VokGetAttributeRgb(VokElement* element, const char* name, unsigned* r, unsigned* g,
                        unsigned* b);
 int VokParseColor(const char* text, unsigned* r, unsigned* g, unsigned* b);
@@ -116,6 +127,8 @@ void vokDefaultSetAttr(VokElement* element, const char* name, const char* value)
 const char* vokDefaultGetAttr(VokElement* element, const char* name);
 const char* vokDefaultGetDefaultAttr(VokElement* element, const char* name);
 void* vokElementData(VokElement* element);
+// Bytes of an image element's own pixel copy, 0 for other elements.
+size_t vokElementDataSize(VokElement* element);
 int vokElementX(VokElement* element);
 void vokElementSetX(VokElement* element, int value);
 int vokElementY(VokElement* element);
@@ -126,3 +139,57 @@ int vokElementNaturalWidth(VokElement* element);
 void vokElementSetNaturalWidth(VokElement* element, int value);
 int vokElementNaturalHeight(VokElement* element);
 void vokElementSetNaturalHeight(VokElement* element, int value);
+
+// ---- Main loop ----
+int VokMainLoop(void);
+// One step of the loop: mode 0 waits for a message, 1 does not.
+int VokLoopStep(int mode);
+// Handles every message waiting, then returns.
+int VokFlushEvents(void);
+int VokLoopStepResult(void);
+const char* VokVersion(void);
+const char* VokVersionDate(void);
+int VokVersionNumber(void);
+
+// ---- Mapping, showing and focus ----
+int VokMap(VokElement* element);
+int VokShow(VokElement* element);
+// x and y: -1 and -4 centre, -2 left or top edge, -3 right or bottom edge,
+// -5 at the mouse, else pixels.
+int VokShowAt(VokElement* element, int x, int y);
+int VokHide(VokElement* element);
+int VokPopup(VokElement* element, int x, int y);
+VokElement* VokSetFocus(VokElement* element);
+VokElement* VokGetFocus(void);
+VokElement* VokFocusNext(VokElement* element);
+VokElement* VokFocusPrevious(VokElement* element);
+int VokCallKeyCallbacks(VokElement* element, int code);
+
+// ---- Layout and measures ----
+int VokLayout(VokElement* element);
+int VokApplyPositions(VokElement* element);
+int VokSizeAttributeToPixels(VokElement* element, int* width, int* height);
+void VokCharSize(VokElement* element, int* charWidth, int* charHeight);
+void VokTextWidth(VokElement* element, const char* text, int* width);
+// The native font text of the 2D library for a toolkit font name such as
+// "HELVETICA_NORMAL_8"; NULL for a name not in the toolkit's table.
+const char* vokwinFontNameToNative(const char* name);
+
+// ---- Timers and the file dialog ----
+VokElement* VokCreateTimer(void);
+VokElement* VokCreateFileDialog(void);
+
+// ---- Predefined dialogs ----
+void VokShowMessage(const char* title, const char* text);
+void VokShowMessageFormat(const char* title, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+int VokListDialog(int kind, const char* title, int count, const char** items, int initial,
+                  int columns, int lines, int* marks);
+int VokAlarm(const char* title, const char* message, const char* button1, const char* button2,
+             const char* button3);
+int VokDataEntry(int count, int* maxLengths, int* widths, const char* title, const char** labels,
+                 char** values);
+// path holds capacity bytes; the chosen name is cut to fit with its end.
+int VokGetFile(char* path, size_t capacity);
+// text holds capacity bytes; the edited text is cut to fit with its end.
+int VokGetText(const char* title, char* text, size_t capacity);

@@ -351,3 +351,18 @@ void vokAttributeBuffersFree(void) {
   formatBuffer = nullptr;
   listingBuffer = nullptr;
 }
+
+const char* VokFirstAttributeName(VokElement* element) {
+  if (!element) return nullptr;
+  return static_cast<const char*>(vokTableFirstKey(element->attributes));
+}
+
+const char* VokNextAttributeName(VokElement* element) {
+  if (!element) return nullptr;
+  return static_cast<const char*>(vokTableNextKey(element->attributes));
+}
+
+int VokAttributeCount(VokElement* element) {
+  if (!element || !element->attributes) return 0;
+  return static_cast<int>(element->attributes->entryCount);
+}

@@ -6,7 +6,7 @@
 #include "imaging/capture/zq_capture.h"
 #include "imaging/capture/zq_grabber.h"
 #include "platform/capture/capture_internal.h"
-#include "platform/capture/convert.h"
+#include "platform/capture_convert.h"
 #include "platform/capture_testing.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/capture.h"
-#include "platform/capture/convert.h"
+#include "platform/capture_convert.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,6 +1,6 @@
 // Holding what a thread draws outside its paints: the same hold that a
 // paint of the queue or UpdateWindow puts on, nesting inside either.
-#include "platform/user/present_hold.h"
+#include "platform/present_hold.h"
 
 #include "platform/user/wm_state.h"
 

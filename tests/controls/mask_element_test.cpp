@@ -117,11 +117,30 @@ TEST_F(MaskElementTest, IntegerLimits) {
         {"", 0, '9', "99999999999999999999999", VOK_IGNORE}}}, // no overflow either
       {10,
        99,
-       {{"", 0, '1', "1", VOK_IGNORE}, // every first digit lies below 10
-        {"", 0, '9', "9", VOK_IGNORE},
-        {"12", 2, K_BS, "1", VOK_IGNORE},
-        {"12", 1, K_BS, "2", VOK_IGNORE},
-        {"1", 1, '2', "12", VOK_DEFAULT}}},
+       {{"", 0, '1', "1", VOK_DEFAULT}, // below 10, but on the way to 10..19
+        {"", 0, '9', "9", VOK_DEFAULT},
+        {"12", 2, K_BS, "1", VOK_DEFAULT},
+        {"12", 1, K_BS, "2", VOK_DEFAULT},
+        {"1", 1, K_BS, "", VOK_DEFAULT},
+        {"1", 1, '2', "12", VOK_DEFAULT},
+        {"10", 2, '0', "100", VOK_IGNORE}, // every longer text is above 99
+        {"", 0, '0', "0", VOK_DEFAULT},    // "05" reads 5 and "050" 50
+        {"0", 1, '5', "05", VOK_DEFAULT}}},
+      {200,
+       255,
+       {{"", 0, '2', "2", VOK_DEFAULT},
+        {"", 0, '1', "1", VOK_IGNORE}, // 1, 10..19, 100..199, 1000.. all miss
+        {"", 0, '3', "3", VOK_IGNORE},
+        {"2", 1, '6', "26", VOK_IGNORE},
+        {"2", 1, '5', "25", VOK_DEFAULT},
+        {"25", 2, '6', "256", VOK_IGNORE}}},
+      {-99,
+       -10,
+       {{"", 0, '-', "-", VOK_DEFAULT},
+        {"-", 1, '5', "-5", VOK_DEFAULT},
+        {"-5", 2, '0', "-500", VOK_IGNORE},
+        {"", 0, '5', "5", VOK_IGNORE}, // only negative values lie in the range
+        {"", 0, '+', "+", VOK_IGNORE}}},
       {-5,
        5,
        {{"", 0, '-', "-", VOK_DEFAULT}, // "-" alone reads 0
@@ -149,6 +168,16 @@ TEST_F(MaskElementTest, RealLimits) {
   };
   for (const Keystroke& k : keys)
     EXPECT_EQ(type(k.before, k.caret, k.key, k.after), k.result) << k.after;
+  // A text out of range is kept while typing on can still bring it in.
+  ASSERT_EQ(VokMaskSetFloat(text, 0, 10.0f, 99.0f), 1);
+  const Keystroke far[] = {
+      {"", 0, '5', "5", VOK_DEFAULT},   {"5", 1, '.', "5.", VOK_IGNORE},
+      {"", 0, '.', ".", VOK_IGNORE},    {"1", 1, '0', "10", VOK_DEFAULT},
+      {"10", 2, '.', "10.", VOK_DEFAULT}, {"99", 2, '.', "99.", VOK_DEFAULT},
+      {"99.", 3, '5', "99.5", VOK_IGNORE}, {"99", 2, '9', "999", VOK_IGNORE},
+  };
+  for (const Keystroke& k : far)
+    EXPECT_EQ(type(k.before, k.caret, k.key, k.after), k.result) << "10..99: " << k.after;
   // A negative minimum allows a sign; limits compared as reals.
   ASSERT_EQ(VokMaskSetFloat(text, 0, -1.5f, 1.5f), 1);
   EXPECT_EQ(type("", 0, '-', "-"), VOK_DEFAULT);
@@ -158,6 +187,21 @@ TEST_F(MaskElementTest, RealLimits) {
   ASSERT_EQ(VokMaskSetFloat(text, 0, -1e8f, 1e30f), 1);
   EXPECT_STREQ(VokGetAttribute(text, "vokmaskMIN"), "-100000000.000000");
   EXPECT_EQ(type("", 0, '-', "-9999"), VOK_DEFAULT);
+}
+
+// A text kept only because it can still reach the range is not a match.
+TEST_F(MaskElementTest, PrefixOutOfRangeIsNoMatch) {
+  ASSERT_EQ(VokMaskSetInt(text, 0, 10, 99), 1);
+  take();
+  EXPECT_EQ(type("", 0, '5', "5"), VOK_DEFAULT);
+  EXPECT_EQ(take(), (std::vector<std::string>{"previous 53 5"}));
+  EXPECT_EQ(type("5", 1, '0', "50"), VOK_DEFAULT);
+  EXPECT_EQ(take(), (std::vector<std::string>{"previous 48 50", "match"}));
+  // The stored value is still judged by the limits.
+  VokSetAttribute(text, "VALUE", "5");
+  EXPECT_EQ(VokMaskCheck(text), 0);
+  VokSetAttribute(text, "VALUE", "50");
+  EXPECT_EQ(VokMaskCheck(text), 1);
 }
 
 TEST_F(MaskElementTest, AutofillAddsForcedLiterals) {
@@ -280,6 +324,21 @@ TEST_F(MaskElementTest, TypingIntoAShownText) {
     bvTestPump();
   }
   EXPECT_STREQ(VokGetAttribute(field, "VALUE"), "255");
+}
+
+// A field of 10 to 99 can be filled one digit at a time.
+TEST_F(MaskElementTest, TypingTwoDigitsIntoARangeFrom10) {
+  ASSERT_EQ(VokMaskSetInt(text, 0, 10, 99), 1);
+  show(text);
+  text = nullptr; // the dialog owns it now
+  VokElement* field = VokNextChild(dialog, nullptr);
+  VokSetFocus(field);
+  bvTestPump();
+  for (int vk : {'4', '2', '7'}) {
+    bvTestKeyPress(vk);
+    bvTestPump();
+  }
+  EXPECT_STREQ(VokGetAttribute(field, "VALUE"), "42");
 }
 
 } // namespace

@@ -133,6 +133,28 @@ TEST_F(MatrixInput, EditionCallbackRefusesStartAndEnd) {
   EXPECT_EQ(joined(), "");
 }
 
+// Lines and columns made inactive before mapping are inactive once mapped:
+// their cells refuse editing, the others still edit.
+TEST_F(MatrixInput, ActiveSetBeforeMappingTakesEffectAtMapping) {
+  struct Row {
+    const char* extra;
+    int line, column, editable;
+  } rows[] = {
+      {"ACTIVELIN5=NO", 5, 1, 0},          {"ACTIVELIN5=NO", 4, 1, 1},
+      {"ACTIVECOL2=OFF", 3, 2, 0},         {"ACTIVECOL2=OFF", 3, 1, 1},
+      {"ACTIVELIN5=YES", 5, 1, 1},         {"ACTIVELIN5=on", 5, 2, 1},
+      {"ACTIVELIN9=NO, ACTIVECOL9=NO", 5, 2, 1},
+  };
+  for (const Row& row : rows) {
+    ready(6, 3, "500x200", row.extra);
+    set("FOCUS_CELL", (std::to_string(row.line) + ":" + std::to_string(row.column)).c_str());
+    set("EDIT_MODE", "YES");
+    EXPECT_EQ(get("EDIT_MODE"), row.editable ? "YES" : "NO")
+        << row.extra << " at " << row.line << ":" << row.column;
+    set("EDIT_MODE", "NO");
+  }
+}
+
 TEST_F(MatrixInput, EscapeInTheFieldKeepsTheOldText) {
   ready(2, 2);
   set("CARET", "3");

@@ -123,6 +123,23 @@ TEST_F(SboxTest, DirectionOtherThanTheFourIsIgnored) {
   VokSetAttribute(sbox, "DIRECTION", "west"); // exact words only
   show(sbox);
   EXPECT_EQ(inBox(bar()), (Rect{0, 0, 5, 60}));
+  EXPECT_STREQ(VokGetAttribute(sbox, "DIRECTION"), "WEST");
+}
+
+// DIRECTION reads back the direction in force, never a refused word.
+TEST_F(SboxTest, DirectionReadsBackWhatIsInForce) {
+  struct Row {
+    const char *first, *then, *read;
+  } rows[] = {{nullptr, "UP", "EAST"},        {nullptr, nullptr, "EAST"},
+              {"SOUTH", "UP", "SOUTH"},       {"NORTH", "north", "NORTH"},
+              {"WEST", "EAST", "EAST"},       {"EAST", "SOUTH", "SOUTH"}};
+  for (const Row& r : rows) {
+    make(r.first);
+    VokSetAttribute(sbox, "DIRECTION", r.then);
+    EXPECT_STREQ(VokGetAttribute(sbox, "DIRECTION"), r.read)
+        << (r.first ? r.first : "(none)") << " then " << (r.then ? r.then : "(null)");
+    VokDestroy(sbox);
+  }
 }
 
 TEST_F(SboxTest, WestDragWidensAndStopsAtTheNaturalSize) {

@@ -3,7 +3,7 @@
 // switching, memory-mapped streaming with conversion on the streaming thread,
 // and a table of driver answers it must not trust.
 #include "platform/capture.h"
-#include "platform/capture/convert.h"
+#include "platform/capture_convert.h"
 #include "platform/capture_testing.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // hold taken inside a paint leaves the putting to the paint.
 #include <gtest/gtest.h>
 
-#include "platform/user/present_hold.h"
+#include "platform/present_hold.h"
 #include "x11_xvfb.h"
 
 namespace {

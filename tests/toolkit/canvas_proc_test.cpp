@@ -40,7 +40,7 @@ int keyCb(VokElement*, int code, int pressed) {
   drv_test::note("keypress " + std::to_string(code) + " " + std::to_string(pressed));
   return VOK_DEFAULT;
 }
-int paintCb(VokElement* c, float, float) {
+int paintCb(VokElement* c, double, double) {
   drv_test::note(std::string("paint ") + (VokGetAttribute(c, "HDC_WMPAINT") ? "hdc" : "none"));
   auto* dc = reinterpret_cast<HDC*>(const_cast<char*>(VokGetAttribute(c, "HDC_WMPAINT")));
   if (dc) {
@@ -247,6 +247,31 @@ TEST_F(CanvasTest, PaintCallsActionWithTheDeviceContext) {
   EXPECT_EQ(bvTestWindowPixel(win(c), 5, 5) & 0xFFFFFF, 0x0000FFu);
   // The action paints everything: the background is not erased to red.
   EXPECT_NE(bvTestWindowPixel(win(c), 50, 50) & 0xFFFFFF, 0xFF0000u);
+}
+
+double paintedX = -1, paintedY = -1;
+int positionCb(VokElement*, double x, double y) {
+  paintedX = x, paintedY = y;
+  return VOK_DEFAULT;
+}
+
+// The repaint gets the scroll position as doubles, in full precision.
+TEST_F(CanvasTest, PaintPassesThePositionAsDoubles) {
+  VokRegisterFunction("position", vokFn(&positionCb));
+  struct Row {
+    const char *posx, *posy;
+    double x, y;
+  } rows[] = {{"0.25", "0.1", 0.25, 0.1}, {"0.0", "0.7", 0.0, 0.7}, {"0.123456789", "0.9", 0.123456789, 0.9}};
+  for (const Row& row : rows) {
+    VokElement* c = canvas("ACTION=position, DX=0.1, DY=0.1");
+    VokSetAttribute(c, "POSX", row.posx);
+    VokSetAttribute(c, "POSY", row.posy);
+    paintedX = paintedY = -1;
+    InvalidateRect(win(c), nullptr, TRUE);
+    UpdateWindow(win(c));
+    EXPECT_EQ(paintedX, row.x) << row.posx;
+    EXPECT_EQ(paintedY, row.y) << row.posy;
+  }
 }
 
 TEST_F(CanvasTest, CanvasWithoutActionIsErasedWithItsColour) {

@@ -2,6 +2,7 @@
 // wheel, scroll bars, wave-out notices and dropped files turned into the
 // canvas's callbacks. The status text and the capture flag are shared by
 // every canvas; one mouse event is handled at a time.
+#include <cstdio>
 #include <cstring>
 
 #include "toolkit/win/driver.h"
@@ -45,14 +46,21 @@ void showCursorNow(HWND window) {
                MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
+// The scroll position in full precision: the repaint receives doubles.
+double positionOf(VokElement* canvas, const char* name) {
+  const char* text = VokGetAttribute(canvas, name);
+  double value = 0;
+  if (!text || sscanf(text, "%lf", &value) != 1) return 0;
+  return value;
+}
+
 void paint(HWND window, VokElement* canvas) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   VokFunction f = vokwinCallback(canvas, "ACTION");
   if (f) {
     VokSetAttributeRaw(canvas, "HDC_WMPAINT", &dc);
-    vokFnAs<VokCanvasActionCb>(f)(canvas, VokGetAttributeFloat(canvas, "POSX"),
-                                  VokGetAttributeFloat(canvas, "POSY"));
+    vokFnAs<VokCanvasActionCb>(f)(canvas, positionOf(canvas, "POSX"), positionOf(canvas, "POSY"));
     VokSetAttributeRaw(canvas, "HDC_WMPAINT", nullptr);
   }
   EndPaint(window, &ps);

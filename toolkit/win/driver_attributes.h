@@ -89,7 +89,6 @@ void vokwinSetCursor(VokElement* element, const char* name, const char* value);
 // window's device context.
 HCURSOR vokwinCursorOfName(const char* value, HWND window = nullptr);
 void vokwinApplyCursor(VokElement* element);
-const char* vokwinFontNameToNative(const char* name);
 const char* vokwinFontNameToToolkit(const char* text);
 void vokwinStoreFontNames(VokElement* element, const char* text);
 // Reads "face:STYLES:size"; 0 when a length limit is broken. face holds 34.
@@ -115,9 +114,6 @@ void vokwinSetTrayImage(VokElement* element, const char* name, const char* value
 int vokwinNotifyIcon(HWND window, int operation, HICON icon, const char* tip);
 
 // ---- Layout (layout.cpp, layout_sizes.cpp) ----
-int VokSizeAttributeToPixels(VokElement* element, int* width, int* height);
-void VokCharSize(VokElement* element, int* charWidth, int* charHeight);
-void VokTextWidth(VokElement* element, const char* text, int* width);
 void vokwinWidestLine(VokElement* element, const char* text, int* width);
 // Forgets the layout's measuring context and the font metrics it kept;
 // before the fonts of the font cache are deleted.

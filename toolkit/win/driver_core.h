@@ -9,45 +9,9 @@
 #include "toolkit/vok.h"
 #include "toolkit/vok_element.h"
 
-// ---- Public operations the driver adds to the toolkit ----
-int VokMainLoop(void);
-int VokLoopStep(int mode);
-int VokFlushEvents(void);
-int VokLoopStepResult(void);
-const char* VokVersion(void);
-const char* VokVersionDate(void);
-int VokVersionNumber(void);
-
-int VokMap(VokElement* element);
-int VokShow(VokElement* element);
-int VokShowAt(VokElement* element, int x, int y);
-int VokHide(VokElement* element);
-int VokPopup(VokElement* element, int x, int y);
-VokElement* VokSetFocus(VokElement* element);
-VokElement* VokGetFocus(void);
-VokElement* VokFocusNext(VokElement* element);
-VokElement* VokFocusPrevious(VokElement* element);
+// The public operations the driver adds are declared in toolkit/vok.h;
+// the one that takes a native window is here.
 VokElement* VokElementOfWindow(HWND window);
-VokElement* VokCreateTimer(void);
-VokElement* VokCreateFileDialog(void);
-
-// ---- Predefined dialogs (predefined_*.cpp) ----
-void VokShowMessage(const char* title, const char* text);
-void VokShowMessageFormat(const char* title, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
-int VokListDialog(int kind, const char* title, int count, const char** items, int initial,
-                  int columns, int lines, int* marks);
-int VokAlarm(const char* title, const char* message, const char* button1, const char* button2,
-             const char* button3);
-int VokDataEntry(int count, int* maxLengths, int* widths, const char* title, const char** labels,
-                 char** values);
-// path holds capacity bytes; the chosen name is cut to fit with its end.
-int VokGetFile(char* path, size_t capacity);
-// text holds capacity bytes; the edited text is cut to fit with its end.
-int VokGetText(const char* title, char* text, size_t capacity);
-int VokCallKeyCallbacks(VokElement* element, int code);
-int VokLayout(VokElement* element);
-int VokApplyPositions(VokElement* element);
 
 // ---- Loop (mainloop.cpp) ----
 int vokwinRunLoop(void);
@@ -55,6 +19,12 @@ int vokwinDialogMessage(MSG* message);
 int vokwinMainLoopRunning(void);
 // The thread that opened the toolkit; the idle function runs only there.
 DWORD vokwinToolkitThread(void);
+
+// ---- Live global attributes (live_globals.cpp) ----
+// CURSORPOS, SHIFTKEY and CONTROLKEY as they are now; NULL for other names.
+const char* vokwinGetGlobal(const char* name);
+// A CURSORPOS of "XxY" moves the pointer to that screen position.
+void vokwinSetGlobal(const char* name, const char* value);
 
 // ---- Shown dialogs and modal popups (shown_dialogs.cpp) ----
 void vokwinPlaceDialog(int* x, int* y, int width, int height);

@@ -104,6 +104,8 @@ void vokwinDriverInstall(void) {
   d.currentSize = vokwinCurrentSize;
   d.position = vokwinPosition;
   d.naturalSizeCanvas = vokwinNaturalSizeCanvas;
+  d.getGlobal = vokwinGetGlobal;
+  d.setGlobal = vokwinSetGlobal;
   vokDriverInstall(&d);
   // Chosen by VokOpen, not by the caller: a later VokOpen chooses again.
   vokDriverChosen = 0;

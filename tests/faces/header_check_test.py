@@ -1,0 +1,51 @@
+"""The header check: refuses a source that includes another library's
+internal header (or the platform's test interface), lets public headers and
+a library's own headers through, and passes on this tree."""
+import os
+import subprocess
+import sys
+import tempfile
+
+script = sys.argv[1]
+root = os.path.abspath(os.path.join(os.path.dirname(script), ".."))
+
+# (file, its include, whether the check must refuse it)
+CASES = [
+    ("controls/a.cpp", "toolkit/win/driver.h", True),
+    ("controls/b.cpp", "platform/user/present_hold.h", True),
+    ("app/c.cpp", "graphics/gdi.h", True),
+    ("imaging/capture/d.cpp", "platform/capture/convert.h", True),
+    ("app/e.cpp", "platform/testing.h", True),
+    ("cgm/f.h", "graphics/core_internal.h", True),
+    ("app/g.cpp", "toolkit/vok.h", False),
+    ("imaging/h.cpp", "platform/capture.h", False),
+    ("toolkit/win/i.cpp", "toolkit/win/driver.h", False),
+    ("controls/j.cpp", "graphics/rz.h", False),
+    ("app/k.cpp", "app/startup.h", False),
+]
+
+failures = 0
+for path, included, refused in CASES:
+    with tempfile.TemporaryDirectory() as tree:
+        os.makedirs(os.path.join(tree, "platform", "include", "platform"))
+        open(os.path.join(tree, "platform", "include", "platform", "capture.h"), "w").close()
+        open(os.path.join(tree, "platform", "include", "platform", "testing.h"), "w").close()
+        os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
+        with open(os.path.join(tree, path), "w") as f:
+            f.write(f'// a source\n#include <cstdio>\n  #  include "{included}"\n')
+        run = subprocess.run([sys.executable, script, "--root", tree, "--no-compile"],
+                             capture_output=True, text=True)
+        named = path in run.stdout and included in run.stdout
+        if refused and (run.returncode != 1 or not named):
+            print(f"not refused: {path} including {included}: {run.stdout}")
+            failures += 1
+        if not refused and run.returncode != 0:
+            print(f"refused: {path} including {included}: {run.stdout}")
+            failures += 1
+
+run = subprocess.run([sys.executable, script, "--root", root, "--no-compile"],
+                     capture_output=True, text=True)
+if run.returncode != 0:
+    print("this tree fails the check:\n" + run.stdout)
+    failures += 1
+sys.exit(1 if failures else 0)
