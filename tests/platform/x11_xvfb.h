@@ -369,6 +369,16 @@ inline bool clientOrigin(unsigned long xid, POINT* screen) {
   return true;
 }
 
+// Whether some client owns the selection `name` on the current DISPLAY
+// (a tray's _NET_SYSTEM_TRAY_S0, a manager's WM_S0).
+inline bool selectionOwned(const char* name) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  const bool owned = XGetSelectionOwner(d, XInternAtom(d, name, False)) != 0;
+  XCloseDisplay(d);
+  return owned;
+}
+
 // Pumps the layer's queue until `done` or `limit`.
 template <typename F> bool pumpUntil(F done, std::chrono::milliseconds limit = kLimit) {
   auto end = std::chrono::steady_clock::now() + limit;
