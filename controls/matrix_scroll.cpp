@@ -244,6 +244,9 @@ void vokmatrixScrollPageForward(VokElement* e, int mode, float, int axis) {
   if (mode == 1) {
     f = oldFocus + a->first - old;
     if (f > a->count - 1) f = a->count - 1;
+    // The page can end before where it began (a view without one whole
+    // entry): the focus goes with it, never before the first entry.
+    if (f < 0) f = 0;
   }
   focusShowOn(e, m, axis, f);
   vokmatrixPublish(m, axis);

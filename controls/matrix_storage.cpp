@@ -393,6 +393,10 @@ void delBlock(VokElement* e, const char* value, int axis) {
         vokmatrixToggleMark(e, 0, m->lines.focus, a->focus, 0, 0);
     }
   }
+  // Where the focus ends, reckoned before the count shrinks: the shrinking
+  // pulls a focus past the new end back, and the shift would then move it
+  // back again, before line 1.
+  const int kept = a->focus >= l + k - 1 ? a->focus - k : a->focus;
   int hidden = hide(m);
   if (axis == VOKMATRIX_LINES)
     vokmatrixSetLineCount(e, n - k);
@@ -404,7 +408,7 @@ void delBlock(VokElement* e, const char* value, int axis) {
     else
       shiftColumns(e, m, l, k, 1);
   }
-  if (a->count == 0) a->focus = 0;
+  a->focus = a->count == 0 ? 0 : kept;
   reveal(m, hidden);
 }
 

@@ -54,7 +54,7 @@ void check(VokMatrixData* m) {
   for (const VokMatrixAxis* a : {&m->lines, &m->columns}) {
     if (a->allocated < a->count || a->allocated < 1) abort();
     if (a->count > 0 && (a->last >= a->count || a->first < 0 || a->first >= a->count)) abort();
-    if (a->count > 0 && a->focus >= a->count) abort();
+    if (a->focus < 0 || (a->count > 0 && a->focus >= a->count)) abort();
     int64_t total = 0;
     for (int i = 0; i < a->count; i++) {
       if (a->sizes[i] < 0) abort();
