@@ -336,9 +336,19 @@ void showField(VokTreeData* t, bool shown) {
   }
 }
 
+// (x, y) is the row in the layout without scrolling; the field goes on the
+// row as drawn, shifted as the drawing shifts it, or in a scrolled tree it
+// would open off its row, even outside the canvas.
 void showRename(VokTreeData* t, int nw, int x, int y) {
   VokElement* field = t->renameField;
   if (!field) return;
+  {
+    VokElement* e = t->element;
+    const int top = (int)((number(e, "POSY", 0) / fraction(e, "DY") + 1) * t->bottom);
+    const int x0 = (int)(2 - (t->right - 20) * number(e, "POSX", 0) / fraction(e, "DX"));
+    x += x0 - 2;
+    y += top - t->bottom;
+  }
   int width = nw + 42;
   if (t->right < x + nw + 58) width = t->right - x - 16;
   // A deep node in a narrow tree still gets a field one character wide.

@@ -141,10 +141,18 @@ void paint(HWND h, HDC hdc, Button* b) {
     RECT box{left ? rc.right - size : rc.left, top, left ? rc.right : rc.left + size, top + size};
     COLORREF mark = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
     if (isRadio(k)) {
-      HBRUSH face = GetSysColorBrush(b->pushed || !enabled ? COLOR_BTNFACE : COLOR_WINDOW);
+      const int faceColour = b->pushed || !enabled ? COLOR_BTNFACE : COLOR_WINDOW;
+      HBRUSH face = GetSysColorBrush(faceColour);
       HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-      HGDIOBJ op = SelectObject(hdc, pen), ob = SelectObject(hdc, face);
+      // The face is a pie outlined in its own colour, so the radius a pie
+      // draws to its start point does not show; the ring is an arc.
+      HPEN facePen = CreatePen(PS_SOLID, 1, GetSysColor(faceColour));
+      HGDIOBJ op = SelectObject(hdc, facePen), ob = SelectObject(hdc, face);
       Pie(hdc, box.left, box.top, box.right - 1, box.bottom - 1, box.left, box.top, box.left,
+          box.top);
+      SelectObject(hdc, pen);
+      DeleteObject(facePen);
+      Arc(hdc, box.left, box.top, box.right - 1, box.bottom - 1, box.left, box.top, box.left,
           box.top);
       SelectObject(hdc, op);
       DeleteObject(pen);

@@ -8,6 +8,7 @@
 
 #include "platform/controls/combobox_layout.h"
 #include "platform/controls/controls_internal.h"
+#include "platform/user/input.h"
 
 namespace bvctl {
 namespace {
@@ -158,6 +159,7 @@ void drop(HWND h, Combo* c) {
                SWP_NOACTIVATE | SWP_SHOWWINDOW);
   listboxSetDropped(c->list, true);
   SetCapture(c->list);
+  bvwm::grabInput(c->list); // a click anywhere outside closes it
   InvalidateRect(h, nullptr, TRUE);
 }
 
@@ -167,6 +169,7 @@ void closeUp(HWND h, Combo* c, bool chosen) {
   if (!c->dropped) return;
   c->dropped = false;
   listboxSetDropped(c->list, false);
+  bvwm::releaseInput();
   if (GetCapture() == c->list) ReleaseCapture();
   if (!chosen && current(c) != c->told)
     SendMessageA(c->list, LB_SETCURSEL, static_cast<WPARAM>(c->told), 0);

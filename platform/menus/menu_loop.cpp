@@ -11,6 +11,7 @@
 
 #include "platform/kernel.h"
 #include "platform/menus/menu_internal.h"
+#include "platform/user/input.h"
 
 namespace bvmenu {
 namespace {
@@ -410,6 +411,7 @@ UINT finish(Loop& lp) {
     clearHilite(lp.levels[0].menu);
     if (IsWindow(lp.owner)) drawBar(lp.owner);
   }
+  bvwm::releaseInput();
   if (GetCapture() == lp.owner) ReleaseCapture();
   tell(lp, WM_EXITMENULOOP, lp.bar ? FALSE : TRUE, 0);
   inLoop = false;
@@ -431,6 +433,7 @@ bool startBar(Loop& lp, HWND hwnd) {
     return false;
   }
   SetCapture(hwnd);
+  bvwm::grabInput(hwnd);
   Level lv;
   lv.menu = bar;
   lv.rects = rects;
@@ -503,6 +506,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     return FALSE;
   }
   SetCapture(owner);
+  // Through the menu's own window: the owner may be hidden (a tray menu).
+  bvwm::grabInput(lp.levels[0].wnd ? lp.levels[0].wnd : owner);
   run(lp);
   UINT id = finish(lp);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(id);

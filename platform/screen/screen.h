@@ -53,6 +53,11 @@ struct BvScreenBackend {
   // Sends the display what was put but may still sit in the connection's
   // buffer; called before a thread of the layer sleeps. Null: nothing waits.
   void (*flush)();
+  // While a popup menu or an opened drop-down list is up, every press and
+  // key comes to the layer, wherever the pointer is, through the shown
+  // top-level window `top`; null `top` lets go. Null: input never goes
+  // elsewhere.
+  void (*grabInput)(HWND top);
 };
 
 // The backend in use (headless unless another was chosen), chosen once.

@@ -56,7 +56,8 @@ BvScreenBackend kX11 = {"x11",
                         bvx11::trayChanged,
                         surfaceStorage,
                         presentHeld,
-                        flushPuts};
+                        flushPuts,
+                        bvx11::grabInput};
 
 int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
 
@@ -365,6 +366,7 @@ void windowDestroyed(HWND hwnd) {
   auto it = x.windows.find(hwnd);
   if (it != x.windows.end()) {
     bvX11ShmFree(x.display, &it->second.shared);
+    if (x.grabbed == it->second.xid) x.grabbed = 0; // X lets go with the window
     XDestroyWindow(x.display, it->second.xid);
     x.drags.erase(it->second.xid);
     x.byX.erase(it->second.xid);
@@ -598,6 +600,7 @@ void bvX11Close() {
   }
   x.windows.clear();
   x.byX.clear();
+  x.grabbed = 0;
   x.drags.clear();
   bvx11::trayCloseAll(x);
   XCloseDisplay(x.display);

@@ -132,6 +132,7 @@ struct X11 {
   // how long the reader sleeps at most with nothing to read.
   std::atomic<long> flushDelayNs{1'000'000};
   std::atomic<int> readerIdleMs{100};
+  Window grabbed = 0; // the X window holding the pointer and keyboard grab
 };
 
 X11& x11();
@@ -183,6 +184,10 @@ void trayChanged(const BvTrayIcon& icon, bool gone);
 // An event for a tray window of ours or the root (a tray starting); false
 // when it is none. No lock held.
 bool trayEvent(X11& x, const XEvent& e);
+
+// Pointer and keyboard to one of our windows while a popup is up, or (null)
+// back to X (x11_grab.cpp; no lock held).
+void grabInput(HWND top);
 
 // Private work the reader posts to a window's own thread.
 enum Work : WPARAM { kGeometry = 1, kFocusIn = 2, kFocusOut = 3, kFrame = 4, kState = 5 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/kernel.h"
+#include "platform/screen/screen.h"
 #include "platform/user/input.h"
 #include "platform/user/wm_state.h"
 
@@ -257,6 +258,15 @@ void syncModifiers(bool shift, bool control, bool alt) {
     }
     if (have != m.down) injectKey(m.vk, m.down);
   }
+}
+
+void grabInput(HWND hwnd) {
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  if (auto grab = bvScreen().grabInput; grab && top) grab(top);
+}
+
+void releaseInput() {
+  if (auto grab = bvScreen().grabInput) grab(nullptr);
 }
 
 void setCursorPos(int x, int y) {

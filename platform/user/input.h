@@ -14,6 +14,11 @@ void injectKey(int vk, bool down);
 // another program's window while ours had no focus).
 void syncModifiers(bool shift, bool control, bool alt);
 void setCursorPos(int x, int y);
+// A popup menu or an opened drop-down list is up in (the top-level window
+// of) `hwnd`: presses and keys anywhere on the screen come to the layer
+// until releaseInput, so a click outside or Escape can close it.
+void grabInput(HWND hwnd);
+void releaseInput();
 // The pointer is at (x, y) over something that is not the layer's (another
 // program's window, the desktop): the tracked window hears that the mouse
 // left, and no window of the layer is under the cursor any more.

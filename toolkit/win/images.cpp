@@ -323,8 +323,10 @@ void vokwinDrawButtonText(VokElement* button, DRAWITEMSTRUCT* item, const char* 
   int x = W / 2 + p, y = (H - extent.cy + 1) / 2 + p;
   RECT area = rc;
   InflateRect(&area, -border, -border);
-  vokwinFillAroundImage(dc, &area, x - extent.cx / 2 - border, y - border, extent.cx + 2 * border,
-                        extent.cy + 2 * border, 0, bg);
+  // The hole left for the text is the text's own cell (offsets are taken
+  // from `area`, `border` inside rc): TextOutA paints exactly that.
+  vokwinFillAroundImage(dc, &area, x - extent.cx / 2 - border, y - border, extent.cx, extent.cy, 0,
+                        bg);
   TextOutA(dc, rc.left + x, rc.top + y, title, len);
   SetTextAlign(dc, align);
   SelectObject(dc, old);
