@@ -23,7 +23,8 @@ struct Surface {
 };
 void gdiCreate(RzCanvasRecord* record, void*) {
   HDC screen = GetDC(nullptr);
-  Surface* s = new Surface{CreateCompatibleDC(nullptr), CreateCompatibleBitmap(screen, W, H), nullptr};
+  Surface* s =
+      new Surface{CreateCompatibleDC(nullptr), CreateCompatibleBitmap(screen, W, H), nullptr};
   ReleaseDC(nullptr, screen);
   s->old = (HBITMAP)SelectObject(s->dc, s->bitmap);
   rzwinCreateCanvas(record, (HWND)s, s->dc, 1);
