@@ -18,10 +18,10 @@ struct RzClipRows {
   const int* clipX; // the polygon the table was built for
   int clipCount;
   int height;
-  int block;                 // rows per block
-  std::vector<int> first;    // per block: where its edges start in edges
-  std::vector<int> edges;    // edge indices, block after block
-  int row = -1;              // the row held in runs
+  int block;                   // rows per block
+  std::vector<int> first;      // per block: where its edges start in edges
+  std::vector<int> edges;      // edge indices, block after block
+  int row = -1;                // the row held in runs
   std::vector<long long> runs; // inclusive pairs, sorted, disjoint
   std::vector<long long> events;
   std::vector<std::pair<long long, long long>> pieces;

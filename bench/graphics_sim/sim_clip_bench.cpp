@@ -23,7 +23,8 @@ struct Surface {
 };
 void gdiCreate(RzCanvasRecord* record, void*) {
   HDC screen = GetDC(nullptr);
-  Surface* s = new Surface{CreateCompatibleDC(nullptr), CreateCompatibleBitmap(screen, W, H), nullptr};
+  Surface* s =
+      new Surface{CreateCompatibleDC(nullptr), CreateCompatibleBitmap(screen, W, H), nullptr};
   ReleaseDC(nullptr, screen);
   s->old = (HBITMAP)SelectObject(s->dc, s->bitmap);
   rzwinCreateCanvas(record, (HWND)s, s->dc, 1);
@@ -69,11 +70,11 @@ struct Memory {
   }
 };
 
-// A star of n points around the canvas's centre, radii alternating.
+// n points on a wavy ring around the canvas's centre (4: a diamond).
 void clipPolygon(int n) {
   rzBegin(3);
   for (int i = 0; i < n; i++) {
-    const double a = 2 * M_PI * i / n, radius = i % 2 ? 150 : 235;
+    const double a = 2 * M_PI * i / n, radius = 170 + 60 * std::sin(9 * a);
     rzVertex((int)std::lround(W / 2 + radius * std::cos(a)),
              (int)std::lround(H / 2 + radius * std::sin(a)));
   }

@@ -38,8 +38,8 @@ TEST_F(SimClipRows, RunsAdmitThePixelsOfThePointAndEdgeTests) {
     int points, lo, hi, snap;
   };
   // Coarse grids put many vertices and edges on the same rows.
-  const Kind kinds[] = {{4, 0, 47, 1}, {7, -10, 60, 1}, {12, 0, 44, 4},
-                        {30, -20, 70, 6}, {5, 0, 40, 8}, {60, 0, 47, 1}};
+  const Kind kinds[] = {{4, 0, 47, 1},    {7, -10, 60, 1}, {12, 0, 44, 4},
+                        {30, -20, 70, 6}, {5, 0, 40, 8},   {60, 0, 47, 1}};
   for (const Kind& k : kinds)
     for (int round = 0; round < 40; round++) {
       const std::vector<int> v = randomPolygon(rng, k.points, k.lo, k.hi, k.snap);

@@ -28,7 +28,8 @@ std::vector<Shape> shapes() {
   std::vector<POINT> star;
   for (int i = 0; i < 5; i++) {
     const double a = -M_PI / 2 + i * 4 * M_PI / 5;
-    star.push_back({(LONG)std::lround(32 + 29 * std::cos(a)), (LONG)std::lround(33 + 29 * std::sin(a))});
+    star.push_back(
+        {(LONG)std::lround(32 + 29 * std::cos(a)), (LONG)std::lround(33 + 29 * std::sin(a))});
   }
   return {{"star", star},
           {"quad", {{5, 10}, {58, 3}, {50, 60}, {12, 45}}},
@@ -41,7 +42,9 @@ std::vector<Shape> shapes() {
 using Ink = std::vector<bool>;
 
 int pinholes(const Ink& ink) {
-  auto on = [&](int x, int y) { return x >= 0 && y >= 0 && x < W && y < H && ink[(size_t)y * W + x]; };
+  auto on = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < W && y < H && ink[(size_t)y * W + x];
+  };
   int n = 0;
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) {

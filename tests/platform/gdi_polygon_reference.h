@@ -27,7 +27,8 @@ struct Crossing {
 
 // atPoints: under a 1-pixel outline a pixel is inside when its own point
 // is, the crossing taken on row y itself.
-inline std::vector<Crossing> crossings(const std::vector<POINT>& pts, int y, bool atPoints = false) {
+inline std::vector<Crossing> crossings(const std::vector<POINT>& pts, int y,
+                                       bool atPoints = false) {
   std::vector<Crossing> out;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     POINT a = pts[i], b = pts[(i + 1) % pts.size()];
