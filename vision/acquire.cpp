@@ -17,7 +17,7 @@
 #include "vision/state.h"
 #include "vision/track_model.h"
 
-const int acquireGuessChecks = 6;
+const int acquireGuessChecks = 8;
 // Nodes of one frame's share, walked in chunks so that the step also stops
 // at acquireSearchMillis of the wall clock: a loaded machine delays the
 // search, never the frame.

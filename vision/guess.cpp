@@ -414,12 +414,12 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
   // pixel of error confuses two lines.
   auto spread = [](const Family& f) { return f.m >= 2 ? f.t[f.m - 1] - f.t[0] : 0.0; };
   Family A{}, B{};
-  for (int c = 0; c < 3 && c < nb; ++c) {
+  for (int c = 0; c < 5 && c < nb; ++c) {
     Family f;
     placeAlong(segs, famA, na, segs[famB[c]], &f);
     if (c == 0 || (f.m >= A.m && spread(f) > spread(A))) A = f;
   }
-  for (int c = 0; c < 3 && c < na; ++c) {
+  for (int c = 0; c < 5 && c < na; ++c) {
     Family f;
     placeAlong(segs, famB, nb, segs[famA[c]], &f);
     if (c == 0 || (f.m >= B.m && spread(f) > spread(B))) B = f;

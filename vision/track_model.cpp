@@ -157,22 +157,32 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
                keepOut * keepOut;
     if (near) continue;
     ++samples;
-    // The profile at half-pixel steps; the ridge nearest the prediction.
+    // The profile across the line; the ridge nearest the prediction. It is
+    // read from the middle outwards, only as far as that ridge needs.
     enum { MAXP = 64 };
     double v[MAXP];
-    bool have[MAXP];
+    signed char state[MAXP]; // 0 unread, 1 read, -1 outside the picture
     const double across = coarse ? 1.0 : 0.5;
     const int half = int(band / across), np = 2 * half + 1;
     if (np > MAXP) continue;
-    for (int i = 0; i < np; ++i) {
-      const double o = (i - half) * across;
-      have[i] = laplacianAt(sx + o * nx, sy + o * ny, &v[i]);
-    }
+    std::memset(state, 0, size_t(np));
+    auto at = [&](int i) {
+      if (!state[i]) {
+        const double o = (i - half) * across;
+        state[i] = laplacianAt(sx + o * nx, sy + o * ny, &v[i]) ? 1 : -1;
+      }
+      return state[i] == 1;
+    };
+    auto ridge = [&](int i) {
+      if (i < 1 || i + 1 >= np || !at(i) || v[i] < threshold) return false;
+      return at(i - 1) && at(i + 1) && v[i] >= v[i - 1] && v[i] >= v[i + 1];
+    };
     int bestI = -1;
-    for (int i = 1; i + 1 < np; ++i) {
-      if (!have[i] || !have[i - 1] || !have[i + 1] || v[i] < threshold) continue;
-      if (v[i] < v[i - 1] || v[i] < v[i + 1]) continue;
-      if (bestI < 0 || std::abs(i - half) < std::abs(bestI - half)) bestI = i;
+    for (int d = 0; d <= half && bestI < 0; ++d) {
+      if (ridge(half - d))
+        bestI = half - d;
+      else if (d > 0 && ridge(half + d))
+        bestI = half + d;
     }
     if (bestI < 0 || n >= MAX_SAMPLES) continue;
     // Parabola through the peak and its neighbours.
