@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 
 #include "app/counter.h"
+#include "app/idle_step.h"
 
 #include <cstring>
 
@@ -51,4 +52,5 @@ void appResetState() {
   appModelLoaded = 1;
   appModelRefused[0] = appModelRefused[1] = 0;
   appCounterForgetShown();
+  appFrameRateForget();
 }

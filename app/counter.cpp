@@ -50,6 +50,15 @@ int appCounterTick(VokElement*) {
   return -2;
 }
 
+int appCounterRepaint(VokElement*, float, float) {
+  static uint8_t picture[APP_COUNTER_BYTES];
+  const int value = shownValue >= 0 ? shownValue : appCounter;
+  if (appCounterShown && appCounterCompose(value, picture) &&
+      appShowPicture(appCounterCanvas, picture, APP_COUNTER_WIDTH, APP_COUNTER_HEIGHT))
+    shownValue = value;
+  return -2;
+}
+
 void appCounterStepRan() {
   stepRan = true;
 }

@@ -25,6 +25,10 @@ int appCounterCompose(int value, uint8_t* rgb);
 // would otherwise come one after another and starve the cameras' step. A
 // tick that does not draw shows its value at the next one that does.
 int appCounterTick(VokElement* timer);
+// The counter canvas's repaint ("app_counter_repaint_cb"): the value on
+// it drawn again, without advancing, so an exposed window is never blank
+// while the ticks are stopped or a modal dialog is up. Returns -2.
+int appCounterRepaint(VokElement* canvas, float, float);
 // Told by each idle step: the next tick may draw.
 void appCounterStepRan();
 // The value on the counter's canvas, -1 when nothing is drawn yet.

@@ -16,6 +16,13 @@
 
 namespace {
 
+// Longer than this between one step's end and the next one's start, the
+// loop was held up: a step itself may be slow, the time between steps is
+// the events' and normally short.
+constexpr unsigned int kHeldUpMs = 500;
+unsigned int lastStepEnd = 0;
+bool stepEnded = false;
+
 // The device's frames are of the buffers' size (a configuration dialog may
 // have switched it to another).
 bool framesFit(CameraSide* side) {
@@ -74,14 +81,39 @@ void appFrameRateStep(unsigned int now) {
   if (elapsed > 1000) {
     VokSetAttributeFormat(appFpsLabel, "TITLE", "fps: %3.2f",
                           double(appFrameCount * 1000) / double(elapsed));
-    VokSetAttributeCopy(appStatusLabel, "TITLE", appStatusText);
+    // A label takes "&" for a mnemonic; "&&" shows one.
+    char shown[2 * sizeof appStatusText];
+    size_t n = 0;
+    for (const char* c = appStatusText; *c && n + 2 < sizeof shown; ++c) {
+      if (*c == '&') shown[n++] = '&';
+      shown[n++] = *c;
+    }
+    shown[n] = 0;
+    VokSetAttributeCopy(appStatusLabel, "TITLE", shown);
     appFrameCount = 0;
     appLastFpsTime = now;
   }
   ++appFrameCount;
 }
 
+void appFrameRateHeldUp(unsigned int ms) {
+  appLastFpsTime += ms;
+}
+
+void appFrameRateForget() {
+  stepEnded = false;
+  lastStepEnd = 0;
+}
+
 int appIdleStep() {
+  const unsigned int start = timeGetTime();
+  if (stepEnded && start - lastStepEnd > kHeldUpMs) appFrameRateHeldUp(start - lastStepEnd);
+  struct EndOfStep {
+    ~EndOfStep() {
+      lastStepEnd = timeGetTime();
+      stepEnded = true;
+    }
+  } endOfStep;
   appCounterStepRan();
   if (appOneFrame) appCounterTick(nullptr);
   stepSide(&appLeft, true);

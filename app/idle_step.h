@@ -15,4 +15,10 @@ int appTakeFrame(CameraSide* side);
 // The four recordings' appends of one step, in their order.
 void appRecordStep();
 // The once-a-second labels; now is the multimedia clock in milliseconds.
+// The status text is shown as written (an "&" is no mnemonic).
 void appFrameRateStep(unsigned int now);
+// Time in which no step could run (a modal dialog was up, capture was
+// stopped): it is not counted in the rate.
+void appFrameRateHeldUp(unsigned int ms);
+// Forgets when the last step ended (a new start).
+void appFrameRateForget();

@@ -172,6 +172,8 @@ void appBuildCounterDialog() {
   VokSetAttribute(dialog, "TITLE", "Counter");
   VokSetAttribute(dialog, "SHRINK", "NO");
   VokRegisterFunction("itfCounterClose_cb", vokFn(&itfCounterClose_cb));
+  // Drawn again when exposed, so it is not blank while the ticks stop.
+  VokRegisterFunction("app_counter_repaint_cb", vokFn(&appCounterRepaint));
   VokSetGlobal("PARENTDIALOG", "app_dialog");
   appCounterCanvas = canvas;
   appCounterDialog = dialog;

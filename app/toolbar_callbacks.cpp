@@ -63,6 +63,7 @@ void appRegisterCallbacks() {
       {"itfTypeOfCapture_cb", vokFn(&itfTypeOfCapture_cb)},
       {"itfShowCounter_cb", vokFn(&itfShowCounter_cb)},
       {"itfCounterClose_cb", vokFn(&itfCounterClose_cb)},
+      {"app_counter_repaint_cb", vokFn(&appCounterRepaint)},
       {"timer", vokFn(&appCounterTick)},
       {"itfVal1_cb", vokFn(&itfVal1_cb)},
       {"itfVal2_cb", vokFn(&itfVal2_cb)},

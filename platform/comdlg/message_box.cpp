@@ -1,6 +1,7 @@
 // MessageBox: an icon, the text and a row of buttons on a dialog frame.
-// Escape and the close box end it only when it has a Cancel button (or is
-// a lone OK); a button's underlined letter presses it.
+// Escape and the close box end it when it has a Cancel button (or is a
+// lone OK, or a Yes/No question, which they answer No: the answer that
+// changes nothing); a button's underlined letter presses it.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -154,7 +155,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   bool hasCancel = false;
   for (int i = 0; i < set.count; ++i)
     hasCancel |= set.buttons[i].id == IDCANCEL;
-  f.cancelId = hasCancel ? IDCANCEL : kind == MB_OK ? IDOK : 0;
+  f.cancelId = hasCancel ? IDCANCEL : kind == MB_OK ? IDOK : kind == MB_YESNO ? IDNO : 0;
   f.fallbackId = f.cancelId ? f.cancelId : set.buttons[set.count - 1].id;
   int def = static_cast<int>((type & MB_DEFMASK) >> 8);
   f.defId = set.buttons[def < set.count ? def : 0].id;

@@ -3,6 +3,7 @@
 // window) and drop-down list (a selection field and the button). The height
 // it is given is the opened height; the window itself keeps the closed one.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <strings.h>
 
@@ -136,6 +137,35 @@ RECT droppedRect(HWND h, const Combo* c) {
   return wr;
 }
 
+// The dropped list is never narrower than its widest item (its text in the
+// list's font, the item's margins and, when the list scrolls, the bar), so
+// no item is cut; it stays on the screen.
+int droppedWidth(HWND list, int comboWidth, int count, int height, int itemHeight) {
+  int widest = 0;
+  HDC dc = GetDC(list);
+  if (!dc) return comboWidth;
+  HGDIOBJ old = nullptr;
+  if (HFONT font = reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)))
+    old = SelectObject(dc, font);
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    LRESULT n = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (n <= 0) continue;
+    text.assign(static_cast<std::size_t>(n) + 1, '\0');
+    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+    SIZE s{0, 0};
+    if (GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(std::strlen(text.c_str())), &s))
+      widest = std::max(widest, static_cast<int>(s.cx));
+  }
+  if (old) SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  int want = widest + 8; // the item's margins and the list's border
+  if ((GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) ||
+      (itemHeight > 0 && count * itemHeight > height))
+    want += GetSystemMetrics(SM_CXVSCROLL);
+  return std::min(std::max(comboWidth, want), static_cast<int>(GetSystemMetrics(SM_CXSCREEN)));
+}
+
 void drop(HWND h, Combo* c) {
   if (c->dropped || kind(h) == CBS_SIMPLE || !c->list) return;
   notifyParent(h, CBN_DROPDOWN);
@@ -155,7 +185,9 @@ void drop(HWND h, Combo* c) {
   }
   c->told = current(c);
   c->dropped = true;
-  SetWindowPos(c->list, HWND_TOPMOST, wr.left, y, wr.right - wr.left, height,
+  int width = droppedWidth(c->list, wr.right - wr.left, count, height, ih);
+  int x = std::min(static_cast<int>(wr.left), GetSystemMetrics(SM_CXSCREEN) - width);
+  SetWindowPos(c->list, HWND_TOPMOST, std::max(0, x), y, width, height,
                SWP_NOACTIVATE | SWP_SHOWWINDOW);
   listboxSetDropped(c->list, true);
   SetCapture(c->list);

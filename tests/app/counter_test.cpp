@@ -162,6 +162,32 @@ TEST_F(CounterDrawing, AHiddenCounterOnlyCounts) {
   EXPECT_EQ(703, appCounterShownValue());
 }
 
+// Exposed while no tick comes (capture stopped, a modal dialog up), the
+// window is drawn again with the value it showed, and nothing advances.
+TEST_F(CounterDrawing, AnExposedCounterIsDrawnAgainWithoutAdvancing) {
+  appCounter = 523;
+  appCounterRepaint(appCounterCanvas, 0, 0); // hidden: nothing to draw
+  EXPECT_EQ(0, swaps);
+  itfShowCounter_cb(nullptr);
+  appCounterTick(nullptr);
+  ASSERT_EQ(1, swaps);
+  EXPECT_EQ(524, appCounter);
+  glClearColor(1, 1, 1, 1); // as a window exposed blank
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_EQ(-2, appCounterRepaint(appCounterCanvas, 0, 0));
+  EXPECT_EQ(2, swaps);
+  EXPECT_EQ(5, hundredsOnCanvas());
+  EXPECT_EQ(523, appCounterShownValue());
+  EXPECT_EQ(524, appCounter);
+  // Shown before any tick, it shows the value it has reached.
+  itfCounterClose_cb(nullptr);
+  appCounter = 777;
+  itfShowCounter_cb(nullptr);
+  appCounterRepaint(appCounterCanvas, 0, 0);
+  EXPECT_EQ(7, hundredsOnCanvas());
+  EXPECT_EQ(777, appCounter);
+}
+
 TEST_F(CounterDrawing, WithoutTheIdleStepEveryTickDraws) {
   itfShowCounter_cb(nullptr);
   for (int i = 0; i < 4; ++i) {

@@ -85,6 +85,17 @@ TEST_F(IdleStep, TheLabelsChangeOnceASecond) {
     EXPECT_EQ(s.fps ? s.fps : "before", attr(appFpsLabel, "TITLE")) << s.now;
   }
   EXPECT_EQ("status", attr(appStatusLabel, "TITLE"));
+  // Eight seconds in which no step ran (a dialog was up) are not counted:
+  // two steps in the 1.1 s around them.
+  appFrameRateHeldUp(8000);
+  appFrameRateStep(15500);
+  VokSetAttribute(appFpsLabel, "TITLE", "before");
+  appFrameRateStep(15100 + 1000);
+  EXPECT_EQ("fps: 1.82", attr(appFpsLabel, "TITLE"));
+  // The stage texts as written: a label's "&" doubled so that it shows.
+  std::snprintf(appStatusText, sizeof appStatusText, "FIV: Homog & Tsai Points");
+  appFrameRateStep(20000);
+  EXPECT_EQ("FIV: Homog && Tsai Points", attr(appStatusLabel, "TITLE"));
   // Without any capture object the step returns before the labels.
   VokSetAttribute(appFpsLabel, "TITLE", "before");
   appIdleStep();

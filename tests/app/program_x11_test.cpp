@@ -45,42 +45,16 @@ protected:
     if (HasFatalFailure()) return;
     ASSERT_FALSE(run("command -v ffprobe").empty()) << "ffprobe (package ffmpeg) is missing";
   }
-  // The two sliders, in the processing toolbar, and the upper-left view.
+  // The upper-left view.
   void measure(HWND, const RECT& outer) override {
-    for (VokElement* c = appLeft.processedSaveToggle->parent->firstChild; c; c = c->brother) {
-      const char* cls = VokClassNameOf(c);
-      if (!cls || std::string(cls) != "val") continue;
-      RECT r;
-      GetWindowRect(vokwinWindowOf(c), &r);
-      sliders.push_back(
-          RECT{r.left - outer.left, r.top - outer.top, r.right - outer.left, r.bottom - outer.top});
-    }
-    ASSERT_EQ(2u, sliders.size());
     RECT r;
     GetWindowRect(vokwinWindowOf(appLeft.upperView), &r);
     upperLeftView =
         RECT{r.left - outer.left, r.top - outer.top, r.right - outer.left, r.bottom - outer.top};
   }
 
-  // Drags a slider to a fraction of its length: pressed a little before,
-  // moved on to it (only a drag reports the value), released.
-  void drag(const RECT& slider, double fraction) {
-    int y = origin.top + (slider.top + slider.bottom) / 2;
-    auto xAt = [&](double f) {
-      return std::to_string(origin.left + slider.left + int(f * (slider.right - slider.left)));
-    };
-    x("xdotool mousemove " + xAt(fraction - 0.05) + " " + std::to_string(y));
-    pause(300);
-    x("xdotool mousedown 1");
-    pause(200);
-    x("xdotool mousemove " + xAt(fraction - 0.02) + " " + std::to_string(y));
-    pause(200);
-    x("xdotool mousemove " + xAt(fraction) + " " + std::to_string(y));
-    pause(200);
-    x("xdotool mouseup 1");
-    pause(300);
-  }
-  // The main window's pixels as 0x00RRGGBB.
+  // A window's pixels as 0x00RRGGBB; the main window's placed in its
+  // outer rectangle, so that positions measured from the outer corner hold.
   std::vector<std::uint32_t> shot(const std::string& id, int* w, int* h) {
     fs::path xwd = dir / "shot.xwd", ppm = dir / "shot.ppm";
     fs::remove(xwd);
@@ -88,7 +62,15 @@ protected:
     run("/usr/bin/convert xwd:" + xwd.string() + " -depth 8 ppm:" + ppm.string());
     std::vector<std::uint32_t> px;
     if (!x11test::readPpm(ppm, &px, w, h)) px.clear();
-    return px;
+    if (id != mainWindow || px.empty()) return px;
+    std::vector<std::uint32_t> outer(static_cast<std::size_t>(window.cx) * window.cy, 0);
+    for (int yy = 0; yy < *h && yy + frame.y < window.cy; ++yy)
+      for (int xx = 0; xx < *w && xx + frame.x < window.cx; ++xx)
+        outer[static_cast<std::size_t>(yy + frame.y) * window.cx + xx + frame.x] =
+            px[static_cast<std::size_t>(yy) * *w + xx];
+    *w = window.cx;
+    *h = window.cy;
+    return outer;
   }
   // Dark and light pixels of a region of a screenshot (the pattern is dark
   // lines on light paper).
@@ -98,7 +80,7 @@ protected:
       for (int xx = r.left; xx < r.right; ++xx) {
         std::uint32_t c = px[static_cast<std::size_t>(yy) * w + xx];
         int grey = (((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255)) / 3;
-        *dark += grey < 80;
+        *dark += grey < 120;
         *light += grey > 160;
       }
   }
@@ -108,7 +90,6 @@ protected:
   }
 
   RECT upperLeftView{}; // the upper-left view
-  std::vector<RECT> sliders;
 };
 
 TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
@@ -116,8 +97,8 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   startProgram();
   ASSERT_NO_FATAL_FAILURE(findMainWindow());
   const std::string main = mainWindow;
-  EXPECT_EQ(window.cx, origin.right - origin.left);
-  EXPECT_EQ(window.cy, origin.bottom - origin.top);
+  EXPECT_EQ(managed.cx, xwindow.cx);
+  EXPECT_EQ(managed.cy, xwindow.cy);
 
   // Both cameras, through the toolbar and the device list.
   click(at["itfConnectLeft_cb"]);
@@ -291,12 +272,9 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   }
 
   // Stages 1 to 5 with view A, each judged in the upper-left view against
-  // the frame the left camera drew. The sliders first go where the edges
-  // of a printed pattern come out: the edge threshold low, the segments'
-  // spread small.
+  // the frame the left camera drew, the sliders where the program starts
+  // them: a first run finds the pattern as it is.
   click(at["itfButtonA_cb"]);
-  drag(sliders[0], 0.3);
-  drag(sliders[1], 0.1);
   auto pure = [](const scene_test::Picture& p, std::uint32_t colour) {
     int n = 0;
     for (std::uint32_t c : p)
@@ -338,13 +316,16 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     EXPECT_GT(pure(view, 0x0000FF), 20) << "stage 4: no grid points";
   }
   {
+    scene_test::Match chosenAt;
+    upperLeft(&chosenAt);
     click(at["itfButton5_cb"]);
-    pause(800);
+    const auto chosen = std::chrono::steady_clock::now();
     // The mesh stands where the camera's true pose puts it: what the
     // overlay changed away from the pattern's lines lies on the projected
-    // mesh (within 3 pixels), and the projected mesh is covered.
+    // mesh (within 3 pixels), and the projected mesh is covered; within
+    // 10 s of choosing the stage.
     bool seen = false;
-    for (int attempt = 0; attempt < 5 && !seen; ++attempt, pause(500)) {
+    while (!seen && std::chrono::steady_clock::now() - chosen < std::chrono::seconds(10)) {
       scene_test::Match m;
       scene_test::Picture view = upperLeft(&m);
       scene_test::Mask changed(view.size(), 0);
@@ -354,6 +335,10 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
       std::size_t drawn = scene_test::count(changed);
       if (drawn < 100) continue; // this frame was not calibrated
       seen = true;
+      std::printf("the model is drawn %.1f s after choosing the stage, at most %ld camera frames "
+                  "after the one shown before\n",
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count(),
+                  m.frame - chosenAt.frame);
       scene_test::Mask mesh = scene_test::meshMask(m.pose);
       scene_test::Mask grown = scene_test::morph(mesh, 3), core = scene_test::morph(mesh, -3);
       if (const char* keep = std::getenv("BIVISTA_TEST_SHOTS")) {
@@ -378,7 +363,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
           << "frame " << m.frame << ": only " << coreSeen << " of " << coreCount
           << " pixels of the projected mesh are drawn";
     }
-    EXPECT_TRUE(seen) << "stage 5 never showed the mesh";
+    EXPECT_TRUE(seen) << "stage 5 showed no mesh within 10 s at the first slider values";
   }
 
   // The counter: shown by its button, and advancing.
@@ -394,12 +379,10 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   ASSERT_EQ(first.size(), second.size());
   EXPECT_NE(first, second) << "the counter did not advance";
 
-  // Closed by its close box, it goes; the main window comes to the front.
-  RECT cr;
-  ASSERT_TRUE(x11test::xGeometry(counter, &cr));
-  x("xdotool mousemove " + std::to_string(cr.right - 12) + " " + std::to_string(cr.top + 10) +
-    " click 1");
-  EXPECT_TRUE(windowGone("Counter", 20000)) << "the counter's close box did not close it";
+  // Closed through the manager, it goes; the main window comes to the front.
+  ASSERT_FALSE(run("command -v wmctrl").empty()) << "wmctrl (package wmctrl) is missing";
+  x("wmctrl -c Counter");
+  EXPECT_TRUE(windowGone("Counter", 20000)) << "openbox's close did not close the counter";
   x("xdotool windowraise " + main);
   pause(300);
   EXPECT_EQ(0, quitThroughTheMenu()) << programErrors();

@@ -76,10 +76,11 @@ TEST_F(ToolbarCallbacks, TheElementsNamesReachTheirCallbacks) {
                            "itfSaveFileLeft_cb",
                            "itfSaveFileRight_cb",
                            "itfSaveFileLeftProcessed_cb",
-                           "itfSaveFileRightProcessed_cb"})
+                           "itfSaveFileRightProcessed_cb",
+                           "app_counter_repaint_cb"})
     EXPECT_NE(nullptr, VokFindFunction(name)) << name;
-  for (const char* none : {"itfConnect_cb", "itfConfigure_cb", "user1_left_cb", "user_val2_left_cb",
-                           "user3_left_cb", "app_counter_repaint_cb"})
+  for (const char* none :
+       {"itfConnect_cb", "itfConfigure_cb", "user1_left_cb", "user_val2_left_cb", "user3_left_cb"})
     EXPECT_EQ(nullptr, VokFindFunction(none)) << none;
 }
 

@@ -1,5 +1,7 @@
-// The real program on an Xvfb of its own with two virtual cameras, driven
-// only through the X server (xdotool) as a user drives it. Where to click
+// The real program on an Xvfb of its own with two virtual cameras, under
+// openbox, driven only through the X server (xdotool) as a user drives it:
+// the pointer is pressed at screen positions taken from the program's X
+// client window, wherever the manager put it. Where to click
 // comes from the same window built first on the headless screen: the layout
 // is computed by the same code with the same fonts, so every element lies at
 // the same place relative to the window's outer corner.
@@ -75,6 +77,11 @@ protected:
     POINT client{0, 0};
     ClientToScreen(w, &client);
     menuHeight = GetSystemMetrics(SM_CYMENU);
+    RECT clientRect;
+    GetClientRect(w, &clientRect);
+    // Under a manager the X window holds the menu bar and the client area;
+    // the caption and borders are the manager's.
+    managed = SIZE{clientRect.right, clientRect.bottom + menuHeight};
     menuFile = POINT{client.x - outer.left + 14, client.y - outer.top - menuHeight / 2};
     VokDestroy(dialog);
     if (VokElement* menu = VokFindByName("app_menu")) VokDestroy(menu);
@@ -89,6 +96,7 @@ protected:
 
     ASSERT_TRUE(xvfb.start()) << "Xvfb (package xvfb) could not be started";
     setenv("DISPLAY", xvfb.display.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(startManager());
     ASSERT_FALSE(x11test::run("command -v xdotool").empty())
         << "xdotool (package xdotool) is missing";
     ASSERT_FALSE(x11test::run("command -v xwd").empty()) << "xwd (package x11-apps) is missing";
@@ -101,6 +109,7 @@ protected:
   }
   void TearDown() override {
     program.reset();
+    manager.reset();
     xvfb.stop();
     unsetenv("DISPLAY");
     std::filesystem::remove_all(dir);
@@ -108,6 +117,25 @@ protected:
     unsetenv("BIVISTA_VIRTUAL_CAMERAS");
   }
 
+  // openbox on the server, waited for until it has taken the screen (its
+  // check window named on the root).
+  void startManager() {
+    ASSERT_FALSE(x11test::run("command -v openbox").empty())
+        << "openbox (package openbox) is missing";
+    ASSERT_FALSE(x11test::run("command -v xprop").empty())
+        << "xprop (package x11-utils) is missing";
+    std::string command = "DISPLAY=" + xvfb.display + " exec openbox --sm-disable >/dev/null 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    manager = std::make_unique<x11test::Child>();
+    ASSERT_TRUE(manager->start(argv)) << "openbox (package openbox) could not be started";
+    for (int waited = 0; waited < 120000; waited += 100) {
+      if (x("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return;
+      if (!manager->running()) break;
+      pause(100);
+    }
+    FAIL() << "openbox did not take the screen in 2 minutes; it "
+           << (manager->running() ? "is still running" : "has ended");
+  }
   std::string x(const std::string& command) {
     return x11test::run("DISPLAY=" + xvfb.display + " " + command);
   }
@@ -147,13 +175,15 @@ protected:
   }
   static void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-  // The program, started in the source folder (it reads input/ there) with
-  // `environment` added; its console goes to stdout.txt and stderr.txt.
-  void startProgram(const std::string& environment = "") {
-    std::string command =
-        "cd '" + std::string(BIVISTA_SOURCE_DIR) + "' && DISPLAY=" + xvfb.display +
-        " BIVISTA_DISPLAY=x11 BIVISTA_VIRTUAL_CAMERAS=2 " + environment + " exec '" + binary() +
-        "' 2>'" + (dir / "stderr.txt").string() + "' >'" + (dir / "stdout.txt").string() + "'";
+  // The program, started in `folder` (it reads input/ there; the source
+  // folder unless said) with `environment` added; its console goes to
+  // stdout.txt and stderr.txt.
+  void startProgram(const std::string& environment = "",
+                    const std::string& folder = BIVISTA_SOURCE_DIR) {
+    std::string command = "cd '" + folder + "' && DISPLAY=" + xvfb.display +
+                          " BIVISTA_DISPLAY=x11 BIVISTA_VIRTUAL_CAMERAS=2 " + environment +
+                          " exec '" + binary() + "' 2>'" + (dir / "stderr.txt").string() + "' >'" +
+                          (dir / "stdout.txt").string() + "'";
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     program = std::make_unique<x11test::Child>();
     ASSERT_TRUE(program->start(argv));
@@ -178,7 +208,28 @@ protected:
         << "the main window did not appear in 5 minutes; the program "
         << (program->running() ? "is still running" : "has ended") << "\n"
         << programErrors();
-    ASSERT_TRUE(x11test::xGeometry(mainWindow, &origin));
+    ASSERT_TRUE(placed(mainWindow, &origin)) << "openbox never settled the main window";
+    // The X window is the layer's window without its caption and borders:
+    // where the outer corner would be, so that positions measured from it
+    // hold.
+    xwindow = SIZE{origin.right - origin.left, origin.bottom - origin.top};
+    frame.x = (window.cx - xwindow.cx) / 2;
+    frame.y = window.cy - frame.x - xwindow.cy;
+    origin = RECT{origin.left - frame.x, origin.top - frame.y, origin.left - frame.x + window.cx,
+                  origin.top - frame.y + window.cy};
+  }
+  // Where a window is once the manager has placed it: the same place
+  // twice running.
+  bool placed(const std::string& id, RECT* r) {
+    RECT last{-1, -1, -1, -1};
+    for (int waited = 0; waited < 60000; waited += 300) {
+      if (x11test::xGeometry(id, r) && r->left == last.left && r->top == last.top &&
+          r->right == last.right && r->bottom == last.bottom)
+        return true;
+      last = *r;
+      pause(300);
+    }
+    return false;
   }
   // A side connected through its toolbar button and the device list.
   void connect(const char* side, int downs) {
@@ -217,11 +268,15 @@ protected:
   POINT menuFile{};
   int menuHeight = 0;
   SIZE window{};
+  SIZE managed{}; // the X window's size under a manager
 
   x11test::Xvfb xvfb;
   std::unique_ptr<x11test::Child> program;
+  std::unique_ptr<x11test::Child> manager;
   std::filesystem::path dir;
-  RECT origin{}; // the main window on the screen
+  RECT origin{};  // the main window's outer rectangle on the screen
+  SIZE xwindow{}; // its X client window's size
+  POINT frame{};  // the X client window's corner relative to the outer one
   std::string mainWindow;
 };
 

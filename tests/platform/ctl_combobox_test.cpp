@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 
 #include "tests/platform/ctl_fixture.h"
@@ -163,6 +164,47 @@ TEST_F(ComboBoxTest, OpenedListHasWholeRowsAndNoMoreThanTheItems) {
     GetClientRect(list, &cr);
     EXPECT_EQ(cr.bottom, k.rows * ih) << k.items << " items";
     SendMessageA(c, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+}
+
+// A list whose longest item is wider than the combo opens wide enough to
+// show it whole (the bar beside it when it scrolls), and stays on the
+// screen; short items leave it as wide as the combo.
+TEST_F(ComboBoxTest, TheOpenedListShowsItsLongestItemWhole) {
+  const std::string longest = "Motion JPEG compressor of the layer, quality by the slider";
+  const struct {
+    int items;
+    const char* last;
+    bool wider;
+  } cases[] = {{2, "short", false}, {2, longest.c_str(), true}, {30, longest.c_str(), true}};
+  for (const auto& k : cases) {
+    HWND c = combo(CBS_DROPDOWNLIST, 150);
+    for (int i = 0; i + 1 < k.items; ++i)
+      SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Full frames"));
+    SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k.last));
+    HWND list = info(c).hwndList;
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    SIZE ts{};
+    GetTextExtentPoint32A(dc, k.last, static_cast<int>(std::strlen(k.last)), &ts);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    SendMessageA(c, CB_SHOWDROPDOWN, TRUE, 0);
+    bvTestPump();
+    RECT lr, wr, cr;
+    GetWindowRect(list, &lr);
+    GetWindowRect(c, &wr);
+    GetClientRect(list, &cr); // the bar, when shown, is outside the client area
+    if (k.wider) {
+      EXPECT_GT(lr.right - lr.left, wr.right - wr.left) << k.items;
+      EXPECT_GE(cr.right, ts.cx) << k.items << ": the item is cut";
+    } else {
+      EXPECT_EQ(lr.right - lr.left, wr.right - wr.left);
+    }
+    EXPECT_GE(lr.left, 0);
+    EXPECT_LE(lr.right, GetSystemMetrics(SM_CXSCREEN));
+    SendMessageA(c, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(c);
   }
 }
 

@@ -34,9 +34,12 @@ TEST_F(MessageBoxTest, EachButtonSetOffersItsButtonsAndReturnsThePressedOne) {
 }
 
 TEST_F(MessageBoxTest, AScriptedButtonTheBoxLacksLeavesItUnanswered) {
-  bvTestAnswerButton(IDCANCEL); // a Yes/No box has no Cancel and ignores Escape
-  EXPECT_EQ(MessageBoxA(nullptr, "Replace?", "t", MB_YESNO), IDNO);
+  bvTestAnswerButton(IDCANCEL); // no Cancel, and Escape does nothing here
+  EXPECT_EQ(MessageBoxA(nullptr, "Failed.", "t", MB_ABORTRETRYIGNORE), IDIGNORE);
   EXPECT_FALSE(lastShown().answered);
+  bvTestAnswerButton(IDCANCEL); // a Yes/No box takes it as Escape: No
+  EXPECT_EQ(MessageBoxA(nullptr, "Replace?", "t", MB_YESNO), IDNO);
+  EXPECT_TRUE(lastShown().answered);
   bvTestAnswerButton(IDYES);
   EXPECT_EQ(MessageBoxA(nullptr, "Done", "t", MB_OK), IDOK);
   EXPECT_FALSE(lastShown().answered);
@@ -114,7 +117,8 @@ TEST_F(MessageBoxTest, KeyboardEnterEscapeTabAndMnemonics) {
       {MB_YESNO | MB_DEFBUTTON3, {VK_RETURN}, IDYES}, // no third button: the first
       {MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
       {MB_OK, {VK_ESCAPE}, IDOK},
-      {MB_YESNO, {VK_ESCAPE, 'N'}, IDNO}, // Escape does nothing here
+      {MB_YESNO, {VK_ESCAPE}, IDNO},                    // a question is answered No
+      {MB_ABORTRETRYIGNORE, {VK_ESCAPE, 'R'}, IDRETRY}, // Escape does nothing here
       {MB_OKCANCEL, {VK_TAB, VK_RETURN}, IDCANCEL},
       {MB_YESNOCANCEL, {-VK_TAB, VK_RETURN}, IDCANCEL},
       {MB_ABORTRETRYIGNORE, {'I'}, IDIGNORE},
@@ -127,6 +131,22 @@ TEST_F(MessageBoxTest, KeyboardEnterEscapeTabAndMnemonics) {
       steps.push_back([k](HWND, BvDialogKind) { key(k < 0 ? -k : k, k < 0); });
     EXPECT_EQ(MessageBoxA(nullptr, "q", "t", c.type), c.expected)
         << c.type << " first key " << c.keys[0];
+    EXPECT_TRUE(lastShown().answered) << c.type;
+  }
+}
+
+// The manager's close answers as Escape does: No to a question; a box
+// that Escape cannot end stays.
+TEST_F(MessageBoxTest, TheCloseBoxAnswersAsEscapeDoes) {
+  const KeyCase cases[] = {
+      {MB_YESNO, {}, IDNO}, {MB_OKCANCEL, {}, IDCANCEL}, {MB_ABORTRETRYIGNORE, {'I'}, IDIGNORE}};
+  for (const KeyCase& c : cases) {
+    steps.clear();
+    next = 0;
+    steps.push_back([](HWND h, BvDialogKind) { SendMessageA(h, WM_CLOSE, 0, 0); });
+    for (int k : c.keys)
+      steps.push_back([k](HWND, BvDialogKind) { key(k, false); });
+    EXPECT_EQ(MessageBoxA(nullptr, "q", "t", c.type), c.expected) << c.type;
     EXPECT_TRUE(lastShown().answered) << c.type;
   }
 }
