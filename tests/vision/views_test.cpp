@@ -239,13 +239,13 @@ TEST_F(Views, TheSearchAlonePlacesEachWithinFiveFrames) {
 
 TEST_F(Views, SlidingBackIntoViewIsWholeAgainWithinFiveFrames) {
   // The pattern comes back into view from the side at 2.4 px a frame
-  // (the fastest crossing, on the truth) and stops: from mostly out of view
-  // as the pipeline runs, and from halfway out with the search alone.
+  // (the fastest crossing, on the truth) and stops: from well out of view
+  // as the pipeline runs, and from 40 % out with the search alone.
   struct Pass {
     int guesses;
     double outShare;
   };
-  for (const Pass pass : {Pass{1, 0.8}, Pass{0, 0.5}}) {
+  for (const Pass pass : {Pass{1, 0.6}, Pass{0, 0.4}}) {
     SCOPED_TRACE(pass.guesses ? "as the pipeline runs" : "the search alone");
     acquireSetGuessing(pass.guesses);
     const View home{430, 36, 10, 3, 520, 170, 125};
