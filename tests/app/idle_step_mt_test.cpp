@@ -11,8 +11,10 @@
 #include "app/startup.h"
 #include "platform/vfw.h"
 #include "tests/imaging/avi_testing.h"
+#include "vision/state.h"
 #include "vision/vision.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -198,6 +200,36 @@ TEST_F(IdleStep, AnUnusableLineModelIsSaidInABoxAndOnTheConsoleOnce) {
   EXPECT_EQ(1, appModelLoaded);
   appIdleStep();
   EXPECT_EQ(std::string::npos, console().find("no line model"));
+}
+
+// A first run: the sliders where the program starts them, the left camera
+// connected, a few steps at the first stage, then stage FV chosen; the
+// pattern the camera films is found and the model placed within a few
+// steps, and stays placed.
+TEST_F(IdleStep, AtTheFirstSliderValuesStageFivePlacesTheModelAtOnce) {
+  bvVirtualCameraSetCount(1);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  ASSERT_FLOAT_EQ(1.0f, appSliders[0]);
+  ASSERT_FLOAT_EQ(1.0f, appSliders[1]);
+  for (int i = 0; i < 5; ++i)
+    appIdleStep();
+  const int stageFive[7] = {0, 0, 0, 0, 1, 1, 0};
+  std::memcpy(appStageButtons, stageFive, sizeof stageFive);
+  int steps = 0;
+  while (steps < 30 && !(vision.tracking == 1 && vision.calibrated == 1)) {
+    appIdleStep();
+    ++steps;
+  }
+  std::printf("the model is placed at the %d%s step after choosing stage FV\n", steps,
+              steps == 1 ? "st" : "th");
+  EXPECT_LE(steps, 3) << "the pattern was not placed at the first slider values";
+  int placed = 0;
+  for (int i = 0; i < 60; ++i) {
+    appIdleStep();
+    placed += vision.tracking == 1 && vision.calibrated == 1;
+  }
+  EXPECT_GE(placed, 57) << "of 60 steps";
+  console();
 }
 
 } // namespace

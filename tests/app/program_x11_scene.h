@@ -121,7 +121,11 @@ inline Match matchFrame(const Picture& view, int v, long first, long last) {
     SynthCamera pose;
     Picture p = cameraFrame(v, n, &pose);
     std::size_t m = misses(view, p);
-    if (m < best.misses) best = Match{n, agreement(view, p), m, pose, std::move(p)};
+    // Frames a step apart miss alike; the sensor noise of each frame is its
+    // own, so the frame shown agrees best.
+    double a = agreement(view, p);
+    if (m < best.misses || (m == best.misses && a > best.agreement))
+      best = Match{n, a, m, pose, std::move(p)};
   };
   for (long n = first; n <= last; n += 8)
     consider(n);

@@ -207,7 +207,10 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     // The layer asks before it creates a new file.
     pause(500);
     if (!x("xdotool search --onlyvisible --name '^File Save$'").empty()) key("Return");
-    ASSERT_FALSE(waitWindow("Choose Compression").empty()) << r.toggle << "\n" << programErrors();
+    const std::string choice = waitWindow("Choose Compression");
+    ASSERT_FALSE(choice.empty()) << r.toggle << "\n" << programErrors();
+    // Its keys go to it once it has the focus (a user looks and then types).
+    x("xdotool windowactivate --sync " + choice);
     if (r.mjpeg) key("Down");
     x("xdotool key Return");
     ASSERT_TRUE(windowGone("Choose Compression", 10000)) << r.toggle;

@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -53,6 +54,12 @@ protected:
   virtual void measure(HWND, const RECT&) {}
   // The scratch folder's name starts with this.
   virtual const char* folderPrefix() const = 0;
+  // Whether the run has openbox on the server. BIVISTA_TEST_MANAGER=none
+  // runs without a manager.
+  virtual bool underOpenbox() const {
+    const char* m = std::getenv("BIVISTA_TEST_MANAGER");
+    return !(m && std::string(m) == "none");
+  }
 
   void SetUp() override {
     bvTestReset();
@@ -96,7 +103,9 @@ protected:
 
     ASSERT_TRUE(xvfb.start()) << "Xvfb (package xvfb) could not be started";
     setenv("DISPLAY", xvfb.display.c_str(), 1);
-    ASSERT_NO_FATAL_FAILURE(startManager());
+    if (underOpenbox()) {
+      ASSERT_NO_FATAL_FAILURE(startManager());
+    }
     ASSERT_FALSE(x11test::run("command -v xdotool").empty())
         << "xdotool (package xdotool) is missing";
     ASSERT_FALSE(x11test::run("command -v xwd").empty()) << "xwd (package x11-apps) is missing";
