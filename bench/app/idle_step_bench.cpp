@@ -47,6 +47,7 @@
 #include "imaging/capture/zq_capture.h"
 #include "imaging/zq.h"
 #include "platform/capture_testing.h"
+#include "platform/screen/x11_display.h"
 #include "platform/user.h"
 #include "platform/vfw.h"
 #include "toolkit/gl/vokgl.h"
@@ -628,16 +629,16 @@ int main(int argc, char** argv) {
     fs::remove_all(p.dir);
   }
   if (g_tried) {
-    // The window's connection goes before its server does.
     VokControlsClose();
     VokClose();
   }
-  std::fflush(nullptr);
+  // The layer's display connection goes before its server does: left open,
+  // its reader sees the server go and ends the process with 1.
+  bvX11Close();
   if (p.xvfb > 0) {
-    // Ended at once after the server is told to go: the layer's display
-    // connection would otherwise see it go and end the process with 1.
     kill(p.xvfb, SIGTERM);
-    _exit(0);
+    int status;
+    waitpid(p.xvfb, &status, 0);
   }
   return 0;
 }

@@ -244,12 +244,43 @@ struct Gtk {
     gtk_tree_path_free(p);
     return r.height;
   }
+  // The new value queues a new allocation, and GTK draws nothing of a
+  // widget that waits for one: it is allocated first, as GTK's own frame
+  // does before it paints.
   void scrollTo(int top) {
     GtkAdjustment* a = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
     gtk_adjustment_set_value(a, top * rowHeight());
+    gtk_container_check_resize(GTK_CONTAINER(window));
+    draw();
+  }
+  void draw() {
     cairo_t* cr = cairo_create(surface);
     gtk_widget_draw(view, cr);
     cairo_destroy(cr);
+  }
+  // Whether a draw covers the whole view and shows more than a background
+  // (the rows' names): the surface is filled with a colour GTK never uses,
+  // drawn again, and read back.
+  bool drewPage() {
+    constexpr uint32_t kUnused = 0xFF00FF;
+    cairo_surface_flush(surface);
+    auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    for (int y = 0; y < kHeight; y++)
+      for (int x = 0; x < kWidth; x++)
+        px[y * stride + x] = kUnused;
+    cairo_surface_mark_dirty(surface);
+    draw();
+    cairo_surface_flush(surface);
+    bool covered = true, varied = false;
+    const uint32_t first = px[0] & 0xFFFFFF;
+    for (int y = 0; y < kHeight; y++)
+      for (int x = 0; x < kWidth; x++) {
+        const uint32_t c = px[y * stride + x] & 0xFFFFFF;
+        covered = covered && c != kUnused;
+        varied = varied || c != first;
+      }
+    return covered && varied;
   }
   int topRow() {
     GtkTreePath* p = nullptr;
@@ -409,6 +440,7 @@ void BM_PageScroll_Gtk(benchmark::State& st) {
   g->scrollTo(50000 + page);
   std::string top = built(g->topRow());
   if (!agreeText(st, "top row", top, built(50000 + page))) return;
+  if (!g->drewPage()) return st.SkipWithError("GTK did not draw the page it scrolled to");
   int k = 0;
   for (auto _ : st)
     g->scrollTo(50000 + page * (++k % 2));

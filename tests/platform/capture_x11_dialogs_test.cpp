@@ -82,7 +82,7 @@ protected:
     const auto now = std::chrono::steady_clock::now();
     if (!t->started) {
       t->started = true;
-      t->deadline = now + std::chrono::seconds(10);
+      t->deadline = now + x11test::kLimit;
       s.act(frame);
       if (!s.done) ++t->next; // it ends the frame
       return true;
@@ -93,7 +93,8 @@ protected:
       return true;
     }
     if (now > t->deadline) {
-      ADD_FAILURE() << "no effect of: " << s.what;
+      ADD_FAILURE() << "gave up after " << x11test::kLimit.count()
+                    << " s waiting for the effect of: " << s.what;
       t->next = t->steps.size(); // the frame ends as if cancelled
       return false;
     }
@@ -113,9 +114,7 @@ protected:
   }
 
   // xdotool at the centre of a window (or at an offset from its left edge).
-  static void clickAt(int x, int y) {
-    run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-  }
+  static void clickAt(int x, int y) { x11test::clickAt(x, y); }
   static void clickOn(HWND h) {
     RECT r;
     GetWindowRect(h, &r);

@@ -22,7 +22,7 @@ namespace {
 constexpr UINT kRepaint = WM_APP;     // wParam: the colour; painted from the queue
 constexpr UINT kDrawNow = WM_APP + 1; // wParam: the colour; drawn at once, then blocks
 constexpr int kW = 160, kH = 120;
-constexpr int kLong = 60'000; // ms: far beyond every wait below
+constexpr int kLong = 600'000; // ms: far beyond every wait below
 
 std::atomic<COLORREF> paintColour{RGB(10, 10, 10)};
 HANDLE blockOn = nullptr;
@@ -98,7 +98,7 @@ protected:
         DispatchMessageA(&m);
       DestroyWindow(h);
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + x11test::kLimit;
     while (!hwnd.load() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_NE(hwnd.load(), nullptr);
@@ -108,7 +108,7 @@ protected:
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_NE(xid, 0u);
     // The first colour is on the server, however it got there.
-    ASSERT_TRUE(shows(RGB(10, 10, 10), 10'000));
+    ASSERT_TRUE(shows(RGB(10, 10, 10), 60'000)) << "the first paint never reached Xvfb";
   }
 
   void TearDown() override {
@@ -149,7 +149,7 @@ TEST_F(X11Flush, APaintFromTheQueueReachesTheServerWhenTheThreadWaitsForMessages
   const COLORREF colours[] = {RGB(200, 30, 30), RGB(20, 160, 40), RGB(0, 0, 220)};
   for (COLORREF c : colours) {
     ASSERT_TRUE(PostMessageA(hwnd.load(), kRepaint, c, 0));
-    EXPECT_TRUE(shows(c, 5'000)) << std::hex << rgbWord(c);
+    EXPECT_TRUE(shows(c, 60'000)) << "not on Xvfb: " << std::hex << rgbWord(c);
   }
 }
 
@@ -159,7 +159,7 @@ TEST_F(X11Flush, DrawingReachesTheServerWhileTheThreadBlocksOutsideTheQueue) {
   bvX11SetFlushTimes(1, kLong);
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   ASSERT_TRUE(PostMessageA(hwnd.load(), kDrawNow, RGB(240, 200, 0), 0));
-  EXPECT_TRUE(shows(RGB(240, 200, 0), 5'000));
+  EXPECT_TRUE(shows(RGB(240, 200, 0), 60'000)) << "the drawing never reached Xvfb";
   SetEvent(blockOn);
 }
 

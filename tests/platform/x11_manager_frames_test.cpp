@@ -7,7 +7,6 @@
 // WM_CLOSE and the WM_SIZE codes.
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,9 +15,9 @@
 
 namespace {
 
-using x11test::Child;
 using x11test::pumpUntil;
 using x11test::run;
+using x11test::waitFor;
 using x11test::xGeometry;
 
 struct Heard {
@@ -44,32 +43,15 @@ class X11ManagerFrames : public x11test::Session,
                          public ::testing::WithParamInterface<const char*> {
 protected:
   void SetUp() override {
-    open();
+    open({}, GetParam());
+    if (HasFatalFailure()) return;
     heard.clear();
     WNDCLASSA wc{};
     wc.lpfnWndProc = recordingProc;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = "X11Framed";
     ASSERT_TRUE(RegisterClassA(&wc));
-    const char* argv[] = {GetParam(), nullptr};
-    ASSERT_TRUE(wm.start(argv)) << GetParam() << " is needed";
-    // Managing once a window the layer shows gets framed.
-    bool framed = false;
-    HWND probe = nullptr;
-    for (int i = 0; i < 100 && !framed; ++i) {
-      ASSERT_TRUE(wm.running()) << GetParam() << " did not start";
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (!probe) {
-        probe = make("Sonda", WS_OVERLAPPEDWINDOW, 10, 10, 100, 80);
-        if (!probe) return;
-      }
-      bvTestPump();
-      RECT f;
-      framed = x11test::frameGeometry(id(probe), &f);
-    }
-    ASSERT_TRUE(framed) << GetParam() << " did not frame a window";
-    DestroyWindow(probe);
-    bvTestPump();
+    // The manager frames what is shown from now on (Session waited for it).
   }
 
   HWND make(const char* title, DWORD style, int x, int y, int w, int h) {
@@ -106,12 +88,11 @@ protected:
              "," + std::to_string(q.bottom);
     };
     if (!done)
-      ADD_FAILURE() << "client " << text(c) << " X " << text(x) << " window " << text(r)
-                    << " frame " << text(f);
+      ADD_FAILURE() << "gave up waiting for " << GetParam()
+                    << " to frame the window where the layer has it: client " << text(c) << " X "
+                    << text(x) << " window " << text(r) << " frame " << text(f);
     return done;
   }
-
-  Child wm;
 };
 
 constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -205,12 +186,15 @@ TEST_P(X11ManagerFrames, IconifyAndRestoreGiveTheSizeCodes) {
   RECT client, frame;
   ASSERT_TRUE(settled(top, &client, &frame));
   heard.clear();
-  run("xdotool windowminimize --sync " + id(top));
-  ASSERT_TRUE(pumpUntil([&] { return IsIconic(top) != FALSE; }));
+  std::string out;
+  ASSERT_EQ(x11test::runStatus("xdotool windowminimize " + id(top), &out), 0) << out;
+  ASSERT_TRUE(waitFor(std::string(GetParam()) + " to iconify the window",
+                      [&] { return IsIconic(top) != FALSE; }));
   EXPECT_TRUE(heardSize(SIZE_MINIMIZED));
   heard.clear();
-  run("xdotool windowmap --sync " + id(top));
-  ASSERT_TRUE(pumpUntil([&] { return !IsIconic(top); }));
+  ASSERT_EQ(x11test::runStatus("xdotool windowmap " + id(top), &out), 0) << out;
+  ASSERT_TRUE(
+      waitFor(std::string(GetParam()) + " to restore the window", [&] { return !IsIconic(top); }));
   EXPECT_TRUE(heardSize(SIZE_RESTORED));
   RECT after, afterFrame;
   ASSERT_TRUE(settled(top, &after, &afterFrame));
@@ -230,13 +214,14 @@ TEST_P(X11OpenboxFrames, TheManagersCloseBoxSendsWmClose) {
   RECT client, frame;
   ASSERT_TRUE(settled(top, &client, &frame));
   heard.clear();
-  std::string out = run("wmctrl -i -c " + id(top));
-  ASSERT_TRUE(pumpUntil([&] {
+  std::string out;
+  ASSERT_EQ(x11test::runStatus("wmctrl -i -c " + id(top), &out), 0)
+      << "wmctrl (package wmctrl) said: " << out;
+  ASSERT_TRUE(waitFor("openbox to ask the window to close", [&] {
     for (const Heard& h : heard)
       if (h.msg == WM_CLOSE) return true;
     return false;
-  })) << "wmctrl (package wmctrl) said: "
-      << out;
+  }));
   EXPECT_TRUE(IsWindow(top)); // the procedure kept it
 }
 
@@ -246,15 +231,22 @@ TEST_P(X11OpenboxFrames, MaximiseAndRestoreGiveTheSizeCodes) {
   RECT client, frame;
   ASSERT_TRUE(settled(top, &client, &frame));
   heard.clear();
-  run("wmctrl -i -r " + id(top) + " -b add,maximized_vert,maximized_horz");
-  ASSERT_TRUE(pumpUntil([&] { return IsZoomed(top) != FALSE; }));
+  std::string out;
+  ASSERT_EQ(
+      x11test::runStatus("wmctrl -i -r " + id(top) + " -b add,maximized_vert,maximized_horz", &out),
+      0)
+      << "wmctrl (package wmctrl) said: " << out;
+  ASSERT_TRUE(waitFor("openbox to maximise the window", [&] { return IsZoomed(top) != FALSE; }));
   EXPECT_TRUE(heardSize(SIZE_MAXIMIZED));
   RECT big, bigFrame;
   ASSERT_TRUE(settled(top, &big, &bigFrame));
   EXPECT_GT(big.right - big.left, client.right - client.left);
   heard.clear();
-  run("wmctrl -i -r " + id(top) + " -b remove,maximized_vert,maximized_horz");
-  ASSERT_TRUE(pumpUntil([&] { return !IsZoomed(top); }));
+  ASSERT_EQ(x11test::runStatus(
+                "wmctrl -i -r " + id(top) + " -b remove,maximized_vert,maximized_horz", &out),
+            0)
+      << out;
+  ASSERT_TRUE(waitFor("openbox to restore the window", [&] { return !IsZoomed(top); }));
   EXPECT_TRUE(heardSize(SIZE_RESTORED));
   RECT back, backFrame;
   ASSERT_TRUE(settled(top, &back, &backFrame));
@@ -264,7 +256,7 @@ TEST_P(X11OpenboxFrames, MaximiseAndRestoreGiveTheSizeCodes) {
   // The layer's own maximise reaches the manager as the window's state.
   ShowWindow(top, SW_SHOWMAXIMIZED);
   bvTestPump();
-  EXPECT_TRUE(pumpUntil([&] {
+  EXPECT_TRUE(waitFor("openbox to set the maximised state", [&] {
     std::string s = run("xprop -id " + id(top) + " _NET_WM_STATE");
     return s.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
            s.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;

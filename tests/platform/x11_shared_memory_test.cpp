@@ -94,9 +94,14 @@ TEST_F(X11SharedMemory, SegmentsAreMarkedForRemovalAndGoneAtClose) {
   bvX11Close();
   // The server lets go when it has handled the closed connection, which
   // may come a little after the close returns.
-  for (int i = 0; i < 300; ++i) {
+  const auto until = std::chrono::steady_clock::now() + x11test::kLimit;
+  for (;;) {
     shown = ourSegments();
     if (shown.size() != 1u || shown[0].attached != 2) break;
+    if (std::chrono::steady_clock::now() >= until) {
+      ADD_FAILURE() << "gave up waiting for Xvfb to detach the segment of the closed connection";
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_EQ(shown.size(), 1u);

@@ -49,9 +49,9 @@ protected:
                                  "pixel",  "--height",      "32",    nullptr};
     ASSERT_TRUE(tray.start(argv)) << "trayer (package trayer) could not be started";
     // It owns the tray selection once it is ready.
-    ASSERT_TRUE(pumpUntil([] {
-      return run("xdotool search --class trayer").find_first_of("0123456789") != std::string::npos;
-    })) << "trayer did not come up";
+    ASSERT_TRUE(x11test::waitFor("trayer to own _NET_SYSTEM_TRAY_S0", [] {
+      return x11test::selectionOwned("_NET_SYSTEM_TRAY_S0");
+    })) << (tray.running() ? "" : "trayer has ended");
   }
 
   NOTIFYICONDATAA record(UINT flags, const char* tip) {
@@ -136,11 +136,14 @@ TEST_F(X11Tray, DockedShownAndClicked) {
   EXPECT_NE(shot[static_cast<std::size_t>(h / 2) * w + w / 4], 0xFF0000u);
 
   run("xdotool mousemove --window " + xid + " 3 3 click 1");
-  ASSERT_TRUE(pumpUntil([] { return heard.size() >= 2; }));
+  ASSERT_TRUE(
+      x11test::waitFor("xdotool's left click on the icon", [] { return heard.size() >= 2; }));
   run("xdotool mousemove --window " + xid + " 3 3 click 3");
-  ASSERT_TRUE(pumpUntil([] { return heard.size() >= 4; }));
+  ASSERT_TRUE(
+      x11test::waitFor("xdotool's right click on the icon", [] { return heard.size() >= 4; }));
   run("xdotool mousemove --window " + xid + " 3 3 click --repeat 2 --delay 80 2");
-  ASSERT_TRUE(pumpUntil([] { return heard.size() >= 8; }));
+  ASSERT_TRUE(x11test::waitFor("xdotool's middle double click on the icon",
+                               [] { return heard.size() >= 8; }));
   const std::vector<LPARAM> expected = {WM_LBUTTONDOWN,   WM_LBUTTONUP,   WM_RBUTTONDOWN,
                                         WM_RBUTTONUP,     WM_MBUTTONDOWN, WM_MBUTTONUP,
                                         WM_MBUTTONDBLCLK, WM_MBUTTONUP};
@@ -149,8 +152,11 @@ TEST_F(X11Tray, DockedShownAndClicked) {
   d = record(0, "");
   ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &d));
   EXPECT_EQ(bvX11TrayWindowOf(window, 1000), 0u);
-  bvX11Sync();
-  EXPECT_NE(run("xwininfo -id " + xid).find("Bad"), std::string::npos);
+  // The tray may hold the embedded window a moment after the layer let it go.
+  EXPECT_TRUE(x11test::waitFor("the tray to let icon window " + xid + " go", [&] {
+    bvX11Sync();
+    return run("xwininfo -id " + xid).find("Bad") != std::string::npos;
+  }));
 }
 
 TEST_F(X11Tray, TrayStartedLaterDocksTheIcon) {
@@ -173,13 +179,10 @@ TEST_F(X11Tray, IconOfADestroyedWindowLeaves) {
   EXPECT_EQ(bvX11TrayWindowOf(window, 1000), 0u);
   // The tray may still hold the embedded window a moment after the layer
   // let it go: asked again until the server says it is gone.
-  bool gone = false;
-  for (int i = 0; i < 40 && !gone; ++i) {
+  EXPECT_TRUE(x11test::waitFor("the tray to let icon window " + xid + " go", [&] {
     bvX11Sync();
-    gone = run("xwininfo -id " + xid).find("Bad") != std::string::npos;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(gone) << "icon window " << xid << " is still there";
+    return run("xwininfo -id " + xid).find("Bad") != std::string::npos;
+  }));
   EXPECT_TRUE(bvTestTrayIcons().empty());
 }
 

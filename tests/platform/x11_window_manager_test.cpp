@@ -20,8 +20,8 @@
 namespace {
 
 using x11test::Child;
-using x11test::pumpUntil;
 using x11test::run;
+using x11test::waitFor;
 using x11test::xGeometry;
 
 struct Heard {
@@ -102,8 +102,10 @@ TEST_F(X11WindowManager, MovesAndResizesFromXBecomeMoveAndSizeMessages) {
   const int growX = 320 - client.right, growY = 200 - client.bottom;
   heard.clear();
 
-  run("xdotool windowmove --sync " + id(top) + " 200 150");
-  ASSERT_TRUE(pumpUntil([&] { return rectIs(top, RECT{200, 150, 520, 350}); }));
+  run("xdotool windowmove " + id(top) + " 200 150");
+  ASSERT_TRUE(waitFor("xdotool's move to reach the window", [&] {
+    return rectIs(top, RECT{200, 150, 520, 350});
+  }));
   std::vector<Heard> moves = heardOf(top, WM_MOVE);
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_EQ(GET_X_LPARAM(moves[0].lp), 200 + insetX);
@@ -112,8 +114,10 @@ TEST_F(X11WindowManager, MovesAndResizesFromXBecomeMoveAndSizeMessages) {
   EXPECT_TRUE(heardOf(top, WM_SIZE).empty()); // a move alone keeps the size
 
   heard.clear();
-  run("xdotool windowsize --sync " + id(top) + " 500 300");
-  ASSERT_TRUE(pumpUntil([&] { return rectIs(top, RECT{200, 150, 700, 450}); }));
+  run("xdotool windowsize " + id(top) + " 500 300");
+  ASSERT_TRUE(waitFor("xdotool's resize to reach the window", [&] {
+    return rectIs(top, RECT{200, 150, 700, 450});
+  }));
   bvTestPump();
   std::vector<Heard> sizes = heardOf(top, WM_SIZE);
   ASSERT_EQ(sizes.size(), 1u);
@@ -149,8 +153,9 @@ TEST_F(X11WindowManager, KeyboardFocusFromXActivatesAndDeactivates) {
   ASSERT_EQ(GetActiveWindow(), b); // the layer activated the last one shown
   heard.clear();
 
-  run("xdotool windowfocus --sync " + id(a));
-  ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == a && GetFocus() == a; }));
+  run("xdotool windowfocus " + id(a));
+  ASSERT_TRUE(waitFor("xdotool's focus to activate the first window",
+                      [&] { return GetActiveWindow() == a && GetFocus() == a; }));
   std::vector<Heard> lost = heardOf(b, WM_ACTIVATE), won = heardOf(a, WM_ACTIVATE);
   ASSERT_FALSE(lost.empty());
   EXPECT_EQ(LOWORD(lost.back().wp), WA_INACTIVE);
@@ -163,8 +168,9 @@ TEST_F(X11WindowManager, KeyboardFocusFromXActivatesAndDeactivates) {
   std::string root = run("xwininfo -root");
   std::size_t at = root.find("Window id: ");
   ASSERT_NE(at, std::string::npos) << root;
-  run("xdotool windowfocus --sync " + root.substr(at + 11, root.find(' ', at + 11) - at - 11));
-  ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == nullptr; }));
+  run("xdotool windowfocus " + root.substr(at + 11, root.find(' ', at + 11) - at - 11));
+  ASSERT_TRUE(waitFor("xdotool's focus on the root to deactivate the window",
+                      [&] { return GetActiveWindow() == nullptr; }));
   EXPECT_EQ(GetFocus(), nullptr);
   lost = heardOf(a, WM_ACTIVATE);
   ASSERT_EQ(lost.size(), 1u);
@@ -175,10 +181,13 @@ TEST_F(X11WindowManager, KeyboardFocusFromXActivatesAndDeactivates) {
 
 TEST_F(X11WindowManager, PointerLeavingForWhatIsNotOursEndsTracking) {
   HWND top = show("Rato", 100, 100, 300, 200);
-  POINT in{150, 50};
-  ClientToScreen(top, &in);
-  run("xdotool mousemove --sync " + std::to_string(in.x) + " " + std::to_string(in.y));
-  ASSERT_TRUE(pumpUntil([&] {
+  // A point of the client area, placed by X's own geometry.
+  POINT in;
+  ASSERT_TRUE(x11test::clientOrigin(bvX11WindowOf(top), &in));
+  in.x += 150;
+  in.y += 50;
+  ASSERT_TRUE(x11test::pointerTo(in.x, in.y));
+  ASSERT_TRUE(waitFor("the pointer moved by xdotool to reach the layer", [&] {
     POINT p;
     return GetCursorPos(&p) && p.x == in.x && p.y == in.y;
   }));
@@ -186,13 +195,14 @@ TEST_F(X11WindowManager, PointerLeavingForWhatIsNotOursEndsTracking) {
   heard.clear();
 
   // Onto the bare root window.
-  run("xdotool mousemove --sync 5 5");
-  ASSERT_TRUE(pumpUntil([&] { return !heardOf(top, WM_MOUSELEAVE).empty(); }));
+  ASSERT_TRUE(x11test::pointerTo(5, 5));
+  ASSERT_TRUE(waitFor("the pointer leaving for the root to end tracking",
+                      [&] { return !heardOf(top, WM_MOUSELEAVE).empty(); }));
 
   // Back in, then onto another program's window lying over ours: the layer
   // still has its own window under that point, but the mouse left it.
-  run("xdotool mousemove --sync " + std::to_string(in.x) + " " + std::to_string(in.y));
-  ASSERT_TRUE(pumpUntil([&] {
+  ASSERT_TRUE(x11test::pointerTo(in.x, in.y));
+  ASSERT_TRUE(waitFor("the pointer to come back to the layer", [&] {
     POINT p;
     return GetCursorPos(&p) && p.x == in.x && p.y == in.y;
   }));
@@ -202,40 +212,29 @@ TEST_F(X11WindowManager, PointerLeavingForWhatIsNotOursEndsTracking) {
   std::string geometry = "80x80+" + std::to_string(in.x + 40) + "+" + std::to_string(in.y - 40);
   const char* argv[] = {"xlogo", "-geometry", geometry.c_str(), nullptr};
   ASSERT_TRUE(logo.start(argv)) << "xlogo (x11-apps) is needed";
-  std::string found = run("xdotool search --sync --onlyvisible --class xlogo");
-  run("xdotool mousemove --sync " + std::to_string(in.x + 80) + " " + std::to_string(in.y));
-  EXPECT_TRUE(pumpUntil([&] { return !heardOf(top, WM_MOUSELEAVE).empty(); })) << found;
+  ASSERT_TRUE(waitFor("xlogo's window to be shown",
+                      [&] { return !run("xdotool search --onlyvisible --class xlogo").empty(); }));
+  ASSERT_TRUE(x11test::pointerTo(in.x + 80, in.y));
+  EXPECT_TRUE(waitFor("the pointer over xlogo to end tracking",
+                      [&] { return !heardOf(top, WM_MOUSELEAVE).empty(); }));
 }
 
 TEST_F(X11WindowManager, UnderARealWindowManagerTheLayerFollowsItsFrames) {
-  Child wm;
-  const char* argv[] = {"twm", nullptr};
-  ASSERT_TRUE(wm.start(argv)) << "twm is needed";
-  // twm's frames are its own windows on the root; once one exists, it manages.
-  HWND top = nullptr;
-  std::string xid;
+  // A window shown before twm starts: twm takes it over once it manages
+  // the screen (Manager waits for that).
+  HWND top = show("Gerida", 60, 40, 320, 200);
+  std::string xid = id(top);
+  ASSERT_TRUE(manager.start("twm"))
+      << "twm did not start (it needs the X core fonts of xfonts-base and xfonts-75dpi)";
   RECT there{};
-  bool framed = false;
-  for (int i = 0; i < 50 && !framed; ++i) {
-    ASSERT_TRUE(wm.running())
-        << "twm did not start (it needs the X core fonts of xfonts-base and xfonts-75dpi)";
-    if (!top) {
-      top = show("Gerida", 60, 40, 320, 200);
-      xid = id(top);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    bvTestPump();
-    std::string tree = run("xwininfo -id " + xid + " -tree");
-    std::size_t at = tree.find("Parent window id:");
-    framed =
-        at != std::string::npos &&
-        tree.substr(at, tree.find('\n', at) - at).find("(the root window)") == std::string::npos;
-  }
-  ASSERT_TRUE(framed) << "twm did not take the window";
+  ASSERT_TRUE(waitFor("twm to frame the window", [&] {
+    RECT f;
+    return x11test::frameGeometry(xid, &f);
+  }));
   // The manager frames what the layer showed: that becomes the client
   // area, and the window rectangle is the manager's whole frame.
   RECT frame{};
-  ASSERT_TRUE(pumpUntil([&] {
+  ASSERT_TRUE(waitFor("the layer to follow twm's frame", [&] {
     RECT r, c;
     POINT o{0, 0};
     if (!xGeometry(xid, &there) || !x11test::frameGeometry(xid, &frame) ||
@@ -253,9 +252,9 @@ TEST_F(X11WindowManager, UnderARealWindowManagerTheLayerFollowsItsFrames) {
   EXPECT_TRUE(heardOf(top, WM_MOVE).empty()); // no tug of war
 
   // A move through the manager: it moves its frame and tells the client.
-  run("xdotool windowmove --sync " + xid + " 300 200");
+  run("xdotool windowmove " + xid + " 300 200");
   RECT moved{};
-  ASSERT_TRUE(pumpUntil([&] {
+  ASSERT_TRUE(waitFor("twm to move the window as xdotool asked", [&] {
     RECT c;
     POINT o{0, 0};
     if (!xGeometry(xid, &moved) || moved.left == there.left || !GetClientRect(top, &c) ||

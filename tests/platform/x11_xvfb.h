@@ -1,6 +1,12 @@
-// Test helpers for the x11 screen: an Xvfb of the test's own, the X tools
-// run as commands, the layer's queue pumped until something holds, and a
-// screenshot of an X window compared with a window's surface.
+// Test helpers for the x11 screen: an Xvfb of the test's own, a window
+// manager on it, the X tools run as commands, pointer and keys given
+// through the server as a user gives them, the layer's queue pumped until
+// something holds, and a screenshot of an X window compared with a
+// window's surface.
+//
+// Waiting: the suite runs beside other builds, so every wait on an outside
+// program waits for the event it needs, up to a limit a loaded machine
+// stays well inside, and names what it waited for when it gives up.
 #pragma once
 
 #include <fcntl.h>
@@ -10,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +27,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+// After gtest, whose internals use names Xlib defines as macros (None).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "platform/screen/x11_display.h"
 #include "platform/testing.h"
@@ -28,6 +38,13 @@
 extern char** environ;
 
 namespace x11test {
+
+// How long a wait on the X server, a window manager or an X tool may take
+// before the test gives up: far beyond what it takes on a busy machine.
+inline constexpr std::chrono::seconds kLimit{60};
+
+// The window managers desktop tests run under; "none" is a bare server.
+inline const char* const kManagers[] = {"none", "twm", "openbox"};
 
 // -displayfd makes the server pick a free display number and say it once
 // it accepts clients. -noreset: by default the server resets each time its
@@ -80,15 +97,23 @@ struct Xvfb {
   }
 };
 
-inline std::string run(const std::string& command) {
-  std::string out;
+// Runs a shell command; its exit status (-1 when it could not run), with
+// what it printed (stdout and stderr) in `out`.
+inline int runStatus(const std::string& command, std::string* out) {
+  out->clear();
   FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return out;
+  if (!p) return -1;
   char buf[512];
   std::size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-    out.append(buf, n);
-  pclose(p);
+    out->append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string run(const std::string& command) {
+  std::string out;
+  runStatus(command, &out);
   return out;
 }
 
@@ -112,6 +137,182 @@ struct Child {
     int status;
     waitpid(pid, &status, 0);
   }
+};
+
+// Whether some client of the display selects SubstructureRedirect on the
+// root, which only the screen's manager can (X refuses it to a second
+// client). The events all clients asked for are read, not tried: trying
+// would hold the redirect for a moment, and a manager starting just then
+// would be refused it and quit.
+inline bool rootRedirected(Display* d) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(d, DefaultRootWindow(d), &a) &&
+         (a.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// A window manager on the current DISPLAY, "none" for none. start() returns
+// once the manager manages the screen: it holds the root's redirect (and,
+// openbox, WM_S0) and has framed a window mapped after that, so windows
+// shown afterwards get framed. The
+// manager runs with a home and XDG folders of its own, empty, so no user's
+// configuration is read: it takes the configuration its package installs.
+struct Manager {
+  std::string name = "none";
+  pid_t pid = -1;
+  std::filesystem::path home;
+
+  bool start(const std::string& which, std::chrono::seconds limit = kLimit) {
+    stop();
+    name = which;
+    if (which == "none") return true;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+      ADD_FAILURE() << which << " cannot start: DISPLAY is not set";
+      return false;
+    }
+    std::string tmpl = (std::filesystem::temp_directory_path() / "bivista_wm_XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+      ADD_FAILURE() << "no temporary folder for " << which;
+      return false;
+    }
+    home = tmpl;
+    for (const char* sub : {"config", "data", "cache"})
+      std::filesystem::create_directories(home / sub);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string v = *e;
+      std::string key = v.substr(0, v.find('='));
+      if (key == "HOME" || key == "SESSION_MANAGER" || key.rfind("XDG_", 0) == 0) continue;
+      env.push_back(v);
+    }
+    env.push_back("HOME=" + home.string());
+    env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+    env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+    env.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
+    env.push_back("XDG_CONFIG_DIRS=/etc/xdg");
+    env.push_back("XDG_DATA_DIRS=/usr/share");
+    std::vector<std::string> args = {which};
+    if (which == "openbox") args.push_back("--sm-disable");
+    std::vector<char*> argv, envp;
+    for (std::string& a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::string log = (home / "log").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    int rc = posix_spawnp(&pid, which.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      pid = -1;
+      ADD_FAILURE() << which << " could not be started (" << std::strerror(rc)
+                    << "); its package is needed";
+      return false;
+    }
+
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+      ADD_FAILURE() << "no X connection to " << display << " to watch " << which << " start";
+      return false;
+    }
+    Atom wmS0 = XInternAtom(d, "WM_S0", False);
+    bool redirected = false, owner = false, framed = false;
+    Window probe = 0;
+    auto end = std::chrono::steady_clock::now() + limit;
+    auto mapAgain = std::chrono::steady_clock::now();
+    auto wait = std::chrono::seconds(2); // doubled each time, for a slow manager
+    while (!framed && running() && std::chrono::steady_clock::now() < end) {
+      redirected = rootRedirected(d);
+      owner = XGetSelectionOwner(d, wmS0) != 0;
+      if (redirected && (which != "openbox" || owner)) {
+        // Holding the redirect is not yet handling map requests (a request
+        // made while the manager still starts may be dropped): a window of
+        // ours is mapped, again now and then, until the manager frames it.
+        auto now = std::chrono::steady_clock::now();
+        if (!probe) {
+          probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 40, 30, 0, 0, 0);
+          XSizeHints hints{};
+          hints.flags = USPosition | USSize;
+          hints.width = 40;
+          hints.height = 30;
+          XSetWMNormalHints(d, probe, &hints); // placed, not asked of a user (twm)
+          XStoreName(d, probe, "manager probe");
+        }
+        if (now >= mapAgain) {
+          XUnmapWindow(d, probe);
+          XMapWindow(d, probe);
+          mapAgain = now + wait;
+          wait *= 2;
+        }
+        XSync(d, False);
+        Window root, parent, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(d, probe, &root, &parent, &children, &n)) {
+          framed = parent != root;
+          if (children) XFree(children);
+        }
+      }
+      if (!framed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (probe) XDestroyWindow(d, probe);
+    XCloseDisplay(d);
+    if (framed) return true;
+    if (!running())
+      ADD_FAILURE() << which << " ended before it managed the screen; it printed:\n" << output();
+    else
+      ADD_FAILURE() << which << " did not manage the screen within " << limit.count() << " s: "
+                    << (!redirected ? "no client took the root's SubstructureRedirect"
+                        : which == "openbox" && !owner ? "the WM_S0 selection had no owner"
+                                                       : "a window mapped was never framed")
+                    << "; it printed:\n"
+                    << output();
+    return false;
+  }
+
+  // False once the process has ended (reaped here).
+  bool running() {
+    if (pid <= 0) return false;
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == 0) return true;
+    pid = -1;
+    return false;
+  }
+
+  // What the manager printed so far.
+  std::string output() const {
+    std::ifstream in(home / "log");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  void stop() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      int status;
+      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      pid = -1;
+    }
+    if (!home.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(home, ec);
+      home.clear();
+    }
+  }
+
+  ~Manager() { stop(); }
 };
 
 // Where X has a window, from xwininfo: absolute position and size.
@@ -160,15 +361,95 @@ inline bool frameGeometry(const std::string& xid, RECT* r) {
   return false;
 }
 
-// Pumps the layer's queue until `done` or five seconds.
-template <typename F> bool pumpUntil(F done) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < end) {
+// The absolute origin of an X window's client area, as X has it.
+inline bool clientOrigin(unsigned long xid, POINT* screen) {
+  RECT r;
+  if (!xGeometry(std::to_string(xid), &r)) return false;
+  *screen = POINT{r.left, r.top};
+  return true;
+}
+
+// Whether some client owns the selection `name` on the current DISPLAY
+// (a tray's _NET_SYSTEM_TRAY_S0, a manager's WM_S0).
+inline bool selectionOwned(const char* name) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  const bool owned = XGetSelectionOwner(d, XInternAtom(d, name, False)) != 0;
+  XCloseDisplay(d);
+  return owned;
+}
+
+// Pumps the layer's queue until `done` or `limit`.
+template <typename F> bool pumpUntil(F done, std::chrono::milliseconds limit = kLimit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
     bvTestPump();
     if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+// pumpUntil that fails the test naming what it waited for.
+template <typename F>
+bool waitFor(const std::string& what, F done, std::chrono::milliseconds limit = kLimit) {
+  if (pumpUntil(done, limit)) return true;
+  ADD_FAILURE() << "gave up after " << limit.count() / 1000.0 << " s waiting for " << what;
   return false;
+}
+
+// Pointer and keys go through the server's input path (XTest, by xdotool),
+// as a user's do: the pointer moves to a screen position and the server
+// decides which window is under it. Each returns once the server has done it.
+inline bool pointerTo(int screenX, int screenY) {
+  std::string out;
+  if (runStatus("xdotool mousemove " + std::to_string(screenX) + " " + std::to_string(screenY),
+                &out) != 0) {
+    ADD_FAILURE() << "xdotool could not move the pointer: " << out;
+    return false;
+  }
+  // xdotool has sent the motion; the server does it in its own time.
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    ADD_FAILURE() << "no X connection to read the pointer";
+    return false;
+  }
+  bool there = false;
+  int x = 0, y = 0;
+  auto end = std::chrono::steady_clock::now() + kLimit;
+  while (!there && std::chrono::steady_clock::now() < end) {
+    Window root, child;
+    int wx, wy;
+    unsigned int mask;
+    if (XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask))
+      there = x == screenX && y == screenY;
+    if (!there) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XCloseDisplay(d);
+  if (!there)
+    ADD_FAILURE() << "the pointer moved by xdotool to " << screenX << "," << screenY
+                  << " stayed at " << x << "," << y;
+  return there;
+}
+
+inline bool clickAt(int screenX, int screenY, int button = 1) {
+  if (!pointerTo(screenX, screenY)) return false;
+  std::string out;
+  if (runStatus("xdotool click " + std::to_string(button), &out) != 0) {
+    ADD_FAILURE() << "xdotool could not click: " << out;
+    return false;
+  }
+  return true;
+}
+
+// Keys in xdotool's words ("Return", "ctrl+s", "alt+F4 Escape").
+inline bool keyPress(const std::string& xdotoolKeys) {
+  std::string out;
+  if (runStatus("xdotool key " + xdotoolKeys, &out) != 0) {
+    ADD_FAILURE() << "xdotool could not press " << xdotoolKeys << ": " << out;
+    return false;
+  }
+  return true;
 }
 
 // The next number of a PPM header, past blanks and # comments.
@@ -232,13 +513,15 @@ inline std::size_t differingPixels(HWND top, unsigned long xid, const std::files
   return differing;
 }
 
-// A fresh Xvfb, the x11 screen open on it, the layer reset and a temporary
-// folder; all undone at the end.
+// A fresh Xvfb, a window manager on it ("none" for none), the x11 screen
+// open on it, the layer reset and a temporary folder; all undone at the end.
 class Session : public ::testing::Test {
 protected:
-  void open(const std::vector<std::string>& serverOptions = {}) {
-    ASSERT_TRUE(server.start(serverOptions)) << "Xvfb did not start";
+  void open(const std::vector<std::string>& serverOptions = {}, const char* which = "none") {
+    ASSERT_TRUE(server.start(serverOptions)) << "Xvfb did not start (package xvfb)";
     setenv("DISPLAY", server.display.c_str(), 1);
+    // The desktop is ready before the program starts, as a user's is.
+    ASSERT_TRUE(manager.start(which)) << which << " did not start";
     setenv("BIVISTA_DISPLAY", "x11", 1);
     ASSERT_NE(bvX11Open(), nullptr);
     ASSERT_STREQ(bvScreen().name, "x11");
@@ -252,12 +535,14 @@ protected:
       if (IsWindow(h)) DestroyWindow(h);
     bvTestPump();
     bvX11Close();
+    manager.stop();
     server.stop();
     std::error_code ec;
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 
   Xvfb server;
+  Manager manager; // the window manager, stopped at the end
   std::filesystem::path dir;
   std::vector<HWND> windows; // destroyed at the end
 };

@@ -28,26 +28,30 @@ protected:
     VokFlushEvents();
     VokClose();
     bvX11Close();
+    wm.stop();
     server.stop();
     unsetenv("BIVISTA_DISPLAY");
   }
-  template <typename F> static bool flushUntil(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
+  // Runs the toolkit's loop until `done`, failing with `what` at the limit.
+  template <typename F> static bool flushUntil(const char* what, F done) {
+    auto end = std::chrono::steady_clock::now() + x11test::kLimit;
+    for (;;) {
       VokFlushEvents();
       if (done()) return true;
+      if (std::chrono::steady_clock::now() >= end) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    ADD_FAILURE() << "gave up after " << x11test::kLimit.count() << " s waiting for " << what;
     return false;
   }
   x11test::Xvfb server;
-  x11test::Child wm;
+  x11test::Manager wm;
   VokElement* dialog = nullptr;
 };
 
 TEST_F(X11Resize, UserResizeUnderTwmRelaysTheDialog) {
-  const char* argv[] = {"twm", nullptr};
-  ASSERT_TRUE(wm.start(argv)) << "twm (package twm) is needed";
+  ASSERT_TRUE(wm.start("twm"))
+      << "twm did not start (it needs the X core fonts of xfonts-base and xfonts-75dpi)";
   VokElement* fixed = VokCreateButton("fixed", nullptr);
   VokElement* grows = VokCreateCanvas("none");
   VokSetAttributes(grows, "RASTERSIZE=100x80, EXPAND=YES");
@@ -61,16 +65,10 @@ TEST_F(X11Resize, UserResizeUnderTwmRelaysTheDialog) {
   ASSERT_NE(xid, "0");
   // twm frames its windows: once the dialog's parent is no longer the root
   // window, the manager has it.
-  bool framed = false;
-  for (int i = 0; i < 50 && !framed; ++i) {
-    ASSERT_TRUE(wm.running())
-        << "twm did not start (it needs the X core fonts of xfonts-base and xfonts-75dpi)";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    VokFlushEvents();
+  ASSERT_TRUE(flushUntil("twm to frame the dialog", [&] {
     RECT frame;
-    framed = x11test::frameGeometry(xid, &frame);
-  }
-  ASSERT_TRUE(framed) << "twm did not take the dialog";
+    return x11test::frameGeometry(xid, &frame);
+  }));
   RECT before;
   GetClientRect(w, &before);
   const int fixedWidth = fixed->currentWidth;
@@ -79,14 +77,16 @@ TEST_F(X11Resize, UserResizeUnderTwmRelaysTheDialog) {
   // The user drags the frame bigger; what X gives the client is the new
   // client area.
   const int wantW = before.right + 150, wantH = before.bottom + 60;
-  x11test::run("xdotool windowsize --sync " + xid + " " + std::to_string(wantW) + " " +
+  x11test::run("xdotool windowsize " + xid + " " + std::to_string(wantW) + " " +
                std::to_string(wantH));
   char want[32];
   snprintf(want, sizeof want, "%dx%d", wantW, wantH);
-  ASSERT_TRUE(flushUntil([&] {
-    const char* stored = VokGetAttributeLocal(dialog, "RASTERSIZE");
-    return stored && std::string(stored) == want;
-  })) << "stored: "
+  ASSERT_TRUE(flushUntil("twm's resize to reach the dialog's layout",
+                         [&] {
+                           const char* stored = VokGetAttributeLocal(dialog, "RASTERSIZE");
+                           return stored && std::string(stored) == want;
+                         }))
+      << "stored: "
       << (VokGetAttributeLocal(dialog, "RASTERSIZE") ? VokGetAttributeLocal(dialog, "RASTERSIZE")
                                                      : "none");
   EXPECT_EQ(VokGetAttributeLocal(dialog, "SIZE"), nullptr);
