@@ -208,8 +208,20 @@ void sizeHints(X11& x, Shown& sh, const RECT& frame, int width, int height) {
     hints.flags |= PMinSize | PMaxSize;
     hints.min_width = hints.max_width = width;
     hints.min_height = hints.max_height = height;
+  } else if (sh.minWidth > 0 && sh.minHeight > 0) {
+    hints.flags |= PMinSize;
+    hints.min_width = sh.minWidth;
+    hints.min_height = sh.minHeight;
   }
   XSetWMNormalHints(x.display, sh.xid, &hints);
+}
+
+// A resizable window's least size may change with what it holds: asked
+// again (once however many changes come first) on its own thread.
+void askLimits(Shown& sh, HWND hwnd) {
+  if (sh.fixedSize || sh.limitsPending) return;
+  sh.limitsPending = true;
+  PostMessageA(hwnd, bvwm::kScreenWork, bvx11::kLimits, 0);
 }
 
 Shown& makeWindow(X11& x, HWND hwnd, bvwm::Window* w, const RECT& inner) {
@@ -323,6 +335,7 @@ void windowChanged(HWND hwnd) {
   sh.managed = w->managed;
   sh.decor = w->managed ? w->wmFrame : RECT{};
   setTitle(x, sh, w->text);
+  askLimits(sh, hwnd);
   bvx11::dndUpdateAware(x, sh, w);
   bvx11::updateIcon(x, sh, w);
   // While X's own new geometry waits for the window's thread, X is ahead
@@ -464,6 +477,41 @@ bool usableVisual(Display* d, Visual* v, int depth) {
 } // namespace
 
 namespace bvx11 {
+
+void takeLimits(HWND hwnd) {
+  X11& x = x11();
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    auto it = x.windows.find(hwnd);
+    if (it == x.windows.end()) return;
+    it->second.limitsPending = false;
+  }
+  MINMAXINFO mmi{};
+  mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  mmi.ptMaxTrackSize =
+      POINT{GetSystemMetrics(SM_CXSCREEN) + 12, GetSystemMetrics(SM_CYSCREEN) + 12};
+  SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  bvwm::State& s = bvwm::state();
+  bvwm::Lock g(s.lock);
+  std::lock_guard<std::mutex> l(x.lock);
+  auto it = x.windows.find(hwnd);
+  bvwm::Window* w = bvwm::find(hwnd);
+  if (!x.display || it == x.windows.end() || !w) return;
+  Shown& sh = it->second;
+  // Under a manager the X window is what its frame surrounds.
+  int mw = mmi.ptMinTrackSize.x, mh = mmi.ptMinTrackSize.y;
+  if (sh.managed) {
+    mw -= w->wmFrame.left + w->wmFrame.right;
+    mh -= w->wmFrame.top + w->wmFrame.bottom;
+  }
+  mw = std::max(mw, 1);
+  mh = std::max(mh, 1);
+  if (mw == sh.minWidth && mh == sh.minHeight) return;
+  sh.minWidth = mw;
+  sh.minHeight = mh;
+  sizeHints(x, sh, w->rect, sh.rect.right - sh.rect.left, sh.rect.bottom - sh.rect.top);
+  XFlush(x.display);
+}
 
 std::string utf8Of(const std::string& latin1) {
   std::string out;

@@ -283,6 +283,7 @@ void work(HWND hwnd, WPARAM what, LPARAM) {
   case kFocusOut: deactivate(hwnd); break;
   case kFrame: takeFrame(hwnd); break;
   case kState: takeState(hwnd); break;
+  case kLimits: takeLimits(hwnd); break;
   default: break;
   }
 }

@@ -56,6 +56,10 @@ struct Shown {
   bool iconSet = false;   // _NET_WM_ICON shows iconShown (small, big)
   HICON iconShown[2]{};
   RECT held{}; // drawn while its thread painted, not put yet (surface coordinates)
+  // The least size of the X window the manager is told (WM_NORMAL_HINTS),
+  // from the window's WM_GETMINMAXINFO, asked on its own thread.
+  int minWidth = 0, minHeight = 0;
+  bool limitsPending = false;
 };
 
 // A drag from another program over one of our X windows (XDND), from its
@@ -185,11 +189,22 @@ void trayChanged(const BvTrayIcon& icon, bool gone);
 // when it is none. No lock held.
 bool trayEvent(X11& x, const XEvent& e);
 
+// On the window's thread: asks a resizable window its least size and tells
+// the manager (x11_display.cpp).
+void takeLimits(HWND hwnd);
+
 // Pointer and keyboard to one of our windows while a popup is up, or (null)
 // back to X (x11_grab.cpp; no lock held).
 void grabInput(HWND top);
 
 // Private work the reader posts to a window's own thread.
-enum Work : WPARAM { kGeometry = 1, kFocusIn = 2, kFocusOut = 3, kFrame = 4, kState = 5 };
+enum Work : WPARAM {
+  kGeometry = 1,
+  kFocusIn = 2,
+  kFocusOut = 3,
+  kFrame = 4,
+  kState = 5,
+  kLimits = 6
+};
 
 } // namespace bvx11

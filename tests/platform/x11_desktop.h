@@ -19,11 +19,11 @@ namespace x11desk {
 using x11test::run;
 
 // The managers the tests run under; "none" is a bare server.
-inline const char* const kManagerNames[] = {"none", "twm", "openbox"};
+inline const auto& kManagerNames = x11test::kManagers;
 
 // Pumps the layer's queue until `done`, for as long as a loaded machine may
 // need an outside program to act; false when it never held.
-template <typename F> bool waitUntil(F done, int seconds = 20) {
+template <typename F> bool waitUntil(F done, int seconds = 60) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end) {
     bvTestPump();
@@ -83,15 +83,15 @@ protected:
   void SetUp() override {
     ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing";
     ASSERT_EQ(std::system("command -v xwininfo >/dev/null"), 0) << "xwininfo is missing";
-    open();
-    if (managed()) startManager();
+    open({}, GetParam());
+    if (HasFatalFailure()) return;
+    if (managed()) waitForFraming();
   }
 
   bool managed() const { return std::strcmp(GetParam(), "none") != 0; }
 
-  void startManager() {
-    const char* argv[] = {GetParam(), nullptr};
-    ASSERT_TRUE(wm.start(argv)) << GetParam() << " is missing";
+  // The layer learns of the manager when it frames a first window.
+  void waitForFraming() {
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "X11DesktopProbe";
@@ -103,7 +103,6 @@ protected:
     // A manager that starts late frames windows shown after it runs: the
     // probe is shown again until it is framed.
     bool framed = waitUntil([&] {
-      if (!wm.running()) return false;
       RECT f;
       if (x11test::frameGeometry(xidOf(probe), &f)) return true;
       ShowWindow(probe, SW_HIDE);
@@ -113,7 +112,6 @@ protected:
       std::this_thread::sleep_for(std::chrono::milliseconds(40));
       return false;
     });
-    ASSERT_TRUE(wm.running()) << GetParam() << " died at start";
     ASSERT_TRUE(framed) << GetParam() << " did not frame a window";
     DestroyWindow(probe);
     bvTestPump();
@@ -139,8 +137,6 @@ protected:
     ASSERT_TRUE(settled) << "the window did not settle under " << GetParam() << ": X shows "
                          << x.left << "," << x.top << " the layer has " << c.left << "," << c.top;
   }
-
-  x11test::Child wm;
 };
 
 } // namespace x11desk

@@ -70,8 +70,8 @@ protected:
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return done();
       };
-      if (until([] { return idle.load(); }, 20)) run(userAction);
-      if (!until([&] { return returned.load(); }, 20)) {
+      if (until([] { return idle.load(); }, 60)) run(userAction);
+      if (!until([&] { return returned.load(); }, 60)) {
         gaveUp = true;
         PostMessageA(top, kGiveUp, 0, 0);
       }

@@ -43,6 +43,22 @@ void onSize(HWND window, VokElement* dialog, WPARAM kind, LPARAM lp) {
   vokwinDialogResized(dialog, LOWORD(lp), HIWORD(lp));
 }
 
+// A dialog that may not shrink is never made smaller than its contents
+// need; the window manager is told so too.
+void minimumSize(HWND window, VokElement* dialog, MINMAXINFO* info) {
+  const char* shrink = VokGetAttribute(dialog, "SHRINK");
+  VokElement* child = dialog->firstChild;
+  if (!info || (shrink && strcmp(shrink, "YES") == 0) || !child || child->naturalWidth <= 0 ||
+      child->naturalHeight <= 0)
+    return;
+  RECT r{0, 0, child->naturalWidth, child->naturalHeight};
+  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)),
+                     GetMenu(window) != nullptr,
+                     static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+  if (r.right - r.left > info->ptMinTrackSize.x) info->ptMinTrackSize.x = r.right - r.left;
+  if (r.bottom - r.top > info->ptMinTrackSize.y) info->ptMinTrackSize.y = r.bottom - r.top;
+}
+
 void closeRequest(HWND window, VokElement* dialog) {
   VokFunction f = vokwinCallback(dialog, "CLOSE_CB");
   if (f) {
@@ -296,6 +312,13 @@ VokElement* vokwinProcElement(HWND window, UINT message) {
 }
 
 LRESULT CALLBACK vokwinDialogProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  // Asked at creation too (before the window has its element) and later
+  // by the screen, for the manager's size limits.
+  if (message == WM_GETMINMAXINFO) {
+    if (VokElement* d = VokElementOfWindow(window))
+      minimumSize(window, d, reinterpret_cast<MINMAXINFO*>(lp));
+    return 0;
+  }
   VokElement* dialog = vokwinProcElement(window, message);
   if (!dialog) return DefWindowProcA(window, message, wp, lp);
   switch (message) {
