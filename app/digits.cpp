@@ -16,10 +16,10 @@
 namespace {
 
 ZqFile* openBesideUs(int digit) {
-  static const char* const kPaths[] = {"input/%d.jpg", "../input/%d.jpg", "../../input/%d.jpg"};
-  for (const char* format : kPaths) {
+  static const char* const kFolders[] = {"input/", "../input/", "../../input/"};
+  for (const char* folder : kFolders) {
     char path[32];
-    std::snprintf(path, sizeof path, format, digit);
+    std::snprintf(path, sizeof path, "%s%d.jpg", folder, digit);
     int error = 0;
     if (ZqFile* file = zqFileOpen(path, &error)) return file;
   }

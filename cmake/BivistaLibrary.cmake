@@ -6,7 +6,8 @@
 # with no code yet yields an interface library, so dependents still link.
 # EXACT_FLOAT turns off floating-point contraction, so results are the same
 # bytes on every machine.
-# Warnings are errors in every build of ours (BIVISTA_WERROR, on by default).
+# Warnings are errors in every build of ours (BIVISTA_WERROR, on by
+# default); the libraries also take BIVISTA_LIBRARY_WARNINGS (set at the top).
 function(bivista_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(BIVISTA_WERROR)
@@ -42,6 +43,7 @@ function(bivista_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${A_INCLUDE})
     target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
     bivista_warnings(${name})
+    target_compile_options(${name} PRIVATE ${BIVISTA_LIBRARY_WARNINGS})
     if(A_EXACT_FLOAT)
       target_compile_options(${name} PRIVATE -ffp-contract=off)
     endif()

@@ -141,8 +141,8 @@ void repaint(VokGetColorContext* c) {
   if (previous && previous != c->canvas) rzActivate(previous);
 }
 
-void setValue(VokGetColorContext* c, VokElement* field, const char* format, double v) {
-  snprintf(c->textBuffer, sizeof c->textBuffer, format, v);
+void setValue(VokGetColorContext* c, VokElement* field, double v) {
+  snprintf(c->textBuffer, sizeof c->textBuffer, "%3.2f", v);
   VokSetAttributeCopy(field, "VALUE", c->textBuffer);
 }
 void setInt(VokGetColorContext* c, VokElement* field, int v) {
@@ -151,7 +151,7 @@ void setInt(VokGetColorContext* c, VokElement* field, int v) {
   VokSetAttributeCopy(field, "VALUE", c->textBuffer);
 }
 void setReal(VokGetColorContext* c, VokElement* field, float v) {
-  if (VokGetAttributeFloat(field, "VALUE") != v) setValue(c, field, "%3.2f", v);
+  if (VokGetAttributeFloat(field, "VALUE") != v) setValue(c, field, v);
 }
 
 void showRgb(VokGetColorContext* c) {

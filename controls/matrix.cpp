@@ -13,8 +13,8 @@
 
 #include "controls/matrix_internal.h"
 #include "graphics/rz.h"
-#include "platform/user.h"
 #include "platform/present_hold.h"
+#include "platform/user.h"
 #include "toolkit/vok_class.h"
 
 namespace {
@@ -71,7 +71,7 @@ VokMatrixAxis* vokmatrixAxis(VokMatrixData* m, int axis) {
 }
 
 // The driver's own answer: the class getter asks this itself.
-int hasWindow(VokElement* e) {
+static int hasWindow(VokElement* e) {
   return e && vokDefaultGetAttr(e, "WID") != nullptr;
 }
 

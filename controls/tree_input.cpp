@@ -8,8 +8,8 @@
 
 #include "controls/internal.h"
 #include "controls/tree.h"
-#include "toolkit/vok_keys.h"
 #include "platform/user.h"
+#include "toolkit/vok_keys.h"
 
 namespace voktree {
 

@@ -52,4 +52,7 @@ inline void put(unsigned char* d, unsigned char s, int mode) {
 // True when (x, y) passes the clip polygon the library holds in clip mode 2.
 bool polygonAllows(const RzImageRGBCanvas* c, int x, int y);
 bool polygonActive(const RzImageRGBCanvas* c);
+// The image slots of the table (images.cpp), filled by initTable.
+void initTableImages(RzCanvasRecord* record);
+
 } // namespace rzirgb

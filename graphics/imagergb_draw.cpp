@@ -316,8 +316,6 @@ bool polygonAllows(const RzImageRGBCanvas* c, int x, int y) {
   return !polygonActive(c) || rzsimClipAllows(x, y);
 }
 
-void initTableImages(RzCanvasRecord* record);
-
 void initTable(RzCanvasRecord* record) {
   RzDriverTable& t = record->table;
   t.clear = clear;

@@ -24,7 +24,7 @@ typedef int (*VokIntCb)(VokElement*, int);           // toggle state, key callba
 typedef int (*VokSizeCb)(VokElement*, int, int);     // RESIZE_CB
 typedef int (*VokKeypressCb)(VokElement*, int, int); // KEYPRESS_CB (code, down)
 typedef int (*VokValueCb)(VokElement*, double);      // valuator value
-typedef int (*VokCanvasActionCb)(VokElement*, double, double);        // canvas ACTION (repaint)
+typedef int (*VokCanvasActionCb)(VokElement*, double, double);      // canvas ACTION (repaint)
 typedef int (*VokButtonCb)(VokElement*, int, int, int, int, char*); // BUTTON_CB
 typedef int (*VokMotionCb)(VokElement*, int, int, char*);           // MOTION_CB
 typedef int (*VokWheelCb)(VokElement*, float, int, int, char*);     // WHEEL_CB

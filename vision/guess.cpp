@@ -475,13 +475,13 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
   // pattern's family only the frame may show, the lines between lying too
   // close to the crossings to be found). The other family's map and those
   // two fix the placement.
-  auto twoLineLabellings = [&](const Family& f, int k, bool neighbours, Labels1D* out) {
+  auto twoLineLabellings = [&](const Family& f, int k, bool neighbours, Labels1D* found) {
     int heavy[MAX_FAMILY];
     for (int s = 0; s < f.m; ++s)
       heavy[s] = s;
     std::stable_sort(heavy, heavy + f.m, [&](int a, int b) { return f.w[a] > f.w[b]; });
     const int nh = f.m < 4 ? f.m : 4;
-    int count = 0;
+    int made = 0;
     for (int a = 0; a < nh; ++a)
       for (int b = 0; b < nh; ++b) {
         if (heavy[a] >= heavy[b]) continue;
@@ -489,16 +489,16 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
           for (int q = 0; q < k; ++q) {
             const bool outer = (p == 0 && q == k - 1) || (p == k - 1 && q == 0);
             const bool next = neighbours && std::abs(p - q) == 1;
-            if ((!outer && !next) || count >= TWO_LINE_LABELLINGS) continue;
+            if ((!outer && !next) || made >= TWO_LINE_LABELLINGS) continue;
             Labels1D l{};
             for (int s = 0; s < f.m; ++s)
               l.value[s] = -1;
             l.value[heavy[a]] = p, l.value[heavy[b]] = q;
             l.matched = 2;
-            out[count++] = l;
+            found[made++] = l;
           }
       }
-    return count;
+    return made;
   };
   Labels1D two[TWO_LINE_LABELLINGS];
   for (int clsA = 0; clsA < 2; ++clsA) {

@@ -52,7 +52,7 @@ int ZqFormatBmp::Open(const char* file_name) {
     return ZQ_ERR_FORMAT;
   }
   zqBinFileSeekCurrent(bin_file, 8);
-  std::uint32_t compression = 0;
+  std::uint32_t compressionCode = 0;
   if (readU32(bin_file, &data_offset) || readU32(bin_file, &header_size)) {
     zqFormatCloseBinFile(this);
     return ZQ_ERR_ACCESS;
@@ -67,18 +67,18 @@ int ZqFormatBmp::Open(const char* file_name) {
   zqFileSetCompression(this, "NONE");
   if (core_header) return ZQ_ERR_NONE;
   zqBinFileSeekCurrent(bin_file, 12);
-  if (readU32(bin_file, &compression)) {
+  if (readU32(bin_file, &compressionCode)) {
     zqFormatCloseBinFile(this);
     return ZQ_ERR_ACCESS;
   }
   // Bit fields are uncompressed pixels with their own masks.
-  if (compression == ZQ_BMP_RLE8 || compression == ZQ_BMP_RLE4)
+  if (compressionCode == ZQ_BMP_RLE8 || compressionCode == ZQ_BMP_RLE4)
     zqFileSetCompression(this, "RLE");
-  else if (compression != ZQ_BMP_NONE && compression != ZQ_BMP_BITFIELDS) {
+  else if (compressionCode != ZQ_BMP_NONE && compressionCode != ZQ_BMP_BITFIELDS) {
     zqFormatCloseBinFile(this);
     return ZQ_ERR_COMPRESSION;
   }
-  bmp_compression = int(compression);
+  bmp_compression = int(compressionCode);
   zqBinFileSeekCurrent(bin_file, -16);
   return ZQ_ERR_NONE;
 }

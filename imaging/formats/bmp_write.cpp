@@ -40,11 +40,11 @@ int ZqFormatBmp::New(const char* file_name) {
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatBmp::CanWriteImage(const char* compression, int color_mode, int data_type) {
-  int err = zqFormatCanWriteByteRle(compression, color_mode, data_type);
+int ZqFormatBmp::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
+  int err = zqFormatCanWriteByteRle(compressionName, color_mode, data_type);
   if (err) return err;
   int space = color_mode & 0xFF;
-  if (compression && zqStrEqual(compression, "RLE") && space != ZQ_MAP && space != ZQ_GRAY)
+  if (compressionName && zqStrEqual(compressionName, "RLE") && space != ZQ_MAP && space != ZQ_GRAY)
     return ZQ_ERR_COMPRESSION;
   return ZQ_ERR_NONE;
 }

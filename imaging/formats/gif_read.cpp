@@ -234,12 +234,12 @@ int ZqFormatGif::ReadImageInfo(int index) {
     } else if (byte == ',') {
       int err = readDescriptor();
       if (err) return err;
-      unsigned char code_size;
-      if (readByte(bin_file, &code_size)) return ZQ_ERR_ACCESS;
+      unsigned char codeSize;
+      if (readByte(bin_file, &codeSize)) return ZQ_ERR_ACCESS;
       interlace_pass = 0;
-      this->code_size = code_size;
+      this->code_size = codeSize;
       data_at = zqBinFilePosition(bin_file);
-      return zqLzwDecodeStart(&lzw, code_size);
+      return zqLzwDecodeStart(&lzw, codeSize);
     } else {
       return ZQ_ERR_ACCESS;
     }

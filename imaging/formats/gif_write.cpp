@@ -54,11 +54,12 @@ void ZqFormatGif::Close() {
   zqFormatCloseBinFile(this);
 }
 
-int ZqFormatGif::CanWriteImage(const char* compression, int color_mode, int data_type) {
+int ZqFormatGif::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
   if (space != ZQ_MAP && space != ZQ_GRAY && space != ZQ_BINARY) return ZQ_ERR_DATA;
   if (data_type != ZQ_BYTE) return ZQ_ERR_DATA;
-  if (compression && compression[0] && !zqStrEqual(compression, "LZW")) return ZQ_ERR_COMPRESSION;
+  if (compressionName && compressionName[0] && !zqStrEqual(compressionName, "LZW"))
+    return ZQ_ERR_COMPRESSION;
   return ZQ_ERR_NONE;
 }
 

@@ -48,8 +48,8 @@ void ZqFormatIco::Close() {
   zqFormatCloseBinFile(this);
 }
 
-int ZqFormatIco::CanWriteImage(const char* compression, int color_mode, int data_type) {
-  return zqFormatCanWriteByteNone(compression, color_mode, data_type);
+int ZqFormatIco::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
+  return zqFormatCanWriteByteNone(compressionName, color_mode, data_type);
 }
 
 int ZqFormatIco::WriteImageInfo() {

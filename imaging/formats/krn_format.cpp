@@ -211,10 +211,11 @@ int ZqFormatKrn::WriteImageData(const void* data) {
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatKrn::CanWriteImage(const char* compression, int color_mode, int data_type) {
+int ZqFormatKrn::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
   if ((color_mode & 0xFF) != ZQ_GRAY || (data_type != ZQ_INT && data_type != ZQ_FLOAT))
     return zqFail(ZQ_ERR_DATA, "colour mode or data type the format cannot store");
-  if (!compression || !compression[0] || zqStrEqual(compression, "NONE")) return ZQ_ERR_NONE;
+  if (!compressionName || !compressionName[0] || zqStrEqual(compressionName, "NONE"))
+    return ZQ_ERR_NONE;
   return ZQ_ERR_COMPRESSION;
 }
 } // namespace

@@ -168,12 +168,13 @@ int ZqFormatOml::WriteImageData(const void* data) {
 
 // One index per pixel: palette, gray and black-and-white images only; an
 // RGB image has no index to write.
-int ZqFormatOml::CanWriteImage(const char* compression, int color_mode, int data_type) {
+int ZqFormatOml::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
   if (space != ZQ_MAP && space != ZQ_GRAY && space != ZQ_BINARY)
     return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
   if (data_type != ZQ_BYTE) return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
-  if (compression && compression[0] && !zqStrEqual(compression, "NONE")) return ZQ_ERR_COMPRESSION;
+  if (compressionName && compressionName[0] && !zqStrEqual(compressionName, "NONE"))
+    return ZQ_ERR_COMPRESSION;
   return ZQ_ERR_NONE;
 }
 } // namespace

@@ -303,8 +303,8 @@ int ZqFormatPcx::WriteImageData(const void* data) {
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPcx::CanWriteImage(const char* compression, int color_mode, int data_type) {
-  return zqFormatCanWriteByteRle(compression, color_mode, data_type);
+int ZqFormatPcx::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
+  return zqFormatCanWriteByteRle(compressionName, color_mode, data_type);
 }
 } // namespace
 

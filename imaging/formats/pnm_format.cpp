@@ -301,14 +301,14 @@ int ZqFormatPnm::WriteImageData(const void* data) {
   return block.Flush();
 }
 
-int ZqFormatPnm::CanWriteImage(const char* compression, int color_mode, int data_type) {
+int ZqFormatPnm::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
   if (space != ZQ_RGB && space != ZQ_GRAY && space != ZQ_BINARY)
     return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
   if (data_type != ZQ_BYTE && data_type != ZQ_USHORT)
     return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
-  if (!compression || !compression[0] || zqStrEqual(compression, "NONE") ||
-      zqStrEqual(compression, "ASCII"))
+  if (!compressionName || !compressionName[0] || zqStrEqual(compressionName, "NONE") ||
+      zqStrEqual(compressionName, "ASCII"))
     return ZQ_ERR_NONE;
   return ZQ_ERR_COMPRESSION;
 }

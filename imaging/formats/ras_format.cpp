@@ -304,8 +304,8 @@ int ZqFormatRas::WriteImageData(const void* data) {
   return zqBinFileError(bin_file) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
 }
 
-int ZqFormatRas::CanWriteImage(const char* compression, int color_mode, int data_type) {
-  return zqFormatCanWriteByteRle(compression, color_mode, data_type);
+int ZqFormatRas::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
+  return zqFormatCanWriteByteRle(compressionName, color_mode, data_type);
 }
 } // namespace
 

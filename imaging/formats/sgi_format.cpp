@@ -354,14 +354,14 @@ int ZqFormatSgi::WriteImageData(const void* data) {
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatSgi::CanWriteImage(const char* compression, int color_mode, int data_type) {
+int ZqFormatSgi::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
   if (space != ZQ_RGB && space != ZQ_GRAY && space != ZQ_BINARY)
     return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
   if (data_type != ZQ_BYTE && data_type != ZQ_USHORT)
     return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
-  if (!compression || !compression[0] || zqStrEqual(compression, "NONE") ||
-      zqStrEqual(compression, "RLE"))
+  if (!compressionName || !compressionName[0] || zqStrEqual(compressionName, "NONE") ||
+      zqStrEqual(compressionName, "RLE"))
     return ZQ_ERR_NONE;
   return ZQ_ERR_COMPRESSION;
 }

@@ -324,8 +324,8 @@ int ZqFormatTga::WriteImageData(const void* data) {
   return zqTgaWriteExtension(this);
 }
 
-int ZqFormatTga::CanWriteImage(const char* compression, int color_mode, int data_type) {
-  return zqFormatCanWriteByteRle(compression, color_mode, data_type);
+int ZqFormatTga::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
+  return zqFormatCanWriteByteRle(compressionName, color_mode, data_type);
 }
 
 ZqFileFormat* zqFormatTgaCreate() {

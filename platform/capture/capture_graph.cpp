@@ -3,6 +3,7 @@
 // The streaming thread enters only the two deliver functions, under the
 // graph's delivery lock; everything else runs on the caller's thread.
 #include "platform/capture/capture_internal.h"
+#include "platform/capture_testing.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,7 @@
 // The uncompressed converters. Devices deliver top row first (except frames
 // already in the grabber's layout); the grabber's frames are bottom row first,
 // so every converter writes source row r to destination row height - 1 - r.
+#include "platform/capture/convert_mjpeg.h"
 #include "platform/capture_convert.h"
 
 #include <cstring>
@@ -8,8 +9,6 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
-
-int bvConvertMjpeg(const uint8_t* src, size_t n, int width, int height, uint8_t* dst, bool rgb);
 
 namespace {
 

@@ -2,6 +2,7 @@
 // Huffman tables; the decoder then uses the standard ones. libjpeg reports
 // fatal errors through error_exit, which jumps back here: nothing with a
 // destructor lives in the frame that calls setjmp.
+#include "platform/capture/convert_mjpeg.h"
 #include "platform/capture_convert.h"
 
 #include <csetjmp>

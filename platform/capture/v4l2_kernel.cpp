@@ -1,6 +1,7 @@
 // The kernel calls under the V4L2 backend, replaceable by tests (no camera
 // exists on a test machine). Interrupted calls are retried.
 #include "platform/capture/v4l2_kernel.h"
+#include "platform/capture/capture_internal.h"
 
 #include <atomic>
 #include <cerrno>

@@ -39,7 +39,7 @@ static void flushScreen() {
   if (auto flush = bvScreen().flush) flush();
 }
 
-bool matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
+static bool matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
   if (hwnd == reinterpret_cast<HWND>(-1)) {
     if (m.hwnd) return false;
   } else if (hwnd && m.hwnd != hwnd) {
@@ -49,12 +49,12 @@ bool matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
   return m.message >= first && m.message <= last;
 }
 
-bool inRange(UINT msg, UINT first, UINT last) {
+static bool inRange(UINT msg, UINT first, UINT last) {
   return (first == 0 && last == 0) || (msg >= first && msg <= last);
 }
 
 // Signed comparison of wrapping millisecond times.
-bool reached(DWORD t, DWORD due) {
+static bool reached(DWORD t, DWORD due) {
   return static_cast<std::int32_t>(t - due) >= 0;
 }
 

@@ -171,9 +171,9 @@ TEST_F(MaskElementTest, RealLimits) {
   // A text out of range is kept while typing on can still bring it in.
   ASSERT_EQ(VokMaskSetFloat(text, 0, 10.0f, 99.0f), 1);
   const Keystroke far[] = {
-      {"", 0, '5', "5", VOK_DEFAULT},   {"5", 1, '.', "5.", VOK_IGNORE},
-      {"", 0, '.', ".", VOK_IGNORE},    {"1", 1, '0', "10", VOK_DEFAULT},
-      {"10", 2, '.', "10.", VOK_DEFAULT}, {"99", 2, '.', "99.", VOK_DEFAULT},
+      {"", 0, '5', "5", VOK_DEFAULT},      {"5", 1, '.', "5.", VOK_IGNORE},
+      {"", 0, '.', ".", VOK_IGNORE},       {"1", 1, '0', "10", VOK_DEFAULT},
+      {"10", 2, '.', "10.", VOK_DEFAULT},  {"99", 2, '.', "99.", VOK_DEFAULT},
       {"99.", 3, '5', "99.5", VOK_IGNORE}, {"99", 2, '9', "999", VOK_IGNORE},
   };
   for (const Keystroke& k : far)

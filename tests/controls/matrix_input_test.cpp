@@ -140,9 +140,12 @@ TEST_F(MatrixInput, ActiveSetBeforeMappingTakesEffectAtMapping) {
     const char* extra;
     int line, column, editable;
   } rows[] = {
-      {"ACTIVELIN5=NO", 5, 1, 0},          {"ACTIVELIN5=NO", 4, 1, 1},
-      {"ACTIVECOL2=OFF", 3, 2, 0},         {"ACTIVECOL2=OFF", 3, 1, 1},
-      {"ACTIVELIN5=YES", 5, 1, 1},         {"ACTIVELIN5=on", 5, 2, 1},
+      {"ACTIVELIN5=NO", 5, 1, 0},
+      {"ACTIVELIN5=NO", 4, 1, 1},
+      {"ACTIVECOL2=OFF", 3, 2, 0},
+      {"ACTIVECOL2=OFF", 3, 1, 1},
+      {"ACTIVELIN5=YES", 5, 1, 1},
+      {"ACTIVELIN5=on", 5, 2, 1},
       {"ACTIVELIN9=NO, ACTIVECOL9=NO", 5, 2, 1},
   };
   for (const Row& row : rows) {

@@ -130,9 +130,8 @@ TEST_F(SboxTest, DirectionOtherThanTheFourIsIgnored) {
 TEST_F(SboxTest, DirectionReadsBackWhatIsInForce) {
   struct Row {
     const char *first, *then, *read;
-  } rows[] = {{nullptr, "UP", "EAST"},        {nullptr, nullptr, "EAST"},
-              {"SOUTH", "UP", "SOUTH"},       {"NORTH", "north", "NORTH"},
-              {"WEST", "EAST", "EAST"},       {"EAST", "SOUTH", "SOUTH"}};
+  } rows[] = {{nullptr, "UP", "EAST"},     {nullptr, nullptr, "EAST"}, {"SOUTH", "UP", "SOUTH"},
+              {"NORTH", "north", "NORTH"}, {"WEST", "EAST", "EAST"},   {"EAST", "SOUTH", "SOUTH"}};
   for (const Row& r : rows) {
     make(r.first);
     VokSetAttribute(sbox, "DIRECTION", r.then);

@@ -261,7 +261,9 @@ TEST_F(CanvasTest, PaintPassesThePositionAsDoubles) {
   struct Row {
     const char *posx, *posy;
     double x, y;
-  } rows[] = {{"0.25", "0.1", 0.25, 0.1}, {"0.0", "0.7", 0.0, 0.7}, {"0.123456789", "0.9", 0.123456789, 0.9}};
+  } rows[] = {{"0.25", "0.1", 0.25, 0.1},
+              {"0.0", "0.7", 0.0, 0.7},
+              {"0.123456789", "0.9", 0.123456789, 0.9}};
   for (const Row& row : rows) {
     VokElement* c = canvas("ACTION=position, DX=0.1, DY=0.1");
     VokSetAttribute(c, "POSX", row.posx);

@@ -6,6 +6,10 @@
 
 #include <cstddef>
 
+// Scoped names cannot clash, but g++ reports these as hiding X11's Window,
+// Font, Region and Cursor types in files that include both.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class BvHandleKind : unsigned char {
   Window = 1,
   DeviceContext,
@@ -29,6 +33,7 @@ enum class BvHandleKind : unsigned char {
   Module,
   Other,
 };
+#pragma GCC diagnostic pop
 
 // Registers obj under a new handle of the given kind; never returns null.
 void* bvHandleNew(BvHandleKind kind, void* obj);
