@@ -418,11 +418,12 @@ TEST_F(MatrixInput, MasksOnCellsJudgeTheKeysTypedIntoTheEditor) {
       {"integer: above the maximum refused", 1, 2, {'1', '5', '9'}, "15"},
       {"integer: below the minimum refused", 1, 2, {kMinus, '7', '3'}, "-3"},
       {"integer: a dash after digits refused", 1, 2, {'2', kMinus, '0'}, "20"},
-      {"real: above the maximum and below the minimum refused",
+      // "0" is kept: it can still become 0.5.
+      {"real: above the maximum refused, a start of a value in range kept",
        1,
        3,
        {'3', '0', '1', kDot, '5', 'A'},
-       "1.5"},
+       "01.5"},
       {"no mask: anything goes", 2, 1, {'A', kMinus, '9'}, "a-9"},
   };
   for (const Case& k : cases) {
