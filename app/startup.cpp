@@ -20,7 +20,7 @@
 #include "platform/windows.h"
 #include "toolkit/gl/vokgl.h"
 #include "toolkit/vok.h"
-#include "vision/model.h"
+#include "vision/vision.h"
 
 #include <GL/gl.h>
 #include <malloc.h>
@@ -207,21 +207,20 @@ int itfAbout_cb(VokElement*) {
 }
 
 int appCheckModel(const char* path, char* text, unsigned long size) {
-  ModelReadError why = MODEL_OK;
-  LineModel* model = readLineModel(path, &why);
-  appModelLoaded = model ? 1 : 0;
+  int missing = 0;
+  char why[128];
+  appModelLoaded = visionModelReadable(path, &missing, why, sizeof why);
   appModelRefused[0] = appModelRefused[1] = 0;
-  if (model) {
-    freeLineModel(&model);
+  if (appModelLoaded) {
     if (size > 0) text[0] = 0;
     return 1;
   }
-  if (why == MODEL_MISSING)
+  if (missing)
     std::snprintf(text, size, "The line model %s cannot be read: frames will not be processed.",
                   path);
   else
     std::snprintf(text, size, "The line model %s is damaged (%s): frames will not be processed.",
-                  path, modelReadErrorText(why));
+                  path, why);
   return 0;
 }
 

@@ -4,10 +4,12 @@
 #include "vision/model.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "vision/model_file.h"
+#include "vision/vision.h"
 
 Tracker tracker;
 
@@ -182,4 +184,17 @@ void modelToCanvas(const LineModel* m, Segment out[], float width, float height)
                      0.1f * width + 0.8f * width * s.x2 / m->maxX,
                      0.1f * height + 0.8f * height * s.y2 / m->maxX, 1};
   }
+}
+
+int visionModelReadable(const char* path, int* missing, char* why, unsigned long size) {
+  ModelReadError e = MODEL_OK;
+  LineModel* model = readLineModel(path, &e);
+  if (missing) *missing = e == MODEL_MISSING;
+  if (model) {
+    freeLineModel(&model);
+    if (why && size > 0) why[0] = 0;
+    return 1;
+  }
+  if (why && size > 0) std::snprintf(why, size, "%s", modelReadErrorText(e));
+  return 0;
 }

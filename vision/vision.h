@@ -38,3 +38,8 @@ void processRight(int width, int height, const uint8_t* raw, const int buttons[7
 void overlayUpperLeft(int width, int height);
 void overlayLowerLeft(int width, int height);
 void overlayUpperRight(int width, int height);
+
+// Whether the line model file at `path` reads as a model. When it does not,
+// *missing says whether it could not be opened at all and `why` (of `size`
+// bytes) gets what is wrong with it, for the user.
+int visionModelReadable(const char* path, int* missing, char* why, unsigned long size);
