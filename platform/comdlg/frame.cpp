@@ -37,6 +37,25 @@ LRESULT CALLBACK frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (LOWORD(wp) == IDCANCEL && f->cancelId) end(f, f->cancelId);
     return 0;
   case WM_CLOSE: SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
+  case WM_ACTIVATE: {
+    // Deactivation takes the focus away (a window manager moving the
+    // keyboard elsewhere and back, say); coming back gives it to the control
+    // that had it, so typed keys go on reaching the dialog's controls.
+    HWND focus = GetFocus();
+    bool inside = focus && (focus == hwnd || IsChild(hwnd, focus));
+    if (LOWORD(wp) == WA_INACTIVE) {
+      if (inside && focus != hwnd) f->savedFocus = focus;
+      return 0;
+    }
+    if (inside && focus != hwnd) return 0;
+    HWND to = f->savedFocus && IsWindow(f->savedFocus) && IsChild(hwnd, f->savedFocus) &&
+                      IsWindowEnabled(f->savedFocus)
+                  ? f->savedFocus
+                  : f->firstFocus;
+    if (!to) to = GetNextDlgTabItem(hwnd, nullptr, FALSE);
+    if (to) SetFocus(to);
+    return 0;
+  }
   case DM_GETDEFID: return MAKELRESULT(f->defId, DC_HASDEFID);
   case DM_SETDEFID: f->defId = static_cast<int>(wp); return TRUE;
   case WM_NCDESTROY: SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0); break;

@@ -54,6 +54,7 @@ struct Frame {
   int cancelId = IDCANCEL;   // what Escape and the close box end with; 0: they do nothing
   int fallbackId = IDCANCEL; // what an unanswered dialog ends with under test
   HWND firstFocus = nullptr;
+  HWND savedFocus = nullptr; // the control that had the focus when the dialog was last deactivated
   bool done = false;
   int result = 0;
 };

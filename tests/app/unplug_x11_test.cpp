@@ -75,6 +75,12 @@ TEST_F(UnplugX11, TheLeftCameraIsUnpluggedAndTheProgramGoesOn) {
   EXPECT_GT(std::chrono::steady_clock::now() - connected, std::chrono::seconds(4))
       << "the left view stopped before its camera was unplugged";
   ASSERT_TRUE(program->running()) << file("stderr.txt");
+  // The loss is said in the window too, in a box the user closes.
+  const std::string box = waitWindow("Error!");
+  ASSERT_FALSE(box.empty()) << "no box said that the left camera was lost\n" << programErrors();
+  x("xdotool windowactivate --sync " + box);
+  key("Return");
+  ASSERT_TRUE(windowGone("Error!", 30000)) << "the box of the lost camera did not close";
   // It keeps its last frame; the right view goes on.
   EXPECT_GT(darkPixels(liveView("itfConnectLeft_cb")), 300);
   EXPECT_FALSE(moves("itfConnectLeft_cb", 1500)) << "the left view changed after the loss";

@@ -85,6 +85,30 @@ TEST_F(CompressorChoiceTest, TheDialogListsTheInstalledCompressorsAndIsDrivenByI
   EXPECT_EQ(vars.lDataRate, 0);
 }
 
+// A window manager may take the keyboard to another window and give it back
+// while the dialog is up: the keys then still reach the control that had
+// them, here the compressor list (one Down chooses Motion JPEG).
+TEST_F(CompressorChoiceTest, TheFocusComesBackToTheListAfterTheDialogWasDeactivated) {
+  HWND other = CreateWindowExA(0, "STATIC", "elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  HWND focusBack = nullptr, list = nullptr;
+  steps = {[&](HWND d, BvDialogKind) {
+             list = GetDlgItem(d, cmb1);
+             ASSERT_EQ(GetFocus(), list);
+             SetActiveWindow(other);
+             EXPECT_NE(GetFocus(), list);
+             SetForegroundWindow(d);
+             focusBack = GetFocus();
+             SendMessageA(focusBack, WM_KEYDOWN, VK_DOWN, 0);
+           },
+           [&](HWND d, BvDialogKind) { clickItem(d, IDOK); }};
+  ASSERT_TRUE(choose());
+  EXPECT_EQ(focusBack, list);
+  EXPECT_EQ(vars.fccHandler, kMjpg);
+  DestroyWindow(other);
+}
+
 TEST_F(CompressorChoiceTest, NumbersOutOfRangeAreRefusedAndCancelChoosesNothing) {
   struct Row {
     int quality, key, rate;
