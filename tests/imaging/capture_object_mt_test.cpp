@@ -105,6 +105,12 @@ std::vector<uint8_t> patternFrame(int v, long k, int w, int h) {
 
 // The pattern frame among the first `frames` that is closest to got (by the
 // largest difference of one byte); that difference.
+// The frames the camera has handed over: the one a take just got is counted
+// only after the grabber has it, so it may not be in the count yet.
+long deliveredSoFar(int v) {
+  return bvVirtualCameraDelivered(v) + 1;
+}
+
 int closestPatternFrame(int v, long frames, int w, int h, const std::vector<uint8_t>& got,
                         long* which) {
   int best = 256;
@@ -256,7 +262,7 @@ TEST_F(Capture, LiveFramesCarryThePattern) {
   ASSERT_EQ(1, take(c, buf)); // a second, later frame
   ASSERT_EQ(1, zqCaptureLive(c, 0));
   long k = -1;
-  EXPECT_EQ(0, closestPatternFrame(0, bvVirtualCameraDelivered(0), 320, 240, buf, &k));
+  EXPECT_EQ(0, closestPatternFrame(0, deliveredSoFar(0), 320, 240, buf, &k));
   EXPECT_GE(k, 1);
 }
 
@@ -360,7 +366,7 @@ TEST_F(Capture, OneFrameGrabsANewFrameAndLeavesCaptureOff) {
   ASSERT_EQ(1, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
   EXPECT_EQ(0, zqCaptureLive(c, -1));
   long k = -1;
-  EXPECT_EQ(0, closestPatternFrame(0, bvVirtualCameraDelivered(0), 320, 240, buf, &k));
+  EXPECT_EQ(0, closestPatternFrame(0, deliveredSoFar(0), 320, 240, buf, &k));
 }
 
 TEST_F(Capture, OneFrameHandsOverOnlyOneSample) {
@@ -454,7 +460,7 @@ TEST_F(Capture, FormatSwitchWhileLiveKeepsCapturing) {
   std::vector<uint8_t> buf(160 * 120 * 3);
   ASSERT_EQ(1, take(c, buf));
   long k = -1;
-  EXPECT_EQ(0, closestPatternFrame(0, bvVirtualCameraDelivered(0), 160, 120, buf, &k));
+  EXPECT_EQ(0, closestPatternFrame(0, deliveredSoFar(0), 160, 120, buf, &k));
 }
 
 TEST_F(Capture, TwoCamerasAtOnce) {
