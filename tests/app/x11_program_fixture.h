@@ -126,24 +126,10 @@ protected:
     unsetenv("BIVISTA_VIRTUAL_CAMERAS");
   }
 
-  // openbox on the server, waited for until it has taken the screen (its
-  // check window named on the root).
+  // openbox on the server, waited for until it manages the screen.
   void startManager() {
-    ASSERT_FALSE(x11test::run("command -v openbox").empty())
-        << "openbox (package openbox) is missing";
-    ASSERT_FALSE(x11test::run("command -v xprop").empty())
-        << "xprop (package x11-utils) is missing";
-    std::string command = "DISPLAY=" + xvfb.display + " exec openbox --sm-disable >/dev/null 2>&1";
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-    manager = std::make_unique<x11test::Child>();
-    ASSERT_TRUE(manager->start(argv)) << "openbox (package openbox) could not be started";
-    for (int waited = 0; waited < 120000; waited += 100) {
-      if (x("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return;
-      if (!manager->running()) break;
-      pause(100);
-    }
-    FAIL() << "openbox did not take the screen in 2 minutes; it "
-           << (manager->running() ? "is still running" : "has ended");
+    manager = std::make_unique<x11test::Manager>();
+    ASSERT_TRUE(manager->start("openbox", std::chrono::seconds(120)));
   }
   std::string x(const std::string& command) {
     return x11test::run("DISPLAY=" + xvfb.display + " " + command);
@@ -281,7 +267,7 @@ protected:
 
   x11test::Xvfb xvfb;
   std::unique_ptr<x11test::Child> program;
-  std::unique_ptr<x11test::Child> manager;
+  std::unique_ptr<x11test::Manager> manager;
   std::filesystem::path dir;
   RECT origin{};  // the main window's outer rectangle on the screen
   SIZE xwindow{}; // its X client window's size
