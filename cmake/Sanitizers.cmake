@@ -1,17 +1,19 @@
 # Global instrumentation switches. Sanitizer options are global so that every
-# library and test of one build is instrumented the same way.
+# library and test of one build is instrumented the same way. Instrumented
+# builds carry line tables only (-g1): their reports need file and line, and
+# full debug information makes every object and link a third slower.
 if(BIVISTA_SANITIZE AND BIVISTA_TSAN)
   message(FATAL_ERROR "BIVISTA_SANITIZE and BIVISTA_TSAN cannot be combined")
 endif()
 
 if(BIVISTA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
-                      -fno-omit-frame-pointer -O1 -g)
+                      -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
 if(BIVISTA_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=thread)
 endif()
 
@@ -20,6 +22,14 @@ if(BIVISTA_FUZZ)
     message(FATAL_ERROR "BIVISTA_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
-                      -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# lld links the several hundred test programs in about half the time of the
+# default linker; without it the default one is used.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld BIVISTA_HAVE_LLD)
+if(BIVISTA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
