@@ -25,11 +25,3 @@ if(BIVISTA_FUZZ)
                       -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
-
-# lld links the several hundred test programs in about half the time of the
-# default linker; without it the default one is used.
-include(CheckLinkerFlag)
-check_linker_flag(CXX -fuse-ld=lld BIVISTA_HAVE_LLD)
-if(BIVISTA_HAVE_LLD)
-  add_link_options(-fuse-ld=lld)
-endif()
