@@ -25,3 +25,14 @@ if(BIVISTA_FUZZ)
                       -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The instrumented builds link several hundred test programs: gold links
+# them in a third of the time of the default linker, with the same archive
+# rules (a test that stands in for a library function keeps its own).
+if(BIVISTA_SANITIZE OR BIVISTA_TSAN)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=gold BIVISTA_HAVE_GOLD)
+  if(BIVISTA_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+endif()
