@@ -45,7 +45,9 @@ protected:
     return region(RECT{p.x - 10, p.y - 10, p.x + 10, p.y + 10});
   }
   // The visible "File Save" windows are exactly `ids`.
-  bool saveWindowsAre(const std::vector<std::string>& ids) { return windowsNamed("File Save") == ids; }
+  bool saveWindowsAre(const std::vector<std::string>& ids) {
+    return windowsNamed("File Save") == ids;
+  }
   static std::string hexId(const std::string& id) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", std::stoul(id));
@@ -128,11 +130,10 @@ TEST_F(ProgramPoints, SavePromptsRefusedFilesAndARecordingThatEndsWithItsSide) {
 
   // ffprobe reads the whole file: the frames it counts are those the header
   // says, and it reports no error.
-  const std::string probe =
-      run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-          "stream=codec_name,width,height,nb_frames,nb_read_frames -of "
-          "default=noprint_wrappers=1 '" +
-          left.string() + "' 2>&1");
+  const std::string probe = run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                "stream=codec_name,width,height,nb_frames,nb_read_frames -of "
+                                "default=noprint_wrappers=1 '" +
+                                left.string() + "' 2>&1");
   EXPECT_NE(std::string::npos, probe.find("codec_name=rawvideo")) << probe;
   EXPECT_NE(std::string::npos, probe.find("width=320")) << probe;
   EXPECT_NE(std::string::npos, probe.find("height=240")) << probe;
@@ -187,16 +188,17 @@ TEST_P(LineModelPoints, IsSaidInABoxAndTheRefusalPrintedOncePerCamera) {
   ASSERT_FALSE(counter.empty()) << programErrors();
   int w = 0, h = 0;
   std::vector<std::uint32_t> px;
-  EXPECT_TRUE(waitUntil("the counter's digits while capture is stopped", [&] {
-    px = shot(counter, &w, &h);
-    return !px.empty() && darkPixels(px) > int(px.size() / 2);
-  })) << darkPixels(px) << " of " << px.size() << " pixels dark";
+  EXPECT_TRUE(waitUntil("the counter's digits while capture is stopped",
+                        [&] {
+                          px = shot(counter, &w, &h);
+                          return !px.empty() && darkPixels(px) > int(px.size() / 2);
+                        }))
+      << darkPixels(px) << " of " << px.size() << " pixels dark";
 
   x("xdotool windowactivate --sync " + mainWindow);
   EXPECT_EQ(0, quitThroughTheMenu()) << programErrors();
   EXPECT_EQ(1u, printed("no line model loaded; left frame not processed\n")) << file("stdout.txt");
-  EXPECT_EQ(1u, printed("no line model loaded; right frame not processed\n"))
-      << file("stdout.txt");
+  EXPECT_EQ(1u, printed("no line model loaded; right frame not processed\n")) << file("stdout.txt");
   expectNoSanitizerReport();
 }
 

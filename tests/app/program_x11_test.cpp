@@ -91,12 +91,14 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   std::vector<std::uint32_t> px;
   for (const char* side : {"itfConnectLeft_cb", "itfConnectRight_cb"}) {
     int dark = 0, light = 0;
-    EXPECT_TRUE(waitUntil(std::string("the pattern in the live view of ") + side, [&] {
-      px = shot(main, &w, &h);
-      if (px.empty()) return false;
-      tones(px, w, liveViewBox(side), &dark, &light);
-      return light > 10000 && dark > 300;
-    })) << side << ": " << light << " paper and " << dark << " ink pixels";
+    EXPECT_TRUE(waitUntil(std::string("the pattern in the live view of ") + side,
+                          [&] {
+                            px = shot(main, &w, &h);
+                            if (px.empty()) return false;
+                            tones(px, w, liveViewBox(side), &dark, &light);
+                            return light > 10000 && dark > 300;
+                          }))
+        << side << ": " << light << " paper and " << dark << " ink pixels";
   }
   ASSERT_EQ(w, origin.right - origin.left);
 
@@ -106,12 +108,14 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   {
     POINT p = at["itfButton1_cb"];
     int dark = 0, light = 0;
-    EXPECT_TRUE(waitUntil("the edge view, light edges on black", [&] {
-      px = shot(main, &w, &h);
-      if (px.empty()) return false;
-      tones(px, w, RECT{p.x, p.y + 40, p.x + 220, p.y + 200}, &dark, &light);
-      return dark > 20000 && light > 200;
-    })) << dark << " black and " << light << " light pixels";
+    EXPECT_TRUE(waitUntil("the edge view, light edges on black",
+                          [&] {
+                            px = shot(main, &w, &h);
+                            if (px.empty()) return false;
+                            tones(px, w, RECT{p.x, p.y + 40, p.x + 220, p.y + 200}, &dark, &light);
+                            return dark > 20000 && light > 200;
+                          }))
+        << dark << " black and " << light << " light pixels";
   }
 
   // The camera's frames only ever go forward, and at most 30 a second.
@@ -269,33 +273,40 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     click(at["itfButton2_cb"]);
     scene_test::Match m;
     int red = 0;
-    EXPECT_TRUE(waitUntil("stage 2: red edge segments over the frame", [&] {
-      red = pure(upperLeft(&m), 0xFF0000);
-      return m.agreement > 0.7 && red > 200;
-    })) << "frame " << m.frame << ", agreement " << m.agreement << ", " << red << " red pixels";
+    EXPECT_TRUE(waitUntil("stage 2: red edge segments over the frame",
+                          [&] {
+                            red = pure(upperLeft(&m), 0xFF0000);
+                            return m.agreement > 0.7 && red > 200;
+                          }))
+        << "frame " << m.frame << ", agreement " << m.agreement << ", " << red << " red pixels";
   }
   {
     click(at["itfButton3_cb"]);
     scene_test::Match m;
     int colours = 0;
-    EXPECT_TRUE(waitUntil("stage 3: the labelled lines", [&] {
-      scene_test::Picture view = upperLeft(&m);
-      colours = 0;
-      for (std::uint32_t c : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u, 0xFF00FFu, 0x00FFFFu})
-        colours += pure(view, c) > 20;
-      return colours >= 4;
-    })) << "frame " << m.frame << ": " << colours << " of the labels' colours";
+    EXPECT_TRUE(waitUntil(
+        "stage 3: the labelled lines",
+        [&] {
+          scene_test::Picture view = upperLeft(&m);
+          colours = 0;
+          for (std::uint32_t c : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u, 0xFF00FFu, 0x00FFFFu})
+            colours += pure(view, c) > 20;
+          return colours >= 4;
+        }))
+        << "frame " << m.frame << ": " << colours << " of the labels' colours";
   }
   {
     click(at["itfButton4_cb"]);
     scene_test::Match m;
     int green = 0, blue = 0;
-    EXPECT_TRUE(waitUntil("stage 4: projected and grid points", [&] {
-      scene_test::Picture view = upperLeft(&m);
-      green = pure(view, 0x00FF00);
-      blue = pure(view, 0x0000FF);
-      return green > 20 && blue > 20;
-    })) << "frame " << m.frame << ": " << green << " projected and " << blue << " grid points";
+    EXPECT_TRUE(waitUntil("stage 4: projected and grid points",
+                          [&] {
+                            scene_test::Picture view = upperLeft(&m);
+                            green = pure(view, 0x00FF00);
+                            blue = pure(view, 0x0000FF);
+                            return green > 20 && blue > 20;
+                          }))
+        << "frame " << m.frame << ": " << green << " projected and " << blue << " grid points";
   }
   {
     scene_test::Match chosenAt;
@@ -303,10 +314,9 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     ASSERT_NO_FATAL_FAILURE(clickTaken(at["itfButton5_cb"]));
     const auto chosen = std::chrono::steady_clock::now();
     // The view drawn at the step after the click.
-    ASSERT_TRUE(waitUntil("the upper-left view drawn at stage 5",
-                          [&, before = region(upperLeftView)] {
-                            return region(upperLeftView) != before;
-                          }));
+    ASSERT_TRUE(
+        waitUntil("the upper-left view drawn at stage 5",
+                  [&, before = region(upperLeftView)] { return region(upperLeftView) != before; }));
     // The mesh stands where the camera's true pose puts it: what the
     // overlay changed away from the pattern's lines lies on the projected
     // mesh (within 3 pixels), and the projected mesh is covered; within

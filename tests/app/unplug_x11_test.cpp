@@ -19,9 +19,7 @@ protected:
   }
   const char* folderPrefix() const override { return "bivista_unplug_"; }
 
-  std::vector<std::uint32_t> liveView(const std::string& side) {
-    return region(liveViewBox(side));
-  }
+  std::vector<std::uint32_t> liveView(const std::string& side) { return region(liveViewBox(side)); }
   // The right view changing `times` times: the program took at least that
   // many steps, each a moment at which the left view could have changed.
   void stepsPass(int times) {
@@ -45,9 +43,9 @@ TEST_F(UnplugX11, TheLeftCameraIsUnpluggedAndTheProgramGoesOn) {
   ASSERT_TRUE(viewChanges("itfConnectLeft_cb"));
 
   // Until the program has seen the left camera go (its console says so).
-  ASSERT_TRUE(waitUntil("the program bivista to print that the left camera was lost",
-                        [&] { return printed("Left capture device lost.\n") > 0; }))
-      << file("stdout.txt");
+  ASSERT_TRUE(waitUntil("the program bivista to print that the left camera was lost", [&] {
+    return printed("Left capture device lost.\n") > 0;
+  })) << file("stdout.txt");
   ASSERT_TRUE(program->running()) << file("stderr.txt");
   // The loss is said in the window too, in a box the user closes.
   const std::string box = focusedWindow("Error!");

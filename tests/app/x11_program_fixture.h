@@ -187,7 +187,8 @@ protected:
   std::string focusedWindow(const std::string& name) {
     std::string id = waitWindow(name);
     if (id.empty()) {
-      ADD_FAILURE() << "the window \"" << name << "\" of the program bivista did not appear in 60 s\n"
+      ADD_FAILURE() << "the window \"" << name
+                    << "\" of the program bivista did not appear in 60 s\n"
                     << programErrors();
       return "";
     }
@@ -374,11 +375,10 @@ protected:
       return -1;
     x("xdotool click 1");
     moveTo(POINT{menuFile.x + 20, menuFile.y + menuHeight / 2 + 10});
-    if (!waitUntil("the program bivista's File menu to open",
-                   [&] {
-                     std::string under = windowUnderPointer();
-                     return !under.empty() && under != mainWindow;
-                   }))
+    if (!waitUntil("the program bivista's File menu to open", [&] {
+          std::string under = windowUnderPointer();
+          return !under.empty() && under != mainWindow;
+        }))
       return -1;
     x("xdotool click 1");
     return waitExit();
