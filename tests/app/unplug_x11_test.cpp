@@ -1,8 +1,9 @@
 // The real program on an Xvfb of its own with two virtual cameras, the left
 // one unplugged after five seconds of frames (BIVISTA_VIRTUAL_UNPLUG): the
 // program keeps running, says so on its console and in a box, the left live
-// view stops while the right one keeps moving, the left camera connects again, and the
-// program ends through its menu with exit code 0 and no sanitizer report.
+// view stops while the right one keeps moving, the left camera connects
+// again, and the program ends through its menu with exit code 0 and no
+// sanitizer report.
 // Driven only through the X server (xdotool); where to click comes from the
 // same window built here on the headless screen.
 #include "tests/app/x11_program_fixture.h"
