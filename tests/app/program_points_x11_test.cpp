@@ -74,13 +74,15 @@ TEST_F(ProgramPoints, SavePromptsRefusedFilesAndARecordingThatEndsWithItsSide) {
   key("Escape");
   EXPECT_TRUE(waitUntil("the create prompt to close on Escape, the save dialog staying",
                         [&] { return saveWindowsAre({dialog}); }));
-  ASSERT_TRUE(focusOn(dialog));
-  key("Return");
-  const std::string prompt = createPrompt(dialog);
-  ASSERT_FALSE(prompt.empty());
-  x("wmctrl -i -c " + hexId(prompt));
-  EXPECT_TRUE(waitUntil("the create prompt to close on openbox's close, the save dialog staying",
-                        [&] { return saveWindowsAre({dialog}); }));
+  if (underOpenbox()) { // a bare server has no one to ask for a close
+    ASSERT_TRUE(focusOn(dialog));
+    key("Return");
+    const std::string prompt = createPrompt(dialog);
+    ASSERT_FALSE(prompt.empty());
+    x("wmctrl -i -c " + hexId(prompt));
+    EXPECT_TRUE(waitUntil("the create prompt to close on openbox's close, the save dialog staying",
+                          [&] { return saveWindowsAre({dialog}); }));
+  }
   EXPECT_FALSE(fs::exists(unmade));
   ASSERT_TRUE(focusOn(dialog));
   key("Escape");
@@ -195,7 +197,9 @@ TEST_P(LineModelPoints, IsSaidInABoxAndTheRefusalPrintedOncePerCamera) {
                         }))
       << darkPixels(px) << " of " << px.size() << " pixels dark";
 
-  x("xdotool windowactivate --sync " + mainWindow);
+  // The main window in front again (the counter sits over its menu bar).
+  x("xdotool windowraise " + mainWindow);
+  if (underOpenbox()) x("xdotool windowactivate --sync " + mainWindow);
   EXPECT_EQ(0, quitThroughTheMenu()) << programErrors();
   EXPECT_EQ(1u, printed("no line model loaded; left frame not processed\n")) << file("stdout.txt");
   EXPECT_EQ(1u, printed("no line model loaded; right frame not processed\n")) << file("stdout.txt");
