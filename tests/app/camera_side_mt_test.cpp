@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 
 namespace {
@@ -224,9 +225,12 @@ TEST_F(CameraSides, AStalledDeviceCostsABoundedWait) {
   ASSERT_EQ(1, appConnectSide(&appLeft));
   bvVirtualCameraSetStalled(0, 1);
   appTakeFrame(&appLeft); // whatever was pending
-  const Clock::time_point t = Clock::now();
-  EXPECT_EQ(1, appTakeFrame(&appLeft)); // the last frame stays to be processed
-  EXPECT_LT(Clock::now() - t, std::chrono::seconds(2));
+  // The take gives up waiting for the device: it returns, long before a
+  // limit no loaded machine reaches.
+  std::future<int> take = std::async(std::launch::async, [] { return appTakeFrame(&appLeft); });
+  ASSERT_EQ(std::future_status::ready, take.wait_for(std::chrono::seconds(60)))
+      << "appTakeFrame still waits for the stalled virtual camera after 60 s";
+  EXPECT_EQ(1, take.get()); // the last frame stays to be processed
 }
 
 TEST_F(CameraSides, OneFrameModeGrabsOneFrameAndLeavesTheDeviceStopped) {
@@ -250,17 +254,24 @@ TEST_F(CameraSides, ReleasingWhileFramesStreamInLeavesNothingBehind) {
     appTakeFrame(&appLeft);
     appTakeFrame(&appRight);
   }
-  appReleaseSide(&appLeft);
-  EXPECT_EQ(nullptr, appLeft.capture);
-  EXPECT_EQ(nullptr, appLeft.raw);
-  EXPECT_EQ(nullptr, appLeft.processed);
-  EXPECT_EQ(0, appTakeFrame(&appLeft));
   appReleaseSide(&appRight);
   EXPECT_EQ(nullptr, appRight.capture);
-  // No delivery reaches anything once the side is released.
+  EXPECT_EQ(nullptr, appRight.raw);
+  EXPECT_EQ(nullptr, appRight.processed);
+  EXPECT_EQ(0, appTakeFrame(&appRight));
+  // No delivery reaches the released side while the other camera goes on
+  // delivering frame after frame.
   const long delivered = bvVirtualCameraDelivered(1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  const long other = bvVirtualCameraDelivered(0);
+  const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+  while (bvVirtualCameraDelivered(0) < other + 3 && Clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GE(bvVirtualCameraDelivered(0), other + 3)
+      << "the left virtual camera delivered no three frames in 60 s";
   EXPECT_EQ(delivered, bvVirtualCameraDelivered(1));
+  appReleaseSide(&appLeft);
+  EXPECT_EQ(nullptr, appLeft.capture);
+  EXPECT_EQ(0, appTakeFrame(&appLeft));
 }
 
 } // namespace

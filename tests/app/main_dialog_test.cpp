@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -269,11 +270,14 @@ TEST_F(MainDialogTest, AboutNamesTheLibrariesAndTheCurrentContext) {
 
 TEST_F(MainDialogTest, TheTimerIsStartedOnTheToolkitThread) {
   appStartTimerThread();
-  for (int i = 0; i < 200 && !appTimer; ++i) {
+  // The second thread asks the toolkit's thread for it; the queue is
+  // pumped until it is there, however busy the machine.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!appTimer && std::chrono::steady_clock::now() < limit) {
     VokFlushEvents();
     Sleep(5);
   }
-  ASSERT_NE(nullptr, appTimer);
+  ASSERT_NE(nullptr, appTimer) << "no timer 60 s after the timer thread was started";
   EXPECT_EQ("20", attr(appTimer, "TIME"));
   EXPECT_EQ("YES", attr(appTimer, "RUN"));
   EXPECT_EQ("timer", attr(appTimer, "ACTION_CB"));

@@ -53,25 +53,6 @@ protected:
         RECT{r.left - outer.left, r.top - outer.top, r.right - outer.left, r.bottom - outer.top};
   }
 
-  // A window's pixels as 0x00RRGGBB; the main window's placed in its
-  // outer rectangle, so that positions measured from the outer corner hold.
-  std::vector<std::uint32_t> shot(const std::string& id, int* w, int* h) {
-    fs::path xwd = dir / "shot.xwd", ppm = dir / "shot.ppm";
-    fs::remove(xwd);
-    x("xwd -silent -id " + id + " -out " + xwd.string());
-    run("/usr/bin/convert xwd:" + xwd.string() + " -depth 8 ppm:" + ppm.string());
-    std::vector<std::uint32_t> px;
-    if (!x11test::readPpm(ppm, &px, w, h)) px.clear();
-    if (id != mainWindow || px.empty()) return px;
-    std::vector<std::uint32_t> outer(static_cast<std::size_t>(window.cx) * window.cy, 0);
-    for (int yy = 0; yy < *h && yy + frame.y < window.cy; ++yy)
-      for (int xx = 0; xx < *w && xx + frame.x < window.cx; ++xx)
-        outer[static_cast<std::size_t>(yy + frame.y) * window.cx + xx + frame.x] =
-            px[static_cast<std::size_t>(yy) * *w + xx];
-    *w = window.cx;
-    *h = window.cy;
-    return outer;
-  }
   // Dark and light pixels of a region of a screenshot (the pattern is dark
   // lines on light paper).
   static void tones(const std::vector<std::uint32_t>& px, int w, RECT r, int* dark, int* light) {
@@ -101,44 +82,40 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   EXPECT_EQ(managed.cy, xwindow.cy);
 
   // Both cameras, through the toolbar and the device list.
-  click(at["itfConnectLeft_cb"]);
-  ASSERT_FALSE(waitWindow("Capture Device Selection").empty()) << programErrors();
-  key("Return");
+  ASSERT_NO_FATAL_FAILURE(connect("itfConnectLeft_cb", 0));
   const auto connected = std::chrono::steady_clock::now();
-  ASSERT_TRUE(windowGone("Capture Device Selection"));
-  click(at["itfConnectRight_cb"]);
-  ASSERT_FALSE(waitWindow("Capture Device Selection").empty()) << programErrors();
-  key("Down");
-  key("Return");
-  ASSERT_TRUE(windowGone("Capture Device Selection"));
-  pause(2000);
+  ASSERT_NO_FATAL_FAILURE(connect("itfConnectRight_cb", 1));
 
   // Both live views show the pattern: dark lines on light paper.
   int w = 0, h = 0;
-  std::vector<std::uint32_t> px = shot(main, &w, &h);
-  ASSERT_EQ(w, origin.right - origin.left);
+  std::vector<std::uint32_t> px;
   for (const char* side : {"itfConnectLeft_cb", "itfConnectRight_cb"}) {
-    POINT p = at[side];
-    RECT view{p.x - 40, p.y + 60, p.x + 200, p.y + 200};
-    if (std::string(side) == "itfConnectRight_cb")
-      view = RECT{p.x - 200, p.y + 60, p.x + 40, p.y + 200};
     int dark = 0, light = 0;
-    tones(px, w, view, &dark, &light);
-    EXPECT_GT(light, 10000) << side << ": the live view shows no paper";
-    EXPECT_GT(dark, 300) << side << ": the live view shows no pattern";
+    EXPECT_TRUE(waitUntil(std::string("the pattern in the live view of ") + side,
+                          [&] {
+                            px = shot(main, &w, &h);
+                            if (px.empty()) return false;
+                            tones(px, w, liveViewBox(side), &dark, &light);
+                            return light > 10000 && dark > 300;
+                          }))
+        << side << ": " << light << " paper and " << dark << " ink pixels";
   }
+  ASSERT_EQ(w, origin.right - origin.left);
 
   // Stage 1 with view B: the lower-left view shows the edges, light on black.
   click(at["itfButton1_cb"]);
   click(at["itfButtonB_cb"]);
-  pause(1500);
-  px = shot(main, &w, &h);
   {
     POINT p = at["itfButton1_cb"];
     int dark = 0, light = 0;
-    tones(px, w, RECT{p.x, p.y + 40, p.x + 220, p.y + 200}, &dark, &light);
-    EXPECT_GT(dark, 20000) << "the edge view is not mostly black";
-    EXPECT_GT(light, 200) << "the edge view shows no edges";
+    EXPECT_TRUE(waitUntil("the edge view, light edges on black",
+                          [&] {
+                            px = shot(main, &w, &h);
+                            if (px.empty()) return false;
+                            tones(px, w, RECT{p.x, p.y + 40, p.x + 220, p.y + 200}, &dark, &light);
+                            return dark > 20000 && light > 200;
+                          }))
+        << dark << " black and " << light << " light pixels";
   }
 
   // The camera's frames only ever go forward, and at most 30 a second.
@@ -190,41 +167,39 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     bool mjpeg;
     std::string path;
     std::chrono::steady_clock::time_point asked, started, stopped;
+    long long header; // the file's size as its recording began
   };
-  std::vector<Recording> recordings = {{"itfSaveFileLeft_cb", true, "", {}, {}, {}},
-                                       {"itfSaveFileRight_cb", false, "", {}, {}, {}},
-                                       {"itfSaveFileLeftProcessed_cb", false, "", {}, {}, {}},
-                                       {"itfSaveFileRightProcessed_cb", true, "", {}, {}, {}}};
+  std::vector<Recording> recordings = {{"itfSaveFileLeft_cb", true, "", {}, {}, {}, 0},
+                                       {"itfSaveFileRight_cb", false, "", {}, {}, {}, 0},
+                                       {"itfSaveFileLeftProcessed_cb", false, "", {}, {}, {}, 0},
+                                       {"itfSaveFileRightProcessed_cb", true, "", {}, {}, {}, 0}};
   for (Recording& r : recordings) {
     r.path = (dir / (std::string(r.toggle) + ".avi")).string();
     moveTo(at[r.toggle]);
     r.asked = std::chrono::steady_clock::now();
     x("xdotool click 1");
-    ASSERT_FALSE(waitWindow("File Save").empty()) << r.toggle << "\n" << programErrors();
-    key("ctrl+a");
-    x("xdotool type --delay 10 '" + r.path + "'");
-    key("Return");
-    // The layer asks before it creates a new file.
-    pause(500);
-    if (!x("xdotool search --onlyvisible --name '^File Save$'").empty()) key("Return");
-    const std::string choice = waitWindow("Choose Compression");
-    ASSERT_FALSE(choice.empty()) << r.toggle << "\n" << programErrors();
-    // Its keys go to it once it has the focus (a user looks and then types).
-    x("xdotool windowactivate --sync " + choice);
-    if (r.mjpeg) key("Down");
-    x("xdotool key Return");
-    ASSERT_TRUE(windowGone("Choose Compression", 10000)) << r.toggle;
+    ASSERT_NO_FATAL_FAILURE(chooseNewFile(r.path)) << r.toggle;
+    ASSERT_NO_FATAL_FAILURE(chooseCompressor(r.mjpeg)) << r.toggle;
     r.started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(windowGone("File Save", 5000)) << r.toggle;
+    ASSERT_TRUE(windowGone("File Save")) << r.toggle;
+    r.header = fileSize(r.path);
   }
-  pause(4000);
+  // A user records for a few seconds; whatever the machine's load, until
+  // every file holds frames (64 KiB past what it held when its recording
+  // began).
+  const auto allStarted = std::chrono::steady_clock::now();
+  for (Recording& r : recordings)
+    EXPECT_TRUE(waitUntil(std::string("frames in the recording of ") + r.toggle,
+                          [&] { return fileSize(r.path) > r.header + 65536; }));
+  while (std::chrono::steady_clock::now() - allStarted < std::chrono::seconds(4))
+    pause(100);
   for (Recording& r : recordings) {
     moveTo(at[r.toggle]);
     r.stopped = std::chrono::steady_clock::now();
     x("xdotool click 1");
-    pause(300);
+    EXPECT_TRUE(waitUntil(std::string("the recording of ") + r.toggle + " to be closed",
+                          [&] { return aviClosed(r.path); }));
   }
-  pause(500);
   scene_test::Match after;
   upperLeft(&after);
   const double rate =
@@ -255,7 +230,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     ASSERT_NE(std::string::npos, at) << r.toggle << " " << probe;
     frames[k] = std::atoi(probe.c_str() + at + 15);
   }
-  // No recording holds more frames than the camera delivered in its time:
+  // No recording holds more frames than the camera delivered while it ran:
   // one frame per step, and a step follows a camera frame. The program's own
   // rate comes from the last recording, which no dialog interrupted; on a
   // loaded machine with sanitizers it falls short of the camera's.
@@ -267,9 +242,12 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     double whole =
         std::chrono::duration<double>(recordings[k].stopped - recordings[k].started).count();
     EXPECT_GT(frames[k], 0) << recordings[k].toggle;
-    EXPECT_LE(frames[k], whole * rate * 1.1 + 2)
-        << recordings[k].toggle << ": " << frames[k] << " frames over " << whole << " s at " << rate
-        << " camera frames a second";
+    // Counted in the camera's own frame numbers, seen before the first
+    // recording began and after the last ended, not in seconds: the
+    // camera's rate on a loaded machine varies from second to second.
+    EXPECT_LE(frames[k], after.frame - before.frame + 2)
+        << recordings[k].toggle << ": " << frames[k] << " frames over " << whole
+        << " s, while the camera went from frame " << before.frame << " to " << after.frame;
     std::printf("%s: %d frames over %.2f s without dialogs (%.1f a second)\n", recordings[k].toggle,
                 frames[k], seconds[k], frames[k] / seconds[k]);
   }
@@ -284,45 +262,64 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
       n += scene_test::near(c, colour, 8);
     return n;
   };
+  // Each stage's look is waited for: the view shows it once the program
+  // has taken the click and drawn a frame at that stage.
   {
     click(at["itfButton1_cb"]);
-    pause(800);
     scene_test::Match m;
-    scene_test::Picture view = upperLeft(&m);
     // Nothing drawn over the frame at the first stage.
-    EXPECT_TRUE(unchanged(view, m)) << "stage 1: the view is not the camera's frame " << m.frame;
+    EXPECT_TRUE(waitUntil("stage 1: the upper-left view showing the camera's frame alone",
+                          [&] { return unchanged(upperLeft(&m), m); }))
+        << "frame " << m.frame << ", agreement " << m.agreement << ", misses " << m.misses;
   }
   {
     click(at["itfButton2_cb"]);
-    pause(800);
     scene_test::Match m;
-    scene_test::Picture view = upperLeft(&m);
-    EXPECT_GT(m.agreement, 0.7) << "stage 2: frame " << m.frame;
-    EXPECT_GT(pure(view, 0xFF0000), 200) << "stage 2: no red edge segments";
+    int red = 0;
+    EXPECT_TRUE(waitUntil("stage 2: red edge segments over the frame",
+                          [&] {
+                            red = pure(upperLeft(&m), 0xFF0000);
+                            return m.agreement > 0.7 && red > 200;
+                          }))
+        << "frame " << m.frame << ", agreement " << m.agreement << ", " << red << " red pixels";
   }
   {
     click(at["itfButton3_cb"]);
-    pause(800);
     scene_test::Match m;
-    scene_test::Picture view = upperLeft(&m);
     int colours = 0;
-    for (std::uint32_t c : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u, 0xFF00FFu, 0x00FFFFu})
-      colours += pure(view, c) > 20;
-    EXPECT_GE(colours, 4) << "stage 3: the labelled lines are missing";
+    EXPECT_TRUE(waitUntil(
+        "stage 3: the labelled lines",
+        [&] {
+          scene_test::Picture view = upperLeft(&m);
+          colours = 0;
+          for (std::uint32_t c : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u, 0xFF00FFu, 0x00FFFFu})
+            colours += pure(view, c) > 20;
+          return colours >= 4;
+        }))
+        << "frame " << m.frame << ": " << colours << " of the labels' colours";
   }
   {
     click(at["itfButton4_cb"]);
-    pause(800);
     scene_test::Match m;
-    scene_test::Picture view = upperLeft(&m);
-    EXPECT_GT(pure(view, 0x00FF00), 20) << "stage 4: no projected points";
-    EXPECT_GT(pure(view, 0x0000FF), 20) << "stage 4: no grid points";
+    int green = 0, blue = 0;
+    EXPECT_TRUE(waitUntil("stage 4: projected and grid points",
+                          [&] {
+                            scene_test::Picture view = upperLeft(&m);
+                            green = pure(view, 0x00FF00);
+                            blue = pure(view, 0x0000FF);
+                            return green > 20 && blue > 20;
+                          }))
+        << "frame " << m.frame << ": " << green << " projected and " << blue << " grid points";
   }
   {
     scene_test::Match chosenAt;
     upperLeft(&chosenAt);
-    click(at["itfButton5_cb"]);
+    ASSERT_NO_FATAL_FAILURE(clickTaken(at["itfButton5_cb"]));
     const auto chosen = std::chrono::steady_clock::now();
+    // The view drawn at the step after the click.
+    ASSERT_TRUE(
+        waitUntil("the upper-left view drawn at stage 5",
+                  [&, before = region(upperLeftView)] { return region(upperLeftView) != before; }));
     // The mesh stands where the camera's true pose puts it: what the
     // overlay changed away from the pattern's lines lies on the projected
     // mesh (within 3 pixels), and the projected mesh is covered; within
@@ -373,21 +370,22 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   click(at["itfShowCounter_cb"]);
   std::string counter = waitWindow("Counter");
   ASSERT_FALSE(counter.empty()) << programErrors();
-  pause(500);
   int cw = 0, ch = 0;
-  std::vector<std::uint32_t> first = shot(counter, &cw, &ch);
-  pause(1200);
-  std::vector<std::uint32_t> second = shot(counter, &cw, &ch);
-  ASSERT_FALSE(first.empty());
-  ASSERT_EQ(first.size(), second.size());
-  EXPECT_NE(first, second) << "the counter did not advance";
+  std::vector<std::uint32_t> first;
+  ASSERT_TRUE(waitUntil("the counter's digits", [&] {
+    first = shot(counter, &cw, &ch);
+    return !first.empty() && darkPixels(first) > int(first.size() / 2);
+  }));
+  EXPECT_TRUE(waitUntil("the counter to advance", [&] {
+    std::vector<std::uint32_t> now = shot(counter, &cw, &ch);
+    return now.size() == first.size() && now != first;
+  }));
 
   // Closed through the manager, it goes; the main window comes to the front.
   ASSERT_FALSE(run("command -v wmctrl").empty()) << "wmctrl (package wmctrl) is missing";
   x("wmctrl -c Counter");
-  EXPECT_TRUE(windowGone("Counter", 20000)) << "openbox's close did not close the counter";
+  EXPECT_TRUE(windowGone("Counter")) << "openbox's close did not close the counter";
   x("xdotool windowraise " + main);
-  pause(300);
   EXPECT_EQ(0, quitThroughTheMenu()) << programErrors();
   expectNoSanitizerReport();
 }

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -134,40 +135,104 @@ protected:
   std::string x(const std::string& command) {
     return x11test::run("DISPLAY=" + xvfb.display + " " + command);
   }
-  // The X window of the named top-level window, waited for.
+  // Polls `done` until it holds or `limit` has passed; on giving up the
+  // test fails naming what it waited for (and whether the program still
+  // runs). Every result that depends on the program having done something
+  // waits here, never on a fixed sleep.
+  template <typename F>
+  bool waitUntil(const std::string& what, F done,
+                 std::chrono::milliseconds limit = x11test::kLimit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= end) break;
+      pause(100);
+    }
+    ADD_FAILURE() << "gave up after " << limit.count() / 1000.0 << " s waiting for " << what
+                  << " (the program bivista "
+                  << (program && program->running() ? "is still running" : "has ended") << ")";
+    return false;
+  }
+  // The visible X windows of a title, as xdotool finds them. A warning of
+  // xdotool's (a window gone while it looked) may come among the ids: only
+  // lines that are numbers count.
+  std::vector<std::string> windowsNamed(const std::string& name) {
+    std::vector<std::string> ids;
+    std::istringstream lines(x("xdotool search --onlyvisible --name '^" + name + "$'"));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+        ids.push_back(line);
+    return ids;
+  }
+  // The X window of the named top-level window, waited for; "" when it did
+  // not appear within `ms`.
   std::string waitWindow(const std::string& name, int ms = 60000) {
     for (int waited = 0; waited < ms; waited += 100) {
-      // A warning of xdotool's (a window gone while it looked) may come
-      // before the id: take the first line that is a number.
-      std::istringstream lines(x("xdotool search --onlyvisible --name '^" + name + "$'"));
-      for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
+      std::vector<std::string> ids = windowsNamed(name);
+      if (!ids.empty()) return ids.front();
       pause(100);
     }
     return "";
   }
-  bool windowGone(const std::string& name, int ms = 10000) {
+  bool windowGone(const std::string& name, int ms = 60000) {
     for (int waited = 0; waited < ms; waited += 100) {
-      if (x("xdotool search --onlyvisible --name '^" + name + "$'").empty()) return true;
+      if (windowsNamed(name).empty()) return true;
       pause(100);
     }
     return false;
   }
-  void moveTo(POINT relative) {
-    x("xdotool mousemove " + std::to_string(origin.left + relative.x) + " " +
-      std::to_string(origin.top + relative.y));
-    pause(400);
+  // A window the user is about to type into: shown, and holding the
+  // keyboard. openbox gives a new window the focus a moment after it is
+  // mapped, and keys pressed before that would go to the window behind.
+  std::string focusedWindow(const std::string& name) {
+    std::string id = waitWindow(name);
+    if (id.empty()) {
+      ADD_FAILURE() << "the window \"" << name
+                    << "\" of the program bivista did not appear in 60 s\n"
+                    << programErrors();
+      return "";
+    }
+    if (!focusOn(id)) return "";
+    return id;
   }
-  // Like a user: the pointer rests on the target a moment before it clicks.
+  // Gives a window the keyboard, as a user clicking its caption would, and
+  // waits until X says it has it.
+  bool focusOn(const std::string& id) {
+    x("xdotool windowactivate --sync " + id);
+    return waitUntil("the keyboard focus on window " + id + " (openbox)", [&] {
+      std::string focus = x("xdotool getwindowfocus -f");
+      while (!focus.empty() && (focus.back() == '\n' || focus.back() == '\r'))
+        focus.pop_back();
+      if (focus == id) return true;
+      x("xdotool windowfocus " + id);
+      return false;
+    });
+  }
+  // The pointer moved by xdotool and seen by X where it was sent. It then
+  // rests a moment as a user's does before pressing: that pacing decides
+  // nothing, since X delivers the motion before the press in any case.
+  void moveTo(POINT relative) {
+    ASSERT_TRUE(x11test::pointerTo(origin.left + relative.x, origin.top + relative.y));
+    pause(100);
+  }
   void click(POINT relative) {
     moveTo(relative);
     x("xdotool click 1");
-    pause(300);
   }
-  void key(const std::string& keys) {
-    x("xdotool key " + keys);
-    pause(300);
+  // A click on a toggle, waited for until the program has taken it: the
+  // toggle is drawn anew (pressed or released). Whatever the program drew
+  // before then is on the screen already, since X does one client's
+  // requests in order.
+  void clickTaken(POINT p) {
+    const RECT box{p.x - 10, p.y - 10, p.x + 10, p.y + 10};
+    moveTo(p);
+    const std::vector<std::uint32_t> before = region(box);
+    x("xdotool click 1");
+    ASSERT_TRUE(waitUntil("the program bivista to draw the toggle it was clicked at",
+                          [&] { return region(box) != before; }));
   }
+  // Keys go to the window holding the focus, in the order given.
+  void key(const std::string& keys) { x("xdotool key " + keys); }
   static void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
   // The program, started in `folder` (it reads input/ there; the source
@@ -229,28 +294,175 @@ protected:
   // A side connected through its toolbar button and the device list.
   void connect(const char* side, int downs) {
     click(at[side]);
-    ASSERT_FALSE(waitWindow("Capture Device Selection").empty()) << programErrors();
+    ASSERT_FALSE(focusedWindow("Capture Device Selection").empty());
     for (int i = 0; i < downs; ++i)
       key("Down");
     key("Return");
-    ASSERT_TRUE(windowGone("Capture Device Selection"));
+    ASSERT_TRUE(windowGone("Capture Device Selection"))
+        << "the program bivista's device list did not close on Return";
   }
-  // Ends like a user: File, then its first item, just below the bar; the
-  // exit code, or -1 when the program is still running after 30 s.
-  int quitThroughTheMenu() {
-    click(menuFile);
-    pause(500);
-    click(POINT{menuFile.x + 20, menuFile.y + menuHeight / 2 + 10});
-    for (int waited = 0; waited < 30000; waited += 100) {
+  // In the save dialog a recording toggle opened: the name typed and
+  // confirmed; returns the dialog's window, "" when it did not appear.
+  std::string typeFileName(const std::string& path) {
+    std::string dialog = focusedWindow("File Save");
+    if (dialog.empty()) return "";
+    key("ctrl+a");
+    x("xdotool type --delay 10 '" + path + "'");
+    key("Return");
+    return dialog;
+  }
+  // The prompt the save dialog asks before it creates a new file (a box
+  // with the dialog's own title), waited for and given the keyboard.
+  std::string createPrompt(const std::string& dialog) {
+    std::string prompt;
+    if (!waitUntil("the program bivista's prompt to create a new file", [&] {
+          for (const std::string& id : windowsNamed("File Save"))
+            if (id != dialog) prompt = id;
+          return !prompt.empty();
+        }))
+      return "";
+    return focusOn(prompt) ? prompt : "";
+  }
+  // A new file named in the save dialog and its creation confirmed.
+  void chooseNewFile(const std::string& path) {
+    std::string dialog = typeFileName(path);
+    ASSERT_FALSE(dialog.empty());
+    ASSERT_FALSE(createPrompt(dialog).empty());
+    key("Return"); // Yes
+  }
+  // The compressor chosen in its dialog: the first (full frames) or the
+  // next one (Motion JPEG).
+  void chooseCompressor(bool mjpeg) {
+    ASSERT_FALSE(focusedWindow("Choose Compression").empty());
+    if (mjpeg) key("Down");
+    key("Return");
+    ASSERT_TRUE(windowGone("Choose Compression"))
+        << "the program bivista's compressor choice did not close on Return";
+  }
+  // The innermost X window under the pointer (a manager's frame holds the
+  // client, a menu is a window of its own on the root).
+  std::string windowUnderPointer() {
+    Display* d = XOpenDisplay(xvfb.display.c_str());
+    if (!d) return "";
+    Window w = DefaultRootWindow(d), root = 0, child = 0;
+    int rx, ry, wx, wy;
+    unsigned int mask;
+    while (XQueryPointer(d, w, &root, &child, &rx, &ry, &wx, &wy, &mask) && child)
+      w = child;
+    XCloseDisplay(d);
+    return std::to_string(w);
+  }
+  // Exit code of the program once it has ended, waited for up to 60 s; -1
+  // when it still runs.
+  int waitExit() {
+    int code = -1;
+    waitUntil("the program bivista to end", [&] {
       int status = 0;
-      if (waitpid(program->pid, &status, WNOHANG) == program->pid) {
-        program->pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      pause(100);
-    }
-    return -1;
+      if (waitpid(program->pid, &status, WNOHANG) != program->pid) return false;
+      program->pid = -1;
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return true;
+    });
+    return code;
   }
+  // Ends like a user: File, then its first item, just below the bar, once
+  // the menu is open over that place; the exit code, or -1.
+  int quitThroughTheMenu() {
+    // The bar is there to be clicked once no other window covers it.
+    moveTo(menuFile);
+    if (!waitUntil("the program bivista's menu bar in front",
+                   [&] { return windowUnderPointer() == mainWindow; }))
+      return -1;
+    x("xdotool click 1");
+    moveTo(POINT{menuFile.x + 20, menuFile.y + menuHeight / 2 + 10});
+    if (!waitUntil("the program bivista's File menu to open", [&] {
+          std::string under = windowUnderPointer();
+          return !under.empty() && under != mainWindow;
+        }))
+      return -1;
+    x("xdotool click 1");
+    return waitExit();
+  }
+  // A window's pixels as 0x00RRGGBB (xwd, then ImageMagick); the main
+  // window's placed in its outer rectangle, so that positions measured from
+  // the outer corner hold. Empty when no picture could be had.
+  std::vector<std::uint32_t> shot(const std::string& id, int* w, int* h) {
+    std::filesystem::path xwd = dir / "shot.xwd", ppm = dir / "shot.ppm";
+    std::filesystem::remove(xwd);
+    std::filesystem::remove(ppm);
+    x("xwd -silent -id " + id + " -out " + xwd.string());
+    x11test::run("/usr/bin/convert xwd:" + xwd.string() + " -depth 8 ppm:" + ppm.string());
+    std::vector<std::uint32_t> px;
+    if (!x11test::readPpm(ppm, &px, w, h)) px.clear();
+    if (id != mainWindow || px.empty()) return px;
+    std::vector<std::uint32_t> outer(static_cast<std::size_t>(window.cx) * window.cy, 0);
+    for (int yy = 0; yy < *h && yy + frame.y < window.cy; ++yy)
+      for (int xx = 0; xx < *w && xx + frame.x < window.cx; ++xx)
+        outer[static_cast<std::size_t>(yy + frame.y) * window.cx + xx + frame.x] =
+            px[static_cast<std::size_t>(yy) * *w + xx];
+    *w = window.cx;
+    *h = window.cy;
+    return outer;
+  }
+  // The pixels of a rectangle (relative to the outer corner) of the main
+  // window.
+  std::vector<std::uint32_t> region(RECT r) {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px = shot(mainWindow, &w, &h), out;
+    for (int yy = r.top; yy < r.bottom; ++yy)
+      for (int xx = r.left; xx < r.right; ++xx)
+        if (xx >= 0 && yy >= 0 && xx < w && yy < h)
+          out.push_back(px[static_cast<std::size_t>(yy) * w + xx]);
+    return out;
+  }
+  // A box of a live view, below its side's connect button.
+  RECT liveViewBox(const std::string& side) {
+    POINT p = at[side];
+    return side == "itfConnectLeft_cb" ? RECT{p.x - 40, p.y + 60, p.x + 200, p.y + 200}
+                                       : RECT{p.x - 200, p.y + 60, p.x + 40, p.y + 200};
+  }
+  static int darkPixels(const std::vector<std::uint32_t>& px) {
+    int n = 0;
+    for (std::uint32_t c : px)
+      n += (((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255)) / 3 < 80;
+    return n;
+  }
+  // Waits until a live view shows something other than `before`: the
+  // program has taken a step with a new frame of that side. False (and a
+  // failure naming it) after 60 s.
+  bool viewChanges(const std::string& side, std::vector<std::uint32_t> before = {}) {
+    if (before.empty()) before = region(liveViewBox(side));
+    return waitUntil("a new frame in the program bivista's live view of " + side, [&] {
+      std::vector<std::uint32_t> now = region(liveViewBox(side));
+      return !now.empty() && now.size() == before.size() && now != before;
+    });
+  }
+
+  // The size of a file, -1 while it does not exist.
+  static long long fileSize(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto n = std::filesystem::file_size(path, ec);
+    return ec ? -1 : static_cast<long long>(n);
+  }
+  // Whether an AVI file has been closed: its RIFF size, written last, covers
+  // the whole file, and the index follows the frames.
+  static bool aviClosed(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::uint32_t riff = p[4] | (p[5] << 8) | (p[6] << 16) | (std::uint32_t(p[7]) << 24);
+    return riff + 8ull == bytes.size() && bytes.find("idx1") != std::string::npos;
+  }
+  // How often a line occurs in what the program printed.
+  std::size_t printed(const std::string& line) {
+    const std::string out = file("stdout.txt");
+    std::size_t n = 0;
+    for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+      ++n;
+    return n;
+  }
+
   // The sanitizers said nothing on the program's error output.
   void expectNoSanitizerReport() {
     std::string errors = programErrors();
