@@ -82,11 +82,13 @@ inline pid_t start(const char* program, int* argc, char** argv) {
   return server;
 }
 
-// Runs the registered benchmarks, then closes our display and the server.
+// Runs the registered benchmarks, then closes both sides' displays and the
+// server: a connection left open sees the server go and ends the program.
 inline int runAndStop(pid_t server) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bvX11Close();
+  if (GdkDisplay* d = gdk_display_get_default()) gdk_display_close(d);
   kill(server, SIGTERM);
   int status;
   waitpid(server, &status, 0);

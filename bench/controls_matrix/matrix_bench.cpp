@@ -474,6 +474,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The layer's connection goes before its server does: left open, its
+  // reader sees the server go and ends the program with 1. GTK's is left
+  // alone: it reads nothing more, and closing it under the widgets GTK
+  // still keeps makes GObject complain.
+  bvX11Close();
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   return 0;

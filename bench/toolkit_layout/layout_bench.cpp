@@ -158,8 +158,10 @@ Ours& ours() {
   static Ours o;
   return o;
 }
+Gtk* g_gtk = nullptr; // once the GTK side has been made
 Gtk& gtk() {
   static Gtk g;
+  g_gtk = &g;
   return g;
 }
 
@@ -231,4 +233,18 @@ BENCHMARK(BM_Resize_Gtk)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // GTK's connection goes before its server does: left open, it sees the
+  // server go and ends the program with 1.
+  if (g_gtk && g_gtk->window) {
+    gtk_widget_destroy(g_gtk->window);
+    g_gtk->window = nullptr;
+  }
+  if (GdkDisplay* d = gdk_display_get_default()) gdk_display_close(d);
+  bvbench_xvfb::stopAll();
+  return 0;
+}

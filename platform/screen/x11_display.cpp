@@ -313,6 +313,7 @@ void windowChanged(HWND hwnd) {
     if (it != x.windows.end() && it->second.mapped) {
       XUnmapWindow(x.display, it->second.xid);
       it->second.mapped = false;
+      it->second.withdrawn = true;
       XFlush(x.display);
     }
     return;
@@ -355,6 +356,7 @@ void windowChanged(HWND hwnd) {
   if (!sh.mapped || sh.iconified) {
     XMapRaised(x.display, sh.xid);
     sh.mapped = true;
+    sh.withdrawn = false;
     sh.iconified = false;
   }
   const bool maximized = (w->style & WS_MAXIMIZE) != 0, above = (w->exStyle & WS_EX_TOPMOST) != 0;

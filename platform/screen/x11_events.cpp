@@ -134,6 +134,10 @@ void learnExtents(X11& x, HWND hwnd) {
     auto it = x.windows.find(hwnd);
     if (it == x.windows.end()) return;
     Shown& sh = it->second;
+    // A manager letting go of a window hidden by us may leave it extents of
+    // nothing: learnt for its kind, they would give the next window of the
+    // kind no frame (and an empty one nothing to show).
+    if (sh.withdrawn) return;
     RECT ext;
     if (!netExtents(x, sh.xid, &ext) && !treeExtents(x, sh.xid, &ext)) return;
     x.managerSeen = true;

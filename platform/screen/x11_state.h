@@ -32,6 +32,7 @@ struct Shown {
   Window xid = 0;
   RECT rect{}; // where X has (or will have) the window, root coordinates
   bool mapped = false;
+  bool withdrawn = false; // unmapped by us after it was shown: its frame tells nothing
   std::string title;
   // Serial of our last geometry request: X's reports older than it are
   // overtaken by it.
@@ -79,6 +80,7 @@ struct DndSession {
 struct TrayWindow {
   Window xid = 0;
   bool docked = false; // the tray has reparented it
+  Window askedOf = 0;  // the tray asked to dock it: asked once only
   int width = 0, height = 0;
   std::shared_ptr<const BvIconImage> image;
   std::string tip;

@@ -28,9 +28,14 @@ constexpr int kFirstSize = 22;
 constexpr std::uint32_t kBackground = 0xD4D0C8; // the classic button face
 constexpr long kXembedMapped = 1;
 
-void askDock(X11& x, const TrayWindow& t) {
+// A tray asked twice for the same window (the icon made just as the tray
+// announced itself) may embed it and let it go again, leaving it unmapped
+// on the root: each tray is asked once.
+void askDock(X11& x, TrayWindow& t) {
   const Window owner = XGetSelectionOwner(x.display, x.traySelection);
   if (!owner) return; // asked again when a tray announces itself
+  if (owner == t.askedOf) return;
+  t.askedOf = owner;
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = owner;
@@ -84,6 +89,7 @@ void makeWindow(X11& x, TrayWindow& t) {
   a.background_pixel = kBackground;
   t.width = t.height = kFirstSize;
   t.docked = false;
+  t.askedOf = 0;
   t.xid = XCreateWindow(x.display, DefaultRootWindow(x.display), 0, 0, kFirstSize, kFirstSize, 0,
                         x.depth, InputOutput, x.visual, CWEventMask | CWBackPixel, &a);
   const long info[2] = {0, kXembedMapped}; // XEMBED version, flags

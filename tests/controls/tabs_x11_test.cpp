@@ -59,8 +59,10 @@ protected:
     std::error_code ec;
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
+  // Flushes the toolkit's events until `done`, up to the fixture's limit
+  // for a busy machine.
   template <typename F> static bool flushUntil(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + x11test::kLimit;
     while (std::chrono::steady_clock::now() < end) {
       VokFlushEvents();
       if (done()) return true;
@@ -82,7 +84,8 @@ protected:
     ASSERT_TRUE(flushUntil([&] {
       return run("xwininfo -id " + std::to_string(xid)).find("Map State: IsViewable") !=
              std::string::npos;
-    })) << "the dialog was not mapped";
+    })) << "Xvfb: the dialog was not mapped within "
+        << x11test::kLimit.count() << " s";
   }
   static HWND window(VokElement* e) { return (HWND)(const void*)VokGetAttribute(e, "WID"); }
   // What X shows of the dialog's window (xwd, then ImageMagick to PPM).

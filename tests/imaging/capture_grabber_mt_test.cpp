@@ -3,6 +3,8 @@
 // ThreadSanitizer as well.
 #include "imaging/capture/zq_grabber.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +13,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "support/waiting.h"
 
 namespace {
 
@@ -202,8 +206,10 @@ TEST(Grabber, WaitEndsWhenAFrameArrives) {
   uint8_t out[3];
   cb.GetFrame(out, sizeof out, kPacked, 0);
   ResetEvent(cb.event);
+  const pid_t reader = gettid();
   std::thread producer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Delivered once the reader waits (it gets the frame either way).
+    bvtest::waitUntil([&] { return bvtest::threadAsleep(reader); });
     deliver(cb, {7, 8, 9});
   });
   EXPECT_EQ(1, cb.GetFrame(out, sizeof out, kPacked, -1));

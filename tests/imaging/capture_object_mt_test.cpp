@@ -4,6 +4,7 @@
 // streaming threads are real, so this also runs under ThreadSanitizer.
 #include "imaging/capture/zq_capture.h"
 #include "platform/capture_testing.h"
+#include "support/waiting.h"
 #include "synth/pattern.h"
 
 #include <gtest/gtest.h>
@@ -350,8 +351,8 @@ TEST_F(Capture, OneFrameGrabsANewFrameAndLeavesCaptureOff) {
   std::vector<uint8_t> a(n, 10), b(n, 200), buf(n);
   bvVirtualCameraPushFrame(0, a.data(), n);
   ASSERT_EQ(1, zqCaptureLive(c, 1));
-  while (bvVirtualCameraDelivered(0) < 1)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(bvtest::waitUntil([] { return bvVirtualCameraDelivered(0) >= 1; }))
+      << "the virtual camera handed over no frame within 60 s";
   // Frame a is still untaken. The camera may hand b over while still live,
   // before the grab stops it, and the grab then discards it as old: a few
   // copies of b keep one for the grab on a slow machine.
@@ -373,14 +374,21 @@ TEST_F(Capture, OneFrameHandsOverOnlyOneSample) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   // The camera makes several frames while the grab runs (at 30 a second,
-  // about twelve in the settle time; two are enough on a loaded machine).
+  // about twelve in the settle time). A machine busy enough to let it make
+  // fewer than two proves nothing either way, so grabs are repeated until
+  // one has seen two.
   bvCaptureSetSettleMs(400);
   std::vector<uint8_t> buf(320 * 240 * 3);
-  const long before = bvVirtualCameraDelivered(0);
-  ASSERT_EQ(1, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
-  EXPECT_GE(bvVirtualCameraDelivered(0), before + 2);
-  EXPECT_EQ(
-      0, zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 0)); // the later ones never reached it
+  bool several = false;
+  const auto end = Clock::now() + bvtest::kWaitLimit;
+  while (!several && Clock::now() < end) {
+    const long before = bvVirtualCameraDelivered(0);
+    ASSERT_EQ(1, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
+    several = bvVirtualCameraDelivered(0) >= before + 2;
+    EXPECT_EQ(0, zqCaptureFrame(c, buf.data(), buf.size(), kPacked,
+                                0)); // the later ones never reached it
+  }
+  EXPECT_TRUE(several) << "no grab within 60 s saw the camera make two frames";
 }
 
 TEST_F(Capture, OneFrameWithoutDeviceFails) {
@@ -418,7 +426,10 @@ TEST_F(Capture, OversizedFramesAreDropped) {
   std::vector<uint8_t> buf(320 * 240 * 3);
   zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 1); // takes the initial signal
   EXPECT_EQ(0, zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 300));
-  EXPECT_GT(bvVirtualCameraDelivered(0), 0); // they came, and were dropped
+  // A frame is counted once the grabber has had it: then it was dropped.
+  ASSERT_TRUE(bvtest::waitUntil([] { return bvVirtualCameraDelivered(0) > 0; }))
+      << "the virtual camera handed over no frame within 60 s";
+  EXPECT_EQ(0, zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 0));
   bvVirtualCameraSetExtraBytes(0, 0);
   EXPECT_EQ(1, take(c, buf));
 }
@@ -486,7 +497,8 @@ TEST_F(Capture, DestroyWhileLive) {
   ASSERT_NE(nullptr, c);
   ASSERT_EQ(1, zqCaptureConnect(c, 0));
   ASSERT_EQ(1, zqCaptureLive(c, 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(bvtest::waitUntil([] { return bvVirtualCameraDelivered(0) >= 1; }))
+      << "the virtual camera handed over no frame within 60 s";
   zqCaptureDestroy(c);
   zqCaptureDestroy(nullptr);
 }

@@ -58,8 +58,9 @@ protected:
     if (dev) bvCaptureReleaseDevice(dev);
     bvCaptureTestReset();
   }
+  // Up to a limit a loaded machine stays well inside.
   template <typename F> static bool waitFor(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

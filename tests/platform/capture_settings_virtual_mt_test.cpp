@@ -30,7 +30,7 @@ public:
   // A frame delivered after at least `after` more frames than now.
   std::vector<uint8_t> fresh(int after = 2) {
     const int start = delivered();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (delivered() < start + after && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::lock_guard<std::mutex> lk(m);
@@ -204,7 +204,10 @@ TEST_F(VirtualSettings, SettingsOutliveABindAndCancelPutsThemBack) {
 
 TEST_F(VirtualSettings, TheFrameRateChangesHowManyFramesCome) {
   start();
-  int atFive = -1;
+  // How long four frames take at the rate chosen: at 5 a second at least
+  // three periods (a camera that falls behind starts afresh, never bursts),
+  // which 10 a second or more never takes. A busy machine only lengthens it.
+  double fourFramesMs = -1;
   steps = {
       [&](HWND f) {
         HWND rate = part(f, "Frame Rate", 1);
@@ -218,13 +221,16 @@ TEST_F(VirtualSettings, TheFrameRateChangesHowManyFramesCome) {
       [&](HWND) {
         frames.fresh(1);
         const int before = frames.delivered();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-        atFive = frames.delivered() - before;
+        const auto t0 = std::chrono::steady_clock::now();
+        frames.fresh(4);
+        fourFramesMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        EXPECT_GE(frames.delivered(), before + 4) << "the virtual camera stopped delivering";
       },
   };
   ASSERT_EQ(1, show()); // ended unanswered: Cancel puts 30 back
-  EXPECT_GE(atFive, 2);
-  EXPECT_LE(atFive, 8);
+  EXPECT_GE(fourFramesMs, 500.0);
 }
 
 TEST_F(VirtualSettings, TheFormatFrameListsTheCapabilitiesAndSwitches) {

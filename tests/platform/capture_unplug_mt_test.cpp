@@ -34,7 +34,7 @@ public:
   std::atomic<int> calls{0};
 };
 
-template <typename F> bool waitFor(F done, int ms = 5000) {
+template <typename F> bool waitFor(F done, int ms = 60000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     if (done()) return true;

@@ -25,6 +25,8 @@
 #include <linux/videodev2.h>
 #include <unistd.h>
 
+#include "support/waiting.h"
+
 namespace {
 
 struct Size {
@@ -270,7 +272,7 @@ public:
   HRESULT BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
   bool waitFor(size_t n) {
     std::unique_lock<std::mutex> lk(m);
-    return cv.wait_for(lk, std::chrono::seconds(5), [&] { return samples.size() >= n; });
+    return cv.wait_for(lk, bvtest::kWaitLimit, [&] { return samples.size() >= n; });
   }
   size_t count() {
     std::lock_guard<std::mutex> lk(m);
@@ -499,8 +501,7 @@ TEST_F(V4l2, PaddedRgbRowsAndOneShot) {
   bvCaptureGraphSetOneShot(graph, 1);
   ASSERT_EQ(1, bvCaptureGraphRun(graph));
   ASSERT_TRUE(sink.waitFor(1));
-  for (int i = 0; i < 200 && dequeued() < 4; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bvtest::waitUntil([&] { return dequeued() >= 4; });
   EXPECT_GE(dequeued(), 4); // the driver went on delivering
   bvCaptureGraphStop(graph);
   ASSERT_EQ(1u, sink.count());
@@ -594,10 +595,11 @@ TEST_F(V4l2, UntrustworthyFramesAreNotDelivered) {
     c.set(d);
     ASSERT_TRUE(connect()) << c.what;
     ASSERT_EQ(1, bvCaptureGraphRun(graph)) << c.what;
-    for (int i = 0; i < 200 && dequeued() < 3; ++i) {
-      if (std::string(c.what) == "index of no buffer" && dequeued() >= 1) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // One bad buffer must have come; a few more, if they come soon, are
+    // more chances to see one handed over.
+    bvtest::waitUntil([&] { return dequeued() >= 1; });
+    if (std::string(c.what) != "index of no buffer")
+      bvtest::waitUntil([&] { return dequeued() >= 3; }, std::chrono::seconds(1));
     EXPECT_GE(dequeued(), 1) << c.what;
     bvCaptureGraphStop(graph);
     EXPECT_EQ(0u, sink.count()) << c.what;

@@ -64,7 +64,9 @@ TEST(FileDialogTexts, PatternsMatchWithoutRegardToCase) {
   std::string name(20000, 'a');
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(bvdlg::matchPattern("*a*a*a*a*a*a*a*a*b", name));
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  // A linear search takes milliseconds and an exponential one years: the
+  // bound only tells the two apart, however busy the machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
 }
 
 TEST(FileDialogTexts, TypedNamesAreQuotedOrWhole) {

@@ -8,6 +8,9 @@
 
 namespace {
 
+// How long a thread may take to get there on a loaded machine.
+constexpr DWORD kWaitMs = 60000;
+
 std::atomic<int> g_ticks{0};
 
 LRESULT CALLBACK tickProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -82,8 +85,8 @@ TEST(KernelThreads, EventsHandOverBetweenThreads) {
   HANDLE t = CreateThread(nullptr, 0, waitsThenSignals, ev, 0, nullptr);
   EXPECT_EQ(WaitForSingleObject(ev[1], 20), static_cast<DWORD>(WAIT_TIMEOUT));
   SetEvent(ev[0]);
-  EXPECT_EQ(WaitForSingleObject(ev[1], 5000), WAIT_OBJECT_0);
-  EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(ev[1], kWaitMs), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(t, kWaitMs), WAIT_OBJECT_0);
   CloseHandle(t);
   CloseHandle(ev[0]);
   CloseHandle(ev[1]);

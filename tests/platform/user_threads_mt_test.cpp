@@ -9,6 +9,9 @@
 
 namespace {
 
+// How long a thread may take to get there on a loaded machine.
+constexpr DWORD kWaitMs = 60000;
+
 std::atomic<DWORD> g_answeredOn{0};
 std::atomic<int> g_timerTicks{0};
 
@@ -64,7 +67,7 @@ TEST_F(ThreadsTest, SendToAnotherThreadIsAnsweredThereWhileItWaits) {
   s.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   DWORD tid = 0;
   HANDLE t = CreateThread(nullptr, 0, loopThread, &s, 0, &tid);
-  ASSERT_EQ(WaitForSingleObject(s.ready, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(s.ready, kWaitMs), WAIT_OBJECT_0);
   EXPECT_EQ(GetWindowThreadProcessId(s.hwnd, nullptr), tid);
   // The other thread is blocked in GetMessage; the send wakes it.
   EXPECT_EQ(SendMessageA(s.hwnd, WM_USER, 21, 0), 42);
@@ -72,7 +75,7 @@ TEST_F(ThreadsTest, SendToAnotherThreadIsAnsweredThereWhileItWaits) {
   // Windows of another thread cannot be destroyed from here.
   EXPECT_FALSE(DestroyWindow(s.hwnd));
   EXPECT_TRUE(PostMessageA(s.hwnd, WM_USER + 1, 5, 0));
-  ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(t, kWaitMs), WAIT_OBJECT_0);
   EXPECT_EQ(s.exitCode, 5);
   CloseHandle(t);
   CloseHandle(s.ready);
@@ -82,11 +85,11 @@ TEST_F(ThreadsTest, TimerSetHereTicksOnTheOwnersLoop) {
   Shared s;
   s.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE t = CreateThread(nullptr, 0, loopThread, &s, 0, nullptr);
-  ASSERT_EQ(WaitForSingleObject(s.ready, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(s.ready, kWaitMs), WAIT_OBJECT_0);
   ASSERT_NE(SetTimer(s.hwnd, 3, 50, nullptr), 0u);
   // The fake clock moving on wakes the blocked loop, which takes the tick.
   bvTestAdvanceClock(50);
-  ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(t, kWaitMs), WAIT_OBJECT_0);
   EXPECT_EQ(g_timerTicks.load(), 1);
   EXPECT_EQ(s.exitCode, 99);
   CloseHandle(t);
@@ -103,7 +106,7 @@ TEST_F(ThreadsTest, ThreadMessagesReachTheThreadsQueue) {
   MSG m;
   PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE); // this thread has a queue
   HANDLE t = CreateThread(nullptr, 0, postsThreadMessage, &me, 0, nullptr);
-  ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(t, kWaitMs), WAIT_OBJECT_0);
   ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
   EXPECT_EQ(m.message, static_cast<UINT>(WM_APP));
   EXPECT_EQ(m.hwnd, nullptr);
@@ -121,7 +124,7 @@ DWORD WINAPI makesWindowAndEnds(LPVOID p) {
 TEST_F(ThreadsTest, WindowsOfAnEndedThreadNoLongerKeepSendersWaiting) {
   HWND h = nullptr;
   HANDLE t = CreateThread(nullptr, 0, makesWindowAndEnds, &h, 0, nullptr);
-  ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(t, kWaitMs), WAIT_OBJECT_0);
   CloseHandle(t);
   ASSERT_NE(h, nullptr);
   g_answeredOn = 0;

@@ -23,6 +23,9 @@ namespace {
 
 using x11test::pumpUntil;
 
+constexpr int kLimitMs = static_cast<int>(
+    std::chrono::duration_cast<std::chrono::milliseconds>(x11test::kLimit).count());
+
 struct Dropped {
   HWND hwnd = nullptr;
   std::vector<std::string> files;
@@ -63,7 +66,8 @@ struct Source {
   int answer = 0;
   int requests = 0;
 
-  bool open(const std::string& display) {
+  // `own`: the source takes XdndSelection, as one that drops must.
+  bool open(const std::string& display, bool own = true) {
     d = XOpenDisplay(display.c_str());
     if (!d) return false;
     w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -78,6 +82,7 @@ struct Source {
     copyA = XInternAtom(d, "XdndActionCopy", False);
     uriA = XInternAtom(d, "text/uri-list", False);
     textA = XInternAtom(d, "text/plain", False);
+    if (!own) return true;
     XSetSelectionOwner(d, selectionA, w, CurrentTime);
     XSync(d, False);
     return XGetSelectionOwner(d, selectionA) == w;
@@ -144,8 +149,8 @@ struct Source {
   }
 
   // Waits for a client message of `type`, answering requests for the list
-  // meanwhile; false when none comes within `ms`.
-  bool await(Atom type, XClientMessageEvent* out, int ms = 2000) {
+  // meanwhile; false when none comes within `ms` (0: only what has come).
+  bool await(Atom type, XClientMessageEvent* out, int ms = kLimitMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
       while (XPending(d)) {
@@ -212,6 +217,31 @@ protected:
       v = reinterpret_cast<long*>(data)[0];
     if (data) XFree(data);
     return v;
+  }
+
+  // Whether `source` got a message of `type` (one it should not get, as a
+  // rule). Waiting some time would decide nothing on a busy machine: the
+  // layer answers a second source's drag over the same window only after it
+  // has handled everything the server gave it before, so once that answer
+  // is in, all the layer sent `source` before is at the server too.
+  bool cameAfterAll(Atom type, XClientMessageEvent* out) {
+    XSync(source.d, False); // what `source` sent is at the server, before the probe's
+    Source probe;
+    if (!probe.open(server.display, false)) {
+      ADD_FAILURE() << "no second X connection to Xvfb";
+      return true;
+    }
+    probe.enter(xid, 5, {probe.uriA});
+    probe.position(xid, 120, 120);
+    XClientMessageEvent status{};
+    if (!probe.await(probe.statusA, &status))
+      ADD_FAILURE() << "the layer did not answer a second drag source within "
+                    << x11test::kLimit.count() << " s";
+    probe.send(xid, probe.leaveA, 0);
+    XSync(probe.d, False);
+    probe.close();
+    XSync(source.d, False);
+    return source.await(type, out, 0);
   }
 
   HWND top = nullptr, child = nullptr;
@@ -301,7 +331,7 @@ TEST_F(X11Dnd, LeaveEndsTheDrag) {
   ASSERT_TRUE(source.await(source.statusA, &status));
   source.send(xid, source.leaveA, 0);
   source.drop(xid);
-  EXPECT_FALSE(source.await(source.finishedA, &finished, 400));
+  EXPECT_FALSE(cameAfterAll(source.finishedA, &finished));
   bvTestPump();
   EXPECT_TRUE(dropped.empty());
   EXPECT_EQ(source.requests, 0);
@@ -390,11 +420,12 @@ TEST_F(X11Dnd, HostileSourcesAndLists) {
     }
     XClientMessageEvent status{}, finished{};
     source.position(xid, 120, 120);
-    EXPECT_EQ(source.await(source.statusA, &status, row.statusExpected ? 2000 : 400),
+    EXPECT_EQ(row.statusExpected ? source.await(source.statusA, &status)
+                                 : cameAfterAll(source.statusA, &status),
               row.statusExpected);
     source.drop(xid);
-    const bool gotFinished =
-        source.await(source.finishedA, &finished, row.finishedExpected >= 0 ? 5000 : 400);
+    const bool gotFinished = row.finishedExpected >= 0 ? source.await(source.finishedA, &finished)
+                                                       : cameAfterAll(source.finishedA, &finished);
     EXPECT_EQ(gotFinished, row.finishedExpected >= 0);
     if (gotFinished) {
       EXPECT_EQ(finished.data.l[1] & 1, row.finishedExpected);

@@ -16,7 +16,6 @@
 
 namespace {
 
-using x11test::pumpUntil;
 using x11test::run;
 
 constexpr UINT kCallback = 0x466;
@@ -116,14 +115,15 @@ TEST_F(X11Tray, DockedShownAndClicked) {
   makeIcon();
   NOTIFYICONDATAA d = record(NIF_MESSAGE | NIF_ICON | NIF_TIP, "Bivista ligado");
   ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &d));
-  ASSERT_TRUE(pumpUntil([&] { return docked(); })) << "the tray did not embed the icon";
+  ASSERT_TRUE(x11test::waitFor("trayer to embed the icon", [&] { return docked(); }));
   const std::string xid = std::to_string(bvX11TrayWindowOf(window, 1000));
   EXPECT_NE(run("xprop -id " + xid + " _NET_WM_NAME").find("\"Bivista ligado\""),
             std::string::npos);
   // The picture: the right half red, the left half the tray's background,
   // once the tray has given the window its size.
-  ASSERT_TRUE(pumpUntil(
-      [&] { return run("xwininfo -id " + xid).find("Width: 1\n") == std::string::npos; }));
+  ASSERT_TRUE(x11test::waitFor("trayer to give the icon its size", [&] {
+    return run("xwininfo -id " + xid).find("Width: 1\n") == std::string::npos;
+  }));
   bvX11Sync();
   const std::filesystem::path xwd = dir / "tray.xwd", ppm = dir / "tray.ppm";
   run("xwd -silent -id " + xid + " -out " + xwd.string());
@@ -166,14 +166,40 @@ TEST_F(X11Tray, TrayStartedLaterDocksTheIcon) {
   ASSERT_NE(bvX11TrayWindowOf(window, 1000), 0u);
   EXPECT_FALSE(docked()); // no tray yet: not shown anywhere
   startTray();
-  ASSERT_TRUE(pumpUntil([&] { return docked(); })) << "the icon was not docked in the new tray";
+  ASSERT_TRUE(x11test::waitFor("trayer started later to embed the icon", [&] { return docked(); }));
+}
+
+// The tray's announcement reaching the layer only after an icon was made
+// (the layer reads it a moment later) must not ask the tray for the icon a
+// second time: a tray asked twice embeds the window and lets it go again.
+TEST_F(X11Tray, AnnouncementsAfterTheIconAskTheTrayOnce) {
+  startTray();
+  NOTIFYICONDATAA d = record(NIF_MESSAGE, "");
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &d));
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr) << "no second connection to Xvfb";
+  const Atom selection = XInternAtom(other, "_NET_SYSTEM_TRAY_S0", False);
+  for (int i = 0; i < 3; ++i) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = DefaultRootWindow(other);
+    e.xclient.message_type = XInternAtom(other, "MANAGER", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = static_cast<long>(selection);
+    e.xclient.data.l[2] = static_cast<long>(XGetSelectionOwner(other, selection));
+    XSendEvent(other, DefaultRootWindow(other), False, StructureNotifyMask, &e);
+  }
+  XSync(other, False);
+  XCloseDisplay(other);
+  EXPECT_TRUE(x11test::waitFor("trayer to embed the icon", [&] { return docked(); }));
 }
 
 TEST_F(X11Tray, IconOfADestroyedWindowLeaves) {
   startTray();
   NOTIFYICONDATAA d = record(NIF_MESSAGE, "");
   ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &d));
-  ASSERT_TRUE(pumpUntil([&] { return docked(); }));
+  ASSERT_TRUE(x11test::waitFor("trayer to embed the icon", [&] { return docked(); }));
   const std::string xid = std::to_string(bvX11TrayWindowOf(window, 1000));
   DestroyWindow(window);
   EXPECT_EQ(bvX11TrayWindowOf(window, 1000), 0u);

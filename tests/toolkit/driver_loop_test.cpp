@@ -4,12 +4,14 @@
 // for modal popups; posts and timers from another thread wake it.
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "driver_fixture.h"
+#include "support/waiting.h"
 
 namespace {
 
@@ -93,17 +95,24 @@ TEST_F(DriverTest, WaitingLoopUsesNoProcessorAndWakesOnAPostFromAnotherThread) {
   ASSERT_EQ(VokShow(d), 0);
   HWND w = win(d);
   pthread_t loopThread = pthread_self();
+  const pid_t loopTid = gettid();
   std::atomic<double> used{-1};
+  std::atomic<bool> asleep{false}, posted{false};
   std::thread other([&] {
+    // The loop paints the dialog first; once it sleeps, the processor time
+    // it takes is what waiting costs. A busy machine only makes a spinning
+    // loop look cheaper, never a waiting one dearer.
+    asleep = bvtest::waitUntil([&] { return bvtest::threadAsleep(loopTid); });
     double before = threadSeconds(loopThread);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     used = threadSeconds(loopThread) - before;
+    posted = true;
     PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0);
   });
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(VokMainLoop(), 0);
+  EXPECT_TRUE(posted.load()) << "the loop ended before the close was posted";
   other.join();
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  EXPECT_TRUE(asleep.load()) << "the loop never slept within 60 s";
   EXPECT_GE(used.load(), 0.0);
   EXPECT_LT(used.load(), 0.05) << "the loop spun while nothing was to be done";
 }

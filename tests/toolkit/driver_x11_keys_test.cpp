@@ -45,8 +45,10 @@ protected:
     server.stop();
     unsetenv("BIVISTA_DISPLAY");
   }
+  // Flushes the toolkit's events until `count` keys arrived, up to the
+  // fixture's limit for a busy machine.
   bool pumpUntil(size_t count) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + x11test::kLimit;
     while (std::chrono::steady_clock::now() < end) {
       VokFlushEvents();
       if (codes.size() >= count) return true;
@@ -67,7 +69,8 @@ TEST_F(X11Keys, TypedKeysGiveTheInjectedCodes) {
   ASSERT_TRUE(x11test::pumpUntil([&] { return VokGetFocus() == text; }))
       << "the click did not reach the text (is xdotool installed?)";
   x11test::run("xdotool key --delay 30 ctrl+F10 a shift+a Left Home F5 alt+x");
-  ASSERT_TRUE(pumpUntil(7)) << "only " << codes.size() << " keys arrived";
+  ASSERT_TRUE(pumpUntil(7)) << "xdotool: only " << codes.size() << " of 7 keys arrived within "
+                            << x11test::kLimit.count() << " s";
   std::vector<int> typed = codes;
   EXPECT_EQ(typed, (std::vector<int>{K_cF10, 'a', 'A', K_LEFT, K_HOME, K_F5, K_mX}));
 
@@ -84,7 +87,7 @@ TEST_F(X11Keys, TypedKeysGiveTheInjectedCodes) {
   bvTestKeyPress(VK_HOME);
   bvTestKeyPress(VK_F1 + 4);
   with(VK_MENU, 'X');
-  ASSERT_TRUE(pumpUntil(7));
+  ASSERT_TRUE(pumpUntil(7)) << "only " << codes.size() << " of 7 injected keys arrived";
   EXPECT_EQ(codes, typed);
 }
 

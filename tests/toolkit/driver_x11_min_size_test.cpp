@@ -84,7 +84,9 @@ TEST_P(X11MinimumSize, ADialogThatMayNotShrinkSaysHowSmallItMayGo) {
       EXPECT_TRUE(waitUntil(told)) << "WM_NORMAL_HINTS gives " << mw << " x " << mh
                                    << ", the contents need " << needW << " x " << needH;
     } else {
-      waitUntil([&] { return minimumOf(xid, &mw, &mh); }, 2);
+      // The least size a window may have still goes to the manager.
+      EXPECT_TRUE(waitUntil([&] { return minimumOf(xid, &mw, &mh); }))
+          << "WM_NORMAL_HINTS never gave a minimum";
       EXPECT_FALSE(told()) << "a dialog that may shrink asked for its natural size";
       EXPECT_LT(mw, needW);
     }

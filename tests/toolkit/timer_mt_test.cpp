@@ -25,6 +25,11 @@ std::atomic<bool> wrongThread{false};
 std::thread::id toolkitThread;
 std::atomic<int> tickCount{0};
 std::atomic<bool> finished{false};
+// The real-clock timer, the stop asked of it from the other thread, and the
+// ticks counted once the toolkit's thread had carried the stop out.
+VokElement* realTimer = nullptr;
+std::atomic<bool> stopAsked{false};
+std::atomic<int> ticksAtStop{-1};
 
 int onRealTick(VokElement*) {
   if (std::this_thread::get_id() != toolkitThread) wrongThread = true;
@@ -34,6 +39,8 @@ int onRealTick(VokElement*) {
 }
 
 int idle() {
+  if (stopAsked && ticksAtStop < 0 && realTimer && realTimer->id == -1)
+    ticksAtStop = tickCount.load();
   if (finished) return VOK_CLOSE;
   std::this_thread::yield();
   return VOK_DEFAULT;
@@ -49,8 +56,11 @@ TEST_F(TimerTest, CallbackWithoutFunctionAndCloseEndsTheLoop) {
   VokSetAttribute(t, "RUN", "YES");
   tickClosesAt = 3;
   // The clock moves on from another thread while the loop waits.
+  // Ticks coalesce, so the clock moves on until the third has come, however
+  // long the loop's thread waits for the processor.
   std::thread clock([] {
-    for (int i = 0; i < 200 && ticks < 3; ++i) {
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (ticks < 3 && Clock::now() < end) {
       bvTestAdvanceClock(5);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -105,27 +115,32 @@ TEST_F(DriverTest, TwentyMillisecondTimerStartedAndStoppedFromAnotherThread) {
   VokSetAttribute(t, "RUN", "NO");
   VokElement* d = keep(VokCreateDialog(VokCreateLabel("timer")));
   ASSERT_EQ(VokShow(d), 0);
+  realTimer = t;
+  stopAsked = false;
+  ticksAtStop = -1;
   VokRegisterFunction("vok-idle", vokFn(&idle));
 
-  int ticksWhileStopped = -1;
   std::thread other([&] {
+    const auto end = Clock::now() + std::chrono::seconds(60);
     VokSetAttribute(t, "RUN", "YES");
-    while (tickCount < 51)
+    while (tickCount < 51 && Clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     VokSetAttribute(t, "RUN", "NO");
-    // A tick may be under way as the stop is carried out.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    int n = tickCount;
+    stopAsked = true;
+    while (ticksAtStop < 0 && Clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Any tick after the stop is a fault; this only gives one time to come.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ticksWhileStopped = tickCount - n;
     finished = true;
   });
   EXPECT_EQ(VokMainLoop(), 0);
   other.join();
   VokRegisterFunction("vok-idle", nullptr);
+  realTimer = nullptr;
 
   EXPECT_FALSE(wrongThread) << "every tick runs on the toolkit's thread";
-  EXPECT_EQ(ticksWhileStopped, 0) << "the stop from the other thread took effect";
+  ASSERT_GE(ticksAtStop.load(), 0) << "the stop asked from the other thread was not carried out";
+  EXPECT_EQ(tickCount - ticksAtStop, 0) << "ticks came after the stop";
   ASSERT_GE(tickTimes.size(), 51u);
   // The middle half of the 50 periods, sorted: a thread preempted on a busy
   // machine delays some ticks, which says nothing of the timer.
