@@ -15,8 +15,10 @@ void zqCaptureEnumDevices() {
   BvCaptureDeviceName names[ZQ_CAPTURE_MAX_DEVICES];
   int n = bvCaptureEnumDevices(names, ZQ_CAPTURE_MAX_DEVICES);
   if (n > ZQ_CAPTURE_MAX_DEVICES) n = ZQ_CAPTURE_MAX_DEVICES;
+  // A longer name is cut to the entry's size, as the list promises.
   for (int i = 0; i < n; ++i)
-    std::snprintf(deviceList[i], ZQ_CAPTURE_NAME_SIZE, "%d - %s", i, names[i].friendlyName);
+    if (std::snprintf(deviceList[i], ZQ_CAPTURE_NAME_SIZE, "%d - %s", i, names[i].friendlyName) < 0)
+      deviceList[i][0] = 0;
   deviceListCount = n < 0 ? 0 : n;
 }
 
