@@ -290,6 +290,17 @@ void injectMouseOutside(int x, int y) {
 bool inputRetrieved(MSG* msg) {
   State& s = state();
   Lock g(s.lock);
+  // The mouse goes where the capture is when the message is taken, as the
+  // window it was queued for was chosen when it happened: a press handled
+  // late (the thread was busy) may have captured since, and the release
+  // and moves queued after it must still reach the capturing window.
+  if (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK && s.capture &&
+      s.capture != msg->hwnd)
+    if (Window* c = find(s.capture); c && c->thread == GetCurrentThreadId()) {
+      RECT r = screenClient(c);
+      msg->hwnd = c->hwnd;
+      msg->lParam = MAKELPARAM(msg->pt.x - r.left, msg->pt.y - r.top);
+    }
   BYTE* k = s.keys;
   switch (msg->message) {
   case WM_KEYDOWN:
