@@ -294,13 +294,27 @@ bool inputRetrieved(MSG* msg) {
   // window it was queued for was chosen when it happened: a press handled
   // late (the thread was busy) may have captured since, and the release
   // and moves queued after it must still reach the capturing window.
-  if (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK && s.capture &&
-      s.capture != msg->hwnd)
-    if (Window* c = find(s.capture); c && c->thread == GetCurrentThreadId()) {
-      RECT r = screenClient(c);
-      msg->hwnd = c->hwnd;
-      msg->lParam = MAKELPARAM(msg->pt.x - r.left, msg->pt.y - r.top);
-    }
+  const bool mouse = msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK;
+  const DWORD me = GetCurrentThreadId();
+  auto retarget = [msg](Window* to) {
+    RECT r = screenClient(to);
+    msg->hwnd = to->hwnd;
+    msg->lParam = MAKELPARAM(msg->pt.x - r.left, msg->pt.y - r.top);
+  };
+  Window* c = mouse && s.capture && s.capture != msg->hwnd ? find(s.capture) : nullptr;
+  if (c && c->thread == me) {
+    retarget(c);
+  } else if (Window* w = mouse && !s.capture ? find(msg->hwnd) : nullptr; w && w->thread == me) {
+    // Input queued from another thread chose its window without the
+    // window's own answer to WM_NCHITTEST; one that lets the mouse through
+    // (a tip over the control it describes) passes it on to the window
+    // below, as it would have had the answer been asked.
+    HWND below;
+    LRESULT ht;
+    if (askHit(w, msg->pt, g) == HTTRANSPARENT && hitIn(s.topLevels, msg->pt, g, &below, &ht) &&
+        ht == HTCLIENT && below != msg->hwnd)
+      if (Window* b = find(below); b && b->thread == me) retarget(b);
+  }
   BYTE* k = s.keys;
   switch (msg->message) {
   case WM_KEYDOWN:

@@ -63,4 +63,33 @@ TEST_F(QueuedClicks, APressHandledLateStillOwnsItsReleaseAndTheNextClickGoesOn) 
   }
 }
 
+// A window that lets the mouse through, as a tip does, over a button.
+int throughPresses = 0;
+LRESULT CALLBACK throughProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCHITTEST) return HTTRANSPARENT;
+  if (msg == WM_LBUTTONDOWN) ++throughPresses;
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+TEST_F(QueuedClicks, AClickQueuedOverAWindowThatLetsTheMouseThroughReachesTheOneBelow) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = throughProc;
+  wc.lpszClassName = "through";
+  ASSERT_NE(0, RegisterClassA(&wc));
+  HWND a = make("BUTTON", "A", BS_PUSHBUTTON, 10, 10, 80, 24, 1);
+  POINT onA = centre(a);
+  HWND tip = CreateWindowExA(WS_EX_TOPMOST, "through", "", WS_POPUP | WS_VISIBLE, onA.x - 5,
+                             onA.y - 5, 60, 20, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, tip);
+  bvTestPump();
+  rec.log.clear();
+  throughPresses = 0;
+  happen({{onA, 0}, {onA, 1}, {onA, -1}});
+  bvTestPump();
+  EXPECT_EQ(codes(1), std::vector<int>{BN_CLICKED}) << "the click stayed with the window above";
+  EXPECT_EQ(0, throughPresses);
+  DestroyWindow(tip);
+  DestroyWindow(a);
+}
+
 } // namespace
