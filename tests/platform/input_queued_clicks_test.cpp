@@ -27,36 +27,38 @@ protected:
 
 struct QueuedCase {
   const char* name;
-  bool releasedOnA; // else the pointer slid onto B before the release
+  bool pressHandledFirst; // A's press was taken before the rest happened
+  bool releasedOnA;       // else the pointer slid onto B before the release
   std::vector<int> aCodes;
 };
 
-TEST_F(QueuedClicks, APressHandledLateStillOwnsItsReleaseAndTheNextClickGoesOn) {
+TEST_F(QueuedClicks, APressHandledLateOrEarlyOwnsItsReleaseAndTheNextClickGoesOn) {
   const QueuedCase cases[] = {
-      {"click on A, pointer moved away after", true, {BN_CLICKED}},
-      {"pressed on A, released on B", false, {}},
+      {"click on A, pointer moved away after", false, true, {BN_CLICKED}},
+      {"pressed on A, released on B", false, false, {}},
+      {"pressed on A and taken, released on B", true, false, {}},
   };
   for (const QueuedCase& c : cases) {
     HWND a = make("BUTTON", "A", BS_AUTOCHECKBOX | BS_PUSHLIKE, 10, 10, 80, 24, 1);
     HWND b = make("BUTTON", "B", BS_PUSHBUTTON, 200, 10, 80, 24, 2);
     rec.log.clear();
     const POINT onA = centre(a), onB = centre(b);
+    happen({{onA, 0}, {onA, 1}});
+    if (c.pressHandledFirst) bvTestPump();
     if (c.releasedOnA)
-      happen({{onA, 0}, {onA, 1}, {onA, -1}, {onB, 0}});
+      happen({{onA, -1}, {onB, 0}});
     else
-      happen({{onA, 0}, {onA, 1}, {onB, 0}, {onB, -1}});
+      happen({{onB, 0}, {onB, -1}});
+    // Then a click on B, before anything of the above is taken.
+    happen({{onB, 0}, {onB, 1}, {onB, -1}});
     bvTestPump();
     EXPECT_EQ(codes(1), c.aCodes) << c.name;
+    EXPECT_EQ(codes(2), std::vector<int>{BN_CLICKED}) << c.name << ": the click on B was lost";
     EXPECT_EQ(nullptr, GetCapture()) << c.name;
     EXPECT_EQ(0, SendMessageA(a, BM_GETSTATE, 0, 0) & BST_PUSHED) << c.name << ": A left pushed";
     EXPECT_EQ(c.releasedOnA ? BST_CHECKED : BST_UNCHECKED, SendMessageA(a, BM_GETCHECK, 0, 0))
         << c.name;
     // Clicks far apart in time are not double clicks.
-    bvTestAdvanceClock(1000);
-    rec.log.clear();
-    click(b);
-    EXPECT_EQ(codes(2), std::vector<int>{BN_CLICKED}) << c.name << ": the click on B was lost";
-    EXPECT_EQ(codes(1), std::vector<int>{}) << c.name << ": the click on B went to A";
     bvTestAdvanceClock(1000);
     DestroyWindow(a);
     DestroyWindow(b);
