@@ -290,6 +290,37 @@ void injectMouseOutside(int x, int y) {
 bool inputRetrieved(MSG* msg) {
   State& s = state();
   Lock g(s.lock);
+  // The mouse goes where it would go when the message is taken, not where
+  // it would have gone when it happened: to the capture window, else to the
+  // window under its point. A press handled late (the thread was busy) may
+  // have captured since, or let go since, and the release and the moves
+  // queued after it follow; a window that lets the mouse through (a tip
+  // over the control it describes), which a display's reader thread could
+  // not ask, passes it on.
+  const DWORD me = GetCurrentThreadId();
+  if (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK) {
+    Window* to = nullptr;
+    if (s.capture) {
+      to = find(s.capture);
+    } else if (Window* w = find(msg->hwnd); w && w->thread == me) {
+      HWND under;
+      LRESULT ht;
+      if (hitIn(s.topLevels, msg->pt, g, &under, &ht) && ht == HTCLIENT) {
+        to = find(under);
+        Window* top = to ? topOf(to) : nullptr;
+        if (!top || (top->style & WS_DISABLED)) to = nullptr;
+      }
+    }
+    if (to && to->thread == me && to->hwnd != msg->hwnd) {
+      RECT r = screenClient(to);
+      msg->hwnd = to->hwnd;
+      msg->lParam = MAKELPARAM(msg->pt.x - r.left, msg->pt.y - r.top);
+      // A double click is one only for a window that asks for them.
+      const bool dbl = msg->message == WM_LBUTTONDBLCLK || msg->message == WM_RBUTTONDBLCLK ||
+                       msg->message == WM_MBUTTONDBLCLK;
+      if (dbl && !(to->cls->style & CS_DBLCLKS)) msg->message -= 2;
+    }
+  }
   BYTE* k = s.keys;
   switch (msg->message) {
   case WM_KEYDOWN:
