@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -445,14 +446,29 @@ protected:
     return ec ? -1 : static_cast<long long>(n);
   }
   // Whether an AVI file has been closed: its RIFF size, written last, covers
-  // the whole file, and the index follows the frames.
+  // the whole file, and an index chunk follows the frames. Only the chunk
+  // headers are read: a recording that runs on grows faster than a whole
+  // read of it would end.
   static bool aviClosed(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::uint32_t riff = p[4] | (p[5] << 8) | (p[6] << 16) | (std::uint32_t(p[7]) << 24);
-    return riff + 8ull == bytes.size() && bytes.find("idx1") != std::string::npos;
+    unsigned char h[12];
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h) || std::memcmp(h, "RIFF", 4) != 0)
+      return false;
+    auto le32 = [](const unsigned char* p) {
+      return std::uint64_t(p[0]) | (std::uint64_t(p[1]) << 8) | (std::uint64_t(p[2]) << 16) |
+             (std::uint64_t(p[3]) << 24);
+    };
+    const std::uint64_t end = le32(h + 4) + 8;
+    if (static_cast<long long>(end) != fileSize(path)) return false;
+    for (std::uint64_t at = 12; at + 8 <= end;) {
+      unsigned char chunk[8];
+      in.seekg(static_cast<std::streamoff>(at));
+      if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) return false;
+      if (std::memcmp(chunk, "idx1", 4) == 0) return true;
+      const std::uint64_t size = le32(chunk + 4);
+      at += 8 + size + (size & 1);
+    }
+    return false;
   }
   // How often a line occurs in what the program printed.
   std::size_t printed(const std::string& line) {
