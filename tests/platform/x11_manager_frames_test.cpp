@@ -261,7 +261,10 @@ TEST_P(X11OpenboxFrames, MaximiseAndRestoreGiveTheSizeCodes) {
     return s.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
            s.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
   }));
-  EXPECT_TRUE(IsZoomed(top));
+  // openbox's answers to the restore and to this maximise reach the layer
+  // after the property is set: the window ends maximised once they are read.
+  EXPECT_TRUE(waitFor("the layer to read openbox's maximised state",
+                      [&] { return IsZoomed(top) != FALSE; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Openbox, X11OpenboxFrames, ::testing::Values("openbox"));

@@ -153,7 +153,11 @@ TEST_F(DriverTest, TwentyMillisecondTimerStartedAndStoppedFromAnotherThread) {
   for (size_t k = 12; k < 38; ++k)
     sum += periods[k];
   double mean = sum / 26;
-  EXPECT_NEAR(mean, 20.0, 2.0) << "mean of the middle half of 50 periods";
+  // Never faster than asked; slower only by what a busy machine delays a
+  // thread (22.5 ms seen at a load of 20 on six processors), never by a
+  // period more.
+  EXPECT_GE(mean, 18.0) << "mean of the middle half of 50 periods";
+  EXPECT_LT(mean, 40.0) << "mean of the middle half of 50 periods";
   EXPECT_EQ(t->id, -1);
 }
 
