@@ -92,14 +92,14 @@ void leaveIfElsewhere(HWND target, bool client) {
 
 // Where a mouse event at the cursor goes: the capture window, else the
 // window under the cursor. False when nothing (or a disabled window) is hit.
-bool target(Lock& g, HWND* out, LRESULT* ht) {
+bool target(Lock& g, POINT pt, HWND* out, LRESULT* ht) {
   State& s = state();
   if (s.capture && find(s.capture)) {
     *out = s.capture;
     *ht = HTCLIENT;
     return true;
   }
-  if (!hitIn(s.topLevels, s.cursor, g, out, ht)) return false;
+  if (!hitIn(s.topLevels, pt, g, out, ht)) return false;
   Window* w = find(*out);
   if (!w) return false;
   Window* top = topOf(w);
@@ -131,7 +131,7 @@ void injectMouseMove(int x, int y) {
   s.cursor = POINT{x, y};
   HWND h;
   LRESULT ht;
-  if (!target(g, &h, &ht)) {
+  if (!target(g, s.cursor, &h, &ht)) {
     leaveIfElsewhere(nullptr, false);
     s.lastMouse = nullptr;
     return;
@@ -157,7 +157,7 @@ void injectMouseButton(int button, bool down) {
   s.asyncKeys[vks[button]] = down ? 0x80 : 0;
   HWND h;
   LRESULT ht;
-  if (!target(g, &h, &ht)) return;
+  if (!target(g, s.cursor, &h, &ht)) return;
   bool client = ht == HTCLIENT;
   UINT msg = downs[button] + (down ? 0 : 1);
   if (down) {
@@ -300,16 +300,13 @@ bool inputRetrieved(MSG* msg) {
   const DWORD me = GetCurrentThreadId();
   if (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK) {
     Window* to = nullptr;
+    HWND under;
+    LRESULT ht;
     if (s.capture) {
       to = find(s.capture);
-    } else if (Window* w = find(msg->hwnd); w && w->thread == me) {
-      HWND under;
-      LRESULT ht;
-      if (hitIn(s.topLevels, msg->pt, g, &under, &ht) && ht == HTCLIENT) {
-        to = find(under);
-        Window* top = to ? topOf(to) : nullptr;
-        if (!top || (top->style & WS_DISABLED)) to = nullptr;
-      }
+    } else if (Window* w = find(msg->hwnd);
+               w && w->thread == me && target(g, msg->pt, &under, &ht) && ht == HTCLIENT) {
+      to = find(under);
     }
     if (to && to->thread == me && to->hwnd != msg->hwnd) {
       RECT r = screenClient(to);
