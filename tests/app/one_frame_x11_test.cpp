@@ -104,18 +104,36 @@ protected:
     POINT p = at[action];
     return std::to_string(origin.left + p.x + dx) + " " + std::to_string(origin.top + p.y + dy);
   }
+  // Each gesture is a click of its own: a press within the double-click
+  // time (500 ms) of the last one and at its place is a double click, which
+  // a button takes as a click however the press ends. A toggle that shows
+  // its new state at once could otherwise be pressed again that soon.
+  void apartFromTheLastPress() {
+    const auto apart = lastPress + std::chrono::milliseconds(GetDoubleClickTime() + 100);
+    std::this_thread::sleep_until(apart);
+  }
+  std::chrono::steady_clock::time_point lastPress{};
   // A user's click: the pointer rests on the control, presses, releases
   // and moves on at once onto the upper-left view.
   void clickAndMoveOn(const char* action, int dx = 0, int dy = 0) {
+    apartFromTheLastPress();
     x("xdotool mousemove " + screenAt(action, dx, dy) +
       " sleep 0.3 mousedown 1 sleep 0.06 mouseup 1 sleep 0.02 mousemove " +
       screenAt("itfRepaintUpperLeft_cb"));
+    lastPress = std::chrono::steady_clock::now();
   }
   // A press on the control that slides off onto the upper-left view and is
   // released there: the click is taken back.
   void pressAndSlideOff(const char* action) {
+    apartFromTheLastPress();
     x("xdotool mousemove " + screenAt(action) + " sleep 0.3 mousedown 1 sleep 0.05 mousemove " +
       screenAt("itfRepaintUpperLeft_cb") + " sleep 0.05 mouseup 1");
+    lastPress = std::chrono::steady_clock::now();
+  }
+  void clickApart(POINT p) {
+    apartFromTheLastPress();
+    click(p);
+    lastPress = std::chrono::steady_clock::now();
   }
 };
 
@@ -128,7 +146,7 @@ TEST_F(OneFrameX11, NoClickIsLostWhileTheStepWaitsForItsFrames) {
   ASSERT_TRUE(waitFor([&] { return continuousShown(); }))
       << "the type toggle never showed continuous capture (xwd, convert)\n"
       << programErrors();
-  click(at["itfTypeOfCapture_cb"]);
+  clickApart(at["itfTypeOfCapture_cb"]);
   ASSERT_TRUE(waitFor([&] { return oneFrameShown(); }))
       << "the type toggle did not switch to one frame\n"
       << programErrors();
@@ -167,6 +185,7 @@ TEST_F(OneFrameX11, NoClickIsLostWhileTheStepWaitsForItsFrames) {
 
   // A click taken back on the type toggle, then a click on a stage toggle.
   int misdirected = 0;
+  std::string rounds;
   const int kRounds = 4;
   for (int i = 0; i < kRounds; ++i) {
     ASSERT_TRUE(oneFrameShown());
@@ -178,16 +197,20 @@ TEST_F(OneFrameX11, NoClickIsLostWhileTheStepWaitsForItsFrames) {
     const bool reached = changes(at[stage], before, kRegistered);
     if (!reached || !oneFrameShown()) {
       ++misdirected;
+      rounds += "\nround " + std::to_string(i) + ": the stage toggle " +
+                (reached ? "changed" : "did not change") + ", the type toggle shows " +
+                std::to_string(strokePixels()) + " stroke pixels";
       // Back to one frame for the next round, whatever took the click.
       if (continuousShown()) {
-        click(at["itfTypeOfCapture_cb"]);
+        clickApart(at["itfTypeOfCapture_cb"]);
         ASSERT_TRUE(waitFor([&] { return oneFrameShown(); })) << programErrors();
       }
     }
   }
   EXPECT_EQ(0, misdirected) << misdirected << " of " << kRounds
                             << " stage clicks after a click taken back on the type toggle did "
-                               "not reach the stage toggle";
+                               "not reach the stage toggle"
+                            << rounds;
 
   EXPECT_EQ(0, quitThroughTheMenu()) << programErrors();
   expectNoSanitizerReport();
