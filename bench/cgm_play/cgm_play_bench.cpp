@@ -1,5 +1,6 @@
-// Playing a binary metafile of about 10 MB (and 1 MB, which LibreOffice can
-// finish) of polylines and filled polygons
+// Playing a binary metafile of about 10 MB (and 1 MB, the size LibreOffice is
+// measured at: the 10 MB files keep it busy past any useful limit) of
+// polylines and filled polygons
 // onto a 640 x 480 memory RGB canvas, in megabytes of metafile per second,
 // beside a plain loop that reads the same file element by element (header,
 // long form, partitions, parameter bytes) and does nothing with them. Two
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -255,14 +257,20 @@ void BM_Play_LibreOffice(benchmark::State& state) {
   const std::string& path = metafile(static_cast<int>(state.range(0)));
   const std::string out = profileFolder() + "_out";
   mkdir(out.c_str(), 0700);
-  const int first = runSoffice(path, out);
-  if (first == -2) {
-    state.SkipWithError("soffice did not finish within BIVISTA_BENCH_SOFFICE_SECONDS");
-    return;
-  }
-  if (first != 0 || !madePng(path, out)) {
-    state.SkipWithError("soffice (package libreoffice-draw) did not turn the file into a PNG");
-    return;
+  // One untimed run a file (not a repetition): it makes the profile and
+  // checks that the picture comes out.
+  static std::vector<std::string> checked;
+  if (std::find(checked.begin(), checked.end(), path) == checked.end()) {
+    const int first = runSoffice(path, out);
+    if (first == -2) {
+      state.SkipWithError("soffice did not finish within BIVISTA_BENCH_SOFFICE_SECONDS");
+      return;
+    }
+    if (first != 0 || !madePng(path, out)) {
+      state.SkipWithError("soffice (package libreoffice-draw) did not turn the file into a PNG");
+      return;
+    }
+    checked.push_back(path);
   }
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -296,13 +304,14 @@ BENCHMARK(BM_Play_ElementLoop)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+// LibreOffice on the 1 MB files only, three repetitions whatever the run
+// asks: each is a whole soffice start.
 BENCHMARK(BM_Play_LibreOffice)
     ->Arg(3)
     ->Arg(4)
-    ->Arg(0)
-    ->Arg(1)
     ->UseManualTime()
     ->Iterations(1)
+    ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
