@@ -121,6 +121,59 @@ LPARAM clientPoint(Window* w) {
   return MAKELPARAM(p.x - c.left, p.y - c.top);
 }
 
+// The mouse keys of a message taken now: the buttons as the messages
+// taken so far left them, with this message's own press or release.
+WPARAM takenMouseKeys(UINT clientMsg) {
+  const BYTE* k = state().keys;
+  WPARAM mk = 0;
+  if (k[VK_LBUTTON] & 0x80) mk |= MK_LBUTTON;
+  if (k[VK_RBUTTON] & 0x80) mk |= MK_RBUTTON;
+  if (k[VK_MBUTTON] & 0x80) mk |= MK_MBUTTON;
+  if (k[VK_SHIFT] & 0x80) mk |= MK_SHIFT;
+  if (k[VK_CONTROL] & 0x80) mk |= MK_CONTROL;
+  switch (clientMsg) {
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK: mk |= MK_LBUTTON; break;
+  case WM_RBUTTONDOWN:
+  case WM_RBUTTONDBLCLK: mk |= MK_RBUTTON; break;
+  case WM_MBUTTONDOWN:
+  case WM_MBUTTONDBLCLK: mk |= MK_MBUTTON; break;
+  case WM_LBUTTONUP: mk &= ~static_cast<WPARAM>(MK_LBUTTON); break;
+  case WM_RBUTTONUP: mk &= ~static_cast<WPARAM>(MK_RBUTTON); break;
+  case WM_MBUTTONUP: mk &= ~static_cast<WPARAM>(MK_MBUTTON); break;
+  default: break;
+  }
+  return mk;
+}
+
+// A mouse message made over for the window it goes to when taken: a client
+// message (a capture window hears everything so) or a frame message with
+// the part hit. Left as it was when nothing differs.
+void retarget(MSG* msg, Window* to, LRESULT ht) {
+  const bool wasFrame = msg->message >= WM_NCMOUSEMOVE && msg->message <= WM_NCMBUTTONDBLCLK;
+  const UINT kind = wasFrame ? msg->message - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg->message;
+  const bool toClient = ht == HTCLIENT;
+  if (to->hwnd == msg->hwnd && toClient == !wasFrame &&
+      (toClient || msg->wParam == static_cast<WPARAM>(ht)))
+    return;
+  UINT m = kind;
+  // A double click is one only for a window that asks for them; the frame
+  // always takes them.
+  const bool dbl = m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
+  if (dbl && toClient && !(to->cls->style & CS_DBLCLKS)) m -= 2;
+  msg->hwnd = to->hwnd;
+  if (toClient) {
+    RECT r = screenClient(to);
+    if (wasFrame) msg->wParam = takenMouseKeys(m);
+    msg->message = m;
+    msg->lParam = MAKELPARAM(msg->pt.x - r.left, msg->pt.y - r.top);
+  } else {
+    msg->message = m - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+    msg->wParam = static_cast<WPARAM>(ht);
+    msg->lParam = MAKELPARAM(msg->pt.x, msg->pt.y);
+  }
+}
+
 } // namespace
 
 namespace bvwm {
@@ -292,31 +345,25 @@ bool inputRetrieved(MSG* msg) {
   Lock g(s.lock);
   // The mouse goes where it would go when the message is taken, not where
   // it would have gone when it happened: to the capture window, else to the
-  // window under its point. A press handled late (the thread was busy) may
-  // have captured since, or let go since, and the release and the moves
-  // queued after it follow; a window that lets the mouse through (a tip
-  // over the control it describes), which a display's reader thread could
-  // not ask, passes it on.
+  // window under its point, in its client area or its frame (the menu bar).
+  // A press handled late (the thread was busy) may have captured since, or
+  // let go since, and the release and the moves queued after it follow; a
+  // window that lets the mouse through (a tip over the control it
+  // describes), which a display's reader thread could not ask, passes it on.
   const DWORD me = GetCurrentThreadId();
-  if (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK) {
+  const bool client = msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK;
+  const bool frame = msg->message >= WM_NCMOUSEMOVE && msg->message <= WM_NCMBUTTONDBLCLK;
+  if (client || frame) {
     Window* to = nullptr;
     HWND under;
-    LRESULT ht;
+    LRESULT ht = HTCLIENT;
     if (s.capture) {
       to = find(s.capture);
     } else if (Window* w = find(msg->hwnd);
-               w && w->thread == me && target(g, msg->pt, &under, &ht) && ht == HTCLIENT) {
+               w && w->thread == me && target(g, msg->pt, &under, &ht)) {
       to = find(under);
     }
-    if (to && to->thread == me && to->hwnd != msg->hwnd) {
-      RECT r = screenClient(to);
-      msg->hwnd = to->hwnd;
-      msg->lParam = MAKELPARAM(msg->pt.x - r.left, msg->pt.y - r.top);
-      // A double click is one only for a window that asks for them.
-      const bool dbl = msg->message == WM_LBUTTONDBLCLK || msg->message == WM_RBUTTONDBLCLK ||
-                       msg->message == WM_MBUTTONDBLCLK;
-      if (dbl && !(to->cls->style & CS_DBLCLKS)) msg->message -= 2;
-    }
+    if (to && to->thread == me) retarget(msg, to, ht);
   }
   BYTE* k = s.keys;
   switch (msg->message) {

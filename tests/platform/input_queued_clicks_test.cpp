@@ -6,6 +6,7 @@
 // the pointer.
 #include <thread>
 
+#include "platform/menus.h"
 #include "tests/platform/ctl_fixture.h"
 
 namespace {
@@ -92,6 +93,82 @@ TEST_F(QueuedClicks, AClickQueuedOverAWindowThatLetsTheMouseThroughReachesTheOne
   EXPECT_EQ(0, throughPresses);
   DestroyWindow(tip);
   DestroyWindow(a);
+}
+
+// A menu bar above a button, in a window of its own: the bar is the
+// window's frame, so a press on it is a frame message.
+class QueuedBarClicks : public QueuedClicks {
+protected:
+  HWND owner = nullptr, a = nullptr, b = nullptr;
+  HMENU bar = nullptr;
+  int menuLoops = 0;
+  void SetUp() override {
+    QueuedClicks::SetUp();
+    HMENU file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, 101, "&Open");
+    bar = CreateMenu();
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    owner = top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 100, 300, 200);
+    ASSERT_TRUE(SetMenu(owner, bar));
+    a = CreateWindowExA(0, "BUTTON", "A", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE, 10,
+                        10, 80, 24, owner, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    b = CreateWindowExA(0, "BUTTON", "B", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 150, 10, 80, 24,
+                        owner, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+    bvTestPump();
+    rec.log.clear();
+  }
+  POINT onBar() {
+    RECT r;
+    GetMenuItemRect(owner, bar, 0, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  std::vector<int> ownerCodes(int id) const {
+    std::vector<int> out;
+    for (const Recorded& r : rec.log)
+      if (r.hwnd == owner && r.msg == WM_COMMAND && LOWORD(r.wp) == id) out.push_back(HIWORD(r.wp));
+    return out;
+  }
+  int entered() const {
+    int n = 0;
+    for (const Recorded& r : rec.log)
+      n += r.hwnd == owner && r.msg == WM_ENTERMENULOOP;
+    return n;
+  }
+};
+
+TEST_F(QueuedBarClicks, AClickOnTheBarQueuedWhileAButtonHeldTheMouseOpensTheMenu) {
+  // A's press taken: A holds the mouse while its release and a click on
+  // the bar wait. A press far outside, queued last, ends the menu's loop.
+  const POINT onA = centre(a), outside{1200, 1000};
+  happen({{onA, 0}, {onA, 1}});
+  bvTestPump();
+  ASSERT_EQ(a, GetCapture());
+  happen({{onA, -1},
+          {onBar(), 0},
+          {onBar(), 1},
+          {onBar(), -1},
+          {outside, 0},
+          {outside, 1},
+          {outside, -1}});
+  bvTestPump();
+  EXPECT_EQ(ownerCodes(1), std::vector<int>{BN_CLICKED});
+  EXPECT_EQ(1, entered()) << "the click on the bar went to the button that held the mouse";
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ(0, SendMessageA(a, BM_GETSTATE, 0, 0) & BST_PUSHED);
+}
+
+TEST_F(QueuedBarClicks, APressReleasedOnTheBarEndsWithItsButtonAndTheNextClickGoesOn) {
+  // Nothing taken yet: the moves and the release over the bar were meant
+  // for the bar when they happened, but A takes the mouse first.
+  const POINT onA = centre(a), onB = centre(b);
+  happen({{onA, 0}, {onA, 1}, {onBar(), 0}, {onBar(), -1}});
+  happen({{onB, 0}, {onB, 1}, {onB, -1}});
+  bvTestPump();
+  EXPECT_TRUE(ownerCodes(1).empty()) << "the press slid off A still clicked it";
+  EXPECT_EQ(ownerCodes(2), std::vector<int>{BN_CLICKED}) << "the click on B was lost";
+  EXPECT_EQ(0, entered());
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ(0, SendMessageA(a, BM_GETSTATE, 0, 0) & BST_PUSHED) << "A left pushed";
 }
 
 } // namespace
