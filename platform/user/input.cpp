@@ -59,8 +59,8 @@ bool hitIn(const std::vector<HWND>& list, POINT pt, Lock& g, HWND* out, LRESULT*
   return false;
 }
 
-DWORD mouseKeys() {
-  const BYTE* k = state().asyncKeys;
+// The MK_ flags of a key state table.
+DWORD mouseKeysOf(const BYTE* k) {
   DWORD mk = 0;
   if (k[VK_LBUTTON] & 0x80) mk |= MK_LBUTTON;
   if (k[VK_RBUTTON] & 0x80) mk |= MK_RBUTTON;
@@ -68,6 +68,11 @@ DWORD mouseKeys() {
   if (k[VK_SHIFT] & 0x80) mk |= MK_SHIFT;
   if (k[VK_CONTROL] & 0x80) mk |= MK_CONTROL;
   return mk;
+}
+
+// As the keys are now, for an event happening now.
+DWORD mouseKeys() {
+  return mouseKeysOf(state().asyncKeys);
 }
 
 void queueInput(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -124,13 +129,7 @@ LPARAM clientPoint(Window* w) {
 // The mouse keys of a message taken now: the buttons as the messages
 // taken so far left them, with this message's own press or release.
 WPARAM takenMouseKeys(UINT clientMsg) {
-  const BYTE* k = state().keys;
-  WPARAM mk = 0;
-  if (k[VK_LBUTTON] & 0x80) mk |= MK_LBUTTON;
-  if (k[VK_RBUTTON] & 0x80) mk |= MK_RBUTTON;
-  if (k[VK_MBUTTON] & 0x80) mk |= MK_MBUTTON;
-  if (k[VK_SHIFT] & 0x80) mk |= MK_SHIFT;
-  if (k[VK_CONTROL] & 0x80) mk |= MK_CONTROL;
+  WPARAM mk = mouseKeysOf(state().keys);
   switch (clientMsg) {
   case WM_LBUTTONDOWN:
   case WM_LBUTTONDBLCLK: mk |= MK_LBUTTON; break;
