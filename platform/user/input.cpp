@@ -364,6 +364,27 @@ bool inputRetrieved(MSG* msg) {
     }
     if (to && to->thread == me) retarget(msg, to, ht);
   }
+  const UINT km = msg->message;
+  if (km == WM_KEYDOWN || km == WM_KEYUP || km == WM_SYSKEYDOWN || km == WM_SYSKEYUP) {
+    // Keys go to the focus as it is when they are taken, so that keys typed
+    // while a new window was being shown and focused reach it, as on
+    // Windows; without a focus, the active window hears them as system keys.
+    Window* to = find(s.focus);
+    bool sys = km == WM_SYSKEYDOWN || km == WM_SYSKEYUP;
+    if (to && to->thread == me) {
+      // A system key only because nothing had the focus is a plain key now.
+      if (sys && !(msg->lParam & (1 << 29)) && msg->wParam != VK_F10) sys = false;
+    } else if ((to = find(s.active)) && to->thread == me) {
+      sys = true;
+    } else {
+      to = nullptr;
+    }
+    if (to) {
+      const bool up = km == WM_KEYUP || km == WM_SYSKEYUP;
+      msg->hwnd = to->hwnd;
+      msg->message = sys ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
+    }
+  }
   BYTE* k = s.keys;
   switch (msg->message) {
   case WM_KEYDOWN:
