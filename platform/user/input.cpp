@@ -126,6 +126,21 @@ LPARAM clientPoint(Window* w) {
   return MAKELPARAM(p.x - c.left, p.y - c.top);
 }
 
+// Where a key goes: the focus, else the active window, which hears every
+// key as a system key. A key is one anyway with Alt (the context bit) or as
+// F10. Null when neither window is there.
+Window* keyTarget(WPARAM vk, LPARAM lp, bool up, UINT* msg) {
+  State& s = state();
+  Window* w = find(s.focus);
+  bool sys = (lp & (1 << 29)) || vk == VK_F10;
+  if (!w) {
+    w = find(s.active);
+    sys = true;
+  }
+  *msg = sys ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
+  return w;
+}
+
 // The mouse keys of a message taken now: the buttons as the messages
 // taken so far left them, with this message's own press or release.
 WPARAM takenMouseKeys(UINT clientMsg) {
@@ -150,12 +165,11 @@ WPARAM takenMouseKeys(UINT clientMsg) {
 // the part hit. Left as it was when nothing differs.
 void retarget(MSG* msg, Window* to, LRESULT ht) {
   const bool wasFrame = msg->message >= WM_NCMOUSEMOVE && msg->message <= WM_NCMBUTTONDBLCLK;
-  const UINT kind = wasFrame ? msg->message - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg->message;
+  UINT m = wasFrame ? msg->message - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg->message;
   const bool toClient = ht == HTCLIENT;
   if (to->hwnd == msg->hwnd && toClient == !wasFrame &&
       (toClient || msg->wParam == static_cast<WPARAM>(ht)))
     return;
-  UINT m = kind;
   // A double click is one only for a window that asks for them; the frame
   // always takes them.
   const bool dbl = m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
@@ -280,20 +294,14 @@ void injectKey(int vk, bool down) {
   }
   bool alt = (s.asyncKeys[VK_MENU] & 0x80) != 0 || (vk == VK_MENU && !down && wasDown);
   bool ctrl = (s.asyncKeys[VK_CONTROL] & 0x80) != 0;
-  // Alt (without Control) and F10 make system keys.
-  bool sys = (alt && !ctrl) || vk == VK_F10;
-  UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  // Alt (without Control) makes system keys.
   DWORD lp = 1u | (static_cast<DWORD>(scanCode(vk)) << 16);
   if (alt && !ctrl) lp |= 1u << 29;
   if (wasDown) lp |= 1u << 30;
   if (!down) lp |= 1u << 31;
-  Window* w = find(s.focus);
-  if (!w) {
-    // No focus: the active window gets the keys as system keys.
-    w = find(s.active);
-    if (!w) return;
-    msg = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
-  }
+  UINT msg;
+  Window* w = keyTarget(static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), !down, &msg);
+  if (!w) return;
   queueInput(w, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp));
 }
 
@@ -368,21 +376,12 @@ bool inputRetrieved(MSG* msg) {
   if (km == WM_KEYDOWN || km == WM_KEYUP || km == WM_SYSKEYDOWN || km == WM_SYSKEYUP) {
     // Keys go to the focus as it is when they are taken, so that keys typed
     // while a new window was being shown and focused reach it, as on
-    // Windows; without a focus, the active window hears them as system keys.
-    Window* to = find(s.focus);
-    bool sys = km == WM_SYSKEYDOWN || km == WM_SYSKEYUP;
+    // Windows.
+    UINT m;
+    Window* to = keyTarget(msg->wParam, msg->lParam, km == WM_KEYUP || km == WM_SYSKEYUP, &m);
     if (to && to->thread == me) {
-      // A system key only because nothing had the focus is a plain key now.
-      if (sys && !(msg->lParam & (1 << 29)) && msg->wParam != VK_F10) sys = false;
-    } else if ((to = find(s.active)) && to->thread == me) {
-      sys = true;
-    } else {
-      to = nullptr;
-    }
-    if (to) {
-      const bool up = km == WM_KEYUP || km == WM_SYSKEYUP;
       msg->hwnd = to->hwnd;
-      msg->message = sys ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
+      msg->message = m;
     }
   }
   BYTE* k = s.keys;
