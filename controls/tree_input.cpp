@@ -370,7 +370,10 @@ void showRename(VokTreeData* t, int nw, int x, int y) {
     snprintf(text, sizeof text, "%dx%d", width * 4 / cw, 18 * 8 / ch);
     VokSetAttributeCopy(field, "SIZE", text);
   }
-  vokCallSetCurrentSize(field, width, 18);
+  // Sized directly: the layout would give a text that does not expand its
+  // natural size, which the field never had.
+  vokElementSetCurrentWidth(field, width);
+  vokElementSetCurrentHeight(field, 18);
   VokApplyPositions(field);
   showField(t, true);
   VokSetFocus(field);
