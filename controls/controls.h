@@ -77,6 +77,44 @@ void vokcolorbrowserOpen(void);
 int VokGetColor(int x, int y, unsigned char* r, unsigned char* g, unsigned char* b);
 void vokgetcolorOpen(void);
 
+// ---- Tree ("tree") ----
+// Nodes are addressed by id, their place in display order (0 the root,
+// hidden nodes counted).
+VokElement* VokCreateTree(void);
+void voktreeOpen(void);
+void voktreeClose(void);
+// Attribute helpers naming "%s%d" of a name and an id (names too long to
+// hold the id set nothing and read nothing).
+void VokSetAttributeId(VokElement* element, const char* name, int id, const char* value);
+void VokSetAttributeIdCopy(VokElement* element, const char* name, int id, const char* value);
+const char* VokGetAttributeId(VokElement* element, const char* name, int id);
+int VokGetAttributeIdInt(VokElement* element, const char* name, int id);
+float VokGetAttributeIdFloat(VokElement* element, const char* name, int id);
+void VokSetAttributeIdFormat(VokElement* element, const char* name, int id, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// The application's value of a node: 1 when set, 0 when no node has the id;
+// the value, 0 for no node; the first node holding a value, -1 for none.
+int VokTreeSetNodeData(VokElement* element, int id, int value);
+int VokTreeGetNodeData(VokElement* element, int id);
+int VokTreeFindNodeData(VokElement* element, int value);
+
+// ---- Matrix ("matrix") ----
+// Lines and columns count from 1, 0 naming a title.
+VokElement* VokCreateMatrix(const char* action);
+void vokmatrixOpen(void);
+void vokmatrixClose(void);
+// Attribute helpers naming "%s%d:%d" of a prefix, a line and a column; an
+// empty prefix names the cell itself.
+void VokSetAttributeLinCol(VokElement* element, const char* prefix, int line, int column,
+                           const char* value);
+void VokSetAttributeLinColCopy(VokElement* element, const char* prefix, int line, int column,
+                               const char* value);
+const char* VokGetAttributeLinCol(VokElement* element, const char* prefix, int line, int column);
+int VokGetAttributeLinColInt(VokElement* element, const char* prefix, int line, int column);
+float VokGetAttributeLinColFloat(VokElement* element, const char* prefix, int line, int column);
+void VokSetAttributeLinColFormat(VokElement* element, const char* prefix, int line, int column,
+                                 const char* format, ...) __attribute__((format(printf, 5, 6)));
+
 // ---- Spin ----
 VokElement* VokCreateSpin(void);
 VokElement* VokCreateSpinbox(VokElement* control);

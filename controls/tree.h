@@ -10,24 +10,7 @@
 #include "controls/controls.h"
 #include "graphics/rz.h"
 
-// ---- Public interface ----
-VokElement* VokCreateTree(void);
-void voktreeOpen(void);
-void voktreeClose(void);
-
-// Attribute helpers: "%s%d" of a name and an id (names too long to hold the
-// id set nothing and read nothing).
-void VokSetAttributeId(VokElement* element, const char* name, int id, const char* value);
-void VokSetAttributeIdCopy(VokElement* element, const char* name, int id, const char* value);
-const char* VokGetAttributeId(VokElement* element, const char* name, int id);
-int VokGetAttributeIdInt(VokElement* element, const char* name, int id);
-float VokGetAttributeIdFloat(VokElement* element, const char* name, int id);
-void VokSetAttributeIdFormat(VokElement* element, const char* name, int id, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-
-int VokTreeSetNodeData(VokElement* element, int id, int value);
-int VokTreeGetNodeData(VokElement* element, int id);
-int VokTreeFindNodeData(VokElement* element, int value);
+// The public interface is in controls.h.
 int voktreeLevels(VokElement* element);
 // The id of the next node at the same depth before any shallower one, -1 for none.
 int voktreeNextSibling(VokElement* element, int id);
