@@ -158,13 +158,14 @@ int posFromPoint(HWND h, Edit* e, int x, int y) {
   return e->m.lineStart(line) + best;
 }
 
+// An edit's bars stay while the text fits, shown without a thumb.
 void syncScrollBars(HWND h, Edit* e) {
   DWORD st = style(h);
   if (!(st & (WS_VSCROLL | WS_HSCROLL))) return;
   Measure me(h, e);
   if (st & WS_VSCROLL) {
     SCROLLINFO si{sizeof si,
-                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
                   0,
                   e->m.lineCount() - 1,
                   static_cast<UINT>(visibleLines(h, me.hdc)),
@@ -179,7 +180,7 @@ void syncScrollBars(HWND h, Edit* e) {
     RECT rc;
     GetClientRect(h, &rc);
     SCROLLINFO si{sizeof si,
-                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
                   0,
                   widest + 2 * kMargin,
                   static_cast<UINT>(std::max<LONG>(rc.right, 1)),

@@ -22,6 +22,7 @@ struct ListBox {
   bool trackClears = true; // a plain press: dragging selects anchor..caret only
   HWND combo = nullptr;    // the combo box this list belongs to
   bool dropped = false;    // shown as a combo's drop-down, holding the capture
+  bool bar = false;        // made with a vertical bar, shown while the items overflow
 };
 
 StateTable<ListBox>& table() {
@@ -46,7 +47,7 @@ int rows(HWND h, const ListBox* lb) {
 
 void syncScroll(HWND h, ListBox* lb) {
   lb->m.clamp(rows(h, lb));
-  if (!(style(h) & WS_VSCROLL)) return;
+  if (!lb->bar) return;
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask =
@@ -258,10 +259,11 @@ void typeAhead(HWND h, ListBox* lb, char c) {
 // Without LBS_NOINTEGRALHEIGHT a list box is as tall as its whole rows.
 void integralHeight(HWND h, ListBox* lb, WINDOWPOS* wp) {
   if (lb->combo || (style(h) & LBS_NOINTEGRALHEIGHT) || (wp->flags & SWP_NOSIZE)) return;
-  RECT wr, cr;
-  GetWindowRect(h, &wr);
-  GetClientRect(h, &cr);
-  int nc = (wr.bottom - wr.top) - (cr.bottom - cr.top);
+  // The frame's height from the styles: a window still smaller than its
+  // frame has an empty client area, which would not tell it.
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, style(h), FALSE, static_cast<DWORD>(GetWindowLongA(h, GWL_EXSTYLE)));
+  int nc = frame.bottom - frame.top + ((style(h) & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
   int client = wp->cy - nc;
   int whole = client / std::max(1, lb->itemHeight) * lb->itemHeight;
   if (whole > 0) wp->cy = whole + nc;
@@ -453,6 +455,7 @@ LRESULT CALLBACK listboxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     DWORD st = reinterpret_cast<CREATESTRUCTA*>(lp)->style;
     n->m.multi = (st & LBS_EXTENDEDSEL) != 0;
     n->m.sorted = (st & LBS_SORT) != 0;
+    n->bar = (st & WS_VSCROLL) != 0;
     n->itemHeight = fontLineHeight(nullptr);
     return DefWindowProcA(h, msg, wp, lp);
   }

@@ -1,7 +1,9 @@
 // The values of window scroll bars: range, page and position kept per window
 // and bar, the page clamped to the range and the position to what the page
 // leaves (max - page + 1), as Windows does; the arrows' enabled state, the
-// thumb's drag position, and showing or hiding a bar.
+// thumb's drag position, and showing or hiding a bar. A window bar whose
+// range fits in its page is taken away unless the caller asks to keep it
+// (SIF_DISABLENOSCROLL), and comes back when the range outgrows the page.
 #include <map>
 #include <mutex>
 #include <utility>
@@ -18,6 +20,7 @@ struct Bar {
   int pos = 0, track = 0;
   UINT disabled = 0;
   bool tracking = false;
+  bool hiddenByRange = false; // taken away because everything fitted
 };
 
 // Lock order: platform/LOCKS.md.
@@ -46,11 +49,17 @@ void clampBar(Bar* b) {
   if (b->pos < b->min) b->pos = b->min;
 }
 
+// Nothing to scroll: the page holds the whole range.
+bool fits(const Bar* b) {
+  return b->min >= b->max || static_cast<long long>(b->page) > static_cast<long long>(b->max) - b->min;
+}
+
 } // namespace
 
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   if (!info) return 0;
   int pos;
+  enum { Keep, Hide, Show } change = Keep;
   {
     std::lock_guard<std::mutex> g(barsMutex);
     Bar* b = barOf(hwnd, bar, true);
@@ -63,7 +72,22 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
     if (info->fMask & SIF_POS) b->pos = info->nPos;
     clampBar(b);
     pos = b->pos;
+    if (bar != SB_CTL) {
+      const bool keep = (info->fMask & SIF_DISABLENOSCROLL) != 0;
+      const bool shown =
+          (GetWindowLongA(hwnd, GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
+      // Only a bar the window has is taken away, and only one taken away
+      // here comes back.
+      if (shown && fits(b) && !keep) {
+        b->hiddenByRange = true;
+        change = Hide;
+      } else if (!shown && b->hiddenByRange && (keep || !fits(b))) {
+        b->hiddenByRange = false;
+        change = Show;
+      }
+    }
   }
+  if (change != Keep) ShowScrollBar(hwnd, bar, change == Show);
   if (redraw && bar != SB_CTL) bvscroll::drawBar(hwnd, bar);
   return pos;
 }

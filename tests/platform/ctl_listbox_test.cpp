@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "tests/platform/ctl_fixture.h"
 
@@ -373,6 +374,55 @@ TEST_F(ListBoxTest, ScrollingKeepsTheTopIndexInRangeAndTheBarInStep) {
   EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), 1);
 }
 
+TEST_F(ListBoxTest, TheBarShowsOnlyWhileTheItemsOverflow) {
+  const std::uint32_t face = px(GetSysColor(COLOR_BTNFACE));
+  auto barShown = [](HWND lb) { return (GetWindowLongA(lb, GWL_STYLE) & WS_VSCROLL) != 0; };
+  // Columns of the list's right side that show the bar's face colour.
+  auto faceAtRight = [&](HWND lb) {
+    std::vector<std::uint32_t> pix;
+    int w = 0, h = 0;
+    EXPECT_TRUE(bvTestWindowPixels(lb, false, &pix, &w, &h));
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = w - GetSystemMetrics(SM_CXVSCROLL); x < w; ++x)
+        n += pix[static_cast<std::size_t>(y) * w + x] == face;
+    return n;
+  };
+  HWND lb = list(WS_VSCROLL | LBS_NOTIFY, 5);
+  RECT full;
+  GetWindowRect(lb, &full);
+  const int width = full.right - full.left;
+  fill(lb, 3);
+  EXPECT_FALSE(barShown(lb)) << "three items in five rows";
+  RECT c;
+  GetClientRect(lb, &c);
+  EXPECT_GT(c.right, width - GetSystemMetrics(SM_CXVSCROLL)) << "the items have the whole width";
+  EXPECT_EQ(faceAtRight(lb), 0);
+  fill(lb, 2);
+  EXPECT_FALSE(barShown(lb)) << "five items fill five rows";
+  fill(lb, 1);
+  EXPECT_TRUE(barShown(lb)) << "six items overflow";
+  EXPECT_GT(faceAtRight(lb), 0) << "the bar is drawn";
+  // Scrolled to the end and emptied again, the bar goes and the top comes back.
+  SendMessageA(lb, WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageA(lb, LB_DELETESTRING, 0, 0);
+  bvTestPump();
+  EXPECT_FALSE(barShown(lb));
+  EXPECT_EQ(SendMessageA(lb, LB_GETTOPINDEX, 0, 0), 0);
+  EXPECT_EQ(faceAtRight(lb), 0);
+  SendMessageA(lb, LB_RESETCONTENT, 0, 0);
+  fill(lb, 9);
+  EXPECT_TRUE(barShown(lb));
+  // Asked to stay, the bar stays, without a thumb.
+  HWND kept = list(WS_VSCROLL | LBS_DISABLENOSCROLL, 5, 31);
+  fill(kept, 2);
+  EXPECT_TRUE(barShown(kept));
+  // A list made without a bar never gets one.
+  HWND none = list(0, 2, 32);
+  fill(none, 9);
+  EXPECT_FALSE(barShown(none));
+}
+
 TEST_F(ListBoxTest, HeightIsWholeRowsUnlessAskedOtherwise) {
   HWND whole = make("LISTBOX", "", 0, 10, 10, 100, 50, 30);
   HWND exact = make("LISTBOX", "", LBS_NOINTEGRALHEIGHT, 150, 10, 100, 50, 31);
@@ -384,6 +434,17 @@ TEST_F(ListBoxTest, HeightIsWholeRowsUnlessAskedOtherwise) {
   EXPECT_EQ(c1.bottom % ih, 0);
   EXPECT_EQ(c1.bottom, 50 / ih * ih);
   EXPECT_EQ(c2.bottom, 50);
+  // Made without a size and sized later to three rows and its frame, as a
+  // layout does: the frame is not taken for rows.
+  HWND later = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL,
+                               10, 80, 0, 0, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(later, nullptr);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, WS_CHILD, FALSE, WS_EX_CLIENTEDGE);
+  MoveWindow(later, 10, 80, 100, 3 * ih + (frame.bottom - frame.top), TRUE);
+  RECT c3;
+  GetClientRect(later, &c3);
+  EXPECT_EQ(c3.bottom, 3 * ih);
 }
 
 TEST_F(ListBoxTest, SelectionIsHighlightedAndTheCaretHasAFocusRectangle) {

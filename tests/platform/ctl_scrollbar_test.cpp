@@ -1,7 +1,8 @@
 // Window scroll bars: the thumb placed and sized by position and page (read
 // from the pixels), arrows and page parts sending their requests, the thumb
 // dragged with SB_THUMBTRACK then SB_THUMBPOSITION, SB_ENDSCROLL at every
-// release, repeats on the fake clock, disabled arrows and hidden bars.
+// release, repeats on the fake clock, disabled arrows and hidden bars; a
+// bar whose range fits its page goes away unless it is asked to stay.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,8 +23,8 @@ protected:
     bvTestPump();
     rec.log.clear();
   }
-  void set(int bar, int mn, int mx, UINT page, int pos, BOOL redraw = TRUE) {
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, mn, mx, page, pos, 0};
+  void set(int bar, int mn, int mx, UINT page, int pos, BOOL redraw = TRUE, UINT more = 0) {
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | more, mn, mx, page, pos, 0};
     SetScrollInfo(w, bar, &si, redraw);
   }
   // The vertical bar in screen coordinates: x of its middle, and the ends.
@@ -117,7 +118,8 @@ TEST_F(ScrollBars, RedrawFlagDecidesWhenTheThumbMoves) {
 }
 
 TEST_F(ScrollBars, NothingToScrollShowsNoThumbAndGreyArrows) {
-  set(SB_VERT, 0, 9, 10, 0); // the page covers the range
+  set(SB_VERT, 0, 9, 10, 0, TRUE, SIF_DISABLENOSCROLL); // the page covers the range
+  ASSERT_TRUE(GetWindowLongA(w, GWL_STYLE) & WS_VSCROLL) << "the bar was asked to stay";
   EXPECT_EQ(thumb().first, -1);
   RECT b = vbar();
   // The glyph inside the button's edges.
@@ -261,6 +263,52 @@ TEST_F(ScrollBars, ShowScrollBarGivesTheRoomBack) {
   EXPECT_EQ(GetScrollPos(w, SB_VERT), 0);
   EXPECT_FALSE(ShowScrollBar(w, SB_CTL, TRUE));
   EXPECT_FALSE(ShowScrollBar(nullptr, SB_VERT, TRUE));
+}
+
+TEST_F(ScrollBars, ABarWhoseRangeFitsGoesAndComesBackWhenItOverflows) {
+  RECT full;
+  GetClientRect(w, &full);
+  const struct {
+    const char* what;
+    int bar, mn, mx;
+    UINT page, more;
+    bool shown;
+  } rows[] = {
+      {"the page holds the range", SB_VERT, 0, 9, 10, 0, false},
+      {"the page is larger", SB_VERT, 0, 9, 50, 0, false},
+      {"one line more than the page", SB_VERT, 0, 9, 9, 0, true},
+      {"no page, one position", SB_VERT, 5, 5, 0, 0, false},
+      {"no page, two positions", SB_VERT, 0, 1, 0, 0, true},
+      {"kept while it fits", SB_VERT, 0, 3, 10, SIF_DISABLENOSCROLL, true},
+      {"taken again", SB_VERT, 0, 3, 10, 0, false},
+      {"kept brings it back", SB_VERT, 0, 3, 10, SIF_DISABLENOSCROLL, true},
+      {"horizontal fits", SB_HORZ, 0, 99, 100, 0, false},
+      {"horizontal overflows", SB_HORZ, 0, 99, 50, 0, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    set(r.bar, r.mn, r.mx, r.page, 0, TRUE, r.more);
+    const DWORD bit = r.bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+    EXPECT_EQ((GetWindowLongA(w, GWL_STYLE) & bit) != 0, r.shown);
+    // The client area takes the room of a bar that went.
+    RECT c;
+    GetClientRect(w, &c);
+    if (r.bar == SB_VERT)
+      EXPECT_EQ(c.right, full.right + (r.shown ? 0 : GetSystemMetrics(SM_CXVSCROLL)));
+    else
+      EXPECT_EQ(c.bottom, full.bottom + (r.shown ? 0 : GetSystemMetrics(SM_CYHSCROLL)));
+    // The values stay readable either way.
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(GetScrollInfo(w, r.bar, &si));
+    EXPECT_EQ(si.nMax, r.mx);
+    set(r.bar, 0, 99, 10, 0); // back to a bar with something to scroll
+    ASSERT_TRUE(GetWindowLongA(w, GWL_STYLE) & bit);
+  }
+  // A window that never had a bar gets none from its values.
+  HWND plain = top(WS_POPUP | WS_VISIBLE, 400, 20, 100, 100);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 99, 10, 0, 0};
+  SetScrollInfo(plain, SB_VERT, &si, TRUE);
+  EXPECT_FALSE(GetWindowLongA(plain, GWL_STYLE) & WS_VSCROLL);
 }
 
 TEST_F(ScrollBars, AnEditScrollsByItsOwnBar) {

@@ -118,6 +118,9 @@ void restoreState(const State& s, const std::string* compare) {
   if (isMultiline(s.element)) {
     SendMessageA(s.window, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, s.v.nPos), 0);
     SCROLLINFO v = s.v, h = s.h;
+    // The bars are put back as they were, never taken away.
+    v.fMask |= SIF_DISABLENOSCROLL;
+    h.fMask |= SIF_DISABLENOSCROLL;
     SetScrollInfo(s.window, SB_VERT, &v, TRUE);
     SetScrollInfo(s.window, SB_HORZ, &h, TRUE);
     SendMessageA(s.window, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, s.h.nPos), 0);
