@@ -36,6 +36,8 @@ HFONT controlFont(HFONT set);
 int lineHeight(HDC hdc);
 // Line height of a control's font (as controlFont chooses it).
 int fontLineHeight(HFONT set);
+// Lines or rows one notch of the wheel scrolls.
+constexpr int kWheelLines = 3;
 
 } // namespace bvctl
 

@@ -1,7 +1,9 @@
 // The EDIT class: single-line and multiline (no word wrap) text with an
 // anchor and a caret, password and read-only forms, a length limit, tab
-// stops, its own scrolling, cut/copy/paste on the process clipboard and
-// the EN_ notifications.
+// stops, its own scrolling (the wheel too), cut/copy/paste on the process
+// clipboard, one level of undo and the EN_ notifications. Characters typed
+// one after another, or erased one after another, are one change to undo:
+// any other change, a caret move or a new selection ends the run.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -29,7 +31,24 @@ struct Edit {
   // One level of undo: the text and selection before the last change.
   bool canUndo = false;
   EditModel undo;
+  // The run of typing or erasing the last change began, and where its
+  // caret stands: the next key at that caret goes on it.
+  enum class Run { None, Typing, Erasing } run = Run::None;
+  int runEnd = 0;
+  int wheel = 0; // wheel turns short of a notch
 };
+
+using Run = Edit::Run;
+
+void endRun(Edit* e) {
+  e->run = Run::None;
+}
+
+// Whether a change of this kind goes on the current run.
+bool continues(const Edit* e, Run kind) {
+  return kind != Run::None && e->run == kind && e->m.anchor == e->m.caret &&
+         e->m.caret == e->runEnd;
+}
 
 StateTable<Edit>& table() {
   static StateTable<Edit> t;
@@ -245,8 +264,10 @@ void selectionMoved(HWND h, Edit* e) {
 }
 
 // Replaces the selection with `in` as typed or pasted: the limit cuts it
-// (EN_MAXTEXT), single-line edits keep only the first line.
-void replaceSelection(HWND h, Edit* e, std::string in, bool saveUndo) {
+// (EN_MAXTEXT), single-line edits keep only the first line. A change that
+// goes on the current run keeps the undo point the run began with.
+void replaceSelection(HWND h, Edit* e, std::string in, bool saveUndo, Run kind = Run::None,
+                      bool onRun = false) {
   DWORD st = style(h);
   if (!multiline(h)) {
     size_t nl = in.find_first_of("\r\n");
@@ -271,12 +292,14 @@ void replaceSelection(HWND h, Edit* e, std::string in, bool saveUndo) {
     if (cut) notifyParent(h, EN_MAXTEXT);
     return;
   }
-  if (saveUndo) {
+  if (saveUndo && !onRun) {
     e->undo = e->m;
     e->canUndo = true;
   }
   e->m.text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), in);
   e->m.anchor = e->m.caret = a + static_cast<int>(in.size());
+  e->run = kind;
+  e->runEnd = e->m.caret;
   changed(h, e, true);
   if (cut) notifyParent(h, EN_MAXTEXT);
 }
@@ -293,6 +316,7 @@ bool readOnly(HWND h) {
 }
 
 void moveCaret(HWND h, Edit* e, int pos, bool extend) {
+  endRun(e);
   e->m.caret = e->m.clampPos(pos);
   if (!extend) e->m.anchor = e->m.caret;
   selectionMoved(h, e);
@@ -369,6 +393,7 @@ void charTyped(HWND h, Edit* e, char c) {
   EditModel& m = e->m;
   switch (static_cast<unsigned char>(c)) {
   case 0x01: // Ctrl+A
+    endRun(e);
     m.anchor = 0;
     m.caret = m.length();
     selectionMoved(h, e);
@@ -381,21 +406,23 @@ void charTyped(HWND h, Edit* e, char c) {
   }
   if (readOnly(h)) return;
   if (c == '\b') {
+    const bool onRun = continues(e, Run::Erasing);
     if (m.anchor == m.caret) m.anchor = m.prev(m.caret);
-    replaceSelection(h, e, std::string(), true);
+    replaceSelection(h, e, std::string(), true, Run::Erasing, onRun);
     return;
   }
+  const bool onRun = continues(e, Run::Typing);
   if (c == '\r' || c == '\n') {
-    if (multiline(h)) replaceSelection(h, e, "\r\n", true);
+    if (multiline(h)) replaceSelection(h, e, "\r\n", true, Run::Typing, onRun);
     return;
   }
   if (c == '\t') {
-    if (multiline(h)) replaceSelection(h, e, "\t", true);
+    if (multiline(h)) replaceSelection(h, e, "\t", true, Run::Typing, onRun);
     return;
   }
   if (static_cast<unsigned char>(c) < 0x20) return;
   if ((style(h) & ES_NUMBER) && !std::isdigit(static_cast<unsigned char>(c))) return;
-  replaceSelection(h, e, std::string(1, c), true);
+  replaceSelection(h, e, std::string(1, c), true, Run::Typing, onRun);
 }
 
 void drawLine(HWND h, HDC hdc, Edit* e, int line, int y, COLORREF text, COLORREF back) {
@@ -466,7 +493,8 @@ void scrollRequest(HWND h, Edit* e, UINT code, int thumb, bool vertical) {
   Measure me(h, e);
   if (vertical) {
     int vis = visibleLines(h, me.hdc);
-    int maxFirst = std::max(0, e->m.lineCount() - 1);
+    // The last line stops at the bottom, where the bar's thumb stops too.
+    int maxFirst = std::max(0, e->m.lineCount() - vis);
     int f = e->firstLine;
     switch (code) {
     case SB_LINEUP: f -= 1; break;
@@ -595,6 +623,7 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     e->firstLine = 0;
     e->xOffset = 0;
     e->canUndo = false;
+    endRun(e);
     changed(h, e, true);
     e->modified = false;
     return TRUE;
@@ -626,9 +655,19 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     while (b < e->m.length() &&
            std::isalnum(static_cast<unsigned char>(e->m.text[static_cast<size_t>(b)])))
       ++b;
+    endRun(e);
     e->m.anchor = a;
     e->m.caret = b;
     selectionMoved(h, e);
+    return 0;
+  }
+  case WM_MOUSEWHEEL: {
+    // A single-line edit has nothing to scroll: its parent gets the wheel.
+    if (!multiline(h)) return DefWindowProcA(h, msg, wp, lp);
+    e->wheel += GET_WHEEL_DELTA_WPARAM(wp);
+    const int notches = e->wheel / WHEEL_DELTA;
+    e->wheel -= notches * WHEEL_DELTA;
+    if (notches) scrollRequest(h, e, SB_THUMBPOSITION, e->firstLine - notches * kWheelLines, true);
     return 0;
   }
   case WM_MOUSEMOVE:
@@ -659,6 +698,7 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!e->canUndo || readOnly(h)) return FALSE;
     // Undo swaps, so a second undo redoes.
     std::swap(e->m, e->undo);
+    endRun(e);
     changed(h, e, true);
     return TRUE;
   }
@@ -671,6 +711,7 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return MAKELONG(std::min(a, 0xFFFF), std::min(b, 0xFFFF));
   }
   case EM_SETSEL: {
+    endRun(e);
     int a = static_cast<int>(wp), b = static_cast<int>(lp);
     if (a == -1) {
       e->m.anchor = e->m.caret; // removes the selection, caret stays

@@ -263,7 +263,8 @@ void integralHeight(HWND h, ListBox* lb, WINDOWPOS* wp) {
   // frame has an empty client area, which would not tell it.
   RECT frame{0, 0, 0, 0};
   AdjustWindowRectEx(&frame, style(h), FALSE, static_cast<DWORD>(GetWindowLongA(h, GWL_EXSTYLE)));
-  int nc = frame.bottom - frame.top + ((style(h) & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+  int nc =
+      frame.bottom - frame.top + ((style(h) & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
   int client = wp->cy - nc;
   int whole = client / std::max(1, lb->itemHeight) * lb->itemHeight;
   if (whole > 0) wp->cy = whole + nc;
@@ -544,7 +545,7 @@ LRESULT CALLBACK listboxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (lb->dropped && reinterpret_cast<HWND>(lp) != h) comboListEvent(lb->combo, LBN_SELCANCEL);
     return 0;
   case WM_MOUSEWHEEL: {
-    int lines = -GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA * 3;
+    int lines = -GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA * kWheelLines;
     scrollTo(h, lb, lb->m.top + lines);
     return 0;
   }

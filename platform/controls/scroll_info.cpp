@@ -51,7 +51,8 @@ void clampBar(Bar* b) {
 
 // Nothing to scroll: the page holds the whole range.
 bool fits(const Bar* b) {
-  return b->min >= b->max || static_cast<long long>(b->page) > static_cast<long long>(b->max) - b->min;
+  return b->min >= b->max ||
+         static_cast<long long>(b->page) > static_cast<long long>(b->max) - b->min;
 }
 
 } // namespace

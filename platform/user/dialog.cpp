@@ -1,9 +1,14 @@
 // The dialog manager's keyboard navigation: Tab and Shift+Tab over shown,
 // enabled WS_TABSTOP controls, arrows within a WS_GROUP range (an auto radio
 // button reached this way is clicked), Enter to the focused push button or
-// the default id, Esc to IDCANCEL. Each key down asks the focused control
-// once with WM_GETDLGCODE what it wants for itself; everything not used
-// for navigation is translated and dispatched.
+// the default id, Esc to IDCANCEL, Alt with a letter to the button or label
+// that has it as its mnemonic ("&Apply"). Each key down asks the focused
+// control once with WM_GETDLGCODE what it wants for itself; everything not
+// used for navigation is translated and dispatched.
+#include <cctype>
+#include <strings.h>
+
+#include "platform/controls.h"
 #include "platform/kernel.h"
 #include "platform/user/wm_state.h"
 
@@ -107,6 +112,75 @@ BOOL dispatch(LPMSG msg) {
 
 } // namespace
 
+namespace {
+
+// The character a control's text marks with "&", upper-cased; 0 for none
+// ("&&" is a plain "&").
+int mnemonicOf(const char* text) {
+  for (const char* p = text; *p; ++p) {
+    if (*p != '&') continue;
+    if (p[1] == '&') {
+      ++p;
+      continue;
+    }
+    return p[1] ? std::toupper(static_cast<unsigned char>(p[1])) : 0;
+  }
+  return 0;
+}
+
+// Alt with a letter: the first button or label after the focus, in the
+// dialog's order and round again, whose mnemonic it is. A button is pressed
+// (a check box or radio button takes the focus and turns); a label gives
+// the focus to the first control after it that takes input. False when no
+// control has that mnemonic.
+bool mnemonic(HWND dialog, HWND focus, int key) {
+  key = std::toupper(key & 0xFF);
+  if (key <= ' ') return false;
+  std::vector<HWND> list;
+  std::vector<bool> usableAt;
+  {
+    Lock g(state().lock);
+    controlsOf(dialog, &list);
+    for (HWND h : list)
+      usableAt.push_back(usable(h));
+  }
+  const int n = static_cast<int>(list.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (list[i] == focus) at = i;
+  for (int k = 1; k <= n; ++k) {
+    const int i = (at + k) % n;
+    HWND h = list[i];
+    if (!usableAt[i]) continue;
+    const LRESULT code = SendMessageA(h, WM_GETDLGCODE, 0, 0);
+    if (!(code & (DLGC_BUTTON | DLGC_STATIC))) continue;
+    char cls[16] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    if ((code & DLGC_STATIC) && !strcasecmp(cls, "STATIC") &&
+        (GetWindowLongA(h, GWL_STYLE) & SS_NOPREFIX))
+      continue;
+    char text[256] = "";
+    GetWindowTextA(h, text, sizeof text);
+    if (mnemonicOf(text) != key) continue;
+    if (code & DLGC_STATIC) {
+      for (int j = 1; j < n; ++j) {
+        const int next = (i + j) % n;
+        if (!usableAt[next]) continue;
+        if (SendMessageA(list[next], WM_GETDLGCODE, 0, 0) & DLGC_STATIC) continue;
+        SetFocus(list[next]);
+        break;
+      }
+      return true;
+    }
+    if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && GetFocus() != h) SetFocus(h);
+    SendMessageA(h, BM_CLICK, 0, 0);
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   if (!msg || !IsWindow(dialog)) return FALSE;
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
@@ -119,6 +193,8 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
     DispatchMessageA(msg);
     return TRUE;
   }
+  if (msg->message == WM_SYSCHAR && mnemonic(dialog, focus, static_cast<int>(msg->wParam)))
+    return TRUE;
   if (msg->message != WM_KEYDOWN) return dispatch(msg);
   LRESULT code = dlgCode(msg->hwnd, msg);
   if (code & DLGC_WANTALLKEYS) return dispatch(msg);

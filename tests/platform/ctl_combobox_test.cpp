@@ -81,9 +81,14 @@ TEST_F(ComboBoxTest, EachKindHasItsParts) {
         << "only a simple combo shows its list closed";
     EXPECT_EQ(!IsRectEmpty(&ci.rcButton), k.button);
     EXPECT_EQ(ci.stateButton, k.button ? 0u : static_cast<DWORD>(STATE_SYSTEM_INVISIBLE));
-    // The scroll bar asked of the combo is its list's.
+    // The scroll bar asked of the combo is its list's, shown while the
+    // items overflow the list.
     EXPECT_FALSE(GetWindowLongA(c, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_FALSE(GetWindowLongA(ci.hwndList, GWL_STYLE) & WS_VSCROLL) << "an empty list";
+    for (int i = 0; i < 40; ++i)
+      SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
     EXPECT_TRUE(GetWindowLongA(ci.hwndList, GWL_STYLE) & WS_VSCROLL);
+    SendMessageA(c, CB_RESETCONTENT, 0, 0);
     RECT wr, cr;
     GetWindowRect(c, &wr);
     GetClientRect(c, &cr);

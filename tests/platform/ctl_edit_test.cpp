@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include "platform/controls/clipboard.h"
@@ -173,6 +174,78 @@ TEST_F(EditTest, ClipboardCutCopyPasteAndPasswordsStayIn) {
   EXPECT_EQ(SendMessageA(pw, EM_GETPASSWORDCHAR, 0, 0), '*');
 }
 
+TEST_F(EditTest, UndoTakesBackTheLastRunOfTyping) {
+  HWND e = make("EDIT", "", ES_MULTILINE | WS_VSCROLL, 10, 10, 200, 60, 3);
+  SetFocus(e);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    const char* before; // the text the next Ctrl+Z brings back
+    const char* after;  // the text the steps leave
+  } rows[] = {
+      {"a word", [&] { type("hello"); }, "", "hello"},
+      {"a second word after a move",
+       [&] {
+         press(VK_END);
+         type(" world");
+       },
+       "hello", "hello world"},
+      {"erasing is a run of its own",
+       [&] {
+         press(VK_BACK);
+         press(VK_BACK);
+       },
+       "hello world", "hello wor"},
+      {"a line break goes on the typing",
+       [&] {
+         press(VK_END);
+         type("ld");
+         press(VK_RETURN);
+         type("bye");
+       },
+       "hello wor", "hello world\r\nbye"},
+      {"a click ends the run",
+       [&] {
+         type("s");
+         POINT p{3, 3};
+         ClientToScreen(e, &p);
+         bvTestMouseClick(p.x, p.y);
+         bvTestPump();
+         type("x");
+       },
+       "hello world\r\nbyes", "xhello world\r\nbyes"},
+      {"typing over a selection",
+       [&] {
+         SendMessageA(e, EM_SETSEL, 0, 1);
+         type("ab");
+       },
+       "xhello world\r\nbyes", "abhello world\r\nbyes"},
+      {"a paste is its own change",
+       [&] {
+         bvClipboardSetText("[]");
+         press(VK_END, true);
+         type("q");
+         press('V', true);
+       },
+       "abhello world\r\nbyesq", "abhello world\r\nbyesq[]"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    r.act();
+    ASSERT_EQ(text(e), r.after);
+    press('Z', true);
+    EXPECT_EQ(text(e), r.before) << "one Ctrl+Z";
+    press('Z', true);
+    EXPECT_EQ(text(e), r.after) << "a second Ctrl+Z redoes";
+  }
+  // Setting the text leaves nothing to undo.
+  SetWindowTextA(e, "new");
+  type("er");
+  press('Z', true);
+  EXPECT_EQ(text(e), "new");
+  EXPECT_TRUE(SendMessageA(e, EM_CANUNDO, 0, 0));
+}
+
 TEST_F(EditTest, ReadOnlyRefusesChangesButSelects) {
   HWND e = make("EDIT", "fixed", ES_READONLY, 10, 10, 200, 20, 3);
   SetFocus(e);
@@ -229,6 +302,41 @@ TEST_F(EditTest, ScrollsToTheCaretAndAnswersItsScrollBar) {
   EXPECT_EQ(GetScrollPos(e, SB_VERT), 0);
   SendMessageA(e, EM_LINESCROLL, 0, 5);
   EXPECT_EQ(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 5);
+}
+
+TEST_F(EditTest, TheWheelScrollsAMultilineThreeLinesANotch) {
+  std::string t;
+  for (int i = 0; i < 20; ++i)
+    t += "line " + std::to_string(i) + "\r\n";
+  HWND e = make("EDIT", t.c_str(), ES_MULTILINE | WS_VSCROLL, 10, 10, 200, 60, 3);
+  HWND single = make("EDIT", "one line", 0, 10, 100, 200, 20, 4);
+  SetFocus(e);
+  POINT p = centre(e);
+  bvTestMouseMove(p.x, p.y);
+  const struct {
+    int delta, first;
+  } turns[] = {{-WHEEL_DELTA, 3},      {-WHEEL_DELTA, 6},     {WHEEL_DELTA, 3},
+               {-WHEEL_DELTA / 2, 3},  {-WHEEL_DELTA / 2, 6}, {8 * WHEEL_DELTA, 0},
+               {-20 * WHEEL_DELTA, 17}};
+  // 21 lines, four of them shown: the last one stops at the bottom.
+  ASSERT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 21);
+  for (const auto& turn : turns) {
+    rec.log.clear();
+    bvTestMouseWheel(turn.delta);
+    bvTestPump();
+    EXPECT_EQ(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), turn.first) << turn.delta;
+    EXPECT_EQ(GetScrollPos(e, SB_VERT), turn.first);
+  }
+  EXPECT_EQ(sel(e), (std::pair<DWORD, DWORD>{0, 0})) << "the caret stays where it was";
+  // A single-line edit leaves the wheel to its parent.
+  SetFocus(single);
+  rec.log.clear();
+  bvTestMouseWheel(-WHEEL_DELTA);
+  bvTestPump();
+  bool parentGotIt = false;
+  for (const Recorded& r : rec.log)
+    parentGotIt = parentGotIt || (r.hwnd == parent && r.msg == WM_MOUSEWHEEL);
+  EXPECT_TRUE(parentGotIt);
 }
 
 TEST_F(EditTest, MouseSetsAndDragsTheSelection) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+#include "platform/controls.h"
 #include "tests/platform/user_recorder.h"
 
 namespace {
@@ -139,6 +143,134 @@ TEST_F(DialogTest, MessagesOfOtherWindowsAreNotTaken) {
   MSG m{other, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
   EXPECT_FALSE(IsDialogMessageA(dlg, &m));
   EXPECT_FALSE(IsDialogMessageA(nullptr, &m));
+}
+
+// Alt with a letter over real controls: buttons, a check box, radio
+// buttons and labels, some of them unable to take it.
+class MnemonicTest : public WindowTest {
+protected:
+  HWND dlg = nullptr;
+  std::map<std::string, HWND> w;
+  void SetUp() override {
+    WindowTest::SetUp();
+    dlg = top(WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
+    const struct {
+      const char* key;
+      const char* cls;
+      const char* text;
+      DWORD style;
+    } made[] = {
+        {"first", "EDIT", "", WS_TABSTOP},
+        {"label", "STATIC", "&Second:", 0},
+        {"second", "EDIT", "", WS_TABSTOP},
+        {"apply", "BUTTON", "&Apply", WS_TABSTOP | BS_PUSHBUTTON},
+        {"owner", "BUTTON", "&Owner", WS_TABSTOP | BS_OWNERDRAW},
+        {"bold", "BUTTON", "&Bold", WS_TABSTOP | BS_AUTOCHECKBOX},
+        {"red", "BUTTON", "&Red", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
+        {"green", "BUTTON", "&Green", BS_AUTORADIOBUTTON},
+        {"fish", "BUTTON", "Fish && &Chips", WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON},
+        {"off", "BUTTON", "&Disabled", WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON},
+        {"plain", "STATIC", "&Tal e qual", SS_NOPREFIX},
+        {"gap", "STATIC", "&Under:", 0},
+        {"skipped", "EDIT", "", WS_TABSTOP | WS_DISABLED},
+        {"under", "EDIT", "", WS_TABSTOP},
+    };
+    int id = 200;
+    for (const auto& m : made) {
+      w[m.key] = CreateWindowExA(
+          0, m.cls, m.text, WS_CHILD | WS_VISIBLE | m.style, 10, 10 + (id - 200) * 20, 120, 18, dlg,
+          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+      ++id;
+    }
+    SetFocus(w["first"]);
+    bvTestPump();
+    rec.log.clear();
+  }
+  void pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+      if (!IsDialogMessageA(dlg, &m)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+      }
+  }
+  void alt(int vk, bool shift = false) {
+    bvTestKey(VK_MENU, true);
+    if (shift) bvTestKey(VK_SHIFT, true);
+    bvTestKeyPress(vk);
+    if (shift) bvTestKey(VK_SHIFT, false);
+    bvTestKey(VK_MENU, false);
+    pump();
+  }
+  // The controls whose click the dialog heard, by their keys.
+  std::string clicked() {
+    std::string s;
+    for (const Recorded& r : rec.log)
+      if (r.hwnd == dlg && r.msg == WM_COMMAND && HIWORD(r.wp) == BN_CLICKED)
+        for (auto& [key, h] : w)
+          if (reinterpret_cast<LPARAM>(h) == r.lp) s += (s.empty() ? "" : " ") + key;
+    return s;
+  }
+  std::string focused() {
+    for (auto& [key, h] : w)
+      if (GetFocus() == h) return key;
+    return GetFocus() == dlg ? "dialog" : "none";
+  }
+  bool checked(const char* key) { return SendMessageA(w[key], BM_GETCHECK, 0, 0) == BST_CHECKED; }
+};
+
+TEST_F(MnemonicTest, AltWithALetterPressesTurnsOrMovesOn) {
+  const struct {
+    int vk;
+    bool shift;
+    const char* clicked; // what the dialog heard pressed
+    const char* focus;   // where the focus is afterwards
+  } rows[] = {
+      {'A', false, "apply", "apply"}, {'O', false, "owner", "owner"}, {'B', false, "bold", "bold"},
+      {'B', true, "bold", "bold"},    {'G', false, "green", "green"}, {'R', false, "red", "red"},
+      {'S', false, "", "second"},     {'C', false, "fish", "fish"},   {'F', false, "", "fish"},
+      {'D', false, "", "fish"},       {'T', false, "", "fish"},       {'U', false, "", "under"},
+      {'Q', false, "", "under"},
+  };
+  bool bold = false;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(r.vk)) + (r.shift ? " with Shift" : ""));
+    rec.log.clear();
+    alt(r.vk, r.shift);
+    EXPECT_EQ(clicked(), r.clicked);
+    EXPECT_EQ(focused(), r.focus);
+    if (r.vk == 'B') {
+      bold = !bold;
+      EXPECT_EQ(checked("bold"), bold) << "each Alt+B turns the check box";
+    }
+    if (r.vk == 'G' || r.vk == 'R') {
+      EXPECT_EQ(checked("green"), r.vk == 'G');
+      EXPECT_EQ(checked("red"), r.vk == 'R');
+    }
+  }
+  // Letters typed without Alt go to the text that has the focus.
+  SetFocus(w["second"]);
+  bvTestKeyPress('A');
+  pump();
+  char text[8] = "";
+  GetWindowTextA(w["second"], text, sizeof text);
+  EXPECT_STREQ(text, "a");
+  EXPECT_EQ(clicked(), "");
+}
+
+TEST_F(MnemonicTest, TheSearchBeginsAfterTheFocusAndGoesRound) {
+  // Two labels with one letter: the one after the focus wins, then the other.
+  HWND again = CreateWindowExA(0, "STATIC", "&Sobre:", WS_CHILD | WS_VISIBLE, 200, 10, 80, 18, dlg,
+                               reinterpret_cast<HMENU>(300), nullptr, nullptr);
+  HWND last = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 200, 30, 80, 18,
+                              dlg, reinterpret_cast<HMENU>(301), nullptr, nullptr);
+  ASSERT_NE(again, nullptr);
+  alt('S');
+  EXPECT_EQ(focused(), "second");
+  alt('S');
+  EXPECT_EQ(GetFocus(), last);
+  alt('S');
+  EXPECT_EQ(focused(), "second");
 }
 
 } // namespace

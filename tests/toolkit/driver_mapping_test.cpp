@@ -29,6 +29,8 @@ TEST_F(DriverTest, EveryTypeGetsItsNativeObject) {
   VokElement* text = VokCreateText("action");
   VokElement* multi = VokCreateMultiline("action");
   VokElement* list = VokCreateList("action");
+  // More items than rows: the list shows its bar (one whose items fit has none).
+  VokSetAttributes(list, "1=a, 2=b, 3=c, 4=d, 5=e, SIZE=40x16");
   VokElement* drop = VokCreateList("action");
   VokSetAttribute(drop, "DROPDOWN", "YES");
   VokElement* toggle = VokCreateToggle("T", "toggled");

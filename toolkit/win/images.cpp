@@ -305,7 +305,7 @@ void vokwinDrawButtonText(VokElement* button, DRAWITEMSTRUCT* item, const char* 
   HDC dc = item->hDC;
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(item->hwndItem, WM_GETFONT, 0, 0));
   HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
-  UINT align = SetTextAlign(dc, TA_CENTER);
+  UINT align = GetTextAlign(dc);
   SetBkColor(dc, bg);
   COLORREF fg;
   if (item->itemState & ODS_DISABLED)
@@ -315,8 +315,13 @@ void vokwinDrawButtonText(VokElement* button, DRAWITEMSTRUCT* item, const char* 
   else
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   int len = static_cast<int>(strlen(title));
+  // The title as shown: its "&" marks the mnemonic, drawn underlined, and
+  // "&&" is one "&".
+  RECT shown{0, 0, 0, 0};
+  DrawTextA(dc, title, len, &shown, DT_SINGLELINE | DT_CALCRECT);
   SIZE extent{0, 0};
   GetTextExtentPoint32A(dc, title, len, &extent);
+  extent.cx = shown.right - shown.left;
   const RECT& rc = item->rcItem;
   int W = rc.right - rc.left, H = rc.bottom - rc.top;
   int p = (item->itemState & ODS_SELECTED) ? 1 : 0;
@@ -324,10 +329,13 @@ void vokwinDrawButtonText(VokElement* button, DRAWITEMSTRUCT* item, const char* 
   RECT area = rc;
   InflateRect(&area, -border, -border);
   // The hole left for the text is the text's own cell (offsets are taken
-  // from `area`, `border` inside rc): TextOutA paints exactly that.
+  // from `area`, `border` inside rc): the text paints exactly that.
   vokwinFillAroundImage(dc, &area, x - extent.cx / 2 - border, y - border, extent.cx, extent.cy, 0,
                         bg);
-  TextOutA(dc, rc.left + x, rc.top + y, title, len);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  RECT cell{rc.left + x - extent.cx / 2, rc.top + y, rc.left + x - extent.cx / 2 + extent.cx,
+            rc.top + y + extent.cy};
+  DrawTextA(dc, title, len, &cell, DT_SINGLELINE | DT_LEFT | DT_TOP);
   SetTextAlign(dc, align);
   SelectObject(dc, old);
 }
