@@ -2,7 +2,8 @@
 // with their texts; a tool added with TTF_SUBCLASS is watched through its
 // window procedure, and the tip shows after the initial delay on the clock
 // while the pointer rests on it, then hides after the automatic-pop delay,
-// when the pointer leaves, or at a press.
+// when the pointer leaves, or at a press. A tool pressed stays without its
+// tip until the pointer has left it.
 #include <algorithm>
 #include <cstddef>
 #include <map>
@@ -37,8 +38,9 @@ struct Tip {
   bool active = true;
   UINT initial = 0, autopop = 0; // 0: from the double-click time
   HFONT font = nullptr;
-  int pending = -1; // the tool waiting for the initial delay
-  int shown = -1;   // the tool whose tip shows
+  int pending = -1;   // the tool waiting for the initial delay
+  int shown = -1;     // the tool whose tip shows
+  int dismissed = -1; // the tool pressed, which the pointer has not left yet
 };
 
 StateTable<Tip>& table() {
@@ -196,17 +198,27 @@ int toolAt(const Tip* t, HWND w, POINT p) {
 void relay(HWND h, HWND w, UINT msg, LPARAM lp) {
   Tip* t = table().get(h);
   if (!t) return;
-  if (msg != WM_MOUSEMOVE) {
+  if (msg == WM_MOUSEWHEEL) {
     hide(h, t);
     return;
   }
   POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   int i = toolAt(t, w, p);
+  if (msg != WM_MOUSEMOVE) {
+    // A press: the tool keeps no tip while the pointer stays on it, as the
+    // moves of the click and of a hand at rest would bring it back. The
+    // leave check ends that once the pointer is elsewhere.
+    hide(h, t);
+    t->dismissed = i;
+    if (i >= 0) SetTimer(h, kLeaveTimer, kLeaveCheck, nullptr);
+    return;
+  }
+  if (i < 0 || i != t->dismissed) t->dismissed = -1;
   if (i < 0) {
     hide(h, t);
     return;
   }
-  if (i == t->shown || i == t->pending) return;
+  if (i == t->shown || i == t->pending || i == t->dismissed) return;
   bool alwaysTip = GetWindowLongA(h, GWL_STYLE) & TTS_ALWAYSTIP;
   if (!t->active || (!alwaysTip && GetActiveWindow() != GetAncestor(w, GA_ROOT))) return;
   hide(h, t);
@@ -405,9 +417,15 @@ LRESULT CALLBACK tooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     } else if (wp == kPopTimer) {
       hide(h, t);
     } else if (wp == kLeaveTimer) {
-      if (t->shown < 0 || t->shown >= static_cast<int>(t->tools.size()) ||
-          !pointerOn(t->tools[static_cast<size_t>(t->shown)]))
+      if (t->shown < 0 && t->dismissed >= 0 && t->dismissed < static_cast<int>(t->tools.size())) {
+        if (!pointerOn(t->tools[static_cast<size_t>(t->dismissed)])) {
+          t->dismissed = -1;
+          KillTimer(h, kLeaveTimer);
+        }
+      } else if (t->shown < 0 || t->shown >= static_cast<int>(t->tools.size()) ||
+                 !pointerOn(t->tools[static_cast<size_t>(t->shown)])) {
         hide(h, t);
+      }
     }
     return 0;
   case WM_SETFONT: t->font = reinterpret_cast<HFONT>(wp); return 0;

@@ -129,6 +129,60 @@ TEST_F(TooltipTest, LeavingThePressingAndHidingFromOutsideTakeItAway) {
   EXPECT_FALSE(shown());
 }
 
+TEST_F(TooltipTest, APressedToolShowsNoTipUntilThePointerHasLeftIt) {
+  addTool(button, "Start");
+  HWND other = make("BUTTON", "Other", BS_PUSHBUTTON, 200, 20, 80, 24, 8);
+  addTool(other, "Other");
+  const struct {
+    const char* how;
+    bool shownFirst; // the tip was up when the press came
+    std::function<void()> leave;
+  } rows[] = {
+      {"pressed while shown, left for the parent", true,
+       [&] {
+         bvTestMouseMove(300, 250);
+         bvTestPump();
+       }},
+      {"pressed while waiting, left for the parent", false,
+       [&] {
+         bvTestMouseMove(300, 250);
+         bvTestPump();
+       }},
+      {"left for another tool", true, [&] { hover(other); }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.how);
+    bvTestMouseMove(300, 250);
+    bvTestPump();
+    wait(1000);
+    hover(button);
+    if (r.shownFirst) {
+      wait(GetDoubleClickTime());
+      ASSERT_TRUE(shown());
+    }
+    bvTestMouseButton(0, true);
+    bvTestPump();
+    EXPECT_FALSE(shown());
+    bvTestMouseButton(0, false);
+    bvTestPump();
+    // The hand rests on the button and moves a little: no tip comes back.
+    for (int dx : {1, 2, 0}) {
+      hover(button, dx);
+      wait(GetDoubleClickTime());
+      EXPECT_FALSE(shown()) << "moved by " << dx;
+    }
+    wait(10 * GetDoubleClickTime());
+    EXPECT_FALSE(shown());
+    // Once the pointer has been elsewhere, the tool has its tip again.
+    r.leave();
+    wait(200);
+    hover(button);
+    wait(GetDoubleClickTime());
+    EXPECT_TRUE(shown()) << "the tip did not come back";
+    EXPECT_EQ(tipText(button), "Start");
+  }
+}
+
 TEST_F(TooltipTest, LineBreaksCountOnlyWithAMaximumWidth) {
   addTool(button, "one\r\ntwo", -1);
   hover(button);
