@@ -202,15 +202,26 @@ void relay(HWND h, HWND w, UINT msg, LPARAM lp) {
     hide(h, t);
     return;
   }
+  if (msg == WM_MOUSELEAVE) {
+    if (t->dismissed >= 0 && t->dismissed < static_cast<int>(t->tools.size()) &&
+        t->tools[static_cast<size_t>(t->dismissed)].window() == w)
+      t->dismissed = -1;
+    return;
+  }
   POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   int i = toolAt(t, w, p);
   if (msg != WM_MOUSEMOVE) {
     // A press: the tool keeps no tip while the pointer stays on it, as the
-    // moves of the click and of a hand at rest would bring it back. The
-    // leave check ends that once the pointer is elsewhere.
+    // moves of the click and of a hand at rest would bring it back. Leaving
+    // the window ends that (a move out and straight back in may bring no
+    // move of any watched window between), and so does the leave check.
     hide(h, t);
     t->dismissed = i;
-    if (i >= 0) SetTimer(h, kLeaveTimer, kLeaveCheck, nullptr);
+    if (i >= 0) {
+      TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, w, 0};
+      TrackMouseEvent(&tme);
+      SetTimer(h, kLeaveTimer, kLeaveCheck, nullptr);
+    }
     return;
   }
   if (i < 0 || i != t->dismissed) t->dismissed = -1;
@@ -234,6 +245,7 @@ LRESULT CALLBACK watchProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   case WM_LBUTTONDOWN:
   case WM_RBUTTONDOWN:
   case WM_MBUTTONDOWN:
+  case WM_MOUSELEAVE:
   case WM_MOUSEWHEEL: relay(watch.tip, w, msg, lp); break;
   case WM_NCDESTROY: {
     std::lock_guard<std::mutex> g(watchMutex);

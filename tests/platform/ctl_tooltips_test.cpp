@@ -142,8 +142,15 @@ TEST_F(TooltipTest, APressedToolShowsNoTipUntilThePointerHasLeftIt) {
        [&] {
          bvTestMouseMove(300, 250);
          bvTestPump();
+         wait(200);
        }},
       {"pressed while waiting, left for the parent", false,
+       [&] {
+         bvTestMouseMove(300, 250);
+         bvTestPump();
+         wait(200);
+       }},
+      {"out and straight back", true,
        [&] {
          bvTestMouseMove(300, 250);
          bvTestPump();
@@ -175,7 +182,6 @@ TEST_F(TooltipTest, APressedToolShowsNoTipUntilThePointerHasLeftIt) {
     EXPECT_FALSE(shown());
     // Once the pointer has been elsewhere, the tool has its tip again.
     r.leave();
-    wait(200);
     hover(button);
     wait(GetDoubleClickTime());
     EXPECT_TRUE(shown()) << "the tip did not come back";

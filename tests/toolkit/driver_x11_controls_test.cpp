@@ -1,0 +1,209 @@
+// The toolkit's controls on an X desktop, with no manager, under twm and
+// under openbox, driven by the pointer and keys at screen positions taken
+// from the X client window: Alt with a letter on a button, a toggle and a
+// label; the wheel over a multiline; a word typed and taken back; a tooltip
+// that goes at a click on its control and stays away while the hand rests.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "driver_fixture.h"
+#include "platform/x11_desktop.h"
+
+namespace {
+
+using x11desk::clickAt;
+using x11desk::keys;
+using x11desk::screenPoint;
+
+std::string actions;
+int onAction(VokElement* e) {
+  actions += std::string(actions.empty() ? "" : ", ") + VokNameOf(e);
+  return VOK_DEFAULT;
+}
+int onToggle(VokElement* e, int state) {
+  actions += std::string(actions.empty() ? "" : ", ") + VokNameOf(e) + " " + std::to_string(state);
+  return VOK_DEFAULT;
+}
+int onText(VokElement*, int, char*) {
+  return VOK_DEFAULT;
+}
+
+class X11Controls : public x11desk::Desktop {
+protected:
+  void SetUp() override {
+    Desktop::SetUp();
+    if (HasFatalFailure()) return;
+    bvTestUseRealClock();
+    vokDriverInstall(nullptr);
+    ASSERT_EQ(VokOpen(), 0);
+    opened = true;
+    VokRegisterFunction("x_action", vokFn(&onAction));
+    VokRegisterFunction("x_toggle", vokFn(&onToggle));
+    VokRegisterFunction("x_text", vokFn(&onText));
+    actions.clear();
+  }
+  void TearDown() override {
+    if (dialog) VokDestroy(dialog);
+    if (opened) {
+      VokFlushEvents();
+      VokClose();
+    }
+    Desktop::TearDown();
+  }
+  // Shows the dialog and waits until X shows it where the layer has it.
+  void show(VokElement* root) {
+    dialog = VokCreateDialog(root);
+    VokSetAttribute(dialog, "TITLE", "Controles");
+    ASSERT_EQ(VokShowAt(dialog, 60, 50), 0);
+    VokFlushEvents();
+    HWND top = vokwinWindowOf(dialog);
+    ASSERT_NE(top, nullptr);
+    showAndSettle(top);
+    windows.clear(); // the toolkit destroys its own window
+  }
+  // Runs the toolkit's events until `done`, for as long as a loaded
+  // machine may need the server and the manager to act.
+  template <typename F> bool flushUntil(F done, int seconds = 60) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      VokFlushEvents();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    VokFlushEvents();
+    return done();
+  }
+  // Runs the toolkit's events for a while, false as soon as `happened`.
+  template <typename F> bool staysAway(F happened, int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      VokFlushEvents();
+      if (happened()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  void clickIn(VokElement* e, int x = 5, int y = 5) {
+    clickAt(screenPoint(vokwinWindowOf(e), x, y));
+  }
+  static std::string valueOf(VokElement* e) {
+    const char* v = VokGetAttribute(e, "VALUE");
+    return v ? v : "";
+  }
+  VokElement* dialog = nullptr;
+  bool opened = false;
+};
+
+TEST_P(X11Controls, AltWithALetterPressesTurnsAndMoves) {
+  VokElement* first = VokCreateText("x_text");
+  VokElement* second = VokCreateText("x_text");
+  VokElement* apply = VokCreateButton("&Apply", "x_action");
+  VokElement* bold = VokCreateToggle("&Bold", "x_toggle");
+  VokSetName("apply", apply);
+  VokSetName("bold", bold);
+  show(VokCreateVbox(first, VokCreateLabel("&Second:"), second, apply, bold, nullptr));
+  if (HasFatalFailure()) return;
+  clickIn(first);
+  ASSERT_TRUE(flushUntil([&] { return VokGetFocus() == first; })) << "the click gave no focus";
+  const struct {
+    const char* key;
+    const char* actions;
+    VokElement* focus;
+  } rows[] = {
+      {"alt+a", "apply", apply},
+      {"alt+b", "bold 1", bold},
+      {"alt+B", "bold 0", bold},
+      {"alt+s", "", second},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.key);
+    actions.clear();
+    keys(r.key);
+    EXPECT_TRUE(flushUntil([&] { return actions == r.actions && VokGetFocus() == r.focus; }))
+        << "raised [" << actions << "]";
+  }
+  // What is typed now goes to the text after the label.
+  keys("x");
+  EXPECT_TRUE(flushUntil([&] { return valueOf(second) == "x"; })) << valueOf(second);
+  EXPECT_EQ(valueOf(first), "");
+}
+
+TEST_P(X11Controls, TheWheelScrollsTheMultilineUnderThePointer) {
+  VokElement* text = VokCreateMultiline("x_text");
+  std::string lines;
+  for (int i = 0; i < 40; ++i)
+    lines += "linha " + std::to_string(i) + "\n";
+  VokSetAttribute(text, "RASTERSIZE", "200x100");
+  VokSetAttributeCopy(text, "VALUE", lines.c_str());
+  show(text);
+  if (HasFatalFailure()) return;
+  HWND w = vokwinWindowOf(text);
+  auto first = [&] { return SendMessageA(w, EM_GETFIRSTVISIBLELINE, 0, 0); };
+  clickIn(text, 20, 20);
+  ASSERT_TRUE(flushUntil([&] { return VokGetFocus() == text; }));
+  ASSERT_EQ(first(), 0);
+  const POINT p = screenPoint(w, 40, 40);
+  x11desk::run("xdotool mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) +
+               " click 5 click 5");
+  EXPECT_TRUE(flushUntil([&] { return first() == 6; })) << "first line " << first();
+  x11desk::run("xdotool click 4");
+  EXPECT_TRUE(flushUntil([&] { return first() == 3; })) << "first line " << first();
+}
+
+TEST_P(X11Controls, CtrlZTakesBackTheLastWordTyped) {
+  VokElement* text = VokCreateText("x_text");
+  VokSetAttribute(text, "RASTERSIZE", "200x24");
+  show(text);
+  if (HasFatalFailure()) return;
+  clickIn(text);
+  ASSERT_TRUE(flushUntil([&] { return VokGetFocus() == text; }));
+  x11desk::run("xdotool type --delay 30 hello");
+  keys("End");
+  x11desk::run("xdotool type --delay 30 ' world'");
+  ASSERT_TRUE(flushUntil([&] { return valueOf(text) == "hello world"; })) << valueOf(text);
+  keys("ctrl+z");
+  EXPECT_TRUE(flushUntil([&] { return valueOf(text) == "hello"; })) << valueOf(text);
+  keys("ctrl+z");
+  EXPECT_TRUE(flushUntil([&] { return valueOf(text) == "hello world"; }))
+      << "redone: " << valueOf(text);
+}
+
+TEST_P(X11Controls, ATooltipGoesAtAClickAndStaysAwayWhileTheHandRests) {
+  VokElement* button = VokCreateButton("Confirma", "x_action");
+  VokSetName("confirm", button);
+  VokSetAttribute(button, "RASTERSIZE", "120x30");
+  VokSetAttribute(button, "TIP", "Confirma a escolha");
+  VokElement* other = VokCreateButton("Outro", nullptr);
+  VokSetAttribute(other, "RASTERSIZE", "120x30");
+  show(VokCreateVbox(button, other, nullptr));
+  if (HasFatalFailure()) return;
+  HWND tip = nullptr;
+  for (HWND h = GetTopWindow(nullptr); h && !tip; h = GetWindow(h, GW_HWNDNEXT)) {
+    char cls[32] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    if (std::string(cls) == "tooltips_class32") tip = h;
+  }
+  ASSERT_NE(tip, nullptr) << "the toolkit made no tooltip window";
+  auto up = [&] { return IsWindowVisible(tip) != FALSE; };
+  const POINT on = screenPoint(vokwinWindowOf(button), 60, 15);
+  x11desk::pointerTo(on);
+  ASSERT_TRUE(flushUntil(up)) << "the tip did not show over its button";
+  x11desk::run("xdotool click 1"); // the pointer is there already
+  ASSERT_TRUE(flushUntil([&] { return actions == "confirm"; })) << "the click did not press it";
+  EXPECT_FALSE(up()) << "the tip stayed up after the click";
+  // The hand rests on the button and moves a little: no tip for three
+  // times the delay it takes to come.
+  x11desk::pointerTo(POINT{on.x + 1, on.y});
+  EXPECT_TRUE(staysAway(up, 3 * static_cast<int>(GetDoubleClickTime())))
+      << "the tip came back under a resting hand";
+  // Away and back: the tip is there again.
+  x11desk::pointerTo(screenPoint(vokwinWindowOf(other), 60, 15));
+  x11desk::pointerTo(on);
+  EXPECT_TRUE(flushUntil(up)) << "the tip never came back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, X11Controls, ::testing::ValuesIn(x11desk::kManagerNames),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
