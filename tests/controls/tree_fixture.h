@@ -98,6 +98,18 @@ struct TreeTest : ctl_test::ControlsTest {
     ControlsTest::TearDown();
   }
   void set(const char* name, const char* value) { VokSetAttribute(tree, name, value); }
+  // Shows the tree at a size without scroll bars; bottom and right are its
+  // last row and column.
+  int bottom = 0, right = 0;
+  void map(const char* size = "300x200") {
+    set("RASTERSIZE", size);
+    set("SCROLLBAR", "NO");
+    show(tree);
+    int w, h;
+    clientSize(tree, &w, &h);
+    bottom = h - 1;
+    right = w - 1;
+  }
   std::string get(const char* name) {
     const char* v = VokGetAttribute(tree, name);
     return v ? v : "(null)";

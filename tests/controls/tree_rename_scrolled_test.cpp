@@ -13,16 +13,6 @@ namespace {
 using tree_test::TreeTest;
 
 struct TreeRenameScrolled : TreeTest {
-  int bottom = 0, right = 0;
-  void map() {
-    set("RASTERSIZE", "300x200");
-    set("SCROLLBAR", "NO");
-    show(tree);
-    int w, h;
-    clientSize(tree, &w, &h);
-    bottom = h - 1;
-    right = w - 1;
-  }
   int keyPress(int code) { return vokFnAs<VokIntCb>(VokFindFunction("vok_tree_key"))(tree, code); }
   // Opens the field for the focus node the way named.
   void open(const char* way) {
@@ -113,17 +103,12 @@ TEST_F(TreeRenameScrolled, TheFieldCoversTheDrawnName) {
   const char* ways[] = {"F2", "double click"};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.size);
-    set("RASTERSIZE", row.size);
-    set("SCROLLBAR", "NO");
     set("ADDLEAF0", row.name);
     set("SHOWRENAME", "YES");
     set("COLOR1", "0 0 255"); // the marked name shows on a blue box
     set("VALUE", "1");
-    show(tree);
-    int w, h;
-    clientSize(tree, &w, &h);
-    bottom = h - 1;
-    right = w - 1;
+    map(row.size);
+    const int w = right + 1;
     set("REDRAW", "YES");
     VokTreeData* t = voktree::dataOf(tree);
     ASSERT_EQ(t->focus, 1);

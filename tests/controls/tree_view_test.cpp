@@ -12,15 +12,8 @@ using tree_test::TreeTest;
 using Log = std::vector<std::string>;
 
 struct TreeView : TreeTest {
-  int bottom = 0, right = 0;
   void map(const char* size = "300x200") {
-    set("RASTERSIZE", size);
-    set("SCROLLBAR", "NO");
-    show(tree);
-    int w, h;
-    clientSize(tree, &w, &h);
-    bottom = h - 1;
-    right = w - 1;
+    TreeTest::map(size);
     callbacks();
   }
   void redraw() { set("REDRAW", "YES"); }

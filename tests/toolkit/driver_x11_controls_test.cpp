@@ -7,8 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "driver_fixture.h"
-#include "platform/x11_desktop.h"
+#include "driver_x11_fixture.h"
 
 namespace {
 
@@ -29,27 +28,15 @@ int onText(VokElement*, int, char*) {
   return VOK_DEFAULT;
 }
 
-class X11Controls : public x11desk::Desktop {
+class X11Controls : public drv_test::ToolkitDesktop {
 protected:
   void SetUp() override {
-    Desktop::SetUp();
+    ToolkitDesktop::SetUp();
     if (HasFatalFailure()) return;
-    bvTestUseRealClock();
-    vokDriverInstall(nullptr);
-    ASSERT_EQ(VokOpen(), 0);
-    opened = true;
     VokRegisterFunction("x_action", vokFn(&onAction));
     VokRegisterFunction("x_toggle", vokFn(&onToggle));
     VokRegisterFunction("x_text", vokFn(&onText));
     actions.clear();
-  }
-  void TearDown() override {
-    if (dialog) VokDestroy(dialog);
-    if (opened) {
-      VokFlushEvents();
-      VokClose();
-    }
-    Desktop::TearDown();
   }
   // Shows the dialog and waits until X shows it where the layer has it.
   void show(VokElement* root) {
@@ -62,27 +49,9 @@ protected:
     showAndSettle(top);
     windows.clear(); // the toolkit destroys its own window
   }
-  // Runs the toolkit's events until `done`, for as long as a loaded
-  // machine may need the server and the manager to act.
-  template <typename F> bool flushUntil(F done, int seconds = 60) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      VokFlushEvents();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    VokFlushEvents();
-    return done();
-  }
-  // Runs the toolkit's events for a while, false as soon as `happened`.
+  // Runs the toolkit's events for a while: false as soon as `happened`.
   template <typename F> bool staysAway(F happened, int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      VokFlushEvents();
-      if (happened()) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return !flushUntil(happened, std::chrono::milliseconds(ms));
   }
   void clickIn(VokElement* e, int x = 5, int y = 5) {
     clickAt(screenPoint(vokwinWindowOf(e), x, y));
@@ -91,8 +60,6 @@ protected:
     const char* v = VokGetAttribute(e, "VALUE");
     return v ? v : "";
   }
-  VokElement* dialog = nullptr;
-  bool opened = false;
 };
 
 TEST_P(X11Controls, AltWithALetterPressesTurnsAndMoves) {

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver_fixture.h"
-#include "platform/x11_desktop.h"
+#include "driver_x11_fixture.h"
 
 namespace {
 
@@ -21,27 +20,13 @@ bool minimumOf(const std::string& xid, int* w, int* h) {
          std::sscanf(hints.c_str() + at, "program specified minimum size: %d by %d", w, h) == 2;
 }
 
-class X11MinimumSize : public x11desk::Desktop {
+class X11MinimumSize : public drv_test::ToolkitDesktop {
 protected:
   void SetUp() override {
-    Desktop::SetUp();
+    ToolkitDesktop::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(std::system("command -v xprop >/dev/null"), 0) << "xprop (x11-utils) is missing";
-    bvTestUseRealClock();
-    vokDriverInstall(nullptr);
-    ASSERT_EQ(VokOpen(), 0);
-    opened = true;
   }
-  void TearDown() override {
-    if (dialog) VokDestroy(dialog);
-    if (opened) {
-      VokFlushEvents();
-      VokClose();
-    }
-    Desktop::TearDown();
-  }
-  VokElement* dialog = nullptr;
-  bool opened = false;
 };
 
 TEST_P(X11MinimumSize, ADialogThatMayNotShrinkSaysHowSmallItMayGo) {
