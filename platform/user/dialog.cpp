@@ -110,10 +110,6 @@ BOOL dispatch(LPMSG msg) {
   return TRUE;
 }
 
-} // namespace
-
-namespace {
-
 // The character a control's text marks with "&", upper-cased; 0 for none
 // ("&&" is a plain "&").
 int mnemonicOf(const char* text) {
