@@ -111,13 +111,15 @@ std::size_t threadCount() {
 }
 
 // A click on the side's Connect taken while its device list is up (the
-// second click of a double click) answers this, what the nested connect
-// returned, and how many lists it showed.
+// second click of a double click), once: what the nested connect returned,
+// and how many lists it showed.
+bool g_clickedAgain = false;
 int g_nestedConnect = -1;
 std::size_t g_nestedLists = 0;
 int clickingConnectAgain(const char* title, int count, const char** items, int initial, int c,
                          int l) {
-  if (g_nestedConnect == -1) {
+  if (!g_clickedAgain) {
+    g_clickedAgain = true;
     const std::size_t before = g_dialogs->shown.size();
     g_nestedConnect = appConnectSide(&appLeft);
     g_nestedLists = g_dialogs->shown.size() - before;
@@ -129,7 +131,7 @@ int clickingConnectAgain(const char* title, int count, const char** items, int i
 // list up and does nothing; the side ends with the device chosen in the one
 // list, and one capture object streams (one thread more than before).
 TEST_F(CameraSides, AConnectClickedAgainWhileItsListIsUpDoesNothing) {
-  g_nestedConnect = -1;
+  g_clickedAgain = false;
   AppWindowHooks hooks = appWindowHooks();
   hooks.listDialog = clickingConnectAgain;
   appSetWindowHooks(&hooks);
@@ -138,7 +140,7 @@ TEST_F(CameraSides, AConnectClickedAgainWhileItsListIsUpDoesNothing) {
   ASSERT_EQ(-2, itfConnectLeft_cb(nullptr));
   EXPECT_EQ(0, g_nestedConnect);
   EXPECT_EQ(0u, g_nestedLists) << "the second click showed a list of its own";
-  ASSERT_EQ(1u, dialogs.shown.size());
+  EXPECT_EQ(1u, dialogs.shown.size());
   EXPECT_EQ(1, zqCaptureConnect(appLeft.capture, -1));
   EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
   EXPECT_EQ(threads + 1, threadCount());
