@@ -346,20 +346,8 @@ TEST_P(ProgramDesktop, ARecordingGoesOnAcrossStopAndPlay) {
   ASSERT_TRUE(waitUntil("the recording to be closed", [&] { return aviClosed(avi); }));
 
   // ffprobe reads every frame the index lists: those of both spans.
-  const std::string probe = run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=codec_name,width,height,nb_frames,nb_read_frames -of "
-                                "default=noprint_wrappers=1 '" +
-                                avi.string() + "' 2>&1");
-  EXPECT_NE(std::string::npos, probe.find("codec_name=rawvideo")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("width=320")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("height=240")) << probe;
-  EXPECT_EQ(std::string::npos, probe.find("rror")) << probe;
-  const std::size_t said = probe.find("nb_frames="), read = probe.find("nb_read_frames=");
-  ASSERT_NE(std::string::npos, said) << probe;
-  ASSERT_NE(std::string::npos, read) << probe;
-  const long frames = std::atol(probe.c_str() + read + 15);
-  EXPECT_EQ(std::atol(probe.c_str() + said + 10), frames) << probe;
-  EXPECT_GE(frames, framesAtStop + 4) << framesAtStop << " frames at Stop\n" << probe;
+  const long frames = probeFullFrames(avi);
+  ASSERT_GE(frames, framesAtStop + 4) << framesAtStop << " frames at Stop";
 
   // The frames are the right camera's, in its order, from before the Stop
   // and after the Play: decoded by ffmpeg, the last one of the first span

@@ -240,17 +240,10 @@ TEST_F(Unplug, ASideThatStopsCapturingForGoodEndsItsRecordings) {
 // the steps append to them; each file holds the frames of both spans, in
 // order, as the steps appended them.
 TEST_F(Unplug, RecordingsGoOnAcrossStopAndPlay) {
-  ASSERT_TRUE(avi_test::ffmpegPresent()) << "ffmpeg (package ffmpeg) is missing";
-  avi_test::registerAvi();
-  VfwSetChooseHook(nullptr, nullptr); // full frames, without asking
   connectBoth();
   TempDir tmp;
   const std::string right = tmp.file("right.avi"), processed = tmp.file("processed.avi");
-  dialogs.fileAnswers = {right, processed};
-  appToggleRecording(&appRight, 0);
-  appToggleRecording(&appLeft, 1);
-  ASSERT_EQ(1, appRight.recordingRaw);
-  ASSERT_EQ(1, appLeft.recordingProcessed);
+  ASSERT_NO_FATAL_FAILURE(recordRightLiveAndLeftProcessed(right, processed));
   // What each step appended: the right camera's frame, the left pipeline's
   // picture.
   std::vector<std::vector<uint8_t>> rights, pictures;

@@ -477,6 +477,28 @@ protected:
     }
     return false;
   }
+  // A recording judged by ffprobe as full frames of 320 x 240, read whole
+  // without an error, with as many frames as its header says; their count,
+  // -1 when ffprobe counted none.
+  long probeFullFrames(const std::filesystem::path& avi) {
+    const std::string probe =
+        x11test::run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                     "stream=codec_name,width,height,nb_frames,nb_read_frames -of "
+                     "default=noprint_wrappers=1 '" +
+                     avi.string() + "' 2>&1");
+    EXPECT_NE(std::string::npos, probe.find("codec_name=rawvideo")) << probe;
+    EXPECT_NE(std::string::npos, probe.find("width=320")) << probe;
+    EXPECT_NE(std::string::npos, probe.find("height=240")) << probe;
+    EXPECT_EQ(std::string::npos, probe.find("rror")) << probe;
+    const std::size_t said = probe.find("nb_frames="), read = probe.find("nb_read_frames=");
+    if (said == std::string::npos || read == std::string::npos) {
+      ADD_FAILURE() << "ffprobe counted no frames in " << avi << ":\n" << probe;
+      return -1;
+    }
+    const long frames = std::atol(probe.c_str() + read + 15);
+    EXPECT_EQ(std::atol(probe.c_str() + said + 10), frames) << probe;
+    return frames;
+  }
   // How often a line occurs in what the program printed.
   std::size_t printed(const std::string& line) {
     const std::string out = file("stdout.txt");
