@@ -136,6 +136,9 @@ TEST_F(CameraSides, AConnectClickedAgainWhileItsListIsUpDoesNothing) {
   hooks.listDialog = clickingConnectAgain;
   appSetWindowHooks(&hooks);
   dialogs.listAnswers = {1, 0};
+  // The thread sanitizer starts a thread of its own with the process's
+  // second one: that one comes and goes first.
+  std::thread([] {}).join();
   const std::size_t threads = threadCount();
   ASSERT_EQ(-2, itfConnectLeft_cb(nullptr));
   EXPECT_EQ(0, g_nestedConnect);
