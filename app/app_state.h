@@ -33,6 +33,9 @@ struct CameraSide {
   VokElement* startStopItem; // left side only
   VokElement* rawSaveToggle;
   VokElement* processedSaveToggle;
+  // 1 while the side's connect runs (its device list is up): a second
+  // click on the side's Connect then does nothing.
+  int connecting;
 };
 
 extern CameraSide appLeft, appRight;

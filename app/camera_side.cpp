@@ -1,7 +1,14 @@
 // Camera sides. A side is only ever seen in a whole state: connect builds
 // the new capture object aside, through the dialogs, and publishes it only
 // once it is connected, live and set to 320 x 240; the old object is gone
-// before, so the device it held is free for the new one.
+// before, so the device it held is free for the new one. A side's connect
+// runs once at a time: its device list is modal, and a click taken while
+// the list is up must not build a second object beside the first.
+//
+// Recordings stay open while capture is stopped and go on when it plays
+// again; they end only where the side stops capturing for good: a new
+// connect (the old device goes), a device lost, a failed configuration,
+// shut-down.
 #include "app/camera_side.h"
 
 #include "app/app_state.h"
@@ -26,19 +33,14 @@ void setActive(VokElement* element, int active) {
   VokSetAttribute(element, "ACTIVE", active ? "YES" : "NO");
 }
 
-// A side that stops capturing, whatever the cause, ends its recordings:
-// their files are closed complete instead of growing by the last frame at
-// every step.
-void endRecordings(CameraSide* side) {
-  appStopRecording(side, 0);
-  appStopRecording(side, 1);
-}
-
-// The side delivers frames: live, or in one-frame mode while capture runs
-// (each one-shot grab leaves the device stopped).
-bool capturing(const CameraSide* side) {
-  return appSideConnected(side) && (appSideLive(side) || (appOneFrame && appLive));
-}
+// Marks the side's connect as running for the guard's lifetime.
+struct Connecting {
+  explicit Connecting(CameraSide* s) : side(s) { side->connecting = 1; }
+  ~Connecting() { side->connecting = 0; }
+  Connecting(const Connecting&) = delete;
+  Connecting& operator=(const Connecting&) = delete;
+  CameraSide* side;
+};
 
 void freeBuffers(CameraSide* side) {
   std::free(side->raw);
@@ -79,9 +81,11 @@ int appChooseFormat(ZqCapture* capture) {
 }
 
 int appConnectSide(CameraSide* side) {
+  if (side->connecting) return 0;
+  Connecting running(side);
   // The old object goes first: its device may be the one chosen again.
+  appEndRecordings(side);
   if (side->capture) {
-    endRecordings(side);
     ZqCapture* old = side->capture;
     side->capture = nullptr;
     zqCaptureDestroy(old);
@@ -165,16 +169,18 @@ void appConfigureSide(CameraSide* side) {
   const char* wid = VokGetAttribute(VokFindByName("app_dialog"), "WID");
   HWND owner = reinterpret_cast<HWND>(const_cast<char*>(wid));
   if (zqCaptureShowDialog(side->capture, dialog, owner) == 1) {
-    appAllocFrameBuffers(side);
+    // A size the program cannot work with ends the recordings as a failed
+    // dialog does: no frame of the side reaches them any more.
+    if (!appAllocFrameBuffers(side)) appEndRecordings(side);
     if (wasLive) zqCaptureLive(side->capture, 1);
   } else {
     showError("Could not set configuration.");
+    appEndRecordings(side);
   }
   appUpdateSideControls(side);
 }
 
 void appUpdateSideControls(CameraSide* side) {
-  if (!capturing(side)) endRecordings(side);
   if (!appSideConnected(side)) {
     setActive(side->configureButton, 0);
     setActive(side->configureItem, 0);
@@ -201,7 +207,7 @@ int appSideLostCheck(CameraSide* side) {
   if (!side->capture || !zqCaptureDeviceLost(side->capture)) return 0;
   const char* said = side == &appLeft ? "Left capture device lost." : "Right capture device lost.";
   visionPrint("%s\n", said);
-  endRecordings(side);
+  appEndRecordings(side);
   ZqCapture* capture = side->capture;
   side->capture = nullptr;
   zqCaptureDestroy(capture);

@@ -132,6 +132,11 @@ void appStopRecording(CameraSide* side, int processed) {
   zqFileClose(file);
 }
 
+void appEndRecordings(CameraSide* side) {
+  appStopRecording(side, 0);
+  appStopRecording(side, 1);
+}
+
 int appToggleRecording(CameraSide* side, int processed) {
   Stream s = streamOf(side, processed);
   if (*s.recording) {

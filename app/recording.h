@@ -16,6 +16,9 @@ int appAppendRecording(CameraSide* side, int processed);
 // Writes the stream's queued frames and closes its file when it is
 // recorded, so the video is complete.
 void appStopRecording(CameraSide* side, int processed);
+// Both streams of a side stopped so; for a side that stops capturing for
+// good.
+void appEndRecordings(CameraSide* side);
 
 // The four save toggles' actions (element, new state).
 int itfSaveFileLeft_cb(VokElement* element, int state);

@@ -9,14 +9,10 @@
 #include "toolkit/vok.h"
 #include "vision/vision.h"
 
-#include <initializer_list>
-
 int itfExit_cb(VokElement*) {
   VokRegisterFunction("vok-idle", nullptr);
-  for (CameraSide* side : {&appLeft, &appRight}) {
-    appStopRecording(side, 0);
-    appStopRecording(side, 1);
-  }
+  appEndRecordings(&appLeft);
+  appEndRecordings(&appRight);
   appReleaseSide(&appLeft);
   appReleaseSide(&appRight);
   if (appTimer) {

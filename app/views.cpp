@@ -24,9 +24,9 @@ bool hasWholeFrame(const CameraSide* side, const unsigned char* buffer) {
   return buffer && side->width == APP_FRAME_WIDTH && side->height == APP_FRAME_HEIGHT;
 }
 
-// The initial state of the scene: depth test, two-sided lighting with one
-// light, flat shading, black background.
-void applySceneState() {
+} // namespace
+
+void appApplySceneState() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
@@ -45,8 +45,6 @@ void applySceneState() {
   glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
   glEnable(GL_LIGHT0);
 }
-
-} // namespace
 
 void appRepaintLive(CameraSide* side, VokElement* view) {
   if (!appMakeCurrent(view)) return;
@@ -119,5 +117,5 @@ int itfResize_cb(VokElement* view, int width, int height) {
 void appInitScene() {
   appMakeCurrent(appLeft.upperView);
   visionInit(APP_FRAME_WIDTH, APP_FRAME_HEIGHT, "input/modelo13.mdl");
-  applySceneState();
+  appApplySceneState();
 }

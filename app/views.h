@@ -25,6 +25,9 @@ void appRepaintProcessed(CameraSide* side, VokElement* view);
 // draw at the lower left, swap. 0 when the canvas has no context.
 int appShowPicture(VokElement* canvas, const unsigned char* rgb, int width, int height);
 
+// The initial state of the scene on the current context: depth test,
+// two-sided lighting with one light, flat shading, black background.
+void appApplySceneState();
 // Initialises the vision pipeline for 320 x 240 frames with the model file,
 // and the lit scene state, on the upper-left view's context (or the one
 // current when the view has none yet).

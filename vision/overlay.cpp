@@ -5,6 +5,12 @@
 // lighting is on would then hide or darken every 2D overlay. So the 2D
 // drawing turns depth test and lighting off for itself and puts the
 // caller's switches back afterwards; the mesh passes set all they need.
+//
+// The picture sits at the view's lower-left corner at its own size however
+// large the view is, and the 2D overlays are in its pixels. The mesh's
+// projections map the frame, not the view, onto the viewport, so the mesh
+// passes draw through a viewport of the frame's size at that corner: the
+// mesh then stands on the pattern at every view size.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -55,6 +61,26 @@ void pointBatch(const Point p[], int n, float size, float r, float g, float b) {
   glEnd();
 }
 
+// The frame size the pipeline was set up for (the usual one before that).
+int frameWidth() {
+  return vision.frameWidth > 0 ? vision.frameWidth : VISION_FRAME_WIDTH;
+}
+int frameHeight() {
+  return vision.frameHeight > 0 ? vision.frameHeight : VISION_FRAME_HEIGHT;
+}
+
+// The viewport of the frame picture for the lifetime of the object; the
+// caller's viewport comes back afterwards.
+struct FrameViewport {
+  FrameViewport() {
+    glPushAttrib(GL_VIEWPORT_BIT);
+    glViewport(0, 0, frameWidth(), frameHeight());
+  }
+  ~FrameViewport() { glPopAttrib(); }
+  FrameViewport(const FrameViewport&) = delete;
+  FrameViewport& operator=(const FrameViewport&) = delete;
+};
+
 int modelLineCount() {
   return vision.lineModel ? clampCount(vision.lineModel->lineCount, MODEL_MAX_LINES) : 0;
 }
@@ -99,6 +125,7 @@ void drawPoints(const Point a[], int na, const Point b[], int nb, const Point c[
 }
 
 void drawMeshCalibrated() {
+  FrameViewport frame;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -129,8 +156,7 @@ void drawMeshFixedView() {
   // Straight above the origin the usual up (0, 0, 1) is the line of sight
   // itself; the pattern's y axis is then up on screen.
   const bool above = ex == 0.0 && ey == 0.0;
-  const double height = vision.frameHeight > 0 ? vision.frameHeight : VISION_FRAME_HEIGHT;
-  const double width = vision.frameWidth > 0 ? vision.frameWidth : VISION_FRAME_WIDTH;
+  FrameViewport frame;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -142,7 +168,7 @@ void drawMeshFixedView() {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  gluPerspective(40.0, width / height, 10.0, 2000.0);
+  gluPerspective(40.0, double(frameWidth()) / frameHeight(), 10.0, 2000.0);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();

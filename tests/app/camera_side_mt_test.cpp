@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -98,6 +99,63 @@ TEST_F(CameraSides, ReconnectingNeverShowsAHalfBuiltSideAndFreesTheDevice) {
   EXPECT_EQ(nullptr, g_captureDuringChoice);
   EXPECT_EQ(0, zqCaptureConnect(appLeft.capture, -1));
   EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
+  EXPECT_EQ("", console());
+}
+
+// The threads of this process.
+std::size_t threadCount() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    ++n;
+  return n;
+}
+
+// A click on the side's Connect taken while its device list is up (the
+// second click of a double click), once: what the nested connect returned,
+// and how many lists it showed.
+bool g_clickedAgain = false;
+int g_nestedConnect = -1;
+std::size_t g_nestedLists = 0;
+int clickingConnectAgain(const char* title, int count, const char** items, int initial, int c,
+                         int l) {
+  if (!g_clickedAgain) {
+    g_clickedAgain = true;
+    const std::size_t before = g_dialogs->shown.size();
+    g_nestedConnect = appConnectSide(&appLeft);
+    g_nestedLists = g_dialogs->shown.size() - before;
+  }
+  return listHook(title, count, items, initial, c, l);
+}
+
+// One connect of a side at a time: the second click finds the first one's
+// list up and does nothing; the side ends with the device chosen in the one
+// list, and one capture object streams (one thread more than before).
+TEST_F(CameraSides, AConnectClickedAgainWhileItsListIsUpDoesNothing) {
+  g_clickedAgain = false;
+  AppWindowHooks hooks = appWindowHooks();
+  hooks.listDialog = clickingConnectAgain;
+  appSetWindowHooks(&hooks);
+  dialogs.listAnswers = {1, 0};
+  // The thread sanitizer starts a thread of its own with the process's
+  // second one: that one comes and goes first.
+  std::thread([] {}).join();
+  const std::size_t threads = threadCount();
+  ASSERT_EQ(-2, itfConnectLeft_cb(nullptr));
+  EXPECT_EQ(0, g_nestedConnect);
+  EXPECT_EQ(0u, g_nestedLists) << "the second click showed a list of its own";
+  EXPECT_EQ(1u, dialogs.shown.size());
+  EXPECT_EQ(1, zqCaptureConnect(appLeft.capture, -1));
+  EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
+  EXPECT_EQ(threads + 1, threadCount());
+  EXPECT_EQ(0, appLeft.connecting);
+  // Once it has ended, the side connects again as ever (to the other
+  // camera, the old object gone with its thread).
+  hooks.listDialog = listHook;
+  appSetWindowHooks(&hooks);
+  ASSERT_EQ(1, appConnectSide(&appLeft));
+  EXPECT_EQ(0, zqCaptureConnect(appLeft.capture, -1));
+  EXPECT_EQ(2u, dialogs.shown.size());
+  EXPECT_EQ(threads + 1, threadCount());
   EXPECT_EQ("", console());
 }
 

@@ -105,17 +105,10 @@ TEST_F(IdleStep, TheLabelsChangeOnceASecond) {
 }
 
 TEST_F(IdleStep, RecordingsGrowByOneFramePerStepAndShutDownCompletesThem) {
-  ASSERT_TRUE(avi_test::ffmpegPresent());
-  avi_test::registerAvi();
-  VfwSetChooseHook(nullptr, nullptr); // full frames, without asking
   connectBoth();
   TempDir tmp;
   const std::string live = tmp.file("live.avi"), processed = tmp.file("processed.avi");
-  dialogs.fileAnswers = {live, processed};
-  appToggleRecording(&appRight, 0);
-  appToggleRecording(&appLeft, 1);
-  ASSERT_EQ(1, appRight.recordingRaw);
-  ASSERT_EQ(1, appLeft.recordingProcessed);
+  ASSERT_NO_FATAL_FAILURE(recordRightLiveAndLeftProcessed(live, processed));
   for (int i = 0; i < 6; ++i)
     appIdleStep();
   VokElement* timer = VokCreateToggle("timer", nullptr); // shut-down destroys it

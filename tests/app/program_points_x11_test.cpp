@@ -132,20 +132,7 @@ TEST_F(ProgramPoints, SavePromptsRefusedFilesAndARecordingThatEndsWithItsSide) {
 
   // ffprobe reads the whole file: the frames it counts are those the header
   // says, and it reports no error.
-  const std::string probe = run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=codec_name,width,height,nb_frames,nb_read_frames -of "
-                                "default=noprint_wrappers=1 '" +
-                                left.string() + "' 2>&1");
-  EXPECT_NE(std::string::npos, probe.find("codec_name=rawvideo")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("width=320")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("height=240")) << probe;
-  const std::size_t said = probe.find("nb_frames="), read = probe.find("nb_read_frames=");
-  ASSERT_NE(std::string::npos, said) << probe;
-  ASSERT_NE(std::string::npos, read) << probe;
-  const int frames = std::atoi(probe.c_str() + read + 15);
-  EXPECT_GE(frames, 2) << probe;
-  EXPECT_EQ(std::atoi(probe.c_str() + said + 10), frames) << probe;
-  EXPECT_EQ(std::string::npos, probe.find("rror")) << probe;
+  EXPECT_GE(probeFullFrames(left), 2);
 
   EXPECT_EQ(0, quitThroughTheMenu()) << programErrors();
   expectNoSanitizerReport();

@@ -5,7 +5,10 @@
 
 #include "tests/app/capture_fixture.h"
 
+#include "app/recording.h"
 #include "app/window_hooks.h"
+#include "platform/vfw.h"
+#include "tests/imaging/avi_testing.h"
 #include "vision/vision.h"
 
 #include <string>
@@ -42,6 +45,18 @@ protected:
     dialogs.listAnswers = {0, 1};
     ASSERT_EQ(1, appConnectSide(&appLeft));
     ASSERT_EQ(1, appConnectSide(&appRight));
+  }
+  // The right camera's live stream and the left pipeline's pictures
+  // recorded as full frames (no compressor asked for) into the two files.
+  void recordRightLiveAndLeftProcessed(const std::string& right, const std::string& processed) {
+    ASSERT_TRUE(avi_test::ffmpegPresent()) << "ffmpeg (package ffmpeg) is missing";
+    avi_test::registerAvi();
+    VfwSetChooseHook(nullptr, nullptr);
+    dialogs.fileAnswers = {right, processed};
+    appToggleRecording(&appRight, 0);
+    appToggleRecording(&appLeft, 1);
+    ASSERT_EQ(1, appRight.recordingRaw);
+    ASSERT_EQ(1, appLeft.recordingProcessed);
   }
   // How many repaints reached the view so far.
   static int repaintsOf(const char* view) {

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -172,32 +174,31 @@ TEST_F(Unplug, AStepNeverWaitsLongOnASilentDevice) {
   EXPECT_NE(nullptr, appLeft.capture); // stalled is not lost
 }
 
-// Whatever makes a side stop capturing, its recordings end then, their
-// files closed complete with the frames of the steps before; later steps
-// add nothing, and the other side's recording goes on.
-TEST_F(Unplug, ASideThatStopsCapturingEndsItsRecordings) {
+// Whatever makes a side stop capturing for good, its recordings end then,
+// their files closed complete with the frames of the steps before; later
+// steps add nothing, and the other side's recording goes on.
+TEST_F(Unplug, ASideThatStopsCapturingForGoodEndsItsRecordings) {
   ASSERT_TRUE(avi_test::ffmpegPresent()) << "ffprobe (package ffmpeg) is missing";
   avi_test::registerAvi();
   VfwSetChooseHook(nullptr, nullptr); // full frames, without asking
   struct Way {
     const char* name;
     void (*stop)(Dialogs*);
-    bool rightEnds; // the way stops the right side as well
+    int dialogResult, switchTo; // the left camera's one configuration dialog
   } ways[] = {
       {"connect again and cancel the device list",
        [](Dialogs* d) {
          d->listAnswers = {-1};
          appConnectSide(&appLeft);
        },
-       false},
-      {"a configuration dialog that fails", [](Dialogs*) { appConfigureSide(&appLeft); }, false},
-      {"the capture toggle", [](Dialogs*) { itfCapture_cb(appCaptureToggle, 0); }, true},
+       0, -1},
+      {"a configuration dialog that fails", [](Dialogs*) { appConfigureSide(&appLeft); }, 0, -1},
+      {"a configuration that leaves frames of another size",
+       [](Dialogs*) { appConfigureSide(&appLeft); }, 1, 0},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    appLive = 1;
-    // The left camera's one dialog fails (as a device's may).
-    bvVirtualCameraSetDialogs(0, 1, BV_VFW_DIALOG_SOURCE, 0, 0, -1);
+    bvVirtualCameraSetDialogs(0, 1, BV_VFW_DIALOG_SOURCE, 0, way.dialogResult, way.switchTo);
     connectBoth();
     TempDir tmp;
     const std::string live = tmp.file("live.avi"), processed = tmp.file("processed.avi"),
@@ -217,7 +218,7 @@ TEST_F(Unplug, ASideThatStopsCapturingEndsItsRecordings) {
     EXPECT_EQ(nullptr, appLeft.rawFile);
     EXPECT_EQ("OFF", attr(appLeft.rawSaveToggle, "VALUE"));
     EXPECT_EQ("OFF", attr(appLeft.processedSaveToggle, "VALUE"));
-    EXPECT_EQ(way.rightEnds ? 0 : 1, appRight.recordingRaw);
+    EXPECT_EQ(1, appRight.recordingRaw);
     for (int i = 0; i < 4; ++i)
       appIdleStep();
     for (const std::string& f : {live, processed}) {
@@ -226,10 +227,66 @@ TEST_F(Unplug, ASideThatStopsCapturingEndsItsRecordings) {
       EXPECT_EQ("", p.warnings) << f;
     }
     appStopRecording(&appRight, 0);
-    EXPECT_EQ(way.rightEnds ? "3" : "7", avi_test::probe(other).fields["nb_read_frames"]);
+    EXPECT_EQ("7", avi_test::probe(other).fields["nb_read_frames"]);
     appReleaseSide(&appLeft);
     appReleaseSide(&appRight);
     dialogs.shown.clear();
+  }
+}
+
+// Stop and Play, by the capture toggle or the menu's "Start/Stop" (the same
+// action), keep the recordings: their files stay open and their toggles on
+// while capture is stopped, no step runs then, and once capture plays again
+// the steps append to them; each file holds the frames of both spans, in
+// order, as the steps appended them.
+TEST_F(Unplug, RecordingsGoOnAcrossStopAndPlay) {
+  connectBoth();
+  TempDir tmp;
+  const std::string right = tmp.file("right.avi"), processed = tmp.file("processed.avi");
+  ASSERT_NO_FATAL_FAILURE(recordRightLiveAndLeftProcessed(right, processed));
+  // What each step appended: the right camera's frame, the left pipeline's
+  // picture.
+  std::vector<std::vector<uint8_t>> rights, pictures;
+  auto step = [&] {
+    appIdleStep();
+    rights.emplace_back(appRight.raw, appRight.raw + APP_FRAME_BYTES);
+    pictures.emplace_back(appLeft.processed, appLeft.processed + APP_FRAME_BYTES);
+  };
+  for (int i = 0; i < 3; ++i)
+    step();
+  itfCapture_cb(appCaptureToggle, 0);
+  EXPECT_EQ(0, appSideLive(&appRight));
+  EXPECT_NE(VokFindFunction("vok-idle"), vokFn(&appIdleStep));
+  for (CameraSide* side : {&appRight, &appLeft}) {
+    const int processedStream = side == &appLeft;
+    EXPECT_EQ(1, processedStream ? side->recordingProcessed : side->recordingRaw);
+    EXPECT_NE(nullptr, processedStream ? side->processedFile : side->rawFile);
+    EXPECT_EQ("ON",
+              attr(processedStream ? side->processedSaveToggle : side->rawSaveToggle, "VALUE"));
+    EXPECT_EQ("YES", active(processedStream ? side->processedSaveToggle : side->rawSaveToggle));
+  }
+  itfCapture_cb(appCaptureToggle, 1);
+  EXPECT_EQ(1, appSideLive(&appRight));
+  ASSERT_EQ(VokFindFunction("vok-idle"), vokFn(&appIdleStep));
+  for (int i = 0; i < 4; ++i)
+    step();
+  appStopRecording(&appRight, 0);
+  appStopRecording(&appLeft, 1);
+  EXPECT_NE(rights[2], rights[6]) << "the camera did not move between the spans";
+  for (auto [file, appended] : {std::pair{right, &rights}, std::pair{processed, &pictures}}) {
+    SCOPED_TRACE(file);
+    avi_test::Probe p = avi_test::probe(file);
+    EXPECT_EQ("7", p.fields["nb_read_frames"]);
+    EXPECT_EQ("", p.warnings);
+    std::string warnings;
+    const std::vector<unsigned char> frames = avi_test::ffmpegFrames(file, &warnings);
+    EXPECT_EQ("", warnings);
+    ASSERT_EQ(size_t(7) * APP_FRAME_BYTES, frames.size());
+    for (size_t k = 0; k < 7; ++k) {
+      const std::vector<unsigned char> frame(frames.begin() + long(k * APP_FRAME_BYTES),
+                                             frames.begin() + long((k + 1) * APP_FRAME_BYTES));
+      EXPECT_TRUE(avi_test::flipRows(frame, 320, 240, 3) == (*appended)[k]) << "frame " << k;
+    }
   }
 }
 

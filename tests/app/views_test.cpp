@@ -2,7 +2,8 @@
 // shows the frame (and the left live recording takes the view back with its
 // overlay), the processed view the pipeline's picture, a view without a
 // context is left alone, the resize sets the 2D projection, the scene
-// set-up, and the counter's picture on its canvas.
+// set-up, the placed mesh and the fixed-view mesh where the picture is in a
+// view of any size, and the counter's picture on its canvas.
 #include "tests/app/app_fixture.h"
 
 #include "app/counter.h"
@@ -10,7 +11,10 @@
 #include "platform/capture_testing.h"
 #include "support/osmesa_context.h"
 #include "synth/pattern.h"
+#include "vision/state.h"
 #include "vision/vision.h"
+
+#include <GL/osmesa.h>
 
 #include <cstring>
 
@@ -75,6 +79,42 @@ protected:
 
   OsmesaContext gl;
   VokElement* view = nullptr;
+};
+
+// A view's context of any size, as the program has it once the view was
+// resized to that size (the scene's initial state on it too); current
+// while it lives.
+class ViewContext {
+public:
+  ViewContext(VokElement* view, int width, int height)
+      : width_(width), height_(height), buffer_(size_t(width) * height * 4, 0) {
+    ctx_ = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+    ok_ = ctx_ && OSMesaMakeCurrent(ctx_, buffer_.data(), GL_UNSIGNED_BYTE, width, height);
+    if (!ok_) return;
+    OSMesaPixelStore(OSMESA_Y_UP, 1);
+    appApplySceneState();
+    itfResize_cb(view, width, height);
+  }
+  ~ViewContext() {
+    OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+    if (ctx_) OSMesaDestroyContext(ctx_);
+  }
+  ViewContext(const ViewContext&) = delete;
+  ViewContext& operator=(const ViewContext&) = delete;
+  bool ok() const { return ok_; }
+  // Pixel (x, y), y up from the bottom row, as 0x00RRGGBB.
+  uint32_t at(int x, int y) const {
+    const uint8_t* p = &buffer_[(size_t(y) * width_ + x) * 4];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+private:
+  int width_, height_;
+  std::vector<uint8_t> buffer_;
+  OSMesaContext ctx_ = nullptr;
+  bool ok_ = false;
 };
 
 TEST_F(Views, TheLiveViewShowsTheFrameAsItIs) {
@@ -172,6 +212,71 @@ TEST_F(Views, TheSceneIsSetUpWithTheModelBesideTheWorkingFolder) {
   EXPECT_FLOAT_EQ(0.5f, specular[0]);
   processLeft(320, 240, appLeft.raw, appStageButtons, appSliders, appLeft.processed, appStatusText);
   EXPECT_STREQ("FI: ----- , FA: Inv of Gray Img   - Values:  50.00   50.00", appStatusText);
+}
+
+// The live view with the mesh placed on the pattern, and the processed view
+// with the mesh from the fixed viewpoint, drawn in a view of the natural
+// size and in an enlarged one: in both the picture and everything drawn
+// over it sit at the view's lower-left corner at the frame's own size, the
+// same pixels, and nothing lies beyond the picture.
+TEST_F(Views, TheMeshesStayOnThePictureInAnEnlargedView) {
+  WorkingDir cd(BIVISTA_SOURCE_DIR);
+  appLeft.upperView = view;
+  appInitScene();
+  const std::vector<uint8_t> frame = patternFrame();
+  std::memcpy(appLeft.raw, frame.data(), APP_FRAME_BYTES);
+  struct Pass {
+    const char* name;
+    int buttons[7];
+    void (*repaint)(CameraSide*, VokElement*);
+  } passes[] = {
+      {"the placed mesh in the live view", {0, 0, 0, 0, 1, 1, 0}, &appRepaintLive},
+      {"the fixed-view mesh in the processed view", {0, 0, 0, 0, 1, 0, 1}, &appRepaintProcessed},
+  };
+  for (const Pass& pass : passes) {
+    SCOPED_TRACE(pass.name);
+    for (int i = 0; i < 10 && (i == 0 || !(vision.tracking == 1 && vision.calibrated == 1)); ++i)
+      processLeft(320, 240, appLeft.raw, pass.buttons, appSliders, appLeft.processed,
+                  appStatusText);
+    ASSERT_EQ(1, vision.tracking);
+    ASSERT_EQ(1, vision.calibrated);
+    std::vector<uint32_t> natural;
+    {
+      ViewContext small(view, 320, 240);
+      ASSERT_TRUE(small.ok());
+      pass.repaint(&appLeft, view);
+      glFinish();
+      for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+          natural.push_back(small.at(x, y));
+    }
+    // The mesh is there to be compared: lit pixels that are neither the
+    // frame's grey nor black.
+    size_t coloured = 0;
+    for (uint32_t c : natural) {
+      const int r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+      coloured += std::abs(r - g) > 8 || std::abs(g - b) > 8;
+    }
+    EXPECT_GT(coloured, 1000u);
+    for (auto [w, h] : {std::pair{700, 600}, std::pair{1100, 400}, std::pair{330, 900}}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+      ViewContext big(view, w, h);
+      ASSERT_TRUE(big.ok());
+      pass.repaint(&appLeft, view);
+      glFinish();
+      size_t moved = 0, beyond = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (x < 320 && y < 240)
+            moved += big.at(x, y) != natural[size_t(y) * 320 + x];
+          else
+            beyond += big.at(x, y) != 0;
+        }
+      // A few edge pixels of the lines may round the other way.
+      EXPECT_LE(moved, 20u) << "pixels of the picture that differ from the natural size";
+      EXPECT_EQ(0u, beyond) << "pixels drawn beyond the picture";
+    }
+  }
 }
 
 TEST_F(Views, TheCounterIsDrawnOnItsCanvas) {

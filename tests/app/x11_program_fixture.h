@@ -56,12 +56,16 @@ protected:
   virtual void measure(HWND, const RECT&) {}
   // The scratch folder's name starts with this.
   virtual const char* folderPrefix() const = 0;
-  // Whether the run has openbox on the server. BIVISTA_TEST_MANAGER=none
-  // runs without a manager.
-  virtual bool underOpenbox() const {
+  // The window manager on the server: openbox, or none when
+  // BIVISTA_TEST_MANAGER=none; a test may run under another ("twm").
+  virtual std::string managerName() const {
     const char* m = std::getenv("BIVISTA_TEST_MANAGER");
-    return !(m && std::string(m) == "none");
+    return m && std::string(m) == "none" ? "none" : "openbox";
   }
+  bool underOpenbox() const { return managerName() == "openbox"; }
+  bool underManager() const { return managerName() != "none"; }
+  // More options for the X server (a larger screen).
+  virtual std::vector<std::string> serverOptions() const { return {}; }
 
   void SetUp() override {
     bvTestReset();
@@ -103,9 +107,9 @@ protected:
       if (VokElement* e = VokFindByName(name.c_str())) VokDestroy(e);
     VokControlsClose();
 
-    ASSERT_TRUE(xvfb.start()) << "Xvfb (package xvfb) could not be started";
+    ASSERT_TRUE(xvfb.start(serverOptions())) << "Xvfb (package xvfb) could not be started";
     setenv("DISPLAY", xvfb.display.c_str(), 1);
-    if (underOpenbox()) {
+    if (underManager()) {
       ASSERT_NO_FATAL_FAILURE(startManager());
     }
     ASSERT_FALSE(x11test::run("command -v xdotool").empty())
@@ -128,10 +132,13 @@ protected:
     unsetenv("BIVISTA_VIRTUAL_CAMERAS");
   }
 
-  // openbox on the server, waited for until it manages the screen.
+  // The manager on the server, waited for until it manages the screen.
   void startManager() {
     manager = std::make_unique<x11test::Manager>();
-    ASSERT_TRUE(manager->start("openbox", std::chrono::seconds(120)));
+    ASSERT_TRUE(manager->start(managerName(), std::chrono::seconds(120)))
+        << managerName()
+        << " (its package; twm needs the X core fonts of xfonts-base and "
+           "xfonts-75dpi)";
   }
   std::string x(const std::string& command) {
     return x11test::run("DISPLAY=" + xvfb.display + " " + command);
@@ -469,6 +476,28 @@ protected:
       at += 8 + size + (size & 1);
     }
     return false;
+  }
+  // A recording judged by ffprobe as full frames of 320 x 240, read whole
+  // without an error, with as many frames as its header says; their count,
+  // -1 when ffprobe counted none.
+  long probeFullFrames(const std::filesystem::path& avi) {
+    const std::string probe =
+        x11test::run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                     "stream=codec_name,width,height,nb_frames,nb_read_frames -of "
+                     "default=noprint_wrappers=1 '" +
+                     avi.string() + "' 2>&1");
+    EXPECT_NE(std::string::npos, probe.find("codec_name=rawvideo")) << probe;
+    EXPECT_NE(std::string::npos, probe.find("width=320")) << probe;
+    EXPECT_NE(std::string::npos, probe.find("height=240")) << probe;
+    EXPECT_EQ(std::string::npos, probe.find("rror")) << probe;
+    const std::size_t said = probe.find("nb_frames="), read = probe.find("nb_read_frames=");
+    if (said == std::string::npos || read == std::string::npos) {
+      ADD_FAILURE() << "ffprobe counted no frames in " << avi << ":\n" << probe;
+      return -1;
+    }
+    const long frames = std::atol(probe.c_str() + read + 15);
+    EXPECT_EQ(std::atol(probe.c_str() + said + 10), frames) << probe;
+    return frames;
   }
   // How often a line occurs in what the program printed.
   std::size_t printed(const std::string& line) {
