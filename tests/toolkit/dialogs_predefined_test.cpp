@@ -145,6 +145,25 @@ TEST_F(PredefinedTest, SingleChoiceList) {
   }
 }
 
+// The buttons' names are global: a list opened from a list takes them over
+// and drops them when it closes, and the first list still answers its keys.
+TEST_F(PredefinedTest, KeysOfAListStillWorkAfterANestedListClosed) {
+  struct Row {
+    const char* name;
+    int vk;
+    int result;
+  };
+  for (const Row& r : {Row{"enter is OK", VK_RETURN, 1}, Row{"escape is Cancel", VK_ESCAPE, -1}}) {
+    int inner = -9;
+    steps = {[&inner] { inner = VokListDialog(1, "Dentro", 4, items, 3, 10, 5, nullptr); },
+             [] { pressKey(VK_RETURN); }, [vk = r.vk] { pressKey(vk); }};
+    nextStep = 0;
+    EXPECT_EQ(VokListDialog(1, "Fora", 4, items, 2, 10, 5, nullptr), r.result) << r.name;
+    EXPECT_EQ(inner, 2) << r.name;
+    EXPECT_EQ(nextStep, steps.size()) << r.name;
+  }
+}
+
 TEST_F(PredefinedTest, ListDialogTreeAndAttributes) {
   VokSetGlobal("PARENTDIALOG", "app_dialog");
   std::string size1, size5, value, title, enter, esc, parent, resize, minbox, maxbox;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "toolkit/win/driver.h"
+#include "toolkit/win/predefined_common.h"
 #include "toolkit/win/text_mask.h"
 
 namespace {
@@ -78,10 +79,8 @@ void dialogCommand(HWND window, VokElement* dialog, UINT id) {
       return;
     }
   }
-  const char* name = id == IDOK       ? VokGetAttribute(dialog, "DEFAULTENTER")
-                     : id == IDCANCEL ? VokGetAttribute(dialog, "DEFAULTESC")
-                                      : nullptr;
-  VokElement* button = name ? VokFindByName(name) : nullptr;
+  const char* which = id == IDOK ? "DEFAULTENTER" : id == IDCANCEL ? "DEFAULTESC" : nullptr;
+  VokElement* button = which ? vokDialogDefaultButton(dialog, which) : nullptr;
   if (button && button->type == vokTypeButton) vokwinCallAction(window, button);
 }
 

@@ -19,6 +19,10 @@ bool english() {
 
 char formatBuffer[32768];
 
+// Where a dialog keeps its own Return and Escape buttons.
+const char* const kEnterButton = "_VOK_ENTER_BUTTON";
+const char* const kEscButton = "_VOK_ESC_BUTTON";
+
 } // namespace
 
 const char* vokDialogOkText(void) {
@@ -97,7 +101,23 @@ void vokDialogStandardAttributes(VokElement* dialog, const char* title, const ch
   if (!keepResize) VokSetAttribute(dialog, "RESIZE", "NO");
   VokSetAttribute(dialog, "DEFAULTENTER", enter);
   VokSetAttribute(dialog, "DEFAULTESC", esc);
+  // The button names are global: a nested dialog of the same kind takes
+  // them over and drops them when it closes, so the dialog keeps its own.
+  VokSetAttributeRaw(dialog, kEnterButton, enter ? VokFindByName(enter) : nullptr);
+  VokSetAttributeRaw(dialog, kEscButton, esc ? VokFindByName(esc) : nullptr);
   VokSetAttributeCopy(dialog, "PARENTDIALOG", VokGetGlobal("PARENTDIALOG"));
+}
+
+VokElement* vokDialogDefaultButton(VokElement* dialog, const char* which) {
+  if (!dialog || !which) return nullptr;
+  const char* kept = strcmp(which, "DEFAULTENTER") == 0 ? kEnterButton
+                     : strcmp(which, "DEFAULTESC") == 0 ? kEscButton
+                                                        : nullptr;
+  if (kept) {
+    if (auto* own = (VokElement*)(void*)VokGetAttributeLocal(dialog, kept)) return own;
+  }
+  const char* name = VokGetAttribute(dialog, which);
+  return name ? VokFindByName(name) : nullptr;
 }
 
 int vokDialogStatus(VokElement* dialog) {

@@ -25,6 +25,10 @@ VokElement* vokDialogSmallFill(void);
 // DEFAULTENTER, DEFAULTESC and PARENTDIALOG from the global.
 void vokDialogStandardAttributes(VokElement* dialog, const char* title, const char* enter,
                                  const char* esc, int keepResize);
+// The button Return ("DEFAULTENTER") or Escape ("DEFAULTESC") presses in a
+// dialog: a predefined dialog's own, else the one the attribute names; null
+// when there is none.
+VokElement* vokDialogDefaultButton(VokElement* dialog, const char* which);
 // STATUS of the dialog as an integer, 0 when unset.
 int vokDialogStatus(VokElement* dialog);
 // Forgets the list dialog's remembered last click (at close).

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "toolkit/win/driver.h"
+#include "toolkit/win/predefined_common.h"
 #include "toolkit/win/text_mask.h"
 
 namespace {
@@ -254,9 +255,7 @@ int navigationCode(WPARAM vk) {
 }
 
 void defaultButton(VokElement* e, HWND window, const char* which) {
-  VokElement* dialog = VokDialogOf(e);
-  const char* name = dialog ? VokGetAttribute(dialog, which) : nullptr;
-  VokElement* button = name ? VokFindByName(name) : nullptr;
+  VokElement* button = vokDialogDefaultButton(VokDialogOf(e), which);
   // As the dialog's own default buttons: a button only, and its VOK_CLOSE
   // ends the loop.
   if (button && button->type == vokTypeButton) vokwinCallAction(window, button);
