@@ -220,6 +220,7 @@ int ZqFormatPng::ReadImageInfo(int) {
   if (w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return zqFail(ZQ_ERR_DATA, "size out of range");
   width = int(w);
   height = int(h);
+  stored_depth = bit_depth;
   int mode;
   switch (color_type) {
   case PNG_COLOR_TYPE_GRAY: mode = ZQ_GRAY; break;
