@@ -69,8 +69,8 @@ int ZqFormatBmp::WriteImageInfo() {
     bit_count = 8, file_color_mode = ZQ_MAP, colors_used = palette_count;
   } else if (user_color_mode & ZQ_ALPHA) {
     bit_count = 32, file_color_mode = ZQ_RGB | ZQ_PACKED | ZQ_ALPHA;
-    masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
-    shifts[0] = 16, shifts[1] = 8, shifts[2] = 0;
+    masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF, masks[3] = 0xFF000000;
+    shifts[0] = 16, shifts[1] = 8, shifts[2] = 0, shifts[3] = 24;
   } else {
     bit_count = 24, file_color_mode = ZQ_RGB | ZQ_PACKED;
   }

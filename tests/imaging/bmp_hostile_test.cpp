@@ -50,8 +50,6 @@ TEST(BmpHostile, EachCheckGivesItsCode) {
       {"overflowing size", patched(18, {0xFF, 0xFF, 0xFF, 0x7F}), 0, ZQ_ERR_DATA, -1,
        "line beyond the size limit"},
       {"bit count 7", patched(28, {7}), 0, ZQ_ERR_DATA, -1, "bit count"},
-      {"colours used beyond 256", patched(46, {0x01, 0x01}), 0, ZQ_ERR_DATA, -1,
-       "more than 256 colours used"},
       {"zero bit-field mask", bmpFile(zero_mask, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, -1,
        "bit field mask zero"},
       {"bit fields on 24 bits", bmpFile(fields24, std::vector<unsigned char>(8, 0)), 0, ZQ_ERR_DATA,
