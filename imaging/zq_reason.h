@@ -1,12 +1,27 @@
 // Why the library refused the last file or call on this thread. The public
 // error codes stay coarse (4 covers every kind of invalid data); the reason
-// names the one check that fired, for tests and for diagnosing files.
+// names the one check that fired, or carries the message of the library or
+// the system that failed, for messages to the user, tests and diagnosing
+// files. Nothing is printed: the reason waits until someone asks.
 #pragma once
 
 // The reason recorded by the last refusal since the last clear, or null.
+// A text copied from elsewhere (zqFailDetail) stays valid until the next
+// refusal on this thread.
 const char* zqFailReason();
 // Forgets the reason; each public operation starts with it.
 void zqFailClear();
 // Records `reason` (a static text) and returns `code`, so that a refusal
 // reads `return zqFail(ZQ_ERR_DATA, "...")`.
 int zqFail(int code, const char* reason);
+// Records "reason: detail", the detail copied (a dependency's own message,
+// a system error text; cut at 255 bytes), and returns `code`. A null or
+// empty detail records the reason alone.
+int zqFailDetail(int code, const char* reason, const char* detail);
+// Records `reason` only when nothing recorded one since the last clear, and
+// returns `code`: after clearing and calling a dependency that may have
+// said why (libtiff's handler), its words win over the general reason.
+int zqFailOr(int code, const char* reason);
+// For showing the user why `code` came back: the recorded reason, or when
+// none was recorded what the code itself means. Never null.
+const char* zqFailText(int code);
