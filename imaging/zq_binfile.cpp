@@ -16,18 +16,6 @@
 namespace {
 int g_module_index = ZQ_BIN_SYSTEM;
 
-// A stream operation that failed records why, with the system's own text
-// when the system said; the formats then refuse with that reason.
-int streamFailed(int code, const char* what, int error) {
-  char text[128] = "";
-  if (error) {
-    // The GNU form returns the text, which need not be in the buffer.
-    const char* said = strerror_r(error, text, sizeof text);
-    return zqFailDetail(code, what, said);
-  }
-  return zqFailDetail(code, what, text);
-}
-
 ZqBinFileBase* makeModule(int module) {
   switch (module) {
   case ZQ_BIN_SYSTEM: return zqBinFileSystemCreate();
@@ -41,14 +29,17 @@ ZqBinFileBase* makeModule(int module) {
 
 ZqBinFile* openWith(int module, void* argument, bool create) {
   ZqBinFileBase* m = makeModule(module);
-  if (!m) return nullptr;
+  if (!m) {
+    zqFail(ZQ_ERR_OPEN, "no such stream module, or out of memory");
+    return nullptr;
+  }
   errno = 0;
   if (create)
     m->CreateNew(argument);
   else
     m->OpenRead(argument);
   if (m->Failed()) {
-    streamFailed(ZQ_ERR_OPEN, create ? "the file cannot be created" : "the file cannot be opened",
+    zqFailErrno(ZQ_ERR_OPEN, create ? "the file cannot be created" : "the file cannot be opened",
                  errno);
     m->Close();
     delete m;
@@ -111,13 +102,15 @@ std::int64_t zqBinFileSize(ZqBinFile* bfile) {
   return bfile->module->Size();
 }
 
+// A stream operation that fails records why, with the system's own text
+// when the system said; the formats then refuse with that reason.
 std::size_t zqBinFileRead(ZqBinFile* bfile, void* data, std::size_t count, int value_size) {
   if (value_size <= 0 || count == 0) return 0;
   errno = 0;
   std::size_t want = count * std::size_t(value_size);
   std::size_t got = bfile->module->ReadBytes(data, want);
   if (got < want)
-    streamFailed(ZQ_ERR_ACCESS, errno ? "the file cannot be read" : "the file ends early", errno);
+    zqFailErrno(ZQ_ERR_ACCESS, errno ? "the file cannot be read" : "the file ends early", errno);
   std::size_t values = got / std::size_t(value_size);
   if (value_size != 1 && bfile->module->swap) zqBinSwapBytes(data, values, value_size);
   return values;
@@ -125,7 +118,7 @@ std::size_t zqBinFileRead(ZqBinFile* bfile, void* data, std::size_t count, int v
 
 namespace {
 std::size_t written(std::size_t done, std::size_t want) {
-  if (done < want) streamFailed(ZQ_ERR_ACCESS, "the file cannot be written", errno);
+  if (done < want) zqFailErrno(ZQ_ERR_ACCESS, "the file cannot be written", errno);
   return done;
 }
 

@@ -28,7 +28,8 @@ ZqFileFormat::ZqFileFormat(const char* name, const char* desc, const char* exts,
 ZqFileFormat::~ZqFileFormat() = default;
 
 int zqFormatRegister(ZqFormatFactory factory) {
-  if (!factory || g_count >= ZQ_MAX_FORMATS) return ZQ_ERR_DATA;
+  if (!factory) return zqFail(ZQ_ERR_DATA, "no format factory");
+  if (g_count >= ZQ_MAX_FORMATS) return zqFail(ZQ_ERR_DATA, "the format table is full");
   g_factories[g_count++] = factory;
   return ZQ_ERR_NONE;
 }

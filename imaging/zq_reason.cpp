@@ -5,6 +5,7 @@
 #include "imaging/zq.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 thread_local const char* t_reason = nullptr;
@@ -32,6 +33,14 @@ int zqFailDetail(int code, const char* reason, const char* detail) {
   std::snprintf(t_text, sizeof t_text, "%s", joined);
   t_reason = t_text;
   return code;
+}
+
+int zqFailErrno(int code, const char* reason, int error) {
+  if (!error) return zqFail(code, reason);
+  char text[128];
+  // The GNU form returns the text, which need not be in the buffer.
+  const char* said = strerror_r(error, text, sizeof text);
+  return zqFailDetail(code, reason, said);
 }
 
 int zqFailOr(int code, const char* reason) {

@@ -18,6 +18,9 @@ int zqFail(int code, const char* reason);
 // a system error text; cut at 255 bytes), and returns `code`. A null or
 // empty detail records the reason alone.
 int zqFailDetail(int code, const char* reason, const char* detail);
+// Records "reason: the system's text for errno value `error`" (the reason
+// alone for 0) and returns `code`.
+int zqFailErrno(int code, const char* reason, int error);
 // Records `reason` only when nothing recorded one since the last clear, and
 // returns `code`: after clearing and calling a dependency that may have
 // said why (libtiff's handler), its words win over the general reason.

@@ -59,13 +59,9 @@ int ZqFormatBmp::Open(const char* file_name) {
   unsigned signature = 0;
   // A file too short for the signature is simply not this format, so
   // the trial of the other formats goes on.
-  if (readU16(bin_file, &signature)) {
+  if (readU16(bin_file, &signature) || signature != 0x4D42) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
-  }
-  if (signature != 0x4D42) {
-    zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "not a BMP file");
   }
   zqBinFileSeekCurrent(bin_file, 8);
   std::uint32_t compressionCode = 0;
@@ -75,7 +71,10 @@ int ZqFormatBmp::Open(const char* file_name) {
   }
   if (header_size != 40 && header_size != 12) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    // The later Windows headers carry colour spaces this reader does not know.
+    if (header_size == 108) return zqFail(ZQ_ERR_FORMAT, "version 4 header (108 bytes) not read");
+    if (header_size == 124) return zqFail(ZQ_ERR_FORMAT, "version 5 header (124 bytes) not read");
+    return zqFail(ZQ_ERR_FORMAT, "header size neither 40 nor 12 bytes");
   }
   core_header = header_size == 12;
   image_count = 1;
@@ -92,7 +91,7 @@ int ZqFormatBmp::Open(const char* file_name) {
     zqFileSetCompression(this, "RLE");
   else if (compressionCode != ZQ_BMP_NONE && compressionCode != ZQ_BMP_BITFIELDS) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_COMPRESSION;
+    return zqFail(ZQ_ERR_COMPRESSION, "compression other than none, run-length or bit fields");
   }
   bmp_compression = int(compressionCode);
   zqBinFileSeekCurrent(bin_file, -16);

@@ -317,7 +317,7 @@ int ZqFormatPng::ReadImageData(void* data) {
   }
   if (stopped) {
     // The end may not be readable this early; the stop is reported either way.
-    if (setjmp(png_jmpbuf(png))) return ZQ_ERR_STOPPED;
+    if (setjmp(png_jmpbuf(png))) return zqFail(ZQ_ERR_STOPPED, "stopped by the progress callback");
     png_read_end(png, nullptr);
     return ZQ_ERR_STOPPED;
   }

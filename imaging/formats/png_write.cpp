@@ -95,7 +95,7 @@ int ZqFormatPng::WriteImageData(const void* data) {
   if (stopped) {
     // An unfinished image may make libpng complain at its end; the stop is
     // reported either way.
-    if (setjmp(png_jmpbuf(png))) return ZQ_ERR_STOPPED;
+    if (setjmp(png_jmpbuf(png))) return zqFail(ZQ_ERR_STOPPED, "stopped by the progress callback");
     png_write_end(png, nullptr);
     return ZQ_ERR_STOPPED;
   }
