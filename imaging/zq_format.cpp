@@ -7,6 +7,7 @@
 #include "imaging/zq_format_factories.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,6 +76,9 @@ ZqFileFormat* zqFormatOpen(const char* file_name, int* error) {
   int dummy;
   if (!error) error = &dummy;
   bool tried[ZQ_MAX_FORMATS] = {};
+  // Why the first format the extension names refused: the likeliest
+  // explanation when no format takes the file.
+  char named[200] = "";
   char* ext = file_name ? zqFileNameExtension(file_name) : nullptr;
   if (ext) {
     for (int i = 0; i < g_count; ++i) {
@@ -91,6 +95,9 @@ ZqFileFormat* zqFormatOpen(const char* file_name, int* error) {
         zqFailClear();
         return object;
       }
+      const char* why = zqFailReason();
+      if (!named[0] && why)
+        std::snprintf(named, sizeof named, "%s: %s", object->format_name, why);
       delete object;
       if (*error != ZQ_ERR_FORMAT && *error != ZQ_ERR_DATA) {
         std::free(ext);
@@ -111,7 +118,7 @@ ZqFileFormat* zqFormatOpen(const char* file_name, int* error) {
     delete object;
     if (*error == ZQ_ERR_OPEN || *error == ZQ_ERR_ACCESS) return nullptr;
   }
-  *error = zqFail(ZQ_ERR_FORMAT, "no format recognises the file");
+  *error = zqFailDetail(ZQ_ERR_FORMAT, "no format recognises the file", named);
   return nullptr;
 }
 

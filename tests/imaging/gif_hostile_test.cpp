@@ -62,21 +62,28 @@ TEST(GifHostile, EachCheckGivesItsCode) {
     const char* reason = nullptr; // of the last stage's refusal
   } rows[] = {
       {"a good file", ok, {0, 0, 0, 1}, ""},
-      {"empty", {}, {ZQ_ERR_ACCESS}},
-      {"wrong signature", patched(0, 'X'), {ZQ_ERR_FORMAT}},
-      {"cut in the screen descriptor", cut(8), {ZQ_ERR_ACCESS}},
-      {"cut in the global table", cut(20), {ZQ_ERR_ACCESS}},
-      {"no image, only the trailer", only_trailer.b, {ZQ_ERR_FORMAT}},
-      {"no trailer after the image", cut(ok.size() - 1), {ZQ_ERR_ACCESS}},
-      {"cut inside the image data", cut(ok.size() - 4), {ZQ_ERR_ACCESS}},
-      {"cut inside an extension", cut_extension.b, {ZQ_ERR_ACCESS}},
-      {"no colour table at all", no_table.b, {0, ZQ_ERR_FORMAT, -1, 1}},
-      {"minimum code size 0", patched(code_size_at, 0), {0, ZQ_ERR_ACCESS, -1, 1}},
-      {"minimum code size 12", patched(code_size_at, 12), {0, ZQ_ERR_ACCESS, -1, 1}},
-      {"minimum code size 200", patched(code_size_at, 200), {0, ZQ_ERR_ACCESS, -1, 1}},
+      {"empty", {}, {ZQ_ERR_ACCESS}, "the file ends early"},
+      {"wrong signature", patched(0, 'X'), {ZQ_ERR_FORMAT},
+       "no format recognises the file: GIF: not a GIF file"},
+      {"cut in the screen descriptor", cut(8), {ZQ_ERR_ACCESS}, "the file ends early"},
+      {"cut in the global table", cut(20), {ZQ_ERR_ACCESS}, "the file ends early"},
+      {"no image, only the trailer", only_trailer.b, {ZQ_ERR_FORMAT},
+       "no format recognises the file: GIF: no image in the GIF file"},
+      {"no trailer after the image", cut(ok.size() - 1), {ZQ_ERR_ACCESS}, "the file ends early"},
+      {"cut inside the image data", cut(ok.size() - 4), {ZQ_ERR_ACCESS}, "the file ends early"},
+      {"cut inside an extension", cut_extension.b, {ZQ_ERR_ACCESS}, "the file ends early"},
+      {"no colour table at all", no_table.b, {0, ZQ_ERR_FORMAT, -1, 1},
+       "image without a colour table"},
+      {"minimum code size 0", patched(code_size_at, 0), {0, ZQ_ERR_ACCESS, -1, 1},
+       "LZW code size out of range"},
+      {"minimum code size 12", patched(code_size_at, 12), {0, ZQ_ERR_ACCESS, -1, 1},
+       "LZW code size out of range"},
+      {"minimum code size 200", patched(code_size_at, 200), {0, ZQ_ERR_ACCESS, -1, 1},
+       "LZW code size out of range"},
       {"zero width", zero_width.b, {0, ZQ_ERR_DATA, -1, 1}, "width or height not positive"},
-      {"fewer pixels than the image", short_data.b, {0, 0, ZQ_ERR_ACCESS, 1}},
-      {"undefined code", bad_code.b, {0, 0, ZQ_ERR_ACCESS, 1}},
+      {"fewer pixels than the image", short_data.b, {0, 0, ZQ_ERR_ACCESS, 1},
+       "LZW data ended before the image"},
+      {"undefined code", bad_code.b, {0, 0, ZQ_ERR_ACCESS, 1}, "LZW code not yet defined"},
       {"graphic control block of one byte", short_gce.b, {0, 0, 0, 1}},
       {"looping block of one byte", netscape_short.b, {0, 0, 0, 1}},
   };
@@ -89,6 +96,7 @@ TEST(GifHostile, EachCheckGivesItsCode) {
     if (r.reason) {
       EXPECT_EQ(o.reason, r.reason) << r.what;
     }
+    EXPECT_TRUE(refusalSaysWhy(o)) << r.what;
   }
 }
 
