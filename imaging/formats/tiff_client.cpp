@@ -67,7 +67,8 @@ void unmapProc(thandle_t, void*, toff_t) {}
 
 // libtiff's errors become the reason, printed nowhere; its warnings are
 // dropped.
-int errorHandler(TIFF*, void*, const char* module, const char* format, va_list args) {
+__attribute__((format(printf, 4, 0))) int errorHandler(TIFF*, void*, const char* module,
+                                                       const char* format, va_list args) {
   if (t_stream_failed && zqFailReason()) {
     t_stream_failed = false;
     return 1;
