@@ -40,7 +40,7 @@ ZqBinFile* openWith(int module, void* argument, bool create) {
     m->OpenRead(argument);
   if (m->Failed()) {
     zqFailErrno(ZQ_ERR_OPEN, create ? "the file cannot be created" : "the file cannot be opened",
-                 errno);
+                errno);
     m->Close();
     delete m;
     return nullptr;

@@ -167,7 +167,8 @@ void zqFileSetCompression(ZqFile* f, const char* compression) {
 }
 
 int zqFileSetPalette(ZqFile* f, const unsigned int* palette, int count) {
-  if (!palette || count < 1 || count > 256) return zqFail(ZQ_ERR_DATA, "palette count out of range");
+  if (!palette || count < 1 || count > 256)
+    return zqFail(ZQ_ERR_DATA, "palette count out of range");
   for (int i = 0; i < count; ++i)
     f->palette[i] = palette[i] & 0xFFFFFF;
   f->palette_count = count;

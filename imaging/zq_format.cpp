@@ -96,8 +96,7 @@ ZqFileFormat* zqFormatOpen(const char* file_name, int* error) {
         return object;
       }
       const char* why = zqFailReason();
-      if (!named[0] && why)
-        std::snprintf(named, sizeof named, "%s: %s", object->format_name, why);
+      if (!named[0] && why) std::snprintf(named, sizeof named, "%s: %s", object->format_name, why);
       delete object;
       if (*error != ZQ_ERR_FORMAT && *error != ZQ_ERR_DATA) {
         std::free(ext);

@@ -48,8 +48,7 @@ int zqBmpRleDecodeLine(ZqBinFile* f, ZqBmpRleState* s, unsigned char* out, int l
       if (delta[0] > room - x) return zqFail(ZQ_ERR_ACCESS, "delta past the end of the line");
       x += delta[0];
       if (delta[1] == 0) continue;
-      if (delta[1] > height - 1 - line)
-        return zqFail(ZQ_ERR_ACCESS, "delta past the last line");
+      if (delta[1] > height - 1 - line) return zqFail(ZQ_ERR_ACCESS, "delta past the last line");
       s->skip_lines = delta[1] - 1;
       s->start_x = x;
       return ZQ_ERR_NONE;

@@ -56,7 +56,8 @@ int ZqFormatIco::CanWriteImage(const char* compressionName, int color_mode, int 
 int ZqFormatIco::WriteImageInfo() {
   file_data_type = ZQ_BYTE;
   if (image_count >= ZQ_ICO_WRITE_MAX) return zqFail(ZQ_ERR_DATA, "no room for another image");
-  if (width > 255 || height > 255) return zqFail(ZQ_ERR_DATA, "image larger than 255 pixels a side");
+  if (width > 255 || height > 255)
+    return zqFail(ZQ_ERR_DATA, "image larger than 255 pixels a side");
   int space = user_color_mode & 0xFF;
   packed_bits = 0;
   unsigned int ramp[256];

@@ -119,8 +119,8 @@ void zqPngErrorProc(png_structp png, png_const_charp message) {
   // libpng's own words are the reason, except for the stream's failures
   // raised by the procedures above: the stream said why. The operation's
   // jump point returns 2.
-  bool ours = message && (std::strcmp(message, "Read Error") == 0 ||
-                          std::strcmp(message, "Write Error") == 0);
+  bool ours = message &&
+              (std::strcmp(message, "Read Error") == 0 || std::strcmp(message, "Write Error") == 0);
   if (!ours || !zqFailReason()) zqFailDetail(ZQ_ERR_ACCESS, "libpng", message);
   png_longjmp(png, 1);
 }
@@ -212,7 +212,8 @@ int ZqFormatPng::ReadImageInfo(int) {
   // the stream past it.
   if (info_read || !png) return zqFail(ZQ_ERR_ACCESS, "the header cannot be read again");
   info_read = 1;
-  if (!chunksFitFile(bin_file)) return zqFail(ZQ_ERR_ACCESS, "a chunk runs past the end of the file");
+  if (!chunksFitFile(bin_file))
+    return zqFail(ZQ_ERR_ACCESS, "a chunk runs past the end of the file");
   read_buffer = static_cast<unsigned char*>(std::malloc(ZQ_PNG_READ_BUFFER));
   info = png_create_info_struct(png);
   if (!info || !read_buffer) return zqFail(ZQ_ERR_ACCESS, "out of memory for the header");

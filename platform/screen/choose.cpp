@@ -79,8 +79,7 @@ std::string whyRefused(const char* display) {
   bool trueColour = info && count > 0 && info[0].c_class == TrueColor;
   if (info) XFree(info);
   XCloseDisplay(d);
-  if (depth == 24 && trueColour)
-    return "the connection to it could not be set up for the windows";
+  if (depth == 24 && trueColour) return "the connection to it could not be set up for the windows";
   char text[160];
   std::snprintf(text, sizeof text,
                 "its default visual is %d-bit %s; the windows need 24-bit true colour", depth,

@@ -171,16 +171,28 @@ TEST_F(BmpRead, ThirtyTwoBitFieldsAreOpaqueAndColouredByTheirMasks) {
     std::vector<unsigned char> expected;
     bool pillow; // Pillow reads only byte-wide layouts
   } rows[] = {
-      {"8-8-8-0", {0xFF0000, 0xFF00, 0xFF}, {0xAB102030, 0x00FFFFFF}, {16, 32, 48, 255, 255, 255},
+      {"8-8-8-0",
+       {0xFF0000, 0xFF00, 0xFF},
+       {0xAB102030, 0x00FFFFFF},
+       {16, 32, 48, 255, 255, 255},
        true},
-      {"red mask on top", {0xFF000000, 0xFF0000, 0xFF00}, {0x102030AB, 0xFFFFFF00},
-       {16, 32, 48, 255, 255, 255}, true},
+      {"red mask on top",
+       {0xFF000000, 0xFF0000, 0xFF00},
+       {0x102030AB, 0xFFFFFF00},
+       {16, 32, 48, 255, 255, 255},
+       true},
       // Red 1024 of 2047, green 0, blue 512 of 1023; then all bits set.
-      {"11-11-10", {0xFFE00000, 0x1FFC00, 0x3FF}, {1024u << 21 | 512, 0xFFFFFFFF},
-       {127, 0, 127, 255, 255, 255}, false},
+      {"11-11-10",
+       {0xFFE00000, 0x1FFC00, 0x3FF},
+       {1024u << 21 | 512, 0xFFFFFFFF},
+       {127, 0, 127, 255, 255, 255},
+       false},
       // Red 64 of 127, green 2^17 of 2^18 - 1, blue 1 of 127.
-      {"7-18-7", {0xFE000000, 0x01FFFF80, 0x7F}, {64u << 25 | (1u << 17) << 7 | 1, 0},
-       {128, 127, 2, 0, 0, 0}, false},
+      {"7-18-7",
+       {0xFE000000, 0x01FFFF80, 0x7F},
+       {64u << 25 | (1u << 17) << 7 | 1, 0},
+       {128, 127, 2, 0, 0, 0},
+       false},
   };
   std::string path = dir.file("fields.bmp");
   for (const Row& r : rows) {

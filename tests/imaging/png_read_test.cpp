@@ -266,18 +266,17 @@ TEST_F(PngRead, FewBitGrayKeyMakesTheJudgesTransparentPixels) {
     EXPECT_GT(clear, 0u);
     EXPECT_LT(clear, ours.size());
     std::string alpha = file("keyed.alpha");
-    ASSERT_EQ(
-        run(std::string(imaging_test::kConvert) + " " + name + " -alpha extract -depth 8 gray:" +
-            alpha)
-            .status,
-        0);
+    ASSERT_EQ(run(std::string(imaging_test::kConvert) + " " + name +
+                  " -alpha extract -depth 8 gray:" + alpha)
+                  .status,
+              0);
     EXPECT_EQ(ours, imaging_test::readAll(alpha));
     // Pillow 9.4 compares the file's key with the stretched levels, so its
     // RGBA misses them; it judges the levels and the key as stored.
     EXPECT_EQ(im.pixels, pillow(name, "L"));
-    RunResult stored = run(std::string(imaging_test::kPython) +
-                           " -c \"from PIL import Image; print(Image.open('" + name +
-                           "').info['transparency'])\"");
+    RunResult stored =
+        run(std::string(imaging_test::kPython) + " -c \"from PIL import Image; print(Image.open('" +
+            name + "').info['transparency'])\"");
     ASSERT_EQ(stored.status, 0);
     EXPECT_EQ(std::stoi(stored.output), c.key);
   }

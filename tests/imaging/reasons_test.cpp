@@ -81,8 +81,10 @@ TEST(Reasons, EachKindOfRefusalSaysWhatWasWrong) {
        "compression other than none"},
       {"a header outside the format", v5, "x.bmp", 100 + ZQ_ERR_FORMAT, "version 5 header"},
       {"libpng's own words", bad_crc, "x.png", ZQ_ERR_ACCESS, "libpng: IHDR: CRC error"},
-      {"libjpeg's own words", bad_jpeg, "x.jpg", ZQ_ERR_ACCESS, "libjpeg: Unsupported JPEG data precision 7"},
-      {"libtiff's own words", bad_tiff, "x.tif", 100 + ZQ_ERR_FORMAT, "TIFF: libtiff: TIFFReadDirectory"},
+      {"libjpeg's own words", bad_jpeg, "x.jpg", ZQ_ERR_ACCESS,
+       "libjpeg: Unsupported JPEG data precision 7"},
+      {"libtiff's own words", bad_tiff, "x.tif", 100 + ZQ_ERR_FORMAT,
+       "TIFF: libtiff: TIFFReadDirectory"},
   };
   for (const ReadRow& r : rows) {
     SCOPED_TRACE(r.what);

@@ -11,36 +11,39 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-struct Env {
-  const char* name;
-  std::string saved;
-  bool had;
-  Env(const char* n, const char* value) : name(n), had(std::getenv(n) != nullptr) {
-    if (had) saved = std::getenv(n);
-    if (value)
-      setenv(n, value, 1);
-    else
-      unsetenv(n);
-  }
-  ~Env() {
-    if (had)
-      setenv(name, saved.c_str(), 1);
-    else
+// What choosing the screen said, with x11 asked for on `display` (unset
+// when null) and the given authority file; the environment is put back.
+std::string said(const char* display, const char* authority = nullptr) {
+  const std::pair<const char*, const char*> wanted[] = {
+      {"BIVISTA_DISPLAY", "x11"}, {"DISPLAY", display}, {"XAUTHORITY", authority}};
+  std::vector<std::pair<std::string, const char*>> before;
+  std::vector<std::string> kept;
+  kept.reserve(3);
+  for (const auto& [name, value] : wanted) {
+    const char* old = std::getenv(name);
+    kept.push_back(old ? old : "");
+    before.emplace_back(name, old ? kept.back().c_str() : nullptr);
+    if (value) {
+      setenv(name, value, 1);
+    } else if (std::string(name) != "XAUTHORITY") {
       unsetenv(name);
+    }
   }
-};
-
-// What choosing the screen said, with x11 asked for on `display`.
-std::string said(const char* display) {
-  Env asked("BIVISTA_DISPLAY", "x11");
-  Env shown("DISPLAY", display);
   testing::internal::CaptureStderr();
   const BvScreenBackend& chosen = bvChooseScreen();
   std::string text = testing::internal::GetCapturedStderr();
   EXPECT_STREQ("headless", chosen.name);
+  for (const auto& [name, old] : before) {
+    if (old)
+      setenv(name.c_str(), old, 1);
+    else
+      unsetenv(name.c_str());
+  }
   return text;
 }
 
@@ -109,11 +112,7 @@ TEST(ScreenRefusal, AServerThatLetsNobodyInWithoutItsCookie) {
   writeCookie(cookie);
   x11test::Xvfb server;
   ASSERT_TRUE(server.start({"-auth", cookie})) << "Xvfb (package xvfb) did not start";
-  std::string text;
-  {
-    Env none("XAUTHORITY", "/dev/null");
-    text = said(server.display.c_str());
-  }
+  std::string text = said(server.display.c_str(), "/dev/null");
   server.stop();
   std::filesystem::remove_all(folder);
   EXPECT_NE(std::string::npos, text.find("the X server refuses the connection")) << text;
