@@ -31,7 +31,7 @@ int nextByte(ZqLzwState* s, ZqBinFile* f, unsigned char* byte) {
 
 int getCode(ZqLzwState* s, ZqBinFile* f, int* code) {
   while (s->shift_state < s->running_bits) {
-    unsigned char byte;
+    unsigned char byte = 0;
     if (nextByte(s, f, &byte)) return ZQ_ERR_ACCESS;
     s->shift_data |= std::uint32_t(byte) << s->shift_state;
     s->shift_state += 8;
