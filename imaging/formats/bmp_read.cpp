@@ -35,8 +35,12 @@ bool anyFourthByte(ZqBinFile* f, std::int64_t at, std::int64_t bytes) {
   while (bytes > 0 && !zqBinFileError(f)) {
     std::size_t n = bytes < std::int64_t(sizeof chunk) ? std::size_t(bytes) : sizeof chunk;
     std::size_t got = zqBinFileRead(f, chunk, n, 1);
+    // The fourth bytes of a block gathered at once: a loop the compiler
+    // turns into vector code.
+    unsigned char any = 0;
     for (std::size_t i = 3; i < got; i += 4)
-      if (chunk[i]) return true;
+      any |= chunk[i];
+    if (any) return true;
     if (got < n) break;
     bytes -= std::int64_t(n);
   }
