@@ -5,10 +5,9 @@
 // files. Nothing is printed: the reason waits until someone asks.
 #pragma once
 
-// The reason recorded by the last refusal since the last clear, or null.
-// A text copied from elsewhere (zqFailDetail) stays valid until the next
-// refusal on this thread.
-const char* zqFailReason();
+// zqFailReason and zqFailText, the callers' side, are in the public face.
+#include "imaging/zq.h"
+
 // Forgets the reason; each public operation starts with it.
 void zqFailClear();
 // Records `reason` (a static text) and returns `code`, so that a refusal
@@ -25,6 +24,3 @@ int zqFailErrno(int code, const char* reason, int error);
 // returns `code`: after clearing and calling a dependency that may have
 // said why (libtiff's handler), its words win over the general reason.
 int zqFailOr(int code, const char* reason);
-// For showing the user why `code` came back: the recorded reason, or when
-// none was recorded what the code itself means. Never null.
-const char* zqFailText(int code);
