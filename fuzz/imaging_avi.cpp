@@ -4,6 +4,7 @@
 #include "imaging/formats/avi_format.h"
 #include "imaging/zq.h"
 #include "imaging/zq_format_factories.h"
+#include "imaging_fuzz_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,19 +14,19 @@
 #include <vector>
 
 namespace {
-// Pictures beyond this are described but not decoded, to keep runs short.
-constexpr std::int64_t kMaxPixels = 1 << 20;
+using zqfuzz::kMaxPixels;
+using zqfuzz::said;
 constexpr int kMaxFrames = 6;
 
 void readFrames(ZqFile* f) {
   for (int index = 0; index < f->image_count && index < kMaxFrames; ++index) {
     int w = 0, h = 0, mode = 0, type = 0;
-    if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
+    if (said(zqFileReadImageInfo(f, index, &w, &h, &mode, &type)) != 0) return;
     if (std::int64_t(w) * h > kMaxPixels) return;
     std::vector<unsigned char> own(std::size_t(zqImageDataSize(w, h, mode, type)));
-    zqFileReadImageData(f, own.data(), 0, -1);
+    said(zqFileReadImageData(f, own.data(), 0, -1));
     std::vector<unsigned char> rgb(std::size_t(zqImageDataSize(w, h, ZQ_RGB | ZQ_PACKED, ZQ_BYTE)));
-    zqFileReadImageDataAs(f, rgb.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE);
+    said(zqFileReadImageDataAs(f, rgb.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE));
   }
 }
 } // namespace
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char name[64];
   std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
   ZqFileFormat* avi = zqFormatAviCreate();
-  int opened = avi ? avi->Open(name) : 1;
+  zqFailClear();
+  int opened = avi ? zqfuzz::said(avi->Open(name)) : 1;
   if (avi) {
     avi->Close();
     delete avi;
@@ -53,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ZqFile* f = zqFileOpen(name, &error)) {
       readFrames(f);
       zqFileClose(f);
+    } else {
+      said(error);
     }
   }
   close(fd);

@@ -1,15 +1,18 @@
 // What the per-format image fuzz targets share: the bytes are held in an
 // in-memory file, opened by trial, and every image the file describes is
 // then decoded. Pictures beyond kMaxPixels are described
-// but not decoded, to keep runs short.
+// but not decoded, to keep runs short. Every refusal must keep its reason:
+// one without stops the run like a crash.
 #pragma once
 
 #include "imaging/zq.h"
 #include "imaging/zq_attrib.h"
+#include "imaging/zq_reason.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +20,15 @@
 namespace zqfuzz {
 
 constexpr std::int64_t kMaxPixels = 1 << 20;
+
+inline int said(int code) {
+  const char* reason = zqFailReason();
+  if (code != 0 && (!reason || !reason[0])) {
+    std::fprintf(stderr, "refused with %d and no reason\n", code);
+    std::abort();
+  }
+  return code;
+}
 
 // Up to four images, each in the file's layout, as packed RGB, as RGBA top
 // down and as top-down palette indices.
@@ -26,12 +38,12 @@ inline void readEveryLayout(ZqFile* f) {
   for (int index = 0; index < 4; ++index) {
     for (int mode : modes) {
       int w = 0, h = 0, file_mode = 0, type = 0;
-      if (zqFileReadImageInfo(f, index, &w, &h, &file_mode, &type) != 0) return;
+      if (said(zqFileReadImageInfo(f, index, &w, &h, &file_mode, &type)) != 0) return;
       if (std::int64_t(w) * h > kMaxPixels) return;
       int m = mode == -1 ? file_mode : mode;
       int t = mode == -1 ? type : ZQ_BYTE;
       std::vector<unsigned char> buf(std::size_t(zqImageDataSize(w, h, m, t)) + 1);
-      zqFileReadImageDataAs(f, buf.data(), m, t);
+      said(zqFileReadImageDataAs(f, buf.data(), m, t));
     }
   }
 }
@@ -40,13 +52,13 @@ inline void readEveryLayout(ZqFile* f) {
 inline void readOwnAndRgb(ZqFile* f) {
   for (int index = 0; index < 3; ++index) {
     int w = 0, h = 0, mode = 0, type = 0;
-    if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
+    if (said(zqFileReadImageInfo(f, index, &w, &h, &mode, &type)) != 0) return;
     if (std::int64_t(w) * h > kMaxPixels) return;
     std::vector<unsigned char> own(std::size_t(zqImageDataSize(w, h, mode, type)));
-    zqFileReadImageData(f, own.data(), 0, -1);
-    if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
+    said(zqFileReadImageData(f, own.data(), 0, -1));
+    if (said(zqFileReadImageInfo(f, index, &w, &h, &mode, &type)) != 0) return;
     std::vector<unsigned char> rgb(std::size_t(zqImageDataSize(w, h, ZQ_RGB | ZQ_PACKED, ZQ_BYTE)));
-    zqFileReadImageDataAs(f, rgb.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE);
+    said(zqFileReadImageDataAs(f, rgb.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE));
   }
 }
 
@@ -64,6 +76,8 @@ inline int openAndRead(const std::uint8_t* data, std::size_t size, void (*read)(
     if (ZqFile* f = zqFileOpen(name, &error)) {
       read(f);
       zqFileClose(f);
+    } else {
+      said(error);
     }
   }
   close(fd);
@@ -91,6 +105,8 @@ inline int openAndRoundTrip(const std::uint8_t* data, std::size_t size,
     if (ZqFile* f = zqFileOpen(in_name, &error)) {
       roundTrip(f, out_name);
       zqFileClose(f);
+    } else {
+      said(error);
     }
   }
   if (in_fd >= 0) close(in_fd);

@@ -14,13 +14,13 @@ constexpr std::int64_t kMaxPixels = 1 << 22;
 void readAll(ZqFile* f) {
   for (int index = 0; index < 4; ++index) {
     int w = 0, h = 0, mode = 0, type = 0;
-    if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
+    if (zqfuzz::said(zqFileReadImageInfo(f, index, &w, &h, &mode, &type)) != 0) return;
     if (std::int64_t(w) * h > kMaxPixels) return;
     std::vector<unsigned char> own(std::size_t(zqImageDataSize(w, h, mode, type)));
-    zqFileReadImageData(f, own.data(), 0, -1);
-    if (zqFileReadImageInfo(f, index, &w, &h, &mode, &type) != 0) return;
+    zqfuzz::said(zqFileReadImageData(f, own.data(), 0, -1));
+    if (zqfuzz::said(zqFileReadImageInfo(f, index, &w, &h, &mode, &type)) != 0) return;
     std::vector<unsigned char> rgb(std::size_t(zqImageDataSize(w, h, ZQ_RGB | ZQ_PACKED, ZQ_BYTE)));
-    zqFileReadImageDataAs(f, rgb.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE);
+    zqfuzz::said(zqFileReadImageDataAs(f, rgb.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE));
   }
 }
 } // namespace

@@ -60,6 +60,15 @@ struct ZqFile {
   int gray_map_active;
 };
 
+// Why the last refusal on this thread since its operation began happened:
+// the check of the file or call that fired, or the words of libpng,
+// libjpeg, libtiff or the system; null when nothing recorded one. Valid
+// until the next refusal on the thread. Nothing is ever printed.
+const char* zqFailReason();
+// For showing the user why `code` came back: that reason, or when none was
+// recorded what the code itself means. Never null.
+const char* zqFailText(int code);
+
 // File interface.
 // The application registers AVI once at start-up, before opening any file,
 // so that it stands first in the trial order.

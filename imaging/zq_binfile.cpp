@@ -4,10 +4,13 @@
 
 #include "imaging/zq.h"
 #include "imaging/zq_binfile_modules.h"
+#include "imaging/zq_reason.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -26,18 +29,25 @@ ZqBinFileBase* makeModule(int module) {
 
 ZqBinFile* openWith(int module, void* argument, bool create) {
   ZqBinFileBase* m = makeModule(module);
-  if (!m) return nullptr;
+  if (!m) {
+    zqFail(ZQ_ERR_OPEN, "no such stream module, or out of memory");
+    return nullptr;
+  }
+  errno = 0;
   if (create)
     m->CreateNew(argument);
   else
     m->OpenRead(argument);
   if (m->Failed()) {
+    zqFailErrno(ZQ_ERR_OPEN, create ? "the file cannot be created" : "the file cannot be opened",
+                errno);
     m->Close();
     delete m;
     return nullptr;
   }
   auto* handle = new (std::nothrow) ZqBinFile{m};
   if (!handle) {
+    zqFail(ZQ_ERR_OPEN, "out of memory for the file");
     m->Close();
     delete m;
   }
@@ -92,28 +102,50 @@ std::int64_t zqBinFileSize(ZqBinFile* bfile) {
   return bfile->module->Size();
 }
 
+// A stream operation that fails records why, with the system's own text
+// when the system said; the formats then refuse with that reason.
 std::size_t zqBinFileRead(ZqBinFile* bfile, void* data, std::size_t count, int value_size) {
   if (value_size <= 0 || count == 0) return 0;
-  std::size_t got = bfile->module->ReadBytes(data, count * std::size_t(value_size));
+  errno = 0;
+  std::size_t want = count * std::size_t(value_size);
+  std::size_t got = bfile->module->ReadBytes(data, want);
+  if (got < want)
+    zqFailErrno(ZQ_ERR_ACCESS, errno ? "the file cannot be read" : "the file ends early", errno);
   std::size_t values = got / std::size_t(value_size);
   if (value_size != 1 && bfile->module->swap) zqBinSwapBytes(data, values, value_size);
   return values;
 }
 
+namespace {
+std::size_t written(std::size_t done, std::size_t want) {
+  if (done < want) zqFailErrno(ZQ_ERR_ACCESS, "the file cannot be written", errno);
+  return done;
+}
+
+void sought(ZqBinFile* bfile) {
+  if (bfile->module->Failed()) zqFail(ZQ_ERR_ACCESS, "a position outside the file");
+}
+} // namespace
+
 std::size_t zqBinFileWrite(ZqBinFile* bfile, void* data, std::size_t count, int value_size) {
   if (value_size <= 0 || count == 0) return 0;
   if (value_size != 1 && bfile->module->swap) zqBinSwapBytes(data, count, value_size);
-  return bfile->module->WriteBytes(data, count * std::size_t(value_size)) / std::size_t(value_size);
+  std::size_t want = count * std::size_t(value_size);
+  errno = 0;
+  return written(bfile->module->WriteBytes(data, want), want) / std::size_t(value_size);
 }
 
 void zqBinFileSeekBegin(ZqBinFile* bfile, std::int64_t offset) {
   bfile->module->SeekBegin(offset);
+  sought(bfile);
 }
 void zqBinFileSeekCurrent(ZqBinFile* bfile, std::int64_t offset) {
   bfile->module->SeekCurrent(offset);
+  sought(bfile);
 }
 void zqBinFileSeekEnd(ZqBinFile* bfile, std::int64_t offset) {
   bfile->module->SeekEnd(offset);
+  sought(bfile);
 }
 std::int64_t zqBinFilePosition(ZqBinFile* bfile) {
   return bfile->module->Position();
@@ -129,22 +161,26 @@ std::size_t zqBinFilePrintf(ZqBinFile* bfile, const char* format, ...) {
   va_copy(again, args);
   int n = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::size_t written = 0;
+  std::size_t done = 0;
   if (n < 0) {
     // An encoding error: nothing to write.
   } else if (std::size_t(n) < sizeof text) {
-    written = bfile->module->WriteBytes(text, std::size_t(n));
+    errno = 0;
+    done = written(bfile->module->WriteBytes(text, std::size_t(n)), std::size_t(n));
   } else {
     // Longer than the usual buffer: format once more into one of its size.
     char* big = static_cast<char*>(std::malloc(std::size_t(n) + 1));
     if (big) {
       std::vsnprintf(big, std::size_t(n) + 1, format, again);
-      written = bfile->module->WriteBytes(big, std::size_t(n));
+      errno = 0;
+      done = written(bfile->module->WriteBytes(big, std::size_t(n)), std::size_t(n));
       std::free(big);
+    } else {
+      zqFail(ZQ_ERR_ACCESS, "out of memory for a text line");
     }
   }
   va_end(again);
-  return written;
+  return done;
 }
 
 ZqBinFileBlock::~ZqBinFileBlock() {
@@ -158,7 +194,10 @@ unsigned char* ZqBinFileBlock::Reserve(std::size_t n) {
     if (n > capacity_) {
       std::size_t want = n > kBlock ? n : kBlock;
       auto* grown = static_cast<unsigned char*>(std::realloc(data_, want));
-      if (!grown) return nullptr;
+      if (!grown) {
+        zqFail(ZQ_ERR_ACCESS, "out of memory for the output block");
+        return nullptr;
+      }
       data_ = grown;
       capacity_ = want;
     }

@@ -2,6 +2,9 @@
 // the phase. Nested begins share the slot that has not counted yet.
 #include "imaging/zq_counter.h"
 
+#include "imaging/zq.h"
+#include "imaging/zq_reason.h"
+
 namespace {
 struct CounterSlot {
   int total;
@@ -71,5 +74,8 @@ int zqCounterInc(int id) {
   s.current++;
   int progress = int((long long)s.current * 1000 / s.total);
   if (s.current >= s.total) s.current = 0;
-  return g_callback(id, g_user, text, progress);
+  if (g_callback(id, g_user, text, progress)) return 1;
+  // Every format answers a stop with 7; the reason says who asked.
+  zqFail(ZQ_ERR_STOPPED, "stopped by the progress callback");
+  return 0;
 }

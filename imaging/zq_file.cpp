@@ -36,7 +36,7 @@ ZqFile* finishSetup(ZqFileFormat* format, const char* file_name, int buckets, in
   if (!format->attributes) {
     format->Close();
     delete format;
-    *error = ZQ_ERR_ACCESS;
+    *error = zqFail(ZQ_ERR_ACCESS, "out of memory for the attributes");
     return nullptr;
   }
   format->counter = zqCounterBegin(file_name);
@@ -113,6 +113,7 @@ int zqFileReadImageInfo(ZqFile* f, int index, int* width, int* height, int* colo
     if (err) return err;
     if (!zqColorModeIsValid(f->file_color_mode, f->file_data_type))
       return zqFail(ZQ_ERR_DATA, "file's colour mode and data type do not go together");
+    // The check says why.
     if (zqImageCheckSize(f->width, f->height, f->file_color_mode, f->file_data_type))
       return ZQ_ERR_DATA;
     if (f->palette_count < 0 || f->palette_count > 256)
@@ -166,7 +167,8 @@ void zqFileSetCompression(ZqFile* f, const char* compression) {
 }
 
 int zqFileSetPalette(ZqFile* f, const unsigned int* palette, int count) {
-  if (!palette || count < 1 || count > 256) return ZQ_ERR_DATA;
+  if (!palette || count < 1 || count > 256)
+    return zqFail(ZQ_ERR_DATA, "palette count out of range");
   for (int i = 0; i < count; ++i)
     f->palette[i] = palette[i] & 0xFFFFFF;
   f->palette_count = count;
@@ -178,8 +180,9 @@ int zqFileSetAttribute(ZqFile* f, const char* name, int data_type, int count, co
     zqAttribTableUnSet(f->attributes, name);
     return ZQ_ERR_NONE;
   }
-  return zqAttribTableSet(f->attributes, name, data_type, count, data) ? ZQ_ERR_NONE
-                                                                       : ZQ_ERR_ACCESS;
+  return zqAttribTableSet(f->attributes, name, data_type, count, data)
+             ? ZQ_ERR_NONE
+             : zqFail(ZQ_ERR_ACCESS, "the attribute cannot be stored");
 }
 
 int zqFileWriteImageInfo(ZqFile* f, int width, int height, int color_mode, int data_type) {

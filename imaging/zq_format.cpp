@@ -7,6 +7,7 @@
 #include "imaging/zq_format_factories.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,7 +29,8 @@ ZqFileFormat::ZqFileFormat(const char* name, const char* desc, const char* exts,
 ZqFileFormat::~ZqFileFormat() = default;
 
 int zqFormatRegister(ZqFormatFactory factory) {
-  if (!factory || g_count >= ZQ_MAX_FORMATS) return ZQ_ERR_DATA;
+  if (!factory) return zqFail(ZQ_ERR_DATA, "no format factory");
+  if (g_count >= ZQ_MAX_FORMATS) return zqFail(ZQ_ERR_DATA, "the format table is full");
   g_factories[g_count++] = factory;
   return ZQ_ERR_NONE;
 }
@@ -74,6 +76,9 @@ ZqFileFormat* zqFormatOpen(const char* file_name, int* error) {
   int dummy;
   if (!error) error = &dummy;
   bool tried[ZQ_MAX_FORMATS] = {};
+  // Why the first format the extension names refused: the likeliest
+  // explanation when no format takes the file.
+  char named[200] = "";
   char* ext = file_name ? zqFileNameExtension(file_name) : nullptr;
   if (ext) {
     for (int i = 0; i < g_count; ++i) {
@@ -90,6 +95,8 @@ ZqFileFormat* zqFormatOpen(const char* file_name, int* error) {
         zqFailClear();
         return object;
       }
+      const char* why = zqFailReason();
+      if (!named[0] && why) std::snprintf(named, sizeof named, "%s: %s", object->format_name, why);
       delete object;
       if (*error != ZQ_ERR_FORMAT && *error != ZQ_ERR_DATA) {
         std::free(ext);
@@ -110,7 +117,7 @@ ZqFileFormat* zqFormatOpen(const char* file_name, int* error) {
     delete object;
     if (*error == ZQ_ERR_OPEN || *error == ZQ_ERR_ACCESS) return nullptr;
   }
-  *error = zqFail(ZQ_ERR_FORMAT, "no format recognises the file");
+  *error = zqFailDetail(ZQ_ERR_FORMAT, "no format recognises the file", named);
   return nullptr;
 }
 

@@ -2,6 +2,7 @@
 // creating a little-endian file, and the byte-only write checks.
 #include "imaging/zq_binfile.h"
 #include "imaging/zq_format.h"
+#include "imaging/zq_reason.h"
 
 #include <cstring>
 
@@ -28,11 +29,11 @@ static int canWriteBytes(const char* compression, int color_mode, int data_type,
   int space = color_mode & 0xFF;
   if (space == ZQ_CMYK || space == ZQ_YCBCR || space == ZQ_LAB || space == ZQ_LUV ||
       space == ZQ_XYZ)
-    return ZQ_ERR_DATA;
-  if (data_type != ZQ_BYTE) return ZQ_ERR_DATA;
+    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
+  if (data_type != ZQ_BYTE) return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
   if (!compression || !compression[0] || zqStrEqual(compression, "NONE")) return ZQ_ERR_NONE;
   if (rle && zqStrEqual(compression, "RLE")) return ZQ_ERR_NONE;
-  return ZQ_ERR_COMPRESSION;
+  return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
 }
 
 int zqFormatCanWriteByteRle(const char* compression, int color_mode, int data_type) {

@@ -1,5 +1,6 @@
 // Conversion check and line buffer sizing for the line transfer.
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <climits>
 #include <cstdlib>
@@ -32,11 +33,11 @@ int zqFileLineBufferInit(ZqFile* file) {
   std::int64_t need = line + (file->line_extra > 0 ? file->line_extra : 0);
   if (file->type_switch && (file->file_data_type == ZQ_FLOAT || file->file_data_type == ZQ_CFLOAT))
     need += line;
-  if (line <= 0 || need > INT_MAX / 2) return ZQ_ERR_DATA;
+  if (line <= 0 || need > INT_MAX / 2) return zqFail(ZQ_ERR_DATA, "line beyond the size limit");
   file->line_size = int(line);
   if (need > file->line_capacity) {
     auto* grown = static_cast<unsigned char*>(std::realloc(file->line_buffer, std::size_t(need)));
-    if (!grown) return ZQ_ERR_ACCESS;
+    if (!grown) return zqFail(ZQ_ERR_ACCESS, "out of memory for the line buffer");
     std::memset(grown + file->line_capacity, 0, std::size_t(need - file->line_capacity));
     file->line_buffer = grown;
     file->line_capacity = int(need);

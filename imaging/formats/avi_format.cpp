@@ -4,7 +4,9 @@
 #include "imaging/formats/avi_format.h"
 
 #include "imaging/zq_format_factories.h"
+#include "imaging/zq_reason.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -17,6 +19,29 @@ int openError(HRESULT hr) {
   if (hr == REGDB_E_CLASSNOTREG || hr == AVIERR_BADFORMAT) return ZQ_ERR_FORMAT;
   if (hr == AVIERR_FILEOPEN) return ZQ_ERR_OPEN;
   return ZQ_ERR_ACCESS;
+}
+
+const char* resultText(HRESULT hr) {
+  switch (hr) {
+  case REGDB_E_CLASSNOTREG: return "no AVI file handler for the file";
+  case AVIERR_UNSUPPORTED: return "not supported";
+  case AVIERR_BADFORMAT: return "not an AVI file of a known layout";
+  case AVIERR_MEMORY: return "out of memory";
+  case AVIERR_BADFLAGS:
+  case AVIERR_BADPARAM: return "an argument out of range";
+  case AVIERR_BADSIZE: return "a size out of range";
+  case AVIERR_BADHANDLE: return "not an open file or stream";
+  case AVIERR_FILEREAD: return "the file cannot be read";
+  case AVIERR_FILEWRITE: return "the file cannot be written";
+  case AVIERR_FILEOPEN: return "the file cannot be opened";
+  case AVIERR_COMPRESSOR: return "the compressor failed";
+  case AVIERR_NOCOMPRESSOR: return "no such compressor";
+  case AVIERR_READONLY: return "the file is open for reading only";
+  case AVIERR_NODATA: return "no such data in the file";
+  case AVIERR_BUFFERTOOSMALL: return "a buffer too small";
+  case AVIERR_CANTCOMPRESS: return "the compressor cannot compress this";
+  default: return "an error of the AVI library";
+  }
 }
 
 void handlerName(DWORD handler, char* out) {
@@ -34,6 +59,10 @@ void handlerName(DWORD handler, char* out) {
 }
 } // namespace
 
+int zqAviFail(int code, const char* what, HRESULT hr) {
+  return zqFailDetail(code, what, resultText(hr));
+}
+
 ZqFileFormat* zqFormatAviCreate() {
   return new (std::nothrow) ZqFormatAvi;
 }
@@ -44,11 +73,14 @@ ZqFormatAvi::ZqFormatAvi()
 
 int ZqFormatAvi::Open(const char* file_name) {
   AVIFileInit();
+  errno = 0;
   HRESULT hr = AVIFileOpenA(&avi_file, file_name, OF_READ, nullptr);
   if (hr != AVIERR_OK) {
+    int cause = errno;
     avi_file = nullptr;
     AVIFileExit();
-    return openError(hr);
+    if (hr == AVIERR_FILEOPEN) return zqFailErrno(ZQ_ERR_OPEN, "the file cannot be opened", cause);
+    return zqAviFail(openError(hr), "not an AVI file", hr);
   }
   hr = AVIFileGetStream(avi_file, &stream, streamtypeVIDEO, 0);
   if (hr != AVIERR_OK) {
@@ -56,7 +88,7 @@ int ZqFormatAvi::Open(const char* file_name) {
     AVIFileRelease(avi_file);
     avi_file = nullptr;
     AVIFileExit();
-    return hr == AVIERR_NODATA ? ZQ_ERR_DATA : ZQ_ERR_ACCESS;
+    return zqAviFail(hr == AVIERR_NODATA ? ZQ_ERR_DATA : ZQ_ERR_ACCESS, "no video stream", hr);
   }
   AVISTREAMINFOA info;
   std::memset(&info, 0, sizeof info);
@@ -75,11 +107,14 @@ int ZqFormatAvi::Open(const char* file_name) {
 
 int ZqFormatAvi::New(const char* file_name) {
   AVIFileInit();
+  errno = 0;
   HRESULT hr = AVIFileOpenA(&avi_file, file_name, OF_WRITE | OF_CREATE, nullptr);
   if (hr != AVIERR_OK) {
+    int cause = errno;
     avi_file = nullptr;
     AVIFileExit();
-    return openError(hr);
+    if (hr == AVIERR_FILEOPEN) return zqFailErrno(ZQ_ERR_OPEN, "the file cannot be created", cause);
+    return zqAviFail(openError(hr), "the AVI file cannot be created", hr);
   }
   stream = nullptr;
   get_frame = nullptr;
@@ -115,6 +150,7 @@ int ZqFormatAvi::CanWriteImage(const char*, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
   if (space == ZQ_CMYK || space == ZQ_YCBCR || space == ZQ_LAB || space == ZQ_LUV ||
       space == ZQ_XYZ)
-    return ZQ_ERR_DATA;
-  return data_type == ZQ_BYTE ? ZQ_ERR_NONE : ZQ_ERR_DATA;
+    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
+  return data_type == ZQ_BYTE ? ZQ_ERR_NONE
+                              : zqFail(ZQ_ERR_DATA, "data type the format cannot store");
 }

@@ -34,6 +34,10 @@ void zqDibInitHeader(int width, int height, BITMAPINFOHEADER* header, int bits,
 ZqDib* zqDibCreateReference(const void* packed_bitmap, void* bits);
 void zqDibDestroy(ZqDib* dib);
 
+// Records why an AVI call failed, "what: what the result says", and
+// returns code.
+int zqAviFail(int code, const char* what, HRESULT hr);
+
 class ZqFormatAvi : public ZqFileFormat {
 public:
   ZqFormatAvi();

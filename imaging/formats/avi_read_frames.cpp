@@ -39,13 +39,13 @@ int ZqFormatAvi::ReadImageInfo(int index) {
   LONG size = 0;
   if (AVIStreamReadFormat(stream, 0, nullptr, &size) != AVIERR_OK ||
       size < LONG(sizeof(BITMAPINFOHEADER)))
-    return ZQ_ERR_ACCESS;
+    return zqFail(ZQ_ERR_ACCESS, "the frame format cannot be read");
   auto* format = static_cast<unsigned char*>(std::malloc(std::size_t(size)));
-  if (!format) return ZQ_ERR_ACCESS;
+  if (!format) return zqFail(ZQ_ERR_ACCESS, "out of memory for the frame format");
   LONG got = size;
   if (AVIStreamReadFormat(stream, 0, format, &got) != AVIERR_OK || got != size) {
     std::free(format);
-    return ZQ_ERR_ACCESS;
+    return zqFail(ZQ_ERR_ACCESS, "the frame format cannot be read");
   }
   BITMAPINFOHEADER h;
   std::memcpy(&h, format, sizeof h);
@@ -80,16 +80,16 @@ int ZqFormatAvi::ReadImageInfo(int index) {
   line_extra = 4;
   bits_per_pixel = bits;
   get_frame = AVIStreamGetFrameOpen(stream, nullptr);
-  return get_frame ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
+  return get_frame ? ZQ_ERR_NONE : zqFail(ZQ_ERR_ACCESS, "no decompressor for the frames");
 }
 
 int ZqFormatAvi::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading AVI Frame...");
-  if (!get_frame) return ZQ_ERR_ACCESS;
+  if (!get_frame) return zqFail(ZQ_ERR_ACCESS, "no decompressor for the frames");
   LPVOID packed = AVIStreamGetFrame(get_frame, next_frame);
-  if (!packed) return ZQ_ERR_ACCESS;
+  if (!packed) return zqFail(ZQ_ERR_ACCESS, "the frame cannot be decoded");
   ZqDib* ref = zqDibCreateReference(packed, nullptr);
-  if (!ref) return ZQ_ERR_ACCESS;
+  if (!ref) return zqFail(ZQ_ERR_ACCESS, "out of memory for the frame");
   // The frame must have the layout the description promised, or its lines
   // would not fit the line buffer.
   const BITMAPINFOHEADER* h = ref->header;
@@ -97,7 +97,7 @@ int ZqFormatAvi::ReadImageData(void* data) {
   if (h->biWidth != width || rows != height || h->biBitCount != bits_per_pixel ||
       std::size_t(ref->line_bytes) > std::size_t(line_capacity)) {
     zqDibDestroy(ref);
-    return ZQ_ERR_ACCESS;
+    return zqFail(ZQ_ERR_ACCESS, "a frame of another layout than the stream's");
   }
   if (bits_per_pixel <= 8) {
     palette_count = ref->palette_count;

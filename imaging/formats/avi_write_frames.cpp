@@ -7,6 +7,7 @@
 #include "imaging/zq_attrib.h"
 #include "imaging/zq_counter.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstring>
 
@@ -44,7 +45,9 @@ int ZqFormatAvi::WriteImageInfo() {
   int space = user_color_mode & 0xFF;
   if (dib) {
     int w = dib->header->biWidth, h = dib->header->biHeight;
-    return w == width && h == height && space == written_space ? ZQ_ERR_NONE : ZQ_ERR_DATA;
+    return w == width && h == height && space == written_space
+               ? ZQ_ERR_NONE
+               : zqFail(ZQ_ERR_DATA, "a frame of another size or colour space than the first");
   }
   file_data_type = ZQ_BYTE;
   int bits = 8;
@@ -63,11 +66,12 @@ int ZqFormatAvi::WriteImageInfo() {
   frame_rate = 15.0f;
   zqAttribTableGetFloat(attributes, "FPS", &frame_rate);
   // The rate is stored as frames per thousand seconds in 32 bits.
-  if (!(frame_rate > 0.0f && frame_rate <= 4000000.0f)) return ZQ_ERR_DATA;
+  if (!(frame_rate > 0.0f && frame_rate <= 4000000.0f))
+    return zqFail(ZQ_ERR_DATA, "frame rate out of range");
   compressing = compression[0] && !zqStrEqual(compression, "NONE");
   bits_per_pixel = bits;
   dib = zqDibCreate(width, height, bits);
-  if (!dib) return ZQ_ERR_ACCESS;
+  if (!dib) return zqFail(ZQ_ERR_ACCESS, "out of memory for the frame bitmap");
 
   std::memset(&compvars, 0, sizeof compvars);
   if (compressing) {
@@ -76,7 +80,7 @@ int ZqFormatAvi::WriteImageInfo() {
       char title[] = "Choose Compression";
       if (!ICCompressorChoose(nullptr, ICMF_CHOOSE_DATARATE | ICMF_CHOOSE_KEYFRAME, dib->header,
                               nullptr, &compvars, title))
-        return failWriteInfo(ZQ_ERR_COMPRESSION, false);
+        return failWriteInfo(zqFail(ZQ_ERR_COMPRESSION, "no compressor chosen"), false);
     } else {
       int key = 15, rate = 300 * 8, quality = -1;
       zqAttribTableGetInt(attributes, "KeyFrameRate", &key);
@@ -104,34 +108,38 @@ int ZqFormatAvi::WriteImageInfo() {
   info.rcFrame = RECT{0, 0, width, height};
   info.fccHandler = compressing ? compvars.fccHandler : mmioFOURCC('D', 'I', 'B', ' ');
   info.dwQuality = compressing ? DWORD(compvars.lQ) : DWORD(-1);
-  if (AVIFileCreateStreamA(avi_file, &stream, &info) != AVIERR_OK) {
+  HRESULT made = AVIFileCreateStreamA(avi_file, &stream, &info);
+  if (made != AVIERR_OK) {
     stream = nullptr;
-    return failWriteInfo(ZQ_ERR_ACCESS, false);
+    return failWriteInfo(zqAviFail(ZQ_ERR_ACCESS, "the video stream cannot be created", made),
+                         false);
   }
   HRESULT hr;
   if (compressing) {
     if (!ICSeqCompressFrameStart(&compvars, dib->info))
-      return failWriteInfo(ZQ_ERR_COMPRESSION, false);
+      return failWriteInfo(zqFail(ZQ_ERR_COMPRESSION, "the compressor cannot start"), false);
     // The compressor's output format, with its own size.
     hr = AVIStreamSetFormat(stream, 0, compvars.lpbiOut, formatSize(compvars.lpbiOut));
   } else {
     hr = AVIStreamSetFormat(stream, 0, dib->header,
                             LONG(sizeof(BITMAPINFOHEADER)) + 4 * dib->palette_count);
   }
-  if (hr != AVIERR_OK) return failWriteInfo(ZQ_ERR_ACCESS, compressing != 0);
+  if (hr != AVIERR_OK)
+    return failWriteInfo(zqAviFail(ZQ_ERR_ACCESS, "the stream format cannot be set", hr),
+                         compressing != 0);
   written_space = space;
   return ZQ_ERR_NONE;
 }
 
 int ZqFormatAvi::WriteImageData(const void* data) {
   // No stream: the image information failed or was never written.
-  if (!dib || !stream) return ZQ_ERR_ACCESS;
+  if (!dib || !stream) return zqFail(ZQ_ERR_ACCESS, "no video stream to write to");
   zqCounterTotal(counter, height, "Writing AVI Frame...");
   if (bits_per_pixel <= 8 && !compressing) {
     WritePalette(dib);
     if (AVIStreamSetFormat(stream, image_count, dib->header,
                            LONG(sizeof(BITMAPINFOHEADER)) + 4 * dib->palette_count) != AVIERR_OK)
-      return ZQ_ERR_ACCESS;
+      return zqFail(ZQ_ERR_ACCESS, "the frame's palette cannot be set");
   }
   std::size_t copy = std::size_t(line_size) < std::size_t(dib->line_bytes)
                          ? std::size_t(line_size)
@@ -152,11 +160,11 @@ int ZqFormatAvi::WriteImageData(const void* data) {
     out = ICSeqCompressFrame(&compvars, 0, dib->bits, &key, &size);
     // Raw bits in a compressed stream would corrupt the file for every
     // reader; the frame is refused instead.
-    if (!out) return ZQ_ERR_ACCESS;
+    if (!out) return zqFail(ZQ_ERR_ACCESS, "the compressor failed on the frame");
     if (key) flags = AVIIF_KEYFRAME;
   }
-  if (AVIStreamWrite(stream, image_count, 1, out, size, flags, nullptr, nullptr) != AVIERR_OK)
-    return ZQ_ERR_ACCESS;
+  HRESULT put = AVIStreamWrite(stream, image_count, 1, out, size, flags, nullptr, nullptr);
+  if (put != AVIERR_OK) return zqAviFail(ZQ_ERR_ACCESS, "the frame cannot be written", put);
   ++image_count;
   return ZQ_ERR_NONE;
 }

@@ -27,8 +27,9 @@ public:
   int core_header = 0;
   std::uint32_t header_size = 0;
   int line_bytes = 0; // one stored line, padded to 4 bytes
-  std::uint32_t masks[3] = {};
-  int shifts[3] = {};
+  // Red, green, blue and alpha; an alpha mask of 0 means an opaque picture.
+  std::uint32_t masks[4] = {};
+  int shifts[4] = {};
   std::int64_t data_start = 0; // where the pixel data of a new file begins
 };
 
@@ -52,7 +53,9 @@ int zqBmpRleEncodeLine(const unsigned char* in, int n, unsigned char* out);
 
 // Palette entries as blue, green, red, 0; 0 or 2.
 int zqFormatWritePaletteBGRA(ZqBinFile* f, const unsigned int* palette, int count);
-// Colour masks into shifts and the 16- and 32-bit pixel conversions.
+// Colour masks into shifts and the 16- and 32-bit pixel conversions. A
+// 32-bit line becomes red, green, blue and alpha when the alpha mask is set,
+// else red, green, blue.
 int zqBmpMaskShift(std::uint32_t mask);
 void zqBmpPixelsToRgb(unsigned char* line, int width, int bits, const std::uint32_t* masks,
                       const int* shifts);

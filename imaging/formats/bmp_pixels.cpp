@@ -40,14 +40,18 @@ void zqBmpPixelsToRgb(unsigned char* p, int width, int bits, const std::uint32_t
       p[3 * x + 2] = component(v, masks[2], shifts[2]);
     }
   } else if (bits == 32) {
+    // Forwards: each pixel keeps its 4 bytes or shrinks to 3, and is read
+    // whole before its place is written.
+    int out = masks[3] ? 4 : 3;
     for (int x = 0; x < width; ++x) {
-      unsigned char* q = p + 4 * x;
-      std::uint32_t v = std::uint32_t(q[0]) | std::uint32_t(q[1]) << 8 | std::uint32_t(q[2]) << 16 |
-                        std::uint32_t(q[3]) << 24;
+      const unsigned char* s = p + 4 * x;
+      std::uint32_t v = std::uint32_t(s[0]) | std::uint32_t(s[1]) << 8 | std::uint32_t(s[2]) << 16 |
+                        std::uint32_t(s[3]) << 24;
+      unsigned char* q = p + out * x;
       q[0] = component(v, masks[0], shifts[0]);
       q[1] = component(v, masks[1], shifts[1]);
       q[2] = component(v, masks[2], shifts[2]);
-      q[3] = static_cast<unsigned char>(v >> 24);
+      if (out == 4) q[3] = component(v, masks[3], shifts[3]);
     }
   }
 }
@@ -61,7 +65,7 @@ void zqBmpPixelsFromRgb(unsigned char* p, int width, int bits, const std::uint32
     for (int x = 0; x < width; ++x) {
       unsigned char* q = p + 4 * x;
       std::uint32_t v = std::uint32_t(q[0]) << shifts[0] | std::uint32_t(q[1]) << shifts[1] |
-                        std::uint32_t(q[2]) << shifts[2] | std::uint32_t(q[3]) << 24;
+                        std::uint32_t(q[2]) << shifts[2] | std::uint32_t(q[3]) << shifts[3];
       q[0] = static_cast<unsigned char>(v), q[1] = static_cast<unsigned char>(v >> 8);
       q[2] = static_cast<unsigned char>(v >> 16), q[3] = static_cast<unsigned char>(v >> 24);
     }

@@ -26,6 +26,26 @@ int readU32(ZqBinFile* f, std::uint32_t* v) {
   if (zqBinFileRead(f, v, 1, 4) != 1 || zqBinFileError(f)) return ZQ_ERR_ACCESS;
   return ZQ_ERR_NONE;
 }
+
+// Whether any fourth byte of the 32-bit pixels stored from `at` is nonzero;
+// stops at the first one, or where the file ends (reading reports that).
+bool anyFourthByte(ZqBinFile* f, std::int64_t at, std::int64_t bytes) {
+  unsigned char chunk[16384];
+  zqBinFileSeekBegin(f, at);
+  while (bytes > 0 && !zqBinFileError(f)) {
+    std::size_t n = bytes < std::int64_t(sizeof chunk) ? std::size_t(bytes) : sizeof chunk;
+    std::size_t got = zqBinFileRead(f, chunk, n, 1);
+    // The fourth bytes of a block gathered at once: a loop the compiler
+    // turns into vector code.
+    unsigned char any = 0;
+    for (std::size_t i = 3; i < got; i += 4)
+      any |= chunk[i];
+    if (any) return true;
+    if (got < n) break;
+    bytes -= std::int64_t(n);
+  }
+  return false;
+}
 } // namespace
 
 ZqFileFormat* zqFormatBmpCreate() {
@@ -43,13 +63,9 @@ int ZqFormatBmp::Open(const char* file_name) {
   unsigned signature = 0;
   // A file too short for the signature is simply not this format, so
   // the trial of the other formats goes on.
-  if (readU16(bin_file, &signature)) {
+  if (readU16(bin_file, &signature) || signature != 0x4D42) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
-  }
-  if (signature != 0x4D42) {
-    zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "not a BMP file");
   }
   zqBinFileSeekCurrent(bin_file, 8);
   std::uint32_t compressionCode = 0;
@@ -59,7 +75,10 @@ int ZqFormatBmp::Open(const char* file_name) {
   }
   if (header_size != 40 && header_size != 12) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    // The later Windows headers carry colour spaces this reader does not know.
+    if (header_size == 108) return zqFail(ZQ_ERR_FORMAT, "version 4 header (108 bytes) not read");
+    if (header_size == 124) return zqFail(ZQ_ERR_FORMAT, "version 5 header (124 bytes) not read");
+    return zqFail(ZQ_ERR_FORMAT, "header size neither 40 nor 12 bytes");
   }
   core_header = header_size == 12;
   image_count = 1;
@@ -76,7 +95,7 @@ int ZqFormatBmp::Open(const char* file_name) {
     zqFileSetCompression(this, "RLE");
   else if (compressionCode != ZQ_BMP_NONE && compressionCode != ZQ_BMP_BITFIELDS) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_COMPRESSION;
+    return zqFail(ZQ_ERR_COMPRESSION, "compression other than none, run-length or bit fields");
   }
   bmp_compression = int(compressionCode);
   zqBinFileSeekCurrent(bin_file, -16);
@@ -117,20 +136,15 @@ int ZqFormatBmp::ReadImageInfo(int) {
   if (top_down && (bmp_compression == ZQ_BMP_RLE8 || bmp_compression == ZQ_BMP_RLE4))
     return zqFail(ZQ_ERR_DATA, "top-down run-length bitmap");
   packed_bits = 0;
+  palette_count = 0;
   if (bits <= 8) {
-    file_color_mode = ZQ_MAP;
     palette_count = 1 << bits;
     if (bits < 8 && bmp_compression != ZQ_BMP_RLE4) packed_bits = int(bits);
-  } else {
-    palette_count = 0;
-    file_color_mode = ZQ_RGB | ZQ_PACKED | (bits == 32 ? ZQ_ALPHA : 0);
   }
-  if (top_down) file_color_mode |= ZQ_TOPDOWN;
   std::int64_t stored = zqFileLineSizeAligned(width, bit_count, 4);
   if (stored > INT_MAX / 4) return zqFail(ZQ_ERR_DATA, "line beyond the size limit");
   line_bytes = int(stored);
-  // Run-length lines may fill the stored line's padding: up to 7 pixels.
-  line_extra = 8;
+  masks[3] = 0;
   if (bits == 16) masks[0] = 0x7C00, masks[1] = 0x3E0, masks[2] = 0x1F;
   if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
   if (!core_header) {
@@ -145,16 +159,32 @@ int ZqFormatBmp::ReadImageInfo(int) {
       zqFileSetAttribute(this, "YResolution", ZQ_FLOAT, 1, &y);
       zqFileSetAttribute(this, "ResolutionUnit", ZQ_BYTE, 4, "DPC");
     }
-    if (used > 256) return zqFail(ZQ_ERR_DATA, "more than 256 colours used");
-    if (bits <= 8 && used && int(used) < palette_count) palette_count = int(used);
+    // Only a count below the full palette shortens it; above 8 bits the
+    // field sizes an optional table the pixels do not use.
+    if (bits <= 8 && used && used < std::uint32_t(palette_count)) palette_count = int(used);
+    // The 40-byte header holds three masks: colour only, so the picture is
+    // opaque.
     if (bmp_compression == ZQ_BMP_BITFIELDS) {
-      for (std::uint32_t& m : masks)
-        if (readU32(f, &m)) return ZQ_ERR_ACCESS;
+      for (int i = 0; i < 3; ++i)
+        if (readU32(f, &masks[i])) return ZQ_ERR_ACCESS;
       if (!masks[0] || !masks[1] || !masks[2]) return zqFail(ZQ_ERR_DATA, "bit field mask zero");
     }
   }
-  for (int i = 0; i < 3; ++i)
+  // Most programs leave the fourth byte of 32-bit pixels 0: only a picture
+  // where some fourth byte is set has alpha there.
+  if (bits == 32 && bmp_compression == ZQ_BMP_NONE &&
+      anyFourthByte(f, data_offset, stored * height))
+    masks[3] = 0xFF000000;
+  for (int i = 0; i < 4; ++i)
     shifts[i] = zqBmpMaskShift(masks[i]);
+  if (bits <= 8)
+    file_color_mode = ZQ_MAP;
+  else
+    file_color_mode = ZQ_RGB | ZQ_PACKED | (masks[3] ? ZQ_ALPHA : 0);
+  if (top_down) file_color_mode |= ZQ_TOPDOWN;
+  // Run-length lines may fill the stored line's padding: up to 7 pixels;
+  // opaque 32-bit lines are stored a byte a pixel longer than delivered.
+  line_extra = 8 + (bits == 32 && !masks[3] ? width : 0);
   if (bits <= 8) {
     zqBinFileSeekBegin(f, 14 + std::int64_t(header_size));
     int entry = core_header ? 3 : 4;

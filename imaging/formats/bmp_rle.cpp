@@ -3,6 +3,7 @@
 #include "imaging/formats/bmp_format.h"
 #include "imaging/zq.h"
 #include "imaging/zq_binfile.h"
+#include "imaging/zq_reason.h"
 
 #include <cstring>
 
@@ -29,7 +30,7 @@ int zqBmpRleDecodeLine(ZqBinFile* f, ZqBmpRleState* s, unsigned char* out, int l
     if (readBytes(f, pair, 2)) return ZQ_ERR_ACCESS;
     if (pair[0] > 0) {
       int count = pair[0];
-      if (count > room - x) return ZQ_ERR_ACCESS;
+      if (count > room - x) return zqFail(ZQ_ERR_ACCESS, "run past the end of the line");
       for (int i = 0; i < count; ++i)
         out[x + i] =
             four_bits ? static_cast<unsigned char>(i & 1 ? pair[1] & 15 : pair[1] >> 4) : pair[1];
@@ -44,16 +45,16 @@ int zqBmpRleDecodeLine(ZqBinFile* f, ZqBmpRleState* s, unsigned char* out, int l
     if (pair[1] == 2) {
       unsigned char delta[2];
       if (readBytes(f, delta, 2)) return ZQ_ERR_ACCESS;
-      if (delta[0] > room - x) return ZQ_ERR_ACCESS;
+      if (delta[0] > room - x) return zqFail(ZQ_ERR_ACCESS, "delta past the end of the line");
       x += delta[0];
       if (delta[1] == 0) continue;
-      if (delta[1] > height - 1 - line) return ZQ_ERR_ACCESS;
+      if (delta[1] > height - 1 - line) return zqFail(ZQ_ERR_ACCESS, "delta past the last line");
       s->skip_lines = delta[1] - 1;
       s->start_x = x;
       return ZQ_ERR_NONE;
     }
     int n = pair[1];
-    if (n > room - x) return ZQ_ERR_ACCESS;
+    if (n > room - x) return zqFail(ZQ_ERR_ACCESS, "literal run past the end of the line");
     // Literal bytes travel in 16-bit units.
     int stored = four_bits ? (n + 1) / 2 : n;
     unsigned char literal[256];

@@ -5,6 +5,7 @@
 #include "imaging/zq_binfile.h"
 #include "imaging/zq_counter.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <climits>
 #include <cstring>
@@ -45,7 +46,7 @@ int ZqFormatBmp::CanWriteImage(const char* compressionName, int color_mode, int 
   if (err) return err;
   int space = color_mode & 0xFF;
   if (compressionName && zqStrEqual(compressionName, "RLE") && space != ZQ_MAP && space != ZQ_GRAY)
-    return ZQ_ERR_COMPRESSION;
+    return zqFail(ZQ_ERR_COMPRESSION, "run-length coding of other than palette or gray images");
   return ZQ_ERR_NONE;
 }
 
@@ -65,12 +66,13 @@ int ZqFormatBmp::WriteImageInfo() {
       ramp[i] = zqColorEncode(i, i, i);
     bit_count = 8, file_color_mode = ZQ_GRAY, colors = ramp, colors_used = 256;
   } else if (space == ZQ_MAP) {
-    if (palette_count < 1 || palette_count > 256) return ZQ_ERR_DATA;
+    if (palette_count < 1 || palette_count > 256)
+      return zqFail(ZQ_ERR_DATA, "palette count out of range");
     bit_count = 8, file_color_mode = ZQ_MAP, colors_used = palette_count;
   } else if (user_color_mode & ZQ_ALPHA) {
     bit_count = 32, file_color_mode = ZQ_RGB | ZQ_PACKED | ZQ_ALPHA;
-    masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
-    shifts[0] = 16, shifts[1] = 8, shifts[2] = 0;
+    masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF, masks[3] = 0xFF000000;
+    shifts[0] = 16, shifts[1] = 8, shifts[2] = 0, shifts[3] = 24;
   } else {
     bit_count = 24, file_color_mode = ZQ_RGB | ZQ_PACKED;
   }
@@ -78,7 +80,8 @@ int ZqFormatBmp::WriteImageInfo() {
   std::int64_t palette_bytes = std::int64_t(colors_used) * 4;
   std::int64_t file_size = stored * height + palette_bytes + 54;
   // The header's sizes are 32-bit: a bitmap they cannot describe is refused.
-  if (stored > INT_MAX / 4 || file_size > std::int64_t(UINT32_MAX)) return ZQ_ERR_DATA;
+  if (stored > INT_MAX / 4 || file_size > std::int64_t(UINT32_MAX))
+    return zqFail(ZQ_ERR_DATA, "bitmap beyond the header's 32-bit sizes");
   line_bytes = int(stored);
   line_extra = bmp_compression == ZQ_BMP_RLE8 ? 2 * line_bytes + 4 : 4;
   const ZqAttribTable* t = attributes;

@@ -62,7 +62,7 @@ int scanImage(ZqBinFile* f, int counted, int* found) {
       *found = 1;
       return ZQ_ERR_NONE;
     } else {
-      if (counted == 0) return ZQ_ERR_FORMAT;
+      if (counted == 0) return zqFail(ZQ_ERR_FORMAT, "no image in the GIF file");
       return zqBinFileError(f) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
     }
   }
@@ -92,7 +92,7 @@ int ZqFormatGif::Open(const char* file_name) {
   }
   if (got != 3 || std::memcmp(head, "GIF", 3) != 0) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "not a GIF file");
   }
   zqFileSetCompression(this, "LZW");
   int err = ZQ_ERR_NONE;
@@ -149,7 +149,7 @@ int ZqFormatGif::readExtension() {
   if (label == 0xFE) {
     // Comments longer than the buffer are cut; the rest is skipped.
     auto* text = static_cast<unsigned char*>(std::malloc(ZQ_GIF_MAX_COMMENT));
-    if (!text) return ZQ_ERR_ACCESS;
+    if (!text) return zqFail(ZQ_ERR_ACCESS, "out of memory for the comment");
     int used = 0;
     for (;;) {
       if (readSubBlock(bin_file, buf, &size)) {
@@ -210,7 +210,7 @@ int ZqFormatGif::readDescriptor() {
       return ZQ_ERR_ACCESS;
     table = local;
   }
-  if (count == 0) return ZQ_ERR_FORMAT;
+  if (count == 0) return zqFail(ZQ_ERR_FORMAT, "image without a colour table");
   unsigned int colors[256];
   for (int i = 0; i < count; ++i)
     colors[i] = zqColorEncode(table[3 * i], table[3 * i + 1], table[3 * i + 2]);
@@ -241,7 +241,7 @@ int ZqFormatGif::ReadImageInfo(int index) {
       data_at = zqBinFilePosition(bin_file);
       return zqLzwDecodeStart(&lzw, codeSize);
     } else {
-      return ZQ_ERR_ACCESS;
+      return zqFail(ZQ_ERR_ACCESS, "a block that is neither an extension nor an image");
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "imaging/zq_binfile.h"
 #include "imaging/zq_counter.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstring>
 
@@ -56,16 +57,18 @@ void ZqFormatGif::Close() {
 
 int ZqFormatGif::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
   int space = color_mode & 0xFF;
-  if (space != ZQ_MAP && space != ZQ_GRAY && space != ZQ_BINARY) return ZQ_ERR_DATA;
-  if (data_type != ZQ_BYTE) return ZQ_ERR_DATA;
+  if (space != ZQ_MAP && space != ZQ_GRAY && space != ZQ_BINARY)
+    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
+  if (data_type != ZQ_BYTE) return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
   if (compressionName && compressionName[0] && !zqStrEqual(compressionName, "LZW"))
-    return ZQ_ERR_COMPRESSION;
+    return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
   return ZQ_ERR_NONE;
 }
 
 int ZqFormatGif::WriteImageInfo() {
   // Positions and sizes are 16-bit fields.
-  if (width > 0xFFFF || height > 0xFFFF) return ZQ_ERR_DATA;
+  if (width > 0xFFFF || height > 0xFFFF)
+    return zqFail(ZQ_ERR_DATA, "image larger than 65535 pixels a side");
   int space = user_color_mode & 0xFF;
   file_color_mode = space | ZQ_TOPDOWN;
   file_data_type = user_data_type;

@@ -43,13 +43,9 @@ int ZqFormatIco::Open(const char* file_name) {
   std::uint16_t reserved = 0, type = 0, count = 0;
   // A file too short for the signature is simply not this format, so
   // the trial of the other formats goes on.
-  if (readValue(bin_file, &reserved)) {
+  if (readValue(bin_file, &reserved) || readValue(bin_file, &type) || reserved != 0 || type != 1) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
-  }
-  if (readValue(bin_file, &type) || reserved != 0 || type != 1) {
-    zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "not an icon file");
   }
   if (readValue(bin_file, &count)) {
     zqFormatCloseBinFile(this);
@@ -58,7 +54,7 @@ int ZqFormatIco::Open(const char* file_name) {
   // An icon without images is not an icon file.
   if (count == 0) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "icon file without images");
   }
   image_count = count < ZQ_ICO_READ_MAX ? count : ZQ_ICO_READ_MAX;
   zqFileSetCompression(this, "NONE");
@@ -115,7 +111,7 @@ int ZqFormatIco::ReadImageInfo(int index) {
   pixels_at = zqBinFilePosition(f);
   // The colour lines and the mask must lie within the file.
   if (pixels_at + (stored + mask_line) * std::int64_t(height) > zqBinFileSize(f))
-    return ZQ_ERR_ACCESS;
+    return zqFail(ZQ_ERR_ACCESS, "the image runs past the end of the file");
   return ZQ_ERR_NONE;
 }
 
@@ -141,7 +137,7 @@ int ZqFormatIco::ReadImageData(void* data) {
   std::size_t mask_line = std::size_t(zqFileLineSizeAligned(width, 1, 4));
   std::size_t mask_size = mask_line * std::size_t(height);
   auto* mask = static_cast<unsigned char*>(std::malloc(mask_size));
-  if (!mask) return ZQ_ERR_ACCESS;
+  if (!mask) return zqFail(ZQ_ERR_ACCESS, "out of memory for the mask");
   if (zqBinFileRead(bin_file, mask, mask_size, 1) != mask_size || zqBinFileError(bin_file)) {
     std::free(mask);
     return ZQ_ERR_ACCESS;

@@ -6,6 +6,7 @@
 #include "imaging/zq_binfile.h"
 #include "imaging/zq_counter.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +55,9 @@ int ZqFormatIco::CanWriteImage(const char* compressionName, int color_mode, int 
 
 int ZqFormatIco::WriteImageInfo() {
   file_data_type = ZQ_BYTE;
-  if (image_count >= ZQ_ICO_WRITE_MAX || width > 255 || height > 255) return ZQ_ERR_DATA;
+  if (image_count >= ZQ_ICO_WRITE_MAX) return zqFail(ZQ_ERR_DATA, "no room for another image");
+  if (width > 255 || height > 255)
+    return zqFail(ZQ_ERR_DATA, "image larger than 255 pixels a side");
   int space = user_color_mode & 0xFF;
   packed_bits = 0;
   unsigned int ramp[256];
@@ -67,7 +70,8 @@ int ZqFormatIco::WriteImageInfo() {
       ramp[i] = zqColorEncode(i, i, i);
     bit_count = 8, file_color_mode = ZQ_GRAY, colors = ramp, colors_used = 256;
   } else if (space == ZQ_MAP) {
-    if (palette_count < 1 || palette_count > 256) return ZQ_ERR_DATA;
+    if (palette_count < 1 || palette_count > 256)
+      return zqFail(ZQ_ERR_DATA, "palette count out of range");
     bit_count = 8, file_color_mode = ZQ_MAP, colors_used = palette_count;
   } else {
     bit_count = 24, file_color_mode = ZQ_RGB | ZQ_PACKED;
@@ -110,7 +114,7 @@ int ZqFormatIco::WriteImageData(const void* data) {
   std::size_t mask_line = std::size_t(zqFileLineSizeAligned(width, 1, 4));
   std::size_t mask_size = mask_line * std::size_t(height);
   auto* mask = static_cast<unsigned char*>(std::calloc(mask_size, 1));
-  if (!mask) return ZQ_ERR_ACCESS;
+  if (!mask) return zqFail(ZQ_ERR_ACCESS, "out of memory for the mask");
   int with_alpha = (user_color_mode & ZQ_ALPHA) != 0;
   const void* index = zqAttribTableGetTyped(attributes, "TransparencyIndex", ZQ_BYTE, 1, nullptr);
   int by_index = !with_alpha && (user_color_mode & 0xFF) == ZQ_MAP && index;

@@ -48,7 +48,7 @@ int ZqFormatJpeg::Open(const char* file_name) {
   if (got == 0 || (got == 2 && (signature[0] != 0xFF || signature[1] != 0xD8)) || got == 1) {
     zqBinFileClose(bin_file);
     bin_file = nullptr;
-    return got == 0 ? ZQ_ERR_ACCESS : ZQ_ERR_FORMAT;
+    return got == 0 ? ZQ_ERR_ACCESS : zqFail(ZQ_ERR_FORMAT, "not a JPEG file");
   }
   zqBinFileSeekBegin(bin_file, 0);
   std::strcpy(compression, "JPEG");
@@ -108,7 +108,8 @@ int ZqFormatJpeg::ReadImageInfo(int) {
   if (setjmp(error.jump)) return ZQ_ERR_ACCESS;
   jpeg_save_markers(&decompress, JPEG_COM, 0xFFFF);
   jpeg_save_markers(&decompress, JPEG_APP0 + 1, 0xFFFF);
-  if (jpeg_read_header(&decompress, TRUE) != JPEG_HEADER_OK) return ZQ_ERR_ACCESS;
+  if (jpeg_read_header(&decompress, TRUE) != JPEG_HEADER_OK)
+    return zqFail(ZQ_ERR_ACCESS, "no image in the JPEG data");
   width = int(decompress.image_width);
   height = int(decompress.image_height);
   file_data_type = ZQ_BYTE;
@@ -162,7 +163,8 @@ int ZqFormatJpeg::ReadImageInfo(int) {
   }
   // The size is checked before libjpeg allocates anything for the image.
   if (zqImageCheckSize(width, height, file_color_mode, file_data_type)) return ZQ_ERR_DATA;
-  if (!jpeg_start_decompress(&decompress)) return ZQ_ERR_ACCESS;
+  if (!jpeg_start_decompress(&decompress))
+    return zqFail(ZQ_ERR_ACCESS, "libjpeg cannot start decoding");
   return ZQ_ERR_NONE;
 }
 
@@ -175,7 +177,8 @@ int ZqFormatJpeg::ReadImageData(void* data) {
     // A line that needs no conversion is decoded straight into place.
     unsigned char* direct = invert ? nullptr : zqFileLineBufferDirect(this, data, line, plane);
     JSAMPROW row = direct ? direct : line_buffer;
-    if (jpeg_read_scanlines(&decompress, &row, 1) == 0) return ZQ_ERR_ACCESS;
+    if (jpeg_read_scanlines(&decompress, &row, 1) == 0)
+      return zqFail(ZQ_ERR_ACCESS, "libjpeg gave no line");
     if (!direct) {
       if (invert) invertBytes(line_buffer, invert_bytes);
       zqFileLineBufferRead(this, data, line, plane);
@@ -262,7 +265,8 @@ int ZqFormatJpeg::WriteImageData(const void* data) {
       if (cmyk) invertBytes(line_buffer, std::size_t(width) * 4);
       row = line_buffer;
     }
-    if (jpeg_write_scanlines(&compress, &row, 1) == 0) return ZQ_ERR_ACCESS;
+    if (jpeg_write_scanlines(&compress, &row, 1) == 0)
+      return zqFail(ZQ_ERR_ACCESS, "libjpeg took no line");
     if (!zqCounterInc(counter)) {
       jpeg_abort_compress(&compress);
       return ZQ_ERR_STOPPED;
@@ -278,6 +282,7 @@ int ZqFormatJpeg::CanWriteImage(const char* comp, int color_mode, int data_type)
   if (space == ZQ_MAP || space == ZQ_LAB || space == ZQ_LUV || space == ZQ_XYZ)
     return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
   if (data_type != ZQ_BYTE) return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
-  if (comp && comp[0] && !zqStrEqual(comp, "JPEG")) return ZQ_ERR_COMPRESSION;
+  if (comp && comp[0] && !zqStrEqual(comp, "JPEG"))
+    return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
   return ZQ_ERR_NONE;
 }

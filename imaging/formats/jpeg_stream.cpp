@@ -1,9 +1,11 @@
 // libjpeg source, destination and error managers over ZqBinFile. The error
-// exit jumps back to the format operation that is running; warnings and
-// messages are dropped (the library prints nothing).
+// exit keeps libjpeg's message as the reason and jumps back to the format
+// operation that is running; warnings are dropped (the library prints
+// nothing).
 #include "imaging/formats/jpeg_format.h"
 
 #include "imaging/zq_binfile.h"
+#include "imaging/zq_reason.h"
 
 #include <jerror.h>
 
@@ -83,6 +85,14 @@ void zqJpegTermDestination(j_compress_ptr cinfo) {
 
 void zqJpegErrorExit(j_common_ptr cinfo) {
   auto* error = reinterpret_cast<ZqJpegError*>(cinfo->err);
+  // The stream's own failures raised above: the stream said why.
+  int code = error->pub.msg_code;
+  bool ours = code == JERR_INPUT_EMPTY || code == JERR_FILE_WRITE;
+  if (!ours || !zqFailReason()) {
+    char text[JMSG_LENGTH_MAX];
+    (*error->pub.format_message)(cinfo, text);
+    zqFailDetail(ZQ_ERR_ACCESS, "libjpeg", text);
+  }
   std::longjmp(error->jump, 1);
 }
 

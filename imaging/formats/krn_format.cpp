@@ -41,7 +41,10 @@ bool collect(ZqBinFile* bf, char* text, int max, bool real) {
       break;
     }
     if ((c >= '0' && c <= '9') || c == '-' || (real && c == '.')) {
-      if (n == max) return false;
+      if (n == max) {
+        zqFail(ZQ_ERR_ACCESS, "number longer than the reader takes");
+        return false;
+      }
       text[n++] = char(c);
     } else if (n > 0) {
       break;
@@ -61,7 +64,10 @@ bool zqKrnReadInt(ZqBinFile* bf, int* value) {
   std::int64_t v = 0;
   while (*p >= '0' && *p <= '9')
     v = v * 10 + (*p++ - '0');
-  if (v > 0x7FFFFFFF) return false;
+  if (v > 0x7FFFFFFF) {
+    zqFail(ZQ_ERR_ACCESS, "integer out of range");
+    return false;
+  }
   *value = int(negative ? -v : v);
   return true;
 }
@@ -111,13 +117,9 @@ int ZqFormatKrn::Open(const char* file_name) {
   char head[8];
   // A file too short for the signature is simply not this format, so
   // the trial of the other formats goes on.
-  if (zqBinFileRead(bin_file, head, 8, 1) != 8) {
+  if (zqBinFileRead(bin_file, head, 8, 1) != 8 || std::memcmp(head, "ZQKERNEL", 8) != 0) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
-  }
-  if (std::memcmp(head, "ZQKERNEL", 8) != 0) {
-    zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "not a KRN file");
   }
   image_count = 1;
   zqFileSetCompression(this, "NONE");
@@ -216,7 +218,7 @@ int ZqFormatKrn::CanWriteImage(const char* compressionName, int color_mode, int 
     return zqFail(ZQ_ERR_DATA, "colour mode or data type the format cannot store");
   if (!compressionName || !compressionName[0] || zqStrEqual(compressionName, "NONE"))
     return ZQ_ERR_NONE;
-  return ZQ_ERR_COMPRESSION;
+  return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
 }
 } // namespace
 

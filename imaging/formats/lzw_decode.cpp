@@ -3,6 +3,7 @@
 #include "imaging/formats/lzw_coder.h"
 #include "imaging/zq.h"
 #include "imaging/zq_binfile.h"
+#include "imaging/zq_reason.h"
 
 namespace {
 constexpr std::uint32_t kCodeMasks[13] = {0x0,  0x1,  0x3,   0x7,   0xF,   0x1F, 0x3F,
@@ -19,7 +20,7 @@ int nextByte(ZqLzwState* s, ZqBinFile* f, unsigned char* byte) {
     unsigned char size = 0;
     if (zqBinFileRead(f, &size, 1, 1) != 1 || zqBinFileError(f)) return ZQ_ERR_ACCESS;
     // A zero-length sub-block ends the data before the image is complete.
-    if (size == 0) return ZQ_ERR_ACCESS;
+    if (size == 0) return zqFail(ZQ_ERR_ACCESS, "image data ends before the image is complete");
     if (zqBinFileRead(f, s->block, size, 1) != size || zqBinFileError(f)) return ZQ_ERR_ACCESS;
     s->block_count = size;
     s->block_next = 0;
@@ -30,7 +31,7 @@ int nextByte(ZqLzwState* s, ZqBinFile* f, unsigned char* byte) {
 
 int getCode(ZqLzwState* s, ZqBinFile* f, int* code) {
   while (s->shift_state < s->running_bits) {
-    unsigned char byte;
+    unsigned char byte = 0;
     if (nextByte(s, f, &byte)) return ZQ_ERR_ACCESS;
     s->shift_data |= std::uint32_t(byte) << s->shift_state;
     s->shift_state += 8;
@@ -55,14 +56,16 @@ int firstChar(const ZqLzwState* s, int code) {
 }
 
 int push(ZqLzwState* s, int value) {
-  if (s->stack_pointer >= int(sizeof s->stack)) return ZQ_ERR_ACCESS;
+  if (s->stack_pointer >= int(sizeof s->stack))
+    return zqFail(ZQ_ERR_ACCESS, "LZW string longer than the decoder's stack");
   s->stack[s->stack_pointer++] = static_cast<unsigned char>(value);
   return ZQ_ERR_NONE;
 }
 } // namespace
 
 int zqLzwDecodeStart(ZqLzwState* s, int c) {
-  if (c < ZQ_LZW_MIN_CODE_SIZE || c > ZQ_LZW_MAX_CODE_SIZE) return ZQ_ERR_ACCESS;
+  if (c < ZQ_LZW_MIN_CODE_SIZE || c > ZQ_LZW_MAX_CODE_SIZE)
+    return zqFail(ZQ_ERR_ACCESS, "LZW code size out of range");
   s->bits_per_pixel = c;
   s->clear_code = 1 << c;
   s->end_code = s->clear_code + 1;
@@ -85,12 +88,12 @@ int zqLzwDecodeLine(ZqLzwState* s, ZqBinFile* f, unsigned char* line, int len) {
   while (s->stack_pointer > 0 && i < len)
     line[i++] = s->stack[--s->stack_pointer];
   while (i < len) {
-    if (s->ended) return ZQ_ERR_ACCESS;
+    if (s->ended) return zqFail(ZQ_ERR_ACCESS, "LZW data ended before the image");
     int code;
     if (getCode(s, f, &code)) return ZQ_ERR_ACCESS;
     if (code == s->end_code) {
       // Accepted only in place of the line's last pixel.
-      if (i != len - 1) return ZQ_ERR_ACCESS;
+      if (i != len - 1) return zqFail(ZQ_ERR_ACCESS, "LZW end code inside a line");
       line[i++] = 0;
       s->ended = 1;
       break;
@@ -111,7 +114,7 @@ int zqLzwDecodeLine(ZqLzwState* s, ZqBinFile* f, unsigned char* line, int len) {
         // Only the code being defined may be used before it is known: its
         // string is the previous one plus that string's first character.
         if (code != s->running_code - 2 || s->previous_code == ZQ_LZW_UNDEFINED)
-          return ZQ_ERR_ACCESS;
+          return zqFail(ZQ_ERR_ACCESS, "LZW code not yet defined");
         prefix = s->previous_code;
         int first = firstChar(s, s->previous_code);
         s->suffix[code] = static_cast<unsigned char>(first);
@@ -123,7 +126,7 @@ int zqLzwDecodeLine(ZqLzwState* s, ZqBinFile* f, unsigned char* line, int len) {
         prefix = s->prefix[prefix];
       }
       if (links >= ZQ_LZW_MAX_CODE || prefix > ZQ_LZW_MAX_CODE || prefix >= s->clear_code)
-        return ZQ_ERR_ACCESS;
+        return zqFail(ZQ_ERR_ACCESS, "LZW code chain that does not end in a pixel");
       if (push(s, prefix)) return ZQ_ERR_ACCESS;
       while (s->stack_pointer > 0 && i < len)
         line[i++] = s->stack[--s->stack_pointer];

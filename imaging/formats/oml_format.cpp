@@ -42,7 +42,10 @@ bool readNumber(ZqBinFile* bf, std::int64_t* value) {
       break;
     }
     if (c >= '0' && c <= '9') {
-      if (n == 10) return false;
+      if (n == 10) {
+        zqFail(ZQ_ERR_ACCESS, "number of more than 10 digits");
+        return false;
+      }
       digits[n++] = char(c);
     } else if (n > 0) {
       break;
@@ -63,13 +66,10 @@ int ZqFormatOml::Open(const char* file_name) {
   char head[3];
   // A file too short for the signature is simply not this format, so
   // the trial of the other formats goes on.
-  if (zqBinFileRead(bin_file, head, 3, 1) != 3) {
+  if (zqBinFileRead(bin_file, head, 3, 1) != 3 || head[0] != 'O' || head[1] != 'M' ||
+      head[2] != 'L') {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
-  }
-  if (head[0] != 'O' || head[1] != 'M' || head[2] != 'L') {
-    zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "not an OML file");
   }
   palette_start = zqBinFilePosition(bin_file);
   color_count = -1;
@@ -174,7 +174,7 @@ int ZqFormatOml::CanWriteImage(const char* compressionName, int color_mode, int 
     return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
   if (data_type != ZQ_BYTE) return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
   if (compressionName && compressionName[0] && !zqStrEqual(compressionName, "NONE"))
-    return ZQ_ERR_COMPRESSION;
+    return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
   return ZQ_ERR_NONE;
 }
 } // namespace

@@ -51,9 +51,13 @@ int ZqFormatPcx::Open(const char* file_name) {
     zqFormatCloseBinFile(this);
     return ZQ_ERR_ACCESS;
   }
-  if (head[0] != 0x0A || zqBinFileRead(bin_file, head + 1, 2, 1) != 2) {
+  if (head[0] != 0x0A) {
     zqFormatCloseBinFile(this);
-    return head[0] != 0x0A ? ZQ_ERR_FORMAT : ZQ_ERR_ACCESS;
+    return zqFail(ZQ_ERR_FORMAT, "not a PCX file");
+  }
+  if (zqBinFileRead(bin_file, head + 1, 2, 1) != 2) {
+    zqFormatCloseBinFile(this);
+    return ZQ_ERR_ACCESS;
   }
   version = head[1];
   encoding = head[2];
@@ -120,9 +124,10 @@ int ZqFormatPcx::ReadImageInfo(int) {
   } else if (version == 5 && bits == 8) {
     std::int64_t size = zqBinFileSize(bin_file);
     unsigned char marker = 0;
-    if (size < 128 + 769) return ZQ_ERR_ACCESS;
+    if (size < 128 + 769) return zqFail(ZQ_ERR_ACCESS, "file too short for its 256-colour palette");
     zqBinFileSeekBegin(bin_file, size - 769);
-    if (zqBinFileRead(bin_file, &marker, 1, 1) != 1 || marker != 12) return ZQ_ERR_ACCESS;
+    if (zqBinFileRead(bin_file, &marker, 1, 1) != 1) return ZQ_ERR_ACCESS;
+    if (marker != 12) return zqFail(ZQ_ERR_ACCESS, "256-colour palette without its marker");
     if (zqBinFileRead(bin_file, map, 768, 1) != 768) return ZQ_ERR_ACCESS;
   } else if (version == 3) {
     // The built-in table holds 16 colours; entries beyond stay black.

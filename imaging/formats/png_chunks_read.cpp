@@ -45,13 +45,12 @@ void readCalibration(png_structp png, png_infop info, ZqAttribTable* table) {
   std::free(joined);
 }
 
-void readTransparency(png_structp png, png_infop info, ZqAttribTable* table) {
+void readTransparency(png_structp png, png_infop info, int depth, ZqAttribTable* table) {
   png_bytep alpha = nullptr;
   int count = 0;
   png_color_16p color = nullptr;
   if (!png_get_tRNS(png, info, &alpha, &count, &color)) return;
   int type = png_get_color_type(png, info);
-  int depth = png_get_bit_depth(png, info);
   // The value as the pixels are delivered: 16-bit samples by their high
   // byte, few-bit gray levels stretched like the samples.
   auto level = [depth](unsigned v) -> unsigned char {
@@ -128,7 +127,7 @@ void zqPngReadChunks(ZqFormatPng* f) {
   }
 
   readCalibration(png, info, table);
-  readTransparency(png, info, table);
+  readTransparency(png, info, f->stored_depth, table);
 
   png_textp texts = nullptr;
   int text_count = 0;

@@ -115,7 +115,13 @@ void zqPngWriteProc(png_structp png, png_bytep buffer, png_size_t length) {
 
 void zqPngFlushProc(png_structp) {}
 
-void zqPngErrorProc(png_structp png, png_const_charp) {
+void zqPngErrorProc(png_structp png, png_const_charp message) {
+  // libpng's own words are the reason, except for the stream's failures
+  // raised by the procedures above: the stream said why. The operation's
+  // jump point returns 2.
+  bool ours = message &&
+              (std::strcmp(message, "Read Error") == 0 || std::strcmp(message, "Write Error") == 0);
+  if (!ours || !zqFailReason()) zqFailDetail(ZQ_ERR_ACCESS, "libpng", message);
   png_longjmp(png, 1);
 }
 
@@ -134,11 +140,11 @@ int ZqFormatPng::Open(const char* file_name) {
   unsigned char signature[8] = {0};
   std::size_t got = zqBinFileRead(bin_file, signature, 8, 1);
   int err = got == 0                                    ? ZQ_ERR_ACCESS
-            : (got < 8 || png_sig_cmp(signature, 0, 8)) ? ZQ_ERR_FORMAT
+            : (got < 8 || png_sig_cmp(signature, 0, 8)) ? zqFail(ZQ_ERR_FORMAT, "not a PNG file")
                                                         : ZQ_ERR_NONE;
   if (err == ZQ_ERR_NONE) {
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, zqPngErrorProc, zqPngWarningProc);
-    if (!png) err = ZQ_ERR_FORMAT;
+    if (!png) err = zqFail(ZQ_ERR_FORMAT, "libpng cannot be started");
     // A chunk's declared length is believed only up to this much memory.
     else
       png_set_chunk_malloc_max(png, ZQ_PNG_MAX_CHUNK);
@@ -161,7 +167,7 @@ int ZqFormatPng::New(const char* file_name) {
   if (!png) {
     zqBinFileClose(bin_file);
     bin_file = nullptr;
-    return ZQ_ERR_ACCESS;
+    return zqFail(ZQ_ERR_ACCESS, "libpng cannot be started");
   }
   std::strcpy(compression, "DEFLATE");
   image_count = 1;
@@ -204,12 +210,13 @@ void* ZqFormatPng::Handle() {
 int ZqFormatPng::ReadImageInfo(int) {
   // libpng reads the header once; a second attempt after a failure finds
   // the stream past it.
-  if (info_read || !png) return ZQ_ERR_ACCESS;
+  if (info_read || !png) return zqFail(ZQ_ERR_ACCESS, "the header cannot be read again");
   info_read = 1;
-  if (!chunksFitFile(bin_file)) return ZQ_ERR_ACCESS;
+  if (!chunksFitFile(bin_file))
+    return zqFail(ZQ_ERR_ACCESS, "a chunk runs past the end of the file");
   read_buffer = static_cast<unsigned char*>(std::malloc(ZQ_PNG_READ_BUFFER));
   info = png_create_info_struct(png);
-  if (!info || !read_buffer) return ZQ_ERR_ACCESS;
+  if (!info || !read_buffer) return zqFail(ZQ_ERR_ACCESS, "out of memory for the header");
   read_at = read_end = 0;
   if (setjmp(png_jmpbuf(png))) return ZQ_ERR_ACCESS;
   png_set_read_fn(png, this, zqPngReadProc);
@@ -220,6 +227,7 @@ int ZqFormatPng::ReadImageInfo(int) {
   if (w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return zqFail(ZQ_ERR_DATA, "size out of range");
   width = int(w);
   height = int(h);
+  stored_depth = bit_depth;
   int mode;
   switch (color_type) {
   case PNG_COLOR_TYPE_GRAY: mode = ZQ_GRAY; break;
@@ -249,7 +257,8 @@ int ZqFormatPng::ReadImageInfo(int) {
   if ((mode & 0xFF) == ZQ_MAP) {
     png_colorp plte = nullptr;
     int count = 0;
-    if (!png_get_PLTE(png, info, &plte, &count) || count < 1) return ZQ_ERR_FORMAT;
+    if (!png_get_PLTE(png, info, &plte, &count) || count < 1)
+      return zqFail(ZQ_ERR_FORMAT, "palette image without a palette");
     unsigned int colors[256];
     if (count > 256) count = 256;
     for (int i = 0; i < count; ++i)
@@ -267,7 +276,7 @@ int ZqFormatPng::ReadImageInfo(int) {
 }
 
 int ZqFormatPng::ReadImageData(void* data) {
-  if (!info_read || !info) return ZQ_ERR_ACCESS;
+  if (!info_read || !info) return zqFail(ZQ_ERR_ACCESS, "the header was not read");
   std::free(image);
   image = nullptr;
   if (setjmp(png_jmpbuf(png))) return ZQ_ERR_ACCESS;
@@ -279,7 +288,7 @@ int ZqFormatPng::ReadImageData(void* data) {
     // The caller's layout cannot hold the file's samples between passes:
     // the passes are merged in a picture of the file's layout instead.
     image = static_cast<unsigned char*>(std::calloc(std::size_t(height), std::size_t(line_size)));
-    if (!image) return ZQ_ERR_ACCESS;
+    if (!image) return zqFail(ZQ_ERR_ACCESS, "out of memory for the interlaced picture");
   }
   zqCounterTotal(counter, height * pass_count, "Reading PNG...");
   int values = zqImageLineCount(width, file_color_mode);
@@ -309,7 +318,7 @@ int ZqFormatPng::ReadImageData(void* data) {
   }
   if (stopped) {
     // The end may not be readable this early; the stop is reported either way.
-    if (setjmp(png_jmpbuf(png))) return ZQ_ERR_STOPPED;
+    if (setjmp(png_jmpbuf(png))) return zqFail(ZQ_ERR_STOPPED, "stopped by the progress callback");
     png_read_end(png, nullptr);
     return ZQ_ERR_STOPPED;
   }
@@ -333,6 +342,7 @@ int ZqFormatPng::CanWriteImage(const char* comp, int color_mode, int data_type) 
     return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
   if (data_type != ZQ_BYTE && data_type != ZQ_USHORT)
     return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
-  if (comp && comp[0] && !zqStrEqual(comp, "DEFLATE")) return ZQ_ERR_COMPRESSION;
+  if (comp && comp[0] && !zqStrEqual(comp, "DEFLATE"))
+    return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
   return ZQ_ERR_NONE;
 }

@@ -26,6 +26,8 @@ public:
   ZqBinFile* bin_file = nullptr;
   int pass_count = 1;
   int gray_expansion = 0;
+  // The samples' depth as stored; libpng reports 8 once packing is set up.
+  int stored_depth = 0;
   int info_read = 0;
   // Heap memory a libpng error could otherwise strand: the whole image of
   // an interlaced read that cannot be merged in the caller's buffer, and

@@ -5,6 +5,7 @@
 #include "imaging/zq_binfile.h"
 #include "imaging/zq_counter.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <zlib.h>
 
@@ -12,7 +13,7 @@
 #include <cstring>
 
 int ZqFormatPng::WriteImageInfo() {
-  if (!png || info) return ZQ_ERR_ACCESS;
+  if (!png || info) return zqFail(ZQ_ERR_ACCESS, "the header was written already");
   int space = user_color_mode & 0xFF;
   int mode = space | ZQ_TOPDOWN;
   file_data_type = user_data_type;
@@ -27,7 +28,7 @@ int ZqFormatPng::WriteImageInfo() {
     bit_depth = 1;
     packed_bits = 1;
     break;
-  default: return ZQ_ERR_DATA;
+  default: return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
   }
   if (user_color_mode & ZQ_ALPHA) {
     color_type = color_type | PNG_COLOR_MASK_ALPHA;
@@ -36,7 +37,7 @@ int ZqFormatPng::WriteImageInfo() {
   if (zqColorModeDepth(mode) > 1) mode |= ZQ_PACKED;
   file_color_mode = mode;
   info = png_create_info_struct(png);
-  if (!info) return ZQ_ERR_ACCESS;
+  if (!info) return zqFail(ZQ_ERR_ACCESS, "out of memory for the header");
   if (setjmp(png_jmpbuf(png))) return ZQ_ERR_ACCESS;
   png_set_write_fn(png, bin_file, zqPngWriteProc, zqPngFlushProc);
   int interlaced = 0;
@@ -65,7 +66,7 @@ int ZqFormatPng::WriteImageInfo() {
 }
 
 int ZqFormatPng::WriteImageData(const void* data) {
-  if (!info) return ZQ_ERR_ACCESS;
+  if (!info) return zqFail(ZQ_ERR_ACCESS, "the header was not written");
   if (setjmp(png_jmpbuf(png))) return ZQ_ERR_ACCESS;
   zqCounterTotal(counter, height * pass_count, "Writing PNG...");
   // libpng copies each row before transforming it, so a caller's line in
@@ -94,7 +95,7 @@ int ZqFormatPng::WriteImageData(const void* data) {
   if (stopped) {
     // An unfinished image may make libpng complain at its end; the stop is
     // reported either way.
-    if (setjmp(png_jmpbuf(png))) return ZQ_ERR_STOPPED;
+    if (setjmp(png_jmpbuf(png))) return zqFail(ZQ_ERR_STOPPED, "stopped by the progress callback");
     png_write_end(png, nullptr);
     return ZQ_ERR_STOPPED;
   }

@@ -55,7 +55,10 @@ bool readInt(ZqBinFile* bf, std::int64_t* value) {
       break;
     }
     if (c >= '0' && c <= '9') {
-      if (n == 10) return false;
+      if (n == 10) {
+        zqFail(ZQ_ERR_ACCESS, "number of more than 10 digits");
+        return false;
+      }
       digits[n++] = char(c);
     } else if (n > 0) {
       break;
@@ -80,13 +83,10 @@ int ZqFormatPnm::Open(const char* file_name) {
   unsigned char head[2];
   // A file too short for the signature is simply not this format, so
   // the trial of the other formats goes on.
-  if (zqBinFileRead(bin_file, head, 2, 1) != 2) {
+  if (zqBinFileRead(bin_file, head, 2, 1) != 2 || head[0] != 'P' || head[1] < '1' ||
+      head[1] > '6') {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
-  }
-  if (head[0] != 'P' || head[1] < '1' || head[1] > '6') {
-    zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "not a PNM file");
   }
   SetMagic(char(head[1]));
   image_count = 1;
@@ -310,7 +310,7 @@ int ZqFormatPnm::CanWriteImage(const char* compressionName, int color_mode, int 
   if (!compressionName || !compressionName[0] || zqStrEqual(compressionName, "NONE") ||
       zqStrEqual(compressionName, "ASCII"))
     return ZQ_ERR_NONE;
-  return ZQ_ERR_COMPRESSION;
+  return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
 }
 } // namespace
 

@@ -53,13 +53,9 @@ int ZqFormatRas::Open(const char* file_name) {
   std::uint32_t magic, t;
   // A file too short for the signature is simply not this format, so
   // the trial of the other formats goes on.
-  if (!readU32(bin_file, &magic)) {
+  if (!readU32(bin_file, &magic) || magic != kRasMagic) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
-  }
-  if (magic != kRasMagic) {
-    zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "not a Sun raster file");
   }
   zqBinFileSeekCurrent(bin_file, 16);
   if (!readU32(bin_file, &t)) {
@@ -68,7 +64,7 @@ int ZqFormatRas::Open(const char* file_name) {
   }
   if (t > 2) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_COMPRESSION;
+    return zqFail(ZQ_ERR_COMPRESSION, "raster type other than old, standard or byte-encoded");
   }
   zqFileSetCompression(this, t == 2 ? "RLE" : "NONE");
   zqBinFileSeekCurrent(bin_file, -20);

@@ -54,6 +54,7 @@ bool ZqFormatSgi::AllocTables() {
   std::size_t n = std::size_t(height) * std::size_t(channels);
   starts = static_cast<std::uint32_t*>(std::calloc(n, 4));
   lengths = static_cast<std::uint32_t*>(std::calloc(n, 4));
+  if (!starts || !lengths) zqFail(ZQ_ERR_ACCESS, "out of memory for the line tables");
   return starts && lengths;
 }
 
@@ -70,13 +71,9 @@ int ZqFormatSgi::Open(const char* file_name) {
   unsigned char s;
   // A file too short for the signature is simply not this format, so
   // the trial of the other formats goes on.
-  if (zqBinFileRead(bin_file, &magic, 1, 2) != 1) {
+  if (zqBinFileRead(bin_file, &magic, 1, 2) != 1 || magic != 474) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
-  }
-  if (magic != 474) {
-    zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "not an SGI file");
   }
   if (zqBinFileRead(bin_file, &s, 1, 1) != 1) {
     zqFormatCloseBinFile(this);
@@ -84,7 +81,7 @@ int ZqFormatSgi::Open(const char* file_name) {
   }
   if (s > 1) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_COMPRESSION;
+    return zqFail(ZQ_ERR_COMPRESSION, "storage neither verbatim nor run-length");
   }
   storage = s;
   zqFileSetCompression(this, s ? "RLE" : "NONE");
@@ -179,16 +176,17 @@ int ZqFormatSgi::ReadImageInfo(int) {
 template <typename T> int decode(const T* in, int units, T* out, int n) {
   int done = 0, i = 0;
   while (done < n) {
-    if (i >= units) return ZQ_ERR_ACCESS;
+    if (i >= units) return zqFail(ZQ_ERR_ACCESS, "coded line shorter than the line");
     T u = in[i++];
     int count = u & 0x7F;
-    if (count == 0 || done + count > n) return ZQ_ERR_ACCESS;
+    if (count == 0) return zqFail(ZQ_ERR_ACCESS, "coded line ends before the line");
+    if (done + count > n) return zqFail(ZQ_ERR_ACCESS, "run past the end of the line");
     if (u & 0x80) {
-      if (i + count > units) return ZQ_ERR_ACCESS;
+      if (i + count > units) return zqFail(ZQ_ERR_ACCESS, "literal run past the coded line");
       std::memcpy(out + done, in + i, std::size_t(count) * sizeof(T));
       i += count;
     } else {
-      if (i >= units) return ZQ_ERR_ACCESS;
+      if (i >= units) return zqFail(ZQ_ERR_ACCESS, "run value past the coded line");
       for (int k = 0; k < count; ++k)
         out[done + k] = in[i];
       ++i;
@@ -201,7 +199,8 @@ template <typename T> int decode(const T* in, int units, T* out, int n) {
 int ZqFormatSgi::DecodeLine(int index) {
   std::uint32_t length = lengths[index];
   // The encoded line must fit the room behind the line.
-  if (length > std::uint32_t(line_extra) || length % bytes_per_channel) return ZQ_ERR_ACCESS;
+  if (length > std::uint32_t(line_extra) || length % bytes_per_channel)
+    return zqFail(ZQ_ERR_ACCESS, "coded line length out of range");
   std::size_t units = length / bytes_per_channel;
   unsigned char* room = line_buffer + line_size;
   zqBinFileSeekBegin(bin_file, starts[index]);
@@ -363,7 +362,7 @@ int ZqFormatSgi::CanWriteImage(const char* compressionName, int color_mode, int 
   if (!compressionName || !compressionName[0] || zqStrEqual(compressionName, "NONE") ||
       zqStrEqual(compressionName, "RLE"))
     return ZQ_ERR_NONE;
-  return ZQ_ERR_COMPRESSION;
+  return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
 }
 } // namespace
 

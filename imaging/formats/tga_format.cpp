@@ -56,7 +56,7 @@ int ZqFormatTga::Open(const char* file_name) {
   // the trial of the other formats goes on.
   if (zqBinFileRead(bin_file, head, 3, 1) != 3) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "not a TGA file");
   }
   id_length = head[0];
   map_type = head[1];
@@ -65,7 +65,7 @@ int ZqFormatTga::Open(const char* file_name) {
   bool known = (t >= 1 && t <= 3) && map_type <= 1 && (t != 1 || map_type == 1);
   if (!known) {
     zqFormatCloseBinFile(this);
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "not a TGA file of a known image and colour map type");
   }
   zqFileSetCompression(this, image_type & 8 ? "RLE" : "NONE");
   image_count = 1;

@@ -2,7 +2,9 @@
 #include "imaging/formats/tiff_format.h"
 
 #include "imaging/zq_binfile.h"
+#include "imaging/zq_reason.h"
 
+#include <cstdio>
 #include <cstring>
 
 const char* const kZqTiffCompressionNames[ZQ_TIFF_COMPRESSION_COUNT] = {
@@ -18,14 +20,22 @@ ZqBinFile* streamOf(thandle_t handle) {
   return static_cast<ZqBinFile*>(static_cast<void*>(handle));
 }
 
+// Whether libtiff's last read or write came short: the stream has then said
+// why, better than libtiff's report of the failure can.
+thread_local bool t_stream_failed = false;
+
 tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t size) {
   if (size <= 0) return 0;
-  return tmsize_t(zqBinFileRead(streamOf(handle), buffer, std::size_t(size), 1));
+  std::size_t got = zqBinFileRead(streamOf(handle), buffer, std::size_t(size), 1);
+  t_stream_failed = got < std::size_t(size);
+  return tmsize_t(got);
 }
 
 tmsize_t writeProc(thandle_t handle, void* buffer, tmsize_t size) {
   if (size <= 0) return 0;
-  return tmsize_t(zqBinFileWrite(streamOf(handle), buffer, std::size_t(size), 1));
+  std::size_t put = zqBinFileWrite(streamOf(handle), buffer, std::size_t(size), 1);
+  t_stream_failed = put < std::size_t(size);
+  return tmsize_t(put);
 }
 
 toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
@@ -55,6 +65,23 @@ int mapProc(thandle_t, void**, toff_t*) {
 }
 void unmapProc(thandle_t, void*, toff_t) {}
 
+// libtiff's errors become the reason, printed nowhere; its warnings are
+// dropped.
+__attribute__((format(printf, 4, 0))) int errorHandler(TIFF*, void*, const char* module,
+                                                       const char* format, va_list args) {
+  if (t_stream_failed && zqFailReason()) {
+    t_stream_failed = false;
+    return 1;
+  }
+  char text[256];
+  int n = 0;
+  if (module && module[0]) n = std::snprintf(text, sizeof text, "%s: ", module);
+  if (n < 0 || n >= int(sizeof text)) n = 0;
+  std::vsnprintf(text + n, sizeof text - std::size_t(n), format, args);
+  zqFailDetail(ZQ_ERR_ACCESS, "libtiff", text);
+  return 1;
+}
+
 int silentHandler(TIFF*, void*, const char*, const char*, va_list) {
   return 1;
 }
@@ -83,7 +110,7 @@ TIFF* zqTiffOpen(const char* file_name, const char* mode) {
     return nullptr;
   }
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, ZQ_TIFF_MAX_ALLOC);
-  TIFFOpenOptionsSetErrorHandlerExtR(options, silentHandler, nullptr);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, errorHandler, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, silentHandler, nullptr);
   TIFF* tiff = TIFFClientOpenExt(file_name ? file_name : "", mode,
                                  static_cast<thandle_t>(static_cast<void*>(f)), readProc, writeProc,

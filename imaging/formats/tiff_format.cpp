@@ -22,14 +22,18 @@ namespace {
 // libtiff can handle, else 5.
 int compressionName(std::uint16_t code, const char** name) {
   *name = zqTiffCompressionName(code);
-  if (!*name || !TIFFIsCODECConfigured(code)) return ZQ_ERR_COMPRESSION;
+  if (!*name) return zqFail(ZQ_ERR_COMPRESSION, "compression unknown to the format");
+  if (!TIFFIsCODECConfigured(code))
+    return zqFail(ZQ_ERR_COMPRESSION, "compression libtiff cannot handle");
   return ZQ_ERR_NONE;
 }
 } // namespace
 
 int ZqFormatTiff::Open(const char* file_name) {
+  // libtiff says why it refuses, when it does.
+  zqFailClear();
   tiff = zqTiffOpen(file_name, "r");
-  if (!tiff) return ZQ_ERR_FORMAT;
+  if (!tiff) return zqFailOr(ZQ_ERR_FORMAT, "not a TIFF file");
   std::uint16_t code = 1;
   TIFFGetField(tiff, TIFFTAG_COMPRESSION, &code);
   const char* name = nullptr;
@@ -45,8 +49,9 @@ int ZqFormatTiff::Open(const char* file_name) {
 }
 
 int ZqFormatTiff::New(const char* file_name) {
+  zqFailClear();
   tiff = zqTiffOpen(file_name, "w");
-  if (!tiff) return ZQ_ERR_OPEN;
+  if (!tiff) return zqFailOr(ZQ_ERR_OPEN, "libtiff cannot create the file");
   zqTiffRegisterTags(tiff);
   return ZQ_ERR_NONE;
 }
@@ -92,29 +97,33 @@ int ZqFormatTiff::CanWriteImage(const char* comp, int color_mode, int data_type)
   std::uint16_t code =
       comp[0] ? zqTiffCompressionCode(comp) : zqTiffDefaultCompression(color_mode, data_type);
   const char* name = nullptr;
-  if (compressionName(code, &name) || code == COMPRESSION_THUNDERSCAN || code == COMPRESSION_NEXT)
-    return ZQ_ERR_COMPRESSION;
+  if (compressionName(code, &name)) return ZQ_ERR_COMPRESSION;
+  if (code == COMPRESSION_THUNDERSCAN || code == COMPRESSION_NEXT)
+    return zqFail(ZQ_ERR_COMPRESSION, "compression libtiff only reads");
   switch (code) {
   case COMPRESSION_CCITTRLE:
   case COMPRESSION_CCITTRLEW:
   case COMPRESSION_CCITTFAX3:
   case COMPRESSION_CCITTFAX4:
-    if (space != ZQ_BINARY) return ZQ_ERR_COMPRESSION;
+    if (space != ZQ_BINARY)
+      return zqFail(ZQ_ERR_COMPRESSION, "fax compression of other than black and white");
     break;
   case COMPRESSION_JPEG:
-    if (data_type != ZQ_BYTE || space == ZQ_MAP || space == ZQ_BINARY) return ZQ_ERR_COMPRESSION;
+    if (data_type != ZQ_BYTE || space == ZQ_MAP || space == ZQ_BINARY)
+      return zqFail(ZQ_ERR_COMPRESSION, "JPEG compression of other than colour or gray bytes");
     break;
   case COMPRESSION_PIXARLOG:
     // libtiff's decoder gives back other samples than were written unless
     // the data is bytes with three or four samples a pixel: refused
     // otherwise, rather than storing pixels no reader gets back.
-    if (data_type != ZQ_BYTE) return ZQ_ERR_COMPRESSION;
-    if (zqColorModeDepth(color_mode) != 3 && zqColorModeDepth(color_mode) != 4)
-      return ZQ_ERR_COMPRESSION;
+    if (data_type != ZQ_BYTE ||
+        (zqColorModeDepth(color_mode) != 3 && zqColorModeDepth(color_mode) != 4))
+      return zqFail(ZQ_ERR_COMPRESSION, "PIXARLOG compression of other than 3 or 4 byte samples");
     break;
   case COMPRESSION_SGILOG:
   case COMPRESSION_SGILOG24:
-    if (space != ZQ_XYZ || data_type != ZQ_FLOAT) return ZQ_ERR_COMPRESSION;
+    if (space != ZQ_XYZ || data_type != ZQ_FLOAT)
+      return zqFail(ZQ_ERR_COMPRESSION, "SGILOG compression of other than XYZ floats");
     break;
   default: break;
   }

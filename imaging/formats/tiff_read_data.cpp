@@ -96,17 +96,18 @@ void ZqFormatTiff::FixLineWrite() {
 }
 
 int ZqFormatTiff::ReadImageData(void* data) {
-  if (!tiff) return ZQ_ERR_ACCESS;
+  if (!tiff) return zqFail(ZQ_ERR_ACCESS, "the file is not open");
   if (line_capacity < scanline_size)
     return zqFail(ZQ_ERR_DATA, "line buffer shorter than the scanline");
   int total = zqFileLineBufferCount(this);
   zqCounterTotal(counter, total, "Reading TIFF...");
   int line = 0, plane = 0;
+  zqFailClear();
   for (int i = 0; i < total; ++i) {
     int got = tile_buffers
                   ? ReadTileLine(line, plane)
                   : TIFFReadScanline(tiff, line_buffer, std::uint32_t(line), std::uint16_t(plane));
-    if (got <= 0) return ZQ_ERR_ACCESS;
+    if (got <= 0) return zqFailOr(ZQ_ERR_ACCESS, "libtiff gave no line");
     FixLineRead();
     zqFileLineBufferRead(this, data, line, plane);
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;

@@ -41,7 +41,10 @@ int ZqFormatTiff::ReadImageInfo(int index) {
   file_pixel_bytes = kept_pixel_bytes = 0;
   line_extra = 0;
   FreeTiles();
-  if (!tiff || index < 0 || !TIFFSetDirectory(tiff, tdir_t(index))) return ZQ_ERR_ACCESS;
+  if (!tiff || index < 0) return zqFail(ZQ_ERR_ACCESS, "no such image");
+  zqFailClear();
+  if (!TIFFSetDirectory(tiff, tdir_t(index)))
+    return zqFailOr(ZQ_ERR_ACCESS, "the image's directory cannot be read");
   zqAttribTableRemoveAll(attributes);
   // Another directory's colour map does not describe this image.
   palette_count = 256;
@@ -51,14 +54,16 @@ int ZqFormatTiff::ReadImageInfo(int index) {
   std::uint16_t code = 1;
   TIFFGetField(tiff, TIFFTAG_COMPRESSION, &code);
   const char* name = zqTiffCompressionName(code);
-  if (!name || !TIFFIsCODECConfigured(code)) return ZQ_ERR_COMPRESSION;
+  if (!name) return zqFail(ZQ_ERR_COMPRESSION, "compression unknown to the format");
+  if (!TIFFIsCODECConfigured(code))
+    return zqFail(ZQ_ERR_COMPRESSION, "compression libtiff cannot handle");
   std::strcpy(compression, name);
 
   std::uint32_t w = 0, h = 0;
   std::uint16_t photometric = 0;
   if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h) ||
       !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
-    return ZQ_ERR_FORMAT;
+    return zqFail(ZQ_ERR_FORMAT, "width, length or photometric interpretation missing");
   if (w == 0 || h == 0 || w > INT_MAX || h > INT_MAX)
     return zqFail(ZQ_ERR_DATA, "size out of range");
   width = int(w);
@@ -185,11 +190,11 @@ int ZqFormatTiff::ReadImageInfo(int index) {
       return zqFail(ZQ_ERR_DATA, "tile row beyond the memory limit");
     tile_buffers =
         static_cast<unsigned char**>(std::calloc(std::size_t(across), sizeof(unsigned char*)));
-    if (!tile_buffers) return ZQ_ERR_ACCESS;
+    if (!tile_buffers) return zqFail(ZQ_ERR_ACCESS, "out of memory for the tiles");
     tile_count = across;
     for (int i = 0; i < across; ++i) {
       tile_buffers[i] = static_cast<unsigned char*>(std::malloc(std::size_t(size)));
-      if (!tile_buffers[i]) return ZQ_ERR_ACCESS;
+      if (!tile_buffers[i]) return zqFail(ZQ_ERR_ACCESS, "out of memory for the tiles");
     }
     current_tile_row = current_tile_plane = -1;
   }

@@ -5,6 +5,7 @@
 #include "imaging/zq_attrib.h"
 #include "imaging/zq_counter.h"
 #include "imaging/zq_line.h"
+#include "imaging/zq_reason.h"
 
 #include <climits>
 #include <cstring>
@@ -35,7 +36,7 @@ std::uint16_t photometricOf(int space) {
 } // namespace
 
 int ZqFormatTiff::WriteImageInfo() {
-  if (!tiff) return ZQ_ERR_ACCESS;
+  if (!tiff) return zqFail(ZQ_ERR_ACCESS, "the file is not open");
   file_color_mode = user_color_mode;
   file_data_type = user_data_type;
   lab = invert = complex_kind = 0;
@@ -44,14 +45,16 @@ int ZqFormatTiff::WriteImageInfo() {
   std::uint16_t code = compression[0] ? zqTiffCompressionCode(compression)
                                       : zqTiffDefaultCompression(file_color_mode, file_data_type);
   const char* name = zqTiffCompressionName(code);
-  if (!name || !TIFFIsCODECConfigured(code)) return ZQ_ERR_COMPRESSION;
+  if (!name) return zqFail(ZQ_ERR_COMPRESSION, "compression unknown to the format");
+  if (!TIFFIsCODECConfigured(code))
+    return zqFail(ZQ_ERR_COMPRESSION, "compression libtiff cannot handle");
   std::strcpy(compression, name);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, code);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(width));
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(height));
 
   std::uint16_t photometric = photometricOf(space);
-  if (photometric == 0xFFFF) return ZQ_ERR_DATA;
+  if (photometric == 0xFFFF) return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
   if (code == COMPRESSION_SGILOG && photometric == PHOTOMETRIC_MINISBLACK)
     photometric = PHOTOMETRIC_LOGL;
   bool jpeg_rgb = code == COMPRESSION_JPEG && space == ZQ_RGB;
@@ -120,15 +123,17 @@ int ZqFormatTiff::WriteImageInfo() {
   if (space == ZQ_YCBCR) TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
   tmsize_t scan = TIFFScanlineSize(tiff);
-  if (scan <= 0 || scan > INT_MAX / 4) return ZQ_ERR_DATA;
+  if (scan <= 0 || scan > INT_MAX / 4) return zqFail(ZQ_ERR_DATA, "scanline beyond the size limit");
   scanline_size = int(scan);
   line_extra = scanline_size;
   return ZQ_ERR_NONE;
 }
 
 int ZqFormatTiff::WriteImageData(const void* data) {
-  if (!tiff) return ZQ_ERR_ACCESS;
-  if (line_capacity < scanline_size) return ZQ_ERR_DATA;
+  if (!tiff) return zqFail(ZQ_ERR_ACCESS, "the file is not open");
+  if (line_capacity < scanline_size)
+    return zqFail(ZQ_ERR_DATA, "line buffer shorter than the scanline");
+  zqFailClear();
   int total = zqFileLineBufferCount(this);
   zqCounterTotal(counter, total, "Writing TIFF...");
   int line = 0, plane = 0;
@@ -148,10 +153,11 @@ int ZqFormatTiff::WriteImageData(const void* data) {
       }
     }
     if (TIFFWriteScanline(tiff, line_buffer, std::uint32_t(line), std::uint16_t(plane)) <= 0)
-      return ZQ_ERR_ACCESS;
+      return zqFailOr(ZQ_ERR_ACCESS, "libtiff took no line");
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
     zqFileLineBufferInc(this, &line, &plane);
   }
   image_count++;
-  return TIFFWriteDirectory(tiff) ? ZQ_ERR_NONE : ZQ_ERR_ACCESS;
+  return TIFFWriteDirectory(tiff) ? ZQ_ERR_NONE
+                                  : zqFailOr(ZQ_ERR_ACCESS, "libtiff cannot write the directory");
 }

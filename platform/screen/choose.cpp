@@ -1,13 +1,25 @@
 // Which screen the layer shows its windows on, chosen once per process from
-// the environment; the backends themselves know nothing of the choice.
+// the environment; the backends themselves know nothing of the choice. An X
+// display that is asked for and cannot be used is said on the error output
+// with the reason, so nobody waits for windows that will never appear.
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/screen/screen.h"
 #include "platform/screen/x11_display.h"
+
+// Last: Xlib defines names as macros (None, Bool) the layer's headers use.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -16,6 +28,64 @@ namespace {
 // windows go to the virtual screen instead.
 constexpr int kX11Tries = 10;
 constexpr auto kX11Pause = std::chrono::milliseconds(200);
+
+// Whether a local socket at `path` (abstract when it starts with '@')
+// accepts a connection; the system's error otherwise.
+int connectLocal(const std::string& path) {
+  int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return errno;
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::size_t n = path.size() < sizeof a.sun_path ? path.size() : sizeof a.sun_path - 1;
+  std::memcpy(a.sun_path, path.data(), n);
+  if (path[0] == '@') a.sun_path[0] = 0;
+  socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + n);
+  int error = connect(s, reinterpret_cast<sockaddr*>(&a), length) == 0 ? 0 : errno;
+  close(s);
+  return error;
+}
+
+// Why the display cannot be used, found after the layer gave up on it:
+// whether anything listens there, whether the server lets us in, and what
+// its default visual is.
+std::string whyRefused(const char* display) {
+  if (!display || !*display) return "DISPLAY is not set";
+  std::string name = display;
+  std::size_t colon = name.rfind(':');
+  std::string number = colon == std::string::npos ? "" : name.substr(colon + 1);
+  number = number.substr(0, number.find('.'));
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+    return "\"" + name + "\" is not a display name of the form [host]:number[.screen]";
+  std::string host = name.substr(0, colon);
+  if (host.empty() || host == "unix") {
+    std::string socketPath = "/tmp/.X11-unix/X" + number;
+    int error = connectLocal("@" + socketPath);
+    if (error) error = connectLocal(socketPath);
+    if (error) return "no X server listens at " + socketPath + " (" + std::strerror(error) + ")";
+  }
+  Display* d = XOpenDisplay(display);
+  if (!d) {
+    if (host.empty() || host == "unix")
+      return "the X server refuses the connection (not authorised?)";
+    return "no X server at " + host + " answers, or it refuses the connection";
+  }
+  int screen = DefaultScreen(d);
+  Visual* v = DefaultVisual(d, screen);
+  int depth = DefaultDepth(d, screen);
+  XVisualInfo wanted{};
+  wanted.visualid = XVisualIDFromVisual(v);
+  int count = 0;
+  XVisualInfo* info = XGetVisualInfo(d, VisualIDMask, &wanted, &count);
+  bool trueColour = info && count > 0 && info[0].c_class == TrueColor;
+  if (info) XFree(info);
+  XCloseDisplay(d);
+  if (depth == 24 && trueColour) return "the connection to it could not be set up for the windows";
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "its default visual is %d-bit %s; the windows need 24-bit true colour", depth,
+                trueColour ? "true colour" : "colour-mapped or grey");
+  return text;
+}
 
 } // namespace
 
@@ -30,9 +100,9 @@ const BvScreenBackend& bvChooseScreen() {
     }
     // Not silently: windows on the virtual screen are seen by nobody.
     std::fprintf(stderr,
-                 "bivista: the X display \"%s\" cannot be opened; windows are kept on a "
+                 "bivista: the X display \"%s\" cannot be opened: %s; windows are kept on a "
                  "virtual screen and are not shown\n",
-                 display ? display : "");
+                 display ? display : "", whyRefused(display).c_str());
   }
   return bvHeadlessScreen();
 }

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 using namespace imaging_test;
 
@@ -120,6 +124,199 @@ TEST_F(BmpRead, ThirtyTwoBitsKeepTheirAlphaAndSixteenBitsScaleTheirMasks) {
   ASSERT_EQ(d.error, 0);
   EXPECT_EQ(d.rgb, (std::vector<unsigned char>{0, 4, 0, 0, 255, 0}));
   EXPECT_TRUE(asString(d.rgb) == pillowRgb(dir, path));
+}
+
+// 32-bit pixels of a w x h bitmap: the given values first, then a fixed
+// pseudo-random series; `fourth` keeps or clears each pixel's top byte.
+std::vector<unsigned char> pixels32(int w, int h, const std::vector<std::uint32_t>& first,
+                                    bool fourth) {
+  std::vector<unsigned char> b;
+  std::uint32_t seed = 2024;
+  for (int i = 0; i < w * h; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    std::uint32_t v = std::size_t(i) < first.size() ? first[std::size_t(i)] : seed;
+    if (!fourth) v &= 0xFFFFFF;
+    for (int k = 0; k < 4; ++k)
+      b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+  }
+  return b;
+}
+
+std::vector<unsigned char> readAs(const std::string& path, int mode, int* file_mode) {
+  ZqFile* f = zqFileOpen(path.c_str(), nullptr);
+  if (!f) return {};
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+  if (zqFileReadImageInfo(f, 0, &w, &h, file_mode, nullptr) == 0) {
+    px.assign(std::size_t(zqImageDataSize(w, h, mode, ZQ_BYTE)), 0);
+    if (zqFileReadImageDataAs(f, px.data(), mode, ZQ_BYTE)) px.clear();
+  }
+  zqFileClose(f);
+  return px;
+}
+
+std::string magickRgba(const std::string& path) {
+  return run(std::string(kConvert) + " '" + path + "' -depth 8 rgba:-").output;
+}
+
+constexpr int kRgbTop = ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN;
+
+// Bit-field bitmaps: the three masks of the 40-byte header place the colours,
+// and with no alpha mask the picture is opaque whatever the other bits hold.
+TEST_F(BmpRead, ThirtyTwoBitFieldsAreOpaqueAndColouredByTheirMasks) {
+  struct Row {
+    const char* what;
+    std::vector<std::uint32_t> masks;
+    std::vector<std::uint32_t> first; // pixels whose colours are given below
+    std::vector<unsigned char> expected;
+    bool pillow; // Pillow reads only byte-wide layouts
+  } rows[] = {
+      {"8-8-8-0",
+       {0xFF0000, 0xFF00, 0xFF},
+       {0xAB102030, 0x00FFFFFF},
+       {16, 32, 48, 255, 255, 255},
+       true},
+      {"red mask on top",
+       {0xFF000000, 0xFF0000, 0xFF00},
+       {0x102030AB, 0xFFFFFF00},
+       {16, 32, 48, 255, 255, 255},
+       true},
+      // Red 1024 of 2047, green 0, blue 512 of 1023; then all bits set.
+      {"11-11-10",
+       {0xFFE00000, 0x1FFC00, 0x3FF},
+       {1024u << 21 | 512, 0xFFFFFFFF},
+       {127, 0, 127, 255, 255, 255},
+       false},
+      // Red 64 of 127, green 2^17 of 2^18 - 1, blue 1 of 127.
+      {"7-18-7",
+       {0xFE000000, 0x01FFFF80, 0x7F},
+       {64u << 25 | (1u << 17) << 7 | 1, 0},
+       {128, 127, 2, 0, 0, 0},
+       false},
+  };
+  std::string path = dir.file("fields.bmp");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    BmpLayout layout{5, -3, 32, 3, 0, 0};
+    layout.masks = r.masks;
+    writeAll(path, bmpFile(layout, pixels32(5, 3, r.first, true)));
+    int mode = 0;
+    std::vector<unsigned char> rgb = readAs(path, kRgbTop, &mode);
+    EXPECT_EQ(mode, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN);
+    ASSERT_EQ(rgb.size(), 45u);
+    EXPECT_EQ(std::vector<unsigned char>(rgb.begin(), rgb.begin() + 6), r.expected);
+    // ImageMagick scales wide and narrow fields its own way, at most 1 apart,
+    // and finds the picture opaque too.
+    std::string theirs = magickRgba(path);
+    ASSERT_EQ(theirs.size(), 60u);
+    for (std::size_t i = 0; i < 15; ++i) {
+      for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(rgb[3 * i + c], (unsigned char)theirs[4 * i + c], r.pillow ? 0 : 1)
+            << "pixel " << i << " sample " << c;
+      EXPECT_EQ((unsigned char)theirs[4 * i + 3], 255) << i;
+    }
+    if (r.pillow) {
+      EXPECT_TRUE(asString(rgb) == pillowRgb(dir, path));
+    }
+  }
+}
+
+// Bitmaps without masks: the fourth bytes are alpha when any is set, and a
+// picture whose fourth bytes are all 0 (as most programs write) is opaque.
+TEST_F(BmpRead, ThirtyTwoBitsWithoutMasksHaveAlphaOnlyWhenSomeFourthByteIsSet) {
+  std::string path = dir.file("plain.bmp");
+  // 100 x 60 spans several blocks of the scan; only the last stored pixel
+  // (the top right one of a bottom-up file) has a fourth byte.
+  std::vector<unsigned char> late = pixels32(100, 60, {}, false);
+  late.back() = 7;
+  struct Row {
+    const char* what;
+    int width, height;
+    std::vector<unsigned char> pixels;
+    bool alpha;
+  } rows[] = {
+      {"fourth bytes all 0", 7, 4, pixels32(7, 4, {}, false), false},
+      {"fourth bytes set", 7, 4, pixels32(7, 4, {}, true), true},
+      {"one fourth byte set, at the end", 100, 60, late, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    writeAll(path, bmpFile({r.width, r.height, 32, 0, 0, 0}, r.pixels));
+    int mode = 0;
+    std::vector<unsigned char> rgb = readAs(path, kRgbTop, &mode);
+    EXPECT_EQ(mode, ZQ_RGB | ZQ_PACKED | (r.alpha ? ZQ_ALPHA : 0));
+    EXPECT_TRUE(asString(rgb) == pillowRgb(dir, path));
+    std::size_t n = std::size_t(r.width) * std::size_t(r.height);
+    std::string theirs = magickRgba(path);
+    ASSERT_EQ(theirs.size(), 4 * n);
+    std::size_t clear = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      clear += (unsigned char)theirs[4 * i + 3] != 255;
+    EXPECT_EQ(clear > 0, r.alpha);
+    if (r.alpha) {
+      EXPECT_TRUE(asString(readAs(path, kRgbTop | ZQ_ALPHA, &mode)) == theirs);
+    }
+  }
+  EXPECT_EQ(readAs(path, kRgbTop | ZQ_ALPHA, nullptr)[99 * 4 + 3], 7);
+
+  // What this library writes with alpha keeps it, fully clear pixels too;
+  // Pillow's RGBA picture saved as BMP too.
+  std::vector<unsigned char> picture(6 * 2 * 4);
+  for (std::size_t i = 0; i < picture.size(); ++i)
+    picture[i] = static_cast<unsigned char>(i % 4 == 3 ? (i / 4) * 40 : i * 9);
+  ZqFile* f = zqFileNew(path.c_str(), "BMP", nullptr);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(zqFileWriteImageInfo(f, 6, 2, kRgbTop | ZQ_ALPHA, ZQ_BYTE), 0);
+  ASSERT_EQ(zqFileWriteImageData(f, picture.data()), 0);
+  zqFileClose(f);
+  int mode = 0;
+  EXPECT_EQ(readAs(path, kRgbTop | ZQ_ALPHA, &mode), picture);
+  EXPECT_EQ(mode, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA);
+  std::string pil = dir.file("pil.bmp");
+  ASSERT_EQ(run(std::string(kPython) + " -c \"from PIL import Image; im = Image.open('" +
+                dir.file("src.png") + "').convert('RGBA'); im.putalpha(Image.linear_gradient('L')" +
+                ".resize(im.size)); im.save('" + pil + "')\"")
+                .status,
+            0);
+  std::vector<unsigned char> theirs = readAs(pil, kRgbTop | ZQ_ALPHA, &mode);
+  EXPECT_EQ(mode, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA);
+  EXPECT_TRUE(asString(theirs) == magickRgba(pil));
+}
+
+// A colours-used field above 256 shortens nothing: ignored above 8 bits,
+// and at 8 bits the full palette of 256 entries is kept.
+TEST_F(BmpRead, ColoursUsedBeyond256) {
+  std::vector<unsigned char> rgb(5 * 3 + 1, 0), idx(8, 0);
+  for (std::size_t i = 0; i < rgb.size(); ++i)
+    rgb[i] = static_cast<unsigned char>(i * 37 + 5);
+  idx = {0, 255, 128, 7, 200, 0, 0, 0};
+  std::string path = dir.file("used.bmp");
+  BmpLayout wide{5, 1, 24, 0, 300, 0};
+  wide.colour_table = 300;
+  writeAll(path, bmpFile(wide, rgb));
+  Decoded d = readRgb(path);
+  ASSERT_EQ(d.error, 0);
+  EXPECT_EQ(d.color_mode, ZQ_RGB | ZQ_PACKED);
+  EXPECT_TRUE(asString(d.rgb) == pillowRgb(dir, path));
+  EXPECT_TRUE(asString(d.rgb) == magickRgb(path));
+
+  // Neither judge reads 300 entries at 8 bits; the same file saying 0 (the
+  // whole palette) must read the same.
+  std::vector<unsigned char> eight = bmpFile({5, 1, 8, 0, 300, 300}, idx);
+  writeAll(path, eight);
+  ZqFile* f = zqFileOpen(path.c_str(), nullptr);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(zqFileReadImageInfo(f, 0, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(f->palette_count, 256);
+  zqFileClose(f);
+  d = readRgb(path);
+  ASSERT_EQ(d.error, 0);
+  EXPECT_EQ(std::vector<unsigned char>(d.rgb.begin(), d.rgb.begin() + 6),
+            (std::vector<unsigned char>{0, 255, 0, 253, 0, 255}));
+  std::fill(eight.begin() + 46, eight.begin() + 50, 0);
+  std::string all = dir.file("all.bmp");
+  writeAll(all, eight);
+  EXPECT_TRUE(asString(d.rgb) == pillowRgb(dir, all));
 }
 
 // Pillow 9.4 misreads RLE4 literals and deltas, so ImageMagick judges those.

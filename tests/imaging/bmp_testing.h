@@ -17,6 +17,7 @@ struct BmpLayout {
   std::uint32_t ppm_x = 0, ppm_y = 0;
   std::vector<std::uint32_t> masks = {}; // stored after the header (bit fields)
   bool core = false;
+  int colour_table = 0; // entries stored after a header of more than 8 bits
 };
 
 // Palette entry i is (red 3i, green 255 - i, blue i).
@@ -27,7 +28,8 @@ inline std::vector<unsigned char> bmpFile(const BmpLayout& s,
   std::uint32_t header = s.core ? 12 : 40;
   std::uint32_t offset =
       14 + header + std::uint32_t(s.masks.size() * 4) + std::uint32_t(s.palette_entries * entry);
-  if (s.bits > 8) offset = 14 + header + std::uint32_t(s.masks.size() * 4);
+  int entries = s.bits > 8 ? s.colour_table : s.palette_entries;
+  if (s.bits > 8) offset = 14 + header + std::uint32_t(s.masks.size() * 4 + s.colour_table * 4);
   head.u16(0x4D42).u32(offset + std::uint32_t(pixels.size())).u32(0).u32(offset).u32(header);
   if (s.core) {
     head.u16(unsigned(s.width)).u16(unsigned(s.height)).u16(1).u16(unsigned(s.bits));
@@ -42,11 +44,10 @@ inline std::vector<unsigned char> bmpFile(const BmpLayout& s,
   }
   for (std::uint32_t m : s.masks)
     head.u32(m);
-  if (s.bits <= 8)
-    for (int i = 0; i < s.palette_entries; ++i) {
-      head.u8(unsigned(i)).u8(unsigned(255 - i)).u8(unsigned(3 * i) & 255);
-      if (!s.core) head.u8(0);
-    }
+  for (int i = 0; i < entries; ++i) {
+    head.u8(unsigned(i)).u8(unsigned(255 - i)).u8(unsigned(3 * i) & 255);
+    if (!s.core) head.u8(0);
+  }
   return head.raw(pixels).b;
 }
 

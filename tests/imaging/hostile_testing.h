@@ -79,8 +79,14 @@ inline int firstError(const Outcome& o) {
   return o.info != 0 ? o.info : o.data;
 }
 
+// Every refusal keeps its reason: a stage that failed left a nonempty one.
+inline ::testing::AssertionResult refusalSaysWhy(const Outcome& o) {
+  if (firstError(o) == 0 || !o.reason.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "error " << firstError(o) << " without a reason";
+}
+
 // A hostile file, the error it must give (as firstError) and the reason
-// of the check that must refuse it (null: the check records none).
+// of the check that must refuse it (null: any reason).
 struct HostileCase {
   const char* name;
   std::vector<unsigned char> bytes;
@@ -95,7 +101,7 @@ inline ::testing::AssertionResult refusedAs(const Outcome& o, int error, const c
   if (reason && o.reason != reason)
     return ::testing::AssertionFailure()
            << "refused for \"" << o.reason << "\" instead of \"" << reason << "\"";
-  return ::testing::AssertionSuccess();
+  return refusalSaysWhy(o);
 }
 
 inline void checkHostile(const HostileCase* cases, std::size_t count, const char* ext) {
@@ -139,6 +145,7 @@ inline void checkStaged(const TempDir& dir, const StagedCase* cases, std::size_t
     if (c.reason) {
       EXPECT_EQ(o.reason, c.reason);
     }
+    EXPECT_TRUE(refusalSaysWhy(o));
   }
 }
 

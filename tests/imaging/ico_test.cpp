@@ -264,17 +264,18 @@ TEST(IcoHostile, EachCheckGivesItsCode) {
     const char* what;
     std::vector<unsigned char> bytes;
     int open, info, image_count;
-    const char* reason = nullptr; // of the description's refusal
+    const char* reason = nullptr; // of the refusing stage
   } rows[] = {
       {"a good file", good, 0, 0, 1},
       {"twelve entries give ten images", icoFile(twelve), 0, 0, 10},
-      {"type 2 (cursor)", patched(2, {2}), ZQ_ERR_FORMAT, -1, 0},
-      {"count 0", patched(4, {0}), ZQ_ERR_FORMAT, -1, 0},
-      {"count beyond the directory", tiny, ZQ_ERR_ACCESS, -1, 0},
+      {"type 2 (cursor)", patched(2, {2}), ZQ_ERR_FORMAT, -1, 0, "not an icon file"},
+      {"count 0", patched(4, {0}), ZQ_ERR_FORMAT, -1, 0, "icon file without images"},
+      {"count beyond the directory", tiny, ZQ_ERR_ACCESS, -1, 0, "the file ends early"},
       {"cut in the header", std::vector<unsigned char>(good.begin(), good.begin() + 5),
-       ZQ_ERR_ACCESS, -1, 0},
-      {"wrong reserved word", patched(0, {1}), ZQ_ERR_FORMAT, -1, 0},
-      {"offset past the end", patched(18, {0xFF, 0xFF, 0xFF, 0x7F}), 0, ZQ_ERR_ACCESS, 1},
+       ZQ_ERR_ACCESS, -1, 0, "the file ends early"},
+      {"wrong reserved word", patched(0, {1}), ZQ_ERR_FORMAT, -1, 0, "not an icon file"},
+      {"offset past the end", patched(18, {0xFF, 0xFF, 0xFF, 0x7F}), 0, ZQ_ERR_ACCESS, 1,
+       "the file ends early"},
       {"zero width", patched(header + 4, {0, 0, 0, 0}), 0, ZQ_ERR_DATA, 1, "size out of range"},
       {"negative width", patched(header + 4, {0xF0, 0xFF, 0xFF, 0xFF}), 0, ZQ_ERR_DATA, 1,
        "size out of range"},
@@ -285,9 +286,18 @@ TEST(IcoHostile, EachCheckGivesItsCode) {
       {"32 bits", patched(header + 14, {32}), 0, ZQ_ERR_DATA, 1, "bit count"},
       {"a PNG image", patched(header, {0x89, 'P', 'N', 'G'}), 0, ZQ_ERR_DATA, 1,
        "image without a 40-byte bitmap header"},
-      {"size beyond the file", patched(header + 4, {0, 0x10, 0, 0}), 0, ZQ_ERR_ACCESS, 1},
+      {"size beyond the file", patched(header + 4, {0, 0x10, 0, 0}), 0, ZQ_ERR_ACCESS, 1,
+       "the image runs past the end of the file"},
       {"mask cut off", std::vector<unsigned char>(good.begin(), good.end() - 4), 0, ZQ_ERR_ACCESS,
-       1},
+       1, "the image runs past the end of the file"},
+  };
+  // The refusing stage's reason: the row's, and never none.
+  auto expectReason = [](const Row& r) {
+    const char* said = zqFailReason();
+    EXPECT_TRUE(said && said[0]) << r.what;
+    if (r.reason) {
+      EXPECT_STREQ(said, r.reason) << r.what;
+    }
   };
   for (const Row& r : rows) {
     std::string path = dir.file("h.ico");
@@ -295,19 +305,23 @@ TEST(IcoHostile, EachCheckGivesItsCode) {
     // The icon format alone judges opening (other formats of the trial
     // may accept what it refuses).
     ZqFileFormat* ico = zqFormatIcoCreate();
+    zqFailClear();
     int open = ico->Open(path.c_str());
     if (!open) ico->Close();
     delete ico;
     EXPECT_EQ(open, r.open) << r.what;
-    if (open) continue;
+    if (open) {
+      expectReason(r);
+      continue;
+    }
     ZqFile* f = zqFileOpen(path.c_str(), nullptr);
     ASSERT_NE(f, nullptr) << r.what;
     EXPECT_EQ(f->image_count, r.image_count) << r.what;
     int w = 0, h = 0;
     int info = zqFileReadImageInfo(f, 0, &w, &h, nullptr, nullptr);
     EXPECT_EQ(info, r.info) << r.what;
-    if (r.reason) {
-      EXPECT_STREQ(zqFailReason(), r.reason) << r.what;
+    if (info) {
+      expectReason(r);
     }
     if (!info) {
       std::vector<unsigned char> buf(std::size_t(w) * std::size_t(h) * 2);

@@ -2,6 +2,7 @@
 // an overrun or an allocation sized from an unchecked header.
 #include "imaging/zq.h"
 #include "imaging/zq_attrib.h"
+#include "imaging/zq_reason.h"
 
 #include "core_testing.h"
 #include "jpeg_testing.h"
@@ -248,18 +249,27 @@ TEST(JpegMutations, EveryMutantGivesACode) {
       imaging_test::writeAll(name, b);
       int error = -1;
       ZqFile* f = zqFileOpen(name.c_str(), &error);
+      // Every refusal says why.
+      auto said = [] { return zqFailReason() && zqFailReason()[0]; };
       if (!f) {
         EXPECT_TRUE(error == 2 || error == 3) << round;
+        EXPECT_TRUE(said()) << round;
         continue;
       }
       int w = 0, h = 0, mode = 0;
       int info = zqFileReadImageInfo(f, 0, &w, &h, &mode, nullptr);
       EXPECT_TRUE(info == 0 || info == 2 || info == 4) << round;
+      if (info) {
+        EXPECT_TRUE(said()) << round;
+      }
       if (info == 0 && std::int64_t(w) * h <= 1 << 20) {
         std::vector<unsigned char> data(
             std::size_t(zqImageDataSize(w, h, ZQ_RGB | ZQ_PACKED, ZQ_BYTE)));
         int read = zqFileReadImageDataAs(f, data.data(), ZQ_RGB | ZQ_PACKED, ZQ_BYTE);
         EXPECT_TRUE(read == 0 || read == 2 || read == 4) << round;
+        if (read) {
+          EXPECT_TRUE(said()) << round;
+        }
       }
       zqFileClose(f);
     }

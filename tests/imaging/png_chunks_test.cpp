@@ -310,6 +310,7 @@ TEST_F(PngChunks, MutatedFilesNeverReadOutOfBounds) {
     Outcome o = imaging_test::readBytes(dir_, b, "f.png");
     for (int code : {o.open, o.info, o.data})
       EXPECT_TRUE(code == -1 || code == 0 || code == 2 || code == 3 || code == 4) << code;
+    EXPECT_TRUE(imaging_test::refusalSaysWhy(o)) << "round " << round;
   }
 }
 } // namespace

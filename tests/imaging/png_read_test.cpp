@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 using imaging_test::run;
+using imaging_test::RunResult;
 using imaging_test::TempDir;
 
 namespace {
@@ -208,6 +210,75 @@ TEST_F(PngRead, SixteenBitsReadInProcessorOrderAsImageMagickDecodes) {
     for (std::size_t p = 0; p < std::size_t(w) * h; ++p)
       for (int s = 0; s < depth; ++s)
         ASSERT_EQ(ours[p * depth + s], ref[p * c.raw_depth + c.take[s]]) << p;
+  }
+}
+
+// Few-bit gray files whose tRNS key makes some levels transparent: the key
+// is handed over at the level the samples are delivered at, so exactly the
+// pixels both judges make transparent carry it.
+const char* kMakeKeyed = R"PY(
+import struct, subprocess, sys, zlib
+from PIL import Image
+d, bits, key, interlace = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == '1'
+top = (1 << bits) - 1
+im = Image.new('L', (13, 9))
+im.putdata([((x + 2 * y) % (top + 1)) * (255 // top) for y in range(9) for x in range(13)])
+im.save(d + '/levels.png')
+out = d + '/keyed.png'
+subprocess.check_call(['/usr/bin/convert', d + '/levels.png', '-depth', str(bits)] +
+                      (['-interlace', 'PNG'] if interlace else []) + [out])
+b = open(out, 'rb').read()
+assert b[24] == bits and b[25] == 0 and b[28] == (1 if interlace else 0), 'not the file asked for'
+body = b'tRNS' + struct.pack('>H', key)
+trns = struct.pack('>I', 2) + body + struct.pack('>I', zlib.crc32(body))
+open(out, 'wb').write(b[:33] + trns + b[33:])
+)PY";
+
+TEST_F(PngRead, FewBitGrayKeyMakesTheJudgesTransparentPixels) {
+  struct Case {
+    int bits, key, interlaced;
+  } cases[] = {{4, 15, 0}, {4, 15, 1}, {4, 6, 0}, {2, 1, 0}, {2, 1, 1}, {2, 3, 1}};
+  std::string py = file("keyed.py");
+  std::ofstream(py) << kMakeKeyed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("bits " + std::to_string(c.bits) + " key " + std::to_string(c.key) +
+                 (c.interlaced ? " interlaced" : ""));
+    ASSERT_EQ(run(std::string(imaging_test::kPython) + " " + py + " " + dir_->path() + " " +
+                  std::to_string(c.bits) + " " + std::to_string(c.key) + " " +
+                  std::to_string(c.interlaced))
+                  .status,
+              0);
+    std::string name = file("keyed.png");
+    int key = -1, count = 0;
+    jpeg_test::Image im = jpeg_test::readImage(name, -1, [&](ZqFile* f) {
+      const auto* v = static_cast<const unsigned char*>(
+          zqAttribTableGetTyped(f->attributes, "TransparencyIndex", ZQ_BYTE, 1, &count));
+      if (v) key = v[0];
+    });
+    ASSERT_EQ(im.error, 0);
+    ASSERT_EQ(im.mode, ZQ_GRAY | ZQ_TOPDOWN);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(key, c.key * (c.bits == 4 ? 17 : 85));
+    std::vector<unsigned char> ours;
+    for (unsigned char g : im.pixels)
+      ours.push_back(g == key ? 0 : 255);
+    std::size_t clear = std::size_t(std::count(ours.begin(), ours.end(), 0));
+    EXPECT_GT(clear, 0u);
+    EXPECT_LT(clear, ours.size());
+    std::string alpha = file("keyed.alpha");
+    ASSERT_EQ(run(std::string(imaging_test::kConvert) + " " + name +
+                  " -alpha extract -depth 8 gray:" + alpha)
+                  .status,
+              0);
+    EXPECT_EQ(ours, imaging_test::readAll(alpha));
+    // Pillow 9.4 compares the file's key with the stretched levels, so its
+    // RGBA misses them; it judges the levels and the key as stored.
+    EXPECT_EQ(im.pixels, pillow(name, "L"));
+    RunResult stored =
+        run(std::string(imaging_test::kPython) + " -c \"from PIL import Image; print(Image.open('" +
+            name + "').info['transparency'])\"");
+    ASSERT_EQ(stored.status, 0);
+    EXPECT_EQ(std::stoi(stored.output), c.key);
   }
 }
 

@@ -316,6 +316,7 @@ TEST_F(TiffBuilt, MutatedFilesNeverReadOutOfBounds) {
     for (int code : {o.open, o.info, o.data})
       EXPECT_TRUE(code == -1 || code == 0 || code == 2 || code == 3 || code == 4 || code == 5)
           << code;
+    EXPECT_TRUE(imaging_test::refusalSaysWhy(o)) << "round " << round;
   }
 }
 } // namespace
