@@ -36,7 +36,10 @@ ZqFile* openAsked(int digit) {
   if (status != 0) return nullptr; // cancelled, or a name that does not exist
   int error = 0;
   ZqFile* file = zqFileOpen(chosen, &error);
-  if (!file) visionPrint("Error opening image %s: %d\n", filter, error);
+  if (!file) {
+    visionPrint("Error opening image %s: %d\n", filter, error);
+    visionPrint("  %s\n", zqFailText(error));
+  }
   return file;
 }
 
@@ -46,6 +49,7 @@ uint8_t* readPicture(ZqFile* file) {
   int error = zqFileReadImageInfo(file, 0, &width, &height, &mode, &type);
   if (error != ZQ_ERR_NONE) {
     visionPrint("Error loading image info: %d\n", error);
+    visionPrint("  %s\n", zqFailText(error));
     return nullptr;
   }
   if (width != APP_DIGIT_WIDTH || height != APP_DIGIT_HEIGHT) {
@@ -63,6 +67,7 @@ uint8_t* readPicture(ZqFile* file) {
   error = zqFileReadImageDataAs(file, data, rgb, ZQ_BYTE);
   if (error != ZQ_ERR_NONE) {
     visionPrint("Error loading image data: %d\n", error);
+    visionPrint("  %s\n", zqFailText(error));
     std::free(data);
     return nullptr;
   }

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,13 +157,14 @@ int appToggleRecording(CameraSide* side, int processed) {
   if (!file) {
     const int cause = errno;
     visionPrint("Error creating file AVI. %d\n", error);
+    visionPrint("  %s\n", zqFailText(error));
     // A name that was new leaves nothing behind; an existing file is the
     // user's and stays.
     if (status == 1) DeleteFileA(name);
     VokSetAttribute(s.toggle, "VALUE", "OFF");
     char text[1200];
     std::snprintf(text, sizeof text, "The video file %s cannot be created: %s.", name,
-                  cause ? std::strerror(cause) : "the file cannot be written");
+                  cause ? std::strerror(cause) : zqFailText(error));
     appShowMessage("Error!", text);
     return -2;
   }
@@ -170,15 +172,18 @@ int appToggleRecording(CameraSide* side, int processed) {
   error =
       zqFileWriteImageInfo(file, APP_FRAME_WIDTH, APP_FRAME_HEIGHT, ZQ_RGB | ZQ_PACKED, ZQ_BYTE);
   if (error != ZQ_ERR_NONE) {
+    // The library's reason, taken before closing can record another.
+    const std::string why = zqFailText(error);
     // A file without its video stream is no video: it goes.
     zqFileClose(file);
     DeleteFileA(name);
     VokSetAttribute(s.toggle, "VALUE", "OFF");
     if (error != ZQ_ERR_COMPRESSION) {
       visionPrint("Error creating file AVI. %d\n", error);
+      visionPrint("  %s\n", why.c_str());
       char text[1200];
-      std::snprintf(text, sizeof text, "The video file %s cannot be written (error %d).", name,
-                    error);
+      std::snprintf(text, sizeof text, "The video file %s cannot be written: %s.", name,
+                    why.c_str());
       appShowMessage("Error!", text);
     }
     return -2;

@@ -181,7 +181,13 @@ TEST_F(DigitLoading, AChosenFileThatIsNoPictureStopsWithItsLine) {
   imaging_test::writeAll(root + "/elsewhere/4.jpg", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p'});
   dialogs.fileAnswers = {root + "/elsewhere/4.jpg"};
   EXPECT_EQ(4, load());
-  EXPECT_EQ("Error opening image 4.jpg: 3\n", console());
+  // The line of old, then the library's reason on a line of its own.
+  const std::string printed = console();
+  const std::string line = "Error opening image 4.jpg: 3\n  ";
+  EXPECT_EQ(line, printed.substr(0, line.size()));
+  EXPECT_GT(printed.size(), line.size() + 2) << "no reason printed";
+  EXPECT_EQ(2, std::count(printed.begin(), printed.end(), '\n')) << printed;
+  EXPECT_EQ('\n', printed.back());
 }
 
 TEST_F(DigitLoading, APictureOfTheWrongSizeStops) {

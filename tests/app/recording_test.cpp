@@ -170,7 +170,15 @@ TEST_F(Recording, AFileThatCannotBeCreatedIsReportedInABoxAndLeavesNothing) {
     EXPECT_EQ(0, appLeft.recordingRaw);
     EXPECT_EQ(nullptr, appLeft.rawFile);
     EXPECT_EQ("OFF", attr(appLeft.rawSaveToggle, "VALUE"));
-    EXPECT_EQ("Error creating file AVI. 1\n", console());
+    // The line of old, then the library's reason on a line of its own.
+    const std::string printed = console();
+    const std::string line = "Error creating file AVI. 1\n  ";
+    EXPECT_EQ(line, printed.substr(0, line.size()));
+    EXPECT_GT(printed.size(), line.size() + 2) << "no reason printed";
+    EXPECT_EQ('\n', printed.back());
+    if (!row.reason.empty()) {
+      EXPECT_NE(std::string::npos, printed.find(row.reason)) << printed;
+    }
     const std::vector<std::string> shown = dialogs.messages();
     ASSERT_EQ(1u, shown.size());
     const std::string start = "Error!/The video file " + row.name + " cannot be created: ";
