@@ -1,8 +1,12 @@
-// What the controls' benchmarks beside GTK 3 share: one private Xvfb that
-// both sides draw on, the toolkit and the controls opened on it, waiting
-// until each side's drawing has reached the server, and one synchronous
-// draw of a GTK window onto its X window, as ours draws its control and
-// copies it to the window.
+// What the controls' benchmarks beside GTK 3 share: a private Xvfb for each
+// side (one server's memory churn after a side's run slowed the other side
+// tenfold when both drew on one), the toolkit and the controls opened on
+// ours, waiting until each side's drawing has reached its server, and one
+// synchronous draw of a GTK window onto its X window, as ours draws its
+// control and copies it to the window. GTK's own frame clock is kept from
+// painting on its own (gtkHoldPaints), so that a step that changes a
+// widget and draws it draws it once, as ours does; a counter of the
+// widget's draws lets a benchmark check that.
 #pragma once
 
 #include "bench/bench_xvfb.h"
@@ -51,6 +55,25 @@ inline void gtkSettle() {
   gdk_display_sync(gdk_display_get_default());
 }
 
+// Draws of a widget, counted by gtkCountDraws.
+inline int drawsSeen = 0;
+inline gboolean countDraw(GtkWidget*, cairo_t*, gpointer) {
+  ++drawsSeen;
+  return FALSE;
+}
+inline void gtkCountDraws(GtkWidget* widget) {
+  g_signal_connect(widget, "draw", G_CALLBACK(countDraw), nullptr);
+}
+
+// The window shown with its updates frozen: what a change invalidates
+// waits for the benchmark's own draw instead of being painted again by the
+// frame clock. Showing a toplevel realizes and maps it at once; the paint
+// that would follow is what the freeze holds.
+inline void gtkShowHeld(GtkWidget* window) {
+  gtk_widget_show_all(window);
+  gdk_window_freeze_updates(gtk_widget_get_window(window));
+}
+
 // One synchronous draw of the whole window and what it holds.
 inline void gtkDrawWindow(GtkWidget* window) {
   GdkWindow* w = gtk_widget_get_window(window);
@@ -62,36 +85,39 @@ inline void gtkDrawWindow(GtkWidget* window) {
   cairo_region_destroy(region);
 }
 
-// Starts the Xvfb, points both sides at it and readies the benchmark
-// library; the server's pid, or -1 after a message naming the program.
-inline pid_t start(const char* program, int* argc, char** argv) {
-  pid_t server = benchStartXvfb("1280x1024x24");
-  if (server < 0) {
+// Starts GTK's Xvfb and opens GTK on it, then ours and points the layer at
+// it, and readies the benchmark library; false after a message naming the
+// program (the servers stop at exit).
+inline bool start(const char* program, int* argc, char** argv) {
+  if (benchStartXvfb("1280x1024x24") < 0) {
     fprintf(stderr, "%s: Xvfb (package xvfb) did not start\n", program);
-    return -1;
+    return false;
+  }
+  benchmark::Initialize(argc, argv);
+  if (!gtk_init_check(argc, &argv)) {
+    fprintf(stderr, "%s: GTK found no display on its Xvfb\n", program);
+    return false;
+  }
+  if (benchStartXvfb("1280x1024x24") < 0) {
+    fprintf(stderr, "%s: Xvfb (package xvfb) did not start\n", program);
+    return false;
   }
   setenv("BIVISTA_DISPLAY", "x11", 1);
-  benchmark::Initialize(argc, argv);
-  if (!gtk_init_check(argc, &argv) || !bvX11Open()) {
-    fprintf(stderr, "%s: no display on the Xvfb\n", program);
-    kill(server, SIGTERM);
-    int status;
-    waitpid(server, &status, 0);
-    return -1;
+  if (!bvX11Open()) {
+    fprintf(stderr, "%s: no display on our Xvfb\n", program);
+    return false;
   }
-  return server;
+  return true;
 }
 
 // Runs the registered benchmarks, then closes both sides' displays and the
-// server: a connection left open sees the server go and ends the program.
-inline int runAndStop(pid_t server) {
+// servers: a connection left open sees its server go and ends the program.
+inline int runAndStop() {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bvX11Close();
   if (GdkDisplay* d = gdk_display_get_default()) gdk_display_close(d);
-  kill(server, SIGTERM);
-  int status;
-  waitpid(server, &status, 0);
+  bvbench_xvfb::stopAll();
   return 0;
 }
 
