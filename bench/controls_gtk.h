@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "controls/controls.h"
 #include "platform/screen/x11_display.h"
@@ -65,6 +66,16 @@ inline void gtkCountDraws(GtkWidget* widget) {
   g_signal_connect(widget, "draw", G_CALLBACK(countDraw), nullptr);
 }
 
+// GTK drew the counted widget `want` times since drawsSeen was cleared;
+// otherwise the benchmark fails, its figure being for other work.
+inline bool gtkDrewOnceEach(benchmark::State& state, int want) {
+  if (drawsSeen == want) return true;
+  state.SkipWithError(("GTK drew " + std::to_string(drawsSeen) + " times for " +
+                       std::to_string(want) + " steps")
+                          .c_str());
+  return false;
+}
+
 // The window shown with its updates frozen: what a change invalidates
 // waits for the benchmark's own draw instead of being painted again by the
 // frame clock. Showing a toplevel realizes and maps it at once; the paint
@@ -110,13 +121,14 @@ inline bool start(const char* program, int* argc, char** argv) {
   return true;
 }
 
-// Runs the registered benchmarks, then closes both sides' displays and the
-// servers: a connection left open sees its server go and ends the program.
+// Runs the registered benchmarks, then closes our display and stops the
+// servers: the layer's reader would see its server go and end the program.
+// GTK's connection is left alone: it reads nothing more, and closing it
+// under the objects GTK still keeps makes GObject complain.
 inline int runAndStop() {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bvX11Close();
-  if (GdkDisplay* d = gdk_display_get_default()) gdk_display_close(d);
   bvbench_xvfb::stopAll();
   return 0;
 }

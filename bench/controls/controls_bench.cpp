@@ -252,15 +252,6 @@ struct Cache {
   ~Cache() { vokctlSetDrawCache(1); }
 };
 
-// GTK drew the widget `want` times since drawsSeen was cleared.
-bool drewOnceEach(benchmark::State& state, int want) {
-  if (drawsSeen == want) return true;
-  state.SkipWithError(("GTK drew " + std::to_string(drawsSeen) + " times for " +
-                       std::to_string(want) + " steps")
-                          .c_str());
-  return false;
-}
-
 void redrawOurs(benchmark::State& state, Kind kind, bool cached) {
   if (!sizesAgree(state, kind)) return;
   Library open;
@@ -278,7 +269,7 @@ void redrawGtk(benchmark::State& state, Kind kind) {
   drawsSeen = 0;
   for (auto _ : state)
     g.redraw();
-  drewOnceEach(state, (int)state.iterations());
+  bvbench_gtk::gtkDrewOnceEach(state, (int)state.iterations());
 }
 
 // A new control shown and drawn once (its pictures made), then destroyed
@@ -307,7 +298,7 @@ void firstDrawGtk(benchmark::State& state, Kind kind) {
     state.ResumeTiming();
   }
   drawsSeen = draws;
-  drewOnceEach(state, (int)state.iterations());
+  bvbench_gtk::gtkDrewOnceEach(state, (int)state.iterations());
 }
 
 bool dragAgrees(benchmark::State& state, bool dial) {
@@ -343,7 +334,7 @@ void dragGtk(benchmark::State& state, bool dial) {
   drawsSeen = 0;
   for (auto _ : state)
     g.drag();
-  if (!drewOnceEach(state, (int)state.iterations() * kSteps)) return;
+  if (!bvbench_gtk::gtkDrewOnceEach(state, (int)state.iterations() * kSteps)) return;
   state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
@@ -380,7 +371,7 @@ void switchGtk(benchmark::State& state) {
   drawsSeen = 0;
   for (auto _ : state)
     g.switchPages();
-  if (!drewOnceEach(state, (int)state.iterations() * kSwitches)) return;
+  if (!bvbench_gtk::gtkDrewOnceEach(state, (int)state.iterations() * kSwitches)) return;
   state.SetItemsProcessed(state.iterations() * kSwitches);
 }
 
