@@ -1,7 +1,9 @@
-// PNG and TIFF (LZW) decode and encode of 1024x768 and 4096x4096 RGB
-// pictures: through the imaging library, through a plain libpng or libtiff
-// loop with the same settings, and through Pillow (timed inside Python,
-// reported as manual time). Pillow's decode ends with its loaded image, as
+// PNG and TIFF (LZW) decode of 1024x768 and 4096x4096 RGB pictures and
+// encode of 1024x768 and 2048x2048 ones (zlib's level 6 takes seconds a
+// 4096x4096 picture, which kept the program past its time): through the
+// imaging library, through a plain libpng or libtiff loop with the same
+// settings (libtiff reading through the file, "rm", as ours does), and
+// through Pillow (timed inside Python, reported as manual time). Pillow's decode ends with its loaded image, as
 // ours ends with our buffer: no copy out of it is timed. Both formats are
 // lossless here, so before timing every side's decoded pixels, and every
 // side's written file decoded by the plain loop, must equal the picture
@@ -26,7 +28,8 @@
 #include <vector>
 
 namespace {
-const int kSizes[][2] = {{1024, 768}, {4096, 4096}};
+// Decoded at sizes 0 and 1, encoded at 0 and 2.
+const int kSizes[][2] = {{1024, 768}, {4096, 4096}, {2048, 2048}};
 const char* const kFormats[] = {"PNG", "TIFF"};
 const char* const kSuffixes[] = {".png", ".tif"};
 
@@ -212,13 +215,16 @@ double fastest(const std::vector<double>& v) {
 }
 } // namespace
 
-#define ZQ_BENCH(fn) BENCHMARK(fn)->ArgsProduct({{0, 1}, {0, 1}})->ComputeStatistics("min", fastest)
+#define ZQ_BENCH(fn, sizes)                                                                        \
+  BENCHMARK(fn)->ArgsProduct({{0, 1}, sizes})->ComputeStatistics("min", fastest)
+#define DECODED {0, 1}
+#define ENCODED {0, 2}
 
-ZQ_BENCH(BM_Decode_Ours)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_Decode_Libraries)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_Decode_Pillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_Encode_Ours)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_Encode_Libraries)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_Encode_Pillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Ours, DECODED)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Libraries, DECODED)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Pillow, DECODED)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Ours, ENCODED)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Libraries, ENCODED)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Pillow, ENCODED)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
