@@ -1,12 +1,14 @@
 // Posting and dispatching messages beside GLib's main loop doing the same
 // work (a record per message carrying window, message, parameters, time and
-// pointer position, the window's procedure found by its handle and called),
+// pointer position, queued for one source of the loop, the window's
+// procedure found by its handle and called),
 // and sending one through a subclassed procedure beside calling it through
 // a table. Both sides count every message their procedure saw.
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
 
+#include <deque>
 #include <unordered_map>
 
 #include "platform/testing.h"
@@ -49,75 +51,147 @@ HWND makeWindow() {
 
 void PostAndDispatch_Ours(benchmark::State& st) {
   HWND h = makeWindow();
-  const long before = g_count;
-  for (auto _ : st) {
+  auto once = [&] {
     for (int i = 0; i < kMessages; ++i)
       PostMessageA(h, WM_USER, 1, i);
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
       DispatchMessageA(&m);
-  }
+  };
+  once(); // one untimed run: the queue's first growth stays out
+  const long before = g_count;
+  for (auto _ : st)
+    once();
   checkCount(st, before);
   st.SetItemsProcessed(st.iterations() * kMessages);
   DestroyWindow(h);
 }
 BENCHMARK(PostAndDispatch_Ours)->Unit(benchmark::kMillisecond);
 
-// GLib's main loop doing the posting and dispatching: each message is a
-// source carrying the record, attached to the thread's own GMainContext and
-// dispatched by iterating the context, its callback finding the window's
-// procedure by handle.
-struct MessageSource {
-  GSource base;
-  MSG msg;
+// GLib's main loop doing the posting and dispatching as a GLib program
+// queues work for a thread: one source of the thread's own GMainContext
+// over a queue of message records, ready while the queue holds any, its
+// dispatch taking each record and calling the window's procedure found by
+// its handle. As a thread-safe post: a GAsyncQueue, each record allocated,
+// the context woken when the queue was empty. Also with a plain queue of
+// records without locks ("PlainQueue"), which no other thread may post to:
+// a floor, not the same service.
+struct MessageQueue {
+  virtual ~MessageQueue() = default;
+  virtual bool empty() = 0;
+  virtual void post(const MSG& m) = 0;
+  virtual void dispatchAll() = 0;
 };
 
 std::unordered_map<HWND, WNDPROC>* g_procs = nullptr;
 
-gboolean alwaysReady(GSource*, gint* timeout) {
-  *timeout = -1;
-  return TRUE;
-}
-
-gboolean dispatchMessage(GSource* src, GSourceFunc, gpointer) {
-  const MSG& m = reinterpret_cast<MessageSource*>(src)->msg;
+void callProc(const MSG& m) {
   auto it = g_procs->find(m.hwnd);
   if (it != g_procs->end()) it->second(m.hwnd, m.message, m.wParam, m.lParam);
-  return G_SOURCE_REMOVE;
 }
 
-GSourceFuncs g_messageFuncs = {alwaysReady, nullptr, dispatchMessage, nullptr, nullptr, nullptr};
+struct AsyncQueue final : MessageQueue {
+  GAsyncQueue* queue = g_async_queue_new_full(g_free);
+  GMainContext* ctx;
+  explicit AsyncQueue(GMainContext* c) : ctx(c) {}
+  ~AsyncQueue() override { g_async_queue_unref(queue); }
+  bool empty() override { return g_async_queue_length(queue) <= 0; }
+  void post(const MSG& m) override {
+    MSG* record = g_new(MSG, 1);
+    *record = m;
+    g_async_queue_lock(queue);
+    const bool wake = g_async_queue_length_unlocked(queue) <= 0;
+    g_async_queue_push_unlocked(queue, record);
+    g_async_queue_unlock(queue);
+    if (wake) g_main_context_wakeup(ctx);
+  }
+  void dispatchAll() override {
+    while (MSG* m = static_cast<MSG*>(g_async_queue_try_pop(queue))) {
+      callProc(*m);
+      g_free(m);
+    }
+  }
+};
+
+struct PlainQueue final : MessageQueue {
+  std::deque<MSG> queue;
+  bool empty() override { return queue.empty(); }
+  void post(const MSG& m) override { queue.push_back(m); }
+  void dispatchAll() override {
+    while (!queue.empty()) {
+      const MSG m = queue.front();
+      queue.pop_front();
+      callProc(m);
+    }
+  }
+};
+
+struct QueueSource {
+  GSource base;
+  MessageQueue* queue;
+};
+
+gboolean queueReady(GSource* src, gint* timeout) {
+  *timeout = -1;
+  return !reinterpret_cast<QueueSource*>(src)->queue->empty();
+}
+
+gboolean queueCheck(GSource* src) {
+  return !reinterpret_cast<QueueSource*>(src)->queue->empty();
+}
+
+gboolean queueDispatch(GSource* src, GSourceFunc, gpointer) {
+  reinterpret_cast<QueueSource*>(src)->queue->dispatchAll();
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs g_queueFuncs = {queueReady, queueCheck, queueDispatch, nullptr, nullptr, nullptr};
 
 DWORD glibNow(gint64 start) {
   return static_cast<DWORD>((g_get_monotonic_time() - start) / 1000);
 }
 
-void PostAndDispatch_GLib(benchmark::State& st) {
+void postAndDispatchGLib(benchmark::State& st, bool plain) {
   std::unordered_map<HWND, WNDPROC> procs;
   HWND h = reinterpret_cast<HWND>(0x1230);
   procs[h] = counting;
   g_procs = &procs;
   GMainContext* ctx = g_main_context_new();
   g_main_context_push_thread_default(ctx);
+  AsyncQueue async(ctx);
+  PlainQueue unlocked;
+  MessageQueue* queue = plain ? static_cast<MessageQueue*>(&unlocked) : &async;
+  GSource* src = g_source_new(&g_queueFuncs, sizeof(QueueSource));
+  reinterpret_cast<QueueSource*>(src)->queue = queue;
+  g_source_attach(src, ctx);
   const gint64 start = g_get_monotonic_time();
-  const long before = g_count;
-  for (auto _ : st) {
-    for (int i = 0; i < kMessages; ++i) {
-      GSource* src = g_source_new(&g_messageFuncs, sizeof(MessageSource));
-      reinterpret_cast<MessageSource*>(src)->msg =
-          MSG{h, WM_USER, 1, i, glibNow(start), POINT{0, 0}};
-      g_source_attach(src, ctx);
-      g_source_unref(src);
-    }
+  auto once = [&] {
+    for (int i = 0; i < kMessages; ++i)
+      queue->post(MSG{h, WM_USER, 1, i, glibNow(start), POINT{0, 0}});
     while (g_main_context_iteration(ctx, FALSE)) {
     }
-  }
+  };
+  once(); // one untimed run, as ours makes its queue's first growth
+  const long before = g_count;
+  for (auto _ : st)
+    once();
+  checkCount(st, before);
+  g_source_destroy(src);
+  g_source_unref(src);
   g_main_context_pop_thread_default(ctx);
   g_main_context_unref(ctx);
-  checkCount(st, before);
   st.SetItemsProcessed(st.iterations() * kMessages);
 }
-BENCHMARK(PostAndDispatch_GLib)->Unit(benchmark::kMillisecond);
+
+void PostAndDispatch_GLibAsyncQueue(benchmark::State& st) {
+  postAndDispatchGLib(st, false);
+}
+BENCHMARK(PostAndDispatch_GLibAsyncQueue)->Unit(benchmark::kMillisecond);
+
+void PostAndDispatch_GLibPlainQueue(benchmark::State& st) {
+  postAndDispatchGLib(st, true);
+}
+BENCHMARK(PostAndDispatch_GLibPlainQueue)->Unit(benchmark::kMillisecond);
 
 void SendSubclassed_Ours(benchmark::State& st) {
   HWND h = makeWindow();

@@ -1,8 +1,10 @@
-// The toolkit's driver beside GTK 3, both on one private Xvfb: a dialog of
+// The toolkit's driver beside GTK 3, each on a private Xvfb of its own (so
+// that neither pays for what the other left in one server): a dialog of
 // 1,000 elements built, shown and destroyed; TITLE set on 1,000 shown
 // labels; 100,000 posted messages through the main loop with an idle
 // function; and 20 ms timer ticks while the loop runs an idle function,
-// beside a plain timerfd loop, with their mean and p99 lateness.
+// beside a plain timerfd loop, timed per tick, with their mean and p99
+// lateness after a period from the tick before.
 #include "bench/bench_xvfb.h"
 #include <fcntl.h>
 #include <gtk/gtk.h>
@@ -439,18 +441,37 @@ int timerIdle() {
   return VOK_DEFAULT;
 }
 
-// Lateness of each tick after the time it was due, in ms: the toolkit's
-// timer is due a period after the tick before (as the system's timers are),
-// timerfd on its fixed grid.
-void report(benchmark::State& state, std::vector<double> late) {
-  if (late.empty()) return;
+// Lateness of each tick, in ms, the same on both sides: how much later than
+// one period after the tick before it came (a read of the timerfd that
+// finds n expirations stands for n periods). The figure of a run is its
+// time per tick, from the start to the last tick over the ticks.
+struct Ticks {
+  Clock::time_point start, last;
+  long count = 0;
+  std::vector<double> late;
+  void begin() {
+    start = last = Clock::now();
+    count = 0;
+  }
+  void tick(Clock::time_point now, long periods) {
+    late.push_back(std::chrono::duration<double, std::milli>(now - last).count() - 20.0 * periods);
+    last = now;
+    count += periods;
+  }
+  double secondsPerTick() const {
+    return count ? std::chrono::duration<double>(last - start).count() / double(count) : 0;
+  }
+};
+
+void report(benchmark::State& state, Ticks& t) {
+  if (t.late.empty()) return;
   double sum = 0;
-  for (double v : late)
+  for (double v : t.late)
     sum += v;
-  std::sort(late.begin(), late.end());
-  state.counters["ticks"] = static_cast<double>(late.size());
-  state.counters["mean_late_ms"] = sum / static_cast<double>(late.size());
-  state.counters["p99_late_ms"] = late[late.size() * 99 / 100];
+  std::sort(t.late.begin(), t.late.end());
+  state.counters["ticks"] = static_cast<double>(t.count);
+  state.counters["mean_late_ms"] = sum / static_cast<double>(t.late.size());
+  state.counters["p99_late_ms"] = t.late[t.late.size() * 99 / 100];
 }
 
 void BM_Timer20msTicks_Ours(benchmark::State& state) {
@@ -463,64 +484,61 @@ void BM_Timer20msTicks_Ours(benchmark::State& state) {
   VokElement* t = VokCreateTimer();
   VokSetAttribute(t, "TIME", "20");
   VokSetAttribute(t, "ACTION_CB", "tick");
-  std::vector<double> late;
+  Ticks ticks;
   for (auto _ : state) {
     tickTimes.clear();
     tickTimes.reserve(static_cast<size_t>(ticksWanted) + 2);
+    ticks.begin();
     VokSetAttribute(t, "RUN", "YES");
     VokMainLoop();
     VokSetAttribute(t, "RUN", "NO");
-    for (size_t k = 1; k < tickTimes.size(); ++k)
-      late.push_back(
-          std::chrono::duration<double, std::milli>(tickTimes[k] - tickTimes[k - 1]).count() -
-          20.0);
+    for (size_t k = 0; k < tickTimes.size() && k < static_cast<size_t>(ticksWanted); ++k)
+      ticks.tick(tickTimes[k], 1);
+    state.SetIterationTime(ticks.secondsPerTick());
   }
-  report(state, late);
+  report(state, ticks);
   VokRegisterFunction("vok-idle", nullptr);
   VokDestroy(t);
   VokDestroy(d);
 }
 
 void BM_Timer20msTicks_Timerfd(benchmark::State& state) {
-  int ticks = static_cast<int>(state.range(0));
-  std::vector<double> late;
+  const long wanted = static_cast<long>(state.range(0));
+  Ticks ticks;
   for (auto _ : state) {
     int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK);
     itimerspec period{};
     period.it_interval.tv_nsec = 20000000;
     period.it_value.tv_nsec = 20000000;
-    Clock::time_point start = Clock::now();
+    ticks.begin();
     timerfd_settime(fd, 0, &period, nullptr);
-    int seen = 0;
     // The loop spins an idle function between expirations, as ours does.
-    while (seen < ticks) {
+    while (ticks.count < wanted) {
       uint64_t n = 0;
-      if (read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n)) {
-        Clock::time_point now = Clock::now();
-        for (uint64_t i = 0; i < n && seen < ticks; ++i) {
-          ++seen;
-          late.push_back(std::chrono::duration<double, std::milli>(
-                             now - (start + std::chrono::milliseconds(20 * seen)))
-                             .count());
-        }
-      } else {
+      if (read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n))
+        ticks.tick(Clock::now(), static_cast<long>(n));
+      else
         timerIdle();
-      }
     }
     close(fd);
+    state.SetIterationTime(ticks.secondsPerTick());
   }
-  report(state, late);
+  report(state, ticks);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  pid_t server = startXvfb();
-  if (server < 0) return 1;
+  // GTK's server first, GTK opened on it; then ours, where DISPLAY points.
+  if (startXvfb() < 0) return 1;
   benchmark::Initialize(&argc, argv);
-  if (!gtk_init_check(&argc, &argv) || !bvX11Open()) {
-    fprintf(stderr, "bench_toolkit_driver: no display on the Xvfb\n");
-    kill(server, SIGTERM);
+  if (!gtk_init_check(&argc, &argv)) {
+    fprintf(stderr, "bench_toolkit_driver: GTK found no display on its Xvfb\n");
+    return 1;
+  }
+  if (startXvfb() < 0) return 1;
+  if (!bvX11Open()) {
+    fprintf(stderr, "bench_toolkit_driver: no display on our Xvfb\n");
     return 1;
   }
   benchmark::RegisterBenchmark("BM_Dialog1000BuildShowDestroy_Ours",
@@ -537,20 +555,20 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_PostedMessages100k_Gtk", BM_PostedMessages100k_Gtk)
       ->Unit(benchmark::kMillisecond);
-  // 1,000 ticks take 20 s a side; one iteration each.
+  // 500 ticks take 10 s a side; one iteration each, timed per tick.
   benchmark::RegisterBenchmark("BM_Timer20msTicks_Ours", BM_Timer20msTicks_Ours)
-      ->Arg(1000)
+      ->Arg(500)
       ->Iterations(1)
+      ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Timer20msTicks_Timerfd", BM_Timer20msTicks_Timerfd)
-      ->Arg(1000)
+      ->Arg(500)
       ->Iterations(1)
+      ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bvX11Close();
-  kill(server, SIGTERM);
-  int status;
-  waitpid(server, &status, 0);
+  bvbench_xvfb::stopAll();
   return 0;
 }
