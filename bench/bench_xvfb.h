@@ -28,13 +28,19 @@ inline int startedCount = 0;
 
 // A server still running (not reaped yet) is ours to stop; one the
 // benchmark stopped and waited for is left alone, its pid no longer ours.
-// kill and waitpid are safe inside a signal handler.
+// Every server is told first and waited for after: a connection that sees
+// its server go may end the program from another thread meanwhile. kill and
+// waitpid are safe inside a signal handler.
 inline void stopAll() {
+  bool running[8] = {};
   for (int i = 0; i < startedCount; ++i) {
     int status;
-    if (waitpid(started[i], &status, WNOHANG) != 0) continue;
-    kill(started[i], SIGTERM);
-    waitpid(started[i], &status, 0);
+    running[i] = waitpid(started[i], &status, WNOHANG) == 0;
+    if (running[i]) kill(started[i], SIGTERM);
+  }
+  for (int i = 0; i < startedCount; ++i) {
+    int status;
+    if (running[i]) waitpid(started[i], &status, 0);
   }
   startedCount = 0;
 }

@@ -70,9 +70,9 @@ inline void gtkCountDraws(GtkWidget* widget) {
 // otherwise the benchmark fails, its figure being for other work.
 inline bool gtkDrewOnceEach(benchmark::State& state, int want) {
   if (drawsSeen == want) return true;
-  state.SkipWithError(("GTK drew " + std::to_string(drawsSeen) + " times for " +
-                       std::to_string(want) + " steps")
-                          .c_str());
+  state.SkipWithError(
+      ("GTK drew " + std::to_string(drawsSeen) + " times for " + std::to_string(want) + " steps")
+          .c_str());
   return false;
 }
 

@@ -424,12 +424,12 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
   }
   // Six page changes a run: the figure is that of one run.
-  benchmark::RegisterBenchmark("BM_SwitchTab320x240_Ours",
-                               [](benchmark::State& s) { switchOurs(s, false); })
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_SwitchTab320x240_OursCached",
-                               [](benchmark::State& s) { switchOurs(s, true); })
-      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_SwitchTab320x240_Ours", [](benchmark::State& s) {
+    switchOurs(s, false);
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_SwitchTab320x240_OursCached", [](benchmark::State& s) {
+    switchOurs(s, true);
+  })->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_SwitchTab320x240_GtkNotebook", switchGtk)
       ->Unit(benchmark::kMicrosecond);
   return bvbench_gtk::runAndStop();
