@@ -367,26 +367,31 @@ bool measureFps(int shown) {
   return true;
 }
 
-void Fps60s_Ours(benchmark::State& st) {
+// One side of the 60 s run: its time per counted event (a step of ours, a
+// frame of the camera) and those events a second.
+const FpsRun* fpsSide(benchmark::State& st, long FpsRun::*events, const char* name) {
   const int shown = st.range(0) ? 1 : 0;
-  if (!measureFps(shown)) return st.SkipWithError("the program could not be started");
+  if (!measureFps(shown)) {
+    st.SkipWithError("the program could not be started");
+    return nullptr;
+  }
   const FpsRun& run = g_fps[shown];
   for (auto _ : st)
-    st.SetIterationTime(run.seconds / static_cast<double>(std::max(1L, run.steps)));
-  st.counters["fps"] = static_cast<double>(run.steps) / run.seconds;
-  st.counters["steps"] = static_cast<double>(run.steps);
+    st.SetIterationTime(run.seconds / static_cast<double>(std::max(1L, run.*events)));
+  st.counters["fps"] = static_cast<double>(run.*events) / run.seconds;
+  st.counters[name] = static_cast<double>(run.*events);
+  return &run;
+}
+
+void Fps60s_Ours(benchmark::State& st) {
+  const FpsRun* run = fpsSide(st, &FpsRun::steps, "steps");
   // Frames of camera 1 that no step took.
-  st.counters["dropped"] = static_cast<double>(std::max(0L, run.cameraFrames - run.steps));
+  if (run)
+    st.counters["dropped"] = static_cast<double>(std::max(0L, run->cameraFrames - run->steps));
 }
 
 void Fps60s_Camera30(benchmark::State& st) {
-  const int shown = st.range(0) ? 1 : 0;
-  if (!measureFps(shown)) return st.SkipWithError("the program could not be started");
-  const FpsRun& run = g_fps[shown];
-  for (auto _ : st)
-    st.SetIterationTime(run.seconds / static_cast<double>(std::max(1L, run.cameraFrames)));
-  st.counters["fps"] = static_cast<double>(run.cameraFrames) / run.seconds;
-  st.counters["frames"] = static_cast<double>(run.cameraFrames);
+  fpsSide(st, &FpsRun::cameraFrames, "frames");
 }
 
 BENCHMARK(IdleStep_Ours)->Arg(0)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
