@@ -8,6 +8,8 @@
 
 #include <glib.h>
 
+#include "bench/glib_queue.h"
+
 #include <deque>
 #include <unordered_map>
 
@@ -76,13 +78,6 @@ BENCHMARK(PostAndDispatch_Ours)->Unit(benchmark::kMillisecond);
 // the context woken when the queue was empty. Also with a plain queue of
 // records without locks ("PlainQueue"), which no other thread may post to:
 // a floor, not the same service.
-struct MessageQueue {
-  virtual ~MessageQueue() = default;
-  virtual bool empty() = 0;
-  virtual void post(const MSG& m) = 0;
-  virtual void dispatchAll() = 0;
-};
-
 std::unordered_map<HWND, WNDPROC>* g_procs = nullptr;
 
 void callProc(const MSG& m) {
@@ -90,33 +85,12 @@ void callProc(const MSG& m) {
   if (it != g_procs->end()) it->second(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
-struct AsyncQueue final : MessageQueue {
-  GAsyncQueue* queue = g_async_queue_new_full(g_free);
-  GMainContext* ctx;
-  explicit AsyncQueue(GMainContext* c) : ctx(c) {}
-  ~AsyncQueue() override { g_async_queue_unref(queue); }
-  bool empty() override { return g_async_queue_length(queue) <= 0; }
-  void post(const MSG& m) override {
-    MSG* record = g_new(MSG, 1);
-    *record = m;
-    g_async_queue_lock(queue);
-    const bool wake = g_async_queue_length_unlocked(queue) <= 0;
-    g_async_queue_push_unlocked(queue, record);
-    g_async_queue_unlock(queue);
-    if (wake) g_main_context_wakeup(ctx);
-  }
-  void dispatchAll() override {
-    while (MSG* m = static_cast<MSG*>(g_async_queue_try_pop(queue))) {
-      callProc(*m);
-      g_free(m);
-    }
-  }
-};
+using AsyncQueue = bvbench_glib::AsyncQueue<MSG, void (*)(const MSG&)>;
 
-struct PlainQueue final : MessageQueue {
+struct PlainQueue final : bvbench_glib::Queue {
   std::deque<MSG> queue;
   bool empty() override { return queue.empty(); }
-  void post(const MSG& m) override { queue.push_back(m); }
+  void post(const MSG& m) { queue.push_back(m); }
   void dispatchAll() override {
     while (!queue.empty()) {
       const MSG m = queue.front();
@@ -125,27 +99,6 @@ struct PlainQueue final : MessageQueue {
     }
   }
 };
-
-struct QueueSource {
-  GSource base;
-  MessageQueue* queue;
-};
-
-gboolean queueReady(GSource* src, gint* timeout) {
-  *timeout = -1;
-  return !reinterpret_cast<QueueSource*>(src)->queue->empty();
-}
-
-gboolean queueCheck(GSource* src) {
-  return !reinterpret_cast<QueueSource*>(src)->queue->empty();
-}
-
-gboolean queueDispatch(GSource* src, GSourceFunc, gpointer) {
-  reinterpret_cast<QueueSource*>(src)->queue->dispatchAll();
-  return G_SOURCE_CONTINUE;
-}
-
-GSourceFuncs g_queueFuncs = {queueReady, queueCheck, queueDispatch, nullptr, nullptr, nullptr};
 
 DWORD glibNow(gint64 start) {
   return static_cast<DWORD>((g_get_monotonic_time() - start) / 1000);
@@ -158,16 +111,19 @@ void postAndDispatchGLib(benchmark::State& st, bool plain) {
   g_procs = &procs;
   GMainContext* ctx = g_main_context_new();
   g_main_context_push_thread_default(ctx);
-  AsyncQueue async(ctx);
+  AsyncQueue async(ctx, callProc);
   PlainQueue unlocked;
-  MessageQueue* queue = plain ? static_cast<MessageQueue*>(&unlocked) : &async;
-  GSource* src = g_source_new(&g_queueFuncs, sizeof(QueueSource));
-  reinterpret_cast<QueueSource*>(src)->queue = queue;
-  g_source_attach(src, ctx);
+  GSource* src =
+      bvbench_glib::attach(plain ? static_cast<bvbench_glib::Queue*>(&unlocked) : &async, ctx);
   const gint64 start = g_get_monotonic_time();
   auto once = [&] {
-    for (int i = 0; i < kMessages; ++i)
-      queue->post(MSG{h, WM_USER, 1, i, glibNow(start), POINT{0, 0}});
+    for (int i = 0; i < kMessages; ++i) {
+      const MSG m{h, WM_USER, 1, i, glibNow(start), POINT{0, 0}};
+      if (plain)
+        unlocked.post(m);
+      else
+        async.post(m);
+    }
     while (g_main_context_iteration(ctx, FALSE)) {
     }
   };

@@ -2,9 +2,10 @@
 // that neither pays for what the other left in one server): a dialog of
 // 1,000 elements built, shown and destroyed; TITLE set on 1,000 shown
 // labels; 100,000 posted messages through the main loop with an idle
-// function; and 20 ms timer ticks while the loop runs an idle function,
-// beside a plain timerfd loop, timed per tick, with their mean and p99
-// lateness after a period from the tick before.
+// function (GTK's through one source over a GAsyncQueue); and 20 ms timer
+// ticks while the loop runs an idle function, beside a plain timerfd loop,
+// timed per tick, with their mean and p99 lateness after a period from the
+// tick before.
 #include "bench/bench_xvfb.h"
 #include <fcntl.h>
 #include <gtk/gtk.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "bench/bench_agree.h"
+#include "bench/glib_queue.h"
 #include "platform/screen/x11_display.h"
 #include "platform/testing.h"
 #include "toolkit/vok_driver.h"
@@ -351,9 +353,11 @@ int oursPostedOnce(HWND target) {
   return handled;
 }
 
-gboolean gtkMessage(gpointer) {
-  ++handled;
-  return G_SOURCE_REMOVE;
+// GTK's side posts as a GLib program posts work to its main loop: one
+// source over a GAsyncQueue of records (bench/glib_queue.h), at the default
+// priority, as a posted message comes before the idle function.
+void gtkMessage(const int& count) {
+  handled += count;
 }
 
 gboolean gtkIdle(gpointer) {
@@ -366,9 +370,12 @@ gboolean gtkIdle(gpointer) {
 }
 
 int gtkPostedOnce() {
+  static bvbench_glib::AsyncQueue<int, void (*)(const int&)> queue(nullptr, gtkMessage);
+  static GSource* source = bvbench_glib::attach(&queue, nullptr);
+  (void)source;
   handled = 0;
   for (int i = 0; i < kMessages; ++i)
-    g_idle_add_full(G_PRIORITY_DEFAULT, gtkMessage, nullptr, nullptr);
+    queue.post(1);
   g_idle_add_full(G_PRIORITY_LOW, gtkIdle, nullptr, nullptr);
   gtk_main();
   return handled;
