@@ -27,6 +27,7 @@
 
 #include "bench/bench_agree.h"
 #include "bench/glib_queue.h"
+#include "bench/gtk_draw.h"
 #include "platform/screen/x11_display.h"
 #include "platform/testing.h"
 #include "toolkit/vok_driver.h"
@@ -107,10 +108,17 @@ std::vector<uint8_t> oursCounts(VokElement* dialog) {
 
 // ---- GTK ----
 
-void gtkSettle() {
-  while (gtk_events_pending())
-    gtk_main_iteration_do(FALSE);
-  gdk_display_sync(gdk_display_get_default());
+using bvbench_gtk::drawsSeen;
+using bvbench_gtk::gtkSettle;
+
+// Shown and drawn once onto its X window, GTK's frame clock held (as ours
+// shows its dialog and paints it once); drawsSeen counts the window's draws.
+void gtkShowDrawn(GtkWidget* window) {
+  bvbench_gtk::gtkShowHeld(window);
+  gtkSettle();
+  gtk_container_check_resize(GTK_CONTAINER(window));
+  bvbench_gtk::gtkDrawWindow(window);
+  gtkSettle();
 }
 
 GtkWidget* gtkDialog(std::vector<GtkWidget*>* leaves) {
@@ -132,6 +140,7 @@ GtkWidget* gtkDialog(std::vector<GtkWidget*>* leaves) {
     gtk_box_pack_start(GTK_BOX(rows), row, FALSE, FALSE, 0);
   }
   gtk_container_add(GTK_CONTAINER(window), rows);
+  bvbench_gtk::gtkCountDraws(window);
   return window;
 }
 
@@ -162,8 +171,7 @@ std::vector<uint8_t> oursBuildOnce() {
 std::vector<uint8_t> gtkBuildOnce() {
   std::vector<GtkWidget*> leaves;
   GtkWidget* w = gtkDialog(&leaves);
-  gtk_widget_show_all(w);
-  gtkSettle();
+  gtkShowDrawn(w);
   std::vector<uint8_t> counts = gtkCounts(leaves);
   gtk_widget_destroy(w);
   gtkSettle();
@@ -193,8 +201,10 @@ void BM_Dialog1000BuildShowDestroy_Gtk(benchmark::State& state) {
   if (!bvbench::agree(state, "leaves with windows", peer.data(), peer.size(), ours.data(),
                       ours.size(), 0))
     return;
+  drawsSeen = 0;
   for (auto _ : state)
     gtkBuildOnce();
+  bvbench_gtk::gtkDrewOnceEach(state, int(state.iterations()));
 }
 
 // ---- 2: TITLE set on 1,000 shown labels ----
@@ -262,6 +272,7 @@ struct GtkLabels {
       gtk_box_pack_start(GTK_BOX(rows), row, FALSE, FALSE, 0);
     }
     gtk_container_add(GTK_CONTAINER(window), rows);
+    bvbench_gtk::gtkCountDraws(window);
     gtk_widget_show_all(window);
     gtkSettle();
     for (int k = 0; k < 2; ++k)
@@ -272,6 +283,11 @@ struct GtkLabels {
     gtk_widget_destroy(window);
     gtkSettle();
   }
+  // GTK's frame clock lays the labels out and paints them, as it does in a
+  // GTK program; it paints at most 60 times a second, so some steps end
+  // before it has (the counter drawn_steps_pct). Held, as the other rows
+  // hold it, it would not lay the window out either: a draw of the window
+  // then fails on its pending allocation.
   void set(int round) {
     for (int i = 0; i < kLabels; ++i)
       gtk_label_set_text(GTK_LABEL(labels[static_cast<size_t>(i)]),
@@ -321,9 +337,13 @@ void BM_SetTitle1000Labels_Gtk(benchmark::State& state) {
     if (!titlesAgree(state)) return;
   }
   GtkLabels l;
-  int round = 0;
-  for (auto _ : state)
+  int round = 0, drawn = 0;
+  for (auto _ : state) {
+    drawsSeen = 0;
     l.set(round++);
+    drawn += drawsSeen > 0;
+  }
+  state.counters["drawn_steps_pct"] = 100.0 * drawn / double(state.iterations());
 }
 
 // ---- 3: 100,000 posted messages through the main loop with an idle function ----
