@@ -97,54 +97,33 @@ std::string makeMetafile(int reach, int linePoints, const char* tag, size_t size
   return path;
 }
 
-// Plot-like: 32-point polylines of 1 to 3 pixel steps, polygons of a few pixels.
-const std::string& plotMetafile() {
-  static const std::string path = makeMetafile(200, 32, "plot");
-  return path;
-}
-
-// Large: 8-point polylines of up to 22-pixel steps, polygons of tens of pixels.
-const std::string& largeMetafile() {
-  static const std::string path = makeMetafile(1500, 8, "large");
-  return path;
-}
-
-// The plot-like shapes outside the picture: reading and mapping without pixels.
-const std::string& hiddenMetafile() {
-  static const std::string path = makeMetafile(200, 32, "hidden", kLarge, true);
-  return path;
-}
-
-// The first megabyte's worth of each, from the same generator.
-const std::string& smallPlotMetafile() {
-  static const std::string path = makeMetafile(200, 32, "plot1m", kSmall);
-  return path;
-}
-const std::string& smallLargeMetafile() {
-  static const std::string path = makeMetafile(1500, 8, "large1m", kSmall);
-  return path;
-}
-
-// And their first 128 KB, where LibreOffice is measured.
-const std::string& tinyPlotMetafile() {
-  static const std::string path = makeMetafile(200, 32, "plot128k", kTiny);
-  return path;
-}
-const std::string& tinyLargeMetafile() {
-  static const std::string path = makeMetafile(1500, 8, "large128k", kTiny);
-  return path;
-}
+// The metafiles by benchmark argument, each made on first use. Plot-like:
+// 32-point polylines of 1 to 3 pixel steps, polygons of a few pixels.
+// Large: 8-point polylines of up to 22-pixel steps, polygons of tens of
+// pixels. Hidden: the plot-like shapes outside the picture (reading and
+// mapping without pixels). Then the first megabyte's worth of plot-like and
+// large, from the same generator, and their first 128 KB, where LibreOffice
+// is measured.
+struct MetafileKind {
+  int reach, linePoints;
+  const char* tag;
+  size_t size;
+  bool hidden;
+};
+const MetafileKind kMetafiles[] = {
+    {200, 32, "plot", kLarge, false},     {1500, 8, "large", kLarge, false},
+    {200, 32, "hidden", kLarge, true},    {200, 32, "plot1m", kSmall, false},
+    {1500, 8, "large1m", kSmall, false},  {200, 32, "plot128k", kTiny, false},
+    {1500, 8, "large128k", kTiny, false},
+};
+constexpr int kMetafileCount = int(sizeof kMetafiles / sizeof kMetafiles[0]);
 
 const std::string& metafile(int which) {
-  switch (which) {
-  case 0: return plotMetafile();
-  case 1: return largeMetafile();
-  case 2: return hiddenMetafile();
-  case 3: return smallPlotMetafile();
-  case 4: return smallLargeMetafile();
-  case 5: return tinyPlotMetafile();
-  default: return tinyLargeMetafile();
-  }
+  static std::string paths[kMetafileCount];
+  std::string& path = paths[which];
+  const MetafileKind& k = kMetafiles[which];
+  if (path.empty()) path = makeMetafile(k.reach, k.linePoints, k.tag, k.size, k.hidden);
+  return path;
 }
 
 long fileSize(const std::string& path) {
