@@ -33,7 +33,10 @@ inline char scratchName[256];
 // entries removed while the folder is read may hide others.
 inline void removeTreeAt(int parent, const char* name, int depth) {
   if (unlinkat(parent, name, 0) == 0) return;
-  if (depth <= 0) return;
+  if (depth <= 0) {
+    unlinkat(parent, name, AT_REMOVEDIR);
+    return;
+  }
   struct Entry {
     std::uint64_t ino;
     std::int64_t off;
@@ -44,7 +47,7 @@ inline void removeTreeAt(int parent, const char* name, int depth) {
   for (int pass = 0; pass < 3; ++pass) {
     const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
-    alignas(8) char buf[4096];
+    alignas(8) char buf[1024];
     long n;
     while ((n = syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0)
       for (long at = 0; at < n;) {
@@ -60,7 +63,8 @@ inline void removeTreeAt(int parent, const char* name, int depth) {
 }
 
 inline void removeScratch() {
-  if (scratchName[0]) removeTreeAt(AT_FDCWD, scratchName, 8);
+  // Deep enough for soffice's profile, which one bench keeps in its folder.
+  if (scratchName[0]) removeTreeAt(AT_FDCWD, scratchName, 32);
   scratchName[0] = '\0';
 }
 
