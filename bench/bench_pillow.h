@@ -1,8 +1,13 @@
 // Pillow as a peer, timed inside one Python process so that its start-up
-// stays out: the median of five timings of n runs each, in elapsed time
-// and in the process's processor time (which a loaded machine disturbs
-// less), reported as the manual time and the counter cpu_ms that
-// scripts/bench_ratios reads. The code goes through a script file, so
+// stays out: after one untimed call (as every side of ours makes one before
+// its timed loop), one timing of n runs, in elapsed time and in the
+// process's processor time (which a loaded machine disturbs less), reported
+// as the manual time and the counter cpu_ms that scripts/bench_ratios reads;
+// each benchmark repetition is one such process, so Pillow's repetitions
+// interleave with ours. Pillow keeps the memory blocks of the images it
+// frees for its next ones (Image.core.set_blocks_max), as our side keeps
+// its buffer from call to call: a new 48 MB picture costs a second of first
+// page faults on this machine. The code goes through a script file, so
 // quotes in it need no escaping.
 #pragma once
 
@@ -24,11 +29,13 @@ struct PillowTime {
 inline PillowTime pillowTime(const std::string& dir, const std::string& setup,
                              const std::string& op, int n) {
   const std::string script = dir + "/pillow_time.py";
-  std::ofstream(script) << "import statistics, time, timeit\nfrom PIL import Image\n"
+  std::ofstream(script) << "import time\nfrom PIL import Image\n"
+                        << "Image.core.set_blocks_max(64)\n"
                         << setup << "\ndef f():\n  " << op << "\nf()\n"
-                        << "for clock in (time.perf_counter, time.process_time):\n"
-                        << "  print(statistics.median(timeit.repeat(f, timer=clock, number=" << n
-                        << ", repeat=5)) / " << n << ")\n";
+                        << "t0, c0 = time.perf_counter(), time.process_time()\n"
+                        << "for _ in range(" << n << "):\n  f()\n"
+                        << "t1, c1 = time.perf_counter(), time.process_time()\n"
+                        << "print((t1 - t0) / " << n << ", (c1 - c0) / " << n << ")\n";
   PillowTime t;
   FILE* p = popen(("/usr/bin/python3 " + script).c_str(), "r");
   if (!p) return t;

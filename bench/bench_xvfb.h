@@ -1,8 +1,13 @@
 // A private Xvfb for the benchmarks that need an X server. -displayfd makes
 // the server pick a free display number and say it once it accepts clients.
 // Every server started here is stopped when the program exits or is ended
-// by a signal, whether or not the benchmark stops it itself.
+// by a signal (bench_exit.h), whether or not the benchmark stops it itself:
+// left running, one holds the output pipe of whoever ran the benchmark open.
+// A benchmark whose two sides both draw through X starts one server for
+// each side, so that neither pays for what the other left in its server.
 #pragma once
+
+#include "bench/bench_exit.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,26 +23,26 @@ extern char** environ;
 namespace bvbench_xvfb {
 
 inline pid_t started[8];
+inline std::string displays[8];
 inline int startedCount = 0;
 
 // A server still running (not reaped yet) is ours to stop; one the
 // benchmark stopped and waited for is left alone, its pid no longer ours.
+// Every server is told first and waited for after: a connection that sees
+// its server go may end the program from another thread meanwhile. kill and
+// waitpid are safe inside a signal handler.
 inline void stopAll() {
+  bool running[8] = {};
   for (int i = 0; i < startedCount; ++i) {
     int status;
-    if (waitpid(started[i], &status, WNOHANG) != 0) continue;
-    kill(started[i], SIGTERM);
-    waitpid(started[i], &status, 0);
+    running[i] = waitpid(started[i], &status, WNOHANG) == 0;
+    if (running[i]) kill(started[i], SIGTERM);
+  }
+  for (int i = 0; i < startedCount; ++i) {
+    int status;
+    if (running[i]) waitpid(started[i], &status, 0);
   }
   startedCount = 0;
-}
-
-// A TERM, INT or HUP (a timeout, an interrupt) stops the servers too: left
-// running, one holds the output pipe of whoever ran the benchmark open.
-// kill, waitpid and _exit are safe inside a signal handler.
-inline void stopOnSignal(int sig) {
-  stopAll();
-  _exit(128 + sig);
 }
 
 } // namespace bvbench_xvfb
@@ -71,12 +76,20 @@ inline pid_t benchStartXvfb(const char* screen) {
     waitpid(pid, &status, 0);
   }
   if (rc != 0 || number.empty()) return -1;
-  if (bvbench_xvfb::startedCount == 0) {
-    atexit(bvbench_xvfb::stopAll);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-      signal(sig, bvbench_xvfb::stopOnSignal);
+  static bool registered = false;
+  if (!registered) bvbench_exit::add(bvbench_xvfb::stopAll);
+  registered = true;
+  if (bvbench_xvfb::startedCount < 8) {
+    bvbench_xvfb::displays[bvbench_xvfb::startedCount] = ":" + number;
+    bvbench_xvfb::started[bvbench_xvfb::startedCount++] = pid;
   }
-  if (bvbench_xvfb::startedCount < 8) bvbench_xvfb::started[bvbench_xvfb::startedCount++] = pid;
   setenv("DISPLAY", (":" + number).c_str(), 1);
   return pid;
+}
+
+// The display name (":N") of a server started above, or "" for another pid.
+inline std::string benchXvfbDisplay(pid_t pid) {
+  for (int i = 0; i < bvbench_xvfb::startedCount; ++i)
+    if (bvbench_xvfb::started[i] == pid) return bvbench_xvfb::displays[i];
+  return "";
 }

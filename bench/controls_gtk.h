@@ -1,11 +1,13 @@
-// What the controls' benchmarks beside GTK 3 share: one private Xvfb that
-// both sides draw on, the toolkit and the controls opened on it, waiting
-// until each side's drawing has reached the server, and one synchronous
-// draw of a GTK window onto its X window, as ours draws its control and
-// copies it to the window.
+// What the controls' benchmarks beside GTK 3 share: a private Xvfb for each
+// side (one server's memory churn after a side's run slowed the other side
+// tenfold when both drew on one), the toolkit and the controls opened on
+// ours, waiting until each side's drawing has reached its server, and one
+// synchronous draw of a GTK window onto its X window, as ours draws its
+// control and copies it to the window (bench/gtk_draw.h).
 #pragma once
 
 #include "bench/bench_xvfb.h"
+#include "bench/gtk_draw.h"
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "controls/controls.h"
 #include "platform/screen/x11_display.h"
@@ -44,54 +47,40 @@ inline void settle() {
   bvX11Sync();
 }
 
-// The same for GTK.
-inline void gtkSettle() {
-  while (gtk_events_pending())
-    gtk_main_iteration_do(FALSE);
-  gdk_display_sync(gdk_display_get_default());
-}
-
-// One synchronous draw of the whole window and what it holds.
-inline void gtkDrawWindow(GtkWidget* window) {
-  GdkWindow* w = gtk_widget_get_window(window);
-  cairo_rectangle_int_t all{0, 0, gdk_window_get_width(w), gdk_window_get_height(w)};
-  cairo_region_t* region = cairo_region_create_rectangle(&all);
-  GdkDrawingContext* context = gdk_window_begin_draw_frame(w, region);
-  gtk_widget_draw(window, gdk_drawing_context_get_cairo_context(context));
-  gdk_window_end_draw_frame(w, context);
-  cairo_region_destroy(region);
-}
-
-// Starts the Xvfb, points both sides at it and readies the benchmark
-// library; the server's pid, or -1 after a message naming the program.
-inline pid_t start(const char* program, int* argc, char** argv) {
-  pid_t server = benchStartXvfb("1280x1024x24");
-  if (server < 0) {
+// Starts GTK's Xvfb and opens GTK on it, then ours and points the layer at
+// it, and readies the benchmark library; false after a message naming the
+// program (the servers stop at exit).
+inline bool start(const char* program, int* argc, char** argv) {
+  if (benchStartXvfb("1280x1024x24") < 0) {
     fprintf(stderr, "%s: Xvfb (package xvfb) did not start\n", program);
-    return -1;
+    return false;
+  }
+  benchmark::Initialize(argc, argv);
+  if (!gtk_init_check(argc, &argv)) {
+    fprintf(stderr, "%s: GTK found no display on its Xvfb\n", program);
+    return false;
+  }
+  if (benchStartXvfb("1280x1024x24") < 0) {
+    fprintf(stderr, "%s: Xvfb (package xvfb) did not start\n", program);
+    return false;
   }
   setenv("BIVISTA_DISPLAY", "x11", 1);
-  benchmark::Initialize(argc, argv);
-  if (!gtk_init_check(argc, &argv) || !bvX11Open()) {
-    fprintf(stderr, "%s: no display on the Xvfb\n", program);
-    kill(server, SIGTERM);
-    int status;
-    waitpid(server, &status, 0);
-    return -1;
+  if (!bvX11Open()) {
+    fprintf(stderr, "%s: no display on our Xvfb\n", program);
+    return false;
   }
-  return server;
+  return true;
 }
 
-// Runs the registered benchmarks, then closes both sides' displays and the
-// server: a connection left open sees the server go and ends the program.
-inline int runAndStop(pid_t server) {
+// Runs the registered benchmarks, then closes our display and stops the
+// servers: the layer's reader would see its server go and end the program.
+// GTK's connection is left alone: it reads nothing more, and closing it
+// under the objects GTK still keeps makes GObject complain.
+inline int runAndStop() {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bvX11Close();
-  if (GdkDisplay* d = gdk_display_get_default()) gdk_display_close(d);
-  kill(server, SIGTERM);
-  int status;
-  waitpid(server, &status, 0);
+  bvbench_xvfb::stopAll();
   return 0;
 }
 

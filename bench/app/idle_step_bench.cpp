@@ -23,7 +23,9 @@
 // and "dropped", the frames of camera 1 that no step took (within one, as
 // the two counts start and end at different moments of a frame).
 // Fps60s_Camera30/<counter shown>: the frames camera 1 delivered in those
-// 60 s, the same way (the pair runs Ours first).
+// 60 s, the same way. The 60 s run is made once, by whichever of the pair
+// (or of its warm-up calls) comes first, the repetitions running in any
+// order; the others report it.
 //
 // bench_app --layout prints where a user clicks in the main window
 // (connect buttons, the File menu and its Exit item), relative to the
@@ -317,20 +319,28 @@ void IdleStep_Camera30(benchmark::State& st) {
   st.counters["p99_ms"] = percentile(waits, 0.99) * 1e3;
 }
 
-// Per run (0: counter hidden, 1: counter shown): steps, camera frames, seconds.
+// Per run (0: counter hidden, 1: counter shown): steps, camera frames,
+// seconds, made once.
+struct FpsRun {
+  bool done = false;
+  long steps = 0, cameraFrames = 0;
+  double seconds = 0;
+};
+FpsRun g_fps[2];
 long g_steps = 0;
-long g_cameraFrames[2] = {0, 0};
-double g_seconds[2] = {0, 0};
 
 int countedStep() {
   ++g_steps;
   return appIdleStep();
 }
 
-void Fps60s_Ours(benchmark::State& st) {
+// The program's loop for 60 s with the counter hidden or shown; false when
+// the program could not be started.
+bool measureFps(int shown) {
+  FpsRun& run = g_fps[shown];
+  if (run.done) return true;
   Program& p = program();
-  if (!p.ok) return st.SkipWithError("the program could not be started");
-  const int shown = st.range(0) ? 1 : 0;
+  if (!p.ok) return false;
   appStartTimerThread();
   if (shown) itfShowCounter_cb(nullptr);
   // The loop runs a while first: the renderer's first draws of a process
@@ -338,39 +348,50 @@ void Fps60s_Ours(benchmark::State& st) {
   VokRegisterFunction("vok-idle", vokFn(&appIdleStep));
   for (const auto warm = Clock::now() + std::chrono::seconds(2); Clock::now() < warm;)
     VokLoopStep(1);
+  g_steps = 0;
+  const long cam0 = bvVirtualCameraDelivered(0);
+  VokRegisterFunction("vok-idle", vokFn(&countedStep));
+  const auto t0 = Clock::now(), end = t0 + std::chrono::seconds(60);
+  while (Clock::now() < end)
+    VokLoopStep(1);
   VokRegisterFunction("vok-idle", nullptr);
-  for (auto _ : st) {
-    g_steps = 0;
-    const long cam0 = bvVirtualCameraDelivered(0);
-    VokRegisterFunction("vok-idle", vokFn(&countedStep));
-    const auto t0 = Clock::now(), end = t0 + std::chrono::seconds(60);
-    while (Clock::now() < end)
-      VokLoopStep(1);
-    VokRegisterFunction("vok-idle", nullptr);
-    g_seconds[shown] = std::chrono::duration<double>(Clock::now() - t0).count();
-    g_cameraFrames[shown] = bvVirtualCameraDelivered(0) - cam0;
-    st.SetIterationTime(g_seconds[shown] / static_cast<double>(std::max(1L, g_steps)));
-  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  run.cameraFrames = bvVirtualCameraDelivered(0) - cam0;
+  run.steps = g_steps;
+  run.done = true;
   appStopTimerThread();
   if (shown) {
     VokHide(appCounterDialog);
     itfCounterClose_cb(nullptr);
   }
-  st.counters["fps"] = static_cast<double>(g_steps) / g_seconds[shown];
-  st.counters["steps"] = static_cast<double>(g_steps);
+  return true;
+}
+
+// One side of the 60 s run: its time per counted event (a step of ours, a
+// frame of the camera) and those events a second.
+const FpsRun* fpsSide(benchmark::State& st, long FpsRun::*events, const char* name) {
+  const int shown = st.range(0) ? 1 : 0;
+  if (!measureFps(shown)) {
+    st.SkipWithError("the program could not be started");
+    return nullptr;
+  }
+  const FpsRun& run = g_fps[shown];
+  for (auto _ : st)
+    st.SetIterationTime(run.seconds / static_cast<double>(std::max(1L, run.*events)));
+  st.counters["fps"] = static_cast<double>(run.*events) / run.seconds;
+  st.counters[name] = static_cast<double>(run.*events);
+  return &run;
+}
+
+void Fps60s_Ours(benchmark::State& st) {
+  const FpsRun* run = fpsSide(st, &FpsRun::steps, "steps");
   // Frames of camera 1 that no step took.
-  st.counters["dropped"] = static_cast<double>(std::max(0L, g_cameraFrames[shown] - g_steps));
+  if (run)
+    st.counters["dropped"] = static_cast<double>(std::max(0L, run->cameraFrames - run->steps));
 }
 
 void Fps60s_Camera30(benchmark::State& st) {
-  const int shown = st.range(0) ? 1 : 0;
-  if (g_seconds[shown] <= 0)
-    return st.SkipWithError("runs after Fps60s_Ours, whose 60 s it reports");
-  for (auto _ : st)
-    st.SetIterationTime(g_seconds[shown] /
-                        static_cast<double>(std::max(1L, g_cameraFrames[shown])));
-  st.counters["fps"] = static_cast<double>(g_cameraFrames[shown]) / g_seconds[shown];
-  st.counters["frames"] = static_cast<double>(g_cameraFrames[shown]);
+  fpsSide(st, &FpsRun::cameraFrames, "frames");
 }
 
 BENCHMARK(IdleStep_Ours)->Arg(0)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);

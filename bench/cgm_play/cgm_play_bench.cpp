@@ -1,6 +1,6 @@
-// Playing a binary metafile of about 10 MB (and 1 MB, the size LibreOffice is
-// measured at: the 10 MB files keep it busy past any useful limit) of
-// polylines and filled polygons
+// Playing a binary metafile of about 10 MB (and 1 MB, and 128 KB, the size
+// LibreOffice is measured at: its import of 1 MB of large shapes took over
+// five minutes a run) of polylines and filled polygons
 // onto a 640 x 480 memory RGB canvas, in megabytes of metafile per second,
 // beside a plain loop that reads the same file element by element (header,
 // long form, partitions, parameter bytes) and does nothing with them. Two
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "cgm/cgm.h"
 #include "graphics/rz.h"
 
@@ -32,7 +33,7 @@ extern char** environ;
 namespace {
 
 constexpr int kW = 640, kH = 480;
-constexpr size_t kLarge = 10u << 20, kSmall = 1u << 20;
+constexpr size_t kLarge = 10u << 20, kSmall = 1u << 20, kTiny = 128u << 10;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -89,49 +90,40 @@ std::string makeMetafile(int reach, int linePoints, const char* tag, size_t size
   }
   element(out, 0, 5, {});
   element(out, 0, 2, {});
-  const std::string path = "/tmp/bench_cgm_play_" + std::to_string(getpid()) + "_" + tag + ".cgm";
+  const std::string path = bvbench::scratchDir("cgm_play") + "/" + tag + ".cgm";
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(out.data(), 1, out.size(), f);
   std::fclose(f);
   return path;
 }
 
-// Plot-like: 32-point polylines of 1 to 3 pixel steps, polygons of a few pixels.
-const std::string& plotMetafile() {
-  static const std::string path = makeMetafile(200, 32, "plot");
-  return path;
-}
-
-// Large: 8-point polylines of up to 22-pixel steps, polygons of tens of pixels.
-const std::string& largeMetafile() {
-  static const std::string path = makeMetafile(1500, 8, "large");
-  return path;
-}
-
-// The plot-like shapes outside the picture: reading and mapping without pixels.
-const std::string& hiddenMetafile() {
-  static const std::string path = makeMetafile(200, 32, "hidden", kLarge, true);
-  return path;
-}
-
-// The first megabyte's worth of each, from the same generator.
-const std::string& smallPlotMetafile() {
-  static const std::string path = makeMetafile(200, 32, "plot1m", kSmall);
-  return path;
-}
-const std::string& smallLargeMetafile() {
-  static const std::string path = makeMetafile(1500, 8, "large1m", kSmall);
-  return path;
-}
+// The metafiles by benchmark argument, each made on first use. Plot-like:
+// 32-point polylines of 1 to 3 pixel steps, polygons of a few pixels.
+// Large: 8-point polylines of up to 22-pixel steps, polygons of tens of
+// pixels. Hidden: the plot-like shapes outside the picture (reading and
+// mapping without pixels). Then the first megabyte's worth of plot-like and
+// large, from the same generator, and their first 128 KB, where LibreOffice
+// is measured.
+struct MetafileKind {
+  int reach, linePoints;
+  const char* tag;
+  size_t size;
+  bool hidden;
+};
+const MetafileKind kMetafiles[] = {
+    {200, 32, "plot", kLarge, false},     {1500, 8, "large", kLarge, false},
+    {200, 32, "hidden", kLarge, true},    {200, 32, "plot1m", kSmall, false},
+    {1500, 8, "large1m", kSmall, false},  {200, 32, "plot128k", kTiny, false},
+    {1500, 8, "large128k", kTiny, false},
+};
+constexpr int kMetafileCount = int(sizeof kMetafiles / sizeof kMetafiles[0]);
 
 const std::string& metafile(int which) {
-  switch (which) {
-  case 0: return plotMetafile();
-  case 1: return largeMetafile();
-  case 2: return hiddenMetafile();
-  case 3: return smallPlotMetafile();
-  default: return smallLargeMetafile();
-  }
+  static std::string paths[kMetafileCount];
+  std::string& path = paths[which];
+  const MetafileKind& k = kMetafiles[which];
+  if (path.empty()) path = makeMetafile(k.reach, k.linePoints, k.tag, k.size, k.hidden);
+  return path;
 }
 
 long fileSize(const std::string& path) {
@@ -203,11 +195,21 @@ void BM_Play_ElementLoop(benchmark::State& state) {
 // left out). Our side plays into memory and writes no PNG; encoding one
 // 640 x 480 picture is far below what either side spends.
 std::string profileFolder() {
-  static const std::string dir = "/tmp/bench_cgm_play_lo_" + std::to_string(getpid());
+  static const std::string dir = bvbench::scratchDir("cgm_play") + "/soffice";
   return dir;
 }
 
+// The running soffice's process group (its own: soffice starts soffice.bin
+// beneath it), ended with the program when a signal ends it.
+volatile pid_t g_sofficeGroup = 0;
+void stopSoffice() {
+  if (g_sofficeGroup > 0) kill(-g_sofficeGroup, SIGKILL);
+}
+
 int runSoffice(const std::string& file, const std::string& out) {
+  static bool registered = false;
+  if (!registered) bvbench_exit::add(stopSoffice);
+  registered = true;
   const std::string profile = "-env:UserInstallation=file://" + profileFolder();
   const char* argv[] = {"soffice", profile.c_str(), "--headless", "--norestore", "--convert-to",
                         "png",     "--outdir",      out.c_str(),  file.c_str(),  nullptr};
@@ -215,10 +217,19 @@ int runSoffice(const std::string& file, const std::string& out) {
   posix_spawn_file_actions_init(&a);
   posix_spawn_file_actions_addopen(&a, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid;
-  const int rc = posix_spawnp(&pid, "soffice", &a, nullptr, const_cast<char**>(argv), environ);
+  const int rc = posix_spawnp(&pid, "soffice", &a, &attr, const_cast<char**>(argv), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&a);
   if (rc != 0) return -1;
+  g_sofficeGroup = pid;
+  struct Forget {
+    ~Forget() { g_sofficeGroup = 0; }
+  } forget;
   // A run past the limit (BIVISTA_BENCH_SOFFICE_SECONDS, default 600) is
   // stopped and counted as a failure.
   const char* limitText = std::getenv("BIVISTA_BENCH_SOFFICE_SECONDS");
@@ -288,13 +299,15 @@ void BM_Play_LibreOffice(benchmark::State& state) {
 
 // Argument 0: plot-like shapes; 1: large shapes; 2: plot-like shapes that
 // all lie outside the picture (ours only); 3 and 4: 1 MB of plot-like and
-// of large shapes.
+// of large shapes; 5 and 6: 128 KB of them.
 BENCHMARK(BM_Play_Ours)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
     ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK(BM_Play_ElementLoop)
@@ -304,11 +317,11 @@ BENCHMARK(BM_Play_ElementLoop)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
-// LibreOffice on the 1 MB files only, three repetitions whatever the run
+// LibreOffice on the 128 KB files only, three repetitions whatever the run
 // asks: each is a whole soffice start.
 BENCHMARK(BM_Play_LibreOffice)
-    ->Arg(3)
-    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)
@@ -319,14 +332,8 @@ BENCHMARK(BM_Play_LibreOffice)
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::remove(plotMetafile().c_str());
-  std::remove(largeMetafile().c_str());
-  std::remove(hiddenMetafile().c_str());
-  std::remove(smallPlotMetafile().c_str());
-  std::remove(smallLargeMetafile().c_str());
-  // soffice's profile and pictures, when it ran.
-  const std::string rm = "rm -rf " + profileFolder() + " " + profileFolder() + "_out";
-  if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", rm.c_str());
+  // The metafiles, soffice's profile and pictures go with the scratch
+  // folder, at exit or when a signal ends the program.
   benchmark::Shutdown();
   return 0;
 }

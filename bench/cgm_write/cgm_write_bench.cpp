@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_scratch.h"
 #include "cgm/cgm.h"
 #include "graphics/rz.h"
 
@@ -17,7 +18,7 @@ constexpr int kLines = 100000;
 constexpr int kPolygons = 10000;
 
 std::string outPath(const char* tag) {
-  return "/tmp/bench_cgm_" + std::to_string(getpid()) + "_" + tag + ".cgm";
+  return bvbench::scratchDir("cgm_write") + "/" + tag + ".cgm";
 }
 
 void ours(benchmark::State& state, const char* options, bool polygons) {

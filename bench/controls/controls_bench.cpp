@@ -1,12 +1,20 @@
-// The drawn controls beside GTK 3, both on one private Xvfb: one redraw of
-// a 320 x 240 control shown on the screen (valuator and dial beside
-// GtkScale, gauge beside GtkProgressBar, tabs beside GtkNotebook), and the
-// value changes of a drag along the whole control, each change redrawn and
-// reported (valuator and dial beside a GtkScale whose value is set at each
-// step). And a change of the visible page of the tabs beside GtkNotebook,
-// each change drawn. Before timing, both sides show that they drew at the
-// same size, that a drag reported one value change per step and that the
-// page changes went through the same pages.
+// The drawn controls beside GTK 3, each side on a private Xvfb of its own:
+// one redraw of a 320 x 240 control shown on the screen (valuator and dial
+// beside GtkScale, gauge beside GtkProgressBar, tabs beside GtkNotebook),
+// and the value changes of a drag along the whole control, each change
+// redrawn and reported (valuator and dial beside a GtkScale whose value is
+// set at each step). And a change of the visible page of the tabs beside
+// GtkNotebook, each change drawn. GTK draws each step once, as ours does
+// (its frame clock held, the draws counted).
+//
+// The dial and the tabs keep a picture of what does not change between
+// redraws: their rows "_Ours" run with those pictures off, as GTK draws
+// everything each time, and "_OursCached" with them on (the program's
+// setting); "FirstDraw" is a new control shown and drawn once, where the
+// pictures are made, beside a new GTK widget shown and drawn once. Before
+// timing, both sides show that they drew at the same size, that a drag
+// reported one value change per step and that the page changes went
+// through the same pages.
 #include "bench/controls_gtk.h"
 
 #include <cmath>
@@ -16,9 +24,11 @@
 #include <vector>
 
 #include "bench/bench_agree.h"
+#include "controls/internal.h"
 
 namespace {
 
+using bvbench_gtk::drawsSeen;
 using bvbench_gtk::gtkDrawWindow;
 using bvbench_gtk::gtkSettle;
 using bvbench_gtk::Library;
@@ -165,7 +175,8 @@ struct Gtk {
     }
     gtk_widget_set_size_request(widget, kW, kH);
     gtk_container_add(GTK_CONTAINER(window), widget);
-    gtk_widget_show_all(window);
+    bvbench_gtk::gtkCountDraws(widget);
+    bvbench_gtk::gtkShowHeld(window);
     gtkSettle();
   }
   ~Gtk() {
@@ -235,10 +246,18 @@ bool sizesAgree(benchmark::State& state, Kind kind) {
                         kind == kTabs ? 4 : 0);
 }
 
-void redrawOurs(benchmark::State& state, Kind kind) {
+// The controls' kept pictures on or off for one run, on again after it.
+struct Cache {
+  explicit Cache(bool on) { vokctlSetDrawCache(on ? 1 : 0); }
+  ~Cache() { vokctlSetDrawCache(1); }
+};
+
+void redrawOurs(benchmark::State& state, Kind kind, bool cached) {
   if (!sizesAgree(state, kind)) return;
   Library open;
+  Cache cache(cached);
   Ours o(kind);
+  o.redraw();
   for (auto _ : state)
     o.redraw();
 }
@@ -246,8 +265,40 @@ void redrawOurs(benchmark::State& state, Kind kind) {
 void redrawGtk(benchmark::State& state, Kind kind) {
   if (!sizesAgree(state, kind)) return;
   Gtk g(kind);
+  g.redraw();
+  drawsSeen = 0;
   for (auto _ : state)
     g.redraw();
+  bvbench_gtk::gtkDrewOnceEach(state, (int)state.iterations());
+}
+
+// A new control shown and drawn once (its pictures made), then destroyed
+// outside the timing.
+void firstDrawOurs(benchmark::State& state, Kind kind) {
+  if (!sizesAgree(state, kind)) return;
+  Library open;
+  for (auto _ : state) {
+    Ours* o = new Ours(kind);
+    state.PauseTiming();
+    delete o;
+    state.ResumeTiming();
+  }
+}
+
+void firstDrawGtk(benchmark::State& state, Kind kind) {
+  if (!sizesAgree(state, kind)) return;
+  int draws = 0;
+  for (auto _ : state) {
+    drawsSeen = 0;
+    Gtk* g = new Gtk(kind);
+    g->redraw();
+    state.PauseTiming();
+    draws += drawsSeen;
+    delete g;
+    state.ResumeTiming();
+  }
+  drawsSeen = draws;
+  bvbench_gtk::gtkDrewOnceEach(state, (int)state.iterations());
 }
 
 bool dragAgrees(benchmark::State& state, bool dial) {
@@ -265,10 +316,12 @@ bool dragAgrees(benchmark::State& state, bool dial) {
                         peer.size(), 0);
 }
 
-void dragOurs(benchmark::State& state, bool dial) {
+void dragOurs(benchmark::State& state, bool dial, bool cached) {
   if (!dragAgrees(state, dial)) return;
   Library open;
+  Cache cache(cached);
   Ours o(dial ? kDial : kValuator);
+  o.drag(dial);
   for (auto _ : state)
     o.drag(dial);
   state.SetItemsProcessed(state.iterations() * kSteps);
@@ -277,8 +330,11 @@ void dragOurs(benchmark::State& state, bool dial) {
 void dragGtk(benchmark::State& state, bool dial) {
   if (!dragAgrees(state, dial)) return;
   Gtk g(kValuator);
+  g.drag();
+  drawsSeen = 0;
   for (auto _ : state)
     g.drag();
+  if (!bvbench_gtk::gtkDrewOnceEach(state, (int)state.iterations() * kSteps)) return;
   state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
@@ -297,10 +353,12 @@ bool switchesAgree(benchmark::State& state) {
                         peer.size(), 0);
 }
 
-void switchOurs(benchmark::State& state) {
+void switchOurs(benchmark::State& state, bool cached) {
   if (!switchesAgree(state)) return;
   Library open;
+  Cache cache(cached);
   Ours o(kTabs);
+  o.switchPages();
   for (auto _ : state)
     o.switchPages();
   state.SetItemsProcessed(state.iterations() * kSwitches);
@@ -309,46 +367,70 @@ void switchOurs(benchmark::State& state) {
 void switchGtk(benchmark::State& state) {
   if (!switchesAgree(state)) return;
   Gtk g(kTabs);
+  g.switchPages();
+  drawsSeen = 0;
   for (auto _ : state)
     g.switchPages();
+  if (!bvbench_gtk::gtkDrewOnceEach(state, (int)state.iterations() * kSwitches)) return;
   state.SetItemsProcessed(state.iterations() * kSwitches);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  pid_t server = bvbench_gtk::start("bench_controls", &argc, argv);
-  if (server < 0) return 1;
+  if (!bvbench_gtk::start("bench_controls", &argc, argv)) return 1;
   struct Redraw {
     const char* name;
     Kind kind;
     const char* peer;
-  } redraws[] = {{"Valuator", kValuator, "GtkScale"},
-                 {"Dial", kDial, "GtkScale"},
-                 {"Gauge", kGauge, "GtkProgressBar"},
-                 {"Tabs", kTabs, "GtkNotebook"}};
+    bool keeps; // keeps pictures between redraws
+  } redraws[] = {{"Valuator", kValuator, "GtkScale", false},
+                 {"Dial", kDial, "GtkScale", true},
+                 {"Gauge", kGauge, "GtkProgressBar", false},
+                 {"Tabs", kTabs, "GtkNotebook", true}};
   for (const Redraw& r : redraws) {
     const Kind kind = r.kind;
-    benchmark::RegisterBenchmark((std::string("BM_Redraw320x240") + r.name + "_Ours").c_str(),
-                                 [kind](benchmark::State& s) { redrawOurs(s, kind); })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((std::string("BM_Redraw320x240") + r.name + "_" + r.peer).c_str(),
-                                 [kind](benchmark::State& s) { redrawGtk(s, kind); })
-        ->Unit(benchmark::kMicrosecond);
+    const std::string name = std::string("BM_Redraw320x240") + r.name;
+    benchmark::RegisterBenchmark((name + "_Ours").c_str(), [kind](benchmark::State& s) {
+      redrawOurs(s, kind, false);
+    })->Unit(benchmark::kMicrosecond);
+    if (r.keeps)
+      benchmark::RegisterBenchmark((name + "_OursCached").c_str(), [kind](benchmark::State& s) {
+        redrawOurs(s, kind, true);
+      })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "_" + r.peer).c_str(), [kind](benchmark::State& s) {
+      redrawGtk(s, kind);
+    })->Unit(benchmark::kMicrosecond);
+    if (!r.keeps) continue;
+    const std::string first = std::string("BM_FirstDraw320x240") + r.name;
+    benchmark::RegisterBenchmark((first + "_Ours").c_str(), [kind](benchmark::State& s) {
+      firstDrawOurs(s, kind);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((first + "_" + r.peer).c_str(), [kind](benchmark::State& s) {
+      firstDrawGtk(s, kind);
+    })->Unit(benchmark::kMicrosecond);
   }
   for (bool dial : {false, true}) {
     const std::string name = std::string("BM_DragValues") + (dial ? "Dial" : "Valuator");
     benchmark::RegisterBenchmark((name + "_Ours").c_str(), [dial](benchmark::State& s) {
-      dragOurs(s, dial);
+      dragOurs(s, dial, false);
     })->Unit(benchmark::kMillisecond);
+    if (dial)
+      benchmark::RegisterBenchmark((name + "_OursCached").c_str(), [dial](benchmark::State& s) {
+        dragOurs(s, dial, true);
+      })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((name + "_GtkScale").c_str(), [dial](benchmark::State& s) {
       dragGtk(s, dial);
     })->Unit(benchmark::kMillisecond);
   }
   // Six page changes a run: the figure is that of one run.
-  benchmark::RegisterBenchmark("BM_SwitchTab320x240_Ours", switchOurs)
-      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_SwitchTab320x240_Ours", [](benchmark::State& s) {
+    switchOurs(s, false);
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_SwitchTab320x240_OursCached", [](benchmark::State& s) {
+    switchOurs(s, true);
+  })->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_SwitchTab320x240_GtkNotebook", switchGtk)
       ->Unit(benchmark::kMicrosecond);
-  return bvbench_gtk::runAndStop(server);
+  return bvbench_gtk::runAndStop();
 }

@@ -1,8 +1,10 @@
 // The colour browser beside GTK 3's GtkHSV (the same hue ring around a
-// lightness/saturation triangle), both 181 x 181 on one private Xvfb: a
+// lightness/saturation triangle), both 181 x 181, each on a private Xvfb of
+// its own: a
 // drag once round the ring, every step moving the hue, drawing the new
 // triangle and reporting the colour (ours through DRAG_CB, GtkHSV through
-// "changed" after its colour is set and the widget drawn). Before timing,
+// "changed" after its colour is set and the widget drawn once, its frame
+// clock held and its draws counted). Before timing,
 // both sides show that they drew at the same size and reported one colour
 // per step.
 //
@@ -101,7 +103,8 @@ struct Gtk {
     hsv = gtk_hsv_new();
     gtk_hsv_set_metrics(GTK_HSV(hsv), kSize, 18);
     gtk_container_add(GTK_CONTAINER(window), hsv);
-    gtk_widget_show_all(window);
+    bvbench_gtk::gtkCountDraws(hsv);
+    bvbench_gtk::gtkShowHeld(window);
     gtkSettle();
   }
   ~Gtk() {
@@ -159,6 +162,7 @@ void BM_BrowserRingDrag181_Ours(benchmark::State& state) {
   if (!browserAgrees(state)) return;
   Library open;
   Ours o;
+  o.drag();
   for (auto _ : state)
     o.drag();
   state.SetItemsProcessed(state.iterations() * kSteps);
@@ -167,8 +171,11 @@ void BM_BrowserRingDrag181_Ours(benchmark::State& state) {
 void BM_BrowserRingDrag181_GtkHSV(benchmark::State& state) {
   if (!browserAgrees(state)) return;
   Gtk g;
+  g.drag();
+  bvbench_gtk::drawsSeen = 0;
   for (auto _ : state)
     g.drag();
+  if (!bvbench_gtk::gtkDrewOnceEach(state, int(state.iterations()) * kSteps)) return;
   state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
@@ -281,8 +288,7 @@ void BM_MaskTyping200_StdRegex(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-  pid_t server = bvbench_gtk::start("bench_controls_colour", &argc, argv);
-  if (server < 0) return 1;
+  if (!bvbench_gtk::start("bench_controls_colour", &argc, argv)) return 1;
   benchmark::RegisterBenchmark("BM_BrowserRingDrag181_Ours", BM_BrowserRingDrag181_Ours)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_BrowserRingDrag181_GtkHSV", BM_BrowserRingDrag181_GtkHSV)
@@ -291,5 +297,5 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_MaskTyping200_StdRegex", BM_MaskTyping200_StdRegex)
       ->Unit(benchmark::kMicrosecond);
-  return bvbench_gtk::runAndStop(server);
+  return bvbench_gtk::runAndStop();
 }

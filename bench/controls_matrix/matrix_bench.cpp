@@ -1,9 +1,11 @@
-// The matrix beside GTK 3's GtkTreeView, both shown on one private Xvfb.
-// Callback mode, 1,000,000 lines x 20 columns (texts made on demand by
+// The matrix beside GTK 3's GtkTreeView, each shown on a private Xvfb of its
+// own. Callback mode, 1,000,000 lines x 20 columns (texts made on demand by
 // VALUE_CB, and by a model of our own on the GTK side): a page down, a jump
 // to the end and a full redraw. Stored, 10,000 x 20 (cell texts kept by the
-// matrix, a GtkListStore on the GTK side): filling every cell, inserting
-// 1,000 lines in the middle and a full redraw.
+// matrix, a GtkListStore on the GTK side, filled a row per call with
+// gtk_list_store_set_valuesv): filling every cell, inserting 1,000 lines in
+// the middle and a full redraw. Every step ends drawn on the side's server;
+// GTK draws it once (its frame clock held, its draws counted), as ours does.
 #include "bench/bench_xvfb.h"
 #include <fcntl.h>
 #include <gtk/gtk.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_agree.h"
+#include "bench/controls_gtk.h"
 #include "controls/controls.h"
 #include "controls/matrix.h"
 #include "controls/matrix_internal.h"
@@ -36,16 +39,6 @@ constexpr int kBigLines = 1000000;
 constexpr int kStoredLines = 10000;
 constexpr int kColumns = 20;
 constexpr int kInserted = 1000;
-
-pid_t startXvfb() {
-  pid_t pid = benchStartXvfb("1280x1024x24");
-  if (pid < 0) {
-    fprintf(stderr, "bench_controls_matrix: Xvfb (package xvfb) did not start\n");
-    return -1;
-  }
-  setenv("BIVISTA_DISPLAY", "x11", 1);
-  return pid;
-}
 
 // ---- Ours ----
 
@@ -169,20 +162,14 @@ void bigModelIface(GtkTreeModelIface* i) {
   i->iter_parent = [](GtkTreeModel*, GtkTreeIter*, GtkTreeIter*) { return FALSE; };
 }
 
-void gtkSettle() {
-  while (gtk_events_pending())
-    gtk_main_iteration_do(FALSE);
-  gdk_display_sync(gdk_display_get_default());
-}
+using bvbench_gtk::drawsSeen;
+using bvbench_gtk::gtkSettle;
 
 struct Gtk {
   GtkWidget* window = nullptr;
   GtkWidget* view = nullptr;
   GtkListStore* store = nullptr;
   explicit Gtk(bool callbacks, int lines) {
-    static bool started = false;
-    if (!started) gtk_init(nullptr, nullptr);
-    started = true;
     GtkTreeModel* model;
     if (callbacks) {
       model = GTK_TREE_MODEL(g_object_new(big_model_get_type(), nullptr));
@@ -209,8 +196,10 @@ struct Gtk {
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
     gtk_container_add(GTK_CONTAINER(window), scrolled);
-    gtk_widget_show_all(window);
+    bvbench_gtk::gtkCountDraws(view);
+    bvbench_gtk::gtkShowHeld(window);
     gtkSettle();
+    redraw();
   }
   ~Gtk() {
     gtk_widget_destroy(window);
@@ -220,7 +209,6 @@ struct Gtk {
   void pageDown() {
     GtkAdjustment* a = adj();
     gtk_adjustment_set_value(a, gtk_adjustment_get_value(a) + gtk_adjustment_get_page_size(a));
-    gtkSettle();
     redraw(); // the page as drawn, as the matrix draws it
   }
   void top() {
@@ -231,19 +219,15 @@ struct Gtk {
     // The thumb at the end, as the matrix's bench drags it.
     GtkAdjustment* a = adj();
     gtk_adjustment_set_value(a, gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a));
-    gtkSettle();
     redraw();
   }
-  // A whole draw of the view, done at once into an image of its size.
+  // A whole draw of the window onto its X window, done at once, and the
+  // server's round trip, as the matrix's redraw ends on the screen.
   void redraw() {
     // Pending size allocations first, or the view refuses to draw.
     gtk_container_check_resize(GTK_CONTAINER(window));
-    const int w = gtk_widget_get_allocated_width(view), h = gtk_widget_get_allocated_height(view);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(s);
-    gtk_widget_draw(view, cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
+    bvbench_gtk::gtkDrawWindow(window);
+    gtkSettle();
   }
   int lastVisible() {
     GtkTreePath *a = nullptr, *b = nullptr;
@@ -270,18 +254,28 @@ struct Gtk {
     if (b) gtk_tree_path_free(b);
     return text;
   }
+  // A row's twenty texts in one call, one row-changed signal a row.
   void fill(int lines) {
     GtkTreeIter it;
     gtk_tree_model_get_iter_first(GTK_TREE_MODEL(store), &it);
-    char b[32];
+    char b[kColumns][32];
+    GValue values[kColumns] = {};
+    gint columns[kColumns];
+    for (int c = 0; c < kColumns; c++) {
+      columns[c] = c;
+      g_value_init(&values[c], G_TYPE_STRING);
+    }
     for (int l = 1; l <= lines; l++) {
       for (int c = 0; c < kColumns; c++) {
-        snprintf(b, sizeof b, "v%d.%d", l, c + 1);
-        gtk_list_store_set(store, &it, c, b, -1);
+        snprintf(b[c], sizeof b[c], "v%d.%d", l, c + 1);
+        g_value_set_static_string(&values[c], b[c]);
       }
+      gtk_list_store_set_valuesv(store, &it, columns, values, kColumns);
       gtk_tree_model_iter_next(GTK_TREE_MODEL(store), &it);
     }
-    gtkSettle();
+    for (GValue& v : values)
+      g_value_unset(&v);
+    redraw(); // the filled page shown, as the matrix shows it
   }
 };
 
@@ -315,8 +309,10 @@ void BM_CallbackPageDown_Gtk(benchmark::State& state) {
   g.pageDown();
   std::string peer = pageCheck(before, g.firstText());
   if (!agreeText(state, "page", peer, "moved model")) return;
+  drawsSeen = 0;
   for (auto _ : state)
     g.pageDown();
+  bvbench_gtk::gtkDrewOnceEach(state, int(state.iterations()));
 }
 
 // The view shows the last page: its last visible row is within a page of
@@ -342,12 +338,14 @@ void BM_CallbackJumpToEnd_Gtk(benchmark::State& state) {
   g.end();
   std::string peer = atEnd(g.lastVisible());
   if (!agreeText(state, "last visible", peer, "end")) return;
+  drawsSeen = 0;
   for (auto _ : state) {
     state.PauseTiming();
     g.top();
     state.ResumeTiming();
     g.end();
   }
+  bvbench_gtk::gtkDrewOnceEach(state, int(state.iterations()));
 }
 
 void BM_CallbackRedraw_Ours(benchmark::State& state) {
@@ -359,8 +357,10 @@ void BM_CallbackRedraw_Ours(benchmark::State& state) {
 void BM_CallbackRedraw_Gtk(benchmark::State& state) {
   Gtk g(true, kBigLines);
   if (!agreeText(state, "first row", g.firstText(), "v1.1")) return;
+  drawsSeen = 0;
   for (auto _ : state)
     g.redraw();
+  bvbench_gtk::gtkDrewOnceEach(state, int(state.iterations()));
 }
 
 void BM_StoredFill_Ours(benchmark::State& state) {
@@ -410,7 +410,7 @@ void BM_StoredInsert1000_Gtk(benchmark::State& state) {
     GtkTreeIter it;
     for (int i = 0; i < kInserted; i++)
       gtk_list_store_insert(g.store, &it, 5000);
-    gtkSettle();
+    g.redraw();
   };
   auto remove = [&]() {
     GtkTreeIter it;
@@ -449,8 +449,10 @@ void BM_StoredRedraw_Gtk(benchmark::State& state) {
   Gtk g(false, kStoredLines);
   g.fill(kStoredLines);
   if (!agreeText(state, "first row", g.firstText(), "v1.1")) return;
+  drawsSeen = 0;
   for (auto _ : state)
     g.redraw();
+  bvbench_gtk::gtkDrewOnceEach(state, int(state.iterations()));
 }
 
 BENCHMARK(BM_CallbackPageDown_Ours)->Unit(benchmark::kMillisecond);
@@ -469,17 +471,6 @@ BENCHMARK(BM_StoredRedraw_Gtk)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  pid_t server = startXvfb();
-  if (server < 0) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  // The layer's connection goes before its server does: left open, its
-  // reader sees the server go and ends the program with 1. GTK's is left
-  // alone: it reads nothing more, and closing it under the widgets GTK
-  // still keeps makes GObject complain.
-  bvX11Close();
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  return 0;
+  if (!bvbench_gtk::start("bench_controls_matrix", &argc, argv)) return 1;
+  return bvbench_gtk::runAndStop();
 }

@@ -1,7 +1,11 @@
 // A root with 1,000 branches of 99 leaves (100,000 nodes besides the root):
 // built, opened branch by branch, scrolled a page and redrawn, and searched
 // for one node by id and by its value; beside it GTK 3's GtkTreeView over a
-// GtkTreeStore of the same shape does the same, on a private Xvfb. Both
+// GtkTreeStore of the same shape does the same, on a private Xvfb (ours
+// draws on the layer's headless screen). Both sides build in one order:
+// each branch after the last, each leaf as its branch's first child from
+// the last leaf back; GTK also in its own cheapest order (Add_GtkPrepended:
+// everything as a first child, from the last back). Both
 // sides must agree on the node count, the shown rows, the row at the top
 // after the scroll and the node found.
 #include "bench/bench_xvfb.h"
@@ -180,16 +184,23 @@ struct Gtk {
     if (store) g_object_unref(store);
     store = gtk_tree_store_new(2, G_TYPE_STRING, G_TYPE_INT);
   }
-  void build() {
+  // With `prepended`, the branches too come in from the last back, each as
+  // the root's first child: GTK's own cheapest order, where no insertion
+  // walks its siblings to find its path.
+  void build(bool prepended = false) {
     GtkTreeIter root, branch, leaf;
     gtk_tree_store_insert_with_values(store, &root, nullptr, -1, 0, "", 1, 0, -1);
     char value[32];
-    for (int b = 0; b < kBranches; b++) {
+    for (int k = 0; k < kBranches; k++) {
+      const int b = prepended ? kBranches - 1 - k : k;
       snprintf(value, sizeof value, "b%d", b);
-      gtk_tree_store_insert_with_values(store, &branch, &root, -1, 0, value, 1, flat(b, -1), -1);
-      for (int l = 0; l < kLeaves; l++) {
+      gtk_tree_store_insert_with_values(store, &branch, &root, prepended ? 0 : -1, 0, value, 1,
+                                        flat(b, -1), -1);
+      // In the order ours adds them: each leaf as its branch's first child,
+      // the last leaf first.
+      for (int l = kLeaves - 1; l >= 0; l--) {
         snprintf(value, sizeof value, "l%d.%d", b, l);
-        gtk_tree_store_insert_with_values(store, &leaf, &branch, -1, 0, value, 1, flat(b, l), -1);
+        gtk_tree_store_insert_with_values(store, &leaf, &branch, 0, 0, value, 1, flat(b, l), -1);
       }
     }
   }
@@ -361,18 +372,26 @@ void BM_Add_Ours(benchmark::State& st) {
     o->build();
   }
 }
-void BM_Add_Gtk(benchmark::State& st) {
+void addGtk(benchmark::State& st, bool prepended) {
   Gtk* g = gtk();
   if (!g->ok) return st.SkipWithError("GTK 3 needs Xvfb (Debian package xvfb)");
   g->fresh();
-  g->build();
+  g->build(prepended);
   if (!agreeText(st, "nodes", built(g->count()), kBuilt)) return;
+  const std::string last = "l" + std::to_string(kBranches - 1) + "." + std::to_string(kLeaves - 2);
+  if (!agreeText(st, "name", g->nameOf(kBranches - 1, kLeaves - 2), last)) return;
   for (auto _ : st) {
     st.PauseTiming();
     g->fresh();
     st.ResumeTiming();
-    g->build();
+    g->build(prepended);
   }
+}
+void BM_Add_Gtk(benchmark::State& st) {
+  addGtk(st, false);
+}
+void BM_Add_GtkPrepended(benchmark::State& st) {
+  addGtk(st, true);
 }
 
 // Every branch opened, one by one, and the tree shown again.
@@ -494,6 +513,7 @@ void BM_FindByValue_Gtk(benchmark::State& st) {
 
 BENCHMARK(BM_Add_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Add_Gtk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Add_GtkPrepended)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Expand_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Expand_Gtk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageScroll_Ours)->Unit(benchmark::kMicrosecond);

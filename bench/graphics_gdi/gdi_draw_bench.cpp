@@ -114,7 +114,9 @@ struct Cairo {
   cairo_font_face_t* cface = nullptr;
   Cairo() {
     cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    // cairo's default operator, OVER: with an opaque colour it paints what
+    // SOURCE paints, and glyph masks through SOURCE take cairo's slow path
+    // (five times the time for the same ink).
     cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND); // the GDI pen's default caps
     cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
     cairo_set_source_rgb(c, 1, 1, 1);

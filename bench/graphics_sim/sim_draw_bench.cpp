@@ -75,7 +75,8 @@ struct Cairo {
   cairo_t* c = cairo_create(s);
   Cairo() {
     cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    // cairo's default operator, OVER, which with an opaque colour paints
+    // what SOURCE paints.
     cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
     cairo_set_source_rgb(c, 1, 1, 1);
     cairo_paint(c);

@@ -8,6 +8,8 @@
 // libjpeg loop's, and every side's file, decoded by that loop, with the
 // loop's own file: all three use libjpeg-turbo with the same settings, so
 // the pixels agree exactly (tolerance 0); file sizes are the counter bytes.
+// Every side makes one untimed call first and keeps its buffers from call
+// to call (Pillow its memory blocks), so first page faults stay out.
 #include "imaging/zq.h"
 
 #include <benchmark/benchmark.h>
@@ -163,6 +165,9 @@ void BM_Decode_Libjpeg(benchmark::State& state) {
   int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
   std::string name = sourceFile(w, h);
   std::vector<unsigned char> rgb;
+  // One untimed call, as ours makes its check: the buffer kept from it
+  // then serves every timed call on both sides.
+  rawDecode(name, rgb);
   for (auto _ : state)
     rawDecode(name, rgb);
   state.SetItemsProcessed(state.iterations() * w * h);
@@ -247,7 +252,7 @@ double fastest(const std::vector<double>& v) {
 } // namespace
 
 // The machine is shared: each figure is also given as the fastest of its
-// repetitions ("_min"), run with random interleaving.
+// repetitions ("_min"); scripts/bench runs the repetitions interleaved.
 #define ZQ_BENCH(fn) BENCHMARK(fn)->DenseRange(0, 2)->ComputeStatistics("min", fastest)
 
 ZQ_BENCH(BM_Decode_Ours)->Unit(benchmark::kMillisecond);

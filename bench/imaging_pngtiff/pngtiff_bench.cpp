@@ -1,11 +1,14 @@
-// PNG and TIFF (LZW) decode and encode of 1024x768 and 4096x4096 RGB
-// pictures: through the imaging library, through a plain libpng or libtiff
-// loop with the same settings, and through Pillow (timed inside Python,
-// reported as manual time). Pillow's decode ends with its loaded image, as
-// ours ends with our buffer: no copy out of it is timed. Both formats are
-// lossless here, so before timing every side's decoded pixels, and every
-// side's written file decoded by the plain loop, must equal the picture
-// exactly (tolerance 0); file sizes are the counter bytes.
+// PNG and TIFF (LZW) decode of 1024x768 and 4096x4096 RGB pictures and
+// encode of 1024x768 and 2048x2048 ones (zlib's level 6 takes seconds a
+// 4096x4096 picture, which kept the program past its time): through the
+// imaging library, through a plain libpng or libtiff loop with the same
+// settings (libtiff reading through the file, "rm", as ours does), and
+// through Pillow (timed inside Python, reported as manual time). Pillow's
+// decode ends with its loaded image, as ours ends with our buffer: no copy
+// out of it is timed. Both formats are lossless here, so before timing every
+// side's decoded pixels, and every side's written file decoded by the plain
+// loop, must equal the picture exactly (tolerance 0); file sizes are the
+// counter bytes.
 #include "pngtiff_peers.h"
 
 #include "imaging/zq.h"
@@ -26,7 +29,7 @@
 #include <vector>
 
 namespace {
-const int kSizes[][2] = {{1024, 768}, {4096, 4096}};
+const int kSizes[][2] = {{1024, 768}, {4096, 4096}, {2048, 2048}};
 const char* const kFormats[] = {"PNG", "TIFF"};
 const char* const kSuffixes[] = {".png", ".tif"};
 
@@ -212,13 +215,15 @@ double fastest(const std::vector<double>& v) {
 }
 } // namespace
 
-#define ZQ_BENCH(fn) BENCHMARK(fn)->ArgsProduct({{0, 1}, {0, 1}})->ComputeStatistics("min", fastest)
+// Arguments: the format, and the size (decoded at 0 and 1, encoded at 0 and 2).
+#define ZQ_BENCH(fn, size)                                                                         \
+  BENCHMARK(fn)->ArgsProduct({{0, 1}, {0, size}})->ComputeStatistics("min", fastest)
 
-ZQ_BENCH(BM_Decode_Ours)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_Decode_Libraries)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_Decode_Pillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_Encode_Ours)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_Encode_Libraries)->Unit(benchmark::kMillisecond);
-ZQ_BENCH(BM_Encode_Pillow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Ours, 1)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Libraries, 1)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Decode_Pillow, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Ours, 2)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Libraries, 2)->Unit(benchmark::kMillisecond);
+ZQ_BENCH(BM_Encode_Pillow, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

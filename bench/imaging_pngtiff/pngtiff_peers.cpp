@@ -72,7 +72,9 @@ void rawTiffEncode(const std::string& name, const std::vector<unsigned char>& rg
 }
 
 void rawTiffDecode(const std::string& name, std::vector<unsigned char>& rgb) {
-  TIFF* t = TIFFOpen(name.c_str(), "r");
+  // "m": read through the file, as ours does, not a fresh memory map of it,
+  // whose page faults on every open cost libtiff more than the reading.
+  TIFF* t = TIFFOpen(name.c_str(), "rm");
   if (!t) return;
   std::uint32_t w = 0, h = 0;
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);

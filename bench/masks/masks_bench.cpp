@@ -3,8 +3,11 @@
 // answer is checked against the mask engine's before timing: a benchmark
 // whose results disagree stops with an error instead of a figure.
 //
-// Names are <workload>_<engine>, ours being "Ours", so scripts/bench prints
-// the medians, minimums and ratios of each pair.
+// Names are <workload>_<engine>, ours being "Ours" (the engine's remembered
+// automaton off) and "OursCached" (on, as the controls run it), so
+// scripts/bench prints the medians, minimums and ratios of each pair.
+// <workload>FirstUse rows compile the pattern and run it once on every
+// side, from a fresh state.
 #include "controls/mask/internal.h"
 #include "controls/mask/mask.h"
 #include "toolkit/win/text_mask.h"
@@ -144,16 +147,38 @@ void timeChecked(benchmark::State& s, const Workload& w, const char* disagree, R
   s.SetBytesProcessed(static_cast<int64_t>(s.iterations()) * static_cast<int64_t>(w.text.size()));
 }
 
-void BM_Mask(benchmark::State& s, const Workload* w) {
+// With `cached`, the engine remembers its steps as an automaton from run to
+// run (and skips positions where no match can start), as the controls run
+// it; without, every run steps through the pattern afresh, as PCRE2 runs
+// its compiled code.
+void BM_Mask(benchmark::State& s, const Workload* w, bool cached) {
   VokMaskNode* nodes = nullptr;
   if (vokmaskCompile(w->mask, &nodes) != 0) {
     s.SkipWithError("mask does not compile");
     return;
   }
   std::string pattern = searchPattern(*w);
+  vokmaskRememberSteps = cached;
   timeChecked(s, *w, "the remembered automaton changed an answer",
               [&] { return runMask(*w, nodes, pattern); });
+  vokmaskRememberSteps = true;
   std::free(nodes);
+  vokmaskResetState();
+}
+
+// First use: the pattern compiled and run once from a fresh state (the
+// automaton made along the way), beside each peer compiling its pattern
+// (PCRE2's JIT included) and running it once.
+void BM_MaskFirstUse(benchmark::State& s, const Workload* w) {
+  auto once = [&] {
+    vokmaskResetState();
+    VokMaskNode* nodes = nullptr;
+    Found f;
+    if (vokmaskCompile(w->mask, &nodes) == 0) f = runMask(*w, nodes, searchPattern(*w));
+    std::free(nodes);
+    return f;
+  };
+  timeChecked(s, *w, "the mask engine's first run differs", once);
   vokmaskResetState();
 }
 
@@ -216,6 +241,13 @@ void BM_Pcre2(benchmark::State& s, const Workload* w, bool jit) {
   timeChecked(s, *w, "PCRE2 and the mask engine disagree", [&] { return runPcre2(*w, re); });
 }
 
+void BM_Pcre2FirstUse(benchmark::State& s, const Workload* w, bool jit) {
+  timeChecked(s, *w, "PCRE2 and the mask engine disagree", [&] {
+    Pcre2 re(w->regex, jit);
+    return re.code ? runPcre2(*w, re) : Found{};
+  });
+}
+
 // ---- std::regex
 
 Found runStd(const Workload& w, const std::regex& re) {
@@ -240,6 +272,11 @@ Found runStd(const Workload& w, const std::regex& re) {
 void BM_StdRegex(benchmark::State& s, const Workload* w) {
   std::regex re(w->regex);
   timeChecked(s, *w, "std::regex and the mask engine disagree", [&] { return runStd(*w, re); });
+}
+
+void BM_StdRegexFirstUse(benchmark::State& s, const Workload* w) {
+  timeChecked(s, *w, "std::regex and the mask engine disagree",
+              [&] { return runStd(*w, std::regex(w->regex)); });
 }
 
 // ---- compiling, and the toolkit's text mask
@@ -297,10 +334,16 @@ void BM_TextMaskIdent_StdRegex(benchmark::State& s) {
 int registerAll() {
   for (const Workload& w : workloads()) {
     std::string n = w.name;
-    benchmark::RegisterBenchmark((n + "_Ours").c_str(), BM_Mask, &w);
+    benchmark::RegisterBenchmark((n + "_Ours").c_str(), BM_Mask, &w, false);
+    benchmark::RegisterBenchmark((n + "_OursCached").c_str(), BM_Mask, &w, true);
     benchmark::RegisterBenchmark((n + "_Pcre2Jit").c_str(), BM_Pcre2, &w, true);
     benchmark::RegisterBenchmark((n + "_Pcre2").c_str(), BM_Pcre2, &w, false);
     benchmark::RegisterBenchmark((n + "_StdRegex").c_str(), BM_StdRegex, &w);
+    const std::string first = n + "FirstUse";
+    benchmark::RegisterBenchmark((first + "_Ours").c_str(), BM_MaskFirstUse, &w);
+    benchmark::RegisterBenchmark((first + "_Pcre2Jit").c_str(), BM_Pcre2FirstUse, &w, true);
+    benchmark::RegisterBenchmark((first + "_Pcre2").c_str(), BM_Pcre2FirstUse, &w, false);
+    benchmark::RegisterBenchmark((first + "_StdRegex").c_str(), BM_StdRegexFirstUse, &w);
   }
   return 0;
 }

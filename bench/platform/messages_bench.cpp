@@ -1,12 +1,16 @@
 // Posting and dispatching messages beside GLib's main loop doing the same
 // work (a record per message carrying window, message, parameters, time and
-// pointer position, the window's procedure found by its handle and called),
+// pointer position, queued for one source of the loop, the window's
+// procedure found by its handle and called),
 // and sending one through a subclassed procedure beside calling it through
 // a table. Both sides count every message their procedure saw.
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
 
+#include "bench/glib_queue.h"
+
+#include <deque>
 #include <unordered_map>
 
 #include "platform/testing.h"
@@ -49,75 +53,101 @@ HWND makeWindow() {
 
 void PostAndDispatch_Ours(benchmark::State& st) {
   HWND h = makeWindow();
-  const long before = g_count;
-  for (auto _ : st) {
+  auto once = [&] {
     for (int i = 0; i < kMessages; ++i)
       PostMessageA(h, WM_USER, 1, i);
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
       DispatchMessageA(&m);
-  }
+  };
+  once(); // one untimed run: the queue's first growth stays out
+  const long before = g_count;
+  for (auto _ : st)
+    once();
   checkCount(st, before);
   st.SetItemsProcessed(st.iterations() * kMessages);
   DestroyWindow(h);
 }
 BENCHMARK(PostAndDispatch_Ours)->Unit(benchmark::kMillisecond);
 
-// GLib's main loop doing the posting and dispatching: each message is a
-// source carrying the record, attached to the thread's own GMainContext and
-// dispatched by iterating the context, its callback finding the window's
-// procedure by handle.
-struct MessageSource {
-  GSource base;
-  MSG msg;
-};
-
+// GLib's main loop doing the posting and dispatching as a GLib program
+// queues work for a thread: one source of the thread's own GMainContext
+// over a queue of message records, ready while the queue holds any, its
+// dispatch taking each record and calling the window's procedure found by
+// its handle. As a thread-safe post: a GAsyncQueue, each record allocated,
+// the context woken when the queue was empty. Also with a plain queue of
+// records without locks ("PlainQueue"), which no other thread may post to:
+// a floor, not the same service.
 std::unordered_map<HWND, WNDPROC>* g_procs = nullptr;
 
-gboolean alwaysReady(GSource*, gint* timeout) {
-  *timeout = -1;
-  return TRUE;
-}
-
-gboolean dispatchMessage(GSource* src, GSourceFunc, gpointer) {
-  const MSG& m = reinterpret_cast<MessageSource*>(src)->msg;
+void callProc(const MSG& m) {
   auto it = g_procs->find(m.hwnd);
   if (it != g_procs->end()) it->second(m.hwnd, m.message, m.wParam, m.lParam);
-  return G_SOURCE_REMOVE;
 }
 
-GSourceFuncs g_messageFuncs = {alwaysReady, nullptr, dispatchMessage, nullptr, nullptr, nullptr};
+using AsyncQueue = bvbench_glib::AsyncQueue<MSG, void (*)(const MSG&)>;
+
+struct PlainQueue final : bvbench_glib::Queue {
+  std::deque<MSG> queue;
+  bool empty() override { return queue.empty(); }
+  void post(const MSG& m) { queue.push_back(m); }
+  void dispatchAll() override {
+    while (!queue.empty()) {
+      const MSG m = queue.front();
+      queue.pop_front();
+      callProc(m);
+    }
+  }
+};
 
 DWORD glibNow(gint64 start) {
   return static_cast<DWORD>((g_get_monotonic_time() - start) / 1000);
 }
 
-void PostAndDispatch_GLib(benchmark::State& st) {
+void postAndDispatchGLib(benchmark::State& st, bool plain) {
   std::unordered_map<HWND, WNDPROC> procs;
   HWND h = reinterpret_cast<HWND>(0x1230);
   procs[h] = counting;
   g_procs = &procs;
   GMainContext* ctx = g_main_context_new();
   g_main_context_push_thread_default(ctx);
+  AsyncQueue async(ctx, callProc);
+  PlainQueue unlocked;
+  GSource* src =
+      bvbench_glib::attach(plain ? static_cast<bvbench_glib::Queue*>(&unlocked) : &async, ctx);
   const gint64 start = g_get_monotonic_time();
-  const long before = g_count;
-  for (auto _ : st) {
+  auto once = [&] {
     for (int i = 0; i < kMessages; ++i) {
-      GSource* src = g_source_new(&g_messageFuncs, sizeof(MessageSource));
-      reinterpret_cast<MessageSource*>(src)->msg =
-          MSG{h, WM_USER, 1, i, glibNow(start), POINT{0, 0}};
-      g_source_attach(src, ctx);
-      g_source_unref(src);
+      const MSG m{h, WM_USER, 1, i, glibNow(start), POINT{0, 0}};
+      if (plain)
+        unlocked.post(m);
+      else
+        async.post(m);
     }
     while (g_main_context_iteration(ctx, FALSE)) {
     }
-  }
+  };
+  once(); // one untimed run, as ours makes its queue's first growth
+  const long before = g_count;
+  for (auto _ : st)
+    once();
+  checkCount(st, before);
+  g_source_destroy(src);
+  g_source_unref(src);
   g_main_context_pop_thread_default(ctx);
   g_main_context_unref(ctx);
-  checkCount(st, before);
   st.SetItemsProcessed(st.iterations() * kMessages);
 }
-BENCHMARK(PostAndDispatch_GLib)->Unit(benchmark::kMillisecond);
+
+void PostAndDispatch_GLibAsyncQueue(benchmark::State& st) {
+  postAndDispatchGLib(st, false);
+}
+BENCHMARK(PostAndDispatch_GLibAsyncQueue)->Unit(benchmark::kMillisecond);
+
+void PostAndDispatch_GLibPlainQueue(benchmark::State& st) {
+  postAndDispatchGLib(st, true);
+}
+BENCHMARK(PostAndDispatch_GLibPlainQueue)->Unit(benchmark::kMillisecond);
 
 void SendSubclassed_Ours(benchmark::State& st) {
   HWND h = makeWindow();

@@ -1,4 +1,5 @@
-// A 640 x 480 window shown on a private Xvfb, each step ending with a
+// A 640 x 480 window shown on a private Xvfb (one for each side, so that
+// neither pays for what the other left in its server), each step ending with a
 // round trip so the server has done it: the layer's presentation of a
 // changed surface beside plain Xlib putting the same pixels with MIT-SHM
 // and with XPutImage, and the layer's whole repaint (erase, presentation)
@@ -56,6 +57,9 @@ bool agreeShown(benchmark::State& st, Display* d, Window w, const std::uint32_t*
                         static_cast<std::size_t>(kW) * kH * 4, 0);
 }
 
+// The X servers of the two sides: the layer's and plain Xlib's.
+std::string g_oursDisplay, g_peerDisplay;
+
 pid_t startXvfb() {
   pid_t pid = benchStartXvfb("1024x768x24");
   if (pid < 0) return -1;
@@ -82,7 +86,7 @@ void layerRun(benchmark::State& state, bool repaint) {
     bvX11Sync();
     std::vector<std::uint32_t> surface;
     int w = 0, hh = 0;
-    Display* other = XOpenDisplay(nullptr);
+    Display* other = XOpenDisplay(g_oursDisplay.c_str());
     const bool ok = bvTestWindowPixels(h, false, &surface, &w, &hh) && other &&
                     agreeShown(state, other, bvX11WindowOf(h), surface.data());
     if (other) XCloseDisplay(other);
@@ -110,7 +114,7 @@ void layerRun(benchmark::State& state, bool repaint) {
 }
 
 struct Plain {
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = XOpenDisplay(g_peerDisplay.c_str());
   Window w = 0;
   std::vector<std::uint32_t> pixels =
       std::vector<std::uint32_t>(static_cast<std::size_t>(kW) * kH, 0x336699);
@@ -201,10 +205,14 @@ void plainShmRepaintFlushed(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-  pid_t server = startXvfb();
-  if (server < 0) return 1;
+  const pid_t ours = startXvfb();
+  if (ours < 0) return 1;
+  g_oursDisplay = benchXvfbDisplay(ours);
   benchmark::Initialize(&argc, argv);
-  if (bvX11Open()) {
+  const bool open = bvX11Open() != nullptr;
+  const pid_t peer = open ? startXvfb() : -1;
+  g_peerDisplay = benchXvfbDisplay(peer);
+  if (open && peer > 0) {
     benchmark::RegisterBenchmark("BM_Present640x480_Ours", layerPresent)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Present640x480_XShmPutImage", plainShmPutImage)
@@ -221,8 +229,6 @@ int main(int argc, char** argv) {
   }
   benchmark::Shutdown();
   bvX11Close();
-  kill(server, SIGTERM);
-  int status;
-  waitpid(server, &status, 0);
+  bvbench_xvfb::stopAll();
   return 0;
 }

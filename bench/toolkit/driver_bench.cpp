@@ -1,8 +1,11 @@
-// The toolkit's driver beside GTK 3, both on one private Xvfb: a dialog of
+// The toolkit's driver beside GTK 3, each on a private Xvfb of its own (so
+// that neither pays for what the other left in one server): a dialog of
 // 1,000 elements built, shown and destroyed; TITLE set on 1,000 shown
 // labels; 100,000 posted messages through the main loop with an idle
-// function; and 20 ms timer ticks while the loop runs an idle function,
-// beside a plain timerfd loop, with their mean and p99 lateness.
+// function (GTK's through one source over a GAsyncQueue); and 20 ms timer
+// ticks while the loop runs an idle function, beside a plain timerfd loop,
+// timed per tick, with their mean and p99 lateness after a period from the
+// tick before.
 #include "bench/bench_xvfb.h"
 #include <fcntl.h>
 #include <gtk/gtk.h>
@@ -23,6 +26,8 @@
 #include <vector>
 
 #include "bench/bench_agree.h"
+#include "bench/glib_queue.h"
+#include "bench/gtk_draw.h"
 #include "platform/screen/x11_display.h"
 #include "platform/testing.h"
 #include "toolkit/vok_driver.h"
@@ -103,10 +108,17 @@ std::vector<uint8_t> oursCounts(VokElement* dialog) {
 
 // ---- GTK ----
 
-void gtkSettle() {
-  while (gtk_events_pending())
-    gtk_main_iteration_do(FALSE);
-  gdk_display_sync(gdk_display_get_default());
+using bvbench_gtk::drawsSeen;
+using bvbench_gtk::gtkSettle;
+
+// Shown and drawn once onto its X window, GTK's frame clock held (as ours
+// shows its dialog and paints it once); drawsSeen counts the window's draws.
+void gtkShowDrawn(GtkWidget* window) {
+  bvbench_gtk::gtkShowHeld(window);
+  gtkSettle();
+  gtk_container_check_resize(GTK_CONTAINER(window));
+  bvbench_gtk::gtkDrawWindow(window);
+  gtkSettle();
 }
 
 GtkWidget* gtkDialog(std::vector<GtkWidget*>* leaves) {
@@ -128,6 +140,7 @@ GtkWidget* gtkDialog(std::vector<GtkWidget*>* leaves) {
     gtk_box_pack_start(GTK_BOX(rows), row, FALSE, FALSE, 0);
   }
   gtk_container_add(GTK_CONTAINER(window), rows);
+  bvbench_gtk::gtkCountDraws(window);
   return window;
 }
 
@@ -158,8 +171,7 @@ std::vector<uint8_t> oursBuildOnce() {
 std::vector<uint8_t> gtkBuildOnce() {
   std::vector<GtkWidget*> leaves;
   GtkWidget* w = gtkDialog(&leaves);
-  gtk_widget_show_all(w);
-  gtkSettle();
+  gtkShowDrawn(w);
   std::vector<uint8_t> counts = gtkCounts(leaves);
   gtk_widget_destroy(w);
   gtkSettle();
@@ -189,8 +201,10 @@ void BM_Dialog1000BuildShowDestroy_Gtk(benchmark::State& state) {
   if (!bvbench::agree(state, "leaves with windows", peer.data(), peer.size(), ours.data(),
                       ours.size(), 0))
     return;
+  drawsSeen = 0;
   for (auto _ : state)
     gtkBuildOnce();
+  bvbench_gtk::gtkDrewOnceEach(state, int(state.iterations()));
 }
 
 // ---- 2: TITLE set on 1,000 shown labels ----
@@ -258,6 +272,7 @@ struct GtkLabels {
       gtk_box_pack_start(GTK_BOX(rows), row, FALSE, FALSE, 0);
     }
     gtk_container_add(GTK_CONTAINER(window), rows);
+    bvbench_gtk::gtkCountDraws(window);
     gtk_widget_show_all(window);
     gtkSettle();
     for (int k = 0; k < 2; ++k)
@@ -268,6 +283,11 @@ struct GtkLabels {
     gtk_widget_destroy(window);
     gtkSettle();
   }
+  // GTK's frame clock lays the labels out and paints them, as it does in a
+  // GTK program; it paints at most 60 times a second, so some steps end
+  // before it has (the counter drawn_steps_pct). Held, as the other rows
+  // hold it, it would not lay the window out either: a draw of the window
+  // then fails on its pending allocation.
   void set(int round) {
     for (int i = 0; i < kLabels; ++i)
       gtk_label_set_text(GTK_LABEL(labels[static_cast<size_t>(i)]),
@@ -317,9 +337,13 @@ void BM_SetTitle1000Labels_Gtk(benchmark::State& state) {
     if (!titlesAgree(state)) return;
   }
   GtkLabels l;
-  int round = 0;
-  for (auto _ : state)
+  int round = 0, drawn = 0;
+  for (auto _ : state) {
+    drawsSeen = 0;
     l.set(round++);
+    drawn += drawsSeen > 0;
+  }
+  state.counters["drawn_steps_pct"] = 100.0 * drawn / double(state.iterations());
 }
 
 // ---- 3: 100,000 posted messages through the main loop with an idle function ----
@@ -349,9 +373,11 @@ int oursPostedOnce(HWND target) {
   return handled;
 }
 
-gboolean gtkMessage(gpointer) {
-  ++handled;
-  return G_SOURCE_REMOVE;
+// GTK's side posts as a GLib program posts work to its main loop: one
+// source over a GAsyncQueue of records (bench/glib_queue.h), at the default
+// priority, as a posted message comes before the idle function.
+void gtkMessage(const int& count) {
+  handled += count;
 }
 
 gboolean gtkIdle(gpointer) {
@@ -364,9 +390,12 @@ gboolean gtkIdle(gpointer) {
 }
 
 int gtkPostedOnce() {
+  static bvbench_glib::AsyncQueue<int, void (*)(const int&)> queue(nullptr, gtkMessage);
+  static GSource* source = bvbench_glib::attach(&queue, nullptr);
+  (void)source;
   handled = 0;
   for (int i = 0; i < kMessages; ++i)
-    g_idle_add_full(G_PRIORITY_DEFAULT, gtkMessage, nullptr, nullptr);
+    queue.post(1);
   g_idle_add_full(G_PRIORITY_LOW, gtkIdle, nullptr, nullptr);
   gtk_main();
   return handled;
@@ -439,18 +468,37 @@ int timerIdle() {
   return VOK_DEFAULT;
 }
 
-// Lateness of each tick after the time it was due, in ms: the toolkit's
-// timer is due a period after the tick before (as the system's timers are),
-// timerfd on its fixed grid.
-void report(benchmark::State& state, std::vector<double> late) {
-  if (late.empty()) return;
+// Lateness of each tick, in ms, the same on both sides: how much later than
+// one period after the tick before it came (a read of the timerfd that
+// finds n expirations stands for n periods). The figure of a run is its
+// time per tick, from the start to the last tick over the ticks.
+struct Ticks {
+  Clock::time_point start, last;
+  long count = 0;
+  std::vector<double> late;
+  void begin() {
+    start = last = Clock::now();
+    count = 0;
+  }
+  void tick(Clock::time_point now, long periods) {
+    late.push_back(std::chrono::duration<double, std::milli>(now - last).count() - 20.0 * periods);
+    last = now;
+    count += periods;
+  }
+  double secondsPerTick() const {
+    return count ? std::chrono::duration<double>(last - start).count() / double(count) : 0;
+  }
+};
+
+void report(benchmark::State& state, Ticks& t) {
+  if (t.late.empty()) return;
   double sum = 0;
-  for (double v : late)
+  for (double v : t.late)
     sum += v;
-  std::sort(late.begin(), late.end());
-  state.counters["ticks"] = static_cast<double>(late.size());
-  state.counters["mean_late_ms"] = sum / static_cast<double>(late.size());
-  state.counters["p99_late_ms"] = late[late.size() * 99 / 100];
+  std::sort(t.late.begin(), t.late.end());
+  state.counters["ticks"] = static_cast<double>(t.count);
+  state.counters["mean_late_ms"] = sum / static_cast<double>(t.late.size());
+  state.counters["p99_late_ms"] = t.late[t.late.size() * 99 / 100];
 }
 
 void BM_Timer20msTicks_Ours(benchmark::State& state) {
@@ -463,64 +511,61 @@ void BM_Timer20msTicks_Ours(benchmark::State& state) {
   VokElement* t = VokCreateTimer();
   VokSetAttribute(t, "TIME", "20");
   VokSetAttribute(t, "ACTION_CB", "tick");
-  std::vector<double> late;
+  Ticks ticks;
   for (auto _ : state) {
     tickTimes.clear();
     tickTimes.reserve(static_cast<size_t>(ticksWanted) + 2);
+    ticks.begin();
     VokSetAttribute(t, "RUN", "YES");
     VokMainLoop();
     VokSetAttribute(t, "RUN", "NO");
-    for (size_t k = 1; k < tickTimes.size(); ++k)
-      late.push_back(
-          std::chrono::duration<double, std::milli>(tickTimes[k] - tickTimes[k - 1]).count() -
-          20.0);
+    for (size_t k = 0; k < tickTimes.size() && k < static_cast<size_t>(ticksWanted); ++k)
+      ticks.tick(tickTimes[k], 1);
+    state.SetIterationTime(ticks.secondsPerTick());
   }
-  report(state, late);
+  report(state, ticks);
   VokRegisterFunction("vok-idle", nullptr);
   VokDestroy(t);
   VokDestroy(d);
 }
 
 void BM_Timer20msTicks_Timerfd(benchmark::State& state) {
-  int ticks = static_cast<int>(state.range(0));
-  std::vector<double> late;
+  const long wanted = static_cast<long>(state.range(0));
+  Ticks ticks;
   for (auto _ : state) {
     int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK);
     itimerspec period{};
     period.it_interval.tv_nsec = 20000000;
     period.it_value.tv_nsec = 20000000;
-    Clock::time_point start = Clock::now();
+    ticks.begin();
     timerfd_settime(fd, 0, &period, nullptr);
-    int seen = 0;
     // The loop spins an idle function between expirations, as ours does.
-    while (seen < ticks) {
+    while (ticks.count < wanted) {
       uint64_t n = 0;
-      if (read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n)) {
-        Clock::time_point now = Clock::now();
-        for (uint64_t i = 0; i < n && seen < ticks; ++i) {
-          ++seen;
-          late.push_back(std::chrono::duration<double, std::milli>(
-                             now - (start + std::chrono::milliseconds(20 * seen)))
-                             .count());
-        }
-      } else {
+      if (read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n))
+        ticks.tick(Clock::now(), static_cast<long>(n));
+      else
         timerIdle();
-      }
     }
     close(fd);
+    state.SetIterationTime(ticks.secondsPerTick());
   }
-  report(state, late);
+  report(state, ticks);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  pid_t server = startXvfb();
-  if (server < 0) return 1;
+  // GTK's server first, GTK opened on it; then ours, where DISPLAY points.
+  if (startXvfb() < 0) return 1;
   benchmark::Initialize(&argc, argv);
-  if (!gtk_init_check(&argc, &argv) || !bvX11Open()) {
-    fprintf(stderr, "bench_toolkit_driver: no display on the Xvfb\n");
-    kill(server, SIGTERM);
+  if (!gtk_init_check(&argc, &argv)) {
+    fprintf(stderr, "bench_toolkit_driver: GTK found no display on its Xvfb\n");
+    return 1;
+  }
+  if (startXvfb() < 0) return 1;
+  if (!bvX11Open()) {
+    fprintf(stderr, "bench_toolkit_driver: no display on our Xvfb\n");
     return 1;
   }
   benchmark::RegisterBenchmark("BM_Dialog1000BuildShowDestroy_Ours",
@@ -537,20 +582,20 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_PostedMessages100k_Gtk", BM_PostedMessages100k_Gtk)
       ->Unit(benchmark::kMillisecond);
-  // 1,000 ticks take 20 s a side; one iteration each.
+  // 500 ticks take 10 s a side; one iteration each, timed per tick.
   benchmark::RegisterBenchmark("BM_Timer20msTicks_Ours", BM_Timer20msTicks_Ours)
-      ->Arg(1000)
+      ->Arg(500)
       ->Iterations(1)
+      ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Timer20msTicks_Timerfd", BM_Timer20msTicks_Timerfd)
-      ->Arg(1000)
+      ->Arg(500)
       ->Iterations(1)
+      ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bvX11Close();
-  kill(server, SIGTERM);
-  int status;
-  waitpid(server, &status, 0);
+  bvbench_xvfb::stopAll();
   return 0;
 }

@@ -1,5 +1,5 @@
 // One 640 x 480 OpenGL frame (a clear and 300 triangles) made and shown on a
-// private Xvfb, each step ending with a round trip so the server has put it:
+// private Xvfb (one for each side), each step ending with a round trip so the server has put it:
 // the toolkit's canvas (make current, draw, swap: the platform's binding
 // copies the frame into the window's surface, which goes to the X window)
 // beside plain OSMesa drawing the same frame straight into an MIT-SHM image
@@ -98,11 +98,15 @@ const std::vector<std::uint32_t>& reference() {
   return frame;
 }
 
+// The X servers of the two sides: ours (the layer's) and plain OSMesa's.
+std::string g_oursDisplay, g_peerDisplay;
+
 // What X shows of a window's kW x kH area at (x, y), through a connection
-// of its own, 0x00RRGGBB.
-std::vector<std::uint32_t> shownPixels(unsigned long window, int x, int y) {
+// of its own to the window's server, 0x00RRGGBB.
+std::vector<std::uint32_t> shownPixels(const std::string& display, unsigned long window, int x,
+                                       int y) {
   std::vector<std::uint32_t> out;
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = XOpenDisplay(display.c_str());
   if (!d) return out;
   XImage* im = XGetImage(d, window, x, y, kW, kH, AllPlanes, ZPixmap);
   if (im) {
@@ -115,8 +119,9 @@ std::vector<std::uint32_t> shownPixels(unsigned long window, int x, int y) {
   return out;
 }
 
-bool agreeShown(benchmark::State& st, unsigned long window, int x, int y) {
-  std::vector<std::uint32_t> shown = shownPixels(window, x, y);
+bool agreeShown(benchmark::State& st, const std::string& display, unsigned long window, int x,
+                int y) {
+  std::vector<std::uint32_t> shown = shownPixels(display, window, x, y);
   const std::vector<std::uint32_t>& ref = reference();
   return bvbench::agree(st, "shown frame", reinterpret_cast<const uint8_t*>(shown.data()),
                         shown.size() * 4, reinterpret_cast<const uint8_t*>(ref.data()),
@@ -158,7 +163,7 @@ void canvasSwap(benchmark::State& state) {
     drawScene(0);
     VokGlSwapBuffers(c);
     bvX11Sync();
-    ok = agreeShown(state, xid, origin.x - frame.left, origin.y - frame.top);
+    ok = agreeShown(state, g_oursDisplay, xid, origin.x - frame.left, origin.y - frame.top);
   }
   int n = 0;
   for (auto _ : state) {
@@ -174,7 +179,7 @@ void canvasSwap(benchmark::State& state) {
 }
 
 struct PlainWindow {
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = XOpenDisplay(g_peerDisplay.c_str());
   Window w = 0;
   int screen = 0;
   PlainWindow() {
@@ -205,7 +210,7 @@ void plainPutImage(benchmark::State& state) {
     glFinish();
     XPutImage(p.d, p.w, DefaultGC(p.d, p.screen), image, 0, 0, 0, 0, kW, kH);
     XSync(p.d, False);
-    ok = agreeShown(state, p.w, 0, 0);
+    ok = agreeShown(state, g_peerDisplay, p.w, 0, 0);
   } else {
     state.SkipWithError("no OSMesa context or image");
   }
@@ -248,7 +253,7 @@ void plainShmPutImage(benchmark::State& state) {
     glFinish();
     XShmPutImage(p.d, p.w, DefaultGC(p.d, p.screen), image, 0, 0, 0, 0, kW, kH, False);
     XSync(p.d, False);
-    ok = agreeShown(state, p.w, 0, 0);
+    ok = agreeShown(state, g_peerDisplay, p.w, 0, 0);
   } else {
     state.SkipWithError("no OSMesa context");
   }
@@ -278,13 +283,18 @@ pid_t startXvfb() {
 } // namespace
 
 int main(int argc, char** argv) {
-  pid_t server = startXvfb();
-  if (server < 0) {
+  // Our server, the layer connected to it; then plain OSMesa's.
+  const pid_t ours = startXvfb();
+  if (ours < 0) {
     fprintf(stderr, "Xvfb (package xvfb) did not start\n");
     return 1;
   }
+  g_oursDisplay = benchXvfbDisplay(ours);
   benchmark::Initialize(&argc, argv);
-  if (bvX11Open()) {
+  const bool open = bvX11Open() != nullptr;
+  const pid_t peer = open ? startXvfb() : -1;
+  g_peerDisplay = benchXvfbDisplay(peer);
+  if (open && peer > 0) {
     benchmark::RegisterBenchmark("BM_GlFrame640x480_Ours", canvasSwap)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_GlFrame640x480_OSMesaXShmPutImage", plainShmPutImage)
@@ -297,8 +307,6 @@ int main(int argc, char** argv) {
   }
   benchmark::Shutdown();
   bvX11Close();
-  kill(server, SIGTERM);
-  int status;
-  waitpid(server, &status, 0);
+  bvbench_xvfb::stopAll();
   return 0;
 }

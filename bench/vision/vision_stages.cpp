@@ -264,7 +264,8 @@ void BM_Segments_Ours(benchmark::State& st) {
 }
 BENCHMARK(BM_Segments_Ours);
 
-void BM_Segments_OpenCV_LSD(benchmark::State& st) {
+// Named OpenCVLsd: scripts/bench_ratios takes the last '_' token as the side.
+void BM_Segments_OpenCVLsd(benchmark::State& st) {
   Pipeline p;
   Edges in;
   cv::Ptr<cv::LineSegmentDetector> lsd = cv::createLineSegmentDetector(cv::LSD_REFINE_STD);
@@ -291,7 +292,7 @@ void BM_Segments_OpenCV_LSD(benchmark::State& st) {
   st.counters["line_recall"] = recall / measured;
   st.counters["end_error_px"] = err / measured;
 }
-BENCHMARK(BM_Segments_OpenCV_LSD);
+BENCHMARK(BM_Segments_OpenCVLsd);
 
 // Truth pairs of every frame, measured with 0.3 px noise.
 struct Pairs {
@@ -418,36 +419,56 @@ void BM_Calibration_OursTsai(benchmark::State& st) {
 }
 BENCHMARK(BM_Calibration_OursTsai);
 
-void BM_Calibration_OpenCV(benchmark::State& st) {
+// OpenCV's closed form for the same planar grid: initCameraMatrix2D (the
+// intrinsics from the grid's homography, square pixels, the principal point
+// at the centre as Tsai's input has it) and, with `pose`, the camera's pose
+// from solvePnP's planar IPPE, so that the outputs are Tsai's: focal
+// length, rotation and translation. calibrateCamera would iterate a
+// nonlinear refinement: other work.
+void calibrationOpenCV(benchmark::State& st, bool pose) {
   Grids g;
   cv::setNumThreads(1);
+  std::vector<std::vector<cv::Point3f>> obj;
+  std::vector<std::vector<cv::Point2f>> img;
+  for (size_t n = 0; n < g.world.size(); ++n) {
+    std::vector<cv::Point3f> o;
+    std::vector<cv::Point2f> i;
+    for (int k = 0; k < 63; ++k) {
+      o.emplace_back(g.world[n][k].x, g.world[n][k].y, 0.0f);
+      i.emplace_back(g.image[n][k].x, g.image[n][k].y);
+    }
+    obj.push_back(o);
+    img.push_back(i);
+  }
   size_t i = 0;
   double errF = 0;
   int measured = 0;
+  cv::Mat rvec, tvec;
+  const cv::Mat dist = cv::Mat::zeros(5, 1, CV_64F);
   for (auto _ : st) {
-    const size_t n = i++ % g.world.size();
-    std::vector<std::vector<cv::Point3f>> obj(1);
-    std::vector<std::vector<cv::Point2f>> img(1);
-    for (int k = 0; k < 63; ++k) {
-      obj[0].emplace_back(g.world[n][k].x, g.world[n][k].y, 0.0f);
-      img[0].emplace_back(g.image[n][k].x, g.image[n][k].y);
-    }
-    cv::Mat K = (cv::Mat_<double>(3, 3) << 400, 0, 160, 0, 400, 120, 0, 0, 1),
-            dist = cv::Mat::zeros(5, 1, CV_64F);
-    std::vector<cv::Mat> rv, tv;
-    const int flags = cv::CALIB_USE_INTRINSIC_GUESS | cv::CALIB_FIX_PRINCIPAL_POINT |
-                      cv::CALIB_FIX_ASPECT_RATIO | cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K1 |
-                      cv::CALIB_FIX_K2 | cv::CALIB_FIX_K3;
-    cv::calibrateCamera(obj, img, cv::Size(320, 240), K, dist, rv, tv, flags);
+    const size_t n = i++ % obj.size();
+    cv::Mat K = cv::initCameraMatrix2D(std::vector<std::vector<cv::Point3f>>{obj[n]},
+                                       std::vector<std::vector<cv::Point2f>>{img[n]},
+                                       cv::Size(320, 240), 1.0);
+    if (pose) cv::solvePnP(obj[n], img[n], K, dist, rvec, tvec, false, cv::SOLVEPNP_IPPE);
     benchmark::DoNotOptimize(K.data);
-    if (measured < int(g.world.size())) {
+    if (measured < int(obj.size())) {
       errF += std::fabs(K.at<double>(0, 0) - frames()[n].cam.f) / frames()[n].cam.f;
       ++measured;
     }
   }
   st.counters["focal_error_pct"] = 100 * errF / measured;
 }
-BENCHMARK(BM_Calibration_OpenCV);
+
+void BM_Calibration_OpenCVInit(benchmark::State& st) {
+  calibrationOpenCV(st, false);
+}
+BENCHMARK(BM_Calibration_OpenCVInit);
+
+void BM_Calibration_OpenCVInitPnP(benchmark::State& st) {
+  calibrationOpenCV(st, true);
+}
+BENCHMARK(BM_Calibration_OpenCVInitPnP);
 
 // The search on extracted segments of cluttered frames (13 to 20 segments).
 void BM_Search_Ours(benchmark::State& st) {
@@ -705,7 +726,9 @@ BENCHMARK(BM_Acquire_Desk_Held)->Unit(benchmark::kMillisecond)->Iterations(1)->A
 // One whole left frame while tracking holds, on a slow sequence: grey,
 // edges, tracking by the model with its check, pairs, and at stage 3 or 4
 // the homography, grid, Tsai and the matrices. Arguments: the stage (3 or
-// 4) and the scene (0: plain paper with light noise, 1: the desk).
+// 4) and the scene (0: plain paper with light noise, 1: the desk). Also the
+// grey stage on the same frames in the same run: frame_per_grey is the
+// frame's median time over the grey stage's.
 void BM_Tracking(benchmark::State& st) {
   Pipeline p;
   const int stage = int(st.range(0));
@@ -739,7 +762,8 @@ void BM_Tracking(benchmark::State& st) {
   size_t i = 1;
   long lost = 0;
   double worstFocal = 0;
-  std::vector<double> us;
+  std::vector<double> us, greyUs;
+  std::vector<uint8_t> grey(320 * 240);
   for (auto _ : st) {
     const size_t k = i++ % seq.size();
     us.push_back(timed(
@@ -748,8 +772,19 @@ void BM_Tracking(benchmark::State& st) {
       ++lost;
     else
       worstFocal = std::fmax(worstFocal, std::fabs(vision.focal - focal[k]) / focal[k]);
+    // The grey stage alone on the same frame, outside the figure: the
+    // frame's time as a multiple of it holds from one machine to another.
+    st.PauseTiming();
+    greyUs.push_back(timed([&] { rgbToInvertedGray(240, 320, seq[k].data(), grey.data()); }));
+    benchmark::DoNotOptimize(grey.data());
+    st.ResumeTiming();
   }
   reportTimes(st, us);
+  std::sort(greyUs.begin(), greyUs.end());
+  if (!greyUs.empty() && greyUs[greyUs.size() / 2] > 0) {
+    st.counters["grey_median_us"] = greyUs[greyUs.size() / 2];
+    st.counters["frame_per_grey"] = st.counters["median_us"] / greyUs[greyUs.size() / 2];
+  }
   st.counters["frames_not_calibrated"] = double(lost);
   st.counters["worst_focal_error_pct"] = 100 * worstFocal;
 }

@@ -1,7 +1,8 @@
 // Time per overlay and per mesh draw on an OSMesa context of 320 x 240, and
 // one frame's overlays on three contexts, one per view, as the application
 // repaints them. Peers in the same run: the mesh as one glDrawArrays of the
-// same triangles, and the repaint's clear plus glDrawPixels.
+// same triangles (BM_Mesh_VertexArrays beside BM_Mesh_Ours, our immediate
+// mode draw), and the repaint's clear plus glDrawPixels.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
@@ -169,7 +170,7 @@ void meshPass(void (*draw)()) {
   glDisable(GL_LIGHTING);
 }
 
-void BM_MeshImmediate(benchmark::State& state) {
+void BM_Mesh_Ours(benchmark::State& state) {
   View v;
   fillState();
   for (auto _ : state) {
@@ -178,7 +179,7 @@ void BM_MeshImmediate(benchmark::State& state) {
   }
   state.counters["vertices"] = 2352;
 }
-BENCHMARK(BM_MeshImmediate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mesh_Ours)->Unit(benchmark::kMicrosecond);
 
 // Peer: the same corners, normals and colours as client arrays.
 std::vector<float> arrayData;
@@ -196,7 +197,7 @@ void drawMeshArrays() {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void BM_MeshVertexArrays(benchmark::State& state) {
+void BM_Mesh_VertexArrays(benchmark::State& state) {
   View v;
   fillState();
   meshInit();
@@ -219,7 +220,7 @@ void BM_MeshVertexArrays(benchmark::State& state) {
   }
   state.counters["vertices"] = arrayCount;
 }
-BENCHMARK(BM_MeshVertexArrays)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mesh_VertexArrays)->Unit(benchmark::kMicrosecond);
 
 // One frame of the heaviest case: stage 4 on the upper-left view, the mesh
 // from the fixed viewpoint on the lower-left one and the right segments,
