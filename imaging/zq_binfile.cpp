@@ -104,6 +104,32 @@ std::int64_t zqBinFileSize(ZqBinFile* bfile) {
 
 // A stream operation that fails records why, with the system's own text
 // when the system said; the formats then refuse with that reason.
+bool zqBinFileReadDecimal(ZqBinFile* bfile, std::int64_t* value) {
+  char digits[11];
+  int n = 0;
+  unsigned char c;
+  for (;;) {
+    if (zqBinFileRead(bfile, &c, 1, 1) != 1) {
+      if (n == 0) return false;
+      break;
+    }
+    if (c >= '0' && c <= '9') {
+      if (n == 10) {
+        zqFail(ZQ_ERR_ACCESS, "number of more than 10 digits");
+        return false;
+      }
+      digits[n++] = char(c);
+    } else if (n > 0) {
+      break;
+    }
+  }
+  std::int64_t v = 0;
+  for (int i = 0; i < n; ++i)
+    v = v * 10 + (digits[i] - '0');
+  *value = v;
+  return true;
+}
+
 std::size_t zqBinFileRead(ZqBinFile* bfile, void* data, std::size_t count, int value_size) {
   if (value_size <= 0 || count == 0) return 0;
   errno = 0;

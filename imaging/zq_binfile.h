@@ -69,6 +69,10 @@ int zqBinFileByteOrder(ZqBinFile* bfile, int order);
 int zqBinFileError(ZqBinFile* bfile);
 std::int64_t zqBinFileSize(ZqBinFile* bfile);
 std::size_t zqBinFileRead(ZqBinFile* bfile, void* data, std::size_t count, int value_size);
+// A decimal token of the text formats: non-digits before it are skipped, the
+// character after it is consumed. False at the end of the stream before a
+// digit, on a read failure, or on an 11th digit (refused with a reason).
+bool zqBinFileReadDecimal(ZqBinFile* bfile, std::int64_t* value);
 // Swaps the caller's values in place first when the orders differ, and
 // leaves them swapped.
 std::size_t zqBinFileWrite(ZqBinFile* bfile, void* data, std::size_t count, int value_size);

@@ -51,6 +51,22 @@ int zqBmpRleDecodeLine(ZqBinFile* f, ZqBmpRleState* state, unsigned char* out, i
 // written into out (room for 2 * n + 2 bytes).
 int zqBmpRleEncodeLine(const unsigned char* in, int n, unsigned char* out);
 
+// How a picture of the caller's colour mode is stored as a device-independent
+// bitmap (BMP files and the images of icons): bits per pixel, the file's
+// colour mode, the palette and its count. Grey is stored as 8 bits with a grey
+// ramp, kept in `ramp`; with `alpha32` a caller's alpha is stored in 32 bits,
+// otherwise colour is 24 bits. ZQ_ERR_NONE, or the refusal of a palette count
+// outside 1..256.
+struct ZqDibLayout {
+  int bit_count;
+  int packed_bits;
+  int file_color_mode;
+  const unsigned int* colors;
+  int colors_used;
+};
+int zqDibLayoutOf(int user_color_mode, const unsigned int* palette, int palette_count, bool alpha32,
+                  unsigned int ramp[256], ZqDibLayout* out);
+
 // Palette entries as blue, green, red, 0; 0 or 2.
 int zqFormatWritePaletteBGRA(ZqBinFile* f, const unsigned int* palette, int count);
 // Colour masks into shifts and the 16- and 32-bit pixel conversions. A

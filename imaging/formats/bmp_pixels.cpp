@@ -72,6 +72,26 @@ void zqBmpPixelsFromRgb(unsigned char* p, int width, int bits, const std::uint32
   }
 }
 
+int zqDibLayoutOf(int user_color_mode, const unsigned int* palette, int palette_count, bool alpha32,
+                  unsigned int ramp[256], ZqDibLayout* out) {
+  const int space = user_color_mode & 0xFF;
+  *out = ZqDibLayout{24, 0, ZQ_RGB | ZQ_PACKED, palette, 0};
+  if (space == ZQ_BINARY) {
+    *out = ZqDibLayout{1, 1, ZQ_BINARY, palette, 2};
+  } else if (space == ZQ_GRAY) {
+    for (int i = 0; i < 256; ++i)
+      ramp[i] = zqColorEncode(i, i, i);
+    *out = ZqDibLayout{8, 0, ZQ_GRAY, ramp, 256};
+  } else if (space == ZQ_MAP) {
+    if (palette_count < 1 || palette_count > 256)
+      return zqFail(ZQ_ERR_DATA, "palette count out of range");
+    *out = ZqDibLayout{8, 0, ZQ_MAP, palette, palette_count};
+  } else if (alpha32 && (user_color_mode & ZQ_ALPHA)) {
+    *out = ZqDibLayout{32, 0, ZQ_RGB | ZQ_PACKED | ZQ_ALPHA, palette, 0};
+  }
+  return ZQ_ERR_NONE;
+}
+
 int zqFormatWritePaletteBGRA(ZqBinFile* f, const unsigned int* palette, int count) {
   unsigned char entries[1024];
   if (count < 0 || count > 256) return zqFail(ZQ_ERR_DATA, "palette count out of range");

@@ -51,30 +51,18 @@ int ZqFormatBmp::CanWriteImage(const char* compressionName, int color_mode, int 
 }
 
 int ZqFormatBmp::WriteImageInfo() {
-  int space = user_color_mode & 0xFF;
   file_data_type = ZQ_BYTE;
   bmp_compression = zqStrEqual(compression, "RLE") ? ZQ_BMP_RLE8 : ZQ_BMP_NONE;
-  packed_bits = 0;
   unsigned int ramp[256];
-  const unsigned int* colors = palette;
-  int colors_used = 0;
-  if (space == ZQ_BINARY) {
-    bit_count = 1, packed_bits = 1, file_color_mode = ZQ_BINARY, colors_used = 2;
-  } else if (space == ZQ_GRAY) {
-    // A gray bitmap is an 8-bit bitmap with the gray ramp.
-    for (int i = 0; i < 256; ++i)
-      ramp[i] = zqColorEncode(i, i, i);
-    bit_count = 8, file_color_mode = ZQ_GRAY, colors = ramp, colors_used = 256;
-  } else if (space == ZQ_MAP) {
-    if (palette_count < 1 || palette_count > 256)
-      return zqFail(ZQ_ERR_DATA, "palette count out of range");
-    bit_count = 8, file_color_mode = ZQ_MAP, colors_used = palette_count;
-  } else if (user_color_mode & ZQ_ALPHA) {
-    bit_count = 32, file_color_mode = ZQ_RGB | ZQ_PACKED | ZQ_ALPHA;
+  ZqDibLayout dib;
+  if (int error = zqDibLayoutOf(user_color_mode, palette, palette_count, true, ramp, &dib))
+    return error;
+  bit_count = dib.bit_count, packed_bits = dib.packed_bits, file_color_mode = dib.file_color_mode;
+  const unsigned int* colors = dib.colors;
+  const int colors_used = dib.colors_used;
+  if (bit_count == 32) {
     masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF, masks[3] = 0xFF000000;
     shifts[0] = 16, shifts[1] = 8, shifts[2] = 0, shifts[3] = 24;
-  } else {
-    bit_count = 24, file_color_mode = ZQ_RGB | ZQ_PACKED;
   }
   std::int64_t stored = zqFileLineSizeAligned(width, bit_count, 4);
   std::int64_t palette_bytes = std::int64_t(colors_used) * 4;

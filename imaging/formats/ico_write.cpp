@@ -58,24 +58,13 @@ int ZqFormatIco::WriteImageInfo() {
   if (image_count >= ZQ_ICO_WRITE_MAX) return zqFail(ZQ_ERR_DATA, "no room for another image");
   if (width > 255 || height > 255)
     return zqFail(ZQ_ERR_DATA, "image larger than 255 pixels a side");
-  int space = user_color_mode & 0xFF;
-  packed_bits = 0;
   unsigned int ramp[256];
-  const unsigned int* colors = palette;
-  int colors_used = 0;
-  if (space == ZQ_BINARY) {
-    bit_count = 1, packed_bits = 1, file_color_mode = ZQ_BINARY, colors_used = 2;
-  } else if (space == ZQ_GRAY) {
-    for (int i = 0; i < 256; ++i)
-      ramp[i] = zqColorEncode(i, i, i);
-    bit_count = 8, file_color_mode = ZQ_GRAY, colors = ramp, colors_used = 256;
-  } else if (space == ZQ_MAP) {
-    if (palette_count < 1 || palette_count > 256)
-      return zqFail(ZQ_ERR_DATA, "palette count out of range");
-    bit_count = 8, file_color_mode = ZQ_MAP, colors_used = palette_count;
-  } else {
-    bit_count = 24, file_color_mode = ZQ_RGB | ZQ_PACKED;
-  }
+  ZqDibLayout dib;
+  if (int error = zqDibLayoutOf(user_color_mode, palette, palette_count, false, ramp, &dib))
+    return error;
+  bit_count = dib.bit_count, packed_bits = dib.packed_bits, file_color_mode = dib.file_color_mode;
+  const unsigned int* colors = dib.colors;
+  const int colors_used = dib.colors_used;
   line_bytes = int(zqFileLineSizeAligned(width, bit_count, 4));
   line_extra = 4;
   std::uint32_t mask_line = std::uint32_t(zqFileLineSizeAligned(width, 1, 4));

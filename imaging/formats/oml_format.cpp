@@ -32,32 +32,6 @@ public:
   std::int64_t palette_start = 0;
 };
 
-bool readNumber(ZqBinFile* bf, std::int64_t* value) {
-  char digits[11];
-  int n = 0;
-  unsigned char c;
-  for (;;) {
-    if (zqBinFileRead(bf, &c, 1, 1) != 1) {
-      if (n == 0) return false;
-      break;
-    }
-    if (c >= '0' && c <= '9') {
-      if (n == 10) {
-        zqFail(ZQ_ERR_ACCESS, "number of more than 10 digits");
-        return false;
-      }
-      digits[n++] = char(c);
-    } else if (n > 0) {
-      break;
-    }
-  }
-  std::int64_t v = 0;
-  for (int i = 0; i < n; ++i)
-    v = v * 10 + (digits[i] - '0');
-  *value = v;
-  return true;
-}
-
 int ZqFormatOml::Open(const char* file_name) {
   bin_file = zqBinFileOpen(file_name);
   if (!bin_file) return ZQ_ERR_OPEN;
@@ -103,12 +77,13 @@ int ZqFormatOml::ReadImageInfo(int) {
   for (int i = 0; i < color_count; ++i) {
     std::int64_t v[4];
     for (auto& x : v)
-      if (!readNumber(bin_file, &x)) return ZQ_ERR_ACCESS;
+      if (!zqBinFileReadDecimal(bin_file, &x)) return ZQ_ERR_ACCESS;
     if (v[0] >= 256) return zqFail(ZQ_ERR_DATA, "colour index beyond 255");
     palette[v[0]] = zqColorEncode(int(v[1] & 0xFF), int(v[2] & 0xFF), int(v[3] & 0xFF));
   }
   std::int64_t w, h;
-  if (!readNumber(bin_file, &w) || !readNumber(bin_file, &h)) return ZQ_ERR_ACCESS;
+  if (!zqBinFileReadDecimal(bin_file, &w) || !zqBinFileReadDecimal(bin_file, &h))
+    return ZQ_ERR_ACCESS;
   if (w <= 0 || h <= 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
     return zqFail(ZQ_ERR_DATA, "size out of range");
   width = int(w);
@@ -123,7 +98,7 @@ int ZqFormatOml::ReadImageData(void* data) {
   for (int line = 0; line < height; ++line) {
     for (int x = 0; x < width; ++x) {
       std::int64_t v;
-      if (!readNumber(bin_file, &v)) return ZQ_ERR_ACCESS;
+      if (!zqBinFileReadDecimal(bin_file, &v)) return ZQ_ERR_ACCESS;
       line_buffer[x] = (unsigned char)(v & 0xFF);
     }
     zqFileLineBufferRead(this, data, line, 0);

@@ -43,34 +43,6 @@ bool readChar(ZqBinFile* bf, unsigned char* c) {
   return zqBinFileRead(bf, c, 1, 1) == 1;
 }
 
-// A decimal token: non-digits before it are skipped, the character after it
-// is consumed. Fails on a read failure or an 11th digit.
-bool readInt(ZqBinFile* bf, std::int64_t* value) {
-  char digits[11];
-  int n = 0;
-  unsigned char c;
-  for (;;) {
-    if (!readChar(bf, &c)) {
-      if (n == 0) return false;
-      break;
-    }
-    if (c >= '0' && c <= '9') {
-      if (n == 10) {
-        zqFail(ZQ_ERR_ACCESS, "number of more than 10 digits");
-        return false;
-      }
-      digits[n++] = char(c);
-    } else if (n > 0) {
-      break;
-    }
-  }
-  std::int64_t v = 0;
-  for (int i = 0; i < n; ++i)
-    v = v * 10 + (digits[i] - '0');
-  *value = v;
-  return true;
-}
-
 void ZqFormatPnm::SetMagic(char digit) {
   magic = digit;
   zqFileSetCompression(this, digit <= '3' ? "ASCII" : "NONE");
@@ -125,8 +97,9 @@ int ZqFormatPnm::ReadImageInfo(int) {
     zqBinFileSeekCurrent(bin_file, -1);
   }
   std::int64_t w, h, m = 1;
-  if (!readInt(bin_file, &w) || !readInt(bin_file, &h)) return ZQ_ERR_ACCESS;
-  if (kind != 0 && !readInt(bin_file, &m)) return ZQ_ERR_ACCESS;
+  if (!zqBinFileReadDecimal(bin_file, &w) || !zqBinFileReadDecimal(bin_file, &h))
+    return ZQ_ERR_ACCESS;
+  if (kind != 0 && !zqBinFileReadDecimal(bin_file, &m)) return ZQ_ERR_ACCESS;
   if (w <= 0 || h <= 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || m <= 0 || m > 65535)
     return zqFail(ZQ_ERR_DATA, "size or maximum out of range");
   width = int(w);
@@ -156,7 +129,7 @@ int ZqFormatPnm::ReadLine(int line) {
         buf[i] = c == '0' ? 1 : 0;
         continue;
       }
-      if (!readInt(bin_file, &v)) return ZQ_ERR_ACCESS;
+      if (!zqBinFileReadDecimal(bin_file, &v)) return ZQ_ERR_ACCESS;
       if (v > max_value) v = max_value;
       if (max_value != full) v = (v * full + max_value / 2) / max_value;
       if (wide)
