@@ -36,7 +36,7 @@ struct RzClipRows {
   std::vector<std::unique_ptr<long long[]>> chunks;
   long long* next = nullptr; // the last chunk's first free value
   size_t chunkFree = 0;      // values left in the last chunk
-  long long kept = 0;   // values kept in all
+  long long kept = 0;        // values kept in all
 };
 
 namespace {
