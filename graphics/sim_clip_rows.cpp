@@ -137,16 +137,16 @@ void computeRow(const RzSimulation* s, RzClipRows* t, int y) {
     } else {
       // Differences of ints: their product needs 128 bits only beyond 2^31.
       const long long ex = xj - xi, ey = y - yi, den = yj - yi;
-      if (ex < INT32_MAX && ex > -INT32_MAX && ey < INT32_MAX && ey > -INT32_MAX) {
-        const long long num = ex * ey;
-        if (num % den == 0) pieces.push_back({xi + num / den, xi + num / den});
-      } else {
-        const __int128 num = (__int128)ex * ey;
+      auto pixelOn = [&](auto num) {
         if (num % den == 0) {
           const long long x = xi + (long long)(num / den);
           pieces.push_back({x, x});
         }
-      }
+      };
+      if (ex < INT32_MAX && ex > -INT32_MAX && ey < INT32_MAX && ey > -INT32_MAX)
+        pixelOn(ex * ey);
+      else
+        pixelOn((__int128)ex * ey);
     }
   }
   std::sort(ev.begin(), ev.end());

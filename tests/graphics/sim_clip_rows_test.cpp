@@ -1,10 +1,12 @@
 // The clip polygon's rows: the runs taken from each row's sorted crossings
 // admit exactly the pixels of the point and edge tests, on polygons full of
-// vertices and edges lying on rows, reaching past the canvas, and replaced
+// vertices and edges lying on rows, reaching past the canvas or to the int
+// limits, and replaced
 // by new clip polygons; and a box under a clip polygon paints those pixels,
 // each once, whether its rows are worked out or kept from before.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -58,6 +60,29 @@ TEST_F(SimClipRows, RunsAdmitThePixelsOfThePointAndEdgeTests) {
         }
       rzClip(0);
     }
+}
+
+TEST_F(SimClipRows, RunsOfPolygonsReachingTheIntLimitsAdmitThePixelsOfTheExactTests) {
+  open(40, 32);
+  // Edges this long make products of coordinate differences beyond 64 bits.
+  const int far[] = {INT_MIN + 1, -1000000000, -7, 0, 13, 39, 1000000000, INT_MAX};
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pick(0, 7);
+  for (int round = 0; round < 60; round++) {
+    std::vector<int> v;
+    for (int i = 0; i < 3 + round % 5; i++) {
+      v.push_back(far[pick(rng)]);
+      v.push_back(far[pick(rng)]);
+    }
+    setClip(v);
+    ASSERT_EQ(rzClip(2), 0);
+    for (int y = -2; y < H + 2; y++)
+      for (int x = -2; x < W + 2; x++) {
+        const int want = rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y);
+        ASSERT_EQ(rzsimClipAllows(x, y), want) << "round " << round << " at " << x << "," << y;
+      }
+    rzClip(0);
+  }
 }
 
 TEST_F(SimClipRows, ABoxUnderAClipPolygonPaintsTheAdmittedPixels) {
