@@ -1,9 +1,9 @@
 // The clip polygon's rows: the runs taken from each row's sorted crossings
 // admit exactly the pixels of the point and edge tests, on polygons full of
 // vertices and edges lying on rows, reaching past the canvas or to the int
-// limits, and replaced
-// by new clip polygons; and a box under a clip polygon paints those pixels,
-// each once, whether its rows are worked out or kept from before.
+// limits, and replaced by new clip polygons; and a box under a clip polygon
+// paints those pixels, each once, whether its rows are worked out or kept
+// from before.
 #include <gtest/gtest.h>
 
 #include <climits>
