@@ -120,12 +120,41 @@ void solidSpan(int x1, int y, int x2, int /*y2*/) {
   if (c && c->canvas->sim) colourRun(c, x1, y, x2, c->canvas->sim->pen.colour);
 }
 
+// A solid box under the library's clip polygon, from the polygon's runs of
+// each row: the pixels and colour of the simulated box (the runs it would
+// fill in the pen's colour, cut to the canvas) without a span hook call per
+// run. False when the rows are not held; rows from `*ymin` on are then left.
+bool boxUnderPolygon(RzImageRGBCanvas* c, int xmin, int xmax, int* ymin, int ymax) {
+  RzCanvasRecord* r = c->canvas;
+  if (xmin > xmax) std::swap(xmin, xmax);
+  const long long lo = std::max(xmin, 0), hi = std::min(xmax, r->width - 1);
+  for (; *ymin <= ymax; ++*ymin) {
+    const long long* runs = nullptr;
+    int n = 0;
+    if (!rzsimClipRowRuns(*ymin, &runs, &n)) return false;
+    for (int k = 0; k < n && lo <= hi; k++) {
+      const long long a = std::max(runs[2 * k], lo), b = std::min(runs[2 * k + 1], hi);
+      if (a <= b) writeRun(c, (int)a, (int)b, *ymin, r->foreground);
+    }
+  }
+  return true;
+}
+
 // Solid boxes in replace mode and outside a clip polygon are filled here,
 // plane by plane, rather than one span hook call per row; the rows and
-// clipping are those of the simulated box.
+// clipping are those of the simulated box. Solid boxes under a clip polygon
+// the library holds go row by row through its runs.
 void box(int xmin, int xmax, int ymin, int ymax) {
   RzImageRGBCanvas* c = cur();
   RzCanvasRecord* r = c ? c->canvas : nullptr;
+  RzSimulation* sim = r ? r->sim : nullptr;
+  if (r && r->interiorStyle == 0 && r->clipMode == 2 && sim && sim->filling == 0 &&
+      sim->clipCount >= 4 && ((r->simFlags & RZ_SIM_CLIPPOLY) || r->table.poly == rzsimPoly)) {
+    if (ymin > ymax) return;
+    ymin = std::max(ymin, 0);
+    ymax = std::min(ymax, r->height - 1);
+    if (boxUnderPolygon(c, xmin, xmax, &ymin, ymax)) return;
+  }
   if (!r || r->interiorStyle != 0 || r->clipMode == 2 || r->writeMode != 0) {
     rzsimBox(xmin, xmax, ymin, ymax);
     return;

@@ -152,9 +152,10 @@ void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
     if (lo > hi) return;
     const long long* runs = nullptr;
     int count = 0;
-    long long* own = nullptr;
+    long long few[16];
+    long long* own = few;
     if (rzsimClipRowRuns(y1, &runs, &count) &&
-        (count == 0 || (own = (long long*)malloc((size_t)count * 2 * sizeof(long long))))) {
+        (count <= 8 || (own = (long long*)malloc((size_t)count * 2 * sizeof(long long))))) {
       // The row's sorted crossings give its inside runs at once; copied, as
       // drawing a piece may ask for another row.
       if (count) memcpy(own, runs, (size_t)count * 2 * sizeof(long long));
@@ -168,7 +169,7 @@ void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
         else
           r->table.line((int)a, y1, (int)b, y1);
       }
-      free(own);
+      if (own != few) free(own);
       clipBack(r, clipMode);
       return;
     }

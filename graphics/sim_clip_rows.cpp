@@ -3,11 +3,15 @@
 // crossings of that row. The edges are listed once per block of rows, so a
 // row costs the edges near it, not every edge, and a span or a line under
 // the clip costs its rows and crossings rather than pixels times edges.
-// Rows outside the canvas are answered by the exact tests.
+// Rows outside the canvas are answered by the exact tests. A row's runs,
+// once worked out, are kept with the table (up to a bound on their total), so
+// drawing under the same clip again costs a lookup per row, as a device
+// region does.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -25,12 +29,23 @@ struct RzClipRows {
   std::vector<long long> runs; // inclusive pairs, sorted, disjoint
   std::vector<long long> events;
   std::vector<std::pair<long long, long long>> pieces;
+  // Kept rows: where each row's runs lie and how many values (-1: not
+  // kept); the runs live in chunks that never move.
+  std::vector<const long long*> keptAt;
+  std::vector<int> keptCount;
+  std::vector<std::unique_ptr<long long[]>> chunks;
+  long long* next = nullptr; // the last chunk's first free value
+  size_t chunkFree = 0;      // values left in the last chunk
+  long long kept = 0;        // values kept in all
 };
 
 namespace {
 // Edge lists of at most this many entries: a polygon with edges spanning many
 // rows gets larger blocks instead of more memory.
 constexpr long long kMaxEntries = 1 << 22;
+// Values of kept runs at most (16 MiB); rows beyond are worked out each time.
+constexpr long long kMaxKept = 1 << 21;
+constexpr size_t kChunk = 4096;
 
 RzClipRows* build(const RzSimulation* s, int height) {
   RzClipRows* t = new (std::nothrow) RzClipRows{};
@@ -56,6 +71,8 @@ RzClipRows* build(const RzSimulation* s, int height) {
     block *= 2;
   }
   t->block = block;
+  t->keptAt.assign((size_t)height, nullptr);
+  t->keptCount.assign((size_t)height, -1);
   const int blocks = (height + block - 1) / block;
   t->first.assign((size_t)blocks + 1, 0);
   for (int i = 0; i < m; i++) {
@@ -118,12 +135,18 @@ void computeRow(const RzSimulation* s, RzClipRows* t, int y) {
     if (yi == yj) {
       pieces.push_back({std::min(xi, xj), std::max(xi, xj)});
     } else {
-      const __int128 num = (__int128)(xj - xi) * (y - yi);
-      const long long den = yj - yi;
-      if (num % den == 0) {
-        const long long x = xi + (long long)(num / den);
-        pieces.push_back({x, x});
-      }
+      // Differences of ints: their product needs 128 bits only beyond 2^31.
+      const long long ex = xj - xi, ey = y - yi, den = yj - yi;
+      auto pixelOn = [&](auto num) {
+        if (num % den == 0) {
+          const long long x = xi + (long long)(num / den);
+          pieces.push_back({x, x});
+        }
+      };
+      if (ex < INT32_MAX && ex > -INT32_MAX && ey < INT32_MAX && ey > -INT32_MAX)
+        pixelOn(ex * ey);
+      else
+        pixelOn((__int128)ex * ey);
     }
   }
   std::sort(ev.begin(), ev.end());
@@ -143,6 +166,27 @@ void computeRow(const RzSimulation* s, RzClipRows* t, int y) {
     }
   }
   t->row = y;
+}
+
+// Keeps the runs just worked out for row y, when the bound allows.
+void keep(RzClipRows* t, int y) {
+  const size_t n = t->runs.size();
+  if (t->kept + (long long)n > kMaxKept) return;
+  if (n > t->chunkFree) {
+    const size_t size = std::max(kChunk, n);
+    // Without memory for it the row is worked out again when asked.
+    std::unique_ptr<long long[]> chunk(new (std::nothrow) long long[size]);
+    if (!chunk) return;
+    t->chunks.push_back(std::move(chunk));
+    t->next = t->chunks.back().get();
+    t->chunkFree = size;
+  }
+  std::copy(t->runs.begin(), t->runs.end(), t->next);
+  t->keptAt[(size_t)y] = t->next;
+  t->keptCount[(size_t)y] = (int)n;
+  t->next += n;
+  t->chunkFree -= n;
+  t->kept += (long long)n;
 }
 
 // The table of the current simulation's clip polygon for the canvas's
@@ -180,9 +224,15 @@ int rzsimClipRowRuns(int y, const long long** runs, int* count) {
   RzSimulation* s = rzsimCurrent();
   RzClipRows* t = table(s);
   if (!t || y < 0 || y >= t->height) return 0;
+  if (t->keptCount[(size_t)y] >= 0) {
+    *runs = t->keptAt[(size_t)y];
+    *count = t->keptCount[(size_t)y] / 2;
+    return 1;
+  }
   if (t->row != y) {
     try {
       computeRow(s, t, y);
+      keep(t, y);
     } catch (...) {
       t->row = -1;
       return 0;

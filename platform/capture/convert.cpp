@@ -128,20 +128,35 @@ inline __m128i mask(const int8_t* m) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
 }
 
+inline __m128i load16(const uint8_t* s) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+}
+
 // One shuffle a step of 16 source bytes, In bytes a pixel in, three out:
 // each 16-byte store is overwritten by the next step but the last, so the
-// loop stops while a whole 16 bytes remain on both sides; the rest goes to
-// the scalar tail.
+// loops stop while a whole 16 bytes remain on both sides; the rest goes to
+// the scalar tail. Loads run two steps ahead of the stores: buffers that lie
+// a multiple of 4 KiB apart (two large allocations usually do) would
+// otherwise make each load wait for the store just before it, whose last
+// byte it seems to overlap.
 template <size_t In, size_t Step>
 __attribute__((target("ssse3"))) void shuffleRun(const uint8_t* s, uint8_t* d, size_t pixels,
                                                  const int8_t* m,
                                                  void (*tail)(const uint8_t*, uint8_t*, size_t)) {
   const __m128i shuffle = mask(m);
   size_t i = 0;
+  if (pixels >= 4 * Step + 6) {
+    __m128i a = load16(s), b = load16(s + Step * In);
+    for (; i + 4 * Step + 6 <= pixels; i += 2 * Step, s += 2 * Step * In, d += 2 * Step * 3) {
+      const __m128i c = load16(s + 2 * Step * In), e = load16(s + 3 * Step * In);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(a, shuffle));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + Step * 3), _mm_shuffle_epi8(b, shuffle));
+      a = c;
+      b = e;
+    }
+  }
   for (; i + 6 <= pixels; i += Step, s += Step * In, d += Step * 3)
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(d),
-        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), shuffle));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(load16(s), shuffle));
   tail(s, d, pixels - i);
 }
 

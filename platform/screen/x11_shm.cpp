@@ -112,7 +112,13 @@ void bvX11ShmPut(Display* d, Window w, GC gc, BvX11Shared* s, const BvSurface& s
                     static_cast<std::size_t>(r.left) * 4,
                 sf.pixels + static_cast<std::size_t>(y) * sf.stride + r.left,
                 static_cast<std::size_t>(width) * 4);
-  XShmPutImage(d, w, gc, s->image, r.left, r.top, r.left - dx, r.top - dy,
-               static_cast<unsigned>(width), static_cast<unsigned>(r.bottom - r.top), False);
+  bvX11ShmShow(d, w, gc, s->image, r, dx, dy);
   s->busy = true;
+}
+
+void bvX11ShmShow(Display* d, Window w, GC gc, XImage* image, const RECT& r, int dx, int dy) {
+  XShmPutImage(d, w, gc, image, r.left, r.top, r.left - dx, r.top - dy,
+               static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top),
+               False);
+  XFlush(d);
 }

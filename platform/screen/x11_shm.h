@@ -27,7 +27,11 @@ bool bvX11ShmError(const XErrorEvent* e);
 bool bvX11ShmMake(Display* d, Visual* v, int depth, int width, int height, BvX11Shared* out);
 // Detaches and frees a shared image (nothing for an empty one).
 void bvX11ShmFree(Display* d, BvX11Shared* s);
-// Copies part of a surface into the shared image and puts it on the window.
-// The part r of the surface lands at (r.left - dx, r.top - dy) on the window.
+// Puts the part r of a shared image on the window at (r.left - dx,
+// r.top - dy) and sends it at once: the server copies the whole part, far
+// longer than the wake-up costs it, and starts sooner than if the request
+// waited for the connection's next write.
+void bvX11ShmShow(Display* d, Window w, GC gc, XImage* image, const RECT& r, int dx, int dy);
+// Copies part of a surface into the shared image and shows it as above.
 void bvX11ShmPut(Display* d, Window w, GC gc, BvX11Shared* s, const BvSurface& sf, const RECT& r,
                  int dx, int dy);

@@ -152,7 +152,11 @@ bool takePosted(std::deque<MSG>& list, MSG* out, HWND hwnd, UINT first, UINT las
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (!matches(*it, hwnd, first, last)) continue;
     *out = *it;
-    if (remove) list.erase(it);
+    // The front is the common case; deque's general erase costs ten times more.
+    if (remove && it == list.begin())
+      list.pop_front();
+    else if (remove)
+      list.erase(it);
     return true;
   }
   return false;

@@ -1,9 +1,12 @@
 // The clip polygon's rows: the runs taken from each row's sorted crossings
 // admit exactly the pixels of the point and edge tests, on polygons full of
-// vertices and edges lying on rows, reaching past the canvas, and replaced
-// by new clip polygons; and a box under a clip polygon paints those pixels.
+// vertices and edges lying on rows, reaching past the canvas or to the int
+// limits, and replaced by new clip polygons; and a box under a clip polygon
+// paints those pixels, each once, whether its rows are worked out or kept
+// from before.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -59,6 +62,29 @@ TEST_F(SimClipRows, RunsAdmitThePixelsOfThePointAndEdgeTests) {
     }
 }
 
+TEST_F(SimClipRows, RunsOfPolygonsReachingTheIntLimitsAdmitThePixelsOfTheExactTests) {
+  open(40, 32);
+  // Edges this long make products of coordinate differences beyond 64 bits.
+  const int far[] = {INT_MIN + 1, -1000000000, -7, 0, 13, 39, 1000000000, INT_MAX};
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pick(0, 7);
+  for (int round = 0; round < 60; round++) {
+    std::vector<int> v;
+    for (int i = 0; i < 3 + round % 5; i++) {
+      v.push_back(far[pick(rng)]);
+      v.push_back(far[pick(rng)]);
+    }
+    setClip(v);
+    ASSERT_EQ(rzClip(2), 0);
+    for (int y = -2; y < H + 2; y++)
+      for (int x = -2; x < W + 2; x++) {
+        const int want = rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y);
+        ASSERT_EQ(rzsimClipAllows(x, y), want) << "round " << round << " at " << x << "," << y;
+      }
+    rzClip(0);
+  }
+}
+
 TEST_F(SimClipRows, ABoxUnderAClipPolygonPaintsTheAdmittedPixels) {
   open(64, 48);
   std::mt19937 rng(7);
@@ -74,6 +100,31 @@ TEST_F(SimClipRows, ABoxUnderAClipPolygonPaintsTheAdmittedPixels) {
         const bool want = rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y);
         ASSERT_EQ(painted(x, y), want) << "round " << round << " at " << x << "," << y;
       }
+    rzClip(0);
+  }
+}
+
+TEST_F(SimClipRows, XorBoxesUnderAClipPolygonInvertEachAdmittedPixelOnce) {
+  open(64, 48);
+  std::mt19937 rng(11);
+  for (int round = 0; round < 20; round++) {
+    const std::vector<int> v = randomPolygon(rng, 4 + 3 * round, -8, 70, round % 4 + 1);
+    reset();
+    setClip(v);
+    ASSERT_EQ(rzClip(2), 0);
+    rzWriteMode(1);
+    rzForeground(0xFFFFFF);
+    // The first box works the rows out, the second takes them as kept; a
+    // pixel written twice by either would come back white.
+    rzBox(70, -4, -4, 52);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        const bool want = rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y);
+        ASSERT_EQ(at(x, y), want ? 0 : 0xFFFFFF) << "round " << round << " at " << x << "," << y;
+      }
+    rzBox(-4, 70, -4, 52);
+    ASSERT_EQ(count(), 0) << "round " << round << ": a second box did not give every pixel back";
+    rzWriteMode(0);
     rzClip(0);
   }
 }
