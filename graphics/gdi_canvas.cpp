@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "graphics/gdi.h"
+#include "graphics/text_anchor.h"
 #include "platform/comdlg.h"
 #include "platform/user.h"
 
@@ -508,11 +509,16 @@ void nativeFont(char* text) {
 int textAlignment(int a) {
   RzGdiCanvas* g = cur();
   if (!g) return a;
-  UINT h = TA_LEFT, v = TA_TOP;
-  if (a == 0 || a == 1 || a == 8 || a == 10) h = TA_CENTER;
-  if (a == 2 || a == 4 || a == 6 || a == 11) h = TA_RIGHT;
-  if (a == 1 || a == 6 || a == 7) v = TA_BOTTOM;
-  if (a == 2 || a == 3 || a == 8 || a == 9 || a == 10 || a == 11) v = TA_BASELINE;
+  // GDI has no middle: the text slot places the middle alignments itself.
+  // A value outside 0..11 sets the top-left alignment.
+  const RzAnchor anchor =
+      a >= 0 && a < 12 ? rzTextAnchor(a) : RzAnchor{RzAnchorX::left, RzAnchorY::top};
+  const UINT h = anchor.x == RzAnchorX::centre  ? TA_CENTER
+                 : anchor.x == RzAnchorX::right ? TA_RIGHT
+                                                : TA_LEFT;
+  const UINT v = anchor.y == RzAnchorY::top      ? TA_TOP
+                 : anchor.y == RzAnchorY::bottom ? TA_BOTTOM
+                                                 : TA_BASELINE;
   SetTextAlign(g->dc, h | v);
   return a;
 }

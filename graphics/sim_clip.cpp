@@ -9,6 +9,7 @@
 
 #include "graphics/rz_driver.h"
 #include "graphics/simulation.h"
+#include "graphics/text_anchor.h"
 
 namespace {
 RzCanvasRecord* canvas() {
@@ -236,81 +237,22 @@ int rzsimClipText(int x, int y, const char* text) {
   const long long X = x, Y = y, w = width - 1LL, h = height - 1LL, cx = X - w / 2, cy = Y - h / 2;
   long long d = (long long)fh - ascent;
   if (r->invertY) d = -d;
-  long long x0, x1, y0, y1;
-  switch (alignment) {
-  case 0:
-    x0 = cx;
-    x1 = cx + w;
-    y0 = Y - h;
-    y1 = Y;
-    break;
-  case 1:
-    x0 = cx;
-    x1 = cx + w;
-    y0 = Y;
-    y1 = Y + h;
-    break;
-  case 2:
-    x0 = X - w;
-    x1 = X;
-    y0 = cy;
-    y1 = cy + h;
-    break;
-  case 3:
-    x0 = X;
-    x1 = X + w;
-    y0 = cy;
-    y1 = cy + h;
-    break;
-  case 4:
-    x0 = X - w;
-    x1 = X;
-    y0 = Y - h;
-    y1 = Y;
-    break;
-  case 5:
-    x0 = X;
-    x1 = X + w;
-    y0 = Y - h;
-    y1 = Y;
-    break;
-  case 6:
-    x0 = X - w;
-    x1 = X;
-    y0 = Y;
-    y1 = Y + h;
-    break;
-  case 7:
-    x0 = X;
-    x1 = X + w;
-    y0 = Y;
-    y1 = Y + h;
-    break;
-  case 8:
-    x0 = cx;
-    x1 = cx + w;
-    y0 = cy;
-    y1 = cy + h;
-    break;
-  case 10:
-    x0 = X - w / 2;
-    x1 = X + w - w / 2;
-    y0 = Y - d;
-    y1 = Y + h - d;
-    break;
-  case 11:
-    x0 = X - w;
-    x1 = X;
-    y0 = Y - d;
-    y1 = Y + h - d;
-    break;
-  default:
-    x0 = X;
-    x1 = X + w;
-    y0 = Y - descent;
-    y1 = Y - descent + h;
-    break;
+  long long x0 = X, y0 = Y;
+  const RzAnchor anchor = rzTextAnchor(alignment);
+  switch (anchor.x) {
+  case RzAnchorX::left: x0 = X; break;
+  case RzAnchorX::centre: x0 = cx; break;
+  case RzAnchorX::right: x0 = X - w; break;
   }
+  switch (anchor.y) {
+  case RzAnchorY::top: y0 = Y - h; break;
+  case RzAnchorY::bottom: y0 = Y; break;
+  case RzAnchorY::middle: y0 = cy; break;
+  // Left on the baseline takes the font's descent; the centred and right
+  // ones the height above the ascent, turned with the rows.
+  case RzAnchorY::baseline: y0 = Y - (alignment == 10 || alignment == 11 ? d : descent); break;
+  }
+  const long long x1 = x0 + w, y1 = y0 + h;
   if (x1 < r->clipXmin || x0 > r->clipXmax || y0 < r->clipYmin || y1 > r->clipYmax) return 0;
   if (x0 >= r->clipXmin && x1 <= r->clipXmax) return 1;
   // Cut at the sides, character by character: keep the characters that

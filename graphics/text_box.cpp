@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "graphics/rz_driver.h"
+#include "graphics/text_anchor.h"
 
 namespace {
 // Truncation toward zero, saturated to the int range.
@@ -16,28 +17,17 @@ long long trunc0(double v) {
 
 void centreUnrotated(int a, long long x, long long y, long long w, long long h, long long d,
                      long long* cx, long long* cy) {
-  switch (a) {
-  case 0:
-  case 1:
-  case 8:
-  case 10: *cx = x; break;
-  case 3:
-  case 5:
-  case 7:
-  case 9: *cx = x + w / 2; break;
-  default: *cx = x - w / 2; break; // 2, 4, 6, 11
+  const RzAnchor anchor = rzTextAnchor(a);
+  switch (anchor.x) {
+  case RzAnchorX::centre: *cx = x; break;
+  case RzAnchorX::left: *cx = x + w / 2; break;
+  case RzAnchorX::right: *cx = x - w / 2; break;
   }
-  switch (a) {
-  case 0:
-  case 4:
-  case 5: *cy = y - h / 2; break;
-  case 1:
-  case 6:
-  case 7: *cy = y + h / 2; break;
-  case 2:
-  case 3:
-  case 8: *cy = y; break;
-  default: *cy = y + h / 2 - d; break; // 9, 10, 11
+  switch (anchor.y) {
+  case RzAnchorY::top: *cy = y - h / 2; break;
+  case RzAnchorY::bottom: *cy = y + h / 2; break;
+  case RzAnchorY::middle: *cy = y; break;
+  case RzAnchorY::baseline: *cy = y + h / 2 - d; break;
   }
 }
 
