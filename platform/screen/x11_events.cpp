@@ -378,6 +378,15 @@ void readModifiers() {
 
 namespace {
 
+// A grab let go with the pointer where the layer has it: X reports the
+// pointer coming back to a window it never left (a manager's grab around a
+// click); the window hears no move of it.
+bool grabCrossingInPlace(const XCrossingEvent& e) {
+  if (e.mode == NotifyNormal) return false;
+  POINT p{};
+  return GetCursorPos(&p) && p.x == e.x_root && p.y == e.y_root;
+}
+
 // The time of the user's last press or key, for owning a selection.
 void eventTime(X11& x, Time t) {
   std::lock_guard<std::mutex> l(x.lock);
@@ -424,13 +433,14 @@ void handle(XEvent& e) {
   // them: a manager may have stacked them otherwise than the layer did.
   case EnterNotify:
     modifiersFrom(e.xcrossing.state);
-    if (e.xcrossing.detail != NotifyInferior)
+    if (e.xcrossing.detail != NotifyInferior && !grabCrossingInPlace(e.xcrossing))
       bvwm::injectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root, hwnd);
     break;
   case LeaveNotify:
     // Whatever is under the pointer now is not ours, even where the layer
     // thinks one of its windows lies (another program's window on top).
-    if (e.xcrossing.detail != NotifyInferior)
+    // A grab taken (a manager's on a click, a popup's) moves no pointer.
+    if (e.xcrossing.detail != NotifyInferior && e.xcrossing.mode != NotifyGrab)
       bvwm::injectMouseOutside(e.xcrossing.x_root, e.xcrossing.y_root);
     break;
   case MotionNotify:
