@@ -104,8 +104,8 @@ enum class Hit { Window, Nothing, Disabled };
 // Where a mouse event at pt goes: the capture window, else the window
 // under pt, looked for first in `at` (the top-level window the display or
 // the queued message names) and then in the layer's stacking. A point on a
-// disabled top-level window goes nowhere.
-Hit target(Lock& g, POINT pt, HWND at, HWND* out, LRESULT* ht) {
+// disabled top-level window goes nowhere. `held`: a button is down.
+Hit target(Lock& g, POINT pt, HWND at, HWND* out, LRESULT* ht, bool held = false) {
   State& s = state();
   if (s.capture && find(s.capture)) {
     *out = s.capture;
@@ -121,7 +121,16 @@ Hit target(Lock& g, POINT pt, HWND at, HWND* out, LRESULT* ht) {
     const std::vector<HWND> one{at};
     hit = hitIn(one, pt, g, out, ht);
   }
-  if (!hit && !hitIn(s.topLevels, pt, g, out, ht)) return Hit::Nothing;
+  if (!hit && !hitIn(s.topLevels, pt, g, out, ht)) {
+    // Off the layer's windows with a button held: X gives the motion and
+    // the release to the window the press went to (its implicit grab), as
+    // a capture does, even before the layer has taken that press.
+    Window* a = find(at);
+    if (!held || !a || (a->style & WS_DISABLED)) return Hit::Nothing;
+    *out = at;
+    *ht = HTCLIENT;
+    return Hit::Window;
+  }
   Window* w = find(*out);
   if (!w) return Hit::Nothing;
   Window* top = topOf(w);
@@ -253,7 +262,8 @@ void injectMouseMove(int x, int y, HWND at) {
   s.cursor = POINT{x, y};
   HWND h;
   LRESULT ht;
-  if (target(g, s.cursor, at, &h, &ht) != Hit::Window) {
+  const bool held = (mouseKeys() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+  if (target(g, s.cursor, at, &h, &ht, held) != Hit::Window) {
     leaveIfElsewhere(nullptr, false);
     s.lastMouse = nullptr;
     return;
@@ -279,7 +289,7 @@ void injectMouseButton(int button, bool down, HWND at) {
   s.asyncKeys[vks[button]] = down ? 0x80 : 0;
   HWND h;
   LRESULT ht;
-  if (target(g, s.cursor, at, &h, &ht) != Hit::Window) return;
+  if (target(g, s.cursor, at, &h, &ht, !down) != Hit::Window) return;
   bool client = ht == HTCLIENT;
   UINT msg = downs[button] + (down ? 0 : 1);
   WPARAM due = 0;
