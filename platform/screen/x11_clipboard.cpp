@@ -85,8 +85,7 @@ std::string toX(const std::string& latin1) {
   std::string out;
   out.reserve(latin1.size());
   for (std::size_t i = 0; i < latin1.size(); ++i)
-    if (!(latin1[i] == '\r' && i + 1 < latin1.size() && latin1[i + 1] == '\n'))
-      out += latin1[i];
+    if (!(latin1[i] == '\r' && i + 1 < latin1.size() && latin1[i + 1] == '\n')) out += latin1[i];
   return out;
 }
 
@@ -110,8 +109,9 @@ void answerRequest(X11& x, const XSelectionRequestEvent& r) {
   reply.property = None;
   // Obsolete requestors name no property: the target is used for it.
   const Atom into = r.property != None ? r.property : r.target;
-  const bool ours = c.owned && r.selection == c.selection &&
-                    (r.time == CurrentTime || c.ownedSince == CurrentTime || r.time >= c.ownedSince);
+  const bool ours =
+      c.owned && r.selection == c.selection &&
+      (r.time == CurrentTime || c.ownedSince == CurrentTime || r.time >= c.ownedSince);
   if (ours && r.target == c.targets) {
     const Atom offered[] = {c.targets, x.utf8, XA_STRING};
     XChangeProperty(x.display, r.requestor, into, XA_ATOM, 32, PropModeReplace,
@@ -139,9 +139,10 @@ bool takeProperty(X11& x, std::string* into, Atom* type) {
   unsigned long n = 0, after = 0;
   unsigned char* data = nullptr;
   const long most = static_cast<long>((kMostPasted + 3) / 4);
-  const bool ok = XGetWindowProperty(x.display, c.window, c.property, 0, most, True,
-                                     AnyPropertyType, type, &format, &n, &after, &data) == Success &&
-                  *type != None;
+  const bool ok =
+      XGetWindowProperty(x.display, c.window, c.property, 0, most, True, AnyPropertyType, type,
+                         &format, &n, &after, &data) == Success &&
+      *type != None;
   const bool text = ok && (*type == c.incr || (format == 8 && after == 0));
   if (text && *type != c.incr) into->assign(reinterpret_cast<const char*>(data), n);
   if (data) XFree(data);
@@ -211,8 +212,8 @@ void clipboardStart(X11& x) {
   XSetWindowAttributes a{};
   a.event_mask = PropertyChangeMask;
   a.override_redirect = True;
-  c.window = XCreateWindow(x.display, DefaultRootWindow(x.display), -10, -10, 1, 1, 0, 0,
-                           InputOnly, CopyFromParent, CWEventMask | CWOverrideRedirect, &a);
+  c.window = XCreateWindow(x.display, DefaultRootWindow(x.display), -10, -10, 1, 1, 0, 0, InputOnly,
+                           CopyFromParent, CWEventMask | CWOverrideRedirect, &a);
   c.owned = false;
   c.text.clear();
   c.asked = 0;
@@ -259,8 +260,9 @@ bool clipboardText(std::string* out, bool* ours) {
     c.answer.clear();
     c.due = std::chrono::steady_clock::now() + kAnswerWait;
     XDeleteProperty(x.display, c.window, c.property);
-    XConvertSelection(x.display, c.selection, target, c.property, c.window,
-                      x.lastUserTime ? x.lastUserTime : CurrentTime);
+    // Asked for now: an owner that checks times refuses an older one, and
+    // the layer may paste without a key of its own (a menu, a program).
+    XConvertSelection(x.display, c.selection, target, c.property, c.window, CurrentTime);
     XFlush(x.display);
     // The reader may be asleep with the answer already read into Xlib's
     // queue by the round trip above.

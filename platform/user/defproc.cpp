@@ -48,8 +48,9 @@ RECT dragged(RECT r, int edge, POINT from, POINT to, const MINMAXINFO& mmi) {
     OffsetRect(&r, dx, dy);
     return r;
   }
-  const bool left = edge == 1 || edge == 4 || edge == 7, right = edge == 2 || edge == 5 || edge == 8,
-             top = edge >= 3 && edge <= 5, bottom = edge >= 6;
+  const bool left = edge == 1 || edge == 4 || edge == 7,
+             right = edge == 2 || edge == 5 || edge == 8, top = edge >= 3 && edge <= 5,
+             bottom = edge >= 6;
   auto held = [](LONG v, LONG least, LONG most) { return v < least ? least : v > most ? most : v; };
   const LONG minW = mmi.ptMinTrackSize.x, maxW = mmi.ptMaxTrackSize.x;
   const LONG minH = mmi.ptMinTrackSize.y, maxH = mmi.ptMaxTrackSize.y;

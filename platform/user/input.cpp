@@ -375,8 +375,7 @@ void injectKey(int vk, bool down, HWND at) {
   if (wasDown) lp |= 1u << 30;
   if (!down) lp |= 1u << 31;
   UINT msg;
-  Window* w =
-      keyTargetOr(find(at), static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), !down, &msg);
+  Window* w = keyTargetOr(find(at), static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), !down, &msg);
   if (!w) return;
   queueInput(w, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp));
 }

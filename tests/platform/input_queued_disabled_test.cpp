@@ -107,8 +107,8 @@ TEST_F(QueuedDisabled, AKeyLetGoInAWindowThatWentIsLetGo) {
   // Ctrl held in a popup that Ctrl+W closes: the release waits in the queue
   // for the popup's field, which is gone when it is taken.
   HWND popup = top(WS_POPUP | WS_CAPTION | WS_VISIBLE, 200, 200, 200, 100);
-  HWND field = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, popup,
-                               nullptr, nullptr, nullptr);
+  HWND field = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, popup, nullptr,
+                               nullptr, nullptr);
   SetFocus(field);
   bvTestPump();
   happen([] {

@@ -40,7 +40,8 @@ protected:
     ASSERT_NE(edit, nullptr);
     showAndSettle(top);
     clickAt(screenPoint(edit, 30, 10));
-    ASSERT_TRUE(waitUntil([&] { return GetFocus() == edit; })) << "the click did not focus the field";
+    ASSERT_TRUE(waitUntil([&] { return GetFocus() == edit; }))
+        << "the click did not focus the field";
   }
 
   std::string text() const {
@@ -99,7 +100,8 @@ TEST_P(X11Clipboard, APasteTakesWhatAnotherClientOwnsAndOursOnlyWhileWeOwnIt) {
 
   // Another client takes it, serves one paste and goes: nobody owns it
   // then, and our old copy is not pasted in its place.
-  ASSERT_EQ(std::system("printf outro | xclip -i -selection clipboard -loops 1 >/dev/null 2>&1"), 0);
+  ASSERT_EQ(std::system("printf outro | xclip -i -selection clipboard -loops 1 >/dev/null 2>&1"),
+            0);
   ASSERT_TRUE(waitUntil([] { return read("UTF8_STRING") == "outro"; }));
   ASSERT_TRUE(waitUntil([] { return !x11test::selectionOwned("CLIPBOARD"); }))
       << "xclip kept the clipboard after its one paste";

@@ -120,8 +120,9 @@ protected:
     GetWindowRect(top, &w);
     POINT o{0, 0};
     ClientToScreen(top, &o);
-    ASSERT_EQ(SendMessageA(top, WM_NCHITTEST, 0, MAKELPARAM((w.left + w.right) / 2, (w.top + o.y) / 2)),
-              HTCAPTION);
+    ASSERT_EQ(
+        SendMessageA(top, WM_NCHITTEST, 0, MAKELPARAM((w.left + w.right) / 2, (w.top + o.y) / 2)),
+        HTCAPTION);
     // The layer's caption as X shows it: the X window is the whole window.
     RECT x{};
     ASSERT_TRUE(x11test::xGeometry(xidOf(top), &x));

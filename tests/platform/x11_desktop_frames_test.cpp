@@ -119,8 +119,8 @@ TEST_P(X11DesktopFrames, TheFrameIsDraggedAtItsCaptionAndSizedAtItsCorner) {
   auto followsX = [&](RECT* out) {
     RECT r{}, xr{};
     if (!GetWindowRect(top, &r)) return false;
-    const bool got = managed() ? x11test::frameGeometry(xidOf(top), &xr)
-                               : x11test::xGeometry(xidOf(top), &xr);
+    const bool got =
+        managed() ? x11test::frameGeometry(xidOf(top), &xr) : x11test::xGeometry(xidOf(top), &xr);
     *out = r;
     return got && EqualRect(&r, &xr);
   };
@@ -130,8 +130,9 @@ TEST_P(X11DesktopFrames, TheFrameIsDraggedAtItsCaptionAndSizedAtItsCorner) {
     return followsX(&moved) &&
            (managed() ? moved.left >= before.left + 45 && moved.top >= before.top + 30
                       : moved.left == before.left + 90 && moved.top == before.top + 60);
-  })) << "the drag of the caption did not move the window under " << GetParam() << ": at "
-      << moved.left << "," << moved.top << " from " << before.left << "," << before.top;
+  })) << "the drag of the caption did not move the window under "
+      << GetParam() << ": at " << moved.left << "," << moved.top << " from " << before.left << ","
+      << before.top;
   EXPECT_EQ(moved.right - moved.left, before.right - before.left);
   EXPECT_EQ(moved.bottom - moved.top, before.bottom - before.top);
 
@@ -151,8 +152,8 @@ TEST_P(X11DesktopFrames, TheFrameIsDraggedAtItsCaptionAndSizedAtItsCorner) {
                             sized.bottom - sized.top >= moved.bottom - moved.top + 15
                       : sized.right - sized.left == moved.right - moved.left + 40 &&
                             sized.bottom - sized.top == moved.bottom - moved.top + 30);
-  })) << "the drag of the corner did not size the window under " << GetParam() << ": "
-      << sized.right - sized.left << "x" << sized.bottom - sized.top;
+  })) << "the drag of the corner did not size the window under "
+      << GetParam() << ": " << sized.right - sized.left << "x" << sized.bottom - sized.top;
   EXPECT_EQ(sized.left, moved.left);
   EXPECT_EQ(sized.top, moved.top);
 }

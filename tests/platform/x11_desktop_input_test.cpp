@@ -217,8 +217,9 @@ TEST_P(X11DesktopInput, APressWhereWindowsOverlapReachesTheOneXShowsOnTop) {
                          (overlap.top + overlap.bottom) / 2 - c.top);
   heard.clear();
   clickAt(at);
-  ASSERT_TRUE(waitUntil([&] { return count(control, WM_LBUTTONUP) + count(counter, WM_LBUTTONUP); }))
-      << "no click reached the layer from xdotool";
+  ASSERT_TRUE(waitUntil([&] {
+    return count(control, WM_LBUTTONUP) + count(counter, WM_LBUTTONUP);
+  })) << "no click reached the layer from xdotool";
   EXPECT_EQ(count(control, WM_LBUTTONDOWN), 1) << "the click went to the counter below";
   EXPECT_EQ(count(counter, WM_LBUTTONDOWN), 0);
 }
@@ -257,8 +258,9 @@ TEST_P(X11DesktopInput, TheWheelTurnsWhatIsUnderThePointer) {
   heard.clear();
   run("xdotool click 5");
   run("xdotool click 4");
-  ASSERT_TRUE(waitUntil([&] { return count(under, WM_MOUSEWHEEL) + count(focused, WM_MOUSEWHEEL) >= 2; }))
-      << "the wheel from xdotool did not arrive";
+  ASSERT_TRUE(waitUntil([&] {
+    return count(under, WM_MOUSEWHEEL) + count(focused, WM_MOUSEWHEEL) >= 2;
+  })) << "the wheel from xdotool did not arrive";
   EXPECT_EQ(count(focused, WM_MOUSEWHEEL), 0) << "the wheel went to the focus";
   std::vector<short> deltas;
   for (const Heard& x : heard)
