@@ -1,6 +1,7 @@
 // Registration of the standard classes and the helpers every control uses:
 // parent notifications, WM_CTLCOLOR*, fonts, DrawEdge, DrawText, the
-// system colour brushes and the process clipboard.
+// system colour brushes and the clipboard: the display's when it has one
+// (another program may own it), else the process's own text.
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/controls/clipboard.h"
 #include "platform/controls/controls_internal.h"
 #include "platform/kernel.h"
+#include "platform/screen/screen.h"
 
 namespace bvctl {
 
@@ -230,11 +232,21 @@ std::string clipText;
 } // namespace
 
 void bvClipboardSetText(const std::string& text) {
-  std::lock_guard<std::mutex> g(clipMutex);
-  clipText = text;
+  {
+    std::lock_guard<std::mutex> g(clipMutex);
+    clipText = text;
+  }
+  if (auto own = bvScreen().clipboardOwn) own(text);
 }
 
 std::string bvClipboardText() {
+  if (auto ask = bvScreen().clipboardText) {
+    // The owner's text; ours stands only while the layer still owns it.
+    std::string theirs;
+    bool ours = false;
+    if (!ask(&theirs, &ours)) return std::string();
+    if (!ours) return theirs;
+  }
   std::lock_guard<std::mutex> g(clipMutex);
   return clipText;
 }

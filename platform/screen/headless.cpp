@@ -13,8 +13,9 @@ void noWindowChange(HWND) {}
 void noSurfaceChange(HWND, const RECT&) {}
 
 const BvScreenBackend kHeadless = {
-    "headless", 1280,    1024,    24,      96,      noWindowChange, noWindowChange, noSurfaceChange,
-    nullptr,    nullptr, nullptr, nullptr, nullptr, nullptr,        nullptr,
+    "headless",      1280,    1024,    24,      96,      noWindowChange, noWindowChange,
+    noSurfaceChange, nullptr, nullptr, nullptr, nullptr, nullptr,        nullptr,
+    nullptr,         nullptr, nullptr, nullptr,
 };
 
 } // namespace

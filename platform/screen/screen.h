@@ -58,6 +58,18 @@ struct BvScreenBackend {
   // top-level window `top`; null `top` lets go. Null: input never goes
   // elsewhere.
   void (*grabInput)(HWND top);
+  // Asks the display which modifier keys are down now and brings the
+  // layer's to it (their releases may have gone to a window of another
+  // program, or to one of ours that is gone). Null: nothing to ask.
+  void (*readModifiers)();
+  // The display's clipboard. `clipboardOwn` makes the layer its owner,
+  // holding this Latin-1 text. `clipboardText` asks whoever owns it for
+  // text, waiting a bounded time: true with the owner's text (Latin-1) in
+  // `out`, or with `*ours` set when the owner is the layer itself; false
+  // when nobody owns it or the owner gave no text in time. Null: the
+  // layer's own text is the clipboard.
+  void (*clipboardOwn)(const std::string& latin1);
+  bool (*clipboardText)(std::string* out, bool* ours);
 };
 
 // The backend in use (headless unless another was chosen), chosen once.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -57,7 +58,10 @@ BvScreenBackend kX11 = {"x11",
                         surfaceStorage,
                         presentHeld,
                         flushPuts,
-                        bvx11::grabInput};
+                        bvx11::grabInput,
+                        bvx11::readModifiers,
+                        bvx11::clipboardOwn,
+                        bvx11::clipboardText};
 
 int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
 
@@ -216,6 +220,64 @@ void sizeHints(X11& x, Shown& sh, const RECT& frame, int width, int height) {
   XSetWMNormalHints(x.display, sh.xid, &hints);
 }
 
+// What a manager and a task bar read of every window: who it is (WM_CLASS,
+// the process and machine), that it takes the keyboard when the manager
+// gives it (WM_HINTS: a manager that focuses only windows saying so, twm,
+// gives it then) and that it starts shown.
+void identify(X11& x, Window xid) {
+  XClassHint cls;
+  std::string name = program_invocation_short_name && *program_invocation_short_name
+                         ? program_invocation_short_name
+                         : "bivista";
+  char klass[] = "Bivista";
+  cls.res_name = name.data();
+  cls.res_class = klass;
+  XSetClassHint(x.display, xid, &cls);
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = True;
+  hints.initial_state = NormalState;
+  XSetWMHints(x.display, xid, &hints);
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(x.display, xid, x.netPid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0 && host[0])
+    XChangeProperty(x.display, xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(host),
+                    static_cast<int>(std::strlen(host)));
+}
+
+// The buttons and functions a window's styles leave out, for the manager
+// (_MOTIF_WM_HINTS, which openbox and most others read): without
+// WS_MINIMIZEBOX or WS_MAXIMIZEBOX the manager offers no minimising or
+// maximising. "All but these" keeps every other decoration the manager's.
+void sendMotifHints(X11& x, Shown& sh, DWORD style) {
+  constexpr long kFunctions = 1, kDecorations = 2;
+  constexpr long kAll = 1, kFuncMinimize = 8, kFuncMaximize = 16, kDecorMinimize = 32,
+                 kDecorMaximize = 64;
+  long functions = kAll, decorations = kAll;
+  if (!(style & WS_MINIMIZEBOX)) {
+    functions |= kFuncMinimize;
+    decorations |= kDecorMinimize;
+  }
+  if (!(style & WS_MAXIMIZEBOX)) {
+    functions |= kFuncMaximize;
+    decorations |= kDecorMaximize;
+  }
+  const long want = functions | (decorations << 8);
+  if (sh.motifSent && sh.motif == want) return;
+  sh.motifSent = true;
+  sh.motif = want;
+  if (functions == kAll && decorations == kAll) {
+    XDeleteProperty(x.display, sh.xid, x.motifHints);
+    return;
+  }
+  const long hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
+  XChangeProperty(x.display, sh.xid, x.motifHints, x.motifHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
 // A resizable window's least size may change with what it holds: asked
 // again (once however many changes come first) on its own thread.
 void askLimits(Shown& sh, HWND hwnd) {
@@ -244,11 +306,13 @@ Shown& makeWindow(X11& x, HWND hwnd, bvwm::Window* w, const RECT& inner) {
                     CWEventMask | CWBackPixmap | CWOverrideRedirect, &a);
   XUnlockDisplay(x.display);
   XSetWMProtocols(x.display, xid, &x.wmDelete, 1);
+  identify(x, xid);
   Shown sh;
   sh.xid = xid;
   sh.rect = inner;
   sh.geometrySerial = serial;
   sh.managed = managed;
+  sh.popup = popup;
   sh.decor = managed ? w->wmFrame : RECT{};
   sh.kind = kindOf(w->style, w->exStyle);
   sh.fixedSize = !(w->style & WS_THICKFRAME);
@@ -336,6 +400,7 @@ void windowChanged(HWND hwnd) {
   sh.managed = w->managed;
   sh.decor = w->managed ? w->wmFrame : RECT{};
   setTitle(x, sh, w->text);
+  if (!sh.popup) sendMotifHints(x, sh, w->style);
   askLimits(sh, hwnd);
   bvx11::dndUpdateAware(x, sh, w);
   bvx11::updateIcon(x, sh, w);
@@ -382,6 +447,7 @@ void windowDestroyed(HWND hwnd) {
   if (it != x.windows.end()) {
     bvX11ShmFree(x.display, &it->second.shared);
     if (x.grabbed == it->second.xid) x.grabbed = 0; // X lets go with the window
+    if (x.keyboardTop == hwnd) x.keyboardTop = nullptr;
     XDestroyWindow(x.display, it->second.xid);
     x.drags.erase(it->second.xid);
     x.byX.erase(it->second.xid);
@@ -619,6 +685,8 @@ const BvScreenBackend* bvX11Open() {
   x.above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
   x.wmState = XInternAtom(d, "WM_STATE", False);
   x.netIcon = XInternAtom(d, "_NET_WM_ICON", False);
+  x.netPid = XInternAtom(d, "_NET_WM_PID", False);
+  x.motifHints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
   x.managerSeen = false;
   x.lastProbe = {};
   for (int k = 0; k < bvx11::kKinds; ++k)
@@ -632,6 +700,7 @@ const BvScreenBackend* bvX11Open() {
   previousHandler = XSetErrorHandler(onXError);
   bvx11::dndStart(x);
   bvx11::trayStart(x);
+  bvx11::clipboardStart(x);
   bvx11::startReader(x);
   return &kX11;
 }
@@ -651,8 +720,11 @@ void bvX11Close() {
   x.windows.clear();
   x.byX.clear();
   x.grabbed = 0;
+  x.keyboardTop = nullptr;
+  x.lastUserTime = 0;
   x.drags.clear();
   bvx11::trayCloseAll(x);
+  bvx11::clipboardStop(x);
   XCloseDisplay(x.display);
   bvX11ShmStop();
   XSetErrorHandler(previousHandler);

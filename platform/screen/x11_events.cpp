@@ -294,11 +294,60 @@ void work(HWND hwnd, WPARAM what, LPARAM) {
 
 // Focus changes that are X's bookkeeping, not the keyboard going to or
 // leaving the window: pointer-root focus following the pointer, grabs, and
-// moves between the window and its own inferiors.
+// moves between the window and its own inferiors. With the focus at the
+// pointer's root (no manager, or one that leaves the focus there) the
+// keyboard goes wherever the pointer is: that activates nothing by itself,
+// the first key X then gives the window does (keyTo).
 bool realFocusChange(const XFocusChangeEvent& e) {
   if (e.mode == NotifyGrab || e.mode == NotifyUngrab) return false;
   return e.detail != NotifyPointer && e.detail != NotifyPointerRoot &&
          e.detail != NotifyDetailNone && e.detail != NotifyInferior;
+}
+
+// Whether a window is one X never gives the keyboard to on its own (a
+// menu, a drop-down list, a tip: not managed, shown over the rest).
+bool transientPopup(X11& x, HWND hwnd) {
+  std::lock_guard<std::mutex> l(x.lock);
+  auto it = x.windows.find(hwnd);
+  return it == x.windows.end() || it->second.popup;
+}
+
+// X gave the keyboard to a window: it becomes the active one, in its
+// place among the input (the keys typed before still go where they went).
+void keyboardCame(X11& x, HWND hwnd) {
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    x.keyboardTop = hwnd;
+  }
+  bvwm::queueScreenWork(hwnd, kFocusIn);
+}
+
+// A key X delivered to a window. The keyboard came there without a focus
+// change the layer was told of (the pointer took it there, focus at the
+// root) or nothing is active: the window is activated before the key is
+// taken, so the key lands in it and not in the window that had the focus.
+// Keys the layer's own activation moved elsewhere (a dialog it showed) stay
+// with the focus; so do keys to a popup while it holds the keyboard.
+void keyTo(X11& x, HWND hwnd) {
+  if (transientPopup(x, hwnd)) return;
+  bool came;
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    came = x.keyboardTop != hwnd && !x.grabbed;
+  }
+  if (!came) {
+    bvwm::Lock g(bvwm::state().lock);
+    came = !bvwm::find(bvwm::state().active);
+  }
+  if (came) keyboardCame(x, hwnd);
+}
+
+void keyboardLeft(X11& x, HWND hwnd) {
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    if (x.keyboardTop == hwnd) x.keyboardTop = nullptr;
+  }
+  bvwm::queueScreenWork(hwnd, kFocusOut);
 }
 
 // The modifiers as an X event's state says they were just before it.
@@ -307,20 +356,46 @@ void modifiersFrom(unsigned state) {
                       (state & Mod1Mask) != 0);
 }
 
+} // namespace
+
 // The modifiers as they are now, when the keyboard comes to one of our
-// windows: their releases may have gone to another window meanwhile.
-void modifiersNow(X11& x) {
+// windows or one is shown or activated: their releases may have gone to
+// another window meanwhile.
+void readModifiers() {
+  X11& x = x11();
   Window root, child;
   int rx, ry, wx, wy;
   unsigned mask = 0;
-  if (XQueryPointer(x.display, DefaultRootWindow(x.display), &root, &child, &rx, &ry, &wx, &wy,
-                    &mask))
-    modifiersFrom(mask);
+  bool ok;
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    if (!x.display) return;
+    ok = XQueryPointer(x.display, DefaultRootWindow(x.display), &root, &child, &rx, &ry, &wx, &wy,
+                       &mask);
+  }
+  if (ok) modifiersFrom(mask);
+}
+
+namespace {
+
+// A grab let go with the pointer where the layer has it: X reports the
+// pointer coming back to a window it never left (a manager's grab around a
+// click); the window hears no move of it.
+bool grabCrossingInPlace(const XCrossingEvent& e) {
+  if (e.mode == NotifyNormal) return false;
+  POINT p{};
+  return GetCursorPos(&p) && p.x == e.x_root && p.y == e.y_root;
+}
+
+// The time of the user's last press or key, for owning a selection.
+void eventTime(X11& x, Time t) {
+  std::lock_guard<std::mutex> l(x.lock);
+  x.lastUserTime = t;
 }
 
 void handle(XEvent& e) {
   X11& x = x11();
-  if (trayEvent(x, e)) return;
+  if (trayEvent(x, e) || clipboardEvent(x, e)) return;
   HWND hwnd;
   if (!layerWindow(e.xany.window, &hwnd)) return;
   switch (e.type) {
@@ -345,48 +420,58 @@ void handle(XEvent& e) {
     if (e.xproperty.atom == x.netState || e.xproperty.atom == x.wmState) stateChanged(x, hwnd);
     break;
   case FocusIn:
+    readModifiers();
+    if (realFocusChange(e.xfocus) && !transientPopup(x, hwnd)) keyboardCame(x, hwnd);
+    break;
   case FocusOut:
-    if (e.type == FocusIn) modifiersNow(x);
-    if (realFocusChange(e.xfocus))
-      PostMessageA(hwnd, bvwm::kScreenWork, e.type == FocusIn ? kFocusIn : kFocusOut, 0);
+    if (realFocusChange(e.xfocus)) keyboardLeft(x, hwnd);
     break;
   // Pointer positions are X's root positions, where the pointer is on the
   // screen: the layer's rectangle of the window includes a manager's frame
   // and may lag a move, so the window-relative ones would be off by either.
+  // The window X reports decides which of the layer's windows is under
+  // them: a manager may have stacked them otherwise than the layer did.
   case EnterNotify:
     modifiersFrom(e.xcrossing.state);
-    if (e.xcrossing.detail != NotifyInferior)
-      bvwm::injectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root);
+    if (e.xcrossing.detail != NotifyInferior && !grabCrossingInPlace(e.xcrossing))
+      bvwm::injectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root, hwnd);
     break;
   case LeaveNotify:
     // Whatever is under the pointer now is not ours, even where the layer
     // thinks one of its windows lies (another program's window on top).
-    if (e.xcrossing.detail != NotifyInferior)
+    // A grab taken (a manager's on a click, a popup's) moves no pointer.
+    if (e.xcrossing.detail != NotifyInferior && e.xcrossing.mode != NotifyGrab)
       bvwm::injectMouseOutside(e.xcrossing.x_root, e.xcrossing.y_root);
     break;
   case MotionNotify:
     modifiersFrom(e.xmotion.state);
-    bvwm::injectMouseMove(e.xmotion.x_root, e.xmotion.y_root);
+    bvwm::injectMouseMove(e.xmotion.x_root, e.xmotion.y_root, hwnd);
     break;
   case ButtonPress:
   case ButtonRelease: {
     bool down = e.type == ButtonPress;
+    eventTime(x, e.xbutton.time);
     modifiersFrom(e.xbutton.state);
-    bvwm::injectMouseMove(e.xbutton.x_root, e.xbutton.y_root);
+    // Where it happened, without a move of its own: a press or release
+    // where the pointer already was moves nothing (a slider's track).
+    bvwm::placeCursor(e.xbutton.x_root, e.xbutton.y_root);
     unsigned b = e.xbutton.button;
     if (b == Button4 || b == Button5) {
-      if (down) bvwm::injectWheel(b == Button4 ? WHEEL_DELTA : -WHEEL_DELTA);
+      if (down) bvwm::injectWheel(b == Button4 ? WHEEL_DELTA : -WHEEL_DELTA, hwnd);
     } else if (b >= Button1 && b <= Button3) {
       static const int kButton[] = {0, 2, 1}; // X: left, middle, right
-      bvwm::injectMouseButton(kButton[b - Button1], down);
+      bvwm::injectMouseButton(kButton[b - Button1], down, hwnd);
     }
     break;
   }
   case KeyPress:
   case KeyRelease: {
+    eventTime(x, e.xkey.time);
     modifiersFrom(e.xkey.state);
     int vk = bvX11VirtualKey(XLookupKeysym(&e.xkey, 0));
-    if (vk) bvwm::injectKey(vk, e.type == KeyPress);
+    if (!vk) break;
+    if (e.type == KeyPress) keyTo(x, hwnd);
+    bvwm::injectKey(vk, e.type == KeyPress, hwnd);
     break;
   }
   case ClientMessage:

@@ -42,6 +42,9 @@ struct Shown {
   // Under a window manager the X window is what its frame surrounds, at
   // `decor` inside the layer's window rectangle; `rect` is then that part.
   bool managed = false;
+  bool popup = false; // override-redirect: a menu, drop-down list or tip
+  bool motifSent = false;
+  long motif = 0; // the _MOTIF_WM_HINTS last set (functions | decorations << 8)
   RECT decor{};
   int kind = 0;              // which known frame extents it shares
   bool fixedSize = false;    // the manager is told min = max size
@@ -116,7 +119,7 @@ struct X11 {
   std::unordered_map<Window, HWND> byX;
   DndAtoms dnd;
   std::unordered_map<Window, DndSession> drags; // by our X window
-  Atom netIcon = 0;
+  Atom netIcon = 0, netPid = 0, motifHints = 0;
   unsigned generation = 0; // counts opens: shared surfaces know their connection
   bool anyHeld = false;    // some window has a held rectangle
   Atom traySelection = 0, trayOpcode = 0, manager = 0, xembedInfo = 0;
@@ -139,6 +142,10 @@ struct X11 {
   std::atomic<long> flushDelayNs{1'000'000};
   std::atomic<int> readerIdleMs{100};
   Window grabbed = 0; // the X window holding the pointer and keyboard grab
+  // The top-level window X last gave the keyboard to, as the layer was
+  // told (a focus change, or a key to it); null when it went elsewhere.
+  HWND keyboardTop = nullptr;
+  Time lastUserTime = 0; // of the last press or key X reported
 };
 
 X11& x11();
@@ -194,6 +201,19 @@ bool trayEvent(X11& x, const XEvent& e);
 // On the window's thread: asks a resizable window its least size and tells
 // the manager (x11_display.cpp).
 void takeLimits(HWND hwnd);
+
+// Brings the layer's modifiers to what X says is down now (x11_events.cpp;
+// no lock held).
+void readModifiers();
+
+// The CLIPBOARD selection (x11_clipboard.cpp). Atoms and the window that
+// owns it are made at open and let go at close.
+void clipboardStart(X11& x);
+void clipboardStop(X11& x);
+void clipboardOwn(const std::string& latin1);
+bool clipboardText(std::string* out, bool* ours);
+// An event for the clipboard's window; false when it is none. No lock held.
+bool clipboardEvent(X11& x, const XEvent& e);
 
 // Pointer and keyboard to one of our windows while a popup is up, or (null)
 // back to X (x11_grab.cpp; no lock held).

@@ -18,9 +18,17 @@ namespace {
 thread_local bool altAlone = false;
 
 // A press on the frame: the close box closes, the menu bar and the scroll
-// bars start their tracking through the system command, as on Windows.
+// bars start their tracking through the system command, and so do the
+// caption (a move) and the edges and corners (a resize), as on Windows.
+// Under a window manager the layer has none of these: its own frame does.
 LRESULT ncPress(HWND hwnd, WPARAM ht, LPARAM lp) {
+  if (ht >= HTLEFT && ht <= HTBOTTOMRIGHT) {
+    // The sizing edge in the command's low bits: 1 left ... 8 bottom right.
+    SendMessageA(hwnd, WM_SYSCOMMAND, SC_SIZE | (ht - HTLEFT + 1), lp);
+    return 0;
+  }
   switch (ht) {
+  case HTCAPTION: SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp); break;
   case HTCLOSE: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp); break;
   case HTMENU: SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lp); break;
   case HTVSCROLL: SendMessageA(hwnd, WM_SYSCOMMAND, SC_VSCROLL | HTVSCROLL, lp); break;
@@ -31,6 +39,70 @@ LRESULT ncPress(HWND hwnd, WPARAM ht, LPARAM lp) {
 }
 
 LRESULT frameHit(const Window* w, const RECT& wr, POINT pt);
+
+// The window's rectangle as `edge` (0 for a move, else 1 left ... 8 bottom
+// right) and a drag from `from` to `to` make it, within its track sizes.
+RECT dragged(RECT r, int edge, POINT from, POINT to, const MINMAXINFO& mmi) {
+  const int dx = to.x - from.x, dy = to.y - from.y;
+  if (edge == 0) {
+    OffsetRect(&r, dx, dy);
+    return r;
+  }
+  const bool left = edge == 1 || edge == 4 || edge == 7,
+             right = edge == 2 || edge == 5 || edge == 8, top = edge >= 3 && edge <= 5,
+             bottom = edge >= 6;
+  auto held = [](LONG v, LONG least, LONG most) { return v < least ? least : v > most ? most : v; };
+  const LONG minW = mmi.ptMinTrackSize.x, maxW = mmi.ptMaxTrackSize.x;
+  const LONG minH = mmi.ptMinTrackSize.y, maxH = mmi.ptMaxTrackSize.y;
+  if (left) r.left = r.right - held(r.right - (r.left + dx), minW, maxW);
+  if (right) r.right = r.left + held(r.right + dx - r.left, minW, maxW);
+  if (top) r.top = r.bottom - held(r.bottom - (r.top + dy), minH, maxH);
+  if (bottom) r.bottom = r.top + held(r.bottom + dy - r.top, minH, maxH);
+  return r;
+}
+
+// Moves (edge 0) or sizes a window after the pointer, from the press at
+// `start` until the left button is let go; Escape puts it back. The mouse
+// is held meanwhile, and other messages are handled as they come.
+void trackFrame(HWND hwnd, int edge, POINT start) {
+  if (IsZoomed(hwnd) || IsIconic(hwnd)) return;
+  RECT from;
+  if (!GetWindowRect(hwnd, &from)) return;
+  HWND parent = (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+  MINMAXINFO mmi{};
+  mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  mmi.ptMaxTrackSize =
+      POINT{GetSystemMetrics(SM_CXSCREEN) + 12, GetSystemMetrics(SM_CYSCREEN) + 12};
+  SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  auto place = [&](RECT r) {
+    if (parent) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  SetCapture(hwnd);
+  bool cancelled = false;
+  MSG m;
+  for (;;) {
+    if (GetCapture() != hwnd) break; // taken away: the drag ends where it is
+    if (GetMessageA(&m, nullptr, 0, 0) <= 0) {
+      if (m.message == WM_QUIT) PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    if (m.hwnd == hwnd && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {
+      place(dragged(from, edge, start, m.pt, mmi));
+      if (m.message == WM_LBUTTONUP) break;
+      continue;
+    }
+    if (m.message == WM_KEYDOWN && (m.wParam == VK_ESCAPE || m.wParam == VK_RETURN)) {
+      cancelled = m.wParam == VK_ESCAPE;
+      break;
+    }
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  if (cancelled) place(from);
+  if (IsWindow(hwnd) && GetCapture() == hwnd) ReleaseCapture();
+}
 
 LRESULT hitTest(HWND hwnd, POINT pt) {
   Lock g(state().lock);
@@ -172,6 +244,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   case WM_SYSCOMMAND:
     switch (wp & 0xFFF0) {
     case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
+    case SC_MOVE:
+    case SC_SIZE:
+      // From a press on the frame (its part in the low bits); the keyboard
+      // forms of these commands are not offered.
+      if (wp & 0x000F)
+        trackFrame(hwnd, (wp & 0xFFF0) == SC_MOVE ? 0 : static_cast<int>(wp & 0x000F),
+                   POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+      break;
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;

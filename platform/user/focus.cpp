@@ -4,6 +4,7 @@
 // and WM_ACTIVATE to the window losing it and then to the one gaining it.
 #include "platform/handles.h"
 #include "platform/kernel.h"
+#include "platform/user/input.h"
 #include "platform/user/wm_state.h"
 
 using namespace bvwm;
@@ -23,6 +24,7 @@ void activateWindow(HWND hwnd, int how) {
     old = s.active;
     s.active = hwnd;
   }
+  readModifierState();
   bool oldMin = old && IsIconic(old);
   if (old && IsWindow(old)) {
     SendMessageA(old, WM_NCACTIVATE, FALSE, 0);

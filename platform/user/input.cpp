@@ -1,9 +1,13 @@
 // Mouse and keyboard input. Injected events are hit-tested at once (with
 // WM_NCHITTEST, where HTTRANSPARENT passes the point on to the window
 // below), get their WM_SETCURSOR and, on a press in an inactive window,
-// WM_MOUSEACTIVATE, and then wait in the input queue of the window's
-// thread. Key state (GetKeyState) follows the messages as they are
-// retrieved; GetAsyncKeyState follows the events as they happen.
+// WM_MOUSEACTIVATE (on the window's own thread: at once when injected
+// there, else when taken), and then wait in the input queue of the
+// window's thread. Input for a window that is disabled when it is taken
+// (a modal dialog came up meanwhile) is dropped, as Windows never gives a
+// disabled window input. Key state (GetKeyState) follows the messages as
+// they are retrieved, dropped ones too; GetAsyncKeyState follows the
+// events as they happen.
 #include <cstdlib>
 
 #include "platform/kernel.h"
@@ -95,20 +99,72 @@ void leaveIfElsewhere(HWND target, bool client) {
   s.tracking = nullptr;
 }
 
-// Where a mouse event at the cursor goes: the capture window, else the
-// window under the cursor. False when nothing (or a disabled window) is hit.
-bool target(Lock& g, POINT pt, HWND* out, LRESULT* ht) {
+enum class Hit { Window, Nothing, Disabled };
+
+// Where a mouse event at pt goes: the capture window, else the window
+// under pt, looked for first in `at` (the top-level window the display or
+// the queued message names) and then in the layer's stacking. A point on a
+// disabled top-level window goes nowhere. `held`: a button is down.
+Hit target(Lock& g, POINT pt, HWND at, HWND* out, LRESULT* ht, bool held = false) {
   State& s = state();
   if (s.capture && find(s.capture)) {
     *out = s.capture;
     *ht = HTCLIENT;
-    return true;
+    return Hit::Window;
   }
-  if (!hitIn(s.topLevels, pt, g, out, ht)) return false;
+  bool hit = false;
+  if (Window* a = find(at); a && !a->parent) {
+    if (a->style & WS_DISABLED) {
+      RECT r = screenRect(a);
+      if ((a->style & WS_VISIBLE) && PtInRect(&r, pt)) return Hit::Disabled;
+    }
+    const std::vector<HWND> one{at};
+    hit = hitIn(one, pt, g, out, ht);
+  }
+  if (!hit && !hitIn(s.topLevels, pt, g, out, ht)) {
+    // Off the layer's windows with a button held: X gives the motion and
+    // the release to the window the press went to (its implicit grab), as
+    // a capture does, even before the layer has taken that press.
+    Window* a = find(at);
+    if (!held || !a || (a->style & WS_DISABLED)) return Hit::Nothing;
+    *out = at;
+    *ht = HTCLIENT;
+    return Hit::Window;
+  }
   Window* w = find(*out);
-  if (!w) return false;
+  if (!w) return Hit::Nothing;
   Window* top = topOf(w);
-  return top && !(top->style & WS_DISABLED) && *ht != HTNOWHERE && *ht != HTERROR;
+  if (!top || (top->style & WS_DISABLED)) return Hit::Disabled;
+  return *ht != HTNOWHERE && *ht != HTERROR ? Hit::Window : Hit::Nothing;
+}
+
+// Whether a window takes input now: it and every window it lies in are
+// enabled.
+bool enabledChain(Window* w) {
+  for (; w; w = w->parent ? find(w->parent) : nullptr)
+    if (w->style & WS_DISABLED) return false;
+  return true;
+}
+
+// A press queued by another thread asks its window about activation when
+// it is taken, on the window's thread; this bit says so until then.
+constexpr WPARAM kActivationDue = static_cast<WPARAM>(1) << 24;
+
+// A press in a window whose top-level window is not the active one asks it
+// (WM_MOUSEACTIVATE) and activates it as it answers; true when the answer
+// eats the press. On the window's thread; the lock is let go meanwhile.
+bool mouseActivate(Lock& g, HWND h, LRESULT ht, UINT msg) {
+  State& s = state();
+  Window* w = find(h);
+  Window* top = topOf(w);
+  if (!top || s.active == top->hwnd || top->thread != GetCurrentThreadId()) return false;
+  HWND th = top->hwnd;
+  g.unlock();
+  LRESULT ma = SendMessageA(h, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(th),
+                            MAKELPARAM(static_cast<WORD>(ht), msg));
+  if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) activateWindow(th, WA_CLICKACTIVE);
+  g.lock();
+  return ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT;
 }
 
 void sendSetCursor(HWND hwnd, LRESULT ht, UINT msg, Lock& g) {
@@ -139,6 +195,15 @@ Window* keyTarget(WPARAM vk, LPARAM lp, bool up, UINT* msg) {
   }
   *msg = sys ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
   return w;
+}
+
+// As keyTarget, for a window that hears the key with nothing focused or
+// active (the one the display delivered it to).
+Window* keyTargetOr(Window* fallback, WPARAM vk, LPARAM lp, bool up, UINT* msg) {
+  Window* w = keyTarget(vk, lp, up, msg);
+  if (w || !fallback) return w;
+  *msg = up ? WM_SYSKEYUP : WM_SYSKEYDOWN;
+  return fallback;
 }
 
 // The mouse keys of a message taken now: the buttons as the messages
@@ -191,13 +256,14 @@ void retarget(MSG* msg, Window* to, LRESULT ht) {
 
 namespace bvwm {
 
-void injectMouseMove(int x, int y) {
+void injectMouseMove(int x, int y, HWND at) {
   State& s = state();
   Lock g(s.lock);
   s.cursor = POINT{x, y};
   HWND h;
   LRESULT ht;
-  if (!target(g, s.cursor, &h, &ht)) {
+  const bool held = (mouseKeys() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+  if (target(g, s.cursor, at, &h, &ht, held) != Hit::Window) {
     leaveIfElsewhere(nullptr, false);
     s.lastMouse = nullptr;
     return;
@@ -214,7 +280,7 @@ void injectMouseMove(int x, int y) {
     queueInput(w, WM_NCMOUSEMOVE, static_cast<WPARAM>(ht), MAKELPARAM(x, y));
 }
 
-void injectMouseButton(int button, bool down) {
+void injectMouseButton(int button, bool down, HWND at) {
   State& s = state();
   Lock g(s.lock);
   static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
@@ -223,21 +289,19 @@ void injectMouseButton(int button, bool down) {
   s.asyncKeys[vks[button]] = down ? 0x80 : 0;
   HWND h;
   LRESULT ht;
-  if (!target(g, s.cursor, &h, &ht)) return;
+  if (target(g, s.cursor, at, &h, &ht, !down) != Hit::Window) return;
   bool client = ht == HTCLIENT;
   UINT msg = downs[button] + (down ? 0 : 1);
+  WPARAM due = 0;
   if (down) {
-    // A press in an inactive window asks it whether to activate.
+    // A press in an inactive window asks it whether to activate: now on
+    // its own thread, else when its thread takes the press.
     Window* w = find(h);
     Window* top = topOf(w);
-    if (top && s.active != top->hwnd && top->thread == GetCurrentThreadId()) {
-      HWND th = top->hwnd;
-      g.unlock();
-      LRESULT ma = SendMessageA(h, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(th),
-                                MAKELPARAM(static_cast<WORD>(ht), msg));
-      if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) activateWindow(th, WA_CLICKACTIVE);
-      g.lock();
-      if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
+    if (top && top->thread != GetCurrentThreadId()) {
+      due = kActivationDue;
+    } else if (mouseActivate(g, h, ht, msg)) {
+      return;
     }
     if (!s.capture) sendSetCursor(h, ht, msg, g);
     w = find(h);
@@ -263,25 +327,36 @@ void injectMouseButton(int button, bool down) {
   if (!w) return;
   s.lastMouse = h;
   if (client)
-    queueInput(w, msg, mouseKeys(), clientPoint(w));
+    queueInput(w, msg, mouseKeys() | due, clientPoint(w));
   else
-    queueInput(w, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(ht),
+    queueInput(w, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(ht) | due,
                MAKELPARAM(s.cursor.x, s.cursor.y));
 }
 
-void injectWheel(int delta) {
+void injectWheel(int delta, HWND at) {
   State& s = state();
   Lock g(s.lock);
-  // The wheel goes to the focus window, with the point on the screen.
-  Window* w = find(s.focus);
-  if (!w) w = find(s.active);
+  // The wheel turns what is under the pointer, as on an X desktop (the
+  // capture window while one holds the mouse); the focus window hears it
+  // when the pointer is over none of the layer's windows.
+  HWND h;
+  LRESULT ht;
+  Window* w = nullptr;
+  switch (target(g, s.cursor, at, &h, &ht)) {
+  case Hit::Window: w = find(h); break;
+  case Hit::Disabled: return;
+  case Hit::Nothing:
+    w = find(s.focus);
+    if (!w) w = find(s.active);
+    break;
+  }
   if (!w) return;
   queueInput(w, WM_MOUSEWHEEL,
              MAKEWPARAM(mouseKeys(), static_cast<WORD>(static_cast<short>(delta))),
              MAKELPARAM(s.cursor.x, s.cursor.y));
 }
 
-void injectKey(int vk, bool down) {
+void injectKey(int vk, bool down, HWND at) {
   State& s = state();
   Lock g(s.lock);
   if (vk <= 0 || vk > 254) return;
@@ -300,9 +375,29 @@ void injectKey(int vk, bool down) {
   if (wasDown) lp |= 1u << 30;
   if (!down) lp |= 1u << 31;
   UINT msg;
-  Window* w = keyTarget(static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), !down, &msg);
+  Window* w = keyTargetOr(find(at), static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), !down, &msg);
   if (!w) return;
   queueInput(w, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp));
+}
+
+void readModifierState() {
+  auto read = bvScreen().readModifiers;
+  if (!read) return;
+  read();
+  State& s = state();
+  Lock g(s.lock);
+  for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU})
+    s.keys[vk] = static_cast<BYTE>((s.keys[vk] & 0x01) | (s.asyncKeys[vk] & 0x80));
+}
+
+void placeCursor(int x, int y) {
+  Lock g(state().lock);
+  state().cursor = POINT{x, y};
+}
+
+void queueScreenWork(HWND hwnd, WPARAM what) {
+  Lock g(state().lock);
+  if (Window* w = find(hwnd)) queueInput(w, kScreenWork, what, 0);
 }
 
 void syncModifiers(bool shift, bool control, bool alt) {
@@ -352,7 +447,9 @@ bool inputRetrieved(MSG* msg) {
   Lock g(s.lock);
   // The mouse goes where it would go when the message is taken, not where
   // it would have gone when it happened: to the capture window, else to the
-  // window under its point, in its client area or its frame (the menu bar).
+  // window under its point, in its client area or its frame (the menu bar),
+  // looked for first in the top-level window it was queued for (which the
+  // display may have named: the layer's stacking may not be the screen's).
   // A press handled late (the thread was busy) may have captured since, or
   // let go since, and the release and the moves queued after it follow; a
   // window that lets the mouse through (a tip over the control it
@@ -360,20 +457,28 @@ bool inputRetrieved(MSG* msg) {
   const DWORD me = GetCurrentThreadId();
   const bool client = msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK;
   const bool frame = msg->message >= WM_NCMOUSEMOVE && msg->message <= WM_NCMBUTTONDBLCLK;
+  bool deliver = true, activate = false;
   if (client || frame) {
+    activate = (msg->wParam & kActivationDue) != 0;
+    msg->wParam &= ~kActivationDue;
     Window* to = nullptr;
     HWND under;
     LRESULT ht = HTCLIENT;
     if (s.capture) {
       to = find(s.capture);
-    } else if (Window* w = find(msg->hwnd);
-               w && w->thread == me && target(g, msg->pt, &under, &ht)) {
-      to = find(under);
+    } else if (Window* w = find(msg->hwnd); w && w->thread == me) {
+      Window* top = topOf(w);
+      switch (target(g, msg->pt, top ? top->hwnd : nullptr, &under, &ht)) {
+      case Hit::Window: to = find(under); break;
+      case Hit::Disabled: deliver = false; break;
+      case Hit::Nothing: break;
+      }
     }
     if (to && to->thread == me) retarget(msg, to, ht);
   }
   const UINT km = msg->message;
-  if (km == WM_KEYDOWN || km == WM_KEYUP || km == WM_SYSKEYDOWN || km == WM_SYSKEYUP) {
+  const bool key = km == WM_KEYDOWN || km == WM_KEYUP || km == WM_SYSKEYDOWN || km == WM_SYSKEYUP;
+  if (key) {
     // Keys go to the focus as it is when they are taken, so that keys typed
     // while a new window was being shown and focused reach it, as on
     // Windows.
@@ -383,6 +488,11 @@ bool inputRetrieved(MSG* msg) {
       msg->hwnd = to->hwnd;
       msg->message = m;
     }
+  }
+  // No input reaches a window that is disabled (or lies in one) by now.
+  if (client || frame || key || msg->message == WM_MOUSEWHEEL) {
+    Window* w = find(msg->hwnd);
+    if (w && w->hwnd != s.capture && !enabledChain(w)) deliver = false;
   }
   BYTE* k = s.keys;
   switch (msg->message) {
@@ -404,6 +514,18 @@ bool inputRetrieved(MSG* msg) {
       k[VK_MBUTTON] = (msg->wParam & MK_MBUTTON) ? 0x80 : 0;
     }
     break;
+  }
+  if (!deliver || !find(msg->hwnd)) return false;
+  const UINT m = msg->message;
+  const bool press = m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN ||
+                     m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK ||
+                     m == WM_NCLBUTTONDOWN || m == WM_NCRBUTTONDOWN || m == WM_NCMBUTTONDOWN ||
+                     m == WM_NCLBUTTONDBLCLK || m == WM_NCRBUTTONDBLCLK || m == WM_NCMBUTTONDBLCLK;
+  if (activate && press) {
+    const bool onFrame = m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK;
+    const LRESULT ht = onFrame ? static_cast<LRESULT>(msg->wParam) : HTCLIENT;
+    if (mouseActivate(g, msg->hwnd, ht, onFrame ? m - WM_NCMOUSEMOVE + WM_MOUSEMOVE : m))
+      return false;
   }
   return find(msg->hwnd) != nullptr;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/kernel.h"
+#include "platform/user/input.h"
 #include "platform/user/wm_state.h"
 
 using namespace bvwm;
@@ -150,6 +151,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (w && !w->parent) {
       g.unlock();
       screenWindowChanged(hwnd);
+      // Modifiers let go while no window of the layer had the keyboard.
+      if (nowVisible && !wasVisible) readModifierState();
     }
   }
   return TRUE;

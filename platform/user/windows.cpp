@@ -32,7 +32,13 @@ void forgetWindow(HWND hwnd) {
             t.end());
     auto drop = [hwnd](const MSG& m) { return m.hwnd == hwnd; };
     q->posted.erase(std::remove_if(q->posted.begin(), q->posted.end(), drop), q->posted.end());
-    q->input.erase(std::remove_if(q->input.begin(), q->input.end(), drop), q->input.end());
+    // Keys stay: they go to the focus as it is when they are taken, and
+    // the key state follows them (a Control let go in a window closed by
+    // its shortcut is let go for the window that comes next).
+    auto dropInput = [hwnd](const MSG& m) {
+      return m.hwnd == hwnd && (m.message < WM_KEYFIRST || m.message > WM_KEYLAST);
+    };
+    q->input.erase(std::remove_if(q->input.begin(), q->input.end(), dropInput), q->input.end());
   }
   if (s.focus == hwnd) s.focus = nullptr;
   if (s.active == hwnd) s.active = nullptr;

@@ -134,19 +134,38 @@ TEST_F(InputTest, DisabledWindowsGetNoInput) {
   EXPECT_TRUE(rec.of(nullptr, {WM_LBUTTONDOWN}).empty());
 }
 
-TEST_F(InputTest, WheelGoesToTheFocusWindowInScreenCoordinates) {
+TEST_F(InputTest, WheelGoesToTheWindowUnderThePointerInScreenCoordinates) {
   HWND a = child(frame, 1, 0, 0, 50, 50);
-  child(frame, 2, 100, 100, 50, 50);
-  SetFocus(a);
-  bvTestMouseMove(120, 120);
-  bvTestMouseWheel(-WHEEL_DELTA);
-  pump();
-  auto it = std::find_if(rec.log.begin(), rec.log.end(),
-                         [](const Recorded& r) { return r.msg == WM_MOUSEWHEEL; });
-  ASSERT_NE(it, rec.log.end());
-  EXPECT_EQ(it->hwnd, a);
-  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(it->wp), -WHEEL_DELTA);
-  EXPECT_EQ(GET_X_LPARAM(it->lp), 120);
+  HWND b = child(frame, 2, 100, 100, 50, 50);
+  HWND c = child(frame, 3, 200, 100, 50, 50);
+  const struct {
+    const char* name;
+    POINT at;
+    HWND capture;
+    HWND want;
+  } rows[] = {
+      {"over an unfocused window", {120, 120}, nullptr, b},
+      {"over the focused one", {10, 10}, nullptr, a},
+      {"over none of the layer's windows: the focus", {900, 700}, nullptr, a},
+      {"while another holds the mouse", {120, 120}, c, c},
+  };
+  for (const auto& row : rows) {
+    SetFocus(a);
+    if (row.capture) SetCapture(row.capture);
+    bvTestMouseMove(row.at.x, row.at.y);
+    pump();
+    rec.log.clear();
+    bvTestMouseWheel(-WHEEL_DELTA);
+    pump();
+    ReleaseCapture();
+    auto it = std::find_if(rec.log.begin(), rec.log.end(),
+                           [](const Recorded& r) { return r.msg == WM_MOUSEWHEEL; });
+    ASSERT_NE(it, rec.log.end()) << row.name;
+    EXPECT_EQ(it->hwnd, row.want) << row.name;
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(it->wp), -WHEEL_DELTA) << row.name;
+    EXPECT_EQ(GET_X_LPARAM(it->lp), row.at.x) << row.name;
+    EXPECT_EQ(GET_Y_LPARAM(it->lp), row.at.y) << row.name;
+  }
 }
 
 TEST_F(InputTest, KeyStateFollowsRetrievedMessages) {

@@ -1,0 +1,315 @@
+// The CLIPBOARD selection of the x11 screen. A copy makes an unmapped
+// window of ours its owner, holding the copied text; other programs asking
+// for it get UTF8_STRING, STRING (Latin-1 as it is) or the list of those
+// (TARGETS). A paste asks the owner for UTF8_STRING, then STRING, and waits
+// a bounded time for the answer, which the reader thread takes (whole, or
+// in parts for INCR). The layer's text is Latin-1 with CR LF line ends;
+// X's is UTF-8 (or Latin-1) with LF: both are turned at this edge.
+// Everything here is guarded by the screen's lock.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "platform/screen/x11_state.h"
+
+namespace bvx11 {
+namespace {
+
+// How long a paste waits for the owner, from the request or its last part.
+constexpr auto kAnswerWait = std::chrono::seconds(3);
+// The most a paste takes from another program; a longer text is refused.
+constexpr std::size_t kMostPasted = 16u << 20;
+
+struct Clipboard {
+  Window window = 0;
+  Atom selection = 0, targets = 0, incr = 0, property = 0;
+  bool owned = false;
+  Time ownedSince = CurrentTime;
+  std::string text; // Latin-1 with LF, as X is given it
+  // The paste in progress: the target asked for, and what came back.
+  Atom asked = 0;
+  bool parts = false; // INCR: the text comes in parts, ended by an empty one
+  bool done = false, got = false;
+  std::string answer;
+  std::chrono::steady_clock::time_point due{};
+  std::condition_variable answered;
+};
+
+Clipboard& cb() {
+  static Clipboard* c = new Clipboard; // the reader may look at it at exit
+  return *c;
+}
+
+// X's text as the layer's: UTF-8 (or Latin-1 for STRING) to Latin-1, what
+// Latin-1 cannot hold as "?", and LF line ends to CR LF.
+std::string fromX(const std::string& in, bool utf8) {
+  std::string out;
+  out.reserve(in.size());
+  auto put = [&out](unsigned c) {
+    if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
+    out += static_cast<char>(c <= 0xFF ? c : '?');
+  };
+  for (std::size_t i = 0; i < in.size();) {
+    const unsigned char c = static_cast<unsigned char>(in[i]);
+    if (!utf8 || c < 0x80) {
+      put(c);
+      ++i;
+      continue;
+    }
+    // 110xxxxx, 1110xxxx, 11110xxx lead 1, 2 or 3 more bytes 10xxxxxx.
+    const std::size_t more = c >= 0xF8 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    unsigned cp = c & (0x3Fu >> more);
+    bool ok = more > 0 && i + more < in.size();
+    for (std::size_t k = 1; ok && k <= more; ++k) {
+      const unsigned char n = static_cast<unsigned char>(in[i + k]);
+      ok = (n & 0xC0) == 0x80;
+      cp = (cp << 6) | (n & 0x3Fu);
+    }
+    if (!ok) {
+      put('?');
+      ++i;
+      continue;
+    }
+    put(cp);
+    i += more + 1;
+  }
+  return out;
+}
+
+// The layer's text as X's line ends: CR LF to LF.
+std::string toX(const std::string& latin1) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (std::size_t i = 0; i < latin1.size(); ++i)
+    if (!(latin1[i] == '\r' && i + 1 < latin1.size() && latin1[i + 1] == '\n')) out += latin1[i];
+  return out;
+}
+
+// The most bytes one property change may carry on this connection.
+std::size_t mostBytes(Display* d) {
+  long units = XExtendedMaxRequestSize(d);
+  if (units <= 0) units = XMaxRequestSize(d);
+  return units > 64 ? static_cast<std::size_t>(units - 64) * 4 : 0;
+}
+
+// Another program asks for what we own (`lock` held).
+void answerRequest(X11& x, const XSelectionRequestEvent& r) {
+  Clipboard& c = cb();
+  XSelectionEvent reply{};
+  reply.type = SelectionNotify;
+  reply.display = x.display;
+  reply.requestor = r.requestor;
+  reply.selection = r.selection;
+  reply.target = r.target;
+  reply.time = r.time;
+  reply.property = None;
+  // Obsolete requestors name no property: the target is used for it.
+  const Atom into = r.property != None ? r.property : r.target;
+  const bool ours =
+      c.owned && r.selection == c.selection &&
+      (r.time == CurrentTime || c.ownedSince == CurrentTime || r.time >= c.ownedSince);
+  if (ours && r.target == c.targets) {
+    const Atom offered[] = {c.targets, x.utf8, XA_STRING};
+    XChangeProperty(x.display, r.requestor, into, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(offered), 3);
+    reply.property = into;
+  } else if (ours && (r.target == x.utf8 || r.target == XA_STRING)) {
+    const std::string data = r.target == x.utf8 ? utf8Of(c.text) : c.text;
+    // Larger than one request could carry: refused rather than cut.
+    if (data.size() <= mostBytes(x.display)) {
+      XChangeProperty(x.display, r.requestor, into, r.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(data.data()),
+                      static_cast<int>(data.size()));
+      reply.property = into;
+    }
+  }
+  XSendEvent(x.display, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  XFlush(x.display);
+}
+
+// Reads and deletes the answer on our window; false when there is none of
+// 8-bit text (`lock` held).
+bool takeProperty(X11& x, std::string* into, Atom* type) {
+  Clipboard& c = cb();
+  int format;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  const long most = static_cast<long>((kMostPasted + 3) / 4);
+  const bool ok =
+      XGetWindowProperty(x.display, c.window, c.property, 0, most, True, AnyPropertyType, type,
+                         &format, &n, &after, &data) == Success &&
+      *type != None;
+  const bool text = ok && (*type == c.incr || (format == 8 && after == 0));
+  if (text && *type != c.incr) into->assign(reinterpret_cast<const char*>(data), n);
+  if (data) XFree(data);
+  if (after) XDeleteProperty(x.display, c.window, c.property);
+  return text;
+}
+
+void finishPaste(bool got) {
+  Clipboard& c = cb();
+  c.done = true;
+  c.got = got;
+  c.parts = false;
+  c.answered.notify_all();
+}
+
+// The owner's answer to our request (`lock` held).
+void answered(X11& x, const XSelectionEvent& e) {
+  Clipboard& c = cb();
+  if (!c.asked || c.done || e.selection != c.selection || e.target != c.asked) return;
+  if (e.property == None) {
+    finishPaste(false);
+    return;
+  }
+  Atom type = None;
+  std::string data;
+  if (!takeProperty(x, &data, &type)) {
+    finishPaste(false);
+  } else if (type == c.incr) {
+    // Deleting the property (done by reading it) asks for the first part.
+    c.parts = true;
+    c.answer.clear();
+    c.due = std::chrono::steady_clock::now() + kAnswerWait;
+  } else {
+    c.answer = std::move(data);
+    finishPaste(true);
+  }
+  XFlush(x.display);
+}
+
+// A part of an INCR answer (`lock` held).
+void part(X11& x, const XPropertyEvent& e) {
+  Clipboard& c = cb();
+  if (!c.parts || c.done || e.atom != c.property || e.state != PropertyNewValue) return;
+  Atom type = None;
+  std::string data;
+  if (!takeProperty(x, &data, &type) || type == c.incr) {
+    finishPaste(false);
+  } else if (data.empty()) {
+    finishPaste(true);
+  } else if (c.answer.size() + data.size() > kMostPasted) {
+    finishPaste(false);
+  } else {
+    c.answer += data;
+    c.due = std::chrono::steady_clock::now() + kAnswerWait;
+  }
+  XFlush(x.display);
+}
+
+} // namespace
+
+void clipboardStart(X11& x) {
+  Clipboard& c = cb();
+  c.selection = XInternAtom(x.display, "CLIPBOARD", False);
+  c.targets = XInternAtom(x.display, "TARGETS", False);
+  c.incr = XInternAtom(x.display, "INCR", False);
+  c.property = XInternAtom(x.display, "BIVISTA_CLIPBOARD", False);
+  XSetWindowAttributes a{};
+  a.event_mask = PropertyChangeMask;
+  a.override_redirect = True;
+  c.window = XCreateWindow(x.display, DefaultRootWindow(x.display), -10, -10, 1, 1, 0, 0, InputOnly,
+                           CopyFromParent, CWEventMask | CWOverrideRedirect, &a);
+  c.owned = false;
+  c.text.clear();
+  c.asked = 0;
+  c.done = true;
+}
+
+void clipboardStop(X11& x) {
+  Clipboard& c = cb();
+  if (c.window) XDestroyWindow(x.display, c.window);
+  c.window = 0;
+  c.owned = false;
+  c.text.clear();
+  finishPaste(false);
+}
+
+void clipboardOwn(const std::string& latin1) {
+  X11& x = x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  Clipboard& c = cb();
+  if (!x.display || !c.window) return;
+  c.text = toX(latin1);
+  // The time of the key or press that copied: a later owner's claim wins.
+  c.ownedSince = x.lastUserTime ? x.lastUserTime : CurrentTime;
+  XSetSelectionOwner(x.display, c.selection, c.window, c.ownedSince);
+  c.owned = XGetSelectionOwner(x.display, c.selection) == c.window;
+  if (!c.owned) c.text.clear();
+}
+
+bool clipboardText(std::string* out, bool* ours) {
+  X11& x = x11();
+  std::unique_lock<std::mutex> l(x.lock);
+  Clipboard& c = cb();
+  *ours = false;
+  if (!x.display || !c.window) return false;
+  const Window owner = XGetSelectionOwner(x.display, c.selection);
+  if (owner == None) return false;
+  if (owner == c.window) {
+    *ours = true;
+    return true;
+  }
+  for (Atom target : {x.utf8, static_cast<Atom>(XA_STRING)}) {
+    c.asked = target;
+    c.done = c.got = c.parts = false;
+    c.answer.clear();
+    c.due = std::chrono::steady_clock::now() + kAnswerWait;
+    XDeleteProperty(x.display, c.window, c.property);
+    // Asked for now: an owner that checks times refuses an older one, and
+    // the layer may paste without a key of its own (a menu, a program).
+    XConvertSelection(x.display, c.selection, target, c.property, c.window, CurrentTime);
+    XFlush(x.display);
+    // The reader may be asleep with the answer already read into Xlib's
+    // queue by the round trip above.
+    wakeReader(x);
+    while (!c.done && c.window && std::chrono::steady_clock::now() < c.due)
+      c.answered.wait_until(l, c.due);
+    const bool got = c.done && c.got;
+    c.asked = 0;
+    if (!c.done || !c.window) {
+      c.done = true; // an answer coming later is not waited for
+      return false;
+    }
+    if (got) {
+      *out = fromX(c.answer, target == x.utf8);
+      c.answer.clear();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool clipboardEvent(X11& x, const XEvent& e) {
+  std::lock_guard<std::mutex> l(x.lock);
+  Clipboard& c = cb();
+  if (!x.display || !c.window) return false;
+  switch (e.type) {
+  case SelectionRequest:
+    if (e.xselectionrequest.owner != c.window) return false;
+    answerRequest(x, e.xselectionrequest);
+    return true;
+  case SelectionClear:
+    if (e.xselectionclear.window != c.window) return false;
+    if (e.xselectionclear.selection == c.selection) {
+      c.owned = false;
+      c.text.clear();
+    }
+    return true;
+  case SelectionNotify:
+    if (e.xselection.requestor != c.window) return false;
+    answered(x, e.xselection);
+    return true;
+  case PropertyNotify:
+    if (e.xproperty.window != c.window) return false;
+    part(x, e.xproperty);
+    return true;
+  default: return false;
+  }
+}
+
+} // namespace bvx11

@@ -1,0 +1,163 @@
+// Top-level windows as a desktop sees them, with no window manager, under
+// twm and under openbox: each carries WM_CLASS, WM_HINTS (it takes the
+// keyboard, it starts shown) and _NET_WM_PID, as read by xprop; a window
+// without a minimise or maximise box says so to the manager (openbox then
+// offers neither); and the frame around a window is dragged at its caption
+// and at its corner with the pointer: the layer's own frame with no
+// manager, openbox's under openbox, and the layer follows either. (twm
+// holds the whole server while it moves a frame, so another client's
+// pointer, xdotool's, cannot drag it.)
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "x11_desktop.h" // after gtest: Xlib defines None
+
+namespace {
+
+using x11desk::waitUntil;
+using x11desk::xidOf;
+using x11test::run;
+
+class X11DesktopFrames : public x11desk::Desktop {
+protected:
+  void SetUp() override {
+    Desktop::SetUp();
+    if (HasFatalFailure()) return;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "X11Framed";
+    ASSERT_TRUE(RegisterClassA(&wc));
+  }
+
+  HWND window(DWORD style, int x = 120, int y = 100, int w = 320, int h = 220) {
+    HWND top = CreateWindowExA(0, "X11Framed", "Moldura", style, x, y, w, h, nullptr, nullptr,
+                               nullptr, nullptr);
+    EXPECT_NE(top, nullptr);
+    showAndSettle(top);
+    return top;
+  }
+
+  static std::string prop(HWND top, const std::string& names) {
+    return run("xprop -id " + xidOf(top) + " " + names);
+  }
+
+  // A press at `from`, a drag by (dx, dy) in steps, the release.
+  static void drag(POINT from, int dx, int dy) {
+    std::string cmd = "xdotool mousemove --sync " + std::to_string(from.x) + " " +
+                      std::to_string(from.y) + " mousedown 1";
+    for (int step = 1; step <= 4; ++step)
+      cmd += " mousemove --sync " + std::to_string(from.x + dx * step / 4) + " " +
+             std::to_string(from.y + dy * step / 4);
+    cmd += " mouseup 1";
+    run(cmd);
+  }
+};
+
+TEST_P(X11DesktopFrames, EveryWindowSaysWhoItIsAndThatItTakesTheKeyboard) {
+  HWND top = window(WS_OVERLAPPEDWINDOW);
+  const std::string p = prop(top, "WM_CLASS WM_HINTS _NET_WM_PID WM_CLIENT_MACHINE");
+  EXPECT_NE(p.find("WM_CLASS(STRING) = \""), std::string::npos) << p;
+  EXPECT_NE(p.find(", \"Bivista\""), std::string::npos) << p;
+  EXPECT_NE(p.find("Client accepts input or input focus: True"), std::string::npos) << p;
+  EXPECT_NE(p.find("Initial state is Normal State"), std::string::npos) << p;
+  EXPECT_NE(p.find("_NET_WM_PID(CARDINAL) = " + std::to_string(getpid())), std::string::npos) << p;
+  EXPECT_NE(p.find("WM_CLIENT_MACHINE(STRING) = \""), std::string::npos) << p;
+}
+
+TEST_P(X11DesktopFrames, NoMinimiseOrMaximiseBoxReachesTheManager) {
+  HWND fixed = window(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 60, 60, 260, 160);
+  HWND full = window(WS_OVERLAPPEDWINDOW, 420, 60, 260, 160);
+  // flags (functions, decorations), functions all but maximise, decorations
+  // all but the maximise button.
+  EXPECT_NE(prop(fixed, "_MOTIF_WM_HINTS").find("= 0x3, 0x11, 0x41, 0x0, 0x0"), std::string::npos)
+      << prop(fixed, "_MOTIF_WM_HINTS");
+  EXPECT_NE(prop(full, "_MOTIF_WM_HINTS").find("not found"), std::string::npos)
+      << "a window with every box has nothing to take away";
+  if (std::string(GetParam()) != "openbox") return; // twm reads no such hints
+  auto allowed = [&](HWND h) { return prop(h, "_NET_WM_ALLOWED_ACTIONS"); };
+  ASSERT_TRUE(waitUntil([&] {
+    return allowed(fixed).find("_NET_WM_ACTION_CLOSE") != std::string::npos &&
+           allowed(full).find("_NET_WM_ACTION_CLOSE") != std::string::npos;
+  })) << "openbox did not say what it allows";
+  EXPECT_EQ(allowed(fixed).find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << allowed(fixed);
+  EXPECT_NE(allowed(fixed).find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << allowed(fixed);
+  EXPECT_NE(allowed(full).find("_NET_WM_ACTION_MAXIMIZE_HORZ"), std::string::npos) << allowed(full);
+  EXPECT_NE(allowed(full).find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << allowed(full);
+}
+
+TEST_P(X11DesktopFrames, TheFrameIsDraggedAtItsCaptionAndSizedAtItsCorner) {
+  if (std::string(GetParam()) == "twm") GTEST_SKIP() << "twm grabs the server to move a frame";
+  HWND top = window(WS_OVERLAPPEDWINDOW);
+  RECT before{}, x{};
+  GetWindowRect(top, &before);
+  ASSERT_TRUE(x11test::xGeometry(xidOf(top), &x));
+  POINT caption, corner;
+  if (managed()) {
+    // The manager's frame: its title above the X window, its corner below.
+    RECT frame{};
+    ASSERT_TRUE(x11test::frameGeometry(xidOf(top), &frame));
+    caption = POINT{(x.left + x.right) / 2, (frame.top + x.top) / 2};
+    corner = POINT{frame.right - 2, frame.bottom - 2};
+  } else {
+    // The layer's own: the X window is the whole window.
+    POINT o{0, 0};
+    ClientToScreen(top, &o);
+    caption = POINT{x.left + 60, x.top + (o.y - before.top) / 2};
+    corner = POINT{x.right - 2, x.bottom - 2};
+    ASSERT_EQ(SendMessageA(top, WM_NCHITTEST, 0,
+                           MAKELPARAM(before.left + 60, before.top + (o.y - before.top) / 2)),
+              HTCAPTION);
+    ASSERT_EQ(SendMessageA(top, WM_NCHITTEST, 0, MAKELPARAM(before.right - 2, before.bottom - 2)),
+              HTBOTTOMRIGHT);
+  }
+  // The layer's own frame goes exactly with the pointer; a manager's may
+  // keep a drag threshold or snap, so there the layer follows where X put it.
+  auto followsX = [&](RECT* out) {
+    RECT r{}, xr{};
+    if (!GetWindowRect(top, &r)) return false;
+    const bool got =
+        managed() ? x11test::frameGeometry(xidOf(top), &xr) : x11test::xGeometry(xidOf(top), &xr);
+    *out = r;
+    return got && EqualRect(&r, &xr);
+  };
+  drag(caption, 90, 60);
+  RECT moved{};
+  ASSERT_TRUE(waitUntil([&] {
+    return followsX(&moved) &&
+           (managed() ? moved.left >= before.left + 45 && moved.top >= before.top + 30
+                      : moved.left == before.left + 90 && moved.top == before.top + 60);
+  })) << "the drag of the caption did not move the window under "
+      << GetParam() << ": at " << moved.left << "," << moved.top << " from " << before.left << ","
+      << before.top;
+  EXPECT_EQ(moved.right - moved.left, before.right - before.left);
+  EXPECT_EQ(moved.bottom - moved.top, before.bottom - before.top);
+
+  if (managed()) {
+    RECT frame{};
+    ASSERT_TRUE(x11test::frameGeometry(xidOf(top), &frame));
+    corner = POINT{frame.right - 2, frame.bottom - 2};
+  } else {
+    corner.x += 90;
+    corner.y += 60;
+  }
+  drag(corner, 40, 30);
+  RECT sized{};
+  ASSERT_TRUE(waitUntil([&] {
+    return followsX(&sized) &&
+           (managed() ? sized.right - sized.left >= moved.right - moved.left + 20 &&
+                            sized.bottom - sized.top >= moved.bottom - moved.top + 15
+                      : sized.right - sized.left == moved.right - moved.left + 40 &&
+                            sized.bottom - sized.top == moved.bottom - moved.top + 30);
+  })) << "the drag of the corner did not size the window under "
+      << GetParam() << ": " << sized.right - sized.left << "x" << sized.bottom - sized.top;
+  EXPECT_EQ(sized.left, moved.left);
+  EXPECT_EQ(sized.top, moved.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, X11DesktopFrames, ::testing::ValuesIn(x11desk::kManagerNames));
+
+} // namespace
