@@ -691,7 +691,11 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!readOnly(h)) replaceSelection(h, e, std::string(), true);
     return 0;
   case WM_PASTE:
-    if (!readOnly(h)) replaceSelection(h, e, bvClipboardText(), true);
+    // An empty clipboard pastes nothing: the selection stays.
+    if (!readOnly(h)) {
+      const std::string text = bvClipboardText();
+      if (!text.empty()) replaceSelection(h, e, text, true);
+    }
     return 0;
   case WM_UNDO:
   case EM_UNDO: {

@@ -103,7 +103,8 @@ constexpr long kSharedArea = 128 * 128;
 // Puts part of a surface (surface coordinates) on its X window, which
 // shows the surface from (decor.left, decor.top) on. Called with this
 // file's mutex held and the window manager's lock (the pixels are read).
-// The request goes out with the connection's next write (see putMade).
+// A plain request goes out with the connection's next write (see putMade),
+// a shared one at once.
 void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
   const RECT shown = sh.managed ? RECT{sh.decor.left, sh.decor.top, sf.width - sh.decor.right,
                                        sf.height - sh.decor.bottom}
@@ -119,10 +120,7 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
       held && held->display == x.display && held->generation == x.generation) {
     // The surface is the shared image: no copy, and no wait for the
     // server, which reads what the window shows now.
-    XShmPutImage(x.display, sh.xid, gc, held->shared.image, r.left, r.top, r.left - dx, r.top - dy,
-                 static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top),
-                 False);
-    bvx11::putMade(x);
+    bvX11ShmShow(x.display, sh.xid, gc, held->shared.image, r, dx, dy);
     return;
   }
   if (x.shm && static_cast<long>(r.right - r.left) * (r.bottom - r.top) >= kSharedArea) {
@@ -133,7 +131,6 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
       x.shm = false; // refused once: the server will not share with us
     } else {
       bvX11ShmPut(x.display, sh.xid, gc, &s, sf, r, dx, dy);
-      bvx11::putMade(x);
       // Waiting for the server may have read events the reader has not seen.
       if (XEventsQueued(x.display, QueuedAlready) > 0) bvx11::wakeReader(x);
       return;

@@ -496,13 +496,23 @@ bool autorepeatRelease(const std::vector<XEvent>& events, std::size_t i) {
          next.window == up.window;
 }
 
+// How long the reader leaves the socket alone after it woke for replies only.
+constexpr int kRepliesAwayMs = 8;
+
 void readEvents() {
   X11& x = x11();
   int fd = ConnectionNumber(x.display);
+  // Off after a wake-up that brought replies only: while other threads make
+  // round trips they read the socket themselves, and what events they read
+  // wake the reader through the pipe; waking at every reply would cost each
+  // round trip a thread switch. Events nobody reads meanwhile wait for the
+  // socket to be watched again, kRepliesAwayMs later at most.
+  bool watchSocket = true;
   for (;;) {
-    pollfd p[3] = {{fd, POLLIN, 0}, {x.wakePipe[0], POLLIN, 0}, {x.flushTimer, POLLIN, 0}};
-    if (poll(p, x.flushTimer >= 0 ? 3 : 2, x.readerIdleMs.load(std::memory_order_relaxed)) < 0)
-      continue;
+    pollfd p[3] = {
+        {watchSocket ? fd : -1, POLLIN, 0}, {x.wakePipe[0], POLLIN, 0}, {x.flushTimer, POLLIN, 0}};
+    const int idle = watchSocket ? x.readerIdleMs.load(std::memory_order_relaxed) : kRepliesAwayMs;
+    if (poll(p, x.flushTimer >= 0 ? 3 : 2, idle) < 0) continue;
     if (p[1].revents) {
       char buf[64];
       if (read(x.wakePipe[0], buf, sizeof buf) <= 0) return;
@@ -529,6 +539,7 @@ void readEvents() {
       events.push_back(e);
     }
     XUnlockDisplay(x.display);
+    watchSocket = !(p[0].revents && events.empty());
     for (std::size_t i = 0; i < events.size(); ++i)
       if (!autorepeatRelease(events, i)) handle(events[i]);
     // An exposure handled above put pixels: out before the reader sleeps.

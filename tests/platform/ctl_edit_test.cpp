@@ -172,6 +172,13 @@ TEST_F(EditTest, ClipboardCutCopyPasteAndPasswordsStayIn) {
   EXPECT_EQ(bvClipboardText(), " world");
   EXPECT_EQ(text(pw), "secret");
   EXPECT_EQ(SendMessageA(pw, EM_GETPASSWORDCHAR, 0, 0), '*');
+  // An empty clipboard pastes nothing: the selection is not erased.
+  bvClipboardSetText("");
+  SendMessageA(a, EM_SETSEL, 0, 5);
+  press('V', true);
+  EXPECT_EQ(text(a), "hello world");
+  SendMessageA(a, WM_PASTE, 0, 0);
+  EXPECT_EQ(text(a), "hello world");
 }
 
 TEST_F(EditTest, UndoTakesBackTheLastRunOfTyping) {
@@ -330,6 +337,8 @@ TEST_F(EditTest, TheWheelScrollsAMultilineThreeLinesANotch) {
   EXPECT_EQ(sel(e), (std::pair<DWORD, DWORD>{0, 0})) << "the caret stays where it was";
   // A single-line edit leaves the wheel to its parent.
   SetFocus(single);
+  const POINT over = centre(single); // the wheel goes to the window under the pointer
+  bvTestMouseMove(over.x, over.y);
   rec.log.clear();
   bvTestMouseWheel(-WHEEL_DELTA);
   bvTestPump();

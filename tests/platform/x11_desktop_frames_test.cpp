@@ -45,10 +45,12 @@ protected:
     return run("xprop -id " + xidOf(top) + " " + names);
   }
 
-  // A press at `from`, a drag by (dx, dy) in steps, the release.
+  // A press at `from`, a drag by (dx, dy) in steps, the release. A manager
+  // may still be taking the press (openbox raises and focuses on it) when
+  // the first motion comes: the drag starts a moment after the press.
   static void drag(POINT from, int dx, int dy) {
     std::string cmd = "xdotool mousemove --sync " + std::to_string(from.x) + " " +
-                      std::to_string(from.y) + " mousedown 1";
+                      std::to_string(from.y) + " mousedown 1 sleep 0.15";
     for (int step = 1; step <= 4; ++step)
       cmd += " mousemove --sync " + std::to_string(from.x + dx * step / 4) + " " +
              std::to_string(from.y + dy * step / 4);
