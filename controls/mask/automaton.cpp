@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,9 +46,19 @@ enum {
 // A character standing for each kind before, put in front of a step's text.
 const char kBeforeChar[3] = {'\n', 'a', ' '};
 
+// The kind of a byte as the one before the next: 0 newline, 1 word
+// character, 2 other; worked out once for the process.
 int kindOf(unsigned char c) {
-  if (c == '\n') return 0;
-  return vokmaskClassTest(0, reinterpret_cast<const char*>(&c), 0) == 0 && c != 0 ? 1 : 2;
+  static unsigned char table[256];
+  static bool ready = false;
+  if (!ready) {
+    for (int b = 0; b < 256; ++b) {
+      const char one = static_cast<char>(b);
+      table[b] = b == '\n' ? 0 : vokmaskClassTest(0, &one, 0) == 0 && b != 0 ? 1 : 2;
+    }
+    ready = true;
+  }
+  return table[c];
 }
 
 // Nodes that take a character (the word boundary takes none).
@@ -151,45 +162,100 @@ void destroy(VokMaskAutomaton* a) {
   std::free(a);
 }
 
-// Does node n consume byte b? Asked of the step-by-step matcher itself, so
-// the classes follow exactly what a step does.
-bool consumes(VokMaskAutomaton* a, int n, unsigned char b) {
-  char text[2] = {static_cast<char>(b), 0};
-  a->cur.clear();
-  a->nxt.clear();
-  a->cur.add(n);
-  vokmaskParallelStep(a->nodes, text, 0, false, a->casei, a->cur, a->nxt);
-  return a->nxt.count > 0;
-}
+// A set of bytes, one bit each.
+struct ByteSet {
+  uint64_t w[4];
+  bool has(int b) const { return (w[b >> 6] >> (b & 63)) & 1; }
+  void add(int b) { w[b >> 6] |= uint64_t{1} << (b & 63); }
+  bool empty() const { return !(w[0] | w[1] | w[2] | w[3]); }
+};
 
-// Splits the classes by one property of the bytes.
-void refine(VokMaskAutomaton* a, const bool* has) {
-  int map[256][2];
-  for (auto& m : map)
-    m[0] = m[1] = -1;
-  int classes = 0;
-  for (int b = 0; b < 256; ++b) {
-    int& c = map[a->cls[b]][has[b] ? 1 : 0];
-    if (c < 0) c = classes++;
-    a->cls[b] = static_cast<unsigned char>(c);
+// The bytes each class of the language takes (the end of the text never),
+// asked of the class predicate once for the process.
+const ByteSet& classBytes(int cls) {
+  static ByteSet table[VOKMASK_CLASS_COUNT];
+  static bool ready = false;
+  if (!ready) {
+    for (int k = 0; k < VOKMASK_CLASS_COUNT; ++k) {
+      table[k] = ByteSet{};
+      for (int b = 1; b < 256; ++b) {
+        const char text[2] = {static_cast<char>(b), 0};
+        if (vokmaskClassTest(k, text, 0) == 0) table[k].add(b);
+      }
+    }
+    ready = true;
   }
-  a->classes = classes;
+  return table[cls];
 }
 
+// The bytes 1..255 that node n takes in a step (the end of the text is
+// never taken), by the rule of the step-by-step matcher's step.
+ByteSet takenBy(const VokMaskAutomaton* a, int n) {
+  const VokMaskNode& node = a->nodes[n];
+  if (node.kind == VOKMASK_CLASS) {
+    if (node.value >= 0 && node.value < VOKMASK_CLASS_COUNT) return classBytes(node.value);
+    return ByteSet{};
+  }
+  ByteSet out{};
+  auto ask = [&](int b) {
+    signed char c = static_cast<signed char>(b);
+    if (b != 0 && vokmaskTakes(a->nodes, n, a->casei ? vokmaskLower(c) : c, a->casei)) out.add(b);
+  };
+  if (node.kind == VOKMASK_CHAR) {
+    // Only the literal and the other case of its letter can be taken.
+    const int v = static_cast<unsigned char>(node.value);
+    ask(v);
+    if ((v | 0x20) >= 'a' && (v | 0x20) <= 'z') ask(v ^ 0x20);
+    return out;
+  }
+  if (node.kind == VOKMASK_SET) {
+    // Member by member over the bytes, as membership is decided.
+    vokmaskSetMembers(a->nodes, n, a->casei, [&](signed char lo, signed char hi) {
+      for (int b = 1; b < 256; ++b) {
+        const signed char c = static_cast<signed char>(b);
+        const signed char f = a->casei ? vokmaskLower(c) : c;
+        if (lo <= f && f <= hi) out.add(b);
+      }
+      return false;
+    });
+    if (node.alt != 0)
+      for (int k = 0; k < 4; ++k)
+        out.w[k] = ~out.w[k] & (k == 0 ? ~uint64_t{1} : ~uint64_t{0});
+    return out;
+  }
+  for (int b = 1; b < 256; ++b)
+    ask(b);
+  return out;
+}
+
+// Bytes that every node of the pattern treats alike share a class: the
+// classes start as all bytes and are split by each property a step asks of
+// a byte (being the end of the text, a newline, a word character as the
+// byte before the next, and being taken by each literal, class, "any" and
+// set of the pattern; literals, classes and "any" of one value once).
 void makeClasses(VokMaskAutomaton* a) {
-  std::memset(a->cls, 0, sizeof a->cls);
-  a->classes = 1;
-  bool has[256];
+  std::vector<ByteSet> parts(1);
+  parts[0].w[0] = parts[0].w[1] = parts[0].w[2] = parts[0].w[3] = ~uint64_t{0};
+  auto split = [&](const ByteSet& by) {
+    for (size_t i = 0, n = parts.size(); i < n; ++i) {
+      ByteSet in{}, out{};
+      for (int k = 0; k < 4; ++k) {
+        in.w[k] = parts[i].w[k] & by.w[k];
+        out.w[k] = parts[i].w[k] & ~by.w[k];
+      }
+      if (in.empty() || out.empty()) continue;
+      parts[i] = in;
+      parts.push_back(out);
+    }
+  };
+  ByteSet zero{}, newline{}, word{};
+  zero.add(0);
+  newline.add('\n');
   for (int b = 0; b < 256; ++b)
-    has[b] = b == 0;
-  refine(a, has);
-  for (int b = 0; b < 256; ++b)
-    has[b] = b == '\n';
-  refine(a, has);
-  for (int b = 0; b < 256; ++b)
-    has[b] = kindOf(static_cast<unsigned char>(b)) == 1;
-  refine(a, has);
-  // Literals, classes and "any" with the same value split alike: each once.
+    if (kindOf(static_cast<unsigned char>(b)) == 1) word.add(b);
+  split(zero);
+  split(newline);
+  split(word);
   bool literalSeen[256] = {}, classSeen[256] = {}, anySeen = false;
   for (int n = 1; n < a->total; ++n) {
     const VokMaskNode& node = a->nodes[n];
@@ -206,13 +272,26 @@ void makeClasses(VokMaskAutomaton* a) {
       if (anySeen) continue;
       anySeen = true;
     }
-    for (int b = 1; b < 256; ++b)
-      has[b] = consumes(a, n, static_cast<unsigned char>(b));
-    has[0] = false;
-    refine(a, has);
+    split(takenBy(a, n));
   }
-  for (int b = 255; b >= 0; --b)
-    a->rep[a->cls[b]] = static_cast<unsigned char>(b);
+  // Classes numbered in the order of their first bytes, that byte standing
+  // for its class in the steps learned.
+  int number[256];
+  std::fill(number, number + 256, -1);
+  int partOf[256];
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (int k = 0; k < 4; ++k)
+      for (uint64_t bits = parts[i].w[k]; bits; bits &= bits - 1)
+        partOf[64 * k + __builtin_ctzll(bits)] = static_cast<int>(i);
+  a->classes = 0;
+  for (int b = 0; b < 256; ++b) {
+    int& k = number[partOf[b]];
+    if (k < 0) {
+      k = a->classes++;
+      a->rep[k] = static_cast<unsigned char>(b);
+    }
+    a->cls[b] = static_cast<unsigned char>(k);
+  }
 }
 
 // The successors of node n in the graph of the pattern, through every node
@@ -275,10 +354,11 @@ void makeSearchFilter(VokMaskAutomaton* a) {
   int consuming[kMaxNodes];
   int found = 0;
   a->anywhere = reaches(a, 0, true, consuming, &found);
-  for (int i = 0; i < found; ++i)
+  for (int i = 0; i < found; ++i) {
+    const ByteSet taken = takenBy(a, consuming[i]);
     for (int b = 1; b < 256; ++b)
-      if (!a->first[b] && consumes(a, consuming[i], static_cast<unsigned char>(b)))
-        a->first[b] = true;
+      a->first[b] = a->first[b] || taken.has(b);
+  }
   a->ranges = 0;
   for (int b = 1; b < 256; ++b) {
     if (!a->first[b] || a->first[b - 1]) continue;
