@@ -74,6 +74,64 @@ template <typename T> bool grow(T*& p, size_t count) {
   return true;
 }
 
+// A set of bytes as a few ranges lo .. lo + width (count 0: not so few),
+// so that sixteen bytes at a time can be tested against it.
+enum { kMaxRanges = 4 };
+struct ByteRanges {
+  int count;
+  unsigned char lo[kMaxRanges];
+  unsigned char width[kMaxRanges];
+};
+
+// The ranges of the bytes 1..255 set in `in`; count 0 when there are more.
+ByteRanges rangesOf(const unsigned char* in) {
+  ByteRanges r{};
+  for (int b = 1; b < 256; ++b) {
+    if (!in[b] || (b > 1 && in[b - 1])) continue;
+    int e = b;
+    while (e + 1 < 256 && in[e + 1])
+      ++e;
+    if (r.count == kMaxRanges) return ByteRanges{};
+    r.lo[r.count] = static_cast<unsigned char>(b);
+    r.width[r.count] = static_cast<unsigned char>(e - b);
+    ++r.count;
+  }
+  return r;
+}
+
+bool inRanges(const ByteRanges& r, unsigned char b) {
+  for (int i = 0; i < r.count; ++i)
+    if (static_cast<unsigned char>(b - r.lo[i]) <= r.width[i]) return true;
+  return false;
+}
+
+// The first position from pos on whose byte is in the ranges (wanted) or
+// outside them (not wanted); len when there is none.
+int scanRanges(const ByteRanges& r, const unsigned char* t, int pos, int len, bool wanted) {
+#if defined(__SSE2__)
+  // A byte is in a range when its distance above lo, saturated down by the
+  // width, is 0; the smallest of those over the ranges tells any of them.
+  __m128i lo[kMaxRanges], width[kMaxRanges];
+  for (int i = 0; i < r.count; ++i) {
+    lo[i] = _mm_set1_epi8(static_cast<char>(r.lo[i]));
+    width[i] = _mm_set1_epi8(static_cast<char>(r.width[i]));
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const int flip = wanted ? 0 : 0xFFFF;
+  for (; pos + 16 <= len; pos += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
+    __m128i d = _mm_set1_epi8(-1);
+    for (int i = 0; i < r.count; ++i)
+      d = _mm_min_epu8(d, _mm_subs_epu8(_mm_sub_epi8(x, lo[i]), width[i]));
+    const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(d, zero)) ^ flip;
+    if (bits) return pos + __builtin_ctz(static_cast<unsigned>(bits));
+  }
+#endif
+  while (pos < len && inRanges(r, t[pos]) != wanted)
+    ++pos;
+  return pos;
+}
+
 } // namespace
 
 struct VokMaskAutomaton {
@@ -97,12 +155,15 @@ struct VokMaskAutomaton {
   int* setSize;
   unsigned char* before;
   signed char* endMatch; // -1 not yet known, else 0 or 1
-  int* stay;             // kStayUntried, kNoStay or the offset of its 256 bytes in stays
+  int* stay;             // kStayUntried, kNoStay or the index of its record in stays
   uint32_t* stayWord;    // the self step those bytes take
   int* pool;
   int poolUsed;
   int poolCapacity;
-  unsigned char* stays;
+  struct Stay {
+    unsigned char bytes[256];
+    ByteRanges ranges;
+  } * stays;
   int staysUsed;
   int staysCapacity;
   int* hash; // state + 1, 0 free; 2 x capacity slots
@@ -116,10 +177,8 @@ struct VokMaskAutomaton {
   // can start anywhere (it may be empty or begin with a zero-width test
   // only), and a literal every match contains (both cases with casei).
   bool first[256];
-  // The same bytes as up to three ranges within 1..126 (ranges 0: not so).
-  int ranges;
-  signed char rangeBelow[3]; // the byte before each range
-  signed char rangeAbove[3]; // the byte after it
+  // The same bytes as a few ranges.
+  ByteRanges firstRanges;
   bool anywhere;
   int required[2];
   // A literal every match holds at the same distance from its start (0:
@@ -359,20 +418,10 @@ void makeSearchFilter(VokMaskAutomaton* a) {
     for (int b = 1; b < 256; ++b)
       a->first[b] = a->first[b] || taken.has(b);
   }
-  a->ranges = 0;
-  for (int b = 1; b < 256; ++b) {
-    if (!a->first[b] || a->first[b - 1]) continue;
-    int e = b;
-    while (e + 1 < 256 && a->first[e + 1])
-      ++e;
-    if (a->ranges == 3 || e > 126) {
-      a->ranges = 0;
-      break;
-    }
-    a->rangeBelow[a->ranges] = static_cast<signed char>(b - 1);
-    a->rangeAbove[a->ranges] = static_cast<signed char>(e + 1);
-    ++a->ranges;
-  }
+  unsigned char firstBytes[256];
+  for (int b = 0; b < 256; ++b)
+    firstBytes[b] = a->first[b] ? 1 : 0;
+  a->firstRanges = rangesOf(firstBytes);
   a->required[0] = a->required[1] = -1;
   a->anchorAt = 0;
   if (a->anywhere) return;
@@ -527,7 +576,7 @@ uint32_t learn(VokMaskAutomaton* a, int s, int k) {
 
 // The bytes on which state s steps to itself with word t, or null when
 // they are not worth a table.
-const unsigned char* stayOf(VokMaskAutomaton* a, int s, uint32_t t) {
+const VokMaskAutomaton::Stay* stayOf(VokMaskAutomaton* a, int s, uint32_t t) {
   if (a->stay[s] == kStayUntried) {
     a->stay[s] = kNoStay;
     size_t row = static_cast<size_t>(s) * static_cast<size_t>(a->classes);
@@ -535,17 +584,17 @@ const unsigned char* stayOf(VokMaskAutomaton* a, int s, uint32_t t) {
       if (a->rows[row + static_cast<size_t>(k)] == kUnknown && a->rep[k] != 0 &&
           learn(a, s, k) == kUnknown)
         return nullptr;
-    if (a->staysUsed + 256 > a->staysCapacity) {
-      int cap = std::max(1024, a->staysCapacity * 2);
+    if (a->staysUsed == a->staysCapacity) {
+      int cap = std::max(4, a->staysCapacity * 2);
       if (!grow(a->stays, static_cast<size_t>(cap))) return nullptr;
       a->staysCapacity = cap;
     }
-    unsigned char* bytes = a->stays + a->staysUsed;
+    VokMaskAutomaton::Stay& stay = a->stays[a->staysUsed];
     for (int b = 0; b < 256; ++b)
-      bytes[b] = b != 0 && a->rows[row + a->cls[b]] == t;
-    a->stay[s] = a->staysUsed;
+      stay.bytes[b] = b != 0 && a->rows[row + a->cls[b]] == t;
+    stay.ranges = rangesOf(stay.bytes);
+    a->stay[s] = a->staysUsed++;
     a->stayWord[s] = t;
-    a->staysUsed += 256;
   }
   if (a->stay[s] == kNoStay || a->stayWord[s] != t) return nullptr;
   return a->stays + a->stay[s];
@@ -726,12 +775,17 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
     }
     if (next == off) {
       // A state that stays on itself: skip the run of bytes it stays on.
-      const unsigned char* stay = stayOf(a, static_cast<int>(off / classes), t);
+      const VokMaskAutomaton::Stay* stay = stayOf(a, static_cast<int>(off / classes), t);
       rows = a->rows;
       if (stay) {
         int q = pos;
-        while (q < len && stay[static_cast<unsigned char>(text[q])])
-          ++q;
+        if (stay->ranges.count > 0) {
+          q = scanRanges(stay->ranges, reinterpret_cast<const unsigned char*>(text), pos, len,
+                         false);
+        } else {
+          while (q < len && stay->bytes[static_cast<unsigned char>(text[q])])
+            ++q;
+        }
         if (q > pos && (t & kMatched)) best = q - 1 - start;
         pos = q;
       }
@@ -788,25 +842,7 @@ namespace {
 int firstFrom(const VokMaskAutomaton* a, const char* text, int len, int pos) {
   const bool* first = a->first;
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
-#if defined(__SSE2__)
-  if (a->ranges > 0) {
-    // Sixteen bytes a round: signed compares put bytes above 127 outside.
-    __m128i below[3], above[3];
-    for (int i = 0; i < a->ranges; ++i) {
-      below[i] = _mm_set1_epi8(a->rangeBelow[i]);
-      above[i] = _mm_set1_epi8(a->rangeAbove[i]);
-    }
-    for (; pos + 16 <= len; pos += 16) {
-      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
-      __m128i in = _mm_setzero_si128();
-      for (int i = 0; i < a->ranges; ++i)
-        in = _mm_or_si128(in,
-                          _mm_and_si128(_mm_cmpgt_epi8(x, below[i]), _mm_cmplt_epi8(x, above[i])));
-      int bits = _mm_movemask_epi8(in);
-      if (bits) return pos + __builtin_ctz(static_cast<unsigned>(bits));
-    }
-  }
-#endif
+  if (a->firstRanges.count > 0) return scanRanges(a->firstRanges, t, pos, len, true);
   for (; pos + 4 <= len; pos += 4) {
     if (first[t[pos]]) return pos;
     if (first[t[pos + 1]]) return pos + 1;
