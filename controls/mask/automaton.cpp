@@ -23,20 +23,33 @@
 
 namespace {
 
-// A transition word: the row offset of the next state (state index times
-// the number of classes), kMatched when the pattern matched at the position
-// of the character, kDead when no node is left.
+// A transition word: the row offset of the next state (its index shifted
+// by the row's width, a power of two at least the number of classes),
+// kMatched when the pattern matched at the position of the character, kDead
+// when no node is left.
 constexpr uint32_t kMatched = 0x40000000u;
 constexpr uint32_t kOffset = 0x3fffffffu;
 constexpr uint32_t kDead = kOffset;
 constexpr uint32_t kUnknown = 0xffffffffu;
+// A pair word: the state two steps on, kPairDead where no node is left
+// after the first or the second step, kPairSlow where the two steps are
+// taken one by one (a state staying on itself on the way), kPairUnknown
+// before it is worked out.
+constexpr uint32_t kPairUnknown = 0xffffffffu;
+constexpr uint32_t kPairSlow = 0xfffffffeu;
+constexpr uint32_t kPairDead = 0xfffffffdu;
+// Pair flags: matched before the first byte, before the second; dead after
+// the first.
+constexpr unsigned kPairMatch0 = 1, kPairMatch1 = 2, kPairDies0 = 4;
 
 enum {
   kMaxNodes = 1000,    // larger patterns run step by step
   kFirstStates = 16,   // states room, doubled as needed up to kMaxStates
   kMaxStates = 4096,   // beyond: step by step until the next match
   kMaxPool = 1 << 18,  // node indexes of all the states' sets
-  kMaxSteps = 1 << 20, // states x classes: at most 4 MB of steps
+  kMaxSteps = 1 << 20, // states x row width: at most 4 MB of steps
+  kPairShift = 4,      // two steps at once for up to 16 classes
+  kMaxPairs = 1 << 18, // states x pairs of classes: at most 1.25 MB
   kCacheEntries = 8,   // patterns remembered
   kNoStay = -1,        // a state whose self loop is not worth skipping
   kStayUntried = -2,
@@ -105,25 +118,41 @@ bool inRanges(const ByteRanges& r, unsigned char b) {
   return false;
 }
 
+#if defined(__SSE2__)
+// The ranges made ready to test sixteen bytes at once: a byte is in a range
+// when its distance above lo, saturated down by the width, is 0, and the
+// smallest of those over the ranges tells any of them.
+struct RangeTest {
+  __m128i lo[kMaxRanges], width[kMaxRanges];
+  int count;
+  explicit RangeTest(const ByteRanges& r) : count(r.count) {
+    for (int i = 0; i < r.count; ++i) {
+      lo[i] = _mm_set1_epi8(static_cast<char>(r.lo[i]));
+      width[i] = _mm_set1_epi8(static_cast<char>(r.width[i]));
+    }
+  }
+  // 0xFF for each byte of x in the ranges.
+  __m128i in(__m128i x) const {
+    __m128i d = _mm_set1_epi8(-1);
+    for (int i = 0; i < count; ++i)
+      d = _mm_min_epu8(d, _mm_subs_epu8(_mm_sub_epi8(x, lo[i]), width[i]));
+    return _mm_cmpeq_epi8(d, _mm_setzero_si128());
+  }
+};
+
+__m128i load16(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
 // The first position from pos on whose byte is in the ranges (wanted) or
 // outside them (not wanted); len when there is none.
 int scanRanges(const ByteRanges& r, const unsigned char* t, int pos, int len, bool wanted) {
 #if defined(__SSE2__)
-  // A byte is in a range when its distance above lo, saturated down by the
-  // width, is 0; the smallest of those over the ranges tells any of them.
-  __m128i lo[kMaxRanges], width[kMaxRanges];
-  for (int i = 0; i < r.count; ++i) {
-    lo[i] = _mm_set1_epi8(static_cast<char>(r.lo[i]));
-    width[i] = _mm_set1_epi8(static_cast<char>(r.width[i]));
-  }
-  const __m128i zero = _mm_setzero_si128();
+  const RangeTest test(r);
   const int flip = wanted ? 0 : 0xFFFF;
   for (; pos + 16 <= len; pos += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
-    __m128i d = _mm_set1_epi8(-1);
-    for (int i = 0; i < r.count; ++i)
-      d = _mm_min_epu8(d, _mm_subs_epu8(_mm_sub_epi8(x, lo[i]), width[i]));
-    const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(d, zero)) ^ flip;
+    const int bits = _mm_movemask_epi8(test.in(load16(t + pos))) ^ flip;
     if (bits) return pos + __builtin_ctz(static_cast<unsigned>(bits));
   }
 #endif
@@ -146,12 +175,21 @@ struct VokMaskAutomaton {
   unsigned char rep[256];   // a byte of each class
   unsigned char kinds[256]; // the kind of a byte as the one before
   int classes;
+  int shift; // rows are 1 << shift words wide
 
   int states;
   int capacity;
   bool full;
-  uint32_t* rows; // capacity x classes
-  int* setStart;  // per state: its set in pool
+  uint32_t* rows; // capacity rows of 1 << shift words
+  // Two steps at once, for patterns of few classes: a pair word and flags
+  // for each state
+  // and each pair of classes, a column of capacity words per pair of
+  // classes, so that the pair's column is found from the bytes alone and
+  // the state's word in it by the state; null when the pattern has too many
+  // classes or states for them.
+  uint32_t* pairs;
+  unsigned char* pairFlags;
+  int* setStart; // per state: its set in pool
   int* setSize;
   unsigned char* before;
   signed char* endMatch; // -1 not yet known, else 0 or 1
@@ -205,6 +243,8 @@ void destroy(VokMaskAutomaton* a) {
   if (!a) return;
   std::free(a->nodes);
   std::free(a->rows);
+  std::free(a->pairs);
+  std::free(a->pairFlags);
   std::free(a->setStart);
   std::free(a->setSize);
   std::free(a->before);
@@ -481,11 +521,36 @@ void forget(VokMaskAutomaton* a) {
 // Room for twice the states; false when memory is short or at the bound.
 bool growStates(VokMaskAutomaton* a) {
   int cap = a->capacity * 2;
-  if (cap > kMaxStates || static_cast<long>(cap) * a->classes > kMaxSteps) return false;
+  if (cap > kMaxStates || (static_cast<long>(cap) << a->shift) > kMaxSteps) return false;
   size_t c = static_cast<size_t>(cap);
-  if (!grow(a->rows, c * static_cast<size_t>(a->classes)) || !grow(a->setStart, c) ||
-      !grow(a->setSize, c) || !grow(a->before, c) || !grow(a->endMatch, c) || !grow(a->stay, c) ||
-      !grow(a->stayWord, c))
+  if (a->pairs) {
+    // Every column grows to the new capacity; beyond their bound, or short
+    // of memory, the steps go one at a time.
+    const size_t columns = size_t{1} << (2 * a->shift), old = static_cast<size_t>(a->capacity);
+    uint32_t* pairs = nullptr;
+    unsigned char* flags = nullptr;
+    if (columns * c <= kMaxPairs) {
+      pairs = static_cast<uint32_t*>(std::malloc(columns * c * sizeof(uint32_t)));
+      flags = static_cast<unsigned char*>(std::malloc(columns * c));
+    }
+    if (pairs && flags)
+      for (size_t k = 0; k < columns; ++k) {
+        std::memcpy(pairs + k * c, a->pairs + k * old, old * sizeof(uint32_t));
+        std::memcpy(flags + k * c, a->pairFlags + k * old, old);
+      }
+    else {
+      std::free(pairs);
+      std::free(flags);
+      pairs = nullptr;
+      flags = nullptr;
+    }
+    std::free(a->pairs);
+    std::free(a->pairFlags);
+    a->pairs = pairs;
+    a->pairFlags = flags;
+  }
+  if (!grow(a->rows, c << a->shift) || !grow(a->setStart, c) || !grow(a->setSize, c) ||
+      !grow(a->before, c) || !grow(a->endMatch, c) || !grow(a->stay, c) || !grow(a->stayWord, c))
     return false;
   int* hash = static_cast<int*>(std::calloc(2 * c, sizeof(int)));
   if (!hash) return false;
@@ -540,8 +605,11 @@ int stateOf(VokMaskAutomaton* a, const int* set, int size, int before) {
   a->stay[s] = kStayUntried;
   std::copy(set, set + size, a->pool + a->poolUsed);
   a->poolUsed += size;
-  std::fill(a->rows + static_cast<size_t>(s) * static_cast<size_t>(a->classes),
-            a->rows + static_cast<size_t>(s + 1) * static_cast<size_t>(a->classes), kUnknown);
+  std::fill(a->rows + (static_cast<size_t>(s) << a->shift),
+            a->rows + (static_cast<size_t>(s + 1) << a->shift), kUnknown);
+  if (a->pairs)
+    for (size_t k = 0, columns = size_t{1} << (2 * a->shift); k < columns; ++k)
+      a->pairs[k * static_cast<size_t>(a->capacity) + static_cast<size_t>(s)] = kPairUnknown;
   a->hash[h] = s + 1;
   return s;
 }
@@ -567,11 +635,49 @@ uint32_t learn(VokMaskAutomaton* a, int s, int k) {
       a->full = true;
       return kUnknown;
     }
-    t = static_cast<uint32_t>(n) * static_cast<uint32_t>(a->classes);
+    t = static_cast<uint32_t>(n) << a->shift;
   }
   if (matched) t |= kMatched;
-  a->rows[static_cast<size_t>(s) * static_cast<size_t>(a->classes) + static_cast<size_t>(k)] = t;
+  a->rows[(static_cast<size_t>(s) << a->shift) + static_cast<size_t>(k)] = t;
   return t;
+}
+
+// The step of state s on class k, worked out when new.
+uint32_t stepOf(VokMaskAutomaton* a, int s, int k) {
+  const uint32_t t = a->rows[(static_cast<size_t>(s) << a->shift) + static_cast<size_t>(k)];
+  return t == kUnknown ? learn(a, s, k) : t;
+}
+
+// The steps of state s on classes k1 then k2 as one, remembered when the
+// automaton still has its pairs: a pair word, or kPairUnknown when the
+// automaton is full.
+uint32_t learnPair(VokMaskAutomaton* a, int s, int k1, int k2) {
+  const uint32_t t1 = stepOf(a, s, k1);
+  if (t1 == kUnknown) return kPairUnknown;
+  const uint32_t n1 = t1 & kOffset;
+  uint32_t pair = kPairSlow;
+  unsigned flags = (t1 & kMatched) ? kPairMatch0 : 0u;
+  if (n1 == kDead) {
+    pair = kPairDead;
+    flags |= kPairDies0;
+  } else if (n1 != static_cast<uint32_t>(s) << a->shift) {
+    const uint32_t t2 = stepOf(a, static_cast<int>(n1 >> a->shift), k2);
+    if (t2 == kUnknown) return kPairUnknown;
+    const uint32_t n2 = t2 & kOffset;
+    if (t2 & kMatched) flags |= kPairMatch1;
+    if (n2 == kDead)
+      pair = kPairDead;
+    else if (n2 != n1)
+      pair = n2 >> a->shift;
+  }
+  if (a->pairs) {
+    const size_t at = ((static_cast<size_t>(k1) << a->shift | static_cast<size_t>(k2)) *
+                       static_cast<size_t>(a->capacity)) +
+                      static_cast<size_t>(s);
+    a->pairs[at] = pair;
+    a->pairFlags[at] = static_cast<unsigned char>(flags);
+  }
+  return pair;
 }
 
 // The bytes on which state s steps to itself with word t, or null when
@@ -579,7 +685,7 @@ uint32_t learn(VokMaskAutomaton* a, int s, int k) {
 const VokMaskAutomaton::Stay* stayOf(VokMaskAutomaton* a, int s, uint32_t t) {
   if (a->stay[s] == kStayUntried) {
     a->stay[s] = kNoStay;
-    size_t row = static_cast<size_t>(s) * static_cast<size_t>(a->classes);
+    size_t row = static_cast<size_t>(s) << a->shift;
     for (int k = 0; k < a->classes; ++k)
       if (a->rows[row + static_cast<size_t>(k)] == kUnknown && a->rep[k] != 0 &&
           learn(a, s, k) == kUnknown)
@@ -678,10 +784,22 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
     a->kinds[b] = static_cast<unsigned char>(kindOf(static_cast<unsigned char>(b)));
   makeClasses(a);
   makeSearchFilter(a);
+  while ((1 << a->shift) < a->classes)
+    ++a->shift;
   a->capacity = kFirstStates;
   size_t c = kFirstStates;
-  a->rows =
-      static_cast<uint32_t*>(std::malloc(c * static_cast<size_t>(a->classes) * sizeof(uint32_t)));
+  a->rows = static_cast<uint32_t*>(std::malloc((c << a->shift) * sizeof(uint32_t)));
+  if (a->shift <= kPairShift) {
+    // Without room for them the automaton goes one step at a time.
+    a->pairs = static_cast<uint32_t*>(std::malloc((c << (2 * a->shift)) * sizeof(uint32_t)));
+    a->pairFlags = static_cast<unsigned char*>(std::malloc(c << (2 * a->shift)));
+    if (!a->pairs || !a->pairFlags) {
+      std::free(a->pairs);
+      std::free(a->pairFlags);
+      a->pairs = nullptr;
+      a->pairFlags = nullptr;
+    }
+  }
   a->setStart = static_cast<int*>(std::malloc(c * sizeof(int)));
   a->setSize = static_cast<int*>(std::malloc(c * sizeof(int)));
   a->before = static_cast<unsigned char*>(std::malloc(c));
@@ -719,6 +837,50 @@ void vokmaskAutomatonHold(VokMaskAutomaton* a, int delta) {
   a->users += delta;
 }
 
+namespace {
+
+// Keeps p a pointer of its own, made from the bytes alone, so that the
+// state's word is one indexed load from it: folded into one sum with the
+// state, an addition would come before every load of the chain of steps.
+inline void independent(const uint32_t** p) {
+#if defined(__GNUC__)
+  asm("" : "+r"(*p));
+#else
+  (void)p;
+#endif
+}
+
+// The pair steps from *state at pos while both bytes are in the text and
+// the pair is known and taken in one step; a match on the way is noted from
+// the pair's flags. Returns the position where it stopped. The shift of the
+// rows is a constant here, so the pair of classes is found in two loads and
+// a shift, and the state's word in its column by one indexed load.
+template <unsigned Shift>
+int pairRun(const VokMaskAutomaton* a, unsigned columnShift, const unsigned char* bytes, int pos,
+            int len, int start, uint32_t* state, int* best) {
+  const unsigned char* cls = a->cls;
+  const uint32_t* pairs = a->pairs;
+  const unsigned char* flags = a->pairFlags;
+  uint32_t s = *state;
+  int found = *best;
+  while (pos + 1 < len) {
+    const size_t column = (static_cast<size_t>(cls[bytes[pos]]) << Shift | cls[bytes[pos + 1]])
+                          << columnShift;
+    const uint32_t* words = pairs + column;
+    independent(&words);
+    const uint32_t pair = words[s];
+    if (pair >= kPairDead) break;
+    if (const unsigned f = flags[column + s]) found = pos - start + static_cast<int>(f >> 1);
+    s = pair;
+    pos += 2;
+  }
+  *state = s;
+  *best = found;
+  return pos;
+}
+
+} // namespace
+
 int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int start,
                           char* completion, long* budget) {
   if (a->full) forget(a);
@@ -731,23 +893,71 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
     a->start[kind] = s;
   }
   const unsigned char* cls = a->cls;
-  const uint32_t classes = static_cast<uint32_t>(a->classes);
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  const unsigned shift = static_cast<unsigned>(a->shift);
   int pos = start, best = -1;
-  uint32_t off = static_cast<uint32_t>(s) * classes;
+  uint32_t off = static_cast<uint32_t>(s) << shift;
   const uint32_t* rows = a->rows; // moves only when a step is learned
   int result;
   for (;;) {
+    if (a->pairs) {
+      // Two bytes a step where the automaton has its pairs: half as many
+      // dependent loads. A dead end ends the match here; a state staying on
+      // itself on the way is left to the single steps.
+      uint32_t state = off >> shift;
+      bool dead = false;
+      for (;;) {
+        const unsigned columnShift =
+            static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(a->capacity)));
+        switch (shift) {
+        case 0: pos = pairRun<0>(a, columnShift, bytes, pos, len, start, &state, &best); break;
+        case 1: pos = pairRun<1>(a, columnShift, bytes, pos, len, start, &state, &best); break;
+        case 2: pos = pairRun<2>(a, columnShift, bytes, pos, len, start, &state, &best); break;
+        case 3: pos = pairRun<3>(a, columnShift, bytes, pos, len, start, &state, &best); break;
+        default: pos = pairRun<4>(a, columnShift, bytes, pos, len, start, &state, &best); break;
+        }
+        if (pos + 1 >= len) break;
+        const int k1 = cls[bytes[pos]], k2 = cls[bytes[pos + 1]];
+        const size_t at = (static_cast<size_t>(k1) << shift | static_cast<size_t>(k2))
+                          << columnShift;
+        const uint32_t pair = a->pairs[at + state];
+        if (pair == kPairUnknown) {
+          // Worked out now and read at the next round, from where learning
+          // left the columns.
+          if (learnPair(a, static_cast<int>(state), k1, k2) == kPairUnknown || !a->pairs) break;
+          continue;
+        }
+        if (pair == kPairDead) {
+          const unsigned f = a->pairFlags[at + state];
+          if (f & kPairMatch1)
+            best = pos + 1 - start;
+          else if (f & kPairMatch0)
+            best = pos - start;
+          pos += (f & kPairDies0) ? 1 : 2;
+          dead = true;
+        }
+        break;
+      }
+      if (dead) {
+        result = best;
+        break;
+      }
+      off = state << shift;
+      rows = a->rows;
+    }
     // The common step, to a state of its own without a match: only a dead
     // end, a match, an unknown step (all at or above kDead) or a state
     // staying on itself needs the rest of the loop.
     while (pos < len) {
-      uint32_t t = rows[off + cls[static_cast<unsigned char>(text[pos])]];
+      const uint32_t* words = rows + cls[bytes[pos]];
+      independent(&words);
+      const uint32_t t = words[off];
       if (t >= kDead || t == off) break;
       off = t;
       ++pos;
     }
     if (pos >= len) {
-      int here = static_cast<int>(off / classes);
+      int here = static_cast<int>(off >> shift);
       if (matchesAtEnd(a, here)) {
         result = pos - start;
       } else {
@@ -756,10 +966,10 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
       }
       break;
     }
-    uint32_t t = rows[off + cls[static_cast<unsigned char>(text[pos])]];
+    uint32_t t = rows[off + cls[bytes[pos]]];
     if (t == kUnknown) {
-      int here = static_cast<int>(off / classes);
-      t = learn(a, here, cls[static_cast<unsigned char>(text[pos])]);
+      int here = static_cast<int>(off >> shift);
+      t = learn(a, here, cls[bytes[pos]]);
       if (t == kUnknown) {
         *budget -= pos - start;
         return handBack(a, text, len, start, pos, best, here, completion, budget);
@@ -775,15 +985,14 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
     }
     if (next == off) {
       // A state that stays on itself: skip the run of bytes it stays on.
-      const VokMaskAutomaton::Stay* stay = stayOf(a, static_cast<int>(off / classes), t);
+      const VokMaskAutomaton::Stay* stay = stayOf(a, static_cast<int>(off >> shift), t);
       rows = a->rows;
       if (stay) {
         int q = pos;
         if (stay->ranges.count > 0) {
-          q = scanRanges(stay->ranges, reinterpret_cast<const unsigned char*>(text), pos, len,
-                         false);
+          q = scanRanges(stay->ranges, bytes, pos, len, false);
         } else {
-          while (q < len && stay->bytes[static_cast<unsigned char>(text[q])])
+          while (q < len && stay->bytes[bytes[q]])
             ++q;
         }
         if (q > pos && (t & kMatched)) best = q - 1 - start;

@@ -163,6 +163,28 @@ TEST_F(MaskAutomaton, AutomatonOutOfMemoryGoesOnStepByStep) {
   }
 }
 
+TEST_F(MaskAutomaton, StatesBeyondThePairsGoOnOneStepAtATime) {
+  // Nine letters, each its own class, and an 'a' ten places from the end:
+  // over a thousand states, more than the two-steps-at-once words are kept
+  // for; the answers stay those of the step-by-step run before and after.
+  std::string pattern = "(a|b|c|d|e|f|g|h|i)*a";
+  for (int i = 0; i < 10; ++i)
+    pattern += "(a|b|c|d|e|f|g|h|i)";
+  Compiled c(pattern.c_str());
+  ASSERT_EQ(c.result, 0);
+  Rng rng(12);
+  for (int t = 0; t < 40; ++t) {
+    std::string text;
+    const int n = 200 + pick(rng, 3000);
+    for (int i = 0; i < n; ++i)
+      text += "abcdefghi"[pick(rng, 9)];
+    MatchOutcome plain = matchWith(false, text.c_str(), c.nodes, 0, 0);
+    MatchOutcome fast = matchWith(true, text.c_str(), c.nodes, 0, 0);
+    ASSERT_EQ(plain.result, fast.result) << t;
+    ASSERT_EQ(plain.completion, fast.completion) << t;
+  }
+}
+
 // What a search leaves: result, found position, records and the groups
 // reported to the callback.
 using Report = std::tuple<int, int, int>;
