@@ -309,10 +309,11 @@ ByteSet takenBy(const VokMaskAutomaton* a, int n) {
   }
   if (node.kind == VOKMASK_SET) {
     // Member by member over the bytes, as membership is decided.
+    const bool casei = a->casei != 0;
     vokmaskSetMembers(a->nodes, n, a->casei, [&](signed char lo, signed char hi) {
       for (int b = 1; b < 256; ++b) {
         const signed char c = static_cast<signed char>(b);
-        const signed char f = a->casei ? vokmaskLower(c) : c;
+        const signed char f = casei ? vokmaskLower(c) : c;
         if (lo <= f && f <= hi) out.add(b);
       }
       return false;
@@ -327,12 +328,29 @@ ByteSet takenBy(const VokMaskAutomaton* a, int n) {
   return out;
 }
 
+// What the nodes take, worked out once while an automaton is made.
+struct Taken {
+  const VokMaskAutomaton* a;
+  std::vector<ByteSet> sets;
+  std::vector<char> known;
+  explicit Taken(const VokMaskAutomaton* automaton)
+      : a(automaton), sets(static_cast<size_t>(automaton->total)),
+        known(static_cast<size_t>(automaton->total), 0) {}
+  const ByteSet& of(int n) {
+    if (!known[static_cast<size_t>(n)]) {
+      sets[static_cast<size_t>(n)] = takenBy(a, n);
+      known[static_cast<size_t>(n)] = 1;
+    }
+    return sets[static_cast<size_t>(n)];
+  }
+};
+
 // Bytes that every node of the pattern treats alike share a class: the
 // classes start as all bytes and are split by each property a step asks of
 // a byte (being the end of the text, a newline, a word character as the
 // byte before the next, and being taken by each literal, class, "any" and
 // set of the pattern; literals, classes and "any" of one value once).
-void makeClasses(VokMaskAutomaton* a) {
+void makeClasses(VokMaskAutomaton* a, Taken& taken) {
   std::vector<ByteSet> parts(1);
   parts[0].w[0] = parts[0].w[1] = parts[0].w[2] = parts[0].w[3] = ~uint64_t{0};
   auto split = [&](const ByteSet& by) {
@@ -371,7 +389,7 @@ void makeClasses(VokMaskAutomaton* a) {
       if (anySeen) continue;
       anySeen = true;
     }
-    split(takenBy(a, n));
+    split(taken.of(n));
   }
   // Classes numbered in the order of their first bytes, that byte standing
   // for its class in the steps learned.
@@ -448,15 +466,15 @@ bool reaches(const VokMaskAutomaton* a, int avoid, bool firstOnly, int* consumin
   return accepted;
 }
 
-void makeSearchFilter(VokMaskAutomaton* a) {
+void makeSearchFilter(VokMaskAutomaton* a, Taken& taken) {
   std::memset(a->first, 0, sizeof a->first);
   int consuming[kMaxNodes];
   int found = 0;
   a->anywhere = reaches(a, 0, true, consuming, &found);
   for (int i = 0; i < found; ++i) {
-    const ByteSet taken = takenBy(a, consuming[i]);
+    const ByteSet& bytes = taken.of(consuming[i]);
     for (int b = 1; b < 256; ++b)
-      a->first[b] = a->first[b] || taken.has(b);
+      a->first[b] = a->first[b] || bytes.has(b);
   }
   unsigned char firstBytes[256];
   for (int b = 0; b < 256; ++b)
@@ -516,6 +534,10 @@ void forget(VokMaskAutomaton* a) {
   a->full = false;
   std::memset(a->hash, 0, static_cast<size_t>(2 * a->capacity) * sizeof(int));
   a->start[0] = a->start[1] = a->start[2] = -1;
+  // Every pair word unknown (all bits set), all columns at once.
+  if (a->pairs)
+    std::memset(a->pairs, 0xff,
+                (static_cast<size_t>(a->capacity) << (2 * a->shift)) * sizeof(uint32_t));
 }
 
 // Room for twice the states; false when memory is short or at the bound.
@@ -533,12 +555,13 @@ bool growStates(VokMaskAutomaton* a) {
       pairs = static_cast<uint32_t*>(std::malloc(columns * c * sizeof(uint32_t)));
       flags = static_cast<unsigned char*>(std::malloc(columns * c));
     }
-    if (pairs && flags)
+    if (pairs && flags) {
       for (size_t k = 0; k < columns; ++k) {
         std::memcpy(pairs + k * c, a->pairs + k * old, old * sizeof(uint32_t));
+        std::memset(pairs + k * c + old, 0xff, (c - old) * sizeof(uint32_t));
         std::memcpy(flags + k * c, a->pairFlags + k * old, old);
       }
-    else {
+    } else {
       std::free(pairs);
       std::free(flags);
       pairs = nullptr;
@@ -607,9 +630,6 @@ int stateOf(VokMaskAutomaton* a, const int* set, int size, int before) {
   a->poolUsed += size;
   std::fill(a->rows + (static_cast<size_t>(s) << a->shift),
             a->rows + (static_cast<size_t>(s + 1) << a->shift), kUnknown);
-  if (a->pairs)
-    for (size_t k = 0, columns = size_t{1} << (2 * a->shift); k < columns; ++k)
-      a->pairs[k * static_cast<size_t>(a->capacity) + static_cast<size_t>(s)] = kPairUnknown;
   a->hash[h] = s + 1;
   return s;
 }
@@ -782,8 +802,11 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
   std::memcpy(a->nodes, nodes, static_cast<size_t>(total) * sizeof(VokMaskNode));
   for (int b = 0; b < 256; ++b)
     a->kinds[b] = static_cast<unsigned char>(kindOf(static_cast<unsigned char>(b)));
-  makeClasses(a);
-  makeSearchFilter(a);
+  {
+    Taken taken(a);
+    makeClasses(a, taken);
+    makeSearchFilter(a, taken);
+  }
   while ((1 << a->shift) < a->classes)
     ++a->shift;
   a->capacity = kFirstStates;
