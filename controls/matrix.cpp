@@ -15,7 +15,6 @@
 #include "graphics/rz.h"
 #include "platform/present_hold.h"
 #include "platform/user.h"
-#include "toolkit/vok_attributes.h"
 #include "toolkit/vok_class.h"
 
 namespace {
@@ -89,10 +88,7 @@ int vokmatrixScanPair(const char* text, char separator, int* a, int* b) {
 }
 
 VokMatrixData* vokmatrixData(VokElement* element) {
-  // Read several times for every cell set: the name's hash is a constant.
-  static constexpr uint32_t kDataHash = vokTextHashOf("MATRIX_DATA");
-  return element ? (VokMatrixData*)(void*)vokGetStoredHashed(element, kData, kDataHash, 1)
-                 : nullptr;
+  return element ? (VokMatrixData*)(void*)VokGetAttributeInherited(element, kData) : nullptr;
 }
 
 VokMatrixAxis* vokmatrixAxis(VokMatrixData* m, int axis) {
