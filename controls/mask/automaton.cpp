@@ -545,9 +545,17 @@ bool growStates(VokMaskAutomaton* a) {
   int cap = a->capacity * 2;
   if (cap > kMaxStates || (static_cast<long>(cap) << a->shift) > kMaxSteps) return false;
   size_t c = static_cast<size_t>(cap);
+  if (!grow(a->rows, c << a->shift) || !grow(a->setStart, c) || !grow(a->setSize, c) ||
+      !grow(a->before, c) || !grow(a->endMatch, c) || !grow(a->stay, c) || !grow(a->stayWord, c))
+    return false;
+  int* hash = static_cast<int*>(std::calloc(2 * c, sizeof(int)));
+  if (!hash) return false;
+  std::free(a->hash);
+  a->hash = hash;
   if (a->pairs) {
-    // Every column grows to the new capacity; beyond their bound, or short
-    // of memory, the steps go one at a time.
+    // The columns are laid out by the capacity, so they change with it, last
+    // of all: every column grows to the new capacity; beyond their bound, or
+    // short of memory, the steps go one at a time.
     const size_t columns = size_t{1} << (2 * a->shift), old = static_cast<size_t>(a->capacity);
     uint32_t* pairs = nullptr;
     unsigned char* flags = nullptr;
@@ -572,13 +580,6 @@ bool growStates(VokMaskAutomaton* a) {
     a->pairs = pairs;
     a->pairFlags = flags;
   }
-  if (!grow(a->rows, c << a->shift) || !grow(a->setStart, c) || !grow(a->setSize, c) ||
-      !grow(a->before, c) || !grow(a->endMatch, c) || !grow(a->stay, c) || !grow(a->stayWord, c))
-    return false;
-  int* hash = static_cast<int*>(std::calloc(2 * c, sizeof(int)));
-  if (!hash) return false;
-  std::free(a->hash);
-  a->hash = hash;
   a->capacity = cap;
   return true;
 }
