@@ -130,10 +130,12 @@ void cylinderFace(VokDialData* d, bool vertical, int* lo, int* hi) {
 }
 
 // The ticks rolling with the value over a band from lo to hi. Each tick is
-// an etched line, dark beside light; they are drawn all dark lines first,
-// then all light ones, with two colour changes instead of two a tick, unless
-// a later tick's dark line falls on an earlier tick's light line (ticks one
-// pixel apart), where the order of drawing decides the pixel.
+// an etched line, dark beside light, and a line one pixel wide along an
+// axis is drawn as the box of its pixels, which the driver fills row by row
+// instead of stepping along it. The ticks are drawn all dark lines first,
+// then all light ones, with two colour changes instead of two a tick,
+// unless a later tick's dark line falls on an earlier tick's light line
+// (ticks one pixel apart), where the order of drawing decides the pixel.
 void cylinderTicks(VokDialData* d, bool vertical, int lo, int hi) {
   const int w = d->surface.width, h = d->surface.height;
   const int length = vertical ? h : w;
@@ -154,38 +156,37 @@ void cylinderTicks(VokDialData* d, bool vertical, int lo, int hi) {
   // The dark line lies at t + 1 (vertical type) or t - 1 beside the light
   // one at t; every t kept lies inside lo + 3 .. hi - 3.
   const int darkOffset = vertical ? 1 : -1;
-  // Without the cached pictures every tick is drawn as it comes, the way
-  // the grouped drawing is checked against.
-  bool grouped = vokctlDrawCacheOn() != 0;
+  bool grouped = true;
   light.assign((size_t)(hi - lo + 1), 0);
   for (int t : at) {
-    if (!grouped) break;
     if (light[(size_t)(t + darkOffset - lo)]) {
       grouped = false;
       break;
     }
     light[(size_t)(t - lo)] = 1;
   }
+  // The line across the band at t: from x 4 to w - 6 (vertical type) or
+  // from y 5 to h - 5.
+  auto etch = [&](int t) {
+    if (vertical)
+      rzBox(w - 6 < 4 ? w - 6 : 4, w - 6 < 4 ? 4 : w - 6, t, t);
+    else
+      rzBox(t, t, h - 5 < 5 ? h - 5 : 5, h - 5 < 5 ? 5 : h - 5);
+  };
   if (!grouped) {
     for (int t : at) {
-      if (vertical)
-        vokdrawEtchedHLine(4, w - 6, t, d->light, d->dark);
-      else
-        vokdrawEtchedVLine(t, 5, h - 5, d->light, d->dark);
+      rzForeground(d->dark);
+      etch(t + darkOffset);
+      rzForeground(d->light);
+      etch(t);
     }
     return;
   }
   for (int pass = 0; pass < 2; pass++) {
     rzForeground(pass == 0 ? d->dark : d->light);
     const int o = pass == 0 ? darkOffset : 0;
-    // A line one pixel wide along an axis is the box of its pixels, which
-    // the driver fills row by row instead of stepping along it.
-    for (int t : at) {
-      if (vertical)
-        rzBox(w - 6 < 4 ? w - 6 : 4, w - 6 < 4 ? 4 : w - 6, t + o, t + o);
-      else
-        rzBox(t + o, t + o, h - 5 < 5 ? h - 5 : 5, h - 5 < 5 ? 5 : h - 5);
-    }
+    for (int t : at)
+      etch(t + o);
   }
 }
 

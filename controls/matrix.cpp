@@ -28,6 +28,8 @@ char numColBuffer[16];
 char linColFormatBuffer[4096];
 
 // Reads one integer the way "%d" does (blanks, sign, digits), clamped.
+// Cell names are read on every cell set: up to nine digits are added up
+// here, longer numbers go to strtol for the clamping.
 const char* scanInt(const char* text, int* out) {
   const char* p = text;
   while (*p && isspace((unsigned char)*p))
@@ -35,13 +37,36 @@ const char* scanInt(const char* text, int* out) {
   const char* digits = p;
   if (*digits == '+' || *digits == '-') digits++;
   if (!isdigit((unsigned char)*digits)) return nullptr;
+  int v = 0;
+  const char* q = digits;
+  while (q - digits < 9 && isdigit((unsigned char)*q))
+    v = v * 10 + (*q++ - '0');
+  if (!isdigit((unsigned char)*q)) {
+    *out = *p == '-' ? -v : v;
+    return q;
+  }
   errno = 0;
   char* end = nullptr;
-  long v = strtol(p, &end, 10);
-  if (v > INT_MAX) v = INT_MAX;
-  if (v < INT_MIN) v = INT_MIN;
-  *out = (int)v;
+  long w = strtol(p, &end, 10);
+  if (w > INT_MAX) w = INT_MAX;
+  if (w < INT_MIN) w = INT_MIN;
+  *out = (int)w;
   return end;
+}
+
+// The decimal text of v at out; returns the end (no zero written).
+char* putInt(char* out, int v) {
+  unsigned u = v < 0 ? 0u - (unsigned)v : (unsigned)v;
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = (char)('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *out++ = '-';
+  while (n)
+    *out++ = digits[--n];
+  return out;
 }
 
 } // namespace
@@ -87,7 +112,16 @@ int vokmatrixShown(VokMatrixData* m) {
 }
 
 const char* vokmatrixName(char* buffer, const char* prefix, int line, int column) {
-  snprintf(buffer, 64, "%s%d:%d", prefix ? prefix : "", line, column);
+  // What "%s%d:%d" prints, cut to 63 bytes; named once per cell touched.
+  size_t n = prefix ? strnlen(prefix, 41) : 0;
+  if (n > 40) {
+    snprintf(buffer, 64, "%s%d:%d", prefix, line, column);
+    return buffer;
+  }
+  if (n) memcpy(buffer, prefix, n);
+  char* p = putInt(buffer + n, line);
+  *p++ = ':';
+  *putInt(p, column) = '\0';
   return buffer;
 }
 
@@ -161,7 +195,20 @@ void VokSetAttributeLinCol(VokElement* element, const char* prefix, int line, in
 void VokSetAttributeLinColCopy(VokElement* element, const char* prefix, int line, int column,
                                const char* value) {
   char name[64];
-  VokSetAttributeCopy(element, vokmatrixName(name, prefix, line, column), value);
+  vokmatrixName(name, prefix, line, column);
+  // The text of a cell of a live matrix goes straight to the cell: the
+  // class setter would take it there and drop the table's copy again, so
+  // the copy is neither made nor dropped. The store's own bookkeeping and
+  // the removal of an earlier copy stay as the class setter does them.
+  if (prefix && !*prefix && line >= 1 && column >= 1) {
+    VokMatrixData* m = vokmatrixData(element);
+    if (m && m->self == element && hasWindow(element) &&
+        vokmatrixSetCellOf(m, line, column, value)) {
+      VokSetAttributeRaw(element, name, nullptr);
+      return;
+    }
+  }
+  VokSetAttributeCopy(element, name, value);
 }
 
 const char* VokGetAttributeLinCol(VokElement* element, const char* prefix, int line, int column) {
@@ -407,6 +454,18 @@ const Moved kMoved[] = {
     {"SCROLL_CB", "vok_matrix_scrollcb", "VOK_MATRIX_APP_SCROLL_CB"},
 };
 
+void setCellOrTitle(VokMatrixData* m, const char* name, int l, int c, const char* value) {
+  VokElement* e = m->self;
+  if (c == 0)
+    vokmatrixSetLineTitle(e, l);
+  else if (l == 0)
+    vokmatrixSetColumnTitle(e, c);
+  else if (vokmatrixSetCellOf(m, l, c, value))
+    // The cell holds the text now; a copy in the table would only make
+    // every scan of the attributes as long as the matrix.
+    VokSetAttributeRaw(e, name, nullptr);
+}
+
 void setAttr(VokElement* e, const char* name, const char* value) {
   VokMatrixData* m = vokmatrixData(e);
   if (!name) return;
@@ -443,6 +502,15 @@ void setAttr(VokElement* e, const char* name, const char* value) {
     return;
   }
   int l = 0, c = 0, n = 0;
+  // Cell and title names, by far the most frequent, are the only ones that
+  // begin with a digit: they skip the comparisons with every other name.
+  if (isdigit((unsigned char)name[0])) {
+    if (vokmatrixScanPair(name, ':', &l, &c) == 2)
+      setCellOrTitle(m, name, l, c, v);
+    else
+      vokDefaultSetAttr(e, name, value);
+    return;
+  }
   if (strcmp(name, "VALUE") == 0) {
     vokmatrixSetCell(e, m->lines.focus + 1, m->columns.focus + 1, v);
   } else if (strcmp(name, "CARET") == 0) {
@@ -484,14 +552,7 @@ void setAttr(VokElement* e, const char* name, const char* value) {
   } else if (strcmp(name, "REDRAW") == 0) {
     vokmatrixRedraw(e, v);
   } else if (vokmatrixScanPair(name, ':', &l, &c) == 2) {
-    if (c == 0)
-      vokmatrixSetLineTitle(e, l);
-    else if (l == 0)
-      vokmatrixSetColumnTitle(e, c);
-    else if (vokmatrixSetCell(e, l, c, v))
-      // The cell holds the text now; a copy in the table would only make
-      // every scan of the attributes as long as the matrix.
-      VokSetAttributeRaw(e, name, nullptr);
+    setCellOrTitle(m, name, l, c, v);
   } else if (numberAfter(name, "WIDTH", &n)) {
     vokmatrixSetSizeAttr(e, n, VOKMATRIX_COLUMNS);
   } else if (numberAfter(name, "HEIGHT", &n)) {

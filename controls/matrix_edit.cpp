@@ -56,7 +56,12 @@ const char* editorText(VokMatrixData* m) {
 
 const char* vokmatrixSetCell(VokElement* e, int l, int c, const char* text) {
   VokMatrixData* m = vokmatrixData(e);
-  if (!m || !m->cells || !inRange(m, l, c)) return nullptr;
+  return m ? vokmatrixSetCellOf(m, l, c, text) : nullptr;
+}
+
+const char* vokmatrixSetCellOf(VokMatrixData* m, int l, int c, const char* text) {
+  VokElement* e = m->self;
+  if (!m->cells || !inRange(m, l, c)) return nullptr;
   std::string held = text ? text : "";
   if (isFocus(m, l, c) && m->editing) {
     VokSetAttributeCopy(m->editor, "VALUE", held.c_str());
@@ -66,7 +71,9 @@ const char* vokmatrixSetCell(VokElement* e, int l, int c, const char* text) {
     m->valueEditCb(e, l, c, held.data());
   else
     vokmatrixStoreText(m, l - 1, c - 1, held.c_str());
-  if (vokmatrixShown(m) && vokmatrixCellVisible(m, l - 1, c - 1)) {
+  // Whether the matrix is shown asks the window system: a filling of
+  // cells out of view does not ask at all.
+  if (vokmatrixCellVisible(m, l - 1, c - 1) && vokmatrixShown(m)) {
     vokmatrixDrawCells(e, l - 1, c - 1, l - 1, c - 1);
     if (isFocus(m, l, c) && m->hasFocus) vokmatrixDrawFocus(e, l - 1, c - 1, 1);
   }

@@ -134,6 +134,8 @@ void vokmatrixGeometryReset(void);
 
 // ---- Focus, editing, workers (matrix_edit.cpp) ----
 const char* vokmatrixSetCell(VokElement* element, int l, int c, const char* text);
+// The same for the matrix of a record already at hand.
+const char* vokmatrixSetCellOf(VokMatrixData* m, int l, int c, const char* text);
 const char* vokmatrixGetCell(VokElement* element, int l, int c);
 void vokmatrixStoreEditValue(VokElement* element);
 void vokmatrixFocusCell(VokElement* element, const char* value);

@@ -91,16 +91,11 @@ struct Painter {
     line(p, q1 + k, p, q1 + 2 * k);
     line(p, q1 + 3 * k, p, q1 + 4 * k);
   }
-  void box(int p1, int q1, int p2, int q2, bool outline) const {
+  void box(int p1, int q1, int p2, int q2) const {
     int x1, y1, x2, y2;
     at(p1, q1, &x1, &y1);
     at(p2, q2, &x2, &y2);
-    const int xa = x1 < x2 ? x1 : x2, xb = x1 < x2 ? x2 : x1;
-    const int ya = y1 < y2 ? y1 : y2, yb = y1 < y2 ? y2 : y1;
-    if (outline)
-      rzRect(xa, xb, ya, yb);
-    else
-      rzBox(xa, xb, ya, yb);
+    rzBox(x1 < x2 ? x1 : x2, x1 < x2 ? x2 : x1, y1 < y2 ? y1 : y2, y1 < y2 ? y2 : y1);
   }
   void clipTo(int p1, int q1, int p2, int q2) const {
     int x1, y1, x2, y2;
@@ -118,8 +113,11 @@ struct Painter {
   int trailingKind() const { return t->type == kTabsTop || t->type == kTabsBottom ? 3 : 1; }
   int pageKind() const { return outerKind(); }
 
-  void page() const {
-    rzForeground(bg);
+  // The surroundings' colour where the strip lies and the page's colour on
+  // the page: what clearing the whole picture first and filling the page
+  // gives (the two boxes cover it all, the page's last), with one fill of
+  // each pixel instead of two.
+  void page(long surroundings) const {
     int x1 = 0, x2 = W - 1, y1 = 0, y2 = H - 1;
     switch (t->type) {
     case kTabsTop: y2 = H - S - 2; break;
@@ -127,8 +125,17 @@ struct Painter {
     case kTabsLeft: x1 = S; break;
     default: x2 = W - S - 2; break;
     }
+    rzForeground(surroundings);
+    switch (t->type) {
+    case kTabsTop: rzBox(0, W - 1, H - S - 1, H - 1); break;
+    case kTabsBottom: rzBox(0, W - 1, 0, S - 1); break;
+    case kTabsLeft: rzBox(0, S - 1, 0, H - 1); break;
+    default: rzBox(W - S - 1, W - 1, 0, H - 1); break;
+    }
+    rzForeground(bg);
+    // Filled and outlined in the one colour: the fill covers the outline's
+    // pixels already.
     rzBox(x1, x2, y1, y2);
-    rzRect(x1, x2, y1, y2);
     // Every edge but the strip's own side.
     if (t->type != kTabsLeft) edge(2, x1, y1, x1, y2);
     if (t->type != kTabsTop) edge(0, x1, y2, x2, y2);
@@ -174,8 +181,8 @@ struct Painter {
     const int p1 = a, p2 = a + d - 1, top = depth - 1;
     const int side = current ? 0 : 1;
     rzForeground(bg);
-    box(p1, 0, p2, top, false);
-    box(p1, 0, p2, top, true);
+    // Its outline in the fill's colour would cover no pixel the fill leaves.
+    box(p1, 0, p2, top);
     stripEdge(outerKind(), p1, top, p2, top);
     const bool along = t->type == kTabsTop || t->type == kTabsBottom;
     // Corner colours of a normal tab, leading and trailing.
@@ -378,10 +385,9 @@ void voktabsRepaint(VokTabsData* t) {
   if (look.empty() || !t->look || *t->look != look) {
     Painter painter{t, t->width, t->height, t->depth, t->background};
     rzBackground(surroundings);
-    rzClear();
     voktabsStripFont(t);
     rzBackOpacity(1);
-    painter.page();
+    painter.page(surroundings);
     painter.tabs();
     if (!look.empty()) {
       if (!t->look) t->look = new std::string;

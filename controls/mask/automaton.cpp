@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,20 +23,33 @@
 
 namespace {
 
-// A transition word: the row offset of the next state (state index times
-// the number of classes), kMatched when the pattern matched at the position
-// of the character, kDead when no node is left.
+// A transition word: the row offset of the next state (its index shifted
+// by the row's width, a power of two at least the number of classes),
+// kMatched when the pattern matched at the position of the character, kDead
+// when no node is left.
 constexpr uint32_t kMatched = 0x40000000u;
 constexpr uint32_t kOffset = 0x3fffffffu;
 constexpr uint32_t kDead = kOffset;
 constexpr uint32_t kUnknown = 0xffffffffu;
+// A pair word: the state two steps on, kPairDead where no node is left
+// after the first or the second step, kPairSlow where the two steps are
+// taken one by one (a state staying on itself on the way), kPairUnknown
+// before it is worked out.
+constexpr uint32_t kPairUnknown = 0xffffffffu;
+constexpr uint32_t kPairSlow = 0xfffffffeu;
+constexpr uint32_t kPairDead = 0xfffffffdu;
+// Pair flags: matched before the first byte, before the second; dead after
+// the first.
+constexpr unsigned kPairMatch0 = 1, kPairMatch1 = 2, kPairDies0 = 4;
 
 enum {
   kMaxNodes = 1000,    // larger patterns run step by step
   kFirstStates = 16,   // states room, doubled as needed up to kMaxStates
   kMaxStates = 4096,   // beyond: step by step until the next match
   kMaxPool = 1 << 18,  // node indexes of all the states' sets
-  kMaxSteps = 1 << 20, // states x classes: at most 4 MB of steps
+  kMaxSteps = 1 << 20, // states x row width: at most 4 MB of steps
+  kPairShift = 4,      // two steps at once for up to 16 classes
+  kMaxPairs = 1 << 18, // states x pairs of classes: at most 1.25 MB
   kCacheEntries = 8,   // patterns remembered
   kNoStay = -1,        // a state whose self loop is not worth skipping
   kStayUntried = -2,
@@ -45,9 +59,19 @@ enum {
 // A character standing for each kind before, put in front of a step's text.
 const char kBeforeChar[3] = {'\n', 'a', ' '};
 
+// The kind of a byte as the one before the next: 0 newline, 1 word
+// character, 2 other; worked out once for the process.
 int kindOf(unsigned char c) {
-  if (c == '\n') return 0;
-  return vokmaskClassTest(0, reinterpret_cast<const char*>(&c), 0) == 0 && c != 0 ? 1 : 2;
+  static unsigned char table[256];
+  static bool ready = false;
+  if (!ready) {
+    for (int b = 0; b < 256; ++b) {
+      const char one = static_cast<char>(b);
+      table[b] = b == '\n' ? 0 : vokmaskClassTest(0, &one, 0) == 0 && b != 0 ? 1 : 2;
+    }
+    ready = true;
+  }
+  return table[c];
 }
 
 // Nodes that take a character (the word boundary takes none).
@@ -61,6 +85,80 @@ template <typename T> bool grow(T*& p, size_t count) {
   if (!q) return false;
   p = static_cast<T*>(q);
   return true;
+}
+
+// A set of bytes as a few ranges lo .. lo + width (count 0: not so few),
+// so that sixteen bytes at a time can be tested against it.
+enum { kMaxRanges = 4 };
+struct ByteRanges {
+  int count;
+  unsigned char lo[kMaxRanges];
+  unsigned char width[kMaxRanges];
+};
+
+// The ranges of the bytes 1..255 set in `in`; count 0 when there are more.
+ByteRanges rangesOf(const unsigned char* in) {
+  ByteRanges r{};
+  for (int b = 1; b < 256; ++b) {
+    if (!in[b] || (b > 1 && in[b - 1])) continue;
+    int e = b;
+    while (e + 1 < 256 && in[e + 1])
+      ++e;
+    if (r.count == kMaxRanges) return ByteRanges{};
+    r.lo[r.count] = static_cast<unsigned char>(b);
+    r.width[r.count] = static_cast<unsigned char>(e - b);
+    ++r.count;
+  }
+  return r;
+}
+
+bool inRanges(const ByteRanges& r, unsigned char b) {
+  for (int i = 0; i < r.count; ++i)
+    if (static_cast<unsigned char>(b - r.lo[i]) <= r.width[i]) return true;
+  return false;
+}
+
+#if defined(__SSE2__)
+// The ranges made ready to test sixteen bytes at once: a byte is in a range
+// when its distance above lo, saturated down by the width, is 0, and the
+// smallest of those over the ranges tells any of them.
+struct RangeTest {
+  __m128i lo[kMaxRanges], width[kMaxRanges];
+  int count;
+  explicit RangeTest(const ByteRanges& r) : count(r.count) {
+    for (int i = 0; i < r.count; ++i) {
+      lo[i] = _mm_set1_epi8(static_cast<char>(r.lo[i]));
+      width[i] = _mm_set1_epi8(static_cast<char>(r.width[i]));
+    }
+  }
+  // 0xFF for each byte of x in the ranges.
+  __m128i in(__m128i x) const {
+    __m128i d = _mm_set1_epi8(-1);
+    for (int i = 0; i < count; ++i)
+      d = _mm_min_epu8(d, _mm_subs_epu8(_mm_sub_epi8(x, lo[i]), width[i]));
+    return _mm_cmpeq_epi8(d, _mm_setzero_si128());
+  }
+};
+
+__m128i load16(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
+// The first position from pos on whose byte is in the ranges (wanted) or
+// outside them (not wanted); len when there is none.
+int scanRanges(const ByteRanges& r, const unsigned char* t, int pos, int len, bool wanted) {
+#if defined(__SSE2__)
+  const RangeTest test(r);
+  const int flip = wanted ? 0 : 0xFFFF;
+  for (; pos + 16 <= len; pos += 16) {
+    const int bits = _mm_movemask_epi8(test.in(load16(t + pos))) ^ flip;
+    if (bits) return pos + __builtin_ctz(static_cast<unsigned>(bits));
+  }
+#endif
+  while (pos < len && inRanges(r, t[pos]) != wanted)
+    ++pos;
+  return pos;
 }
 
 } // namespace
@@ -77,21 +175,33 @@ struct VokMaskAutomaton {
   unsigned char rep[256];   // a byte of each class
   unsigned char kinds[256]; // the kind of a byte as the one before
   int classes;
+  int shift; // rows are 1 << shift words wide
 
   int states;
   int capacity;
   bool full;
-  uint32_t* rows; // capacity x classes
-  int* setStart;  // per state: its set in pool
+  uint32_t* rows; // capacity rows of 1 << shift words
+  // Two steps at once, for patterns of few classes: a pair word and flags
+  // for each state
+  // and each pair of classes, a column of capacity words per pair of
+  // classes, so that the pair's column is found from the bytes alone and
+  // the state's word in it by the state; null when the pattern has too many
+  // classes or states for them.
+  uint32_t* pairs;
+  unsigned char* pairFlags;
+  int* setStart; // per state: its set in pool
   int* setSize;
   unsigned char* before;
   signed char* endMatch; // -1 not yet known, else 0 or 1
-  int* stay;             // kStayUntried, kNoStay or the offset of its 256 bytes in stays
+  int* stay;             // kStayUntried, kNoStay or the index of its record in stays
   uint32_t* stayWord;    // the self step those bytes take
   int* pool;
   int poolUsed;
   int poolCapacity;
-  unsigned char* stays;
+  struct Stay {
+    unsigned char bytes[256];
+    ByteRanges ranges;
+  } * stays;
   int staysUsed;
   int staysCapacity;
   int* hash; // state + 1, 0 free; 2 x capacity slots
@@ -105,10 +215,8 @@ struct VokMaskAutomaton {
   // can start anywhere (it may be empty or begin with a zero-width test
   // only), and a literal every match contains (both cases with casei).
   bool first[256];
-  // The same bytes as up to three ranges within 1..126 (ranges 0: not so).
-  int ranges;
-  signed char rangeBelow[3]; // the byte before each range
-  signed char rangeAbove[3]; // the byte after it
+  // The same bytes as a few ranges.
+  ByteRanges firstRanges;
   bool anywhere;
   int required[2];
   // A literal every match holds at the same distance from its start (0:
@@ -135,6 +243,8 @@ void destroy(VokMaskAutomaton* a) {
   if (!a) return;
   std::free(a->nodes);
   std::free(a->rows);
+  std::free(a->pairs);
+  std::free(a->pairFlags);
   std::free(a->setStart);
   std::free(a->setSize);
   std::free(a->before);
@@ -151,45 +261,118 @@ void destroy(VokMaskAutomaton* a) {
   std::free(a);
 }
 
-// Does node n consume byte b? Asked of the step-by-step matcher itself, so
-// the classes follow exactly what a step does.
-bool consumes(VokMaskAutomaton* a, int n, unsigned char b) {
-  char text[2] = {static_cast<char>(b), 0};
-  a->cur.clear();
-  a->nxt.clear();
-  a->cur.add(n);
-  vokmaskParallelStep(a->nodes, text, 0, false, a->casei, a->cur, a->nxt);
-  return a->nxt.count > 0;
-}
+// A set of bytes, one bit each.
+struct ByteSet {
+  uint64_t w[4];
+  bool has(int b) const { return (w[b >> 6] >> (b & 63)) & 1; }
+  void add(int b) { w[b >> 6] |= uint64_t{1} << (b & 63); }
+  bool empty() const { return !(w[0] | w[1] | w[2] | w[3]); }
+};
 
-// Splits the classes by one property of the bytes.
-void refine(VokMaskAutomaton* a, const bool* has) {
-  int map[256][2];
-  for (auto& m : map)
-    m[0] = m[1] = -1;
-  int classes = 0;
-  for (int b = 0; b < 256; ++b) {
-    int& c = map[a->cls[b]][has[b] ? 1 : 0];
-    if (c < 0) c = classes++;
-    a->cls[b] = static_cast<unsigned char>(c);
+// The bytes each class of the language takes (the end of the text never),
+// asked of the class predicate once for the process.
+const ByteSet& classBytes(int cls) {
+  static ByteSet table[VOKMASK_CLASS_COUNT];
+  static bool ready = false;
+  if (!ready) {
+    for (int k = 0; k < VOKMASK_CLASS_COUNT; ++k) {
+      table[k] = ByteSet{};
+      for (int b = 1; b < 256; ++b) {
+        const char text[2] = {static_cast<char>(b), 0};
+        if (vokmaskClassTest(k, text, 0) == 0) table[k].add(b);
+      }
+    }
+    ready = true;
   }
-  a->classes = classes;
+  return table[cls];
 }
 
-void makeClasses(VokMaskAutomaton* a) {
-  std::memset(a->cls, 0, sizeof a->cls);
-  a->classes = 1;
-  bool has[256];
+// The bytes 1..255 that node n takes in a step (the end of the text is
+// never taken), by the rule of the step-by-step matcher's step.
+ByteSet takenBy(const VokMaskAutomaton* a, int n) {
+  const VokMaskNode& node = a->nodes[n];
+  if (node.kind == VOKMASK_CLASS) {
+    if (node.value >= 0 && node.value < VOKMASK_CLASS_COUNT) return classBytes(node.value);
+    return ByteSet{};
+  }
+  ByteSet out{};
+  auto ask = [&](int b) {
+    signed char c = static_cast<signed char>(b);
+    if (b != 0 && vokmaskTakes(a->nodes, n, a->casei ? vokmaskLower(c) : c, a->casei)) out.add(b);
+  };
+  if (node.kind == VOKMASK_CHAR) {
+    // Only the literal and the other case of its letter can be taken.
+    const int v = static_cast<unsigned char>(node.value);
+    ask(v);
+    if ((v | 0x20) >= 'a' && (v | 0x20) <= 'z') ask(v ^ 0x20);
+    return out;
+  }
+  if (node.kind == VOKMASK_SET) {
+    // Member by member over the bytes, as membership is decided.
+    const bool casei = a->casei != 0;
+    vokmaskSetMembers(a->nodes, n, a->casei, [&](signed char lo, signed char hi) {
+      for (int b = 1; b < 256; ++b) {
+        const signed char c = static_cast<signed char>(b);
+        const signed char f = casei ? vokmaskLower(c) : c;
+        if (lo <= f && f <= hi) out.add(b);
+      }
+      return false;
+    });
+    if (node.alt != 0)
+      for (int k = 0; k < 4; ++k)
+        out.w[k] = ~out.w[k] & (k == 0 ? ~uint64_t{1} : ~uint64_t{0});
+    return out;
+  }
+  for (int b = 1; b < 256; ++b)
+    ask(b);
+  return out;
+}
+
+// What the nodes take, worked out once while an automaton is made.
+struct Taken {
+  const VokMaskAutomaton* a;
+  std::vector<ByteSet> sets;
+  std::vector<char> known;
+  explicit Taken(const VokMaskAutomaton* automaton)
+      : a(automaton), sets(static_cast<size_t>(automaton->total)),
+        known(static_cast<size_t>(automaton->total), 0) {}
+  const ByteSet& of(int n) {
+    if (!known[static_cast<size_t>(n)]) {
+      sets[static_cast<size_t>(n)] = takenBy(a, n);
+      known[static_cast<size_t>(n)] = 1;
+    }
+    return sets[static_cast<size_t>(n)];
+  }
+};
+
+// Bytes that every node of the pattern treats alike share a class: the
+// classes start as all bytes and are split by each property a step asks of
+// a byte (being the end of the text, a newline, a word character as the
+// byte before the next, and being taken by each literal, class, "any" and
+// set of the pattern; literals, classes and "any" of one value once).
+void makeClasses(VokMaskAutomaton* a, Taken& taken) {
+  std::vector<ByteSet> parts(1);
+  parts[0].w[0] = parts[0].w[1] = parts[0].w[2] = parts[0].w[3] = ~uint64_t{0};
+  auto split = [&](const ByteSet& by) {
+    for (size_t i = 0, n = parts.size(); i < n; ++i) {
+      ByteSet in{}, out{};
+      for (int k = 0; k < 4; ++k) {
+        in.w[k] = parts[i].w[k] & by.w[k];
+        out.w[k] = parts[i].w[k] & ~by.w[k];
+      }
+      if (in.empty() || out.empty()) continue;
+      parts[i] = in;
+      parts.push_back(out);
+    }
+  };
+  ByteSet zero{}, newline{}, word{};
+  zero.add(0);
+  newline.add('\n');
   for (int b = 0; b < 256; ++b)
-    has[b] = b == 0;
-  refine(a, has);
-  for (int b = 0; b < 256; ++b)
-    has[b] = b == '\n';
-  refine(a, has);
-  for (int b = 0; b < 256; ++b)
-    has[b] = kindOf(static_cast<unsigned char>(b)) == 1;
-  refine(a, has);
-  // Literals, classes and "any" with the same value split alike: each once.
+    if (kindOf(static_cast<unsigned char>(b)) == 1) word.add(b);
+  split(zero);
+  split(newline);
+  split(word);
   bool literalSeen[256] = {}, classSeen[256] = {}, anySeen = false;
   for (int n = 1; n < a->total; ++n) {
     const VokMaskNode& node = a->nodes[n];
@@ -206,13 +389,26 @@ void makeClasses(VokMaskAutomaton* a) {
       if (anySeen) continue;
       anySeen = true;
     }
-    for (int b = 1; b < 256; ++b)
-      has[b] = consumes(a, n, static_cast<unsigned char>(b));
-    has[0] = false;
-    refine(a, has);
+    split(taken.of(n));
   }
-  for (int b = 255; b >= 0; --b)
-    a->rep[a->cls[b]] = static_cast<unsigned char>(b);
+  // Classes numbered in the order of their first bytes, that byte standing
+  // for its class in the steps learned.
+  int number[256];
+  std::fill(number, number + 256, -1);
+  int partOf[256];
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (int k = 0; k < 4; ++k)
+      for (uint64_t bits = parts[i].w[k]; bits; bits &= bits - 1)
+        partOf[64 * k + __builtin_ctzll(bits)] = static_cast<int>(i);
+  a->classes = 0;
+  for (int b = 0; b < 256; ++b) {
+    int& k = number[partOf[b]];
+    if (k < 0) {
+      k = a->classes++;
+      a->rep[k] = static_cast<unsigned char>(b);
+    }
+    a->cls[b] = static_cast<unsigned char>(k);
+  }
 }
 
 // The successors of node n in the graph of the pattern, through every node
@@ -270,29 +466,20 @@ bool reaches(const VokMaskAutomaton* a, int avoid, bool firstOnly, int* consumin
   return accepted;
 }
 
-void makeSearchFilter(VokMaskAutomaton* a) {
+void makeSearchFilter(VokMaskAutomaton* a, Taken& taken) {
   std::memset(a->first, 0, sizeof a->first);
   int consuming[kMaxNodes];
   int found = 0;
   a->anywhere = reaches(a, 0, true, consuming, &found);
-  for (int i = 0; i < found; ++i)
+  for (int i = 0; i < found; ++i) {
+    const ByteSet& bytes = taken.of(consuming[i]);
     for (int b = 1; b < 256; ++b)
-      if (!a->first[b] && consumes(a, consuming[i], static_cast<unsigned char>(b)))
-        a->first[b] = true;
-  a->ranges = 0;
-  for (int b = 1; b < 256; ++b) {
-    if (!a->first[b] || a->first[b - 1]) continue;
-    int e = b;
-    while (e + 1 < 256 && a->first[e + 1])
-      ++e;
-    if (a->ranges == 3 || e > 126) {
-      a->ranges = 0;
-      break;
-    }
-    a->rangeBelow[a->ranges] = static_cast<signed char>(b - 1);
-    a->rangeAbove[a->ranges] = static_cast<signed char>(e + 1);
-    ++a->ranges;
+      a->first[b] = a->first[b] || bytes.has(b);
   }
+  unsigned char firstBytes[256];
+  for (int b = 0; b < 256; ++b)
+    firstBytes[b] = a->first[b] ? 1 : 0;
+  a->firstRanges = rangesOf(firstBytes);
   a->required[0] = a->required[1] = -1;
   a->anchorAt = 0;
   if (a->anywhere) return;
@@ -347,21 +534,52 @@ void forget(VokMaskAutomaton* a) {
   a->full = false;
   std::memset(a->hash, 0, static_cast<size_t>(2 * a->capacity) * sizeof(int));
   a->start[0] = a->start[1] = a->start[2] = -1;
+  // Every pair word unknown (all bits set), all columns at once.
+  if (a->pairs)
+    std::memset(a->pairs, 0xff,
+                (static_cast<size_t>(a->capacity) << (2 * a->shift)) * sizeof(uint32_t));
 }
 
 // Room for twice the states; false when memory is short or at the bound.
 bool growStates(VokMaskAutomaton* a) {
   int cap = a->capacity * 2;
-  if (cap > kMaxStates || static_cast<long>(cap) * a->classes > kMaxSteps) return false;
+  if (cap > kMaxStates || (static_cast<long>(cap) << a->shift) > kMaxSteps) return false;
   size_t c = static_cast<size_t>(cap);
-  if (!grow(a->rows, c * static_cast<size_t>(a->classes)) || !grow(a->setStart, c) ||
-      !grow(a->setSize, c) || !grow(a->before, c) || !grow(a->endMatch, c) || !grow(a->stay, c) ||
-      !grow(a->stayWord, c))
+  if (!grow(a->rows, c << a->shift) || !grow(a->setStart, c) || !grow(a->setSize, c) ||
+      !grow(a->before, c) || !grow(a->endMatch, c) || !grow(a->stay, c) || !grow(a->stayWord, c))
     return false;
   int* hash = static_cast<int*>(std::calloc(2 * c, sizeof(int)));
   if (!hash) return false;
   std::free(a->hash);
   a->hash = hash;
+  if (a->pairs) {
+    // The columns are laid out by the capacity, so they change with it, last
+    // of all: every column grows to the new capacity; beyond their bound, or
+    // short of memory, the steps go one at a time.
+    const size_t columns = size_t{1} << (2 * a->shift), old = static_cast<size_t>(a->capacity);
+    uint32_t* pairs = nullptr;
+    unsigned char* flags = nullptr;
+    if (columns * c <= kMaxPairs) {
+      pairs = static_cast<uint32_t*>(std::malloc(columns * c * sizeof(uint32_t)));
+      flags = static_cast<unsigned char*>(std::malloc(columns * c));
+    }
+    if (pairs && flags) {
+      for (size_t k = 0; k < columns; ++k) {
+        std::memcpy(pairs + k * c, a->pairs + k * old, old * sizeof(uint32_t));
+        std::memset(pairs + k * c + old, 0xff, (c - old) * sizeof(uint32_t));
+        std::memcpy(flags + k * c, a->pairFlags + k * old, old);
+      }
+    } else {
+      std::free(pairs);
+      std::free(flags);
+      pairs = nullptr;
+      flags = nullptr;
+    }
+    std::free(a->pairs);
+    std::free(a->pairFlags);
+    a->pairs = pairs;
+    a->pairFlags = flags;
+  }
   a->capacity = cap;
   return true;
 }
@@ -411,8 +629,8 @@ int stateOf(VokMaskAutomaton* a, const int* set, int size, int before) {
   a->stay[s] = kStayUntried;
   std::copy(set, set + size, a->pool + a->poolUsed);
   a->poolUsed += size;
-  std::fill(a->rows + static_cast<size_t>(s) * static_cast<size_t>(a->classes),
-            a->rows + static_cast<size_t>(s + 1) * static_cast<size_t>(a->classes), kUnknown);
+  std::fill(a->rows + (static_cast<size_t>(s) << a->shift),
+            a->rows + (static_cast<size_t>(s + 1) << a->shift), kUnknown);
   a->hash[h] = s + 1;
   return s;
 }
@@ -438,34 +656,72 @@ uint32_t learn(VokMaskAutomaton* a, int s, int k) {
       a->full = true;
       return kUnknown;
     }
-    t = static_cast<uint32_t>(n) * static_cast<uint32_t>(a->classes);
+    t = static_cast<uint32_t>(n) << a->shift;
   }
   if (matched) t |= kMatched;
-  a->rows[static_cast<size_t>(s) * static_cast<size_t>(a->classes) + static_cast<size_t>(k)] = t;
+  a->rows[(static_cast<size_t>(s) << a->shift) + static_cast<size_t>(k)] = t;
   return t;
+}
+
+// The step of state s on class k, worked out when new.
+uint32_t stepOf(VokMaskAutomaton* a, int s, int k) {
+  const uint32_t t = a->rows[(static_cast<size_t>(s) << a->shift) + static_cast<size_t>(k)];
+  return t == kUnknown ? learn(a, s, k) : t;
+}
+
+// The steps of state s on classes k1 then k2 as one, remembered when the
+// automaton still has its pairs: a pair word, or kPairUnknown when the
+// automaton is full.
+uint32_t learnPair(VokMaskAutomaton* a, int s, int k1, int k2) {
+  const uint32_t t1 = stepOf(a, s, k1);
+  if (t1 == kUnknown) return kPairUnknown;
+  const uint32_t n1 = t1 & kOffset;
+  uint32_t pair = kPairSlow;
+  unsigned flags = (t1 & kMatched) ? kPairMatch0 : 0u;
+  if (n1 == kDead) {
+    pair = kPairDead;
+    flags |= kPairDies0;
+  } else if (n1 != static_cast<uint32_t>(s) << a->shift) {
+    const uint32_t t2 = stepOf(a, static_cast<int>(n1 >> a->shift), k2);
+    if (t2 == kUnknown) return kPairUnknown;
+    const uint32_t n2 = t2 & kOffset;
+    if (t2 & kMatched) flags |= kPairMatch1;
+    if (n2 == kDead)
+      pair = kPairDead;
+    else if (n2 != n1)
+      pair = n2 >> a->shift;
+  }
+  if (a->pairs) {
+    const size_t at = ((static_cast<size_t>(k1) << a->shift | static_cast<size_t>(k2)) *
+                       static_cast<size_t>(a->capacity)) +
+                      static_cast<size_t>(s);
+    a->pairs[at] = pair;
+    a->pairFlags[at] = static_cast<unsigned char>(flags);
+  }
+  return pair;
 }
 
 // The bytes on which state s steps to itself with word t, or null when
 // they are not worth a table.
-const unsigned char* stayOf(VokMaskAutomaton* a, int s, uint32_t t) {
+const VokMaskAutomaton::Stay* stayOf(VokMaskAutomaton* a, int s, uint32_t t) {
   if (a->stay[s] == kStayUntried) {
     a->stay[s] = kNoStay;
-    size_t row = static_cast<size_t>(s) * static_cast<size_t>(a->classes);
+    size_t row = static_cast<size_t>(s) << a->shift;
     for (int k = 0; k < a->classes; ++k)
       if (a->rows[row + static_cast<size_t>(k)] == kUnknown && a->rep[k] != 0 &&
           learn(a, s, k) == kUnknown)
         return nullptr;
-    if (a->staysUsed + 256 > a->staysCapacity) {
-      int cap = std::max(1024, a->staysCapacity * 2);
+    if (a->staysUsed == a->staysCapacity) {
+      int cap = std::max(4, a->staysCapacity * 2);
       if (!grow(a->stays, static_cast<size_t>(cap))) return nullptr;
       a->staysCapacity = cap;
     }
-    unsigned char* bytes = a->stays + a->staysUsed;
+    VokMaskAutomaton::Stay& stay = a->stays[a->staysUsed];
     for (int b = 0; b < 256; ++b)
-      bytes[b] = b != 0 && a->rows[row + a->cls[b]] == t;
-    a->stay[s] = a->staysUsed;
+      stay.bytes[b] = b != 0 && a->rows[row + a->cls[b]] == t;
+    stay.ranges = rangesOf(stay.bytes);
+    a->stay[s] = a->staysUsed++;
     a->stayWord[s] = t;
-    a->staysUsed += 256;
   }
   if (a->stay[s] == kNoStay || a->stayWord[s] != t) return nullptr;
   return a->stays + a->stay[s];
@@ -547,12 +803,27 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
   std::memcpy(a->nodes, nodes, static_cast<size_t>(total) * sizeof(VokMaskNode));
   for (int b = 0; b < 256; ++b)
     a->kinds[b] = static_cast<unsigned char>(kindOf(static_cast<unsigned char>(b)));
-  makeClasses(a);
-  makeSearchFilter(a);
+  {
+    Taken taken(a);
+    makeClasses(a, taken);
+    makeSearchFilter(a, taken);
+  }
+  while ((1 << a->shift) < a->classes)
+    ++a->shift;
   a->capacity = kFirstStates;
   size_t c = kFirstStates;
-  a->rows =
-      static_cast<uint32_t*>(std::malloc(c * static_cast<size_t>(a->classes) * sizeof(uint32_t)));
+  a->rows = static_cast<uint32_t*>(std::malloc((c << a->shift) * sizeof(uint32_t)));
+  if (a->shift <= kPairShift) {
+    // Without room for them the automaton goes one step at a time.
+    a->pairs = static_cast<uint32_t*>(std::malloc((c << (2 * a->shift)) * sizeof(uint32_t)));
+    a->pairFlags = static_cast<unsigned char*>(std::malloc(c << (2 * a->shift)));
+    if (!a->pairs || !a->pairFlags) {
+      std::free(a->pairs);
+      std::free(a->pairFlags);
+      a->pairs = nullptr;
+      a->pairFlags = nullptr;
+    }
+  }
   a->setStart = static_cast<int*>(std::malloc(c * sizeof(int)));
   a->setSize = static_cast<int*>(std::malloc(c * sizeof(int)));
   a->before = static_cast<unsigned char*>(std::malloc(c));
@@ -590,6 +861,50 @@ void vokmaskAutomatonHold(VokMaskAutomaton* a, int delta) {
   a->users += delta;
 }
 
+namespace {
+
+// Keeps p a pointer of its own, made from the bytes alone, so that the
+// state's word is one indexed load from it: folded into one sum with the
+// state, an addition would come before every load of the chain of steps.
+inline void independent(const uint32_t** p) {
+#if defined(__GNUC__)
+  asm("" : "+r"(*p));
+#else
+  (void)p;
+#endif
+}
+
+// The pair steps from *state at pos while both bytes are in the text and
+// the pair is known and taken in one step; a match on the way is noted from
+// the pair's flags. Returns the position where it stopped. The shift of the
+// rows is a constant here, so the pair of classes is found in two loads and
+// a shift, and the state's word in its column by one indexed load.
+template <unsigned Shift>
+int pairRun(const VokMaskAutomaton* a, unsigned columnShift, const unsigned char* bytes, int pos,
+            int len, int start, uint32_t* state, int* best) {
+  const unsigned char* cls = a->cls;
+  const uint32_t* pairs = a->pairs;
+  const unsigned char* flags = a->pairFlags;
+  uint32_t s = *state;
+  int found = *best;
+  while (pos + 1 < len) {
+    const size_t column = (static_cast<size_t>(cls[bytes[pos]]) << Shift | cls[bytes[pos + 1]])
+                          << columnShift;
+    const uint32_t* words = pairs + column;
+    independent(&words);
+    const uint32_t pair = words[s];
+    if (pair >= kPairDead) break;
+    if (const unsigned f = flags[column + s]) found = pos - start + static_cast<int>(f >> 1);
+    s = pair;
+    pos += 2;
+  }
+  *state = s;
+  *best = found;
+  return pos;
+}
+
+} // namespace
+
 int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int start,
                           char* completion, long* budget) {
   if (a->full) forget(a);
@@ -602,23 +917,71 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
     a->start[kind] = s;
   }
   const unsigned char* cls = a->cls;
-  const uint32_t classes = static_cast<uint32_t>(a->classes);
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  const unsigned shift = static_cast<unsigned>(a->shift);
   int pos = start, best = -1;
-  uint32_t off = static_cast<uint32_t>(s) * classes;
+  uint32_t off = static_cast<uint32_t>(s) << shift;
   const uint32_t* rows = a->rows; // moves only when a step is learned
   int result;
   for (;;) {
+    if (a->pairs) {
+      // Two bytes a step where the automaton has its pairs: half as many
+      // dependent loads. A dead end ends the match here; a state staying on
+      // itself on the way is left to the single steps.
+      uint32_t state = off >> shift;
+      bool dead = false;
+      for (;;) {
+        const unsigned columnShift =
+            static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(a->capacity)));
+        switch (shift) {
+        case 0: pos = pairRun<0>(a, columnShift, bytes, pos, len, start, &state, &best); break;
+        case 1: pos = pairRun<1>(a, columnShift, bytes, pos, len, start, &state, &best); break;
+        case 2: pos = pairRun<2>(a, columnShift, bytes, pos, len, start, &state, &best); break;
+        case 3: pos = pairRun<3>(a, columnShift, bytes, pos, len, start, &state, &best); break;
+        default: pos = pairRun<4>(a, columnShift, bytes, pos, len, start, &state, &best); break;
+        }
+        if (pos + 1 >= len) break;
+        const int k1 = cls[bytes[pos]], k2 = cls[bytes[pos + 1]];
+        const size_t at = (static_cast<size_t>(k1) << shift | static_cast<size_t>(k2))
+                          << columnShift;
+        const uint32_t pair = a->pairs[at + state];
+        if (pair == kPairUnknown) {
+          // Worked out now and read at the next round, from where learning
+          // left the columns.
+          if (learnPair(a, static_cast<int>(state), k1, k2) == kPairUnknown || !a->pairs) break;
+          continue;
+        }
+        if (pair == kPairDead) {
+          const unsigned f = a->pairFlags[at + state];
+          if (f & kPairMatch1)
+            best = pos + 1 - start;
+          else if (f & kPairMatch0)
+            best = pos - start;
+          pos += (f & kPairDies0) ? 1 : 2;
+          dead = true;
+        }
+        break;
+      }
+      if (dead) {
+        result = best;
+        break;
+      }
+      off = state << shift;
+      rows = a->rows;
+    }
     // The common step, to a state of its own without a match: only a dead
     // end, a match, an unknown step (all at or above kDead) or a state
     // staying on itself needs the rest of the loop.
     while (pos < len) {
-      uint32_t t = rows[off + cls[static_cast<unsigned char>(text[pos])]];
+      const uint32_t* words = rows + cls[bytes[pos]];
+      independent(&words);
+      const uint32_t t = words[off];
       if (t >= kDead || t == off) break;
       off = t;
       ++pos;
     }
     if (pos >= len) {
-      int here = static_cast<int>(off / classes);
+      int here = static_cast<int>(off >> shift);
       if (matchesAtEnd(a, here)) {
         result = pos - start;
       } else {
@@ -627,10 +990,10 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
       }
       break;
     }
-    uint32_t t = rows[off + cls[static_cast<unsigned char>(text[pos])]];
+    uint32_t t = rows[off + cls[bytes[pos]]];
     if (t == kUnknown) {
-      int here = static_cast<int>(off / classes);
-      t = learn(a, here, cls[static_cast<unsigned char>(text[pos])]);
+      int here = static_cast<int>(off >> shift);
+      t = learn(a, here, cls[bytes[pos]]);
       if (t == kUnknown) {
         *budget -= pos - start;
         return handBack(a, text, len, start, pos, best, here, completion, budget);
@@ -646,12 +1009,16 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
     }
     if (next == off) {
       // A state that stays on itself: skip the run of bytes it stays on.
-      const unsigned char* stay = stayOf(a, static_cast<int>(off / classes), t);
+      const VokMaskAutomaton::Stay* stay = stayOf(a, static_cast<int>(off >> shift), t);
       rows = a->rows;
       if (stay) {
         int q = pos;
-        while (q < len && stay[static_cast<unsigned char>(text[q])])
-          ++q;
+        if (stay->ranges.count > 0) {
+          q = scanRanges(stay->ranges, bytes, pos, len, false);
+        } else {
+          while (q < len && stay->bytes[bytes[q]])
+            ++q;
+        }
         if (q > pos && (t & kMatched)) best = q - 1 - start;
         pos = q;
       }
@@ -708,25 +1075,7 @@ namespace {
 int firstFrom(const VokMaskAutomaton* a, const char* text, int len, int pos) {
   const bool* first = a->first;
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
-#if defined(__SSE2__)
-  if (a->ranges > 0) {
-    // Sixteen bytes a round: signed compares put bytes above 127 outside.
-    __m128i below[3], above[3];
-    for (int i = 0; i < a->ranges; ++i) {
-      below[i] = _mm_set1_epi8(a->rangeBelow[i]);
-      above[i] = _mm_set1_epi8(a->rangeAbove[i]);
-    }
-    for (; pos + 16 <= len; pos += 16) {
-      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
-      __m128i in = _mm_setzero_si128();
-      for (int i = 0; i < a->ranges; ++i)
-        in = _mm_or_si128(in,
-                          _mm_and_si128(_mm_cmpgt_epi8(x, below[i]), _mm_cmplt_epi8(x, above[i])));
-      int bits = _mm_movemask_epi8(in);
-      if (bits) return pos + __builtin_ctz(static_cast<unsigned>(bits));
-    }
-  }
-#endif
+  if (a->firstRanges.count > 0) return scanRanges(a->firstRanges, t, pos, len, true);
   for (; pos + 4 <= len; pos += 4) {
     if (first[t[pos]]) return pos;
     if (first[t[pos + 1]]) return pos + 1;

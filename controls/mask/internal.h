@@ -48,6 +48,44 @@ inline signed char vokmaskLower(signed char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<signed char>(c - 'A' + 'a') : c;
 }
 
+// The members of the set whose head is at index head, each as the range of
+// characters lo..hi it holds (lo == hi for one character), both folded with
+// casei; members of kinds 6 and 7 hold nothing. Characters compare as
+// signed bytes. fn (lo, hi) returns true to stop.
+template <typename Fn>
+void vokmaskSetMembers(const VokMaskNode* nodes, int head, int casei, Fn fn) {
+  for (int i = head + 1; nodes[i].kind != VOKMASK_JUMP; ++i) {
+    const VokMaskNode& m = nodes[i];
+    signed char lo, hi;
+    if (m.kind == VOKMASK_RANGE) {
+      lo = m.value;
+      hi = static_cast<signed char>(m.next);
+    } else if (m.kind == VOKMASK_MEMBER) {
+      lo = hi = m.value;
+    } else {
+      continue;
+    }
+    if (casei) {
+      lo = vokmaskLower(lo);
+      hi = vokmaskLower(hi);
+    }
+    if (fn(lo, hi)) return;
+  }
+}
+
+// Whether node n, a literal, "any" or a set, takes the character c there
+// (not the end of the text; c already folded when casei). One rule for the
+// parallel matcher's steps and for the byte classes of its automaton.
+inline bool vokmaskTakes(const VokMaskNode* nodes, int n, signed char c, int casei) {
+  const VokMaskNode& node = nodes[n];
+  switch (node.kind) {
+  case VOKMASK_CHAR: return (casei ? vokmaskLower(node.value) : node.value) == c;
+  case VOKMASK_ANY: return c != '\n';
+  case VOKMASK_SET: return vokmaskSetMatches(nodes, n, c, casei);
+  default: return false;
+  }
+}
+
 // A list of node indexes of the parallel matcher, each node at most once.
 struct VokMaskList {
   int* entries;

@@ -96,18 +96,9 @@ int vokmaskClassTest(int cls, const char* text, int pos) {
 bool vokmaskSetMatches(const VokMaskNode* nodes, int head, signed char c, int casei) {
   if (casei) c = vokmaskLower(c);
   bool member = false;
-  for (int i = head + 1; nodes[i].kind != VOKMASK_JUMP && !member; ++i) {
-    const VokMaskNode& m = nodes[i];
-    if (m.kind == VOKMASK_RANGE) {
-      signed char lo = m.value, hi = static_cast<signed char>(m.next);
-      if (casei) {
-        lo = vokmaskLower(lo);
-        hi = vokmaskLower(hi);
-      }
-      member = lo <= c && c <= hi;
-    } else if (m.kind == VOKMASK_MEMBER) {
-      member = (casei ? vokmaskLower(m.value) : m.value) == c;
-    }
-  }
+  vokmaskSetMembers(nodes, head, casei, [&](signed char lo, signed char hi) {
+    member = lo <= c && c <= hi;
+    return member;
+  });
   return member != (nodes[head].alt != 0);
 }

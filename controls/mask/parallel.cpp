@@ -39,10 +39,9 @@ bool vokmaskParallelStep(const VokMaskNode* nodes, const char* text, int pos, bo
       if (node.next != node.alt) cur.add(node.next);
       break;
     case VOKMASK_CHAR:
-      if (!end && (casei ? vokmaskLower(node.value) : node.value) == c) nxt.add(node.next);
-      break;
     case VOKMASK_ANY:
-      if (!end && c != '\n') nxt.add(node.next);
+    case VOKMASK_SET:
+      if (!end && vokmaskTakes(nodes, n, c, casei)) nxt.add(node.next);
       break;
     case VOKMASK_CLASS: {
       int r = vokmaskClassTest(node.value, text, pos);
@@ -52,9 +51,6 @@ bool vokmaskParallelStep(const VokMaskNode* nodes, const char* text, int pos, bo
         nxt.add(node.next);
       break;
     }
-    case VOKMASK_SET:
-      if (!end && vokmaskSetMatches(nodes, n, c, casei)) nxt.add(node.next);
-      break;
     case VOKMASK_BOL:
       if (pos == 0 || text[pos - 1] == '\n') cur.add(node.next);
       break;

@@ -3,6 +3,8 @@
 // one, keys, wheel and snap, units, density shown at the next resize, focus
 // and the inactive state, and values that must draw in bounded time.
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "controls/internal.h"
@@ -183,6 +185,63 @@ TEST_F(DialTest, HugeAndOddValuesDrawInBoundedTime) {
     dialog = nullptr;
   }
   SUCCEED();
+}
+
+// The ticks of a cylinder, worked out here from the value: each an etched
+// line across the band, dark one pixel before the light one (after it on
+// the vertical type), drawn in the order of their angles, so where ticks lie
+// one pixel apart the later tick's dark line covers the earlier light one.
+// Checked away from the band's ends, with and without the kept face.
+TEST_F(DialTest, TicksAreEtchedLinesInTheOrderOfTheirAngles) {
+  constexpr std::uint32_t kLight = 0xFFFFFF, kDark = 0x404040;
+  struct Case {
+    const char* type;
+    const char* density;
+    const char* value;
+  } cases[] = {
+      {"HORIZONTAL", "0.2", "0"},   {"HORIZONTAL", "0.2", "-2.5"}, {"HORIZONTAL", "1.5", "0.05"},
+      {"HORIZONTAL", "1.5", "1.3"}, {"VERTICAL", "0.2", "0.7"},    {"VERTICAL", "1.5", "0"},
+      {"VERTICAL", "1.5", "-0.4"},
+  };
+  for (const Case& k : cases)
+    for (int cache : {1, 0}) {
+      const bool vertical = strcmp(k.type, "VERTICAL") == 0;
+      d = VokCreateDial(k.type);
+      VokSetAttribute(d, "DENSITY", k.density);
+      VokSetAttribute(d, "RASTERSIZE", vertical ? "40x300" : "300x40");
+      show(d);
+      vokctlSetDrawCache(cache);
+      VokSetAttribute(d, "VALUE", k.value); // redraws
+      vokctlSetDrawCache(1);
+      int w, h;
+      clientSize(d, &w, &h);
+      const int length = vertical ? h : w, across = vertical ? w : h;
+      const double radius = (length - 8) / 2.0, c = length / 2.0;
+      const int ticks = (int)(strtod(k.density, nullptr) * (length - 8));
+      const double step = 6.2832 / ticks;
+      double p = std::fmod(strtod(k.value, nullptr), step);
+      if (strtod(k.value, nullptr) < 0 ? p < 0 : p <= 0) p += step;
+      std::vector<std::uint32_t> line((size_t)length, 0);
+      for (; p < 3.1416; p += step) {
+        const int t = p < 1.5708 ? (int)(c - std::cos(p) * radius)
+                                 : (int)(std::fabs(std::cos(p)) * radius + c);
+        line[(size_t)(t + (vertical ? 1 : -1))] = kDark;
+        line[(size_t)t] = kLight;
+      }
+      int checked = 0;
+      for (int t = 12; t < length - 12; t++) {
+        if (!line[(size_t)t]) continue;
+        checked++;
+        // Across the band: x 4 to w - 6 (vertical), y 5 to h - 5.
+        for (int a = vertical ? 4 : 5; a <= (vertical ? across - 6 : across - 5); a++)
+          ASSERT_EQ(vertical ? px(d, a, t) : px(d, t, a), line[(size_t)t])
+              << k.type << " " << k.density << " " << k.value << " cache " << cache << " at " << t
+              << " across " << a;
+      }
+      EXPECT_GT(checked, 2 * (ticks / 4)) << k.type << " " << k.density;
+      VokDestroy(dialog);
+      dialog = nullptr;
+    }
 }
 
 // The cached face with the ticks, pointer and knobs over it must give the

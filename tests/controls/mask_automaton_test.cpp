@@ -7,6 +7,7 @@
 
 #include "controls/mask/internal.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <tuple>
@@ -162,6 +163,28 @@ TEST_F(MaskAutomaton, AutomatonOutOfMemoryGoesOnStepByStep) {
   }
 }
 
+TEST_F(MaskAutomaton, StatesBeyondThePairsGoOnOneStepAtATime) {
+  // Nine letters, each its own class, and an 'a' ten places from the end:
+  // over a thousand states, more than the two-steps-at-once words are kept
+  // for; the answers stay those of the step-by-step run before and after.
+  std::string pattern = "(a|b|c|d|e|f|g|h|i)*a";
+  for (int i = 0; i < 10; ++i)
+    pattern += "(a|b|c|d|e|f|g|h|i)";
+  Compiled c(pattern.c_str());
+  ASSERT_EQ(c.result, 0);
+  Rng rng(12);
+  for (int t = 0; t < 40; ++t) {
+    std::string text;
+    const int n = 200 + pick(rng, 3000);
+    for (int i = 0; i < n; ++i)
+      text += "abcdefghi"[pick(rng, 9)];
+    MatchOutcome plain = matchWith(false, text.c_str(), c.nodes, 0, 0);
+    MatchOutcome fast = matchWith(true, text.c_str(), c.nodes, 0, 0);
+    ASSERT_EQ(plain.result, fast.result) << t;
+    ASSERT_EQ(plain.completion, fast.completion) << t;
+  }
+}
+
 // What a search leaves: result, found position, records and the groups
 // reported to the callback.
 using Report = std::tuple<int, int, int>;
@@ -254,6 +277,64 @@ TEST_F(MaskAutomaton, SearchSkipsOnlyWhereNoMatchCanStart) {
       ASSERT_EQ(plain.found, fast.found) << pattern;
       ASSERT_EQ(plain.records, fast.records) << pattern;
     }
+}
+
+// Long runs of the bytes a state stays on, and of chains of steps, with the
+// byte that ends them anywhere in the sixteen-byte blocks: matches and
+// searches give what the step-by-step run gives. Sets of one to five
+// ranges, high bytes, both cases.
+TEST_F(MaskAutomaton, LongRunsAgreeWithTheStepByStepRun) {
+  struct Case {
+    const char* pattern;
+    const char* alphabet; // mostly what the loop takes, then the others
+  } cases[] = {
+      {"[a-c]+", "abcabcabcAd\n"},
+      {"/w+x", "aZ09_q_x- \xE9"},
+      {"[0-9A-Fa-f]*;", "09afAF7c;g"},
+      {"[^ ]+ ", "xyz\xE9\xFF"
+                 "1  "},
+      {"[\xE0-\xFF]+a", "\xE0\xF5\xFF"
+                        "a\xDF"},
+      {"[a-eg-ik-mo-qs-u]*z", "abcghiklmopqstuz"},
+      {"[a-z\xC0-\xDF_0-9]*.", "az_09\xC0\xDF"
+                               "-A"},
+      {"(cat|dog|bird)+", "catdogbird"},
+      {"[+/-]?/d+(./d+)?", "-0123456789.."},
+      {"/d/d//(0[1-9]|1[0-2])///d/d/d/d", "0123456789//"},
+      {"(a|b)*c(d|e)", "ababcdce"},
+  };
+  Rng rng(57);
+  for (const Case& k : cases) {
+    Compiled c(k.pattern);
+    ASSERT_EQ(c.result, 0) << k.pattern;
+    const std::string alphabet = k.alphabet;
+    for (int round = 0; round < 150; ++round) {
+      std::string text;
+      const int n = pick(rng, 200);
+      // Runs of the loop's own bytes (the first part of the alphabet), each
+      // ended by any byte of the alphabet.
+      const size_t own = std::max<size_t>(1, alphabet.size() * 3 / 4);
+      while (static_cast<int>(text.size()) < n) {
+        const int run = pick(rng, 48);
+        for (int i = 0; i < run; ++i)
+          text += alphabet[static_cast<size_t>(pick(rng, static_cast<int>(own)))];
+        text += alphabet[static_cast<size_t>(pick(rng, static_cast<int>(alphabet.size())))];
+      }
+      for (int start : {0, 1, 5}) {
+        const int casei = pick(rng, 2);
+        MatchOutcome plain = matchWith(false, text.c_str(), c.nodes, start, casei);
+        MatchOutcome fast = matchWith(true, text.c_str(), c.nodes, start, casei);
+        ASSERT_EQ(plain.result, fast.result) << k.pattern << " on '" << text << "' from " << start;
+        ASSERT_EQ(plain.completion, fast.completion) << k.pattern << " on '" << text << "'";
+      }
+      const std::string all = std::string("%") + k.pattern;
+      SearchOutcome plain = searchWith(false, text, all, 0, false, 0);
+      SearchOutcome fast = searchWith(true, text, all, 0, false, 0);
+      ASSERT_EQ(plain.result, fast.result) << all << " in '" << text << "'";
+      ASSERT_EQ(plain.found, fast.found) << all << " in '" << text << "'";
+      ASSERT_EQ(plain.records, fast.records) << all << " in '" << text << "'";
+    }
+  }
 }
 
 TEST_F(MaskAutomaton, CaseFoldingIsPartOfWhatIsRemembered) {

@@ -1,6 +1,8 @@
 // Cell storage and the shape attributes of the matrix, without pixels:
 // tables of commands and the texts, titles, marks and sizes they give, and a
 // random sequence of commands checked against a plain model.
+#include <climits>
+#include <cstdio>
 #include <random>
 
 #include "matrix_fixture.h"
@@ -295,6 +297,61 @@ TEST_F(MatrixStorage, LinColHelpersBuildTheNames) {
   // Names are bounded: a long prefix is cut, never overruns.
   std::string prefix(200, 'P');
   VokSetAttributeLinColCopy(matrix, prefix.c_str(), 1, 1, "v");
+}
+
+// Cell names are made and read by hand: they must be what "%s%d:%d" prints
+// (cut to 63 bytes) and what "%d:%d" reads, clamped, for every number.
+TEST_F(MatrixStorage, NamesAreMadeAndReadAsTheFormatsDo) {
+  const std::string prefixes[] = {"", "BGCOLOR", std::string(40, 'P'), std::string(41, 'Q'),
+                                  std::string(70, 'R')};
+  const int numbers[] = {0, 7, -1, 10, 123456789, 1234567890, INT_MAX, INT_MIN};
+  for (const std::string& p : prefixes)
+    for (int l : numbers)
+      for (int c : numbers) {
+        char ours[64], printed[64];
+        snprintf(printed, sizeof printed, "%s%d:%d", p.c_str(), l, c);
+        EXPECT_STREQ(vokmatrixName(ours, p.c_str(), l, c), printed) << p.size() << " " << l;
+      }
+  struct Read {
+    const char* text;
+    int parts, a, b;
+  } reads[] = {
+      {"12:3", 2, 12, 3},
+      {" 7: 8", 2, 7, 8},
+      {"+5:-2", 2, 5, -2},
+      {"1234567890:1", 2, 1234567890, 1},
+      {"000000000012:5", 2, 12, 5},
+      {"99999999999:1", 2, INT_MAX, 1},
+      {"-99999999999:-4", 2, INT_MIN, -4},
+      {"12", 1, 12, 0},
+      {"12:x", 1, 12, 0},
+      {"x:1", 0, 0, 0},
+      {"-:1", 0, 0, 0},
+  };
+  for (const Read& r : reads) {
+    int a = 0, b = 0;
+    EXPECT_EQ(vokmatrixScanPair(r.text, ':', &a, &b), r.parts) << r.text;
+    EXPECT_EQ(a, r.a) << r.text;
+    EXPECT_EQ(b, r.b) << r.text;
+  }
+}
+
+// A cell text set through the helper on a shown matrix lives in the cell
+// only; a copy stored before mapping goes, and one for a cell beyond the
+// table stays in the table as any attribute does.
+TEST_F(MatrixStorage, CellTextsOfALiveMatrixKeepNoCopyInTheTable) {
+  make(3, 3);
+  VokSetAttributeCopy(matrix, "2:2", "before");
+  showMatrix();
+  ASSERT_EQ(cell(2, 2), "before");
+  VokSetAttributeLinColCopy(matrix, "", 2, 2, "after");
+  EXPECT_EQ(cell(2, 2), "after");
+  EXPECT_EQ(VokGetAttributeLocal(matrix, "2:2"), nullptr);
+  EXPECT_EQ(str(VokGetAttribute(matrix, "2:2")), "after");
+  VokSetAttributeLinColCopy(matrix, "", 4, 1, "beyond");
+  EXPECT_EQ(str(VokGetAttributeLocal(matrix, "4:1")), "beyond");
+  set("ADDLIN", "3");
+  EXPECT_EQ(cell(4, 1), "beyond");
 }
 
 // A plain model of the table: texts by line and column, titles of lines and
