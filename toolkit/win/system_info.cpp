@@ -107,22 +107,28 @@ const char* vokwinSystemLanguage(void) {
   return nullptr;
 }
 
-const char* vokwinComputerName(void) {
-  // The buffer of the Windows call: 15 characters and the terminator. A
-  // longer name makes the call fail, so the attribute stays unset.
-  char* out = vokwinScratch(MAX_COMPUTERNAME_LENGTH);
+namespace {
+
+// A name the system writes into the result buffer of `length` characters
+// and the terminator; NULL when the query fails or the name is empty.
+const char* nameQuery(BOOL (*query)(LPSTR, DWORD*), int length) {
+  char* out = vokwinScratch(length);
   if (!out) return nullptr;
-  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
-  if (!GetComputerNameA(out, &size) || !out[0]) return nullptr;
+  DWORD size = static_cast<DWORD>(length) + 1;
+  if (!query(out, &size) || !out[0]) return nullptr;
   return out;
 }
 
+} // namespace
+
+const char* vokwinComputerName(void) {
+  // The buffer of the Windows call: 15 characters and the terminator. A
+  // longer name makes the call fail, so the attribute stays unset.
+  return nameQuery(GetComputerNameA, MAX_COMPUTERNAME_LENGTH);
+}
+
 const char* vokwinUserName(void) {
-  char* out = vokwinScratch(UNLEN);
-  if (!out) return nullptr;
-  DWORD size = UNLEN + 1;
-  if (!GetUserNameA(out, &size) || !out[0]) return nullptr;
-  return out;
+  return nameQuery(GetUserNameA, UNLEN);
 }
 
 int vokwinExeHeaderProbe(void) {
