@@ -17,8 +17,9 @@ template <class Record> struct CtlAttrRow {
 // The row named `name`, or null.
 template <class Record, std::size_t N>
 const CtlAttrRow<Record>* ctlAttrRow(const CtlAttrRow<Record> (&rows)[N], const char* name) {
+  // The first letter settles most rows without a call.
   for (const CtlAttrRow<Record>& row : rows)
-    if (std::strcmp(row.name, name) == 0) return &row;
+    if (row.name[0] == name[0] && std::strcmp(row.name, name) == 0) return &row;
   return nullptr;
 }
 
@@ -37,7 +38,8 @@ template <class Record, std::size_t N>
 const CtlAttrFamily<Record>* ctlAttrFamily(const CtlAttrFamily<Record> (&rows)[N],
                                            const char* name) {
   for (const CtlAttrFamily<Record>& row : rows)
-    if (std::strncmp(name, row.prefix, std::strlen(row.prefix)) == 0) return &row;
+    if (row.prefix[0] == name[0] && std::strncmp(name, row.prefix, std::strlen(row.prefix)) == 0)
+      return &row;
   return nullptr;
 }
 
