@@ -9,7 +9,6 @@
 extern const char* const cgmNamesVdcType[];
 extern const char* const cgmNamesScaleMode[];
 extern const char* const cgmNamesColourMode[];
-extern const char* const cgmNamesWidthMode[];
 extern const char* const cgmNamesWidthModeRead[];
 extern const char* const cgmNamesOnOff[];
 extern const char* const cgmNamesFinal[];

@@ -10,7 +10,6 @@
 const char* const cgmNamesVdcType[] = {"integer", "real", nullptr};
 const char* const cgmNamesScaleMode[] = {"abstract", "metric", nullptr};
 const char* const cgmNamesColourMode[] = {"indexed", "direct", nullptr};
-const char* const cgmNamesWidthMode[] = {"abstract", "scaled", nullptr};
 // GNU plotutils writes the absolute width mode as "abs"; read as "abstract".
 const char* const cgmNamesWidthModeRead[] = {"abstract", "scaled", "abs", nullptr};
 const char* const cgmNamesOnOff[] = {"off", "on", nullptr};

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls/attr_rows.h"
 #include "controls/internal.h"
 #include "graphics/rz.h"
 #include "toolkit/vok_class.h"
@@ -320,60 +321,6 @@ bool colour(const char* text, long* out) {
   return true;
 }
 
-void setAttr(VokElement* e, const char* name, const char* value) {
-  VokColorbarData* b = dataOf(e);
-  if (!b || !name || !value) {
-    vokDefaultSetAttr(e, name, value);
-    return;
-  }
-  int n = 0;
-  long c = 0;
-  if (strcmp(name, "NUM_CELLS") == 0) {
-    if (!number(value, &n) || n < 1 || n > 256) return;
-    b->cells = n;
-    if (b->primary >= n) b->primary = n - 1;
-    if (b->secondary >= n) b->secondary = n - 1;
-  } else if (strcmp(name, "NUM_PARTS") == 0) {
-    if (!number(value, &n) || n < 1) return;
-    b->parts = n;
-  } else if (strcmp(name, "ORIENTATION") == 0) {
-    b->vertical = strcmp(value, "HORIZONTAL") != 0;
-  } else if (strcmp(name, "PRIMARY_CELL") == 0 || strcmp(name, "SECONDARY_CELL") == 0) {
-    if (!number(value, &n) || n < 1 || n >= b->cells) return;
-    (name[0] == 'P' ? b->primary : b->secondary) = n;
-  } else if (strcmp(name, "SHOW_SECONDARY") == 0) {
-    b->showSecondary = strcmp(value, "NO") != 0;
-  } else if (strcmp(name, "SHOW_PREVIEW") == 0) {
-    b->previewSize = strcmp(value, "NO") == 0 ? 0 : -9;
-  } else if (strcmp(name, "PREVIEW_SIZE") == 0) {
-    if (!number(value, &n) || n <= 0) return;
-    b->previewSize = n;
-  } else if (strcmp(name, "SQUARED") == 0) {
-    b->squared = strcmp(value, "NO") != 0;
-  } else if (strcmp(name, "SHADOWED") == 0) {
-    b->shadowed = strcmp(value, "NO") != 0;
-  } else if (strcmp(name, "BUFFERIZE") == 0) {
-    b->bufferize = strcmp(value, "NO") != 0;
-    if (b->bufferize) return;
-  } else if (strncmp(name, "CELL", 4) == 0) {
-    // CELL_CB and the like read no number and change nothing.
-    if (!number(name + 4, &n)) return;
-    const bool taken = n >= 0 && n < b->cells && colour(value, &c);
-    // Cell colours are answered from the record only, so a refused CELLn
-    // reads back as NULL.
-    VokSetAttributeRaw(e, name, nullptr);
-    if (!taken) return;
-    b->colours[n] = c;
-  } else if (strcmp(name, "TRANSPARENCY") == 0) {
-    if (!colour(value, &c)) return;
-    b->transparency = c;
-  } else {
-    vokDefaultSetAttr(e, name, value);
-    return;
-  }
-  repaint(e, b);
-}
-
 const char* rgbText(long c) {
   unsigned char r, g, bl;
   rzDecodeColor(c, &r, &g, &bl);
@@ -386,21 +333,126 @@ const char* intText(int v) {
   return getBuffer;
 }
 
+bool setCells(VokColorbarData* b, const char* value) {
+  int n = 0;
+  if (!number(value, &n) || n < 1 || n > 256) return false;
+  b->cells = n;
+  if (b->primary >= n) b->primary = n - 1;
+  if (b->secondary >= n) b->secondary = n - 1;
+  return true;
+}
+bool setParts(VokColorbarData* b, const char* value) {
+  int n = 0;
+  if (!number(value, &n) || n < 1) return false;
+  b->parts = n;
+  return true;
+}
+bool setCellIndex(int* cell, const VokColorbarData* b, const char* value) {
+  int n = 0;
+  if (!number(value, &n) || n < 1 || n >= b->cells) return false;
+  *cell = n;
+  return true;
+}
+bool setPreviewSize(VokColorbarData* b, const char* value) {
+  int n = 0;
+  if (!number(value, &n) || n <= 0) return false;
+  b->previewSize = n;
+  return true;
+}
+bool setTransparency(VokColorbarData* b, const char* value) {
+  return colour(value, &b->transparency);
+}
+
+using Row = CtlAttrRow<VokColorbarData>;
+const Row kRows[] = {
+    {"NUM_CELLS", setCells, [](VokColorbarData* b) { return intText(b->cells); }},
+    {"NUM_PARTS", setParts, [](VokColorbarData* b) { return intText(b->parts); }},
+    {"ORIENTATION",
+     [](VokColorbarData* b, const char* v) {
+       b->vertical = strcmp(v, "HORIZONTAL") != 0;
+       return true;
+     },
+     [](VokColorbarData* b) { return b->vertical ? "VERTICAL" : "HORIZONTAL"; }},
+    {"PRIMARY_CELL",
+     [](VokColorbarData* b, const char* v) { return setCellIndex(&b->primary, b, v); },
+     [](VokColorbarData* b) { return intText(b->primary); }},
+    {"SECONDARY_CELL",
+     [](VokColorbarData* b, const char* v) { return setCellIndex(&b->secondary, b, v); },
+     [](VokColorbarData* b) { return intText(b->secondary); }},
+    {"SHOW_SECONDARY",
+     [](VokColorbarData* b, const char* v) {
+       b->showSecondary = ctlYes(v);
+       return true;
+     },
+     [](VokColorbarData* b) { return ctlYesNo(b->showSecondary); }},
+    {"SHOW_PREVIEW",
+     [](VokColorbarData* b, const char* v) {
+       b->previewSize = ctlYes(v) ? -9 : 0;
+       return true;
+     },
+     [](VokColorbarData* b) { return ctlYesNo(b->previewSize != 0); }},
+    {"PREVIEW_SIZE", setPreviewSize, [](VokColorbarData* b) { return intText(b->previewSize); }},
+    {"SQUARED",
+     [](VokColorbarData* b, const char* v) {
+       b->squared = ctlYes(v);
+       return true;
+     },
+     [](VokColorbarData* b) { return ctlYesNo(b->squared); }},
+    {"SHADOWED",
+     [](VokColorbarData* b, const char* v) {
+       b->shadowed = ctlYes(v);
+       return true;
+     },
+     [](VokColorbarData* b) { return ctlYesNo(b->shadowed); }},
+    // Switching the buffer on draws nothing now; switching it off draws at once.
+    {"BUFFERIZE",
+     [](VokColorbarData* b, const char* v) {
+       b->bufferize = ctlYes(v);
+       return !b->bufferize;
+     },
+     nullptr},
+    {"TRANSPARENCY", setTransparency,
+     [](VokColorbarData* b) {
+       return b->transparency == kNoTransparency ? nullptr : rgbText(b->transparency);
+     }},
+};
+
+// CELLn: the colour of cell n. CELL_CB and the like read no number and change nothing.
+bool setCell(VokElement* e, VokColorbarData* b, const char* name, const char* value) {
+  int n = 0;
+  long c = 0;
+  if (!number(name + 4, &n)) return false;
+  const bool taken = n >= 0 && n < b->cells && colour(value, &c);
+  // Cell colours are answered from the record only, so a refused CELLn
+  // reads back as NULL.
+  VokSetAttributeRaw(e, name, nullptr);
+  if (!taken) return false;
+  b->colours[n] = c;
+  return true;
+}
+
+void setAttr(VokElement* e, const char* name, const char* value) {
+  VokColorbarData* b = dataOf(e);
+  if (!b || !name || !value) {
+    vokDefaultSetAttr(e, name, value);
+    return;
+  }
+  bool redraw = false;
+  if (const Row* row = ctlAttrRow(kRows, name); row && row->set) {
+    redraw = row->set(b, value);
+  } else if (strncmp(name, "CELL", 4) == 0) {
+    redraw = setCell(e, b, name, value);
+  } else {
+    vokDefaultSetAttr(e, name, value);
+    return;
+  }
+  if (redraw) repaint(e, b);
+}
+
 const char* getAttr(VokElement* e, const char* name) {
   VokColorbarData* b = dataOf(e);
   if (!b || !name) return vokDefaultGetAttr(e, name);
-  if (strcmp(name, "NUM_PARTS") == 0) return intText(b->parts);
-  if (strcmp(name, "NUM_CELLS") == 0) return intText(b->cells);
-  if (strcmp(name, "PRIMARY_CELL") == 0) return intText(b->primary);
-  if (strcmp(name, "SECONDARY_CELL") == 0) return intText(b->secondary);
-  if (strcmp(name, "PREVIEW_SIZE") == 0) return intText(b->previewSize);
-  if (strcmp(name, "SQUARED") == 0) return b->squared ? "YES" : "NO";
-  if (strcmp(name, "SHADOWED") == 0) return b->shadowed ? "YES" : "NO";
-  if (strcmp(name, "SHOW_SECONDARY") == 0) return b->showSecondary ? "YES" : "NO";
-  if (strcmp(name, "SHOW_PREVIEW") == 0) return b->previewSize == 0 ? "NO" : "YES";
-  if (strcmp(name, "ORIENTATION") == 0) return b->vertical ? "VERTICAL" : "HORIZONTAL";
-  if (strcmp(name, "TRANSPARENCY") == 0)
-    return b->transparency == kNoTransparency ? nullptr : rgbText(b->transparency);
+  if (const Row* row = ctlAttrRow(kRows, name); row && row->get) return row->get(b);
   int n = 0;
   if (strncmp(name, "CELL", 4) == 0 && number(name + 4, &n))
     return n >= 0 && n < b->cells ? rgbText(b->colours[n]) : nullptr;

@@ -1,11 +1,10 @@
-// The tree's class, its node list and attributes, the focus commands and
-// marks. Ids are read with range checks, so an id past the list or beyond
-// int names no node; names built from ids are formatted with bounds.
+// The tree's class, its node list, the focus commands and marks. Ids are
+// read with range checks, so an id past the list or beyond int names no
+// node.
 #include "controls/tree.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +235,13 @@ int command(VokTreeData* t, const char* v, bool notify) {
   return t->focus >= 0 && t->focus < count(t);
 }
 
+void setValue(VokTreeData* t, const char* value) {
+  if (!value) return;
+  if (!ctrlActive && !startsWith(value, "INVERT")) clearAll(t, false);
+  command(t, value, false);
+  if (shiftActive && strcmp(value, "CLEARALL") != 0) command(t, "BLOCK", false);
+}
+
 int setState(VokTreeData* t, int i, const char* state) {
   if (i < 0 || i >= count(t) || !state) return 0;
   VokTreeNode* node = t->nodes[i];
@@ -281,8 +287,6 @@ void loadPicture(VokTreeData* t, VokTreePicture* target, const char* imageName, 
   *ok = true;
 }
 
-namespace {
-
 // ---- Adding and deleting ----
 void addNode(VokTreeData* t, const char* id, int kind, const char* name) {
   const int ref = lookup(t, id);
@@ -302,6 +306,8 @@ void addNode(VokTreeData* t, const char* id, int kind, const char* name) {
   dragInserted(t, ref + 1);
   changed(t);
 }
+
+namespace {
 
 // End of the subtree of node i (exclusive).
 int subtreeEnd(VokTreeData* t, int i) {
@@ -334,6 +340,8 @@ void removeRange(VokTreeData* t, int first, int last) {
   changed(t);
 }
 
+} // namespace
+
 void delNode(VokTreeData* t, const char* id, const char* how) {
   const int i = lookup(t, id);
   if (i < 0 || !how) return;
@@ -357,191 +365,7 @@ void delNode(VokTreeData* t, const char* id, const char* how) {
   }
 }
 
-int parentOf(VokTreeData* t, int i) {
-  const int d = t->nodes[i]->depth;
-  for (int j = i - 1; j >= 0; j--)
-    if (t->nodes[j]->depth < d) return j;
-  return -1;
-}
-
-const char* intText(VokTreeData* t, int v) {
-  snprintf(t->text, sizeof t->text, "%d", v);
-  return t->text;
-}
-
-void setPicture(VokTreeData* t, VokTreePicture** slot, const char* imageName) {
-  VokTreePicture p;
-  bool ok;
-  loadPicture(t, &p, imageName, &ok);
-  if (!ok) return;
-  if (!*slot) *slot = new (std::nothrow) VokTreePicture;
-  if (*slot) **slot = p;
-}
-
-void setDefaultPicture(VokTreeData* t, VokTreePicture* slot, const char* imageName) {
-  VokTreePicture p;
-  bool ok;
-  loadPicture(t, &p, imageName, &ok);
-  if (ok) *slot = p;
-}
-
-void finishRenameIfAny(VokTreeData* t) {
-  finishRename(t);
-}
-
-// ---- Class methods ----
-void setAttr(VokElement* e, const char* name, const char* value) {
-  VokTreeData* t = dataOf(e);
-  if (!t || !name) {
-    vokDefaultSetAttr(e, name, value);
-    return;
-  }
-  if (strcmp(name, "K_ANY") == 0) {
-    if (value)
-      VokSetAttributeCopy(e, "VOK_TREE_APP_K_ANY", value);
-    else
-      VokSetAttribute(e, "VOK_TREE_APP_K_ANY", nullptr);
-    // The tree's own handler stays in place.
-    VokSetAttributeRaw(e, "K_ANY", "vok_tree_key");
-    return;
-  }
-  RzCanvas* previous = rzActiveCanvas();
-  // Node attributes are answered from the record; the table keeps none.
-  bool forget = false;
-  if (strcmp(name, "ACTIVE") == 0) {
-    vokDefaultSetAttr(e, name, value);
-  } else if (strcmp(name, "ADDEXPANDED") == 0) {
-    if (vokctlIs(value, "YES")) t->addExpanded = 1;
-    if (vokctlIs(value, "NO")) t->addExpanded = 0;
-  } else if (startsWith(name, "NAME")) {
-    forget = true;
-    const int i = lookup(t, name + 4);
-    if (i >= 0) {
-      free(t->nodes[i]->name);
-      t->nodes[i]->name = value && *value ? strdup(value) : nullptr;
-    }
-  } else if (startsWith(name, "COLOR")) {
-    forget = true;
-    const int i = lookup(t, name + 5);
-    int r, g, b;
-    if (i >= 0 && value && sscanf(value, "%d %d %d", &r, &g, &b) == 3)
-      t->nodes[i]->colour = rzEncodeColor(r, g, b);
-  } else if (startsWith(name, "MARKED")) {
-    forget = true;
-    const int i = lookup(t, name + 6);
-    if (i >= 0 && vokctlIs(value, "YES")) t->nodes[i]->marked = 1;
-    if (i >= 0 && vokctlIs(value, "NO")) t->nodes[i]->marked = 0;
-  } else if (strcmp(name, "VALUE") == 0) {
-    if (value) {
-      if (!ctrlActive && !startsWith(value, "INVERT")) clearAll(t, false);
-      command(t, value, false);
-      if (shiftActive && strcmp(value, "CLEARALL") != 0) command(t, "BLOCK", false);
-    }
-  } else if (strcmp(name, "STARTING") == 0) {
-    const int i = lookup(t, value);
-    if (i >= 0) t->anchor = i;
-  } else if (strcmp(name, "REDRAW") == 0 || strcmp(name, "REPAINT") == 0) {
-    forget = true;
-    repaint(t);
-  } else if (strcmp(name, "IMAGELEAF") == 0) {
-    setDefaultPicture(t, &t->leaf, value);
-  } else if (strcmp(name, "IMAGEBRANCHCOLLAPSED") == 0) {
-    setDefaultPicture(t, &t->collapsedPicture, value);
-  } else if (strcmp(name, "IMAGEBRANCHEXPANDED") == 0) {
-    setDefaultPicture(t, &t->expandedPicture, value);
-  } else if (startsWith(name, "IMAGEEXPANDED")) {
-    forget = true;
-    const int i = lookup(t, name + 13);
-    if (i >= 0) setPicture(t, &t->nodes[i]->openPicture, value);
-  } else if (startsWith(name, "IMAGE")) {
-    forget = true;
-    const int i = lookup(t, name + 5);
-    if (i >= 0) setPicture(t, &t->nodes[i]->picture, value);
-  } else if (startsWith(name, "DEPTH")) {
-    forget = true;
-    const int i = lookup(t, name + 5);
-    // Depths stay within what rows can indent.
-    if (i >= 0 && value) {
-      const int d = vokctlParseInt(value, 0);
-      if (d >= 0 && d <= 100000) {
-        t->nodes[i]->depth = d;
-        changed(t);
-      }
-    }
-  } else if (startsWith(name, "STATE")) {
-    forget = true;
-    setState(t, lookup(t, name + 5), value);
-  } else if (strcmp(name, "CTRL") == 0) {
-    t->ctrlEnabled = vokctlIs(value, "YES");
-  } else if (strcmp(name, "SHIFT") == 0) {
-    t->shiftEnabled = vokctlIs(value, "YES");
-  } else if (startsWith(name, "DELNODE")) {
-    forget = true;
-    delNode(t, name + 7, value);
-  } else if (startsWith(name, "ADDLEAF")) {
-    forget = true;
-    addNode(t, name + 7, 1, value);
-  } else if (startsWith(name, "ADDBRANCH")) {
-    forget = true;
-    addNode(t, name + 9, 0, value);
-  } else if (strcmp(name, "CARET") == 0) {
-    if (t->renameField) VokSetAttributeCopy(t->renameField, "CARET", value);
-    vokDefaultSetAttr(e, name, value);
-  } else if (strcmp(name, "SELECTION") == 0) {
-    forget = true;
-    if (t->renameField) VokSetAttributeCopy(t->renameField, "SELECTION", value);
-  } else {
-    vokDefaultSetAttr(e, name, value);
-  }
-  if (forget) VokSetAttributeRaw(e, name, nullptr);
-  if (previous && rzActiveCanvas() != previous) rzActivate(previous);
-}
-
-const char* getAttr(VokElement* e, const char* name) {
-  VokTreeData* t = dataOf(e);
-  if (!t || !name) return vokDefaultGetAttr(e, name);
-  int i;
-  if (startsWith(name, "NAME")) {
-    if ((i = lookup(t, name + 4)) < 0) return nullptr;
-    return t->nodes[i]->name ? t->nodes[i]->name : "";
-  }
-  if (startsWith(name, "COLOR")) {
-    if ((i = lookup(t, name + 5)) < 0) return nullptr;
-    unsigned char r, g, b;
-    rzDecodeColor(t->nodes[i]->colour, &r, &g, &b);
-    // One buffer of the tree's, valid until its next read.
-    snprintf(t->text, sizeof t->text, "%d %d %d", r, g, b);
-    return t->text;
-  }
-  if (startsWith(name, "MARKED")) {
-    if ((i = lookup(t, name + 6)) < 0) return nullptr;
-    return t->nodes[i]->marked ? "YES" : "NO";
-  }
-  if (strcmp(name, "VALUE") == 0) return intText(t, t->focus);
-  if (strcmp(name, "STARTING") == 0) return intText(t, t->anchor);
-  if (startsWith(name, "DEPTH")) {
-    i = lookup(t, name + 5);
-    return intText(t, i < 0 ? -1 : t->nodes[i]->depth);
-  }
-  if (startsWith(name, "STATE")) {
-    if ((i = lookup(t, name + 5)) < 0) return nullptr;
-    return t->nodes[i]->collapsed ? "COLLAPSED" : "EXPANDED";
-  }
-  if (strcmp(name, "CTRL") == 0) return t->ctrlEnabled ? "YES" : "NO";
-  if (strcmp(name, "SHIFT") == 0) return t->shiftEnabled ? "YES" : "NO";
-  if (strcmp(name, "CARET") == 0 || strcmp(name, "SELECTION") == 0)
-    return t->renameField ? VokGetAttribute(t->renameField, name) : nullptr;
-  if (startsWith(name, "KIND")) {
-    if ((i = lookup(t, name + 4)) < 0) return nullptr;
-    return t->nodes[i]->kind == 0 ? "BRANCH" : "LEAF";
-  }
-  if (startsWith(name, "PARENT")) {
-    if ((i = lookup(t, name + 6)) < 0) return nullptr;
-    const int p = parentOf(t, i);
-    return p < 0 ? nullptr : intText(t, p);
-  }
-  return vokDefaultGetAttr(e, name);
-}
+namespace {
 
 int scrollbarThickness() {
   const int v = GetSystemMetrics(SM_CXVSCROLL), h = GetSystemMetrics(SM_CYHSCROLL);
@@ -595,7 +419,7 @@ int onResize(VokElement* e, int width, int height) {
   VokTreeData* t = dataOf(e);
   if (!t) return VOK_DEFAULT;
   if (t->buffer) {
-    finishRenameIfAny(t);
+    finishRename(t);
     t->right = width - 1;
     t->bottom = height - 1;
   }
@@ -717,50 +541,6 @@ void voktreeClose(void) {
 
 VokElement* VokCreateTree(void) {
   return VokCreateByClass("tree");
-}
-
-// ---- Attribute helpers ----
-namespace {
-// false when the name and id do not fit the 52-byte name.
-bool idName(char (&out)[52], const char* name, int id) {
-  if (!name) return false;
-  const int n = snprintf(out, sizeof out, "%s%d", name, id);
-  return n >= 0 && n < (int)sizeof out;
-}
-} // namespace
-
-void VokSetAttributeId(VokElement* element, const char* name, int id, const char* value) {
-  char n[52];
-  if (idName(n, name, id)) VokSetAttribute(element, n, value);
-}
-void VokSetAttributeIdCopy(VokElement* element, const char* name, int id, const char* value) {
-  char n[52];
-  if (idName(n, name, id)) VokSetAttributeCopy(element, n, value);
-}
-const char* VokGetAttributeId(VokElement* element, const char* name, int id) {
-  char n[52];
-  return idName(n, name, id) ? VokGetAttribute(element, n) : nullptr;
-}
-int VokGetAttributeIdInt(VokElement* element, const char* name, int id) {
-  char n[52];
-  return idName(n, name, id) ? VokGetAttributeInt(element, n) : 0;
-}
-float VokGetAttributeIdFloat(VokElement* element, const char* name, int id) {
-  char n[52];
-  return idName(n, name, id) ? VokGetAttributeFloat(element, n) : 0.0f;
-}
-void VokSetAttributeIdFormat(VokElement* element, const char* name, int id, const char* format,
-                             ...) {
-  char n[52];
-  if (!format || !idName(n, name, id)) return;
-  static char buffer[32768];
-  va_list args;
-  va_start(args, format);
-  const int len = vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  // A value cut short would be a different value: set nothing instead.
-  if (len < 0 || len >= (int)sizeof buffer) return;
-  VokSetAttributeCopy(element, n, buffer);
 }
 
 int VokTreeSetNodeData(VokElement* element, int id, int value) {

@@ -72,11 +72,26 @@ void refresh(VokTreeData* t);
 void changed(VokTreeData* t);
 // Focus commands of VALUE; 1 when a focus exists afterwards.
 int command(VokTreeData* t, const char* value, bool notify);
+// VALUE set by the application: the marks cleared unless Control is
+// active, the command run without callbacks, then BLOCK while Shift is.
+void setValue(VokTreeData* t, const char* value);
+// ADDLEAF and ADDBRANCH (kind 1 and 0) after the node of an id; DELNODE.
+void addNode(VokTreeData* t, const char* id, int kind, const char* name);
+void delNode(VokTreeData* t, const char* id, const char* how);
 int setState(VokTreeData* t, int id, const char* state);
 int selectionCb(VokTreeData* t, int id, int status);
 void loadPicture(VokTreeData* t, VokTreePicture* target, const char* imageName, bool* ok);
 
+// The class's SETATTR and GETATTR (tree_attributes.cpp).
+void setAttr(VokElement* e, const char* name, const char* value);
+const char* getAttr(VokElement* e, const char* name);
+
 // Drawing and scrolling.
+// A real attribute of the element, `otherwise` when unset.
+double attrReal(VokElement* e, const char* name, double otherwise);
+// A visible fraction (DX, DY) to divide by: unset, zero or less counts as
+// everything.
+double attrFraction(VokElement* e, const char* name);
 void repaint(VokTreeData* t);
 void scrollRowDown(VokTreeData* t);
 void scrollRowUp(VokTreeData* t);

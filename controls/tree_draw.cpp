@@ -11,19 +11,20 @@
 
 namespace voktree {
 
+double attrReal(VokElement* e, const char* name, double otherwise) {
+  const char* v = VokGetAttribute(e, name);
+  return v ? strtod(v, nullptr) : otherwise;
+}
+
+double attrFraction(VokElement* e, const char* name) {
+  const double v = attrReal(e, name, 1.0);
+  return v > 0 ? v : 1.0;
+}
+
 namespace {
 
 constexpr long kGrey = 0x808080, kWhite = 0xFFFFFF;
 
-double number(VokElement* e, const char* name, double otherwise) {
-  const char* v = VokGetAttribute(e, name);
-  return v ? strtod(v, nullptr) : otherwise;
-}
-// A visible fraction for dividing: none, zero or less counts as everything.
-double fraction(VokElement* e, const char* name) {
-  const double v = number(e, name, 1.0);
-  return v > 0 ? v : 1.0;
-}
 void setReal(VokElement* e, const char* name, double v) {
   char text[64];
   snprintf(text, sizeof text, "%f", v);
@@ -89,8 +90,8 @@ void drawRows(VokTreeData* t) {
   refresh(t);
   VokElement* e = t->element;
   rzClear();
-  const double posy = number(e, "POSY", 0), dy = fraction(e, "DY");
-  const double posx = number(e, "POSX", 0), dx = fraction(e, "DX");
+  const double posy = attrReal(e, "POSY", 0), dy = attrFraction(e, "DY");
+  const double posx = attrReal(e, "POSX", 0), dx = attrFraction(e, "DX");
   const int top = (int)((posy / dy + 1) * t->bottom);
   const int x0 = (int)(2 - (t->right - 20) * posx / dx);
   const int n = (int)t->nodes.size();
@@ -178,7 +179,7 @@ void checkScroll(VokElement* e) {
     char pos[8], size[8];
     snprintf(pos, sizeof pos, "POS%s", axis);
     snprintf(size, sizeof size, "D%s", axis);
-    const double p = number(e, pos, 0), s = number(e, size, 1);
+    const double p = attrReal(e, pos, 0), s = attrReal(e, size, 1);
     if ((int)p < 0 || (int)s == 1) {
       VokSetAttribute(e, pos, "0");
     } else if (const char* text = VokGetAttribute(e, pos)) {
@@ -245,24 +246,24 @@ int onScroll(VokElement* e, int, float, float) {
 void scrollRowDown(VokTreeData* t) {
   if (t->focusRow < 27)
     setReal(t->element, "POSY",
-            number(t->element, "POSY", 0) + fraction(t->element, "DY") / rows(t));
+            attrReal(t->element, "POSY", 0) + attrFraction(t->element, "DY") / rows(t));
 }
 void scrollRowUp(VokTreeData* t) {
   if (t->focusRow > t->bottom - 36)
     setReal(t->element, "POSY",
-            number(t->element, "POSY", 0) - fraction(t->element, "DY") / rows(t));
+            attrReal(t->element, "POSY", 0) - attrFraction(t->element, "DY") / rows(t));
 }
 void scrollPageUp(VokTreeData* t) {
-  const double v = number(t->element, "POSY", 0) - fraction(t->element, "DY");
+  const double v = attrReal(t->element, "POSY", 0) - attrFraction(t->element, "DY");
   setReal(t->element, "POSY", v > 0 ? v : 0);
 }
 void scrollPageDown(VokTreeData* t) {
-  const double dy = fraction(t->element, "DY");
-  const double v = number(t->element, "POSY", 0) + dy;
+  const double dy = attrFraction(t->element, "DY");
+  const double v = attrReal(t->element, "POSY", 0) + dy;
   setReal(t->element, "POSY", v < 1 - dy ? v : 1 - dy);
 }
 void scrollBottom(VokTreeData* t) {
-  setReal(t->element, "POSY", 1 - fraction(t->element, "DY"));
+  setReal(t->element, "POSY", 1 - attrFraction(t->element, "DY"));
 }
 void scrollTop(VokTreeData* t) {
   VokSetAttribute(t->element, "POSY", "0.0");

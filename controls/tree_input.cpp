@@ -29,20 +29,11 @@ struct Drag {
   VokTreeData* tree = nullptr;
 } drag;
 
-double number(VokElement* e, const char* name, double otherwise) {
-  const char* v = VokGetAttribute(e, name);
-  return v ? strtod(v, nullptr) : otherwise;
-}
-double fraction(VokElement* e, const char* name) {
-  const double v = number(e, name, 1.0);
-  return v > 0 ? v : 1.0;
-}
-
 // The pointer in the layout without scrolling (y upwards).
 void unscroll(VokTreeData* t, int px, int py, int* lx, int* ly) {
   VokElement* e = t->element;
-  const int x0 = (int)(2 - (t->right - 20) * number(e, "POSX", 0) / fraction(e, "DX"));
-  const int offset = (int)(number(e, "POSY", 0) / fraction(e, "DY") * t->bottom);
+  const int x0 = (int)(2 - (t->right - 20) * attrReal(e, "POSX", 0) / attrFraction(e, "DX"));
+  const int offset = (int)(attrReal(e, "POSY", 0) / attrFraction(e, "DY") * t->bottom);
   *lx = px - x0;
   *ly = (t->bottom - py) - offset + 1;
 }
@@ -344,8 +335,8 @@ void showRename(VokTreeData* t, int nw, int x, int y) {
   if (!field) return;
   {
     VokElement* e = t->element;
-    const int top = (int)((number(e, "POSY", 0) / fraction(e, "DY") + 1) * t->bottom);
-    const int x0 = (int)(2 - (t->right - 20) * number(e, "POSX", 0) / fraction(e, "DX"));
+    const int top = (int)((attrReal(e, "POSY", 0) / attrFraction(e, "DY") + 1) * t->bottom);
+    const int x0 = (int)(2 - (t->right - 20) * attrReal(e, "POSX", 0) / attrFraction(e, "DX"));
     x += x0 - 2;
     y += top - t->bottom;
   }

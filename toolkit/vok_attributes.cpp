@@ -90,9 +90,13 @@ bool startsWithNumber(const char* text, int* value) {
 // strtol rather than sscanf: out-of-range numbers in outside text are
 // clamped instead of being undefined.
 bool vokParseInt(const char* text, int* value, const char** end) {
+  return vokParseIntBase(text, 10, value, end);
+}
+
+bool vokParseIntBase(const char* text, int base, int* value, const char** end) {
   char* stop = nullptr;
   errno = 0;
-  long n = strtol(text, &stop, 10);
+  long n = strtol(text, &stop, base);
   if (stop == text) return false;
   if (n > INT_MAX) n = INT_MAX;
   if (n < INT_MIN) n = INT_MIN;
@@ -242,12 +246,15 @@ const char* VokGetAttributeLocal(VokElement* element, const char* name) {
   return static_cast<const char*>(vokTableGet(element->attributes, name));
 }
 
-int VokGetAttributeBool(VokElement* element, const char* name) {
-  const char* value = VokGetAttribute(element, name);
-  if (!value) return -1;
-  if (VokCompareNoCase(value, "YES") == 0 || VokCompareNoCase(value, "ON") == 0) return 1;
-  if (VokCompareNoCase(value, "NO") == 0 || VokCompareNoCase(value, "OFF") == 0) return 0;
+int vokParseYesNo(const char* text) {
+  if (!text) return -1;
+  if (VokCompareNoCase(text, "YES") == 0 || VokCompareNoCase(text, "ON") == 0) return 1;
+  if (VokCompareNoCase(text, "NO") == 0 || VokCompareNoCase(text, "OFF") == 0) return 0;
   return -1;
+}
+
+int VokGetAttributeBool(VokElement* element, const char* name) {
+  return vokParseYesNo(VokGetAttribute(element, name));
 }
 
 int VokGetAttributeInt(VokElement* element, const char* name) {

@@ -20,6 +20,11 @@ void vokParseAttributeList(VokElement* element, const char* text);
 // clamped to the int range; false when the text does not start with one.
 // *end, when given, receives the first character after the number.
 bool vokParseInt(const char* text, int* value, const char** end);
+// The same in a base of strtol's (0: "0x" hexadecimal and a leading 0 octal).
+bool vokParseIntBase(const char* text, int base, int* value, const char** end);
+// The toolkit's yes-no words: "YES" or "ON" 1, "NO" or "OFF" 0, in any
+// case; any other text and null -1.
+int vokParseYesNo(const char* text);
 // Reads a leading unsigned decimal as "%u" does (a minus sign wraps around).
 bool vokParseUnsigned(const char* text, unsigned* value, const char** end);
 // Frees the shared formatting and listing buffers (at close).

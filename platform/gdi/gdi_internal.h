@@ -80,8 +80,6 @@ struct RegionData {
   int complexity() const; // NULLREGION, SIMPLEREGION or COMPLEXREGION
   void offset(int dx, int dy);
   static RegionData rect(int left, int top, int right, int bottom);
-  // Rows y0, y0+1, ... each given as sorted disjoint pairs; merges equal rows.
-  static RegionData fromRows(int y0, const std::vector<std::vector<int>>& rows);
 };
 RegionData combine(const RegionData& a, const RegionData& b, int mode);
 struct SpanSet;

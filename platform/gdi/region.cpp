@@ -115,15 +115,6 @@ RegionData RegionData::rect(int left, int top, int right, int bottom) {
   return r;
 }
 
-RegionData RegionData::fromRows(int y0, const std::vector<std::vector<int>>& rows) {
-  RegionData r;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    std::vector<int> xs = rows[i];
-    appendBand(r.bands, y0 + static_cast<int>(i), y0 + static_cast<int>(i) + 1, std::move(xs));
-  }
-  return r;
-}
-
 namespace {
 
 // a AND one rectangle, without the general sweep: every drawing call clips

@@ -176,6 +176,55 @@ TEST_F(TreeTest, Getters) {
   EXPECT_EQ(voktreeNextSibling(tree, 9), -1);
 }
 
+// Which values the element's table keeps: none of the node families (also
+// for an id that names no node) nor of the commands; the plain settings
+// stay. A plain name that begins like a family (IMAGELEAF, STARTING) is
+// still itself.
+TEST_F(TreeTest, WhatTheTableKeeps) {
+  struct Row {
+    const char* name;
+    const char* value;
+    bool kept;
+  } rows[] = {
+      {"NAME1", "x", false},
+      {"NAMEX", "x", false},
+      {"COLOR1", "1 2 3", false},
+      {"MARKED1", "YES", false},
+      {"DEPTH1", "2", false},
+      {"STATE1", "COLLAPSED", false},
+      {"IMAGE1", "IMGPAPER", false},
+      {"IMAGEEXPANDED1", "IMGBLANK", false},
+      {"DELNODE9", "SELECTED", false},
+      {"ADDLEAF9", "z", false},
+      {"ADDBRANCH9", "z", false},
+      {"REDRAW", "YES", false},
+      {"REPAINT", "YES", false},
+      {"SELECTION", "1:2", false},
+      {"ADDEXPANDED", "YES", true},
+      {"VALUE", "0", true},
+      {"STARTING", "0", true},
+      {"IMAGELEAF", "IMGPAPER", true},
+      {"IMAGEBRANCHCOLLAPSED", "IMGBLANK", true},
+      {"IMAGEBRANCHEXPANDED", "IMGBLANK", true},
+      {"CTRL", "NO", true},
+      {"SHIFT", "NO", true},
+      {"CARET", "2", true},
+      {"KIND1", "x", true},
+      {"PARENT1", "x", true},
+      {"SOMETHINGELSE", "x", true},
+  };
+  set("ADDLEAF0", "a");
+  for (const Row& r : rows) {
+    set(r.name, r.value);
+    const char* local = VokGetAttributeLocal(tree, r.name);
+    if (r.kept)
+      EXPECT_STREQ(local, r.value) << r.name;
+    else
+      EXPECT_EQ(local, nullptr) << r.name;
+  }
+  EXPECT_EQ(dump(tree), "B0*|L2x- f0 a0") << "NAME1, DEPTH1 and STATE1 reached node 1";
+}
+
 TEST_F(TreeTest, NodeData) {
   set("ADDLEAF0", "a");
   set("ADDLEAF0", "b");

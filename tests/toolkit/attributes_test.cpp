@@ -193,6 +193,41 @@ TEST_F(Attributes, TypedReaders) {
   EXPECT_EQ(VokGetAttributeInt(nullptr, "V1"), 0);
 }
 
+// The leading-integer reader in base 10 and in strtol's base 0 (as the
+// driver reads tab sizes and carets), both clamped to int.
+TEST_F(Attributes, IntegerReaderInBothBases) {
+  struct Case {
+    const char* text;
+    int base;
+    bool ok;
+    int value;
+    const char* rest;
+  } cases[] = {
+      {"0x1F,2", 10, true, 0, "x1F,2"},
+      {"0x1F,2", 0, true, 31, ",2"},
+      {"010", 10, true, 10, ""},
+      {"010", 0, true, 8, ""},
+      {" -12a", 10, true, -12, "a"},
+      {" -12a", 0, true, -12, "a"},
+      {"99999999999", 0, true, 2147483647, ""},
+      {"-0x99999999999", 0, true, -2147483647 - 1, ""},
+      {"", 0, false, 0, ""},
+      {"x1", 10, false, 0, "x1"},
+  };
+  for (const Case& c : cases) {
+    int value = 0;
+    const char* rest = c.text;
+    EXPECT_EQ(vokParseIntBase(c.text, c.base, &value, &rest), c.ok) << c.text << " " << c.base;
+    EXPECT_EQ(value, c.value) << c.text << " " << c.base;
+    EXPECT_STREQ(rest, c.rest) << c.text << " " << c.base;
+    if (c.base == 10) {
+      int plain = 0;
+      EXPECT_EQ(vokParseInt(c.text, &plain, nullptr), c.ok) << c.text;
+      EXPECT_EQ(plain, c.value) << c.text;
+    }
+  }
+}
+
 TEST_F(Attributes, ParseColorTakesThreeNumbersOrAColourElementName) {
   struct Case {
     const char* text;

@@ -212,6 +212,40 @@ TEST_F(CanvasTest, ButtonsAndDoubleClick) {
   EXPECT_EQ(calls(), (Calls{"button 51 1 30,40 [S   3]", "button 51 0 30,40 [S   3]"}));
 }
 
+// Canvases and buttons report the mouse alike: each button's code, its
+// digit while held, the forced digit of its release and the "D" of a
+// double click's press.
+TEST_F(CanvasTest, EveryButtonOnCanvasesAndButtons) {
+  struct Row {
+    int button; // 0 left, 1 right, 2 middle
+    const char* press;
+    const char* release;
+    const char* doublePress;
+  } rows[] = {
+      {0, "button 49 1 7,8 [  1  ]", "button 49 0 7,8 [  1  ]", "button 49 1 7,8 [  1  D]"},
+      {2, "button 50 1 7,8 [   2 ]", "button 50 0 7,8 [   2 ]", "button 50 1 7,8 [   2 D]"},
+      {1, "button 51 1 7,8 [    3]", "button 51 0 7,8 [    3]", "button 51 1 7,8 [    3D]"},
+  };
+  VokElement* c = canvas("BUTTON_CB=button");
+  VokElement* b = VokCreateButton("b", nullptr);
+  VokSetAttributes(b, "RASTERSIZE=60x30, BUTTON_CB=button");
+  EXPECT_EQ(VokShowAt(keep(VokCreateDialog(b)), 300, 100), 0);
+  VokFlushEvents();
+  for (VokElement* e : {c, b}) {
+    for (const Row& row : rows) {
+      const char* where = e == c ? "canvas" : "button";
+      bvTestAdvanceClock(2000); // no double click with what came before
+      calls().clear();
+      POINT p = at(e, 7, 8);
+      bvTestMouseClick(p.x, p.y, row.button);
+      bvTestMouseClick(p.x, p.y, row.button);
+      VokFlushEvents();
+      EXPECT_EQ(calls(), (Calls{row.press, row.release, row.doublePress, row.release}))
+          << where << " button " << row.button;
+    }
+  }
+}
+
 TEST_F(CanvasTest, ReleaseOutsideStillReachesTheCanvas) {
   VokElement* c = canvas("BUTTON_CB=button, MOTION_CB=motion");
   POINT p = at(c, 10, 10);

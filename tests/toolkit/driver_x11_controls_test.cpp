@@ -2,10 +2,12 @@
 // under openbox, driven by the pointer and keys at screen positions taken
 // from the X client window: Alt with a letter on a button, a toggle and a
 // label; the wheel over a multiline; a word typed and taken back; a tooltip
-// that goes at a click on its control and stays away while the hand rests.
+// that goes at a click on its control and stays away while the hand rests;
+// each mouse button, and its double click, on a canvas and on a button.
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "driver_x11_fixture.h"
 
@@ -27,6 +29,12 @@ int onToggle(VokElement* e, int state) {
 int onText(VokElement*, int, char*) {
   return VOK_DEFAULT;
 }
+std::vector<std::string> presses;
+int onButton(VokElement* e, int button, int pressed, int, int, char* status) {
+  presses.push_back(std::string(VokNameOf(e)) + " " + std::to_string(button) + " " +
+                    std::to_string(pressed) + " [" + status + "]");
+  return VOK_DEFAULT;
+}
 
 class X11Controls : public drv_test::ToolkitDesktop {
 protected:
@@ -36,7 +44,9 @@ protected:
     VokRegisterFunction("x_action", vokFn(&onAction));
     VokRegisterFunction("x_toggle", vokFn(&onToggle));
     VokRegisterFunction("x_text", vokFn(&onText));
+    VokRegisterFunction("x_button", vokFn(&onButton));
     actions.clear();
+    presses.clear();
   }
   // Shows the dialog and waits until X shows it where the layer has it.
   void show(VokElement* root) {
@@ -168,6 +178,44 @@ TEST_P(X11Controls, ATooltipGoesAtAClickAndStaysAwayWhileTheHandRests) {
   x11desk::pointerTo(screenPoint(vokwinWindowOf(other), 60, 15));
   x11desk::pointerTo(on);
   EXPECT_TRUE(flushUntil(up)) << "the tip never came back";
+}
+
+TEST_P(X11Controls, EveryMouseButtonOnACanvasAndAButton) {
+  VokElement* canvas = VokCreateCanvas(nullptr);
+  VokSetAttributes(canvas, "RASTERSIZE=80x40, BORDER=NO, BUTTON_CB=x_button");
+  VokElement* button = VokCreateButton("b", nullptr);
+  VokSetAttributes(button, "RASTERSIZE=80x40, BUTTON_CB=x_button");
+  VokSetName("canvas", canvas);
+  VokSetName("button", button);
+  show(VokCreateHbox(canvas, button, nullptr));
+  if (HasFatalFailure()) return;
+  const struct {
+    int x; // the button of xdotool
+    const char* press;
+    const char* release;
+    const char* doublePress;
+  } rows[] = {
+      {1, "49 1 [  1  ]", "49 0 [  1  ]", "49 1 [  1  D]"},
+      {2, "50 1 [   2 ]", "50 0 [   2 ]", "50 1 [   2 D]"},
+      {3, "51 1 [    3]", "51 0 [    3]", "51 1 [    3D]"},
+  };
+  for (VokElement* e : {canvas, button}) {
+    const std::string name = VokNameOf(e);
+    for (const auto& r : rows) {
+      SCOPED_TRACE(name + " button " + std::to_string(r.x));
+      presses.clear();
+      // A point of its own for each row, so that no press pairs with the
+      // row before as a double click (and xdotool's synchronous move,
+      // which waits long for a pointer already there, has a move to see).
+      const POINT p = screenPoint(vokwinWindowOf(e), 5 + 20 * r.x, 20);
+      x11desk::run("xdotool mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                   " click --repeat 2 --delay 60 " + std::to_string(r.x));
+      const std::vector<std::string> want = {name + " " + r.press, name + " " + r.release,
+                                             name + " " + r.doublePress, name + " " + r.release};
+      EXPECT_TRUE(flushUntil([&] { return presses == want; }))
+          << "raised " << ::testing::PrintToString(presses);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, X11Controls, ::testing::ValuesIn(x11desk::kManagerNames),

@@ -361,22 +361,27 @@ const char* vokwinGetFont(VokElement* e) {
   return e->native ? VokGetGlobal("WIN_DEFAULTFONT") : nullptr;
 }
 
-const char* vokwinGetX(VokElement* e) {
+namespace {
+
+// X or Y of the element's window; none for an element without a window of
+// its own whose position is unknown.
+const char* positionPart(VokElement* e, bool wantY) {
   int x, y;
   vokwinWindowPosition(e, &x, &y);
   if (x == -1 && y == -1 && !vokwinOwnWindow(e)) return nullptr;
   char* out = vokwinResultSlot();
-  snprintf(out, 64, "%d", x);
+  snprintf(out, 64, "%d", wantY ? y : x);
   return out;
 }
 
+} // namespace
+
+const char* vokwinGetX(VokElement* e) {
+  return positionPart(e, false);
+}
+
 const char* vokwinGetY(VokElement* e) {
-  int x, y;
-  vokwinWindowPosition(e, &x, &y);
-  if (x == -1 && y == -1 && !vokwinOwnWindow(e)) return nullptr;
-  char* out = vokwinResultSlot();
-  snprintf(out, 64, "%d", y);
-  return out;
+  return positionPart(e, true);
 }
 
 const char* vokwinGetFullScreen(VokElement* e) {

@@ -4,7 +4,6 @@
 // general rows live here; values, masks, visibility and native resources
 // have files of their own.
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -574,16 +573,7 @@ bool vokwinReadInt(const char* text, int* value, const char** end) {
 }
 
 bool vokwinReadIntC(const char* text, int* value, const char** end) {
-  if (!text) return false;
-  char* stop = nullptr;
-  errno = 0;
-  long n = strtol(text, &stop, 0);
-  if (stop == text) return false;
-  if (n > INT_MAX) n = INT_MAX;
-  if (n < INT_MIN) n = INT_MIN;
-  *value = static_cast<int>(n);
-  if (end) *end = stop;
-  return true;
+  return text && vokParseIntBase(text, 0, value, end);
 }
 
 char* vokwinResultSlot(void) {
@@ -617,10 +607,7 @@ HWND vokwinOwnWindow(VokElement* e) {
 }
 
 int vokwinParseYesNo(const char* text) {
-  if (!text) return -1;
-  if (VokCompareNoCase(text, "NO") == 0 || VokCompareNoCase(text, "OFF") == 0) return 0;
-  if (VokCompareNoCase(text, "YES") == 0 || VokCompareNoCase(text, "ON") == 0) return 1;
-  return -1;
+  return vokParseYesNo(text);
 }
 
 int vokwinStoreFilter(VokElement*, const char*) {

@@ -1,28 +1,11 @@
 // The canvas window procedure: painting, resizing, focus, keys, mouse,
 // wheel, scroll bars, wave-out notices and dropped files turned into the
-// canvas's callbacks. The status text and the capture flag are shared by
-// every canvas; one mouse event is handled at a time.
+// canvas's callbacks. The capture flag and the status text (mouse_buttons.cpp)
+// are shared by every canvas; one mouse event is handled at a time.
 #include <cstdio>
 #include <cstring>
 
 #include "toolkit/win/driver.h"
-
-namespace {
-
-char status[8];
-
-} // namespace
-
-char* vokwinStatusText(WPARAM keys, int doubleClick) {
-  status[0] = (keys & MK_SHIFT) ? 'S' : ' ';
-  status[1] = (keys & MK_CONTROL) ? 'C' : ' ';
-  status[2] = (keys & MK_LBUTTON) ? '1' : ' ';
-  status[3] = (keys & MK_MBUTTON) ? '2' : ' ';
-  status[4] = (keys & MK_RBUTTON) ? '3' : ' ';
-  status[5] = doubleClick ? 'D' : '\0';
-  status[6] = '\0';
-  return status;
-}
 
 int vokwinIsDescendantWindow(HWND ancestor, HWND window) {
   for (HWND w = window; w; w = GetParent(w))
@@ -36,10 +19,6 @@ void vokwinFocusCanvas(VokElement* canvas) {
 }
 
 namespace {
-
-const char* statusText(WPARAM keys, bool doubleClick) {
-  return vokwinStatusText(keys, doubleClick ? 1 : 0);
-}
 
 void showCursorNow(HWND window) {
   SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
@@ -90,7 +69,7 @@ void motion(HWND window, VokElement* canvas, WPARAM wp, LPARAM lp) {
   if (!GetClassLongPtrA(window, GCL_HCURSOR)) SetCursor(nullptr);
   VokFunction f = vokwinCallback(canvas, "MOTION_CB");
   if (!f) return;
-  char* text = const_cast<char*>(statusText(wp, false));
+  char* text = vokwinStatusText(wp, 0);
   vokFnAs<VokMotionCb>(f)(canvas, static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)),
                           text);
   if (vokwinCapture && !(wp & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON))) {
@@ -99,28 +78,14 @@ void motion(HWND window, VokElement* canvas, WPARAM wp, LPARAM lp) {
   }
 }
 
-int buttonCode(UINT message) {
-  switch (message) {
-  case WM_LBUTTONDOWN:
-  case WM_LBUTTONUP:
-  case WM_LBUTTONDBLCLK: return 49;
-  case WM_MBUTTONDOWN:
-  case WM_MBUTTONUP:
-  case WM_MBUTTONDBLCLK: return 50;
-  default: return 51;
-  }
-}
-
 void buttonDown(HWND window, VokElement* canvas, UINT message, WPARAM wp, LPARAM lp) {
   vokwinFocusCanvas(canvas);
   VokFunction f = vokwinCallback(canvas, "BUTTON_CB");
   if (!f) return;
-  bool dbl =
-      message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
-  char* text = const_cast<char*>(statusText(wp, dbl));
+  char* text = vokwinButtonStatus(message, wp);
   SetCapture(window);
   vokwinCapture = 1;
-  if (vokFnAs<VokButtonCb>(f)(canvas, buttonCode(message), 1, static_cast<short>(LOWORD(lp)),
+  if (vokFnAs<VokButtonCb>(f)(canvas, vokwinButtonCode(message), 1, static_cast<short>(LOWORD(lp)),
                               static_cast<short>(HIWORD(lp)), text) == VOK_CLOSE) {
     vokwinEndLoop(window);
     ReleaseCapture();
@@ -132,9 +97,8 @@ void buttonDown(HWND window, VokElement* canvas, UINT message, WPARAM wp, LPARAM
 void buttonUp(HWND window, VokElement* canvas, UINT message, WPARAM wp, LPARAM lp) {
   VokFunction f = vokwinCallback(canvas, "BUTTON_CB");
   if (!f) return;
-  int code = buttonCode(message);
-  char* text = const_cast<char*>(statusText(wp, false));
-  text[2 + (code - 49)] = static_cast<char>(code);
+  int code = vokwinButtonCode(message);
+  char* text = vokwinButtonStatus(message, wp);
   if (vokwinCapture) {
     ReleaseCapture();
     vokwinCapture = 0;
@@ -152,7 +116,7 @@ void wheel(VokElement* canvas, WPARAM wp, LPARAM lp) {
     vokwinCanvasWheelScroll(canvas, delta);
     return;
   }
-  char* text = const_cast<char*>(statusText(LOWORD(wp), false));
+  char* text = vokwinStatusText(LOWORD(wp), 0);
   vokFnAs<VokWheelCb>(f)(canvas, static_cast<float>(delta / 120.0), static_cast<short>(LOWORD(lp)),
                          static_cast<short>(HIWORD(lp)), text);
 }

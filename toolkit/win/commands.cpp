@@ -185,22 +185,6 @@ void vokwinCommand(HWND window, WPARAM wp, LPARAM lp) {
   }
 }
 
-namespace {
-
-int mouseCode(UINT message) {
-  switch (message) {
-  case WM_LBUTTONDOWN:
-  case WM_LBUTTONUP:
-  case WM_LBUTTONDBLCLK: return 49;
-  case WM_MBUTTONDOWN:
-  case WM_MBUTTONUP:
-  case WM_MBUTTONDBLCLK: return 50;
-  default: return 51;
-  }
-}
-
-} // namespace
-
 void vokwinButtonMouse(HWND window, UINT message, WPARAM wp, LPARAM lp, VokElement* button) {
   VokFunction f = vokwinCallback(button, "BUTTON_CB");
   if (!f) return;
@@ -215,10 +199,8 @@ void vokwinButtonMouse(HWND window, UINT message, WPARAM wp, LPARAM lp, VokEleme
   case WM_MBUTTONDBLCLK:
   case WM_RBUTTONDBLCLK: {
     vokwinFocusCanvas(button);
-    bool dbl =
-        message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
-    char* status = vokwinStatusText(wp, dbl ? 1 : 0);
-    if (vokFnAs<VokButtonCb>(f)(button, mouseCode(message), 1, x, y, status) == VOK_CLOSE) {
+    char* status = vokwinButtonStatus(message, wp);
+    if (vokFnAs<VokButtonCb>(f)(button, vokwinButtonCode(message), 1, x, y, status) == VOK_CLOSE) {
       vokwinEndLoop(window);
       ReleaseCapture();
     }
@@ -227,9 +209,8 @@ void vokwinButtonMouse(HWND window, UINT message, WPARAM wp, LPARAM lp, VokEleme
   case WM_LBUTTONUP:
   case WM_MBUTTONUP:
   case WM_RBUTTONUP: {
-    int code = mouseCode(message);
-    char* status = vokwinStatusText(wp, 0);
-    status[2 + (code - 49)] = static_cast<char>(code);
+    int code = vokwinButtonCode(message);
+    char* status = vokwinButtonStatus(message, wp);
     if (vokFnAs<VokButtonCb>(f)(button, code, 0, x, y, status) == VOK_CLOSE) vokwinEndLoop(window);
     return;
   }

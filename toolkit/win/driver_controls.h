@@ -66,8 +66,17 @@ void vokwinCanvasWheelScroll(VokElement* canvas, int delta);
 // The focus to the canvas unless it or a window inside it has it.
 void vokwinFocusCanvas(VokElement* canvas);
 int vokwinIsDescendantWindow(HWND ancestor, HWND window);
+// The mouse as canvases and buttons report it (mouse_buttons.cpp).
+// Button codes of BUTTON_CB: the characters "1", "2" and "3".
+enum : int { VOKWIN_BUTTON_LEFT = '1', VOKWIN_BUTTON_MIDDLE = '2', VOKWIN_BUTTON_RIGHT = '3' };
 // The status text of mouse callbacks, shared by canvases and buttons.
 char* vokwinStatusText(WPARAM keys, int doubleClick);
+// The button code of a button message (down, up or double click).
+int vokwinButtonCode(UINT message);
+int vokwinIsDoubleClick(UINT message);
+// The status text of BUTTON_CB for a button message: "D" on a double
+// click, and on a release the released button's digit in its place.
+char* vokwinButtonStatus(UINT message, WPARAM keys);
 // Text procedure (text_proc.cpp).
 LRESULT CALLBACK vokwinTextProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
 // Offers one change of the control to callback; 1 when a replacement

@@ -1,5 +1,5 @@
 // The driver core: loop, shown dialogs, mapping, window procedures, keys
-// and utilities. Runs on the toolkit's thread only.
+// and the small services they share. Runs on the toolkit's thread only.
 #pragma once
 
 #include "platform/controls.h"
@@ -123,31 +123,46 @@ int vokwinFileDialogPopup(VokElement* element, int x, int y);
 // 1 while a native modal box (message box, common dialog) runs.
 int vokwinNativeBoxOpen(void);
 
-// ---- Utilities (utilities.cpp) ----
+// ---- Command ids of menu entries (menu_ids.cpp) ----
 void vokwinMenuIdAssign(VokElement* element);
 int vokwinMenuIdRelease(int id);
 VokElement* vokwinElementOfId(int id);
+// Menu ids in use (for tests of what unmapping releases).
+int vokwinMenuIdCount(void);
+// At open: an empty id table and the common-controls flag.
 void vokwinUtilInit(void);
-DWORD vokwinDllVersion(const char* library);
-extern int vokwinCommonControls6;
+
+// ---- Result buffer and text copies (result_buffer.cpp) ----
 char* vokwinScratch(int len);
 char* vokwinStrDup(const char* text);
 char* vokwinStrDupB(const char* text);
+
+// ---- Window-to-element table (window_map.cpp) ----
 void vokwinWindowMapAdd(HWND window, VokElement* element);
 void vokwinWindowMapForget(HWND window);
 void vokwinWindowMapRemove(VokElement* element);
 void vokwinWindowMapInit(void);
 void vokwinWindowMapFree(void);
 size_t vokwinWindowMapCount(void);
+
+// ---- Unmapping (unmap.cpp) ----
 void vokwinUnmap(VokElement* element);
 int vokwinHasOwnNative(VokElement* element);
 void vokwinRestoreProc(VokElement* element, HWND window, const char* attribute);
+
+// ---- Focus order (focus_order.cpp) ----
 int vokIsFocusable(VokElement* element);
 VokElement* vokFocusFindIn(VokElement* element);
 VokElement* vokFocusWalk(VokElement* element);
+
+// ---- Tooltips (tooltips.cpp) ----
 void vokwinTipSetText(VokElement* element, const char* text);
 void vokwinApplyTip(VokElement* element);
 void vokwinTipFree(void);
+
+// ---- System information (system_info.cpp) ----
+DWORD vokwinDllVersion(const char* library);
+extern int vokwinCommonControls6;
 int vokwinWindowsMajor(void);
 const char* vokwinSystemName(void);
 const char* vokwinSystemVersion(void);
@@ -157,6 +172,6 @@ const char* vokwinSystemLanguage(void);
 const char* vokwinComputerName(void);
 const char* vokwinUserName(void);
 int vokwinExeHeaderProbe(void);
+
+// ---- Version dialog (version_dialog.cpp) ----
 void vokwinVersionDialog(void);
-// Menu ids in use (for tests of what unmapping releases).
-int vokwinMenuIdCount(void);

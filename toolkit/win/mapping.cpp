@@ -279,6 +279,21 @@ void mapLabel(VokElement* e, int x, int y) {
   if (inactive(e)) EnableWindow(w, FALSE);
 }
 
+// Puts procedure on the window and keeps the one it replaces under attribute.
+void replaceProc(VokElement* e, HWND w, WNDPROC procedure, const char* attribute) {
+  LONG_PTR old = SetWindowLongPtrA(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+  VokSetAttributeRaw(e, attribute, reinterpret_cast<void*>(old));
+}
+
+// A part of a combo box (its edit or its drop-down list) answers for the
+// list: in the window table, under partAttribute, and subclassed.
+void subclassPart(VokElement* e, HWND part, const char* partAttribute, WNDPROC procedure,
+                  const char* oldProcAttribute) {
+  vokwinWindowMapAdd(part, e);
+  VokSetAttributeRaw(e, partAttribute, part);
+  replaceProc(e, part, procedure, oldProcAttribute);
+}
+
 HWND comboPart(HWND combo, bool edit) {
   COMBOBOXINFO info{};
   info.cbSize = sizeof(info);
@@ -339,24 +354,15 @@ void mapList(VokElement* e, int x, int y) {
     const char* nc = VokGetAttribute(e, "NC");
     if (nc) SendMessageA(w, CB_LIMITTEXT, atoi(nc), 0);
     if (edit) {
-      vokwinWindowMapAdd(edit, e);
-      VokSetAttributeRaw(e, "_EDITBOX_VOKWIN", edit);
-      LONG_PTR old =
-          SetWindowLongPtrA(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(vokwinTextProc));
-      VokSetAttributeRaw(e, "__VOKWIN_TEXTOLDPROC__", reinterpret_cast<void*>(old));
+      subclassPart(e, edit, "_EDITBOX_VOKWIN", vokwinTextProc, "__VOKWIN_TEXTOLDPROC__");
       if (exactly(VokGetAttribute(e, "READONLY"), "YES"))
         SendMessageA(edit, EM_SETREADONLY, TRUE, 0);
     }
   }
   if (combo && vokwinCommonControls6) {
     HWND list = comboPart(w, false);
-    if (list) {
-      vokwinWindowMapAdd(list, e);
-      VokSetAttributeRaw(e, "_COMBOBOX_VOKWIN", list);
-      LONG_PTR old =
-          SetWindowLongPtrA(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(vokwinDropListProc));
-      VokSetAttributeRaw(e, "__VOKWIN_COMBOLISTOLDPROC__", reinterpret_cast<void*>(old));
-    }
+    if (list)
+      subclassPart(e, list, "_COMBOBOX_VOKWIN", vokwinDropListProc, "__VOKWIN_COMBOLISTOLDPROC__");
   }
 }
 
@@ -509,10 +515,7 @@ void vokwinMappingReset(void) {
 int vokwinGetBoolDefault(VokElement* element, const char* name) {
   const char* value = VokGetAttributeInherited(element, name);
   if (!value) value = vokwinGetDefaultAttr(element, name);
-  if (!value) return -1;
-  if (VokCompareNoCase(value, "NO") == 0 || VokCompareNoCase(value, "OFF") == 0) return 0;
-  if (VokCompareNoCase(value, "YES") == 0 || VokCompareNoCase(value, "ON") == 0) return 1;
-  return -1;
+  return vokwinParseYesNo(value);
 }
 
 int vokwinReapply(VokElement* element, const char* name) {
@@ -533,9 +536,7 @@ int vokwinLabelStyle(VokElement* element) {
 
 void vokwinSubclass(VokElement* element, WNDPROC procedure, const char* attribute) {
   HWND w = vokwinWindowOf(element);
-  if (!w) return;
-  LONG_PTR old = SetWindowLongPtrA(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
-  VokSetAttributeRaw(element, attribute, reinterpret_cast<void*>(old));
+  if (w) replaceProc(element, w, procedure, attribute);
 }
 
 void vokwinDragAcceptFiles(VokElement* element) {

@@ -27,6 +27,17 @@ VokElement* dialogAround(VokElement* vbox) {
   return VokCreateDialog(vbox);
 }
 
+// The dialog of a form with OK and Cancel: the content, a small fill and
+// the row of the two buttons, named okName and cancelName.
+VokElement* okCancelDialog(VokElement* content, const char* okName, const char* cancelAction,
+                           const char* cancelName) {
+  VokElement* ok = vokDialogButton(vokDialogOkText(), "vok_cb_ok", vokFn(&vokDialogOk), okName);
+  VokElement* cancel =
+      vokDialogButton(vokDialogCancelText(), cancelAction, vokFn(&vokDialogCancel), cancelName);
+  return dialogAround(
+      VokCreateVbox(content, vokDialogSmallFill(), vokDialogButtonRow(ok, cancel), nullptr));
+}
+
 } // namespace
 
 int VokListDialog(int kind, const char* title, int count, const char** items, int initial,
@@ -43,12 +54,8 @@ int VokListDialog(int kind, const char* title, int count, const char** items, in
   snprintf(name, sizeof name, "%d", count + 1);
   VokSetAttribute(list, name, nullptr);
 
-  VokElement* ok =
-      vokDialogButton(vokDialogOkText(), "vok_cb_ok", vokFn(&vokDialogOk), "VokListOkButton");
-  VokElement* cancel = vokDialogButton(vokDialogCancelText(), "vok_cb_cancela",
-                                       vokFn(&vokDialogCancel), "VokListCancelButton");
-  VokElement* dialog = dialogAround(
-      VokCreateVbox(list, vokDialogSmallFill(), vokDialogButtonRow(ok, cancel), nullptr));
+  VokElement* dialog =
+      okCancelDialog(list, "VokListOkButton", "vok_cb_cancela", "VokListCancelButton");
   if (!dialog) {
     VokDestroy(list);
     return -1;
@@ -179,12 +186,8 @@ int VokDataEntry(int count, int* maxLengths, int* widths, const char* title, con
     }
     VokAppendChild(entries, row);
   }
-  VokElement* ok =
-      vokDialogButton(vokDialogOkText(), "vok_cb_ok", vokFn(&vokDialogOk), "vokDataEntryOkButton");
-  VokElement* cancel = vokDialogButton(vokDialogCancelText(), "vok_cb_cancel",
-                                       vokFn(&vokDialogCancel), "vokDataEntryCancelButton");
-  VokElement* dialog = dialogAround(VokCreateVbox(VokCreateFrame(entries), vokDialogSmallFill(),
-                                                  vokDialogButtonRow(ok, cancel), nullptr));
+  VokElement* dialog = okCancelDialog(VokCreateFrame(entries), "vokDataEntryOkButton",
+                                      "vok_cb_cancel", "vokDataEntryCancelButton");
   if (!dialog) {
     VokDestroy(entries);
     return -2;
@@ -236,12 +239,8 @@ int VokGetText(const char* title, char* text, size_t capacity) {
   std::string initial = text ? std::string(text, strnlen(text, capacity)) : std::string();
   VokSetAttributeCopy(edit, "VALUE", initial.c_str());
   VokSetAttribute(edit, "FONT", "COURIER_NORMAL_12");
-  VokElement* ok =
-      vokDialogButton(vokDialogOkText(), "vok_cb_ok", vokFn(&vokDialogOk), "VokGetTextOkButton");
-  VokElement* cancel = vokDialogButton(vokDialogCancelText(), "vok_cb_cancela",
-                                       vokFn(&vokDialogCancel), "VokGetTextCancelButton");
-  VokElement* dialog = dialogAround(
-      VokCreateVbox(edit, vokDialogSmallFill(), vokDialogButtonRow(ok, cancel), nullptr));
+  VokElement* dialog =
+      okCancelDialog(edit, "VokGetTextOkButton", "vok_cb_cancela", "VokGetTextCancelButton");
   if (!dialog) {
     VokDestroy(edit);
     return 0;
