@@ -188,11 +188,13 @@ struct Pcre2 {
   pcre2_code* code = nullptr;
   pcre2_match_data* data = nullptr;
   uint32_t options = 0;
-  Pcre2(const char* pattern, bool jit) {
+  // An anchored match is anchored when compiled: given only when matching,
+  // PCRE2_ANCHORED sends a JIT-compiled pattern to the interpreter.
+  Pcre2(const char* pattern, bool jit, bool anchored) {
     int err;
     PCRE2_SIZE off;
-    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, 0, &err,
-                         &off, nullptr);
+    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
+                         anchored ? PCRE2_ANCHORED : 0, &err, &off, nullptr);
     if (code && jit && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
       pcre2_code_free(code);
       code = nullptr;
@@ -220,7 +222,7 @@ Found runPcre2(const Workload& w, const Pcre2& re) {
   Found f;
   size_t first, end;
   if (w.kind == Kind::Match) {
-    if (re.at(w.text, 0, PCRE2_ANCHORED, &first, &end)) f = Found{0, static_cast<int>(end), 1};
+    if (re.at(w.text, 0, 0, &first, &end)) f = Found{0, static_cast<int>(end), 1};
     return f;
   }
   for (size_t pos = 0; pos < w.text.size() && re.at(w.text, pos, 0, &first, &end);) {
@@ -233,7 +235,7 @@ Found runPcre2(const Workload& w, const Pcre2& re) {
 }
 
 void BM_Pcre2(benchmark::State& s, const Workload* w, bool jit) {
-  Pcre2 re(w->regex, jit);
+  Pcre2 re(w->regex, jit, w->kind == Kind::Match);
   if (!re.code) {
     s.SkipWithError(jit ? "PCRE2 JIT compile failed" : "PCRE2 compile failed");
     return;
@@ -243,7 +245,7 @@ void BM_Pcre2(benchmark::State& s, const Workload* w, bool jit) {
 
 void BM_Pcre2FirstUse(benchmark::State& s, const Workload* w, bool jit) {
   timeChecked(s, *w, "PCRE2 and the mask engine disagree", [&] {
-    Pcre2 re(w->regex, jit);
+    Pcre2 re(w->regex, jit, w->kind == Kind::Match);
     return re.code ? runPcre2(*w, re) : Found{};
   });
 }
