@@ -111,9 +111,10 @@ TEST(WriterText, NumbersAndVdcValues) {
 // Integers are written as printf writes " %ld", " %lu" and " %lld", at every
 // length and at the limits of their types.
 TEST(WriterText, IntegersAsPrintfWritesThem) {
-  const long values[] = {0,         1,         -1,         9,          10,         -10,
-                         99,        100,       12345,      -98765,     2147483647, -2147483647 - 1,
-                         LONG_MAX,  LONG_MIN,  LONG_MIN + 1, 1000000000000L};
+  const long values[] = {0,        1,        -1,           9,
+                         10,       -10,      99,           100,
+                         12345,    -98765,   2147483647,   -2147483647 - 1,
+                         LONG_MAX, LONG_MIN, LONG_MIN + 1, 1000000000000L};
   for (long v : values) {
     char want[96];
     std::snprintf(want, sizeof want, "LINE_INDEX %ld;\nMAX_COLR_INDEX %lu;\n", v,

@@ -92,8 +92,8 @@ TEST(PcxRead, LargeFilesReadAcrossBlocksInEachLayout) {
   std::vector<unsigned int> palette;
   for (unsigned k = 0; k < 16; ++k)
     palette.push_back(zqColorEncode(int(k * 16), int(255 - k), int(k * 7)));
-  ASSERT_EQ(writePicture(file, {"PCX", "NONE", ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE}, w, h,
-                         indices.data(), palette),
+  ASSERT_EQ(writePicture(file, {"PCX", "NONE", ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE}, w, h, indices.data(),
+                         palette),
             0);
   EXPECT_EQ(readPicture(file, ZQ_MAP | ZQ_TOPDOWN).bytes, indices);
   EXPECT_EQ(readRgb(file).bytes, paletteToRgb(indices, palette));

@@ -73,8 +73,8 @@ TEST(TgaRead, LargeFilesReadAcrossBlocksInEachLayout) {
       SCOPED_TRACE(std::string(mode) + " " + compression);
       std::string file = dir.file("big.tga");
       std::vector<unsigned char> judged;
-      ASSERT_TRUE(pillowBlocksFile(file, mode, std::string(", compression=") + compression,
-                                   &judged));
+      ASSERT_TRUE(
+          pillowBlocksFile(file, mode, std::string(", compression=") + compression, &judged));
       Picture p = readRgb(file);
       ASSERT_EQ(p.error, 0);
       EXPECT_EQ(p.bytes, judged);
