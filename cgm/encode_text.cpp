@@ -7,10 +7,54 @@
 
 namespace {
 
-void put(CgmWriter* w, const char* text) {
-  const size_t n = std::strlen(text);
-  fwrite_unlocked(text, 1, n, w->file);
+// Most pieces are a few bytes: they go byte by byte into the stream's
+// buffer, which costs less than a call through fwrite each.
+void put(CgmWriter* w, const char* text, size_t n) {
+  if (n <= 24) {
+    for (size_t i = 0; i < n; ++i)
+      putc_unlocked(text[i], w->file);
+  } else {
+    fwrite_unlocked(text, 1, n, w->file);
+  }
   w->column += static_cast<int>(n);
+}
+
+void put(CgmWriter* w, const char* text) {
+  put(w, text, std::strlen(text));
+}
+
+// The number texts below are what " %lu", " %ld", " %lld" and " %g" give;
+// each returns its length. Integers are formatted here, as printf would,
+// because they are most of what a metafile holds.
+constexpr size_t kNumber = 48;
+
+int digitsText(char* out, unsigned long long v, bool negative) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  int k = 0;
+  out[k++] = ' ';
+  if (negative) out[k++] = '-';
+  while (n)
+    out[k++] = digits[--n];
+  return k;
+}
+
+int unsignedText(char* out, unsigned long v) {
+  return digitsText(out, v, false);
+}
+
+int signedText(char* out, long long v) {
+  const unsigned long long magnitude =
+      v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  return digitsText(out, magnitude, v < 0);
+}
+
+int realText(char* out, double x) {
+  return std::snprintf(out, kNumber, " %g", x);
 }
 
 void beginElement(CgmWriter* w, int cls, int id, int) {
@@ -18,21 +62,18 @@ void beginElement(CgmWriter* w, int cls, int id, int) {
 }
 
 void unsignedInt(CgmWriter* w, unsigned long v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, " %lu", v);
-  put(w, buf);
+  char buf[kNumber];
+  put(w, buf, static_cast<size_t>(unsignedText(buf, v)));
 }
 
 void integer(CgmWriter* w, long v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, " %ld", v);
-  put(w, buf);
+  char buf[kNumber];
+  put(w, buf, static_cast<size_t>(signedText(buf, v)));
 }
 
 void real(CgmWriter* w, double x) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, " %g", x);
-  put(w, buf);
+  char buf[kNumber];
+  put(w, buf, static_cast<size_t>(realText(buf, x)));
 }
 
 void colorIndex(CgmWriter* w, unsigned long v) {
@@ -57,17 +98,17 @@ void rgb(CgmWriter* w, double r, double g, double b) {
   colorComponent(w, b);
 }
 
-int nameCount(const char* const* names) {
-  int n = 0;
-  while (names && names[n])
-    ++n;
-  return n;
+// A value outside its list writes its number rather than reading past it.
+bool inList(const char* const* names, int v) {
+  if (!names || v < 0) return false;
+  for (int i = 0; i <= v; ++i)
+    if (!names[i]) return false;
+  return true;
 }
 
 void enumerated(CgmWriter* w, int v, const char* const* names) {
-  // A value outside its list writes its number rather than reading past it.
-  if (v >= 0 && v < nameCount(names)) {
-    put(w, " ");
+  if (inList(names, v)) {
+    put(w, " ", 1);
     put(w, names[v]);
   } else {
     integer(w, v);
@@ -75,17 +116,16 @@ void enumerated(CgmWriter* w, int v, const char* const* names) {
 }
 
 void string(CgmWriter* w, const char* text) {
-  put(w, "\"");
+  put(w, "\"", 1);
   const char* start = text;
   for (const char* p = text; *p; ++p) {
     if (*p == '"') {
-      fwrite_unlocked(start, 1, static_cast<size_t>(p - start + 1), w->file);
-      w->column += static_cast<int>(p - start + 1);
+      put(w, start, static_cast<size_t>(p - start + 1));
       start = p; // the quote is written once more
     }
   }
   put(w, start);
-  put(w, "\"");
+  put(w, "\"", 1);
 }
 
 double clampInt(double x) {
@@ -96,24 +136,57 @@ double clampInt(double x) {
   return t;
 }
 
+int vdcText(char* out, const CgmWriter* w, double x) {
+  if (w->vdcType == 1) return realText(out, x);
+  return signedText(out, static_cast<long>(clampInt(x)));
+}
+
+// Comma variant: truncated without clamping, in 64 bits so the conversion
+// itself is defined.
+int commaVdcText(char* out, const CgmWriter* w, double x) {
+  if (w->vdcType == 1) return realText(out, x);
+  double t = std::trunc(x);
+  if (std::isnan(t) || t > 9.2e18 || t < -9.2e18) t = t > 0 ? 9.2e18 : (t < 0 ? -9.2e18 : 0);
+  return signedText(out, static_cast<long long>(t));
+}
+
 void vdc(CgmWriter* w, double x) {
-  if (w->vdcType == 1)
-    real(w, x);
-  else
-    integer(w, static_cast<long>(clampInt(x)));
+  char buf[kNumber];
+  put(w, buf, static_cast<size_t>(vdcText(buf, w, x)));
+}
+
+void commaVdc(CgmWriter* w, double x) {
+  char buf[kNumber];
+  put(w, buf, static_cast<size_t>(commaVdcText(buf, w, x)));
 }
 
 void rawText(CgmWriter* w, const char* text) {
-  put(w, " ");
+  put(w, " ", 1);
   put(w, text);
 }
 
+// " ( x , y )", gathered first: a point is written once per vertex.
+template <int (*Number)(char*, const CgmWriter*, double)>
+void pointOf(CgmWriter* w, double x, double y) {
+  char buf[2 * kNumber + 8];
+  int n = 0;
+  buf[n++] = ' ';
+  buf[n++] = '(';
+  n += Number(buf + n, w, x);
+  buf[n++] = ' ';
+  buf[n++] = ',';
+  n += Number(buf + n, w, y);
+  buf[n++] = ' ';
+  buf[n++] = ')';
+  put(w, buf, static_cast<size_t>(n));
+}
+
 void point(CgmWriter* w, double x, double y) {
-  rawText(w, "(");
-  w->encoderSet->vdc(w, x);
-  rawText(w, ",");
-  w->encoderSet->vdc(w, y);
-  rawText(w, ")");
+  pointOf<vdcText>(w, x, y);
+}
+
+void commaPoint(CgmWriter* w, double x, double y) {
+  pointOf<commaVdcText>(w, x, y);
 }
 
 void color(CgmWriter* w, const CgmWriterColour* c) {
@@ -128,9 +201,10 @@ int getColumn(CgmWriter* w) {
 }
 
 void padToColumn(CgmWriter* w, int column) {
+  static const char spaces[] = "                        ";
   while (w->column < column) {
-    putc_unlocked(' ', w->file);
-    w->column += 1;
+    const int gap = column - w->column;
+    put(w, spaces, static_cast<size_t>(gap < 24 ? gap : 24));
   }
 }
 
@@ -157,19 +231,6 @@ void commaRgb(CgmWriter* w, double r, double g, double b) {
   real(w, b);
 }
 
-void commaVdc(CgmWriter* w, double x) {
-  if (w->vdcType == 1) {
-    real(w, x);
-    return;
-  }
-  // Truncated without clamping, in 64 bits so the conversion itself is defined.
-  double t = std::trunc(x);
-  if (std::isnan(t) || t > 9.2e18 || t < -9.2e18) t = t > 0 ? 9.2e18 : (t < 0 ? -9.2e18 : 0);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, " %lld", static_cast<long long>(t));
-  put(w, buf);
-}
-
 } // namespace
 
 const CgmEncoderSet cgmTextEncoder = {
@@ -180,7 +241,7 @@ const CgmEncoderSet cgmTextEncoder = {
 
 const CgmEncoderSet cgmCommaEncoder = {
     beginElement, colorIndex,  commaComponent, commaRgb,    index,    enumerated,
-    integer,      unsignedInt, real,           string,      commaVdc, point,
+    integer,      unsignedInt, real,           string,      commaVdc, commaPoint,
     color,        rawText,     getColumn,      padToColumn, newLine,  endElement,
 };
 

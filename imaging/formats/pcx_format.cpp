@@ -1,5 +1,6 @@
 // ZSoft PCX: 1, 4 (four 1-bit planes), 8 and 24 (three planes) bits per
 // pixel read; 1, 8 and 24 bits written, uncompressed or run-length coded.
+#include "imaging/formats/tga_pcx_read_ahead.h"
 #include "imaging/zq_attrib.h"
 #include "imaging/zq_binfile.h"
 #include "imaging/zq_counter.h"
@@ -37,9 +38,6 @@ public:
   int plane_bytes = 0;
   int total_bytes = 0;
   unsigned char header_palette[48] = {};
-
-private:
-  int Decode(unsigned char* out, int n);
 };
 
 int ZqFormatPcx::Open(const char* file_name) {
@@ -146,19 +144,22 @@ int ZqFormatPcx::ReadImageInfo(int) {
   return ZQ_ERR_NONE;
 }
 
-int ZqFormatPcx::Decode(unsigned char* out, int n) {
+// One line of n bytes; the rest of a run that passes the line end is
+// dropped.
+int decodeLine(ZqReadAhead& in, unsigned char* out, int n) {
   int done = 0;
   while (done < n) {
-    unsigned char c[2];
-    if (zqBinFileRead(bin_file, c, 1, 1) != 1) return ZQ_ERR_ACCESS;
-    if ((c[0] & 0xC0) != 0xC0) {
-      out[done++] = c[0];
+    unsigned char c;
+    if (!in.Byte(&c)) return ZQ_ERR_ACCESS;
+    if ((c & 0xC0) != 0xC0) {
+      out[done++] = c;
       continue;
     }
-    if (zqBinFileRead(bin_file, c + 1, 1, 1) != 1) return ZQ_ERR_ACCESS;
-    int k = c[0] & 0x3F;
+    unsigned char v;
+    if (!in.Byte(&v)) return ZQ_ERR_ACCESS;
+    int k = c & 0x3F;
     if (k > n - done) k = n - done;
-    std::memset(out + done, c[1], std::size_t(k));
+    std::memset(out + done, v, std::size_t(k));
     done += k;
   }
   return ZQ_ERR_NONE;
@@ -167,29 +168,49 @@ int ZqFormatPcx::Decode(unsigned char* out, int n) {
 int ZqFormatPcx::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading PCX...");
   zqBinFileSeekBegin(bin_file, 128);
-  // The stored line goes behind the converted one when planes are merged.
-  unsigned char* stored = planes > 1 ? line_buffer + line_size : line_buffer;
+  std::size_t line_bytes = std::size_t(total_bytes);
+  // Whole stored lines a block, so that uncompressed lines are taken from
+  // it where they lie.
+  std::size_t lines = line_bytes && line_bytes < 65536 ? 65536 / line_bytes : 1;
+  ZqReadAhead in(bin_file, encoding ? 65536 : lines * line_bytes);
   for (int line = 0; line < height; ++line) {
+    // A line whose transfer would be a plain copy is merged or copied
+    // straight into the caller's buffer.
+    unsigned char* direct = zqFileLineBufferDirect(this, data, line, 0);
+    unsigned char* out = direct ? direct : line_buffer;
+    const unsigned char* stored;
     if (encoding) {
-      int err = Decode(stored, total_bytes);
+      // The stored line goes behind the converted one when planes are merged.
+      unsigned char* decoded = planes > 1 ? line_buffer + line_size : line_buffer;
+      int err = decodeLine(in, decoded, total_bytes);
       if (err) return err;
-    } else if (zqBinFileRead(bin_file, stored, std::size_t(total_bytes), 1) !=
-               std::size_t(total_bytes)) {
-      return ZQ_ERR_ACCESS;
+      stored = decoded;
+    } else {
+      if (!in.Need(line_bytes)) return ZQ_ERR_ACCESS;
+      stored = in.Data();
+      in.Skip(line_bytes);
     }
     if (bits == 4) {
       for (int x = 0; x < width; ++x) {
         int v = 0;
         for (int p = 0; p < 4; ++p)
           v |= ((stored[p * plane_bytes + x / 8] >> (7 - x % 8)) & 1) << p;
-        line_buffer[x] = (unsigned char)v;
+        out[x] = (unsigned char)v;
       }
     } else if (bits == 24) {
-      for (int x = 0; x < width; ++x)
-        for (int p = 0; p < 3; ++p)
-          line_buffer[3 * x + p] = stored[p * plane_bytes + x];
+      const unsigned char* r = stored;
+      const unsigned char* g = stored + plane_bytes;
+      const unsigned char* b = stored + 2 * plane_bytes;
+      for (int x = 0; x < width; ++x) {
+        out[3 * x] = r[x];
+        out[3 * x + 1] = g[x];
+        out[3 * x + 2] = b[x];
+      }
+    } else if (stored != out) {
+      // The caller's line holds the pixels, not the stored line's padding.
+      std::memcpy(out, stored, direct ? std::size_t(line_size) : line_bytes);
     }
-    zqFileLineBufferRead(this, data, line, 0);
+    if (!direct) zqFileLineBufferRead(this, data, line, 0);
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
   }
   return ZQ_ERR_NONE;

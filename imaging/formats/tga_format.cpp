@@ -3,6 +3,8 @@
 // Little-endian fields.
 #include "imaging/formats/tga_format.h"
 
+#include "imaging/formats/tga_pcx_read_ahead.h"
+
 #include "imaging/zq_attrib.h"
 #include "imaging/zq_binfile.h"
 #include "imaging/zq_counter.h"
@@ -157,49 +159,86 @@ int ZqFormatTga::ReadImageInfo(int) {
   return zqBinFileError(bin_file) ? ZQ_ERR_ACCESS : ZQ_ERR_NONE;
 }
 
-int ZqFormatTga::DecodeLine(unsigned char* out, int n, int s) {
+namespace {
+// One line of n pixels of S bytes from run-length packets; a packet running
+// past the line end is cut there.
+template <int S> int decodeLine(ZqReadAhead& in, unsigned char* out, int n) {
   int done = 0;
   while (done < n) {
     unsigned char h;
-    if (zqBinFileRead(bin_file, &h, 1, 1) != 1) return ZQ_ERR_ACCESS;
+    if (!in.Byte(&h)) return ZQ_ERR_ACCESS;
     int count = (h & 0x7F) + 1;
-    // A packet running past the line end is cut at the line end.
     int k = count < n - done ? count : n - done;
+    unsigned char* o = out + std::size_t(done) * S;
     if (h & 0x80) {
-      unsigned char pixel[4];
-      if (zqBinFileRead(bin_file, pixel, std::size_t(s), 1) != std::size_t(s)) return ZQ_ERR_ACCESS;
+      if (!in.Need(S)) return ZQ_ERR_ACCESS;
+      const unsigned char* pixel = in.Data();
       for (int i = 0; i < k; ++i)
-        std::memcpy(out + std::size_t(done + i) * s, pixel, std::size_t(s));
+        std::memcpy(o + std::size_t(i) * S, pixel, S);
+      in.Skip(S);
     } else {
-      if (zqBinFileRead(bin_file, out + std::size_t(done) * s, std::size_t(k) * s, 1) !=
-          std::size_t(k) * s)
-        return ZQ_ERR_ACCESS;
+      std::size_t bytes = std::size_t(k) * S;
+      if (!in.Need(bytes)) return ZQ_ERR_ACCESS;
+      std::memcpy(o, in.Data(), bytes);
+      in.Skip(bytes);
     }
     done += k;
   }
   return ZQ_ERR_NONE;
 }
 
+int decodeLine(ZqReadAhead& in, unsigned char* out, int n, int s) {
+  switch (s) {
+  case 1: return decodeLine<1>(in, out, n);
+  case 2: return decodeLine<2>(in, out, n);
+  case 3: return decodeLine<3>(in, out, n);
+  default: return decodeLine<4>(in, out, n);
+  }
+}
+
+// Stored pixels of s bytes into the file's layout: 16-bit pixels widened to
+// red, green, blue (from the last pixel back, so in may be out), blue and
+// red exchanged in deeper ones.
+void storedToLayout(const unsigned char* in, unsigned char* out, int width, int s) {
+  if (s == 2) {
+    for (int x = width - 1; x >= 0; --x)
+      rgbFrom16(unsigned(in[2 * x] | (in[2 * x + 1] << 8)), out + 3 * x);
+  } else if (s >= 3) {
+    zqLineSwapRedBlue(in, out, width, s);
+  } else if (in != out) {
+    std::memcpy(out, in, std::size_t(width));
+  }
+}
+} // namespace
+
 int ZqFormatTga::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading TGA...");
   zqBinFileSeekBegin(bin_file, data_start);
   int s = pixel_depth / 8;
   std::size_t stored = std::size_t(width) * s;
+  bool rle = (image_type & 8) != 0;
+  // Whole stored lines a block, so that uncompressed lines are taken from
+  // it where they lie.
+  std::size_t lines = stored && stored < 65536 ? 65536 / stored : 1;
+  ZqReadAhead in(bin_file, rle ? 65536 : lines * stored);
   for (int line = 0; line < height; ++line) {
-    if (image_type & 8) {
-      int err = DecodeLine(line_buffer, width, s);
+    // A line whose transfer would be a plain copy is converted straight
+    // into the caller's buffer.
+    unsigned char* direct = zqFileLineBufferDirect(this, data, line, 0);
+    unsigned char* out = direct ? direct : line_buffer;
+    const unsigned char* pixels;
+    if (rle) {
+      unsigned char* decoded = s == 1 ? out : line_buffer;
+      int err = decodeLine(in, decoded, width, s);
       if (err) return err;
-    } else if (zqBinFileRead(bin_file, line_buffer, stored, 1) != stored) {
-      return ZQ_ERR_ACCESS;
+      pixels = decoded;
+    } else {
+      if (!in.Need(stored)) return ZQ_ERR_ACCESS;
+      pixels = in.Data();
+      in.Skip(stored);
     }
-    unsigned char* p = line_buffer;
-    if (s == 2) {
-      for (int x = width - 1; x >= 0; --x)
-        rgbFrom16(unsigned(p[2 * x] | (p[2 * x + 1] << 8)), p + 3 * x);
-    } else if (s >= 3) {
-      zqLineSwapRedBlue(p, p, width, s);
-    }
-    zqFileLineBufferRead(this, data, line, 0);
+    storedToLayout(pixels, out, width, s);
+    if (!direct) zqFileLineBufferRead(this, data, line, 0);
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
   }
   return ZQ_ERR_NONE;

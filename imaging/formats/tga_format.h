@@ -22,9 +22,6 @@ public:
   int map_entry_size = 0;
   int pixel_depth = 0;
   std::int64_t data_start = 0;
-
-private:
-  int DecodeLine(unsigned char* out, int n, int s);
 };
 
 // Extension area and footer: attributes from a file of the given size, and

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -105,6 +106,32 @@ TEST(WriterText, NumbersAndVdcValues) {
             }),
             "CHAR_EXPAN 32768;\nCHAR_SPACE 2.14748e+09;\nCHAR_EXPAN 1;\n"
             "CHAR_HEIGHT 2147483647;\nCHAR_HEIGHT -2147483648;\nCHAR_HEIGHT -2;\n");
+}
+
+// Integers are written as printf writes " %ld", " %lu" and " %lld", at every
+// length and at the limits of their types.
+TEST(WriterText, IntegersAsPrintfWritesThem) {
+  const long values[] = {0,        1,        -1,           9,
+                         10,       -10,      99,           100,
+                         12345,    -98765,   2147483647,   -2147483647 - 1,
+                         LONG_MAX, LONG_MIN, LONG_MIN + 1, 1000000000000L};
+  for (long v : values) {
+    char want[96];
+    std::snprintf(want, sizeof want, "LINE_INDEX %ld;\nMAX_COLR_INDEX %lu;\n", v,
+                  static_cast<unsigned long>(v));
+    EXPECT_EQ(body([&](CgmWriter* w) {
+                cgmWriteLineIndex(w, v);
+                cgmWriteMaxColrIndex(w, static_cast<unsigned long>(v));
+              }),
+              want)
+        << v;
+  }
+  const float big[4] = {-9.1e18f, 4.5e18f, 1e19f, -1e19f};
+  char want[160];
+  std::snprintf(want, sizeof want, "LINE\n        ( %lld , %lld )\n        ( %lld , %lld );\n",
+                static_cast<long long>(big[0]), static_cast<long long>(big[1]),
+                static_cast<long long>(9.2e18), static_cast<long long>(-9.2e18));
+  EXPECT_EQ(body([&](CgmWriter* w) { cgmWriteLine(w, 2, big); }, CGM_ENCODING_COMMA), want);
 }
 
 TEST(WriterText, PrecisionElementsWriteRanges) {

@@ -2,6 +2,7 @@
 // decodes, ours read back by netpbm, run-length coding, resolutions and
 // hostile headers.
 #include "pnm_judges.h"
+#include "tga_pcx_blocks.h"
 
 #include "imaging/zq_attrib.h"
 
@@ -53,6 +54,49 @@ TEST(PcxWrite, ImageMagickPillowAndNetpbmReadOurFiles) {
     checkOurFiles("PCX", "pcx", kPillowToPpm, kOursBinary, std::size(kOursBinary), w, h);
     checkOurFiles("PCX", "pcx", "pcxtoppm", kOursCoded, std::size(kOursCoded), w, h);
   }
+}
+
+// Files of several blocks of read-ahead (lines that do not divide a block,
+// runs across block ends, lines of an odd width padded in the file) read
+// straight into the caller's buffer (packed RGB, palette indices) and
+// through the line transfer (planes, RGB of indices): Pillow's run-length
+// files to Pillow's pixels, our uncompressed ones to what was written. A
+// file cut in its third block gives 2.
+TEST(PcxRead, LargeFilesReadAcrossBlocksInEachLayout) {
+  ASSERT_TRUE(pillowPresent());
+  TempDir dir;
+  const int w = kBlocksWidth, h = kBlocksHeight;
+  const std::size_t n = std::size_t(w) * h;
+  for (const char* mode : {"RGB", "P"}) {
+    SCOPED_TRACE(mode);
+    std::string file = dir.file("pillow.pcx");
+    std::vector<unsigned char> judged;
+    ASSERT_TRUE(pillowBlocksFile(file, mode, "", &judged));
+    Picture p = readRgb(file);
+    ASSERT_EQ(p.error, 0);
+    EXPECT_EQ(p.bytes, judged);
+    if (std::string(mode) == "RGB") {
+      EXPECT_EQ(packedOfPlanes(readPicture(file, ZQ_RGB | ZQ_TOPDOWN)), judged);
+    }
+    cutFileReadsAsTwo(file);
+  }
+  const auto rgb = randomBytes(3 * n, 21, 4);
+  std::string file = dir.file("ours.pcx");
+  ASSERT_EQ(writePicture(file, {"PCX", "NONE", ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE}, w, h,
+                         rgb.data()),
+            0);
+  EXPECT_EQ(readRgb(file).bytes, rgb);
+  EXPECT_EQ(packedOfPlanes(readPicture(file, ZQ_RGB | ZQ_TOPDOWN)), rgb);
+  cutFileReadsAsTwo(file);
+  const auto indices = randomBytes(n, 22, 16);
+  std::vector<unsigned int> palette;
+  for (unsigned k = 0; k < 16; ++k)
+    palette.push_back(zqColorEncode(int(k * 16), int(255 - k), int(k * 7)));
+  ASSERT_EQ(writePicture(file, {"PCX", "NONE", ZQ_MAP | ZQ_TOPDOWN, ZQ_BYTE}, w, h, indices.data(),
+                         palette),
+            0);
+  EXPECT_EQ(readPicture(file, ZQ_MAP | ZQ_TOPDOWN).bytes, indices);
+  EXPECT_EQ(readRgb(file).bytes, paletteToRgb(indices, palette));
 }
 
 std::vector<unsigned char> header(int version, int encoding, int bits, int w, int h, int planes,

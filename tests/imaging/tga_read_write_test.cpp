@@ -2,6 +2,7 @@
 // tools decode, ours read back by them, run-length packets, the
 // extension area and hostile headers.
 #include "pnm_judges.h"
+#include "tga_pcx_blocks.h"
 
 #include "imaging/zq_attrib.h"
 
@@ -56,6 +57,36 @@ TEST(TgaRead, PillowRunLengthFilesReadToPillowPixels) {
     ASSERT_NE(f, nullptr);
     EXPECT_STREQ(f->compression, "RLE");
     zqFileClose(f);
+  }
+}
+
+// Pillow's files of several blocks of read-ahead (lines that do not divide
+// a block, packets across block ends) read to Pillow's pixels, straight
+// into the caller's buffer (packed RGB, gray) and through the line
+// transfer (planes, RGB of gray or mapped pixels); a file cut in its third
+// block gives 2.
+TEST(TgaRead, LargeFilesReadAcrossBlocksInEachLayout) {
+  ASSERT_TRUE(pillowPresent());
+  TempDir dir;
+  for (const char* mode : {"RGB", "L", "P"}) {
+    for (const char* compression : {"None", "'tga_rle'"}) {
+      SCOPED_TRACE(std::string(mode) + " " + compression);
+      std::string file = dir.file("big.tga");
+      std::vector<unsigned char> judged;
+      ASSERT_TRUE(
+          pillowBlocksFile(file, mode, std::string(", compression=") + compression, &judged));
+      Picture p = readRgb(file);
+      ASSERT_EQ(p.error, 0);
+      EXPECT_EQ(p.bytes, judged);
+      if (std::string(mode) == "RGB") {
+        EXPECT_EQ(packedOfPlanes(readPicture(file, ZQ_RGB | ZQ_TOPDOWN)), judged);
+      } else if (std::string(mode) == "L") {
+        Picture gray = readPicture(file, ZQ_GRAY | ZQ_TOPDOWN);
+        ASSERT_EQ(gray.error, 0);
+        EXPECT_EQ(grayToRgb(gray.bytes), judged);
+      }
+      cutFileReadsAsTwo(file);
+    }
   }
 }
 
