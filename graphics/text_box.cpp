@@ -96,7 +96,7 @@ void rzTextBox(int x, int y, const char* text, int* xmin, int* xmax, int* ymin, 
   const int d = fh - fa;
   int a = r->textAlignment;
   if (a < 0 || a > 11) a = 9; // the box is defined for 0..11 only
-  long long cx, cy;
+  long long cx = x, cy = y;
   if (r->textOrientation == 0.0) {
     centreUnrotated(a, x, y, w, h, d, &cx, &cy);
   } else {
