@@ -150,8 +150,8 @@ bool vokClass(HWND hwnd) {
   char n[30] = "";
   // A handle that names no window has no class and is not remembered.
   if (!GetClassNameA(hwnd, n, 30)) return false;
-  bool vok = (n[0] == 'V' || n[0] == 'v') && (n[1] == 'O' || n[1] == 'o') &&
-             (n[2] == 'K' || n[2] == 'k');
+  bool vok =
+      (n[0] == 'V' || n[0] == 'v') && (n[1] == 'O' || n[1] == 'o') && (n[2] == 'K' || n[2] == 'k');
   slot = Seen{hwnd, vok};
   return vok;
 }
