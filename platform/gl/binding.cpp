@@ -131,6 +131,14 @@ int formatOf(HWND window) {
   return it == formats.end() ? 0 : it->second;
 }
 
+// BGRA words are 0xAARRGGBB; the surface has no alpha. The buffer and the
+// surface never overlap, and saying so lets the row go in vector words
+// instead of a pixel at a time.
+void copyRow(std::uint32_t* __restrict to, const std::uint32_t* __restrict from, std::size_t n) {
+  for (std::size_t x = 0; x < n; ++x)
+    to[x] = from[x] & 0xFFFFFFu;
+}
+
 // Copies the context's buffer (bottom row first) into the window's client
 // area on its surface, inside the area the window may paint, as any drawing
 // on the window's DC would land; the screen is told what changed.
@@ -149,13 +157,12 @@ bool present(HWND window, const Context& c) {
     r.right = std::min<LONG>(r.right, s.width);
     r.bottom = std::min<LONG>(r.bottom, s.height);
     if (r.left >= r.right || r.top >= r.bottom) continue;
+    const std::size_t width = static_cast<std::size_t>(r.right - r.left);
     for (LONG y = r.top; y < r.bottom; ++y) {
       const std::size_t row = static_cast<std::size_t>(c.height - 1 - (y - t.origin_y));
-      const std::uint32_t* from =
-          c.buffer.data() + row * static_cast<std::size_t>(c.width) + (r.left - t.origin_x);
-      std::uint32_t* to = s.pixels + static_cast<std::size_t>(y) * s.stride + r.left;
-      for (LONG x = 0; x < r.right - r.left; ++x)
-        to[x] = from[x] & 0xFFFFFFu; // BGRA words are 0xAARRGGBB; the surface has no alpha
+      copyRow(s.pixels + static_cast<std::size_t>(y) * s.stride + r.left,
+              c.buffer.data() + row * static_cast<std::size_t>(c.width) + (r.left - t.origin_x),
+              width);
     }
     UnionRect(&changed, &changed, &r);
   }

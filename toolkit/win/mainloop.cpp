@@ -1,5 +1,7 @@
 // Opening and closing the native driver, and the loop that takes native
 // messages one at a time and calls the idle function between them.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,17 +131,37 @@ int vokwinMainLoopRunning(void) {
   return mainLoopRunning;
 }
 
+namespace {
+
+// Whether the window's class name (at most 29 characters) begins with
+// "VOK", any case. The loop asks this of every message it takes; a
+// window's class never changes and no handle value is ever given out
+// again, so each thread keeps the answers of the windows it met last.
+bool vokClass(HWND hwnd) {
+  struct Seen {
+    HWND hwnd;
+    bool vok;
+  };
+  constexpr std::size_t kSlots = 16;
+  thread_local Seen seen[kSlots] = {};
+  // Handle values are 16-aligned with their slot's index above that.
+  Seen& slot = seen[(reinterpret_cast<std::uintptr_t>(hwnd) >> 4) % kSlots];
+  if (slot.hwnd == hwnd) return slot.vok;
+  char n[30] = "";
+  // A handle that names no window has no class and is not remembered.
+  if (!GetClassNameA(hwnd, n, 30)) return false;
+  bool vok =
+      (n[0] == 'V' || n[0] == 'v') && (n[1] == 'O' || n[1] == 'o') && (n[2] == 'K' || n[2] == 'k');
+  slot = Seen{hwnd, vok};
+  return vok;
+}
+
+} // namespace
+
 int vokwinDialogMessage(MSG* message) {
   if (!message || !message->hwnd) return 0;
-  char own[30] = "", parentName[30] = "";
   HWND parent = GetParent(message->hwnd);
-  GetClassNameA(message->hwnd, own, 30);
-  if (parent) GetClassNameA(parent, parentName, 30);
-  auto vok = [](const char* n) {
-    return (n[0] == 'V' || n[0] == 'v') && (n[1] == 'O' || n[1] == 'o') &&
-           (n[2] == 'K' || n[2] == 'k');
-  };
-  if (!vok(own) && !vok(parentName)) return 0;
+  if (!vokClass(message->hwnd) && !(parent && vokClass(parent))) return 0;
   HWND target = parent ? parent : message->hwnd;
   return IsWindow(target) && IsDialogMessageA(target, message) ? 1 : 0;
 }
