@@ -3,7 +3,6 @@
 // names the ancestors' tables, and the class's or driver's default.
 #include "toolkit/vok_attributes.h"
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -53,16 +52,27 @@ void setAndDispatch(VokElement* element, const char* name, const char* value, in
 }
 
 const char* inheritedFrom(VokElement* element, const char* name) {
-  // The name is hashed once for the element and all its ancestors.
-  const uint32_t hash = vokTextHash(name);
-  if (const char* own =
-          static_cast<const char*>(vokTableGetHashed(element->attributes, name, hash)))
+  // The name is hashed and measured once for the element and its ancestors.
+  size_t length;
+  const uint32_t hash = vokTextHashLength(name, &length);
+  if (const char* own = static_cast<const char*>(
+          vokTableGetKnown(element->attributes, name, length, hash)))
     return own;
   if (!element->parent || !vokIsInheritable(name)) return nullptr;
   for (VokElement* e = element->parent; e; e = e->parent)
-    if (const char* value = static_cast<const char*>(vokTableGetHashed(e->attributes, name, hash)))
+    if (const char* value =
+            static_cast<const char*>(vokTableGetKnown(e->attributes, name, length, hash)))
       return value;
   return nullptr;
+}
+
+// Names compare in ASCII case only: what the C locale's toupper does,
+// without a call per letter.
+inline unsigned char asciiUpper(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+inline unsigned char asciiLower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
 } // namespace
@@ -121,8 +131,8 @@ int VokCompareNoCase(const char* a, const char* b) {
   if (!a) return -1;
   if (!b) return 1;
   for (;; a++, b++) {
-    int ca = tolower(static_cast<unsigned char>(*a));
-    int cb = tolower(static_cast<unsigned char>(*b));
+    int ca = asciiLower(static_cast<unsigned char>(*a));
+    int cb = asciiLower(static_cast<unsigned char>(*b));
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;
   }
@@ -130,24 +140,25 @@ int VokCompareNoCase(const char* a, const char* b) {
 
 int vokIsInheritable(const char* name) {
   if (!name) return 1;
-  // Read on every inherited look-up: sort by length before comparing texts.
+  // Read on every inherited look-up and every set: the length and the first
+  // letter decide most names before any text is compared.
   static const char* const byLength[11] = {nullptr, nullptr,     nullptr,     nullptr,
                                            "SIZE",  nullptr,     nullptr,     nullptr,
                                            nullptr, "ALIGNMENT", "RASTERSIZE"};
-  size_t n = strlen(name);
-  if (n == 1) {
-    char c = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
-    return c == 'X' || c == 'Y' ? 0 : 1;
-  }
-  // The first letter, in either case, decides most names without a compare.
-  const char first = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
-  if (n == 5) {
-    if (first == 'V') return VokCompareNoCase(name, "VALUE") == 0 ? 0 : 1;
-    return first == 'T' && VokCompareNoCase(name, "TITLE") == 0 ? 0 : 1;
-  }
-  if (n < 11 && byLength[n] && first == byLength[n][0])
-    return VokCompareNoCase(name, byLength[n]) == 0 ? 0 : 1;
-  return 1;
+  const auto* p = reinterpret_cast<const unsigned char*>(name);
+  const unsigned char first = asciiUpper(p[0]);
+  if (!first) return 1;
+  size_t n = 1;
+  while (n < 11 && p[n])
+    n++;
+  if (n >= 11) return 1;
+  if (n == 1) return first == 'X' || first == 'Y' ? 0 : 1;
+  const char* fixed = byLength[n];
+  if (n == 5) fixed = first == 'V' ? "VALUE" : first == 'T' ? "TITLE" : nullptr;
+  if (!fixed || first != static_cast<unsigned char>(fixed[0])) return 1;
+  for (size_t i = 1; i < n; i++)
+    if (asciiUpper(p[i]) != static_cast<unsigned char>(fixed[i])) return 1;
+  return 0;
 }
 
 int vokIsPointerAttribute(const char* name) {

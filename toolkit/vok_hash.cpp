@@ -209,6 +209,11 @@ uint32_t vokTextHash(const char* p) {
   return textHash(p, strlen(p));
 }
 
+uint32_t vokTextHashLength(const char* p, size_t* length) {
+  *length = strlen(p);
+  return textHash(p, *length);
+}
+
 namespace {
 
 // Where a key is or would be: its hash, its length (text keys) and bucket.
@@ -270,6 +275,16 @@ void* vokTableGetHashed(const VokHashTable* table, const char* key, uint32_t has
 VokHashEntry* vokTableFindHashed(const VokHashTable* table, const char* key, uint32_t hash) {
   if (!table || !key || table->keyKind != VOK_TABLE_STRING_KEYS) return nullptr;
   return findHashedText(table, key, hash);
+}
+
+void* vokTableGetKnown(const VokHashTable* table, const char* key, size_t length, uint32_t hash) {
+  if (!table || !key || table->keyKind != VOK_TABLE_STRING_KEYS) return vokTableGet(table, key);
+  if (!(table->present & vokHashBit(hash))) return nullptr;
+  const VokHashBucket& bucket =
+      table->buckets[bucketOf(hash, table->sizeIndex, table->bucketCount)];
+  for (uint32_t i = 0; i < bucket.count; i++)
+    if (textMatches(bucket.entries[i], key, length, hash)) return bucket.entries[i].value;
+  return nullptr;
 }
 
 VokHashEntry* vokTableFind(const VokHashTable* table, const void* key) {

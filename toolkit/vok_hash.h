@@ -4,6 +4,7 @@
 // pointers, or texts the table owns a copy of.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum : int {
@@ -64,3 +65,7 @@ inline uint64_t vokHashBit(uint32_t hash) {
 void* vokTableGetHashed(const VokHashTable* table, const char* key, uint32_t hash);
 // vokTableFind of a text key whose vokTextHash is known (string keys only).
 VokHashEntry* vokTableFindHashed(const VokHashTable* table, const char* key, uint32_t hash);
+// vokTextHash, also giving the text's length.
+uint32_t vokTextHashLength(const char* text, size_t* length);
+// vokTableGet of a text key whose length and vokTextHash are known.
+void* vokTableGetKnown(const VokHashTable* table, const char* key, size_t length, uint32_t hash);
