@@ -22,33 +22,35 @@ constexpr size_t kListingBufferSize = 10240;
 char* formatBuffer = nullptr;
 char* listingBuffer = nullptr;
 
-// The own values the element record keeps beside its table, read back
-// from the table after every change of them.
-void keepOwnCopies(VokElement* element, const char* name) {
-  if (name[0] == 'H' && strcmp(name, "HFONT") == 0)
-    element->ownFont = static_cast<const char*>(vokTableGet(element->attributes, name));
-  else if (name[0] == 'T' && strcmp(name, "TITLE") == 0)
-    element->ownTitle = static_cast<const char*>(vokTableGet(element->attributes, name));
+// The own values the element record keeps beside its table, taken from
+// the entry that holds the name after every change of them (NULL: absent).
+void keepOwnCopies(VokElement* element, const char* name, size_t length,
+                   const VokHashEntry* entry) {
+  if (length != 5) return;
+  const char* value = entry ? static_cast<const char*>(entry->value) : nullptr;
+  if (memcmp(name, "HFONT", 5) == 0)
+    element->ownFont = value;
+  else if (memcmp(name, "TITLE", 5) == 0)
+    element->ownTitle = value;
 }
 
 void store(VokElement* element, const char* name, const void* value, int copy) {
   vokLayoutNoteStore(element, name);
+  size_t length;
+  const uint32_t hash = vokTextHashLength(name, &length);
+  const VokHashEntry* entry = nullptr;
   if (value) {
-    vokTableSet(element->attributes, name, value, copy);
+    entry = vokTableSetKnown(element->attributes, name, length, hash, value, copy);
   } else {
     vokTableRemove(element->attributes, name);
   }
-  keepOwnCopies(element, name);
+  keepOwnCopies(element, name, length, entry);
 }
 
 void setAndDispatch(VokElement* element, const char* name, const char* value, int copy) {
   if (!element || !name) return;
   store(element, name, value, copy);
-  if (!vokCallSetAttr(element, name, value) && element->native && value) {
-    vokLayoutNoteStore(element, name);
-    vokTableRemove(element->attributes, name);
-    keepOwnCopies(element, name);
-  }
+  if (!vokCallSetAttr(element, name, value) && element->native && value) store(element, name, nullptr, 0);
 }
 
 const char* inheritedFrom(VokElement* element, const char* name) {

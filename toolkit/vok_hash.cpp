@@ -65,7 +65,7 @@ template <typename T> T load(const char* p) {
 
 // The n bytes at a and b are equal: words at a time, the last word
 // overlapping the one before.
-bool sameBytes(const char* a, const char* b, size_t n) {
+[[gnu::always_inline]] inline bool sameBytes(const char* a, const char* b, size_t n) {
   if (n >= 8) {
     for (size_t i = 0; i + 8 < n; i += 8)
       if (load<uint64_t>(a + i) != load<uint64_t>(b + i)) return false;
@@ -79,34 +79,12 @@ bool sameBytes(const char* a, const char* b, size_t n) {
 }
 
 // A text key of known length and hash against a stored entry.
-bool textMatches(const VokHashEntry& entry, const char* key, size_t n, uint32_t hash) {
+[[gnu::always_inline]] inline bool textMatches(const VokHashEntry& entry, const char* key, size_t n, uint32_t hash) {
   return entry.hash == hash && keyLength(entry.key) == n &&
          sameBytes(static_cast<const char*>(entry.key), key, n);
 }
 
-// The hash of the n bytes at p (see vokTextHash).
-uint32_t textHash(const char* p, size_t n) {
-  auto c = [p](size_t i) {
-    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(p[i])));
-  };
-  // The n mod 4 leading bytes first, without a loop: bytes 0 to 2 may all be
-  // read once n >= 2 (byte n is the terminator), the unused ones weigh 0.
-  static constexpr uint32_t kLead[4][3] = {{0, 0, 0}, {1, 0, 0}, {31, 1, 0}, {961, 31, 1}};
-  const size_t lead = n & 3;
-  uint32_t h;
-  if (n >= 2) {
-    h = c(0) * kLead[lead][0] + c(1) * kLead[lead][1] + c(2) * kLead[lead][2];
-  } else {
-    h = n ? c(0) : 0;
-  }
-  // Then h = h * 31 + c four bytes a step, so the multiplications do not
-  // wait on each other.
-  for (size_t i = lead; i < n; i += 4)
-    h = h * 923521u + c(i) * 29791u + c(i + 1) * 961u + c(i + 2) * 31u + c(i + 3);
-  return h;
-}
-
-bool keysEqual(const VokHashTable* table, const VokHashEntry& entry, const void* key,
+[[gnu::always_inline]] inline bool keysEqual(const VokHashTable* table, const VokHashEntry& entry, const void* key,
                uint32_t hash, size_t length) {
   if (table->keyKind == VOK_TABLE_POINTER_KEYS) return entry.key == key;
   return textMatches(entry, static_cast<const char*>(key), length, hash);
@@ -206,13 +184,9 @@ void vokTableFree(VokHashTable* table) {
 
 uint32_t vokTextHash(const char* p) {
   // h = h * 31 + c for each byte c taken as signed.
-  return textHash(p, strlen(p));
+  return vokTextHashBytes(p, strlen(p));
 }
 
-uint32_t vokTextHashLength(const char* p, size_t* length) {
-  *length = strlen(p);
-  return textHash(p, *length);
-}
 
 namespace {
 
@@ -223,19 +197,19 @@ struct Probe {
   uint32_t bucket;
 };
 
-Probe probe(const VokHashTable* table, const void* key) {
+[[gnu::always_inline]] inline Probe probe(const VokHashTable* table, const void* key) {
   Probe p{};
   if (table->keyKind == VOK_TABLE_POINTER_KEYS) {
     p.hash = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
   } else {
     p.length = strlen(static_cast<const char*>(key));
-    p.hash = textHash(static_cast<const char*>(key), p.length);
+    p.hash = vokTextHashBytes(static_cast<const char*>(key), p.length);
   }
   p.bucket = bucketOf(p.hash, table->sizeIndex, table->bucketCount);
   return p;
 }
 
-VokHashEntry* findIn(const VokHashTable* table, const void* key, const Probe& p) {
+[[gnu::always_inline]] inline VokHashEntry* findIn(const VokHashTable* table, const void* key, const Probe& p) {
   const VokHashBucket& bucket = table->buckets[p.bucket];
   for (uint32_t i = 0; i < bucket.count; i++)
     if (keysEqual(table, bucket.entries[i], key, p.hash, p.length)) return &bucket.entries[i];
@@ -294,40 +268,65 @@ VokHashEntry* vokTableFind(const VokHashTable* table, const void* key) {
   return findIn(table, key, p);
 }
 
-void vokTableSet(VokHashTable* table, const void* key, const void* value, int copy) {
-  if (!table || !key || !value) return;
+namespace {
+
+// vokTableSet at the probed place; the entry that holds the key afterwards,
+// NULL when memory ran out.
+// The probe goes by reference: built field by field and copied whole onto
+// the stack, it would wait on a stalled store forward.
+[[gnu::always_inline]] inline VokHashEntry* setAt(VokHashTable* table, const void* key, Probe& p, const void* value, int copy) {
   copy = copy ? 1 : 0;
-  Probe p = probe(table, key);
   VokHashEntry* entry = (table->present & vokHashBit(p.hash)) ? findIn(table, key, p) : nullptr;
   if (entry) {
     // The pointer already held (owned or not) stays as it is: freeing it and
     // keeping it would leave the table with a freed value.
-    if (entry->value == value) return;
+    if (entry->value == value) return entry;
     if (copy && entry->owned &&
         strcmp(static_cast<const char*>(entry->value), static_cast<const char*>(value)) == 0)
-      return;
+      return entry;
     // Copy before freeing: the new text may lie inside the old one.
     void* stored = copy ? copyText(value) : const_cast<void*>(value);
-    if (!stored) return;
+    if (!stored) return entry;
     if (entry->owned) free(entry->value);
     entry->value = stored;
     entry->owned = copy;
-    return;
+    return entry;
   }
   if (maybeGrow(table)) p.bucket = bucketOf(p.hash, table->sizeIndex, table->bucketCount);
   VokHashBucket* bucket = &table->buckets[p.bucket];
-  if (!bucketGrow(bucket)) return;
+  if (!bucketGrow(bucket)) return nullptr;
   const bool text = table->keyKind == VOK_TABLE_STRING_KEYS;
   void* storedKey = text ? copyKey(static_cast<const char*>(key), p.length) : const_cast<void*>(key);
-  if (!storedKey) return;
+  if (!storedKey) return nullptr;
   void* stored = copy ? copyText(value) : const_cast<void*>(value);
   if (!stored) {
     if (text) freeKey(storedKey);
-    return;
+    return nullptr;
   }
-  bucket->entries[bucket->count++] = VokHashEntry{copy, p.hash, storedKey, stored};
+  entry = &bucket->entries[bucket->count++];
+  *entry = VokHashEntry{copy, p.hash, storedKey, stored};
   table->entryCount++;
   table->present |= vokHashBit(p.hash);
+  return entry;
+}
+
+} // namespace
+
+void vokTableSet(VokHashTable* table, const void* key, const void* value, int copy) {
+  if (!table || !key || !value) return;
+  Probe p = probe(table, key);
+  setAt(table, key, p, value, copy);
+}
+
+VokHashEntry* vokTableSetKnown(VokHashTable* table, const char* key, size_t length, uint32_t hash,
+                               const void* value, int copy) {
+  if (!table || !key || !value) return nullptr;
+  if (table->keyKind != VOK_TABLE_STRING_KEYS) {
+    vokTableSet(table, key, value, copy);
+    return vokTableFind(table, key);
+  }
+  Probe p{hash, length, bucketOf(hash, table->sizeIndex, table->bucketCount)};
+  return setAt(table, key, p, value, copy);
 }
 
 void vokTableRemove(VokHashTable* table, const void* key) {
