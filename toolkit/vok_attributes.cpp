@@ -50,15 +50,16 @@ void store(VokElement* element, const char* name, const void* value, int copy) {
 void setAndDispatch(VokElement* element, const char* name, const char* value, int copy) {
   if (!element || !name) return;
   store(element, name, value, copy);
-  if (!vokCallSetAttr(element, name, value) && element->native && value) store(element, name, nullptr, 0);
+  if (!vokCallSetAttr(element, name, value) && element->native && value)
+    store(element, name, nullptr, 0);
 }
 
 const char* inheritedFrom(VokElement* element, const char* name) {
   // The name is hashed and measured once for the element and its ancestors.
   size_t length;
   const uint32_t hash = vokTextHashLength(name, &length);
-  if (const char* own = static_cast<const char*>(
-          vokTableGetKnown(element->attributes, name, length, hash)))
+  if (const char* own =
+          static_cast<const char*>(vokTableGetKnown(element->attributes, name, length, hash)))
     return own;
   if (!element->parent || !vokIsInheritable(name)) return nullptr;
   for (VokElement* e = element->parent; e; e = e->parent)
@@ -142,25 +143,24 @@ int VokCompareNoCase(const char* a, const char* b) {
 
 int vokIsInheritable(const char* name) {
   if (!name) return 1;
-  // Read on every inherited look-up and every set: the length and the first
-  // letter decide most names before any text is compared.
-  static const char* const byLength[11] = {nullptr, nullptr,     nullptr,     nullptr,
-                                           "SIZE",  nullptr,     nullptr,     nullptr,
-                                           nullptr, "ALIGNMENT", "RASTERSIZE"};
+  // Read on every inherited look-up and every set: the first letter decides
+  // most names, the rest is compared only against the one name it can be.
   const auto* p = reinterpret_cast<const unsigned char*>(name);
-  const unsigned char first = asciiUpper(p[0]);
-  if (!first) return 1;
-  size_t n = 1;
-  while (n < 11 && p[n])
-    n++;
-  if (n >= 11) return 1;
-  if (n == 1) return first == 'X' || first == 'Y' ? 0 : 1;
-  const char* fixed = byLength[n];
-  if (n == 5) fixed = first == 'V' ? "VALUE" : first == 'T' ? "TITLE" : nullptr;
-  if (!fixed || first != static_cast<unsigned char>(fixed[0])) return 1;
-  for (size_t i = 1; i < n; i++)
-    if (asciiUpper(p[i]) != static_cast<unsigned char>(fixed[i])) return 1;
-  return 0;
+  const char* rest;
+  switch (asciiUpper(p[0])) {
+  case 'X':
+  case 'Y': rest = ""; break;
+  case 'S': rest = "IZE"; break;
+  case 'R': rest = "ASTERSIZE"; break;
+  case 'V': rest = "ALUE"; break;
+  case 'T': rest = "ITLE"; break;
+  case 'A': rest = "LIGNMENT"; break;
+  default: return 1;
+  }
+  for (p++;; p++, rest++) {
+    if (asciiUpper(*p) != static_cast<unsigned char>(*rest)) return 1;
+    if (!*p) return 0;
+  }
 }
 
 int vokIsPointerAttribute(const char* name) {

@@ -79,13 +79,14 @@ template <typename T> T load(const char* p) {
 }
 
 // A text key of known length and hash against a stored entry.
-[[gnu::always_inline]] inline bool textMatches(const VokHashEntry& entry, const char* key, size_t n, uint32_t hash) {
+[[gnu::always_inline]] inline bool textMatches(const VokHashEntry& entry, const char* key, size_t n,
+                                               uint32_t hash) {
   return entry.hash == hash && keyLength(entry.key) == n &&
          sameBytes(static_cast<const char*>(entry.key), key, n);
 }
 
-[[gnu::always_inline]] inline bool keysEqual(const VokHashTable* table, const VokHashEntry& entry, const void* key,
-               uint32_t hash, size_t length) {
+[[gnu::always_inline]] inline bool keysEqual(const VokHashTable* table, const VokHashEntry& entry,
+                                             const void* key, uint32_t hash, size_t length) {
   if (table->keyKind == VOK_TABLE_POINTER_KEYS) return entry.key == key;
   return textMatches(entry, static_cast<const char*>(key), length, hash);
 }
@@ -182,12 +183,6 @@ void vokTableFree(VokHashTable* table) {
   free(table);
 }
 
-uint32_t vokTextHash(const char* p) {
-  // h = h * 31 + c for each byte c taken as signed.
-  return vokTextHashBytes(p, strlen(p));
-}
-
-
 namespace {
 
 // Where a key is or would be: its hash, its length (text keys) and bucket.
@@ -209,7 +204,8 @@ struct Probe {
   return p;
 }
 
-[[gnu::always_inline]] inline VokHashEntry* findIn(const VokHashTable* table, const void* key, const Probe& p) {
+[[gnu::always_inline]] inline VokHashEntry* findIn(const VokHashTable* table, const void* key,
+                                                   const Probe& p) {
   const VokHashBucket& bucket = table->buckets[p.bucket];
   for (uint32_t i = 0; i < bucket.count; i++)
     if (keysEqual(table, bucket.entries[i], key, p.hash, p.length)) return &bucket.entries[i];
@@ -274,7 +270,8 @@ namespace {
 // NULL when memory ran out.
 // The probe goes by reference: built field by field and copied whole onto
 // the stack, it would wait on a stalled store forward.
-[[gnu::always_inline]] inline VokHashEntry* setAt(VokHashTable* table, const void* key, Probe& p, const void* value, int copy) {
+[[gnu::always_inline]] inline VokHashEntry* setAt(VokHashTable* table, const void* key, Probe& p,
+                                                  const void* value, int copy) {
   copy = copy ? 1 : 0;
   VokHashEntry* entry = (table->present & vokHashBit(p.hash)) ? findIn(table, key, p) : nullptr;
   if (entry) {
@@ -296,7 +293,8 @@ namespace {
   VokHashBucket* bucket = &table->buckets[p.bucket];
   if (!bucketGrow(bucket)) return nullptr;
   const bool text = table->keyKind == VOK_TABLE_STRING_KEYS;
-  void* storedKey = text ? copyKey(static_cast<const char*>(key), p.length) : const_cast<void*>(key);
+  void* storedKey =
+      text ? copyKey(static_cast<const char*>(key), p.length) : const_cast<void*>(key);
   if (!storedKey) return nullptr;
   void* stored = copy ? copyText(value) : const_cast<void*>(value);
   if (!stored) {

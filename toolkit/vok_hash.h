@@ -56,8 +56,6 @@ void* vokTableCurrentValue(const VokHashTable* table);
 uint32_t vokTableHash(const VokHashTable* table, const void* key, uint32_t* hash);
 // The key's entry or NULL.
 VokHashEntry* vokTableFind(const VokHashTable* table, const void* key);
-// The hash a text key has in every string-keyed table.
-uint32_t vokTextHash(const char* text);
 inline uint64_t vokHashBit(uint32_t hash) {
   return uint64_t{1} << ((hash ^ (hash >> 15)) & 63);
 }
@@ -89,6 +87,10 @@ VokHashEntry* vokTableFindHashed(const VokHashTable* table, const char* key, uin
   return h;
 }
 
+// The hash a text key has in every string-keyed table.
+inline uint32_t vokTextHash(const char* text) {
+  return vokTextHashBytes(text, strlen(text));
+}
 // vokTextHash, also giving the text's length.
 inline uint32_t vokTextHashLength(const char* text, size_t* length) {
   *length = strlen(text);
