@@ -3,7 +3,6 @@
 // names the ancestors' tables, and the class's or driver's default.
 #include "toolkit/vok_attributes.h"
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -23,46 +22,60 @@ constexpr size_t kListingBufferSize = 10240;
 char* formatBuffer = nullptr;
 char* listingBuffer = nullptr;
 
-// The own values the element record keeps beside its table, read back
-// from the table after every change of them.
-void keepOwnCopies(VokElement* element, const char* name) {
-  if (name[0] == 'H' && strcmp(name, "HFONT") == 0)
-    element->ownFont = static_cast<const char*>(vokTableGet(element->attributes, name));
-  else if (name[0] == 'T' && strcmp(name, "TITLE") == 0)
-    element->ownTitle = static_cast<const char*>(vokTableGet(element->attributes, name));
+// The own values the element record keeps beside its table, taken from
+// the entry that holds the name after every change of them (NULL: absent).
+void keepOwnCopies(VokElement* element, const char* name, size_t length,
+                   const VokHashEntry* entry) {
+  if (length != 5) return;
+  const char* value = entry ? static_cast<const char*>(entry->value) : nullptr;
+  if (memcmp(name, "HFONT", 5) == 0)
+    element->ownFont = value;
+  else if (memcmp(name, "TITLE", 5) == 0)
+    element->ownTitle = value;
 }
 
 void store(VokElement* element, const char* name, const void* value, int copy) {
   vokLayoutNoteStore(element, name);
+  size_t length;
+  const uint32_t hash = vokTextHashLength(name, &length);
+  const VokHashEntry* entry = nullptr;
   if (value) {
-    vokTableSet(element->attributes, name, value, copy);
+    entry = vokTableSetKnown(element->attributes, name, length, hash, value, copy);
   } else {
     vokTableRemove(element->attributes, name);
   }
-  keepOwnCopies(element, name);
+  keepOwnCopies(element, name, length, entry);
 }
 
 void setAndDispatch(VokElement* element, const char* name, const char* value, int copy) {
   if (!element || !name) return;
   store(element, name, value, copy);
-  if (!vokCallSetAttr(element, name, value) && element->native && value) {
-    vokLayoutNoteStore(element, name);
-    vokTableRemove(element->attributes, name);
-    keepOwnCopies(element, name);
-  }
+  if (!vokCallSetAttr(element, name, value) && element->native && value)
+    store(element, name, nullptr, 0);
 }
 
 const char* inheritedFrom(VokElement* element, const char* name) {
-  // The name is hashed once for the element and all its ancestors.
-  const uint32_t hash = vokTextHash(name);
+  // The name is hashed and measured once for the element and its ancestors.
+  size_t length;
+  const uint32_t hash = vokTextHashLength(name, &length);
   if (const char* own =
-          static_cast<const char*>(vokTableGetHashed(element->attributes, name, hash)))
+          static_cast<const char*>(vokTableGetKnown(element->attributes, name, length, hash)))
     return own;
   if (!element->parent || !vokIsInheritable(name)) return nullptr;
   for (VokElement* e = element->parent; e; e = e->parent)
-    if (const char* value = static_cast<const char*>(vokTableGetHashed(e->attributes, name, hash)))
+    if (const char* value =
+            static_cast<const char*>(vokTableGetKnown(e->attributes, name, length, hash)))
       return value;
   return nullptr;
+}
+
+// Names compare in ASCII case only: what the C locale's toupper does,
+// without a call per letter.
+inline unsigned char asciiUpper(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+inline unsigned char asciiLower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
 } // namespace
@@ -125,8 +138,8 @@ int VokCompareNoCase(const char* a, const char* b) {
   if (!a) return -1;
   if (!b) return 1;
   for (;; a++, b++) {
-    int ca = tolower(static_cast<unsigned char>(*a));
-    int cb = tolower(static_cast<unsigned char>(*b));
+    int ca = asciiLower(static_cast<unsigned char>(*a));
+    int cb = asciiLower(static_cast<unsigned char>(*b));
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;
   }
@@ -134,24 +147,24 @@ int VokCompareNoCase(const char* a, const char* b) {
 
 int vokIsInheritable(const char* name) {
   if (!name) return 1;
-  // Read on every inherited look-up: sort by length before comparing texts.
-  static const char* const byLength[11] = {nullptr, nullptr,     nullptr,     nullptr,
-                                           "SIZE",  nullptr,     nullptr,     nullptr,
-                                           nullptr, "ALIGNMENT", "RASTERSIZE"};
-  size_t n = strlen(name);
-  if (n == 1) {
-    char c = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
-    return c == 'X' || c == 'Y' ? 0 : 1;
+  // Read on every inherited look-up and every set: the first letter decides
+  // most names, the rest is compared only against the one name it can be.
+  const auto* p = reinterpret_cast<const unsigned char*>(name);
+  const char* rest;
+  switch (asciiUpper(p[0])) {
+  case 'X':
+  case 'Y': rest = ""; break;
+  case 'S': rest = "IZE"; break;
+  case 'R': rest = "ASTERSIZE"; break;
+  case 'V': rest = "ALUE"; break;
+  case 'T': rest = "ITLE"; break;
+  case 'A': rest = "LIGNMENT"; break;
+  default: return 1;
   }
-  // The first letter, in either case, decides most names without a compare.
-  const char first = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
-  if (n == 5) {
-    if (first == 'V') return VokCompareNoCase(name, "VALUE") == 0 ? 0 : 1;
-    return first == 'T' && VokCompareNoCase(name, "TITLE") == 0 ? 0 : 1;
+  for (p++;; p++, rest++) {
+    if (asciiUpper(*p) != static_cast<unsigned char>(*rest)) return 1;
+    if (!*p) return 0;
   }
-  if (n < 11 && byLength[n] && first == byLength[n][0])
-    return VokCompareNoCase(name, byLength[n]) == 0 ? 0 : 1;
-  return 1;
 }
 
 int vokIsPointerAttribute(const char* name) {

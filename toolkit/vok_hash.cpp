@@ -3,6 +3,7 @@
 // allocation failure leaves the table as it was (the insert is dropped).
 #include "toolkit/vok_hash.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,16 +32,63 @@ char* copyText(const void* text) {
   return copy;
 }
 
-bool keysEqual(const VokHashTable* table, const VokHashEntry& entry, const void* key,
-               uint32_t hash) {
+// A text key's copy carries its length in the four bytes before the text,
+// so a match compares whole words instead of stepping byte by byte to the
+// terminator (whose place changes from key to key and defeats prediction).
+constexpr size_t kKeyPrefix = sizeof(uint32_t);
+
+uint32_t keyLength(const void* storedKey) {
+  uint32_t n;
+  memcpy(&n, static_cast<const char*>(storedKey) - kKeyPrefix, sizeof n);
+  return n;
+}
+
+char* copyKey(const char* key, size_t n) {
+  if (n > UINT32_MAX - kKeyPrefix - 1) return nullptr;
+  auto* block = static_cast<char*>(malloc(kKeyPrefix + n + 1));
+  if (!block) return nullptr;
+  const auto length = static_cast<uint32_t>(n);
+  memcpy(block, &length, sizeof length);
+  memcpy(block + kKeyPrefix, key, n + 1);
+  return block + kKeyPrefix;
+}
+
+void freeKey(void* storedKey) {
+  free(static_cast<char*>(storedKey) - kKeyPrefix);
+}
+
+template <typename T> T load(const char* p) {
+  T v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The n bytes at a and b are equal: words at a time, the last word
+// overlapping the one before.
+[[gnu::always_inline]] inline bool sameBytes(const char* a, const char* b, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (load<uint64_t>(a + i) != load<uint64_t>(b + i)) return false;
+    return load<uint64_t>(a + n - 8) == load<uint64_t>(b + n - 8);
+  }
+  if (n >= 4)
+    return ((load<uint32_t>(a) ^ load<uint32_t>(b)) |
+            (load<uint32_t>(a + n - 4) ^ load<uint32_t>(b + n - 4))) == 0;
+  if (n == 0) return true;
+  return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+}
+
+// A text key of known length and hash against a stored entry.
+[[gnu::always_inline]] inline bool textMatches(const VokHashEntry& entry, const char* key, size_t n,
+                                               uint32_t hash) {
+  return entry.hash == hash && keyLength(entry.key) == n &&
+         sameBytes(static_cast<const char*>(entry.key), key, n);
+}
+
+[[gnu::always_inline]] inline bool keysEqual(const VokHashTable* table, const VokHashEntry& entry,
+                                             const void* key, uint32_t hash, size_t length) {
   if (table->keyKind == VOK_TABLE_POINTER_KEYS) return entry.key == key;
-  if (entry.hash != hash) return false;
-  // Keys are attribute names, a few letters: a loop costs less than a call.
-  const char* a = static_cast<const char*>(entry.key);
-  const char* b = static_cast<const char*>(key);
-  for (; *a == *b; ++a, ++b)
-    if (!*a) return true;
-  return false;
+  return textMatches(entry, static_cast<const char*>(key), length, hash);
 }
 
 // Makes room for one more entry; false when memory runs out.
@@ -55,7 +103,7 @@ bool bucketGrow(VokHashBucket* bucket) {
 }
 
 void freeEntry(const VokHashTable* table, VokHashEntry* entry) {
-  if (table->keyKind == VOK_TABLE_STRING_KEYS) free(entry->key);
+  if (table->keyKind == VOK_TABLE_STRING_KEYS) freeKey(entry->key);
   if (entry->owned) free(entry->value);
 }
 
@@ -135,109 +183,162 @@ void vokTableFree(VokHashTable* table) {
   free(table);
 }
 
-uint32_t vokTextHash(const char* p) {
-  // h = h * 31 + c for each byte c taken as signed, four bytes a step so
-  // the multiplications do not wait on each other.
-  uint32_t h = 0;
-  size_t n = strlen(p);
-  auto c = [p](size_t i) {
-    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(p[i])));
-  };
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    h = h * 923521u + c(i) * 29791u + c(i + 1) * 961u + c(i + 2) * 31u + c(i + 3);
-  for (; i < n; i++)
-    h = h * 31u + c(i);
-  return h;
+namespace {
+
+// Where a key is or would be: its hash, its length (text keys) and bucket.
+struct Probe {
+  uint32_t hash;
+  size_t length;
+  uint32_t bucket;
+};
+
+[[gnu::always_inline]] inline Probe probe(const VokHashTable* table, const void* key) {
+  Probe p{};
+  if (table->keyKind == VOK_TABLE_POINTER_KEYS) {
+    p.hash = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
+  } else {
+    p.length = strlen(static_cast<const char*>(key));
+    p.hash = vokTextHashBytes(static_cast<const char*>(key), p.length);
+  }
+  p.bucket = bucketOf(p.hash, table->sizeIndex, table->bucketCount);
+  return p;
 }
 
+[[gnu::always_inline]] inline VokHashEntry* findIn(const VokHashTable* table, const void* key,
+                                                   const Probe& p) {
+  const VokHashBucket& bucket = table->buckets[p.bucket];
+  for (uint32_t i = 0; i < bucket.count; i++)
+    if (keysEqual(table, bucket.entries[i], key, p.hash, p.length)) return &bucket.entries[i];
+  return nullptr;
+}
+
+// A text key whose hash the caller gave: its length is taken only when a
+// stored hash matches, which for a miss is rarely.
+VokHashEntry* findHashedText(const VokHashTable* table, const char* key, uint32_t hash) {
+  if (!(table->present & vokHashBit(hash))) return nullptr;
+  const VokHashBucket& bucket =
+      table->buckets[bucketOf(hash, table->sizeIndex, table->bucketCount)];
+  size_t length = SIZE_MAX;
+  for (uint32_t i = 0; i < bucket.count; i++) {
+    const VokHashEntry& entry = bucket.entries[i];
+    if (entry.hash != hash) continue;
+    if (length == SIZE_MAX) length = strlen(key);
+    if (textMatches(entry, key, length, hash)) return &bucket.entries[i];
+  }
+  return nullptr;
+}
+
+} // namespace
+
 uint32_t vokTableHash(const VokHashTable* table, const void* key, uint32_t* hash) {
-  uint32_t h = table->keyKind == VOK_TABLE_POINTER_KEYS
-                   ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key))
-                   : vokTextHash(static_cast<const char*>(key));
-  if (hash) *hash = h;
-  return bucketOf(h, table->sizeIndex, table->bucketCount);
+  const Probe p = probe(table, key);
+  if (hash) *hash = p.hash;
+  return p.bucket;
 }
 
 void* vokTableGetHashed(const VokHashTable* table, const char* key, uint32_t hash) {
+  if (!table || !key || table->keyKind != VOK_TABLE_STRING_KEYS) return vokTableGet(table, key);
+  const VokHashEntry* entry = findHashedText(table, key, hash);
+  return entry ? entry->value : nullptr;
+}
+
+VokHashEntry* vokTableFindHashed(const VokHashTable* table, const char* key, uint32_t hash) {
+  if (!table || !key || table->keyKind != VOK_TABLE_STRING_KEYS) return nullptr;
+  return findHashedText(table, key, hash);
+}
+
+void* vokTableGetKnown(const VokHashTable* table, const char* key, size_t length, uint32_t hash) {
   if (!table || !key || table->keyKind != VOK_TABLE_STRING_KEYS) return vokTableGet(table, key);
   if (!(table->present & vokHashBit(hash))) return nullptr;
   const VokHashBucket& bucket =
       table->buckets[bucketOf(hash, table->sizeIndex, table->bucketCount)];
   for (uint32_t i = 0; i < bucket.count; i++)
-    if (keysEqual(table, bucket.entries[i], key, hash)) return bucket.entries[i].value;
-  return nullptr;
-}
-
-VokHashEntry* vokTableFindHashed(const VokHashTable* table, const char* key, uint32_t hash) {
-  if (!table || !key || table->keyKind != VOK_TABLE_STRING_KEYS) return nullptr;
-  if (!(table->present & vokHashBit(hash))) return nullptr;
-  VokHashBucket& bucket = table->buckets[bucketOf(hash, table->sizeIndex, table->bucketCount)];
-  for (uint32_t i = 0; i < bucket.count; i++)
-    if (keysEqual(table, bucket.entries[i], key, hash)) return &bucket.entries[i];
+    if (textMatches(bucket.entries[i], key, length, hash)) return bucket.entries[i].value;
   return nullptr;
 }
 
 VokHashEntry* vokTableFind(const VokHashTable* table, const void* key) {
   if (!table || !key) return nullptr;
-  uint32_t hash;
-  const uint32_t b = vokTableHash(table, key, &hash);
-  if (!(table->present & vokHashBit(hash))) return nullptr;
-  const VokHashBucket& bucket = table->buckets[b];
-  for (uint32_t i = 0; i < bucket.count; i++)
-    if (keysEqual(table, bucket.entries[i], key, hash)) return &bucket.entries[i];
-  return nullptr;
+  const Probe p = probe(table, key);
+  if (!(table->present & vokHashBit(p.hash))) return nullptr;
+  return findIn(table, key, p);
 }
 
-void vokTableSet(VokHashTable* table, const void* key, const void* value, int copy) {
-  if (!table || !key || !value) return;
+namespace {
+
+// vokTableSet at the probed place; the entry that holds the key afterwards,
+// NULL when memory ran out.
+// The probe goes by reference: built field by field and copied whole onto
+// the stack, it would wait on a stalled store forward.
+[[gnu::always_inline]] inline VokHashEntry* setAt(VokHashTable* table, const void* key, Probe& p,
+                                                  const void* value, int copy) {
   copy = copy ? 1 : 0;
-  VokHashEntry* entry = vokTableFind(table, key);
+  VokHashEntry* entry = (table->present & vokHashBit(p.hash)) ? findIn(table, key, p) : nullptr;
   if (entry) {
     // The pointer already held (owned or not) stays as it is: freeing it and
     // keeping it would leave the table with a freed value.
-    if (entry->value == value) return;
+    if (entry->value == value) return entry;
     if (copy && entry->owned &&
         strcmp(static_cast<const char*>(entry->value), static_cast<const char*>(value)) == 0)
-      return;
+      return entry;
     // Copy before freeing: the new text may lie inside the old one.
     void* stored = copy ? copyText(value) : const_cast<void*>(value);
-    if (!stored) return;
+    if (!stored) return entry;
     if (entry->owned) free(entry->value);
     entry->value = stored;
     entry->owned = copy;
-    return;
+    return entry;
   }
-  maybeGrow(table);
-  uint32_t hash;
-  VokHashBucket* bucket = &table->buckets[vokTableHash(table, key, &hash)];
-  if (!bucketGrow(bucket)) return;
+  if (maybeGrow(table)) p.bucket = bucketOf(p.hash, table->sizeIndex, table->bucketCount);
+  VokHashBucket* bucket = &table->buckets[p.bucket];
+  if (!bucketGrow(bucket)) return nullptr;
+  const bool text = table->keyKind == VOK_TABLE_STRING_KEYS;
   void* storedKey =
-      table->keyKind == VOK_TABLE_STRING_KEYS ? copyText(key) : const_cast<void*>(key);
-  if (!storedKey) return;
+      text ? copyKey(static_cast<const char*>(key), p.length) : const_cast<void*>(key);
+  if (!storedKey) return nullptr;
   void* stored = copy ? copyText(value) : const_cast<void*>(value);
   if (!stored) {
-    if (table->keyKind == VOK_TABLE_STRING_KEYS) free(storedKey);
-    return;
+    if (text) freeKey(storedKey);
+    return nullptr;
   }
-  bucket->entries[bucket->count++] = VokHashEntry{copy, hash, storedKey, stored};
+  entry = &bucket->entries[bucket->count++];
+  *entry = VokHashEntry{copy, p.hash, storedKey, stored};
   table->entryCount++;
-  table->present |= vokHashBit(hash);
+  table->present |= vokHashBit(p.hash);
+  return entry;
+}
+
+} // namespace
+
+void vokTableSet(VokHashTable* table, const void* key, const void* value, int copy) {
+  if (!table || !key || !value) return;
+  Probe p = probe(table, key);
+  setAt(table, key, p, value, copy);
+}
+
+VokHashEntry* vokTableSetKnown(VokHashTable* table, const char* key, size_t length, uint32_t hash,
+                               const void* value, int copy) {
+  if (!table || !key || !value) return nullptr;
+  if (table->keyKind != VOK_TABLE_STRING_KEYS) {
+    vokTableSet(table, key, value, copy);
+    return vokTableFind(table, key);
+  }
+  Probe p{hash, length, bucketOf(hash, table->sizeIndex, table->bucketCount)};
+  return setAt(table, key, p, value, copy);
 }
 
 void vokTableRemove(VokHashTable* table, const void* key) {
   if (!table || !key) return;
-  uint32_t hash;
-  VokHashBucket& bucket = table->buckets[vokTableHash(table, key, &hash)];
-  for (uint32_t i = 0; i < bucket.count; i++) {
-    if (!keysEqual(table, bucket.entries[i], key, hash)) continue;
-    freeEntry(table, &bucket.entries[i]);
-    memmove(&bucket.entries[i], &bucket.entries[i + 1],
-            sizeof(VokHashEntry) * (bucket.count - i - 1));
-    bucket.count--;
-    table->entryCount--;
-    return;
-  }
+  const Probe p = probe(table, key);
+  VokHashEntry* entry = findIn(table, key, p);
+  if (!entry) return;
+  VokHashBucket& bucket = table->buckets[p.bucket];
+  const auto i = static_cast<uint32_t>(entry - bucket.entries);
+  freeEntry(table, entry);
+  memmove(&bucket.entries[i], &bucket.entries[i + 1],
+          sizeof(VokHashEntry) * (bucket.count - i - 1));
+  bucket.count--;
+  table->entryCount--;
 }
 
 void* vokTableGet(const VokHashTable* table, const void* key) {

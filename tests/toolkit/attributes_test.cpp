@@ -89,6 +89,21 @@ TEST_F(Attributes, SevenNamesAreNeverInheritedInAnyCase) {
   EXPECT_EQ(vokIsInheritable(nullptr), 1);
 }
 
+TEST(Inheritable, OnlyTheWholeNameInAnyCaseIsExcluded) {
+  struct Case {
+    const char* name;
+    int inheritable;
+  } cases[] = {
+      {"sIzE", 0},     {"rastersize", 0}, {"Value", 0},   {"aLiGnMeNt", 0}, {"y", 0},
+      {"", 1},         {"SIZ", 1},        {"SIZES", 1},   {"RASTER", 1},    {"RASTERSIZE2", 1},
+      {"VAL", 1},      {"VALUES", 1},     {"VISIBLE", 1}, {"TITL", 1},      {"TITLEBAR", 1},
+      {"ALIGN", 1},    {"ACTION", 1},     {"X1", 1},      {"YES", 1},       {"_SIZE", 1},
+      {"\xd3SIZE", 1}, {"S\xc9ZE", 1}, // Latin-1 letters are not folded
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(vokIsInheritable(c.name), c.inheritable) << c.name;
+}
+
 TEST_F(Attributes, NamesAreCaseSensitiveInTheTable) {
   VokSetAttribute(leaf, "FONT", "upper");
   EXPECT_EQ(VokGetAttributeLocal(leaf, "font"), nullptr);
@@ -323,6 +338,10 @@ TEST(CompareNoCase, OrdersByFirstDifferingCharacter) {
     EXPECT_EQ(VokCompareNoCase(c.a, c.b), c.expected) << c.a << "/" << c.b;
   const char* same = "Same";
   EXPECT_EQ(VokCompareNoCase(same, same), 0);
+  // Only ASCII letters fold, as in the C locale: Latin-1 capitals do not.
+  EXPECT_EQ(VokCompareNoCase("\xc9", "\xe9"), -1);
+  // Letters fold to small ones: '_' lies between the capitals and the small letters.
+  EXPECT_EQ(VokCompareNoCase("_", "A"), -1);
 }
 
 TEST(PointerAttributes, KnownNamesOnly) {

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "toolkit/vok_hash.h"
 
@@ -171,6 +173,75 @@ TEST(HashTable, CollidingKeysShareABucketAndAreFoundAsThemselves) {
   EXPECT_EQ(vokTableGet(t.get(), "Aa"), &a);
   EXPECT_EQ(vokTableGet(t.get(), "C#"), &c);
   EXPECT_STREQ(static_cast<const char*>(t->buckets[bucket].entries[1].key), "C#");
+}
+
+// Keys of equal hash, found and removed as themselves by every look-up: of
+// different lengths ("A" and "\x02\x03" both hash to 65, "\x01" and its
+// own extension "\x01\xe2" to 1), and of one length
+// differing at the start or at the end of keys of every length up to 40
+// ("Aa" and "BB" hash alike, so any common text before or after keeps it).
+TEST(HashTable, EqualHashesAreTellingKeysApartByLengthAndEveryByte) {
+  std::vector<std::pair<std::string, std::string>> pairs{
+      {"A", "\x02\x03"}, {"\x01", "\x01\xe2"}, {"\x01\xe2", "\x01"}};
+  for (size_t pad = 0; pad <= 38; pad++) {
+    std::string fill(pad, 'x');
+    for (size_t i = 0; i < pad; i++)
+      fill[i] = static_cast<char>('a' + i % 26);
+    pairs.push_back({"Aa" + fill, "BB" + fill});
+    pairs.push_back({fill + "Aa", fill + "BB"});
+  }
+  for (const auto& [first, second] : pairs) {
+    SCOPED_TRACE(first.size());
+    Table t = stringTable();
+    static int a, b;
+    uint32_t ha = 0, hb = 0;
+    vokTableHash(t.get(), first.c_str(), &ha);
+    vokTableHash(t.get(), second.c_str(), &hb);
+    ASSERT_EQ(ha, hb);
+    vokTableSet(t.get(), first.c_str(), &a, 0);
+    // Only one of the two stored: the other is absent by every look-up.
+    EXPECT_EQ(vokTableGet(t.get(), second.c_str()), nullptr);
+    EXPECT_EQ(vokTableGetHashed(t.get(), second.c_str(), hb), nullptr);
+    EXPECT_EQ(vokTableGetKnown(t.get(), second.c_str(), second.size(), hb), nullptr);
+    EXPECT_EQ(vokTableFindHashed(t.get(), second.c_str(), hb), nullptr);
+    vokTableRemove(t.get(), second.c_str());
+    EXPECT_EQ(t->entryCount, 1u);
+    vokTableSet(t.get(), second.c_str(), &b, 0);
+    EXPECT_EQ(t->entryCount, 2u);
+    EXPECT_EQ(vokTableGet(t.get(), first.c_str()), &a);
+    EXPECT_EQ(vokTableGet(t.get(), second.c_str()), &b);
+    EXPECT_EQ(vokTableGetHashed(t.get(), first.c_str(), ha), &a);
+    EXPECT_EQ(vokTableGetKnown(t.get(), second.c_str(), second.size(), hb), &b);
+    ASSERT_NE(vokTableFindHashed(t.get(), second.c_str(), hb), nullptr);
+    EXPECT_EQ(vokTableFindHashed(t.get(), second.c_str(), hb)->value, &b);
+    vokTableRemove(t.get(), first.c_str());
+    EXPECT_EQ(vokTableGet(t.get(), first.c_str()), nullptr);
+    EXPECT_EQ(vokTableGet(t.get(), second.c_str()), &b);
+  }
+}
+
+TEST(HashTable, StoringWithAKnownHashHandsBackTheEntry) {
+  Table t = stringTable();
+  static int v, w;
+  size_t n = 0;
+  uint32_t h = vokTextHashLength("TITLE", &n);
+  EXPECT_EQ(n, 5u);
+  EXPECT_EQ(h, vokTextHash("TITLE"));
+  VokHashEntry* entry = vokTableSetKnown(t.get(), "TITLE", n, h, &v, 0);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry, vokTableFind(t.get(), "TITLE"));
+  EXPECT_EQ(entry->value, &v);
+  // A second store of the key replaces the value in the same entry.
+  EXPECT_EQ(vokTableSetKnown(t.get(), "TITLE", n, h, &w, 0), entry);
+  EXPECT_EQ(vokTableGet(t.get(), "TITLE"), &w);
+  EXPECT_EQ(vokTableSetKnown(t.get(), "TITLE", n, h, nullptr, 0), nullptr);
+  EXPECT_EQ(t->entryCount, 1u);
+  // The stored key is its own copy.
+  char name[] = "FONT";
+  vokTableSet(t.get(), name, &v, 0);
+  name[0] = 'P';
+  EXPECT_EQ(vokTableGet(t.get(), "FONT"), &v);
+  EXPECT_EQ(vokTableGet(t.get(), "PONT"), nullptr);
 }
 
 TEST(HashTable, PointerKeysMatchOnlyTheIdenticalPointer) {
