@@ -2,7 +2,8 @@
 // of numbered names), each with its setter and getter over the control's
 // record, in place of a chain of name comparisons. A setter returns whether
 // the control must be drawn again; a null setter or getter leaves that side
-// to the toolkit's default method.
+// to the toolkit's default method. A row may carry the name's default and
+// flags the control's own dispatch reads (0 for none).
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,8 @@ template <class Record> struct CtlAttrRow {
   const char* name;
   bool (*set)(Record*, const char* value);
   const char* (*get)(Record*);
+  const char* byDefault = nullptr; // what the name reads while nothing set it
+  unsigned flags = 0;
 };
 
 // The row named `name`, or null.
@@ -24,12 +27,14 @@ const CtlAttrRow<Record>* ctlAttrRow(const CtlAttrRow<Record> (&rows)[N], const 
 }
 
 // A family of attributes that name one item of the control by what follows
-// the prefix, as "NAME12" for item 12; the rest of the name (maybe empty)
-// goes to the setter and the getter, which read it as they need.
+// the prefix, as "NAME12" for item 12; the rest of the name (maybe empty;
+// the tail of the name itself, not a copy) goes to the setter and the
+// getter, which read it as they need.
 template <class Record> struct CtlAttrFamily {
   const char* prefix;
   bool (*set)(Record*, const char* rest, const char* value);
   const char* (*get)(Record*, const char* rest);
+  unsigned flags = 0;
 };
 
 // The first family whose prefix `name` begins with, or null. Where one

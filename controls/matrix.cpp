@@ -1,7 +1,8 @@
 // The matrix class: creation, mapping, natural size, the repaint entry,
-// destruction and the dispatch of attributes. The record lives under
-// "MATRIX_DATA" and is found by inherited lookup, so the in-place editors
-// (children of the matrix once mapped) find it too.
+// destruction and the attributes, as rows of names and of numbered
+// families. The record lives under "MATRIX_DATA" and is found by inherited
+// lookup, so the in-place editors (children of the matrix once mapped) find
+// it too.
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/attr_rows.h"
 #include "controls/matrix_internal.h"
 #include "graphics/rz.h"
 #include "platform/present_hold.h"
@@ -22,9 +24,7 @@ namespace {
 const char* const kData = "MATRIX_DATA";
 const char* const kCursorImage = "matrx_img_cur_excel";
 
-// Getter buffers, one per answer kind, valid until that getter's next call.
-char numLinBuffer[16];
-char numColBuffer[16];
+// The formatted value of the LinCol helper, valid until its next call.
 char linColFormatBuffer[4096];
 
 // Reads one integer the way "%d" does (blanks, sign, digits), clamped.
@@ -402,13 +402,26 @@ void destroy(VokElement* e) {
   if (list) VokDestroy(list);
 }
 
-// ---- SETATTR ----
+// ---- Attributes ----
 
-// After a prefix: "%d:%d" (1), "*:%d" (2, line -1) or "%d:*" (3, column -1).
-int lookForm(const char* name, const char* prefix, int* l, int* c) {
-  size_t n = strlen(prefix);
-  if (strncmp(name, prefix, n) != 0) return 0;
-  const char* rest = name + n;
+// What a row asks of the dispatch besides its setter and getter.
+enum : unsigned {
+  kBeforeMapping = 1, // set before the matrix has a window too
+  kNumbered = 2,      // a family whose prefix is followed by a number
+  kLookForm = 4,      // a family naming a cell "%d:%d", a column "*:%d" or a line "%d:*"
+};
+
+// The names the rows compare and their workers use too.
+constexpr char kFgColor[] = "FGCOLOR";
+constexpr char kBgColor[] = "BGCOLOR";
+constexpr char kFont[] = "FONT";
+constexpr char kActive[] = "ACTIVE";
+constexpr char kCaret[] = "CARET";
+constexpr char kSelection[] = "SELECTION";
+
+// What follows a look's prefix: "%d:%d" (1), "*:%d" (2, line -1) or "%d:*"
+// (3, column -1); 0 for anything else.
+int lookForm(const char* rest, int* l, int* c) {
   if (rest[0] == '*') {
     if (rest[1] != ':') return 0;
     int x = 0;
@@ -435,12 +448,15 @@ int lookForm(const char* name, const char* prefix, int* l, int* c) {
   return 0;
 }
 
-int numberAfter(const char* name, const char* prefix, int* number) {
-  size_t n = strlen(prefix);
-  if (strncmp(name, prefix, n) != 0) return 0;
-  return scanInt(name + n, number) != nullptr;
+// The number after a family's prefix, once the family has been matched.
+int numberIn(const char* rest) {
+  int n = 0;
+  scanInt(rest, &n);
+  return n;
 }
 
+// Callbacks the matrix takes for itself: the application's function is kept
+// aside under another name, and the matrix's own handler takes its place.
 struct Moved {
   const char* name;
   const char* internal;
@@ -454,6 +470,26 @@ const Moved kMoved[] = {
     {"SCROLL_CB", "vok_matrix_scrollcb", "VOK_MATRIX_APP_SCROLL_CB"},
 };
 
+const Moved* movedRow(const char* name) {
+  for (const Moved& mv : kMoved)
+    if (strcmp(name, mv.name) == 0) return &mv;
+  return nullptr;
+}
+
+// The value may be the element's own entry, which the handler replaces.
+void moveAside(VokMatrixData* m, const Moved& mv, const char* value) {
+  const std::string held = value ? value : "";
+  VokSetAttributeRawCopy(m->self, mv.app, value ? held.c_str() : nullptr);
+  VokSetAttributeRaw(m->self, mv.name, mv.internal);
+}
+
+bool setCursor(VokMatrixData* m, const char* value) {
+  const std::string held = value ? value : "";
+  VokSetAttributeRawCopy(m->self, "Vok_matrix_cursor", value ? held.c_str() : kCursorImage);
+  vokDefaultSetAttr(m->self, "CURSOR", VokGetAttributeLocal(m->self, "CURSOR"));
+  return false;
+}
+
 void setCellOrTitle(VokMatrixData* m, const char* name, int l, int c, const char* value) {
   VokElement* e = m->self;
   if (c == 0)
@@ -466,6 +502,158 @@ void setCellOrTitle(VokMatrixData* m, const char* name, int l, int c, const char
     VokSetAttributeRaw(e, name, nullptr);
 }
 
+const char* cellText(VokMatrixData* m, const char* name, int l, int c) {
+  VokElement* e = m->self;
+  if (l == 0 || c == 0) return vokDefaultGetAttr(e, name);
+  // A cell in the table without text reads empty, not as its initial text.
+  const char* text = vokmatrixGetCell(e, l, c);
+  if (!text && l <= m->lines.count && c <= m->columns.count && l > 0 && c > 0) return "";
+  return text;
+}
+
+// A worker of the element and the value as a row's setter, with nothing
+// left to draw.
+template <void (*Worker)(VokElement*, const char*)>
+bool onElement(VokMatrixData* m, const char* value) {
+  Worker(m->self, value);
+  return false;
+}
+template <const char* (*Getter)(VokElement*)> const char* ofElement(VokMatrixData* m) {
+  return Getter(m->self);
+}
+
+// The toolkit keeps and applies the value; the matrix is painted again.
+template <const char* Name> bool keepAndRepaint(VokMatrixData* m, const char* value) {
+  vokDefaultSetAttr(m->self, Name, value);
+  return true;
+}
+template <const char* Name> const char* inheritedColour(VokMatrixData* m) {
+  if (const char* own = VokGetAttributeInherited(m->self, Name)) return own;
+  return vokDefaultGetAttr(m->self, Name);
+}
+
+// The in-place editor's caret and selection, while a cell is edited.
+template <const char* Name> bool toEditor(VokMatrixData* m, const char* value) {
+  if (m->editing) VokSetAttributeCopy(m->editText, Name, value);
+  return false;
+}
+template <const char* Name> const char* fromEditor(VokMatrixData* m) {
+  return m->editing ? VokGetAttribute(m->editText, Name) : nullptr;
+}
+
+// One buffer per axis, valid until that axis's count is read again.
+template <int Axis> const char* countText(VokMatrixData* m) {
+  static char buffer[16];
+  snprintf(buffer, sizeof buffer, "%d", vokmatrixAxis(m, Axis)->count);
+  return buffer;
+}
+
+bool setValue(VokMatrixData* m, const char* value) {
+  vokmatrixSetCell(m->self, m->lines.focus + 1, m->columns.focus + 1, value);
+  return false;
+}
+const char* getValue(VokMatrixData* m) {
+  return vokmatrixGetCell(m->self, m->lines.focus + 1, m->columns.focus + 1);
+}
+
+bool setEditMode(VokMatrixData* m, const char* value) {
+  const bool on =
+      value && (VokCompareNoCase(value, "YES") == 0 || VokCompareNoCase(value, "ON") == 0);
+  vokmatrixEditMode(m->self, on ? 1 : 0);
+  return false;
+}
+
+// Rows of plain names; a default is what the name reads while nothing set it.
+using Row = CtlAttrRow<VokMatrixData>;
+const Row kRows[] = {
+    {"CURSOR", setCursor, nullptr, nullptr, kBeforeMapping},
+    {"VALUE", setValue, getValue},
+    {kCaret, toEditor<kCaret>, fromEditor<kCaret>},
+    {kSelection, toEditor<kSelection>, fromEditor<kSelection>},
+    {"ADDLIN", onElement<vokmatrixAddLines>, nullptr},
+    {"DELLIN", onElement<vokmatrixDelLines>, nullptr},
+    {"ADDCOL", onElement<vokmatrixAddColumns>, nullptr},
+    {"DELCOL", onElement<vokmatrixDelColumns>, nullptr},
+    {"NUMLIN", onElement<vokmatrixSetNumLin>, countText<VOKMATRIX_LINES>},
+    {"NUMCOL", onElement<vokmatrixSetNumCol>, countText<VOKMATRIX_COLUMNS>},
+    {"MARKED", onElement<vokmatrixSetMarked>, ofElement<vokmatrixGetMarked>},
+    {"MARK_MODE", onElement<vokmatrixMarkSettingChanged>, nullptr, "NO"},
+    {"AREA", onElement<vokmatrixMarkSettingChanged>, nullptr, "CONTINUOUS"},
+    {"MULTIPLE", onElement<vokmatrixMarkSettingChanged>, nullptr},
+    {"FOCUS_CELL", onElement<vokmatrixFocusCell>, ofElement<vokmatrixGetFocusCell>},
+    {"ORIGIN", onElement<vokmatrixSetOrigin>, ofElement<vokmatrixGetOrigin>},
+    {"EDIT_MODE", setEditMode, ofElement<vokmatrixGetEditMode>},
+    {kFgColor, keepAndRepaint<kFgColor>, inheritedColour<kFgColor>},
+    {kBgColor, keepAndRepaint<kBgColor>, inheritedColour<kBgColor>},
+    {kActive, keepAndRepaint<kActive>, nullptr},
+    {"REDRAW", onElement<vokmatrixRedraw>, nullptr},
+    {"WIDTHDEF", nullptr, nullptr, "80"},
+    {"HEIGHTDEF", nullptr, nullptr, "8"},
+    {"NUMLIN_VISIBLE", nullptr, nullptr, "3"},
+    {"NUMCOL_VISIBLE", nullptr, nullptr, "4"},
+    {"RESIZEMATRIX", nullptr, nullptr, "NO"},
+};
+
+template <int Axis> bool setSize(VokMatrixData* m, const char* rest, const char*) {
+  vokmatrixSetSizeAttr(m->self, numberIn(rest), Axis);
+  return false;
+}
+template <int Axis> const char* getSize(VokMatrixData* m, const char* rest) {
+  return vokmatrixGetSizeAttr(m->self, numberIn(rest), Axis);
+}
+
+template <int Axis> bool setActive(VokMatrixData* m, const char* rest, const char* value) {
+  vokmatrixSetActive(m->self, Axis, numberIn(rest), value);
+  return false;
+}
+
+bool setAlignment(VokMatrixData* m, const char* rest, const char*) {
+  vokmatrixSetAlignment(m->self, numberIn(rest));
+  return false;
+}
+
+bool setLook(VokMatrixData* m, const char* rest, const char*) {
+  int l = 0, c = 0;
+  lookForm(rest, &l, &c);
+  vokmatrixSetCellLook(m->self, l, c);
+  return false;
+}
+
+// A cell's look in force; a line's or column's own value, else the matrix's.
+template <const char* Prefix, const char* (*Cell)(VokElement*, int, int)>
+const char* getLook(VokMatrixData* m, const char* rest) {
+  int l = 0, c = 0;
+  if (lookForm(rest, &l, &c) == 1) return Cell(m->self, l, c);
+  // The rest ends the whole name, which begins with the prefix.
+  const char* own = VokGetAttributeLocal(m->self, rest - strlen(Prefix));
+  return own ? own : VokGetAttribute(m->self, Prefix);
+}
+
+// Families of numbered names: a column's, line's or cell's own attribute.
+using Family = CtlAttrFamily<VokMatrixData>;
+const Family kFamilies[] = {
+    {"WIDTH", setSize<VOKMATRIX_COLUMNS>, getSize<VOKMATRIX_COLUMNS>, kNumbered},
+    {"HEIGHT", setSize<VOKMATRIX_LINES>, getSize<VOKMATRIX_LINES>, kNumbered},
+    {"ALIGNMENT", setAlignment, nullptr, kNumbered},
+    {kFont, setLook, getLook<kFont, vokmatrixGetCellFont>, kLookForm},
+    {kFgColor, setLook, getLook<kFgColor, vokmatrixGetCellFgColor>, kLookForm},
+    {kBgColor, setLook, getLook<kBgColor, vokmatrixGetCellBgColor>, kLookForm},
+    {"ACTIVELIN", setActive<VOKMATRIX_LINES>, nullptr, kNumbered},
+    {"ACTIVECOL", setActive<VOKMATRIX_COLUMNS>, nullptr, kNumbered},
+};
+
+// The family of the name, when what follows the prefix has the family's
+// form; otherwise the name is a plain one ("WIDTHDEF").
+const Family* familyOf(const char* name) {
+  const Family* f = ctlAttrFamily(kFamilies, name);
+  if (!f) return nullptr;
+  const char* rest = name + strlen(f->prefix);
+  int a = 0, b = 0;
+  const bool fits =
+      f->flags & kLookForm ? lookForm(rest, &a, &b) != 0 : scanInt(rest, &a) != nullptr;
+  return fits ? f : nullptr;
+}
+
 void setAttr(VokElement* e, const char* name, const char* value) {
   VokMatrixData* m = vokmatrixData(e);
   if (!name) return;
@@ -473,166 +661,54 @@ void setAttr(VokElement* e, const char* name, const char* value) {
     vokDefaultSetAttr(e, name, value);
     return;
   }
-  // The value may be the table's own entry: the names handled here keep a
-  // copy while entries change. Other names may carry pointers, not texts.
-  std::string held;
-  const char* v = value;
-  auto own = [&]() {
-    if (value) {
-      held = value;
-      v = held.c_str();
-    }
-  };
-  if (strcmp(name, "CURSOR") == 0) {
-    own();
-    VokSetAttributeRawCopy(e, "Vok_matrix_cursor", v ? v : kCursorImage);
-    vokDefaultSetAttr(e, name, VokGetAttributeLocal(e, "CURSOR"));
+  const Row* row = ctlAttrRow(kRows, name);
+  if (row && row->flags & kBeforeMapping) {
+    row->set(m, value);
     return;
   }
-  for (const Moved& mv : kMoved)
-    if (strcmp(name, mv.name) == 0) {
-      own();
-      VokSetAttributeRawCopy(e, mv.app, v);
-      VokSetAttributeRaw(e, mv.name, mv.internal);
-      return;
-    }
+  if (const Moved* mv = movedRow(name)) {
+    moveAside(m, *mv, value);
+    return;
+  }
   if (name[0] == 'F' || name[0] == 'B') vokmatrixLooksChanged();
   if (!hasWindow(e)) {
     vokDefaultSetAttr(e, name, value);
     return;
   }
-  int l = 0, c = 0, n = 0;
   // Cell and title names, by far the most frequent, are the only ones that
-  // begin with a digit: they skip the comparisons with every other name.
-  if (isdigit((unsigned char)name[0])) {
-    if (vokmatrixScanPair(name, ':', &l, &c) == 2)
-      setCellOrTitle(m, name, l, c, v);
-    else
-      vokDefaultSetAttr(e, name, value);
-    return;
-  }
-  if (strcmp(name, "VALUE") == 0) {
-    vokmatrixSetCell(e, m->lines.focus + 1, m->columns.focus + 1, v);
-  } else if (strcmp(name, "CARET") == 0) {
-    if (m->editing) {
-      VokSetAttributeCopy(m->editText, "CARET", v);
-    }
-  } else if (strcmp(name, "SELECTION") == 0) {
-    if (m->editing) VokSetAttributeCopy(m->editText, "SELECTION", v);
-  } else if (strcmp(name, "ADDLIN") == 0) {
-    vokmatrixAddLines(e, v);
-  } else if (strcmp(name, "DELLIN") == 0) {
-    vokmatrixDelLines(e, v);
-  } else if (strcmp(name, "ADDCOL") == 0) {
-    vokmatrixAddColumns(e, v);
-  } else if (strcmp(name, "DELCOL") == 0) {
-    vokmatrixDelColumns(e, v);
-  } else if (strcmp(name, "NUMLIN") == 0) {
-    vokmatrixSetNumLin(e, v);
-  } else if (strcmp(name, "NUMCOL") == 0) {
-    vokmatrixSetNumCol(e, v);
-  } else if (strcmp(name, "MARKED") == 0) {
-    vokmatrixSetMarked(e, v);
-  } else if (strcmp(name, "MARK_MODE") == 0 || strcmp(name, "AREA") == 0 ||
-             strcmp(name, "MULTIPLE") == 0) {
-    vokmatrixMarkSettingChanged(e, v);
-  } else if (strcmp(name, "FOCUS_CELL") == 0) {
-    vokmatrixFocusCell(e, v);
-  } else if (strcmp(name, "ORIGIN") == 0) {
-    vokmatrixSetOrigin(e, v);
-  } else if (strcmp(name, "EDIT_MODE") == 0) {
-    int on = v && (VokCompareNoCase(v, "YES") == 0 || VokCompareNoCase(v, "ON") == 0);
-    vokmatrixEditMode(e, on ? 1 : 0);
-  } else if (strcmp(name, "FGCOLOR") == 0 || strcmp(name, "BGCOLOR") == 0) {
-    vokDefaultSetAttr(e, name, value);
-    onRepaint(e, 0, 0);
-  } else if (strcmp(name, "ACTIVE") == 0) {
-    vokDefaultSetAttr(e, name, value);
-    onRepaint(e, 0, 0);
-  } else if (strcmp(name, "REDRAW") == 0) {
-    vokmatrixRedraw(e, v);
-  } else if (vokmatrixScanPair(name, ':', &l, &c) == 2) {
-    setCellOrTitle(m, name, l, c, v);
-  } else if (numberAfter(name, "WIDTH", &n)) {
-    vokmatrixSetSizeAttr(e, n, VOKMATRIX_COLUMNS);
-  } else if (numberAfter(name, "HEIGHT", &n)) {
-    vokmatrixSetSizeAttr(e, n, VOKMATRIX_LINES);
-  } else if (numberAfter(name, "ALIGNMENT", &n)) {
-    vokmatrixSetAlignment(e, n);
-  } else if (lookForm(name, "FONT", &l, &c) || lookForm(name, "FGCOLOR", &l, &c) ||
-             lookForm(name, "BGCOLOR", &l, &c)) {
-    vokmatrixSetCellLook(e, l, c);
-  } else if (numberAfter(name, "ACTIVELIN", &n)) {
-    vokmatrixSetActive(e, VOKMATRIX_LINES, n, v);
-  } else if (numberAfter(name, "ACTIVECOL", &n)) {
-    vokmatrixSetActive(e, VOKMATRIX_COLUMNS, n, v);
+  // begin with a digit (or a blank or sign before one).
+  int l = 0, c = 0;
+  bool repaint = false;
+  if (vokmatrixScanPair(name, ':', &l, &c) == 2) {
+    setCellOrTitle(m, name, l, c, value);
+  } else if (row && row->set) {
+    repaint = row->set(m, value);
+  } else if (const Family* f = familyOf(name); f && f->set) {
+    repaint = f->set(m, name + strlen(f->prefix), value);
   } else {
     vokDefaultSetAttr(e, name, value);
   }
-}
-
-// ---- GETATTR ----
-
-const char* ownOrValue(VokElement* e, const char* name, const char* fallback) {
-  if (const char* own = VokGetAttributeLocal(e, name)) return own;
-  return VokGetAttribute(e, fallback);
+  if (repaint) onRepaint(e, 0, 0);
 }
 
 const char* getAttr(VokElement* e, const char* name) {
   if (!e || !name) return nullptr;
   VokMatrixData* m = vokmatrixData(e);
   if (!m || m->self != e || !hasWindow(e)) return vokDefaultGetAttr(e, name);
-  int l = 0, c = 0, n = 0;
-  if (vokmatrixScanPair(name, ':', &l, &c) == 2 && name[0] != 'F' && name[0] != 'B') {
-    if (l == 0 || c == 0) return vokDefaultGetAttr(e, name);
-    // A cell in the table without text reads empty, not as its initial text.
-    const char* text = vokmatrixGetCell(e, l, c);
-    if (!text && l <= m->lines.count && c <= m->columns.count && l > 0 && c > 0) return "";
-    return text;
-  }
-  if (strcmp(name, "VALUE") == 0)
-    return vokmatrixGetCell(e, m->lines.focus + 1, m->columns.focus + 1);
-  if (strcmp(name, "CARET") == 0 || strcmp(name, "SELECTION") == 0)
-    return m->editing ? VokGetAttribute(m->editText, name) : nullptr;
-  if (numberAfter(name, "WIDTH", &n)) return vokmatrixGetSizeAttr(e, n, VOKMATRIX_COLUMNS);
-  if (numberAfter(name, "HEIGHT", &n)) return vokmatrixGetSizeAttr(e, n, VOKMATRIX_LINES);
-  if (strcmp(name, "NUMLIN") == 0) {
-    snprintf(numLinBuffer, sizeof numLinBuffer, "%d", m->lines.count);
-    return numLinBuffer;
-  }
-  if (strcmp(name, "NUMCOL") == 0) {
-    snprintf(numColBuffer, sizeof numColBuffer, "%d", m->columns.count);
-    return numColBuffer;
-  }
-  if (strcmp(name, "MARKED") == 0) return vokmatrixGetMarked(e);
-  if (strcmp(name, "FOCUS_CELL") == 0) return vokmatrixGetFocusCell(e);
-  if (strcmp(name, "EDIT_MODE") == 0) return vokmatrixGetEditMode(e);
-  if (strcmp(name, "ORIGIN") == 0) return vokmatrixGetOrigin(e);
-  if (strcmp(name, "FGCOLOR") == 0 || strcmp(name, "BGCOLOR") == 0) {
-    if (const char* own = VokGetAttributeInherited(e, name)) return own;
-    return vokDefaultGetAttr(e, name);
-  }
-  int kind;
-  if ((kind = lookForm(name, "FGCOLOR", &l, &c)) == 1) return vokmatrixGetCellFgColor(e, l, c);
-  if (kind) return ownOrValue(e, name, "FGCOLOR");
-  if ((kind = lookForm(name, "BGCOLOR", &l, &c)) == 1) return vokmatrixGetCellBgColor(e, l, c);
-  if (kind) return ownOrValue(e, name, "BGCOLOR");
-  if ((kind = lookForm(name, "FONT", &l, &c)) == 1) return vokmatrixGetCellFont(e, l, c);
-  if (kind) return ownOrValue(e, name, "FONT");
+  int l = 0, c = 0;
+  if (vokmatrixScanPair(name, ':', &l, &c) == 2) return cellText(m, name, l, c);
+  if (const Row* row = ctlAttrRow(kRows, name); row && row->get) return row->get(m);
+  if (const Family* f = familyOf(name); f && f->get) return f->get(m, name + strlen(f->prefix));
   return vokDefaultGetAttr(e, name);
 }
 
 const char* getDefaultAttr(VokElement* e, const char* name) {
   if (!e || !name) return nullptr;
+  if (const Row* row = ctlAttrRow(kRows, name); row && row->byDefault) return row->byDefault;
+  // The title column is aligned left, the others centred.
+  const char* rest = strncmp(name, "ALIGNMENT", 9) == 0 ? name + 9 : nullptr;
   int n = 0;
-  if (strcmp(name, "AREA") == 0) return "CONTINUOUS";
-  if (strcmp(name, "MARK_MODE") == 0) return "NO";
-  if (numberAfter(name, "ALIGNMENT", &n)) return n == 0 ? "ALEFT" : "ACENTER";
-  if (strcmp(name, "WIDTHDEF") == 0) return "80";
-  if (strcmp(name, "HEIGHTDEF") == 0) return "8";
-  if (strcmp(name, "NUMLIN_VISIBLE") == 0) return "3";
-  if (strcmp(name, "NUMCOL_VISIBLE") == 0) return "4";
-  if (strcmp(name, "RESIZEMATRIX") == 0) return "NO";
+  if (rest && scanInt(rest, &n)) return n == 0 ? "ALEFT" : "ACENTER";
   return vokDefaultGetDefaultAttr(e, name);
 }
 

@@ -8,6 +8,12 @@ using namespace matrix_test;
 
 namespace {
 
+// A name and a value it reads back once set.
+struct RoundTrip {
+  const char* name;
+  const char* value;
+};
+
 struct MatrixAttributes : MatrixTest {
   // Four lines, three columns, cells marked one at a time.
   void ready(bool shown) {
@@ -16,13 +22,9 @@ struct MatrixAttributes : MatrixTest {
   }
 };
 
-struct RoundTrip {
-  const char* name;
-  const char* value;
-};
-
 // Every name the class handles whose value can be read back, in the order
 // it is set: the count rows first, so the cells named after them exist.
+// CARET and SELECTION are kept for the editor while no cell is edited.
 const RoundTrip kRoundTrips[] = {
     {"NUMLIN", "6"},
     {"NUMCOL", "5"},
@@ -34,7 +36,6 @@ const RoundTrip kRoundTrips[] = {
     {"MARKED", "000001000000000000000000000000"},
     {"ORIGIN", "1:1"},
     {"EDIT_MODE", "NO"},
-    // Kept for the editor while no cell is edited.
     {"CARET", "2"},
     {"SELECTION", "1:2"},
     {"FGCOLOR", "10 20 30"},
