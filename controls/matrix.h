@@ -1,26 +1,10 @@
-// The matrix, class "matrix": a grid of text cells with a title line and a
-// title column, edited in place, marked, scrolled and resized with the mouse.
-// Main thread only, like the toolkit.
+// The matrix's services beyond the controls' public interface (where its
+// constructor, class registration and LinCol attribute helpers are
+// declared): the number readers its names are parsed with and the types of
+// its application callbacks. Main thread only, like the toolkit.
 #pragma once
 
-#include "toolkit/vok.h"
-
-VokElement* VokCreateMatrix(const char* action);
-
-// Attribute helpers naming "%s%d:%d" of a prefix, a line and a column.
-void VokSetAttributeLinCol(VokElement* element, const char* prefix, int line, int column,
-                           const char* value);
-void VokSetAttributeLinColCopy(VokElement* element, const char* prefix, int line, int column,
-                               const char* value);
-const char* VokGetAttributeLinCol(VokElement* element, const char* prefix, int line, int column);
-int VokGetAttributeLinColInt(VokElement* element, const char* prefix, int line, int column);
-float VokGetAttributeLinColFloat(VokElement* element, const char* prefix, int line, int column);
-void VokSetAttributeLinColFormat(VokElement* element, const char* prefix, int line, int column,
-                                 const char* format, ...) __attribute__((format(printf, 5, 6)));
-
-// Registers the class and its cursor image; the controls library calls it.
-void vokmatrixOpen(void);
-void vokmatrixClose(void);
+#include "controls/controls.h"
 
 // Reads "%d:%d" the way scanf would, without overflow: the count of numbers
 // read (0, 1 or 2). Numbers beyond int are clamped.

@@ -717,13 +717,6 @@ void vokmatrixClearArea(VokElement* e, int x1, int x2, int y1, int y2) {
   clearArea(context(e, m), x1, x2, y1, y2);
 }
 
-int vokmatrixHasDropButton(VokElement* e, int l, int c) {
-  VokMatrixData* m = vokmatrixData(e);
-  if (!m) return 0;
-  VokFunction f = vokmatrixCallback(e, "DROPCHECK_CB");
-  return f && vokFnAs<VokMatrixCellCb>(f)(e, l + 1, c + 1) == VOK_DEFAULT;
-}
-
 void vokmatrixDrawDropButton(VokElement* e, int xr, int yt, int yb) {
   VokMatrixData* m = vokmatrixData(e);
   Session s(m);

@@ -205,7 +205,6 @@ void vokmatrixDrawCorner(VokElement* element);
 void vokmatrixDrawFocus(VokElement* element, int l, int c, int show);
 void vokmatrixFrameColor(VokElement* element);
 void vokmatrixClearArea(VokElement* element, int x1, int x2, int y1, int y2);
-int vokmatrixHasDropButton(VokElement* element, int l, int c);
 void vokmatrixDrawDropButton(VokElement* element, int xr, int yt, int yb);
 
 // ---- Mouse and marks (matrix_marks.cpp) ----
@@ -217,8 +216,6 @@ void vokmatrixClearMarks(VokElement* element);
 void vokmatrixToggleMark(VokElement* element, int redrawOld, int l, int c, int oldL, int oldC);
 int vokmatrixClearMarksUnless(VokElement* element, int keep);
 void vokmatrixMarksReset(void);
-int vokmatrixLineMarking(void);
-void vokmatrixSetLineMarking(int on);
 
 // ---- Keys (matrix_keys.cpp) ----
 int vokmatrixKey(VokElement* element, int key);

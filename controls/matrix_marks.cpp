@@ -519,13 +519,6 @@ void vokmatrixMarksReset(void) {
   markedBuffer.clear();
 }
 
-int vokmatrixLineMarking(void) {
-  return ms.lineMarking;
-}
-void vokmatrixSetLineMarking(int on) {
-  ms.lineMarking = on;
-}
-
 void vokmatrixRegisterMarks(void) {
   vokctlRegister("vok_matrix_botao", onButton);
   vokctlRegister("vok_matrix_move", onMotion);
