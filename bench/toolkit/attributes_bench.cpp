@@ -17,6 +17,11 @@
 //   without regard to case; an inherited name set is passed on to the
 //   children without a value of their own.
 //
+// Ours remembers what its driver found for a name by the name's address
+// (checked against the text there, so a reused buffer is looked up again):
+// the literal names here always meet it; the peer searches its table of
+// names every time, as a map's user does.
+//
 // "BareMap" is a floor: one exact-case map find, none of the above.
 // Before timing, both sides' answers for every name are compared.
 #include <benchmark/benchmark.h>
