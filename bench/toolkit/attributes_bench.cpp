@@ -515,12 +515,15 @@ void BM_FindByName_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_FindByName_Ours);
 
+// Each name given to an element made just before, as ours does.
 void BM_FindByName_UnorderedMap(benchmark::State& state) {
   std::vector<std::string> names = elementNames();
   TextMap<void*> map;
-  std::vector<int> elements(names.size());
-  for (size_t k = 0; k < names.size(); k++)
-    map[names[k]] = &elements[k];
+  std::vector<std::unique_ptr<PeerElement>> elements;
+  for (const std::string& n : names) {
+    elements.push_back(std::make_unique<PeerElement>());
+    map[n] = elements.back().get();
+  }
   size_t i = 0;
   for (auto _ : state) {
     auto it = map.find(std::string_view(names[i].c_str()));
