@@ -342,8 +342,21 @@ void vokTableRemove(VokHashTable* table, const void* key) {
 }
 
 void* vokTableGet(const VokHashTable* table, const void* key) {
-  const VokHashEntry* entry = vokTableFind(table, key);
-  return entry ? entry->value : nullptr;
+  if (!table || !key) return nullptr;
+  // The look-up of every name and attribute read: the find inline here, one
+  // kind of key at a time, so the entry loop asks nothing of the kind.
+  const Probe p = probe(table, key);
+  if (!(table->present & vokHashBit(p.hash))) return nullptr;
+  const VokHashBucket& bucket = table->buckets[p.bucket];
+  if (table->keyKind == VOK_TABLE_POINTER_KEYS) {
+    for (uint32_t i = 0; i < bucket.count; i++)
+      if (bucket.entries[i].key == key) return bucket.entries[i].value;
+    return nullptr;
+  }
+  const char* text = static_cast<const char*>(key);
+  for (uint32_t i = 0; i < bucket.count; i++)
+    if (textMatches(bucket.entries[i], text, p.length, p.hash)) return bucket.entries[i].value;
+  return nullptr;
 }
 
 namespace {

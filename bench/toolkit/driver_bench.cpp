@@ -2,7 +2,8 @@
 // that neither pays for what the other left in one server): a dialog of
 // 1,000 elements built, shown and destroyed; TITLE set on 1,000 shown
 // labels; 100,000 posted messages through the main loop with an idle
-// function (GTK's through one source over a GAsyncQueue); and 20 ms timer
+// function (GTK's as records through one source over a GAsyncQueue, each
+// handed to the procedure its window's handle finds); and 20 ms timer
 // ticks while the loop runs an idle function, beside a plain timerfd loop,
 // timed per tick, with their mean and p99 lateness after a period from the
 // tick before.
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/bench_agree.h"
@@ -375,9 +377,17 @@ int oursPostedOnce(HWND target) {
 
 // GTK's side posts as a GLib program posts work to its main loop: one
 // source over a GAsyncQueue of records (bench/glib_queue.h), at the default
-// priority, as a posted message comes before the idle function.
-void gtkMessage(const int& count) {
-  handled += count;
+// priority, as a posted message comes before the idle function. Each record
+// is what a posted message carries (window, message, parameters, time and
+// pointer position), and its dispatch finds the window's procedure by its
+// handle and calls it, as ours does; the idle function at low priority.
+std::unordered_map<HWND, WNDPROC> gtkProcs;
+const HWND kGtkTarget = reinterpret_cast<HWND>(0x1230);
+gint64 gtkStart = 0;
+
+void gtkMessage(const MSG& m) {
+  auto it = gtkProcs.find(m.hwnd);
+  if (it != gtkProcs.end()) it->second(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
 gboolean gtkIdle(gpointer) {
@@ -390,12 +400,18 @@ gboolean gtkIdle(gpointer) {
 }
 
 int gtkPostedOnce() {
-  static bvbench_glib::AsyncQueue<int, void (*)(const int&)> queue(nullptr, gtkMessage);
+  static bvbench_glib::AsyncQueue<MSG, void (*)(const MSG&)> queue(nullptr, gtkMessage);
   static GSource* source = bvbench_glib::attach(&queue, nullptr);
   (void)source;
+  if (gtkProcs.empty()) {
+    gtkProcs[kGtkTarget] = countingProc;
+    gtkStart = g_get_monotonic_time();
+  }
   handled = 0;
-  for (int i = 0; i < kMessages; ++i)
-    queue.post(1);
+  for (int i = 0; i < kMessages; ++i) {
+    const auto time = static_cast<DWORD>((g_get_monotonic_time() - gtkStart) / 1000);
+    queue.post(MSG{kGtkTarget, kBenchMessage, 1, 0, time, POINT{0, 0}});
+  }
   g_idle_add_full(G_PRIORITY_LOW, gtkIdle, nullptr, nullptr);
   gtk_main();
   return handled;

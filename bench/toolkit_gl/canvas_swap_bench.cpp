@@ -2,8 +2,10 @@
 // private Xvfb (one for each side), each step ending with a round trip so the server has put it:
 // the toolkit's canvas (make current, draw, swap: the platform's binding
 // copies the frame into the window's surface, which goes to the X window)
-// beside plain OSMesa drawing the same frame straight into an MIT-SHM image
-// and into an image put with XPutImage. Before timing, each side's X window
+// beside plain OSMesa drawing the same frame into a buffer of its own that
+// is copied into an MIT-SHM image and put (the same copy ours makes from the
+// context's buffer to the window), straight into the MIT-SHM image (a
+// floor: no copy), and into an image put with XPutImage. Before timing, each side's X window
 // is read back and compared with the frame OSMesa draws alone.
 #include "bench/bench_xvfb.h"
 #include <X11/Xlib.h>
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -229,8 +232,11 @@ void plainPutImage(benchmark::State& state) {
   dropContext(ctx);
 }
 
-// OSMesa draws in the shared segment itself, so nothing is copied.
-void plainShmPutImage(benchmark::State& state) {
+// OSMesa draws in the shared segment itself, so nothing is copied (a floor:
+// ours draws into the context's buffer and copies the frame to the window).
+// With `copy`, OSMesa draws into a buffer of its own, which is copied into
+// the segment before the put, as a window's frame is copied to what shows it.
+void shmPutImage(benchmark::State& state, bool copy) {
   PlainWindow p;
   if (!p.d || !XShmQueryExtension(p.d)) {
     state.SkipWithError("no display with MIT-SHM");
@@ -246,13 +252,19 @@ void plainShmPutImage(benchmark::State& state) {
   XShmAttach(p.d, &info);
   XSync(p.d, False);
   shmctl(info.shmid, IPC_RMID, nullptr);
-  OSMesaContext ctx = plainContext(image->data, image->bytes_per_line / 4);
-  bool ok = ctx != nullptr;
-  if (ok) {
-    drawScene(0);
+  const int rowLength = image->bytes_per_line / 4;
+  std::vector<std::uint32_t> own(copy ? static_cast<std::size_t>(rowLength) * kH : 0);
+  OSMesaContext ctx = plainContext(copy ? own.data() : static_cast<void*>(image->data), rowLength);
+  auto frame = [&](int n) {
+    drawScene(n);
     glFinish();
+    if (copy) memcpy(image->data, own.data(), own.size() * sizeof own[0]);
     XShmPutImage(p.d, p.w, DefaultGC(p.d, p.screen), image, 0, 0, 0, 0, kW, kH, False);
     XSync(p.d, False);
+  };
+  bool ok = ctx != nullptr;
+  if (ok) {
+    frame(0);
     ok = agreeShown(state, g_peerDisplay, p.w, 0, 0);
   } else {
     state.SkipWithError("no OSMesa context");
@@ -260,10 +272,7 @@ void plainShmPutImage(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     if (!ok) break;
-    drawScene(++n);
-    glFinish();
-    XShmPutImage(p.d, p.w, DefaultGC(p.d, p.screen), image, 0, 0, 0, 0, kW, kH, False);
-    XSync(p.d, False);
+    frame(++n);
   }
   dropContext(ctx);
   XShmDetach(p.d, &info);
@@ -271,6 +280,14 @@ void plainShmPutImage(benchmark::State& state) {
   shmdt(info.shmaddr);
   image->data = nullptr;
   XDestroyImage(image);
+}
+
+void plainShmPutImage(benchmark::State& state) {
+  shmPutImage(state, false);
+}
+
+void copiedShmPutImage(benchmark::State& state) {
+  shmPutImage(state, true);
 }
 
 pid_t startXvfb() {
@@ -298,6 +315,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_GlFrame640x480_Ours", canvasSwap)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_GlFrame640x480_OSMesaXShmPutImage", plainShmPutImage)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_GlFrame640x480_OSMesaCopyXShmPutImage", copiedShmPutImage)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_GlFrame640x480_OSMesaXPutImage", plainPutImage)
         ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/platform/user_recorder.h"
 
 namespace {
@@ -163,6 +165,47 @@ TEST_F(WindowTest, GetMessageHookMayChangeTheMessage) {
   EXPECT_EQ(SetWindowsHookExA(2, &Hk::proc, nullptr, 0), nullptr); // other kinds are not offered
 }
 
+// Each hook passes the message on; the chain a message goes down follows
+// every hook set and removed, also between two messages of one loop.
+TEST_F(WindowTest, GetMessageHooksChainFollowsEveryChange) {
+  HWND h = top();
+  drain();
+  static std::string seen;
+  static HHOOK hooks[3];
+  struct Hk {
+    static LRESULT pass(int k, int code, WPARAM wp, LPARAM lp) {
+      seen += static_cast<char>('a' + k);
+      return CallNextHookEx(hooks[k], code, wp, lp);
+    }
+    static LRESULT CALLBACK a(int code, WPARAM wp, LPARAM lp) { return pass(0, code, wp, lp); }
+    static LRESULT CALLBACK b(int code, WPARAM wp, LPARAM lp) { return pass(1, code, wp, lp); }
+    static LRESULT CALLBACK c(int code, WPARAM wp, LPARAM lp) { return pass(2, code, wp, lp); }
+  };
+  auto chain = [&] {
+    seen.clear();
+    PostMessageA(h, WM_USER, 0, 0);
+    MSG m;
+    EXPECT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    return seen;
+  };
+  hooks[0] = SetWindowsHookExA(WH_GETMESSAGE, &Hk::a, nullptr, GetCurrentThreadId());
+  EXPECT_EQ(chain(), "a");
+  hooks[1] = SetWindowsHookExA(WH_GETMESSAGE, &Hk::b, nullptr, GetCurrentThreadId());
+  EXPECT_EQ(chain(), "ba");
+  EXPECT_EQ(chain(), "ba");
+  ASSERT_TRUE(UnhookWindowsHookEx(hooks[0]));
+  EXPECT_EQ(chain(), "b");
+  hooks[2] = SetWindowsHookExA(WH_GETMESSAGE, &Hk::c, nullptr, GetCurrentThreadId());
+  hooks[0] = SetWindowsHookExA(WH_GETMESSAGE, &Hk::a, nullptr, GetCurrentThreadId());
+  EXPECT_EQ(chain(), "acb");
+  ASSERT_TRUE(UnhookWindowsHookEx(hooks[2]));
+  EXPECT_EQ(chain(), "ab");
+  // A hook no longer set has no next one.
+  EXPECT_EQ(CallNextHookEx(hooks[2], HC_ACTION, 0, 0), 0);
+  ASSERT_TRUE(UnhookWindowsHookEx(hooks[0]));
+  ASSERT_TRUE(UnhookWindowsHookEx(hooks[1]));
+  EXPECT_EQ(chain(), "");
+}
 TEST_F(WindowTest, MouseLeaveComesBeforeTheNextWindowsMove) {
   HWND h = top(WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
   HWND a = child(h, 1, 0, 0, 100, 100), b = child(h, 2, 100, 0, 100, 100);

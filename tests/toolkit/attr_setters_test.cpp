@@ -72,6 +72,24 @@ TEST_F(SetterTest, SetterNamesAreExact) {
   EXPECT_EQ(text(win(textE)), "") << "a lower-case name is another attribute";
 }
 
+// What the driver found for a name is remembered by the name's place; a
+// buffer written over with another name is that other name.
+TEST_F(SetterTest, ANameBufferWrittenOverIsTheNewName) {
+  char name[16];
+  strcpy(name, "value");
+  VokSetAttribute(textE, name, "lower");
+  EXPECT_EQ(text(win(textE)), "");
+  strcpy(name, "VALUE");
+  VokSetAttribute(textE, name, "upper");
+  EXPECT_EQ(text(win(textE)), "upper");
+  strcpy(name, "ACTIVE");
+  VokSetAttribute(inner, name, "NO");
+  EXPECT_FALSE(IsWindowEnabled(win(label))) << "ACTIVE goes down to the children";
+  strcpy(name, "TITLE");
+  VokSetAttribute(inner, name, "Boxed");
+  EXPECT_EQ(text(win(label)), "Label") << "TITLE does not";
+}
+
 TEST_F(SetterTest, RadioHandsTheCheckOver) {
   VokSetAttribute(a, "VALUE", "ON");
   VokSetAttribute(b, "VALUE", "ON");

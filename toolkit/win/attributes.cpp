@@ -128,13 +128,24 @@ struct RowIndex {
 };
 const RowIndex rowIndex;
 
-// The last rows found, by the address of the name asked for: the layout
-// asks for the same few names (literals) thousands of times. The text is
-// kept too, so a buffer reused for another name never hits.
+// What the driver needs to know of a name: its row (found ignoring case),
+// and for a set the row when its setter applies (settable and named
+// exactly), whether the value goes down to the children and whether it is
+// a font row.
+struct NameFacts {
+  const VokwinAttrRow* row = nullptr;
+  const VokwinAttrRow* setRow = nullptr;
+  bool down = false;
+  bool font = false;
+};
+
+// The last names met, by the address of the name asked for: the layout
+// and the callers ask for the same few names (literals) thousands of times.
+// The text is kept too, so a buffer reused for another name never hits.
 struct RowMemo {
   const char* name = nullptr;
   char text[24] = {};
-  const VokwinAttrRow* row = nullptr;
+  NameFacts facts;
 };
 constexpr unsigned kMemoSlots = 256;
 thread_local RowMemo rowMemo[kMemoSlots];
@@ -161,6 +172,29 @@ const VokwinAttrRow* findRow(const char* name) {
     h = (h + 1) & (kSlots - 1);
   }
   return nullptr;
+}
+
+NameFacts factsOf(const char* name) {
+  NameFacts f;
+  f.row = findRow(name);
+  // Setter names are matched exactly: "value" is another attribute.
+  if (f.row && f.row->settable && strcmp(f.row->name, name) == 0) f.setRow = f.row;
+  f.down = vokIsInheritable(name) && strcmp(name, "VISIBLE") != 0;
+  f.font = f.setRow && (f.setRow->setter == vokwinSetFont || f.setRow->setter == vokwinSetWinFont);
+  return f;
+}
+
+NameFacts nameFacts(const char* name) {
+  RowMemo& m = rowMemo[memoSlot(name)];
+  if (m.name == name && sameText(m.text, name)) return m.facts;
+  const NameFacts f = factsOf(name);
+  const size_t n = strlen(name);
+  if (n < sizeof m.text) {
+    m.name = name;
+    memcpy(m.text, name, n + 1);
+    m.facts = f;
+  }
+  return f;
 }
 
 bool exactly(const char* value, const char* text) {
@@ -555,16 +589,7 @@ int resultNext = 0;
 // ---- Shared readers ----
 
 const VokwinAttrRow* vokwinAttrRow(const char* name) {
-  if (!name) return nullptr;
-  RowMemo& m = rowMemo[memoSlot(name)];
-  if (m.name == name && sameText(m.text, name)) return m.row;
-  const VokwinAttrRow* row = findRow(name);
-  if (strlen(name) < sizeof m.text) {
-    m.name = name;
-    memcpy(m.text, name, strlen(name) + 1);
-    m.row = row;
-  }
-  return row;
+  return name ? nameFacts(name).row : nullptr;
 }
 
 bool vokwinReadInt(const char* text, int* value, const char** end) {
@@ -667,14 +692,12 @@ void applyRow(VokElement* element, const VokwinAttrRow* row, const char* name, u
 
 void vokwinApplyAttribute(VokElement* element, const char* name, const char* value) {
   if (!element || !name) return;
-  const VokwinAttrRow* row = vokwinAttrRow(name);
-  // Setter names are matched exactly: "value" is another attribute.
-  if (row && (!row->settable || strcmp(row->name, name) != 0)) row = nullptr;
-  bool font = row && (row->setter == vokwinSetFont || row->setter == vokwinSetWinFont);
-  bool down = vokIsInheritable(name) && !(name[0] == 'V' && strcmp(name, "VISIBLE") == 0);
-  if (font) ++vokwinFontBatch;
-  applyRow(element, row, name, vokTextHash(name), down, value);
-  if (font && --vokwinFontBatch == 0 && vokwinFontPending) {
+  const NameFacts f = nameFacts(name);
+  // The hash only serves the children's look-ups.
+  const uint32_t hash = f.down && element->firstChild ? vokTextHash(name) : 0;
+  if (f.font) ++vokwinFontBatch;
+  applyRow(element, f.setRow, name, hash, f.down, value);
+  if (f.font && --vokwinFontBatch == 0 && vokwinFontPending) {
     VokElement* dialog = vokwinFontPending;
     vokwinFontPending = nullptr;
     if (VokLayout(dialog) != 1) VokApplyPositions(dialog);
