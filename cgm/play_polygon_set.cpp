@@ -42,7 +42,7 @@ void subPolygonEdges(const CgmPoint* points, const int16_t* flags, int32_t s, in
     }
   }
   if (hiddenEdge < 0) {
-    rzBegin(2);
+    rzBegin(RZ_POLY_CLOSED);
     for (int32_t k = 0; k < n; k++)
       vertexOf(points[s + k]);
     rzEnd();
@@ -55,7 +55,7 @@ void subPolygonEdges(const CgmPoint* points, const int16_t* flags, int32_t s, in
     const int32_t k = (hiddenEdge + step) % n;
     if (visible(flags[s + k])) {
       if (!open) {
-        rzBegin(1);
+        rzBegin(RZ_POLY_OPEN);
         vertexOf(points[s + k]);
         open = true;
       }

@@ -38,7 +38,7 @@ void lineAttributes() {
 int polyline(int32_t count, const CgmPoint* points) {
   if (hidden(points, count)) return 0;
   lineAttributes();
-  rzBegin(1);
+  rzBegin(RZ_POLY_OPEN);
   vertices(points, count);
   rzEnd();
   return 0;
@@ -127,7 +127,7 @@ int cgmDrawPolygon(int32_t count, CgmPoint* points) {
   if (a.edgeVisibility == 1) {
     cgmForeground(a.edgeColour);
     cgmApplyLineWidth(a.edgeWidth);
-    rzBegin(2);
+    rzBegin(RZ_POLY_CLOSED);
     vertices(points, count);
     rzEnd();
   }

@@ -72,16 +72,16 @@ void cgmApplyMarkerSize(double size) {
 
 int cgmApplyInteriorStyle(int16_t style) {
   switch (style) {
-  case 1: rzInteriorStyle(0); return 0;
+  case 1: rzInteriorStyle(RZ_INTERIOR_SOLID); return 0;
   case 2:
-    if (!applyPattern()) rzInteriorStyle(0);
+    if (!applyPattern()) rzInteriorStyle(RZ_INTERIOR_SOLID);
     return 0;
   case 3: {
     const int32_t hatch = cgmAttributes.hatchIndex - 1;
     if (hatch >= 0 && hatch <= 5)
       rzHatch(hatch);
     else
-      rzInteriorStyle(0);
+      rzInteriorStyle(RZ_INTERIOR_SOLID);
     return 0;
   }
   default: return 2;

@@ -69,7 +69,7 @@ void cgmStartPicture() {
   else
     rzFlush();
   if (!p.colourTable) cgmSetMaxColourIndex(p.maxColourIndex < 1 ? 1 : p.maxColourIndex);
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
 }
 
 int cgmBeginPictureBody() {

@@ -99,7 +99,7 @@ int cgmSetVdcExtent(CgmPoint first, CgmPoint second) {
   p.pxPerMmY = resolution(h, hmm);
   computeVisibleBox();
   rzClipArea(cgmVdcToCanvasX(x1), cgmVdcToCanvasX(x2), cgmVdcToCanvasY(y1), cgmVdcToCanvasY(y2));
-  rzClip(0);
+  rzClip(RZ_CLIP_OFF);
   return 0;
 }
 

@@ -52,7 +52,7 @@ double cgmTraceInterpolate(double L, double v, double w, double yi, double yj) {
 void cgmTraceWiggle(const CgmTraceDraw& t) {
   const double hi = t.cmax, lo = t.cmin;
   auto inside = [&](double v) { return lo < v && v < hi; };
-  rzBegin(1);
+  rzBegin(RZ_POLY_OPEN);
   for (int32_t i = 0; i + 1 < t.count; i++) {
     const double v = t.amplitude[i], w = t.amplitude[i + 1];
     const double yi = yOf(t, i), yj = yOf(t, i + 1);
@@ -117,7 +117,7 @@ void cgmTraceArea(const CgmTraceDraw& t, int side, bool coloured) {
       p.add(B, yj);
     }
     if (coloured && t.colour) rzForeground(indexedColour(t.colour[i]));
-    rzBegin(0);
+    rzBegin(RZ_POLY_FILL);
     for (int k = 0; k < p.n; k++)
       vertex(t, p.x[k], p.y[k]);
     rzEnd();
@@ -125,7 +125,7 @@ void cgmTraceArea(const CgmTraceDraw& t, int side, bool coloured) {
 }
 
 void cgmTraceDensity(const CgmTraceDraw& t) {
-  rzInteriorStyle(0);
+  rzInteriorStyle(RZ_INTERIOR_SOLID);
   const CgmTraceState& s = cgmTrace;
   const double xa = s.densityLeft * s.amplitudeScale * s.gain;
   const double xb = s.densityRight * s.amplitudeScale * s.gain;
@@ -134,7 +134,7 @@ void cgmTraceDensity(const CgmTraceDraw& t) {
     if (c > cgmPlayer.maxColourIndex || c < 0) c = 1;
     rzForeground(indexedColour(c));
     const double yi = yOf(t, i), yj = yOf(t, i + 1);
-    rzBegin(0);
+    rzBegin(RZ_POLY_FILL);
     vertex(t, xa, yi);
     vertex(t, xa, yj);
     vertex(t, xb, yj);

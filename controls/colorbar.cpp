@@ -121,7 +121,7 @@ int previewAt(const VokColorbarData* b, int x, int y) {
 }
 
 void box(const VokColorbarData* b, int x1, int x2, int y1, int y2, long colour) {
-  rzInteriorStyle(0);
+  rzInteriorStyle(RZ_INTERIOR_SOLID);
   if (colour == b->transparency) {
     const int xm = (x1 + x2) / 2, ym = (y1 + y2) / 2;
     rzForeground(0xEEEEEE);
@@ -132,7 +132,7 @@ void box(const VokColorbarData* b, int x1, int x2, int y1, int y2, long colour) 
     rzBox(xm, x2, y1, ym);
   } else {
     rzForeground(colour);
-    rzBegin(0);
+    rzBegin(RZ_POLY_FILL);
     rzVertex(x1, y1);
     rzVertex(x1, y2);
     rzVertex(x2, y2);
@@ -140,7 +140,7 @@ void box(const VokColorbarData* b, int x1, int x2, int y1, int y2, long colour) 
     rzEnd();
   }
   rzForeground(0);
-  rzBegin(2);
+  rzBegin(RZ_POLY_CLOSED);
   rzVertex(x1, y1);
   rzVertex(x1, y2);
   rzVertex(x2, y2);

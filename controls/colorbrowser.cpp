@@ -99,7 +99,7 @@ void end(VokColorBrowserContext* c) {
 }
 
 void marker(int x, int y) {
-  rzWriteMode(2);
+  rzWriteMode(RZ_WRITE_NOT_XOR);
   rzSector(x, y, 6, 6, 0, 360);
 }
 void markers(const VokColorBrowserContext* c) {
@@ -109,12 +109,12 @@ void markers(const VokColorBrowserContext* c) {
 
 void putPicture(int w, int h, const unsigned char* r, const unsigned char* g,
                 const unsigned char* b, const unsigned char* index, int x, int y) {
-  rzWriteMode(0);
+  rzWriteMode(RZ_WRITE_REPLACE);
   if (shared->lowColour)
     rzPutImageRectMap(w, h, index, shared->palette, x, y, w, h, 0, w - 1, 0, h - 1);
   else
     rzPutImageRectRGB(w, h, r, g, b, x, y, w, h, 0, w - 1, 0, h - 1);
-  rzWriteMode(2);
+  rzWriteMode(RZ_WRITE_NOT_XOR);
 }
 
 void drawTriangle(const VokColorBrowserContext* c) {
@@ -271,13 +271,13 @@ int onButton(VokElement* e, int button, int pressed, int x, int y, char*) {
   const bool drawn = begin(c);
   y = canvasY(drawn, y);
   if (pressed && onRing(x, y) && !c->hueDrag) {
-    if (drawn) rzWriteMode(2);
+    if (drawn) rzWriteMode(RZ_WRITE_NOT_XOR);
     c->hueDrag = 1;
   } else if (!pressed && c->hueDrag) {
     ringUpdate(c, x, y, "CHANGE_CB", drawn);
     c->hueDrag = 0;
   } else if (pressed && onTriangle(x, y) && !c->triangleDrag) {
-    if (drawn) rzWriteMode(2);
+    if (drawn) rzWriteMode(RZ_WRITE_NOT_XOR);
     c->triangleDrag = 1;
   } else if (!pressed && c->triangleDrag) {
     triangleUpdate(c, x, y, "CHANGE_CB", drawn);

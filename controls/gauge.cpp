@@ -64,8 +64,8 @@ void drawText(VokGaugeData* g, int end) {
     text = percentBuffer;
   }
   if (g->font) rzNativeFont(g->font);
-  rzTextAlignment(8);
-  rzBackOpacity(1);
+  rzTextAlignment(RZ_ALIGN_CENTRE);
+  rzBackOpacity(RZ_TRANSPARENT);
   const int x = (int)(w * 0.5), y = (int)(h * 0.5);
   int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   rzTextBox(x, y, text, &xmin, &xmax, &ymin, &ymax);
@@ -77,13 +77,13 @@ void drawText(VokGaugeData* g, int end) {
     rzText(x, y, text);
   } else {
     rzClipArea(xmin, end, ymin, ymax);
-    rzClip(1);
+    rzClip(RZ_CLIP_AREA);
     rzForeground(g->background);
     rzText(x, y, text);
     rzClipArea(end, xmax, ymin, ymax);
     rzForeground(g->bar);
     rzText(x, y, text);
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
   }
 }
 

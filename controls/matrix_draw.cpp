@@ -198,7 +198,7 @@ int alignmentOf(VokElement* e, int column) {
 
 void clipTo(const Ctx& x, int x1, int x2, int y1, int y2) {
   rzClipArea(x1, x2, Y(x, y2), Y(x, y1));
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
 }
 
 // The text of a cell, its colour, font, clip and opacity already in place:
@@ -207,13 +207,13 @@ void drawText(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, in
   int ax;
   if (alignment == 1) {
     ax = (x1 + x2) / 2;
-    rzTextAlignment(8);
+    rzTextAlignment(RZ_ALIGN_CENTRE);
   } else if (alignment == 2) {
     ax = x1 + 4;
-    rzTextAlignment(3);
+    rzTextAlignment(RZ_ALIGN_MIDDLE_LEFT);
   } else {
     ax = x2 - 4;
-    rzTextAlignment(2);
+    rzTextAlignment(RZ_ALIGN_MIDDLE_RIGHT);
   }
   const int yc = (int)((y1 + y2) / 2.0 + 0.5);
   if (!strchr(text, '\n')) {
@@ -253,7 +253,7 @@ void drawCell(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, in
     int ay1 = kind == 0 ? y1 + 1 : y1, ay2 = kind == 0 ? y2 - 1 : y2;
     clipTo(x, ax1, ax2, ay1, ay2);
     int r = vokFnAs<VokMatrixDrawCb>(x.drawCb)(x.e, lin, col, ax1, ax2, Y(x, ay1), Y(x, ay2));
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
     if (r == VOK_DEFAULT) return;
   }
   if (!text || !*text) return;
@@ -270,10 +270,10 @@ void drawCell(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, in
     rzNativeFont(native ? native : font);
   }
   rzForeground(fg);
-  rzBackOpacity(1);
+  rzBackOpacity(RZ_TRANSPARENT);
   drawText(x, x1, x2, y1, y2, text, alignment);
   if (font && !x.font.empty()) rzNativeFont(x.font.c_str());
-  rzClip(0);
+  rzClip(RZ_CLIP_OFF);
 }
 
 void titleFrame(const Ctx& x, int px, int py, int w, int h, int lin, int col) {
@@ -375,7 +375,7 @@ void dropButton(const Ctx& x, int xr, int yt, int yb) {
   rzForeground(x.frame);
   rzRect(x1, x2, Y(x, y2), Y(x, y1));
   const int xc = x2 - 9, ym = y2 - (y2 - y1) / 2;
-  rzBegin(0);
+  rzBegin(RZ_POLY_FILL);
   rzVertex(xc, Y(x, ym + 3));
   rzVertex(xc + 4, Y(x, ym - 1));
   rzVertex(xc - 4, Y(x, ym - 1));
@@ -473,7 +473,7 @@ void cellsBatched(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int
   }
   // Texts.
   bool clipping = false;
-  rzBackOpacity(1);
+  rzBackOpacity(RZ_TRANSPARENT);
   for (int c = col1; c <= col2; c++) {
     const int w = m->columns.sizes[c];
     if (w == 0) continue;
@@ -491,7 +491,7 @@ void cellsBatched(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int
                           ? kGrey
                           : fgColour(x, lin, col, kind, kind == 2);
       rzClipArea(cx + 4, xe - 4, Y(x, y2 - 3), Y(x, y1 + 3));
-      if (!clipping) rzClip(1);
+      if (!clipping) rzClip(RZ_CLIP_AREA);
       clipping = true;
       const char* font = ownLook(x, "FONT", lin, col);
       if (font) {
@@ -503,7 +503,7 @@ void cellsBatched(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int
       if (font && !x.font.empty()) rzNativeFont(x.font.c_str());
     }
   }
-  if (clipping) rzClip(0);
+  if (clipping) rzClip(RZ_CLIP_OFF);
   // Grid lines, each once across the block.
   int hx1 = -1, hx2 = -1;
   for (int c = col1; c <= col2; c++) {
@@ -638,7 +638,7 @@ int vokmatrixDrawMoved(VokElement* e, int axis, int oldFirst) {
     clipTo(x, T, m->xMax, 0, m->yMax);
     rzScrollArea(T, m->xMax, 0, m->yMax, sign * d, 0);
   }
-  rzClip(0);
+  rzClip(RZ_CLIP_OFF);
   // The entries that meet the strip; for columns also the last visible
   // one, whose picture depends on how much of it shows.
   int e1 = -1, e2 = -1;

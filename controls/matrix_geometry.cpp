@@ -547,12 +547,12 @@ void vokmatrixResizeDrag(VokElement* e, int x) {
   vokmatrixCharSize(m, &cw, nullptr);
   if (x < resize.left + cw + 8) return;
   RzCanvas* previous = vokmatrixActivate(m);
-  rzWriteMode(1);
+  rzWriteMode(RZ_WRITE_XOR);
   rzForeground(0x666666);
   if (resize.guideX != -1) guide(m, resize.guideX);
   guide(m, x);
   resize.guideX = x;
-  rzWriteMode(0);
+  rzWriteMode(RZ_WRITE_REPLACE);
   rzFlush();
   vokmatrixRestore(previous);
 }
@@ -569,10 +569,10 @@ void vokmatrixResizeEnd(VokElement* e, int x) {
   int w = x - resize.left - 8;
   if (w < cw) w = cw;
   if (resize.guideX != -1) {
-    rzWriteMode(1);
+    rzWriteMode(RZ_WRITE_XOR);
     rzForeground(0x666666);
     guide(m, resize.guideX);
-    rzWriteMode(0);
+    rzWriteMode(RZ_WRITE_REPLACE);
     resize.guideX = -1;
   }
   resize.resizing = 0;

@@ -184,7 +184,7 @@ void setCurrentSize(VokElement* e, int w, int h) {
     }
     if (t->imageCanvas) {
       rzActivate(t->imageCanvas);
-      rzBackOpacity(1);
+      rzBackOpacity(RZ_TRANSPARENT);
       voktabsStripFont(t);
     }
     if (t->savedCanvas) rzActivate(t->savedCanvas);

@@ -160,11 +160,11 @@ struct Painter {
     int x, y;
     at(p, q, &x, &y);
     rzTextAlignment(alignment);
-    rzClip(1);
+    rzClip(RZ_CLIP_AREA);
     rzText(x, y, text);
     // Every tab after this one is drawn in the strip's font again.
     if (otherFont) voktabsStripFont(t);
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
   }
 
   void tab(int i, int a, TabKind kind) const {
@@ -321,7 +321,7 @@ void voktabsStripFont(VokTabsData* t) {
     rzNativeFont(native);
     return;
   }
-  rzFont(3, 0, 8);
+  rzFont(RZ_TYPEFACE_SANS, RZ_FONT_PLAIN, 8);
 }
 
 namespace {
@@ -386,7 +386,7 @@ void voktabsRepaint(VokTabsData* t) {
     Painter painter{t, t->width, t->height, t->depth, t->background};
     rzBackground(surroundings);
     voktabsStripFont(t);
-    rzBackOpacity(1);
+    rzBackOpacity(RZ_TRANSPARENT);
     painter.page(surroundings);
     painter.tabs();
     if (!look.empty()) {

@@ -408,7 +408,7 @@ int onMap(VokElement* e) {
   VokSetAttribute(e, "BGCOLOR", "255 255 255");
   VokSetAttribute(e, "DX", "1.0");
   VokSetAttribute(e, "DY", "1.0");
-  rzFont(3, 0, 8);
+  rzFont(RZ_TYPEFACE_SANS, RZ_FONT_PLAIN, 8);
   if (previous && previous != t->buffer) rzActivate(previous);
   return VOK_DEFAULT;
 }

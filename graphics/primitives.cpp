@@ -101,12 +101,12 @@ void rzRect(int xmin, int xmax, int ymin, int ymax) {
                            {xmax, ymax, xmax, ymin},
                            {xmax, ymin, xmin, ymin}};
   if (rectClipSimulated(r)) {
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
     for (const auto& s : sides) {
       int a = s[0], b = s[1], c = s[2], d = s[3];
       if (rzsimClipLineRect(&a, &b, &c, &d)) r->table.line(a, b, c, d);
     }
-    rzClip(1);
+    rzClip(RZ_CLIP_AREA);
   } else if (polyClipSimulated(r)) {
     for (const auto& s : sides)
       rzsimClipLinePoly(s[0], s[1], s[2], s[3]);

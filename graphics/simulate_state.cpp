@@ -152,7 +152,7 @@ void rzRestoreState(RzState* state) {
     r->clipPolyD = rzcore::copyPoints(s.clipPolyD, s.clipPolyCountD);
     r->clipPolyCountD = r->clipPolyD ? s.clipPolyCountD : 0;
 
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
     if (r->clipPoly) r->table.poly(3, r->clipPoly, r->clipPolyCount);
     if (r->clipPolyD && r->table.worldPoly) r->table.worldPoly(3, r->clipPolyD, r->clipPolyCountD);
 

@@ -62,7 +62,7 @@ void rzsimText(int x, int y, const char* text) {
     memset(p.g, (int)((background >> 8) & 0xFF), bytes);
     memset(p.b, (int)(background & 0xFF), bytes);
   }
-  const int mode = rzWriteMode(0);
+  const int mode = rzWriteMode(RZ_WRITE_REPLACE);
   long long pen = -i0; // pen position in the composed planes
   for (const unsigned char* c = (const unsigned char*)text; *c; c++) {
     const RzTtGlyph& g = s->glyphs->glyphs[*c];

@@ -23,7 +23,7 @@ void drawGlyph(const RzVectorFont* s, typename Pen::Coord x, typename Pen::Coord
     Pen::transform(s, &px, &py);
     if (i == 0 || st[0] == 'm') {
       if (i > 0) rzEnd();
-      rzBegin(1);
+      rzBegin(RZ_POLY_OPEN);
     }
     Pen::vertex(px, py);
   }

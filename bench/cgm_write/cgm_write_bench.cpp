@@ -35,7 +35,7 @@ void ours(benchmark::State& state, const char* options, bool polygons) {
     for (int i = 0; i < count; ++i) {
       const int x = i % 997, y = (i * 7) % 991;
       if (polygons) {
-        rzBegin(0);
+        rzBegin(RZ_POLY_FILL);
         rzVertex(x, y);
         rzVertex(x + 5, y + 1);
         rzVertex(x + 3, y + 6);

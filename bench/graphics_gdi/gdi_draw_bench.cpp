@@ -76,8 +76,8 @@ struct Ours {
     rzForeground(0);
     rzLineStyle(kind == kDashed ? 1 : 0);
     rzLineWidth(kind == kWide ? 5 : 1);
-    rzFont(3, 0, -13);
-    rzTextAlignment(9); // left, on the baseline
+    rzFont(RZ_TYPEFACE_SANS, RZ_FONT_PLAIN, -13);
+    rzTextAlignment(RZ_ALIGN_BASELINE_LEFT); // left, on the baseline
   }
   void draw(Kind kind, const Item& it) {
     const int* v = it.v;
@@ -87,7 +87,7 @@ struct Ours {
     case kWide: rzLine(v[0], v[1], v[2], v[3]); break;
     case kBox: rzBox(v[0], v[1], v[2], v[3]); break;
     case kPolygon:
-      rzBegin(0);
+      rzBegin(RZ_POLY_FILL);
       for (int i = 0; i < 6; i++)
         rzVertex(v[2 * i], v[2 * i + 1]);
       rzEnd();

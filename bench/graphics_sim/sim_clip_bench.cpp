@@ -72,14 +72,14 @@ struct Memory {
 
 // n points on a wavy ring around the canvas's centre (4: a diamond).
 void clipPolygon(int n) {
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   for (int i = 0; i < n; i++) {
     const double a = 2 * M_PI * i / n, radius = 170 + 60 * std::sin(9 * a);
     rzVertex((int)std::lround(W / 2 + radius * std::cos(a)),
              (int)std::lround(H / 2 + radius * std::sin(a)));
   }
   rzEnd();
-  rzClip(2);
+  rzClip(RZ_CLIP_POLYGON);
 }
 
 void drawBox() {

@@ -58,7 +58,7 @@ struct Ours {
     case kWide: rzLine(v[0], v[1], v[2], v[3]); break;
     case kBox: rzBox(v[0], v[1], v[2], v[3]); break;
     case kPolygon:
-      rzBegin(0);
+      rzBegin(RZ_POLY_FILL);
       for (int i = 0; i < 6; i++)
         rzVertex(v[2 * i], v[2 * i + 1]);
       rzEnd();

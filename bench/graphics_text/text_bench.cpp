@@ -55,8 +55,8 @@ struct Ours {
     rzTextSize("M", &w, nullptr);
     ok = w > 0;
     rzForeground(0);
-    rzBackOpacity(1);
-    rzTextAlignment(9); // baseline left
+    rzBackOpacity(RZ_TRANSPARENT);
+    rzTextAlignment(RZ_ALIGN_BASELINE_LEFT); // baseline left
   }
   ~Ours() {
     rzKillCanvas(canvas);

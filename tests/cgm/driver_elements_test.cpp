@@ -353,7 +353,7 @@ TEST(DriverElements, RectIsHollowThenTheCanvasStyleAndHollowIsNotEmpty) {
   ASSERT_NE(m.canvas, nullptr);
   rzRect(1, 5, 2, 6);
   EXPECT_EQ(rzInteriorStyle(-1), 0);
-  rzInteriorStyle(4);
+  rzInteriorStyle(RZ_INTERIOR_HOLLOW);
   rzBox(1, 5, 2, 6);
   rzRect(1, 5, 2, 6);
   const std::vector<Element> all = m.close();
@@ -513,7 +513,7 @@ TEST(DriverElements, TextGrowsTheBoxByItsAlignment) {
   rzTextSize("Hello", &w, &h);
   ASSERT_GT(w, 0);
   ASSERT_GT(h, 0);
-  rzTextAlignment(4);
+  rzTextAlignment(RZ_ALIGN_TOP_RIGHT);
   rzText(100, 100, "Hello");
   const std::vector<Element> all = m.close();
   const Element t = only(all, 4, 4).at(0);
@@ -526,10 +526,11 @@ TEST(DriverElements, TextGrowsTheBoxByItsAlignment) {
 TEST(DriverElements, FontIndexAndHeight) {
   Metafile m("font", "1000x1000 3");
   ASSERT_NE(m.canvas, nullptr);
-  rzFont(2, 3, 28);  // times roman bold italic, 28 pt -> 10 mm -> 30 px
-  rzFont(3, 0, -17); // helvetica, 17 pixels
+  rzFont(RZ_TYPEFACE_SERIF, RZ_FONT_BOLD_ITALIC,
+         28);                                   // times roman bold italic, 28 pt -> 10 mm -> 30 px
+  rzFont(RZ_TYPEFACE_SANS, RZ_FONT_PLAIN, -17); // helvetica, 17 pixels
   int face = -1, style = -1, size = 0;
-  rzFont(0, 1, 12);
+  rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_BOLD, 12);
   rzGetFont(&face, &style, &size);
   EXPECT_EQ(face, 1); // the system face is reported as courier
   const std::vector<Element> all = m.close();

@@ -149,7 +149,7 @@ TEST_F(PlayerMapping, LineTypes) {
   startPixels();
   const int expected[] = {4, 0, 1, 2, 3, 4, 4}; // types 0..6 from style 4
   for (int type = 0; type <= 6; type++) {
-    rzLineStyle(4);
+    rzLineStyle(RZ_LINE_DASH_DOT_DOT);
     cgmLineTypeToCanvas(type);
     EXPECT_EQ(rzLineStyle(-1), expected[type]) << type;
   }
@@ -203,13 +203,13 @@ TEST_F(PlayerMapping, TextAlignmentTable) {
                            {-1, -1, -1, -1, -1, -1, -1}};
   for (int h = 0; h < 5; h++) {
     for (int v = 0; v < 7; v++) {
-      rzTextAlignment(11);
+      rzTextAlignment(RZ_ALIGN_BASELINE_RIGHT);
       EXPECT_EQ(cgmSetTextAlign(h, v), 0);
       const int want = table[h][v] < 0 ? 11 : table[h][v];
       EXPECT_EQ(rzTextAlignment(-1), want) << h << "," << v;
     }
   }
-  rzTextAlignment(11);
+  rzTextAlignment(RZ_ALIGN_BASELINE_RIGHT);
   cgmSetTextAlign(9, 1);
   EXPECT_EQ(rzTextAlignment(-1), 11);
 }
@@ -310,7 +310,7 @@ TEST_F(PlayerMapping, InteriorStylesHatchesAndPatterns) {
     int canvasHatch; // -1: solid instead
   } hatches[] = {{1, 0}, {6, 5}, {0, -1}, {7, -1}, {-100, -1}};
   for (const Hatch& h : hatches) {
-    rzInteriorStyle(4);
+    rzInteriorStyle(RZ_INTERIOR_HOLLOW);
     a.hatchIndex = h.stored;
     EXPECT_EQ(cgmApplyInteriorStyle(3), 0);
     if (h.canvasHatch < 0) {
@@ -328,7 +328,7 @@ TEST_F(PlayerMapping, InteriorStylesHatchesAndPatterns) {
   EXPECT_EQ(a.hatchIndex, 5);
 
   // No pattern of that index: solid.
-  rzInteriorStyle(4);
+  rzInteriorStyle(RZ_INTERIOR_HOLLOW);
   a.patternIndex = 2;
   EXPECT_EQ(cgmApplyInteriorStyle(2), 0);
   EXPECT_EQ(rzInteriorStyle(-1), 0);

@@ -43,19 +43,19 @@ void straightScene() {
   rzLineWidth(1);
   rzForeground(0x008000);
   rzBox(20, 60, 20, 50);
-  rzInteriorStyle(4);
+  rzInteriorStyle(RZ_INTERIOR_HOLLOW);
   rzForeground(0x000000);
   rzBox(120, 180, 100, 140); // hollow: an outline
-  rzInteriorStyle(0);
+  rzInteriorStyle(RZ_INTERIOR_SOLID);
   rzRect(70, 110, 60, 90);
   rzForeground(0x808000);
-  rzBegin(0);
+  rzBegin(RZ_POLY_FILL);
   rzVertex(140, 20);
   rzVertex(190, 30);
   rzVertex(160, 70);
   rzEnd();
   rzForeground(0x000000);
-  rzBegin(1);
+  rzBegin(RZ_POLY_OPEN);
   rzVertex(20, 100);
   rzVertex(40, 130);
   rzVertex(60, 100);

@@ -9,16 +9,16 @@ void draw() {
   rzForeground(0xFF0000);
   rzLine(10, 10, 90, 40);
   rzLineWidth(3);
-  rzLineStyle(1);
+  rzLineStyle(RZ_LINE_DASHED);
   rzRect(5, 60, 5, 30);
-  rzInteriorStyle(0);
+  rzInteriorStyle(RZ_INTERIOR_SOLID);
   rzBox(20, 50, 20, 45);
-  rzBegin(0);
+  rzBegin(RZ_POLY_FILL);
   rzVertex(60, 5);
   rzVertex(95, 5);
   rzVertex(80, 45);
   rzEnd();
-  rzBegin(1);
+  rzBegin(RZ_POLY_OPEN);
   for (int i = 0; i < 20; ++i)
     rzVertex(2 + i * 4, 25 + (i % 3) * 5);
   rzEnd();
@@ -28,7 +28,7 @@ void draw() {
   rzForeground(0x00A0FF);
   rzArc(50, 25, 40, 20, 0, 270);
   rzSector(30, 30, 20, 20, 45, 180);
-  rzTextAlignment(8);
+  rzTextAlignment(RZ_ALIGN_CENTRE);
   rzText(50, 10, "metafile");
 }
 

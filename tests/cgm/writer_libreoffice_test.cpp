@@ -47,9 +47,9 @@ void draw() {
   rzForeground(colour(kLines));
   rzLine(20, 190, 180, 190);
   rzLine(20, 210, 180, 150);
-  rzInteriorStyle(0);
+  rzInteriorStyle(RZ_INTERIOR_SOLID);
   rzForeground(colour(kPolygon));
-  rzBegin(0);
+  rzBegin(RZ_POLY_FILL);
   rzVertex(220, 130);
   rzVertex(380, 130);
   rzVertex(300, 210);
@@ -59,7 +59,7 @@ void draw() {
   rzForeground(colour(kCircle));
   rzSector(300, 60, 90, 90, 0, 360);
   rzForeground(colour(kText));
-  rzFont(0, 0, 24);
+  rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_PLAIN, 24);
   rzText(kTextX, kTextY, "Bivista");
 }
 

@@ -57,13 +57,13 @@ TEST_F(RecordingCanvas, ColourSetters) {
 
 TEST_F(RecordingCanvas, InteriorStyleRules) {
   open();
-  EXPECT_EQ(rzInteriorStyle(3), 0); // no pattern ever set
-  EXPECT_EQ(rzInteriorStyle(2), 0); // no stipple ever set
+  EXPECT_EQ(rzInteriorStyle(RZ_INTERIOR_PATTERN), 0); // no pattern ever set
+  EXPECT_EQ(rzInteriorStyle(RZ_INTERIOR_STIPPLE), 0); // no stipple ever set
   EXPECT_EQ(rzInteriorStyle(-1), 0);
   EXPECT_TRUE(rec.log.empty());
-  EXPECT_EQ(rzInteriorStyle(4), 0); // hollow never reaches the driver
+  EXPECT_EQ(rzInteriorStyle(RZ_INTERIOR_HOLLOW), 0); // hollow never reaches the driver
   EXPECT_TRUE(rec.log.empty());
-  EXPECT_EQ(rzInteriorStyle(1), 4);
+  EXPECT_EQ(rzInteriorStyle(RZ_INTERIOR_HATCH), 4);
   EXPECT_EQ(rec.log, Log({"interiorStyle(1)"}));
   const long colours[4] = {1, 2, 3, 4};
   rzPattern(2, 2, colours);
@@ -72,18 +72,18 @@ TEST_F(RecordingCanvas, InteriorStyleRules) {
   rzStipple(3, 2, bytes);
   EXPECT_EQ(rzInteriorStyle(-1), 2);
   rec.clear();
-  EXPECT_EQ(rzInteriorStyle(3), 2); // a pattern was set once: allowed
+  EXPECT_EQ(rzInteriorStyle(RZ_INTERIOR_PATTERN), 2); // a pattern was set once: allowed
   EXPECT_EQ(rec.log, Log({"interiorStyle(3)"}));
 }
 
 TEST_F(RecordingCanvas, HatchAlwaysReachesTheDriverAndSelectsHatching) {
   open();
-  EXPECT_EQ(rzHatch(0), 0);
-  EXPECT_EQ(rzHatch(0), 0);
+  EXPECT_EQ(rzHatch(RZ_HATCH_HORIZONTAL), 0);
+  EXPECT_EQ(rzHatch(RZ_HATCH_HORIZONTAL), 0);
   EXPECT_EQ(rec.log, Log({"hatch(0)", "hatch(0)"}));
   EXPECT_EQ(rzInteriorStyle(-1), 1);
   EXPECT_EQ(rzHatch(-1), 0);
-  EXPECT_EQ(rzHatch(5), 0);
+  EXPECT_EQ(rzHatch(RZ_HATCH_DIAGONAL_CROSS), 0);
   EXPECT_EQ(rzHatch(-1), 5);
 }
 
@@ -124,14 +124,14 @@ TEST_F(RecordingCanvas, FontsAndNativeFonts) {
   int t, s, z;
   rzGetFont(&t, &s, &z);
   EXPECT_EQ(z, -15); // the creation push stored the driver's answer
-  rzFont(0, 0, -15);
+  rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_PLAIN, -15);
   EXPECT_TRUE(rec.log.empty());
   EXPECT_STREQ(rzNativeFont("Arial:BOLD:14"), "");
   EXPECT_EQ(rec.log, Log({"nativeFont(\"Arial:BOLD:14\")"}));
   EXPECT_STREQ(rzNativeFont(""), "Arial:BOLD:14");
   EXPECT_STREQ(rzNativeFont(nullptr), "Arial:BOLD:14");
   EXPECT_EQ(rec.log.size(), 1u);
-  rzFont(1, 2, 12);
+  rzFont(RZ_TYPEFACE_FIXED, RZ_FONT_ITALIC, 12);
   EXPECT_EQ(rec.calls("font"), Log({"font(1,2,12)"}));
   rzGetFont(&t, &s, &z);
   EXPECT_EQ(std::vector<int>({t, s, z}), std::vector<int>({1, 2, -15}));
@@ -193,7 +193,7 @@ TEST_F(RecordingCanvas, TextBoxAtEveryAlignmentUnrotated) {
 TEST_F(RecordingCanvas, TextBoxTopLeftCornerOnOddHeights) {
   rec.config.fontDim[1] = 15;
   open();
-  rzTextAlignment(5);
+  rzTextAlignment(RZ_ALIGN_TOP_LEFT);
   int x0, x1, y0, y1;
   rzTextBox(20, 40, "ab", &x0, &x1, &y0, &y1);
   EXPECT_EQ(x0, 20);
@@ -202,7 +202,7 @@ TEST_F(RecordingCanvas, TextBoxTopLeftCornerOnOddHeights) {
 
 TEST_F(RecordingCanvas, TextBoxRotatedKeepsTheWholeExtent) {
   open();
-  rzTextAlignment(8);
+  rzTextAlignment(RZ_ALIGN_CENTRE);
   rzTextOrientation(90.0);
   int x0, x1, y0, y1;
   rzTextBox(100, 50, "abcde", &x0, &x1, &y0, &y1);
@@ -214,7 +214,7 @@ TEST_F(RecordingCanvas, TextBoxRotatedKeepsTheWholeExtent) {
   EXPECT_NEAR(x1 - x0 + 1, 35, 1);
   EXPECT_NEAR(y1 - y0 + 1, 14, 1);
   rzTextOrientation(30.0);
-  rzTextAlignment(3);
+  rzTextAlignment(RZ_ALIGN_MIDDLE_LEFT);
   rzTextBox(0, 0, "abcde", &x0, &x1, &y0, &y1);
   // hw = 17: centre (trunc(17 cos 30), trunc(17 sin 30)) = (14, 8).
   const double c = cos(30 / 57.296), s = sin(30 / 57.296);

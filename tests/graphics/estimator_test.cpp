@@ -68,7 +68,7 @@ TEST_F(EstimatorCanvas, StylesAndTypefaces) {
 
 TEST_F(EstimatorCanvas, PixelSizesBecomePoints) {
   open();
-  rzFont(0, 0, -16); // 16 px at 3.78 px/mm = 4.23 mm = 12 pt
+  rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_PLAIN, -16); // 16 px at 3.78 px/mm = 4.23 mm = 12 pt
   int h = 0;
   rzFontDim(nullptr, &h, nullptr, nullptr);
   EXPECT_EQ(h, 19);
@@ -76,10 +76,10 @@ TEST_F(EstimatorCanvas, PixelSizesBecomePoints) {
 
 TEST_F(EstimatorCanvas, UnknownTypefaceKeepsThePreviousRule) {
   open();
-  rzFont(2, 0, 12);
+  rzFont(RZ_TYPEFACE_SERIF, RZ_FONT_PLAIN, 12);
   int serifMax = 0, w = 0;
   rzFontDim(&serifMax, nullptr, nullptr, nullptr);
-  rzFont(9, 0, 12);
+  rzFont(9, RZ_FONT_PLAIN, 12);
   int mw = 0;
   rzFontDim(&mw, nullptr, nullptr, nullptr);
   rzTextSize("M", &w, nullptr);

@@ -99,7 +99,7 @@ TEST_F(Fixture, BoxAndRectangleCoverTheirWholeExtent) {
 }
 
 TEST_F(Fixture, LinesSetTheirEndPixelEvenInXorMode) {
-  rzWriteMode(1);
+  rzWriteMode(RZ_WRITE_XOR);
   rzForeground(0x00FF00);
   rzLine(1, 1, 6, 1);
   rzLine(1, 1, 6, 1);
@@ -109,7 +109,7 @@ TEST_F(Fixture, LinesSetTheirEndPixelEvenInXorMode) {
 }
 
 TEST_F(Fixture, HatchedBoxesFollowTheDeviceGrid) {
-  rzHatch(0); // horizontal
+  rzHatch(RZ_HATCH_HORIZONTAL); // horizontal
   rzBox(0, 7, 0, 7);
   const std::string p = picture();
   int rows = 0;
@@ -242,7 +242,7 @@ TEST_F(Fixture, DoubleBufferFollowsItsTargetsSizeWithItsState) {
   rzActivate(buffer);
   rzForeground(0x00FF00);
   rzClipArea(1, 6, 1, 6);
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
   gditest::resize(canvas, 20, 15);
   rzActivate(buffer); // re-activation rebuilds the back image
   int w = 0, h = 0;

@@ -38,7 +38,7 @@ struct GdiImages : ::testing::Test {
     return gditest::ascii(px(), W, H, x0, y0, x1, y1);
   }
   void clear() {
-    rzWriteMode(0);
+    rzWriteMode(RZ_WRITE_REPLACE);
     rzClear();
   }
 };
@@ -169,12 +169,12 @@ TEST_F(GdiImages, ServerImagePutXorsInWriteModeOne) {
   RzImage* image = rzCreateImage(4, 4);
   ASSERT_NE(image, nullptr);
   rzGetImage(image, 0, 0);
-  rzWriteMode(1);
+  rzWriteMode(RZ_WRITE_XOR);
   rzPutImage(image, 8, 0);
   EXPECT_EQ(at(8, 0), 0xFFFFFF ^ 0xFF0000);
   rzPutImage(image, 8, 0); // twice gives the canvas back
   EXPECT_EQ(at(8, 0), 0xFFFFFF);
-  rzWriteMode(2); // blocks are xored in mode 2 as well
+  rzWriteMode(RZ_WRITE_NOT_XOR); // blocks are xored in mode 2 as well
   rzPutImage(image, 8, 0);
   EXPECT_EQ(at(9, 1), 0x00FFFF);
   rzKillImage(image);
@@ -230,14 +230,14 @@ TEST_F(GdiImages, XorTextRestoresTheCanvasWhenDrawnTwice) {
   rzForeground(0x0000FF);
   rzBox(0, 11, 0, H - 1); // half blue, half white
   const std::vector<long> before = px();
-  rzFont(3, 0, -12);
+  rzFont(RZ_TYPEFACE_SANS, RZ_FONT_PLAIN, -12);
   rzForeground(0xFF0000);
   for (double orientation : {0.0, 90.0, 200.0}) {
     for (int opacity : {1, 0}) {
       rzBackOpacity(opacity);
       rzTextOrientation(orientation);
-      rzTextAlignment(8);
-      rzWriteMode(1);
+      rzTextAlignment(RZ_ALIGN_CENTRE);
+      rzWriteMode(RZ_WRITE_XOR);
       rzText(12, 8, "Xy");
       const std::vector<long> once = px();
       int changed = 0;
@@ -250,7 +250,7 @@ TEST_F(GdiImages, XorTextRestoresTheCanvasWhenDrawnTwice) {
       EXPECT_EQ(once[W - 1], before[W - 1]);
       rzText(12, 8, "Xy");
       EXPECT_EQ(px(), before) << orientation << " " << opacity;
-      rzWriteMode(0);
+      rzWriteMode(RZ_WRITE_REPLACE);
     }
   }
 }
@@ -258,13 +258,13 @@ TEST_F(GdiImages, XorTextRestoresTheCanvasWhenDrawnTwice) {
 // With an opaque background the rotated cell is xored, and the parts of the
 // off-screen box outside it leave the canvas unchanged (no black corners).
 TEST_F(GdiImages, RotatedOpaqueXorTextLeavesNoBlackCorners) {
-  rzFont(3, 0, -12);
+  rzFont(RZ_TYPEFACE_SANS, RZ_FONT_PLAIN, -12);
   rzForeground(0x000000);
   rzBackground(0x00FF00);
-  rzBackOpacity(0);
+  rzBackOpacity(RZ_OPAQUE);
   rzTextOrientation(45);
-  rzWriteMode(1);
-  rzTextAlignment(8);
+  rzWriteMode(RZ_WRITE_XOR);
+  rzTextAlignment(RZ_ALIGN_CENTRE);
   rzText(12, 8, "MMMM");
   int black = 0;
   for (long v : px())
@@ -277,9 +277,9 @@ TEST_F(GdiImages, RotatedOpaqueXorTextLeavesNoBlackCorners) {
 TEST_F(GdiImages, XorTextSwitchedOffDrawsPlainText) {
   rzSetAttribute("SIMXORTEXT", "0");
   EXPECT_STREQ(rzGetAttribute("SIMXORTEXT"), "0");
-  rzFont(3, 0, -12);
+  rzFont(RZ_TYPEFACE_SANS, RZ_FONT_PLAIN, -12);
   rzForeground(0xFF0000);
-  rzWriteMode(1);
+  rzWriteMode(RZ_WRITE_XOR);
   rzText(2, 4, "X");
   rzText(2, 4, "X"); // TextOut ignores the mix: the text stays
   int red = 0;
@@ -301,13 +301,13 @@ TEST_F(GdiImages, TiledPatternFillsMatchTheBrush) {
       [&] {
         rzPattern(3, 2, tile);
         rzClipArea(4, 9, 0, H - 1);
-        rzClip(1);
+        rzClip(RZ_CLIP_AREA);
         rzBox(0, W - 1, 0, H - 1);
-        rzClip(0);
+        rzClip(RZ_CLIP_OFF);
       },
       [&] {
         rzPattern(3, 2, tile);
-        rzBegin(0);
+        rzBegin(RZ_POLY_FILL);
         rzVertex(2, 2);
         rzVertex(20, 4);
         rzVertex(8, 14);
@@ -358,7 +358,7 @@ TEST_F(GdiImages, LongPolylinesGoInPiecesOnTheOlderFamily) {
   for (int family : {2, 1}) {
     rzwinSetPlatformId(family);
     rzClear();
-    rzBegin(1);
+    rzBegin(RZ_POLY_OPEN);
     for (int i = 0; i < 15000; i++)
       rzVertex(1, 1);
     rzVertex(12, 1);

@@ -39,7 +39,7 @@ TEST_F(NativeFont, StaysNativeAcrossOrientationChanges) {
   for (const char* face : faces) {
     SCOPED_TRACE(face);
     // A face of no typeface of the library keeps the typeface set before.
-    rzFont(1, 0, 12);
+    rzFont(RZ_TYPEFACE_FIXED, RZ_FONT_PLAIN, 12);
     rzNativeFont(face);
     const int before = width(kSample);
     ASSERT_GT(before, 0);
@@ -50,7 +50,7 @@ TEST_F(NativeFont, StaysNativeAcrossOrientationChanges) {
     EXPECT_EQ(description(), face);
   }
   // A typeface font is still made from its typeface at the new angle.
-  rzFont(2, 0, 14);
+  rzFont(RZ_TYPEFACE_SERIF, RZ_FONT_PLAIN, 14);
   const int typefaceWidth = width(kSample);
   rzTextOrientation(45);
   rzTextOrientation(0);
@@ -85,7 +85,7 @@ TEST_F(NativeFont, TheDialogChoosesFaceStyleAndSize) {
     EXPECT_EQ(size, -(r.points * 96 + 36) / 72);
     // The same font as its description gives.
     const int chosen = width(kSample);
-    rzFont(0, 0, 30);
+    rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_PLAIN, 30);
     rzNativeFont(r.description);
     EXPECT_EQ(width(kSample), chosen);
   }
@@ -98,7 +98,7 @@ TEST_F(NativeFont, ACancelledDialogChangesNothing) {
     if (face)
       rzNativeFont(face);
     else
-      rzFont(1, 0, 12);
+      rzFont(RZ_TYPEFACE_FIXED, RZ_FONT_PLAIN, 12);
     const int w = width(kSample);
     const std::string text = description();
     bvTestAnswerButton(IDCANCEL);

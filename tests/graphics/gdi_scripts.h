@@ -47,7 +47,7 @@ inline const std::vector<ScriptCase>& scripts() {
       {"clipped boxes",
        [] {
          rzClipArea(10, 30, 10, 30);
-         rzClip(1);
+         rzClip(RZ_CLIP_AREA);
          rzForeground(0x123456);
          rzBox(0, 63, 0, 47);
        },
@@ -69,7 +69,7 @@ inline const std::vector<ScriptCase>& scripts() {
       {"polygons",
        [] {
          rzForeground(0x804020);
-         rzBegin(0);
+         rzBegin(RZ_POLY_FILL);
          rzVertex(5, 5);
          rzVertex(40, 10);
          rzVertex(20, 40);
@@ -78,13 +78,13 @@ inline const std::vector<ScriptCase>& scripts() {
        40}, // the GDI fill takes a 1-pixel edge in the pen (SIMPENFILLPOLY)
       {"dashed lines",
        [] {
-         rzLineStyle(1);
+         rzLineStyle(RZ_LINE_DASHED);
          rzLine(2, 20, 58, 20); // both patterns end in a dash here
        },
        -1}, // dash lengths are the driver's own (GDI: 18 on, 6 off)
       {"text positions",
        [] {
-         rzFont(3, 0, -12);
+         rzFont(RZ_TYPEFACE_SANS, RZ_FONT_PLAIN, -12);
          rzForeground(0);
          rzText(4, 20, "Tx");
        },

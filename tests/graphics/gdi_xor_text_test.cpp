@@ -26,13 +26,13 @@ Ink draw(int alignment, double degrees, bool xorMode, bool opaque) {
   rzActivate(c);
   rzBackground(0xFFFFFF);
   rzClear();
-  rzFont(3, 0, 14);
+  rzFont(RZ_TYPEFACE_SANS, RZ_FONT_PLAIN, 14);
   rzTextOrientation(degrees);
   rzTextAlignment(alignment);
   rzBackOpacity(opaque ? 0 : 1);
   rzBackground(opaque ? 0x000000 : 0xFFFFFF); // xor of black keeps the canvas
   if (xorMode) {
-    rzWriteMode(1);
+    rzWriteMode(RZ_WRITE_XOR);
     rzForeground(0xFFFFFF);
     if (opaque) rzBackground(0xFFFFFF); // white xor white: black cell
   } else {
@@ -87,9 +87,9 @@ TEST(GdiXorText, TwiceRestoresTheCanvas) {
   rzForeground(0x3060C0);
   rzBox(20, 120, 40, 160);
   const std::vector<long> before = gditest::pixels(W, H);
-  rzWriteMode(1);
+  rzWriteMode(RZ_WRITE_XOR);
   rzTextOrientation(30);
-  rzTextAlignment(5);
+  rzTextAlignment(RZ_ALIGN_TOP_LEFT);
   rzText(W / 2, H / 2, "twice");
   EXPECT_NE(gditest::pixels(W, H), before);
   rzText(W / 2, H / 2, "twice");

@@ -72,7 +72,7 @@ TEST_F(RecordingCanvas, HostileCallsAreRefusedOrKeptInRange) {
       {"palette without colours", [] { rzPalette(3, nullptr, 1); }, {}},
       {"scroll by nothing", [] { rzScrollArea(0, 10, 0, 10, 0, 0); }, {}},
       {"box beyond 31 bits", [] { rzBox(-0x40000000, 0x40000000, 0, 1); }, {}},
-      {"clip polygon before any", [] { rzClip(2); }, {}},
+      {"clip polygon before any", [] { rzClip(RZ_CLIP_POLYGON); }, {}},
       {"vertex without a polygon begun", [] { rzVertex(1, 1); }, {}},
   };
   for (const Row& row : rows) {
@@ -86,12 +86,12 @@ TEST_F(RecordingCanvas, HostileTextAndFonts) {
   rec.config.keepDefault.set(11);
   rec.config.keepDefault.set(12);
   open();
-  rzFont(0, 0, INT_MIN); // a pixel size beyond any canvas
+  rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_PLAIN, INT_MIN); // a pixel size beyond any canvas
   int w = -1, h = -1;
   rzTextSize("abc", &w, &h);
   EXPECT_GE(w, 0);
   EXPECT_GE(h, 0);
-  rzFont(2, 7, INT_MAX); // style outside 0..3 and a huge size
+  rzFont(RZ_TYPEFACE_SERIF, 7, INT_MAX); // style outside 0..3 and a huge size
   rzTextSize("\xff\x01\n\n", &w, &h);
   EXPECT_GE(h, 0);
   int box[4];
@@ -109,11 +109,11 @@ TEST_F(RecordingCanvas, HostileSimulatedDrawingTakesBoundedWork) {
   open();
   rzSimulate(RZ_SIM_LINE | RZ_SIM_BOX | RZ_SIM_POLYGON | RZ_SIM_MARK);
   rzLineWidth(1 << 20);
-  rzHatch(3);
+  rzHatch(RZ_HATCH_DIAGONAL_DOWN);
   rec.clear();
   rzLine(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
   rzBox(INT_MIN / 2, INT_MAX / 2 - 1, -1000000000, 1000000000);
-  rzBegin(0);
+  rzBegin(RZ_POLY_FILL);
   rzVertex(INT_MIN, 0);
   rzVertex(INT_MAX, 5);
   rzVertex(0, INT_MAX);

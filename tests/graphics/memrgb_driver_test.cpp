@@ -103,8 +103,8 @@ TEST_F(MemRgb, ClearFillsWithBackgroundIgnoringClipAndMode) {
   open(5, 5);
   rzBackground(0x0A0B0C);
   rzClipArea(1, 2, 1, 2);
-  rzClip(1);
-  rzWriteMode(1);
+  rzClip(RZ_CLIP_AREA);
+  rzWriteMode(RZ_WRITE_XOR);
   rzClear();
   for (int y = 0; y < 5; y++)
     for (int x = 0; x < 5; x++)
@@ -133,7 +133,7 @@ TEST_F(MemRgb, NotXorTwiceRestores) {
   for (int i = 0; i < 64; i++)
     red[i] = green[i] = blue[i] = (unsigned char)(i * 37);
   const std::vector<unsigned char> before = red;
-  rzWriteMode(2);
+  rzWriteMode(RZ_WRITE_NOT_XOR);
   rzForeground(0x00C0FF);
   for (int k = 0; k < 2; k++) {
     rzBox(1, 6, 1, 6);
@@ -146,13 +146,13 @@ TEST_F(MemRgb, ClipRectangleCutsPixelsAndBoxes) {
   open(10, 10);
   rzForeground(0);
   rzClipArea(2, 5, 3, 6);
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
   rzBox(0, 9, 0, 9);
   for (int y = 0; y < 10; y++)
     for (int x = 0; x < 10; x++)
       ASSERT_EQ(painted(x, y), x >= 2 && x <= 5 && y >= 3 && y <= 6) << x << "," << y;
   reset();
-  rzClip(0);
+  rzClip(RZ_CLIP_OFF);
   rzPixel(9, 9, 0);
   EXPECT_TRUE(painted(9, 9));
   int x0, x1, y0, y1;
@@ -168,21 +168,21 @@ TEST_F(MemRgb, StippleAndHatchOpacity) {
   open(16, 2);
   const unsigned char stipple[4] = {1, 0, 0, 1};
   rzStipple(4, 1, stipple);
-  rzInteriorStyle(2);
+  rzInteriorStyle(RZ_INTERIOR_STIPPLE);
   rzForeground(0);
   rzBackground(0xFF0000);
-  rzBackOpacity(1);
+  rzBackOpacity(RZ_TRANSPARENT);
   rzBox(0, 7, 0, 0);
   EXPECT_EQ(grid().substr(17, 16), "#..##..#........");
-  rzBackOpacity(0);
+  rzBackOpacity(RZ_OPAQUE);
   rzBox(0, 7, 0, 0);
   EXPECT_EQ(at(1, 0), 0xFF0000);
   EXPECT_EQ(at(0, 0), 0);
   EXPECT_FALSE(painted(8, 0));
   // Hatch style 1 (0x10 rows): columns with x mod 8 == 3 only.
   reset();
-  rzBackOpacity(1);
-  rzHatch(1);
+  rzBackOpacity(RZ_TRANSPARENT);
+  rzHatch(RZ_HATCH_VERTICAL);
   rzBox(0, 15, 0, 1);
   for (int x = 0; x < 16; x++)
     EXPECT_EQ(painted(x, 1), x % 8 == 3) << x;
@@ -192,7 +192,7 @@ TEST_F(MemRgb, PatternPhaseFollowsAbsoluteColumn) {
   open(12, 1);
   const long pattern[3] = {0x000001, 0x000002, 0x000003};
   rzPattern(3, 1, pattern);
-  rzInteriorStyle(3);
+  rzInteriorStyle(RZ_INTERIOR_PATTERN);
   rzBox(4, 6, 0, 0);
   rzBox(7, 8, 0, 0);
   for (int x = 4; x <= 8; x++)
@@ -230,7 +230,7 @@ TEST_F(MemRgb, UnzoomedPutMatchesPixelMappingUnderClip) {
   open(20, 15);
   std::vector<unsigned char> r = ramp(9, 7, 5), g = ramp(9, 7, 3), b = ramp(9, 7, 11);
   rzClipArea(3, 12, 2, 9);
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
   const int x = 1, y = 4, xmin = 2, xmax = 7, ymin = 1, ymax = 5;
   rzPutImageRectRGB(9, 7, r.data(), g.data(), b.data(), x, y, xmax - xmin + 1, ymax - ymin + 1,
                     xmin, xmax, ymin, ymax);
@@ -291,7 +291,7 @@ TEST_F(MemRgb, ServerImageRoundTripAndXorPut) {
   rzPutImage(im, 4, 5);
   EXPECT_EQ(red[5 * 8 + 4], before[1 * 8 + 1]);
   EXPECT_EQ(red[6 * 8 + 6], before[2 * 8 + 3]);
-  rzWriteMode(1);
+  rzWriteMode(RZ_WRITE_XOR);
   rzPutImage(im, 4, 5); // the same bytes xored over themselves
   EXPECT_EQ(red[5 * 8 + 4], 0);
   rzKillImage(im);
@@ -316,7 +316,7 @@ TEST_F(MemRgb, ScrollMatchesReferenceInEveryDirection) {
         }
       rzWriteMode(mode);
       rzScrollArea(1, 9, 2, 7, m[0], m[1]);
-      rzWriteMode(0);
+      rzWriteMode(RZ_WRITE_REPLACE);
       ASSERT_EQ(red, want) << m[0] << "," << m[1] << " mode " << mode;
     }
 }
@@ -337,7 +337,7 @@ TEST_F(MemRgb, TextWithoutFontDrawsNothing) {
     ~NoCoreFonts() { bvTestCoreFontFiles(true); }
   } no_core_fonts;
   open(20, 20);
-  rzBackOpacity(0);
+  rzBackOpacity(RZ_OPAQUE);
   rzText(2, 5, "abc");
   EXPECT_EQ(count(), 0);
 }
@@ -386,7 +386,7 @@ TEST_F(MemRgb, SolidBoxesOfEveryRunLengthFillExactlyTheirPixels) {
           rzBox(x1, x0, 2, 4);
         else
           rzBox(x0, x1, 2, 4);
-        rzClip(0);
+        rzClip(RZ_CLIP_OFF);
         for (int y = 0; y < H; y++)
           for (int x = 0; x < W; x++) {
             bool inside = x >= x0 && x <= x1 && y >= 2 && y <= 4;

@@ -103,11 +103,11 @@ TEST_F(RecordingCanvas, ArcAnglesAreReducedAndOrdered) {
 
 TEST_F(RecordingCanvas, HollowInteriorTurnsFillsIntoOutlines) {
   open();
-  rzInteriorStyle(4);
+  rzInteriorStyle(RZ_INTERIOR_HOLLOW);
   rec.clear();
   rzBox(1, 3, 2, 4);
   rzSector(1, 2, 10, 6, 0, 90);
-  rzBegin(0);
+  rzBegin(RZ_POLY_FILL);
   rzVertex(0, 0);
   rzVertex(4, 0);
   rzVertex(4, 4);
@@ -136,7 +136,7 @@ TEST_F(RecordingCanvas, PolygonsNeedEnoughVertices) {
 
 TEST_F(RecordingCanvas, LongPolygonsGrowTheBufferWithASparePoint) {
   open();
-  rzBegin(1);
+  rzBegin(RZ_POLY_OPEN);
   for (int i = 0; i < 250; i++)
     rzVertex(i, i % 7);
   rzEnd(); // the recording driver writes the closing point past the last
@@ -149,9 +149,9 @@ TEST_F(RecordingCanvas, ClipPolygonIsKeptAndReadBackInApiCoordinates) {
   rec.config.invertY = 1;
   open();
   rzOrigin(2, 3);
-  EXPECT_EQ(rzClip(2), 0); // no clip polygon yet: refused
+  EXPECT_EQ(rzClip(RZ_CLIP_POLYGON), 0); // no clip polygon yet: refused
   EXPECT_TRUE(rec.log.empty());
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   rzVertex(0, 0);
   rzVertex(10, 0);
   rzVertex(10, 10);
@@ -163,14 +163,14 @@ TEST_F(RecordingCanvas, ClipPolygonIsKeptAndReadBackInApiCoordinates) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(std::vector<int>(p, p + 6), std::vector<int>({0, 0, 10, 0, 10, 10}));
   EXPECT_EQ(n, 3);
-  EXPECT_EQ(rzClip(2), 0);
+  EXPECT_EQ(rzClip(RZ_CLIP_POLYGON), 0);
   EXPECT_EQ(rzClip(-1), 2);
 }
 
 TEST_F(RecordingCanvas, ClipPolygonCopyHoldsAtMostAHundredPoints) {
   open();
   for (int count : {100, 101}) {
-    rzBegin(3);
+    rzBegin(RZ_POLY_CLIP);
     for (int i = 0; i < count; i++)
       rzVertex(i, i * i % 13);
     rzEnd();
@@ -199,7 +199,7 @@ TEST_F(RecordingCanvas, ClipAreaRoundTripsWhateverTheYDirection) {
               Log({invert ? "clipArea(11,21,37,47)" : "clipArea(11,21,32,42)"}));
     rzClipArea(10, 20, 30, 40); // unchanged: the driver hears nothing
     EXPECT_EQ(r.calls("clipArea").size(), 1u);
-    rzClip(1);
+    rzClip(RZ_CLIP_AREA);
     int x0, x1, y0, y1;
     EXPECT_EQ(rzGetClipArea(&x0, &x1, &y0, &y1), 1);
     EXPECT_EQ(std::vector<int>({x0, x1, y0, y1}), std::vector<int>({10, 20, 30, 40}));
@@ -212,11 +212,11 @@ TEST_F(RecordingCanvas, ClipAreaRoundTripsWhateverTheYDirection) {
 TEST_F(RecordingCanvas, ClipModeRequests) {
   rec.config.reply["clip"] = 0; // a driver that cannot clip
   open();
-  EXPECT_EQ(rzClip(1), 0);
+  EXPECT_EQ(rzClip(RZ_CLIP_AREA), 0);
   EXPECT_EQ(rec.log, Log({"clip(1)"}));
   EXPECT_EQ(rzClip(-1), 0); // stored what the driver answered
   rec.clear();
-  EXPECT_EQ(rzClip(0), 0);
+  EXPECT_EQ(rzClip(RZ_CLIP_OFF), 0);
   EXPECT_TRUE(rec.log.empty());
 }
 
@@ -225,7 +225,7 @@ TEST_F(RecordingCanvas, ClipModeRequests) {
 // library drawing in the driver's place.
 TEST_F(RecordingCanvas, ClipDecisions) {
   open();
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   rzVertex(0, 0);
   rzVertex(20, 0);
   rzVertex(20, 20);
@@ -288,7 +288,7 @@ TEST_F(RecordingCanvas, ClipDecisions) {
     } else {
       EXPECT_EQ(drawn, c.expected) << "case " << i;
     }
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
     rzSimulate(0);
   }
 }
@@ -297,14 +297,14 @@ TEST_F(RecordingCanvas, SimulatedPolygonsGoToTheLibrary) {
   open();
   rzSimulate(RZ_SIM_POLYLINE);
   rec.clear();
-  rzBegin(1);
+  rzBegin(RZ_POLY_OPEN);
   rzVertex(0, 0);
   rzVertex(4, 0);
   rzVertex(4, 4);
   rzEnd();
   EXPECT_EQ(rec.log, Log({"line(0,0,4,0)", "line(4,0,4,4)"}));
   rec.clear();
-  rzBegin(0); // filled polygons are not simulated under this flag
+  rzBegin(RZ_POLY_FILL); // filled polygons are not simulated under this flag
   rzVertex(0, 0);
   rzVertex(4, 0);
   rzVertex(4, 4);
@@ -316,7 +316,7 @@ TEST_F(RecordingCanvas, SimulatedFillOfATriangle) {
   open();
   rzSimulate(RZ_SIM_POLYGON);
   rec.clear();
-  rzBegin(0);
+  rzBegin(RZ_POLY_FILL);
   rzVertex(0, 0);
   rzVertex(10, 0);
   rzVertex(5, 10);

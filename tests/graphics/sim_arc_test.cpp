@@ -82,7 +82,7 @@ TEST_F(SimArc, FullCircleDrawsEachPointOnce) {
   open(30, 30);
   rzForeground(0xFFFFFF);
   reset(0);
-  rzWriteMode(1); // a point drawn twice would vanish again
+  rzWriteMode(RZ_WRITE_XOR); // a point drawn twice would vanish again
   rzArc(15, 15, 21, 21, 0, 360);
   std::set<Point> pts;
   for (int y = 0; y < 30; y++)
@@ -124,7 +124,7 @@ TEST_F(SimArc, ClippedArcsAndSectorsEqualTheUnclippedInsideTheClip) {
     const bool sector = k % 2 == 1;
     rzInteriorStyle(k % 4 == 1 ? 1 : 0);
     reset();
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
     if (sector)
       rzSector(xc, yc, w, h, a1, a2);
     else
@@ -132,12 +132,12 @@ TEST_F(SimArc, ClippedArcsAndSectorsEqualTheUnclippedInsideTheClip) {
     const std::string full = grid();
     reset();
     rzClipArea(10, 40, 15, 35);
-    rzClip(1);
+    rzClip(RZ_CLIP_AREA);
     if (sector)
       rzSector(xc, yc, w, h, a1, a2);
     else
       rzArc(xc, yc, w, h, a1, a2);
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
     const std::string cut = grid();
     for (int y = 0; y < 60; y++)
       for (int x = 0; x < 60; x++) {
@@ -154,14 +154,14 @@ TEST_F(SimArc, PolygonClipKeepsOnlyInsidePoints) {
   rzArc(20, 20, 31, 31, 0, 360);
   const std::string full = grid();
   reset();
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   rzVertex(0, 0);
   rzVertex(39, 0);
   rzVertex(0, 39);
   rzEnd();
-  ASSERT_EQ(rzClip(2), 0);
+  ASSERT_EQ(rzClip(RZ_CLIP_POLYGON), 0);
   rzArc(20, 20, 31, 31, 0, 360);
-  rzClip(0);
+  rzClip(RZ_CLIP_OFF);
   int kept = 0;
   for (int y = 0; y < 40; y++)
     for (int x = 0; x < 40; x++) {
@@ -180,7 +180,7 @@ TEST_F(SimArc, FilledCircleCoversTheOutlineAndXorPaintsOnce) {
   open(40, 40);
   rzForeground(0xFFFFFF);
   reset(0);
-  rzWriteMode(1);
+  rzWriteMode(RZ_WRITE_XOR);
   rzSector(20, 20, 25, 25, 0, 360);
   const auto outline = referenceOutline(12, 12);
   for (int y = 0; y < 40; y++)
@@ -211,7 +211,7 @@ TEST_F(SimArc, FilledCircleCoversTheOutlineAndXorPaintsOnce) {
 TEST_F(SimArc, QuarterSectorWithHatch) {
   open(30, 30);
   rzForeground(0);
-  rzHatch(1); // columns with x mod 8 == 3
+  rzHatch(RZ_HATCH_VERTICAL); // columns with x mod 8 == 3
   rzSector(8, 8, 41, 41, 0, 90);
   for (int y = 0; y < 30; y++)
     for (int x = 0; x < 30; x++) {
@@ -229,7 +229,7 @@ TEST_F(SimArc, SectorApexFollowsForegroundUnderPattern) {
   open(21, 21);
   const long pattern[1] = {0x0000FF};
   rzPattern(1, 1, pattern);
-  rzInteriorStyle(3);
+  rzInteriorStyle(RZ_INTERIOR_PATTERN);
   rzForeground(0);
   rzSector(10, 10, 3, 11, 0, 360);
   EXPECT_EQ(at(10, 15), 0);

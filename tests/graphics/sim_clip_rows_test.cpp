@@ -28,7 +28,7 @@ std::vector<int> randomPolygon(std::mt19937& rng, int n, int lo, int hi, int sna
 }
 
 void setClip(const std::vector<int>& v) {
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   for (size_t i = 0; i + 1 < v.size(); i += 2)
     rzVertex(v[i], v[i + 1]);
   rzEnd();
@@ -47,7 +47,7 @@ TEST_F(SimClipRows, RunsAdmitThePixelsOfThePointAndEdgeTests) {
     for (int round = 0; round < 40; round++) {
       const std::vector<int> v = randomPolygon(rng, k.points, k.lo, k.hi, k.snap);
       setClip(v);
-      ASSERT_EQ(rzClip(2), 0);
+      ASSERT_EQ(rzClip(RZ_CLIP_POLYGON), 0);
       const long long* runs = nullptr;
       int count = 0;
       for (int y = 0; y < H; y++)
@@ -58,7 +58,7 @@ TEST_F(SimClipRows, RunsAdmitThePixelsOfThePointAndEdgeTests) {
           ASSERT_EQ(rzsimClipAllows(x, y), want)
               << k.points << " points, round " << round << ", at " << x << "," << y;
         }
-      rzClip(0);
+      rzClip(RZ_CLIP_OFF);
     }
 }
 
@@ -75,13 +75,13 @@ TEST_F(SimClipRows, RunsOfPolygonsReachingTheIntLimitsAdmitThePixelsOfTheExactTe
       v.push_back(far[pick(rng)]);
     }
     setClip(v);
-    ASSERT_EQ(rzClip(2), 0);
+    ASSERT_EQ(rzClip(RZ_CLIP_POLYGON), 0);
     for (int y = -2; y < H + 2; y++)
       for (int x = -2; x < W + 2; x++) {
         const int want = rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y);
         ASSERT_EQ(rzsimClipAllows(x, y), want) << "round " << round << " at " << x << "," << y;
       }
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
   }
 }
 
@@ -92,7 +92,7 @@ TEST_F(SimClipRows, ABoxUnderAClipPolygonPaintsTheAdmittedPixels) {
     const std::vector<int> v = randomPolygon(rng, 5 + round, -8, 70, round % 3 + 1);
     reset();
     setClip(v);
-    ASSERT_EQ(rzClip(2), 0);
+    ASSERT_EQ(rzClip(RZ_CLIP_POLYGON), 0);
     rzForeground(0);
     rzBox(-4, 70, -4, 52);
     for (int y = 0; y < H; y++)
@@ -100,7 +100,7 @@ TEST_F(SimClipRows, ABoxUnderAClipPolygonPaintsTheAdmittedPixels) {
         const bool want = rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y);
         ASSERT_EQ(painted(x, y), want) << "round " << round << " at " << x << "," << y;
       }
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
   }
 }
 
@@ -111,8 +111,8 @@ TEST_F(SimClipRows, XorBoxesUnderAClipPolygonInvertEachAdmittedPixelOnce) {
     const std::vector<int> v = randomPolygon(rng, 4 + 3 * round, -8, 70, round % 4 + 1);
     reset();
     setClip(v);
-    ASSERT_EQ(rzClip(2), 0);
-    rzWriteMode(1);
+    ASSERT_EQ(rzClip(RZ_CLIP_POLYGON), 0);
+    rzWriteMode(RZ_WRITE_XOR);
     rzForeground(0xFFFFFF);
     // The first box works the rows out, the second takes them as kept; a
     // pixel written twice by either would come back white.
@@ -124,8 +124,8 @@ TEST_F(SimClipRows, XorBoxesUnderAClipPolygonInvertEachAdmittedPixelOnce) {
       }
     rzBox(-4, 70, -4, 52);
     ASSERT_EQ(count(), 0) << "round " << round << ": a second box did not give every pixel back";
-    rzWriteMode(0);
-    rzClip(0);
+    rzWriteMode(RZ_WRITE_REPLACE);
+    rzClip(RZ_CLIP_OFF);
   }
 }
 

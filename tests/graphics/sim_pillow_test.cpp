@@ -82,7 +82,7 @@ protected:
     if (s.line) {
       rzLine(s.v[0], s.v[1], s.v[2], s.v[3]);
     } else {
-      rzBegin(0);
+      rzBegin(RZ_POLY_FILL);
       for (size_t i = 0; i < s.v.size(); i += 2)
         rzVertex(s.v[i], s.v[i + 1]);
       rzEnd();

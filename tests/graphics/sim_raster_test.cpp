@@ -50,17 +50,17 @@ TEST_F(SimRaster, LinesInEveryOctant) {
 TEST_F(SimRaster, DashedLineTakesPatternBitsInTurn) {
   open(21, 1);
   rzForeground(0);
-  rzLineStyle(1);
+  rzLineStyle(RZ_LINE_DASHED);
   rzLine(0, 0, 20, 0);
   EXPECT_EQ(grid(), rows({"#.....###.....###...."}));
   reset();
   rzBackground(0xFF0000);
-  rzBackOpacity(0);
+  rzBackOpacity(RZ_OPAQUE);
   rzLine(0, 0, 20, 0);
   EXPECT_EQ(grid(), rows({"#ooooo###ooooo###oooo"}));
   // Styles outside the table draw continuous lines.
   reset();
-  rzBackOpacity(1);
+  rzBackOpacity(RZ_TRANSPARENT);
   rzLineStyle(9);
   rzLine(0, 0, 20, 0);
   EXPECT_EQ(count(), 21);
@@ -87,7 +87,7 @@ TEST_F(SimRaster, WideLines) {
       ASSERT_EQ(painted(x, y), y >= 9 && y <= 11 && x <= 20) << x << "," << y;
   reset();
   rzLineWidth(5);
-  rzLineStyle(1); // wide lines are solid whatever the style
+  rzLineStyle(RZ_LINE_DASHED); // wide lines are solid whatever the style
   rzLine(2, 2, 12, 8);
   EXPECT_EQ(grid(),
             rows({"......................", "......................", "......................",
@@ -102,7 +102,7 @@ TEST_F(SimRaster, WideLines) {
 TEST_F(SimRaster, TriangleFillsBottomRowNotApex) {
   open(12, 12);
   rzForeground(0);
-  rzBegin(0);
+  rzBegin(RZ_POLY_FILL);
   rzVertex(0, 0);
   rzVertex(10, 0);
   rzVertex(5, 10);
@@ -118,7 +118,7 @@ TEST_F(SimRaster, EvenOddStar) {
   open(11, 11);
   rzForeground(0);
   int pts[5][2] = {{5, 10}, {8, 0}, {0, 6}, {10, 6}, {2, 0}};
-  rzBegin(0);
+  rzBegin(RZ_POLY_FILL);
   for (auto& p : pts)
     rzVertex(p[0], p[1]);
   rzEnd();
@@ -134,7 +134,7 @@ TEST_F(SimRaster, PolygonsOffTheCanvasDrawNothing) {
   rzForeground(0);
   const int sets[2][3][2] = {{{0, -20}, {9, -20}, {5, -2}}, {{0, 12}, {9, 12}, {5, 40}}};
   for (auto& s : sets) {
-    rzBegin(0);
+    rzBegin(RZ_POLY_FILL);
     for (auto& p : s)
       rzVertex(p[0], p[1]);
     rzEnd();
@@ -144,7 +144,7 @@ TEST_F(SimRaster, PolygonsOffTheCanvasDrawNothing) {
 
 TEST_F(SimRaster, ClipPolygonIsStoredClosed) {
   open(10, 10);
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   rzVertex(0, 0);
   rzVertex(9, 0);
   rzVertex(9, 9);
@@ -159,7 +159,7 @@ TEST_F(SimRaster, ClipPolygonIsStoredClosed) {
 TEST_F(SimRaster, FilledSquareMarkIgnoresHatchAndRestoresIt) {
   open(100, 100);
   rzForeground(0);
-  rzHatch(2);
+  rzHatch(RZ_HATCH_DIAGONAL_UP);
   rzMarkType(4);
   rzMarkSize(10);
   rzMark(50, 50);
@@ -237,7 +237,7 @@ TEST_F(SimRaster, XorOnceEqualsReplaceOnBlack) {
   const std::vector<std::function<void()>> figures = {[] { rzLine(1, 2, 37, 29); },
                                                       [] { rzBox(3, 30, 5, 20); },
                                                       [] {
-                                                        rzBegin(0);
+                                                        rzBegin(RZ_POLY_FILL);
                                                         rzVertex(2, 2);
                                                         rzVertex(38, 10);
                                                         rzVertex(20, 37);
@@ -254,17 +254,17 @@ TEST_F(SimRaster, XorOnceEqualsReplaceOnBlack) {
   rzForeground(0x3C5A96);
   for (size_t k = 0; k < figures.size(); k++) {
     reset(0);
-    rzWriteMode(0);
+    rzWriteMode(RZ_WRITE_REPLACE);
     figures[k]();
     const std::string replaced = grid();
     const auto r0 = red;
     reset(0);
-    rzWriteMode(1);
+    rzWriteMode(RZ_WRITE_XOR);
     figures[k]();
     EXPECT_EQ(red, r0) << k;
     figures[k](); // twice restores
     EXPECT_EQ(red, std::vector<unsigned char>(red.size(), 0)) << k;
-    rzWriteMode(0);
+    rzWriteMode(RZ_WRITE_REPLACE);
     (void)replaced;
   }
 }
@@ -290,7 +290,7 @@ TEST_F(SimRaster, ClippedEqualsUnclippedInsideTheClip) {
               std::max(p[1], p[3]));
         break;
       case 2:
-        rzBegin(0);
+        rzBegin(RZ_POLY_FILL);
         for (int i = 0; i < 6; i++)
           rzVertex(p[2 * i], p[2 * i + 1]);
         rzEnd();
@@ -301,7 +301,7 @@ TEST_F(SimRaster, ClippedEqualsUnclippedInsideTheClip) {
         rzLineWidth(1);
         break;
       case 4:
-        rzBegin(2);
+        rzBegin(RZ_POLY_CLOSED);
         for (int i = 0; i < 4; i++)
           rzVertex(p[2 * i], p[2 * i + 1]);
         rzEnd();
@@ -309,14 +309,14 @@ TEST_F(SimRaster, ClippedEqualsUnclippedInsideTheClip) {
       }
     };
     reset();
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
     draw();
     const std::string full = grid();
     reset();
     rzClipArea(8, 33, 12, 40);
-    rzClip(1);
+    rzClip(RZ_CLIP_AREA);
     draw();
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
     const std::string cut = grid();
     for (int y = 0; y < 50; y++)
       for (int x = 0; x < 50; x++) {
@@ -332,7 +332,7 @@ TEST_F(SimRaster, ClippedEqualsUnclippedInsideTheClip) {
 TEST_F(SimRaster, PolygonClipAgainstPointTest) {
   open(40, 40);
   rzForeground(0);
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   const int poly[6][2] = {{2, 3}, {36, 6}, {30, 20}, {37, 36}, {5, 30}, {15, 18}};
   for (auto& v : poly)
     rzVertex(v[0], v[1]);
@@ -346,20 +346,20 @@ TEST_F(SimRaster, PolygonClipAgainstPointTest) {
       if (k % 2 == 0) {
         rzLine(p[0], p[1], p[2], p[3]);
       } else {
-        rzBegin(0);
+        rzBegin(RZ_POLY_FILL);
         for (int i = 0; i < 4; i++)
           rzVertex(p[2 * i], p[2 * i + 1]);
         rzEnd();
       }
     };
     reset();
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
     draw();
     const std::string full = grid();
     reset();
-    ASSERT_EQ(rzClip(2), 0);
+    ASSERT_EQ(rzClip(RZ_CLIP_POLYGON), 0);
     draw();
-    rzClip(0);
+    rzClip(RZ_CLIP_OFF);
     const std::string cut = grid();
     for (int y = 0; y < 40; y++)
       for (int x = 0; x < 40; x++) {
@@ -389,9 +389,9 @@ TEST_F(SimRaster, CoordinatesNearTheIntLimitsCostOnlyTheCanvas) {
   rzLine(-2147483647, 2147483647, 2147483640, -2147483647);
   EXPECT_GT(count(), 0);
   reset();
-  rzLineStyle(1);
+  rzLineStyle(RZ_LINE_DASHED);
   rzLine(-big, 5, big, 5);
-  rzLineStyle(0);
+  rzLineStyle(RZ_LINE_CONTINUOUS);
   rzBox(-1000000000, 1000000000, -1000000000, 1000000000);
   EXPECT_EQ(count(), 32 * 32);
   reset();
@@ -400,15 +400,15 @@ TEST_F(SimRaster, CoordinatesNearTheIntLimitsCostOnlyTheCanvas) {
   rzLineWidth(1);
   for (int x = 0; x < 32; x++)
     EXPECT_TRUE(painted(x, 16));
-  rzBegin(0);
+  rzBegin(RZ_POLY_FILL);
   rzVertex(-big, -big);
   rzVertex(big, -big);
   rzVertex(0, big);
   rzEnd();
   rzClipArea(4, 8, 4, 8);
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
   rzLine(big, -big, -big, big);
-  rzClip(0);
+  rzClip(RZ_CLIP_OFF);
 }
 
 } // namespace

@@ -71,12 +71,12 @@ TEST_F(RecordingCanvas, SimulateReplacesTheSlotsOfEachFlag) {
 
 TEST_F(RecordingCanvas, SimulatedClippingHandsTheClipToTheLibrary) {
   open();
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   rzVertex(0, 0);
   rzVertex(9, 0);
   rzVertex(9, 9);
   rzEnd();
-  rzClip(2);
+  rzClip(RZ_CLIP_POLYGON);
   rec.clear();
   rzSimulate(RZ_SIM_CLIPPOLY);
   EXPECT_EQ(rec.calls("clip"), Log({"clip(0)"})); // the device stops clipping
@@ -106,14 +106,14 @@ TEST_F(RecordingCanvas, SaveAndRestoreRoundTripsTheState) {
   rzPattern(2, 2, colours);
   const unsigned char bytes[2] = {1, 0};
   rzStipple(2, 1, bytes);
-  rzInteriorStyle(3);
-  rzBegin(3);
+  rzInteriorStyle(RZ_INTERIOR_PATTERN);
+  rzBegin(RZ_POLY_CLIP);
   rzVertex(1, 1);
   rzVertex(8, 1);
   rzVertex(8, 8);
   rzEnd();
   rzClipArea(2, 50, 3, 60);
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
   rzNativeFont("Times:BOLD:10");
   rzOrigin(4, 5);
   wdWindow(0, 10, 0, 20);
@@ -122,14 +122,14 @@ TEST_F(RecordingCanvas, SaveAndRestoreRoundTripsTheState) {
 
   rzForeground(0xFFFFFF);
   rzLineWidth(1);
-  rzInteriorStyle(0);
-  rzBegin(3);
+  rzInteriorStyle(RZ_INTERIOR_SOLID);
+  rzBegin(RZ_POLY_CLIP);
   rzVertex(0, 0);
   rzVertex(3, 0);
   rzVertex(3, 3);
   rzVertex(0, 3);
   rzEnd();
-  rzClip(0);
+  rzClip(RZ_CLIP_OFF);
   rzClipArea(0, 10, 0, 10);
   rzOrigin(0, 0);
   rzNativeFont("Courier:12");

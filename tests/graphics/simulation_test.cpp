@@ -50,7 +50,7 @@ TEST_F(SimCanvas, ThinLinesVisitTheBresenhamPoints) {
 TEST_F(SimCanvas, DashedLinesFollowTheStylePattern) {
   open();
   rzSimulate(RZ_SIM_LINE);
-  rzLineStyle(1);
+  rzLineStyle(RZ_LINE_DASHED);
   rzBackground(0x00FF00);
   rec.clear();
   rzLine(0, 0, 20, 0);
@@ -58,7 +58,7 @@ TEST_F(SimCanvas, DashedLinesFollowTheStylePattern) {
   for (int x : {0, 6, 7, 8, 14, 15, 16})
     dashes.emplace_back(x, 0);
   EXPECT_EQ(pixels(rec), dashes);
-  rzBackOpacity(0);
+  rzBackOpacity(RZ_OPAQUE);
   rec.clear();
   rzLine(0, 0, 20, 0);
   EXPECT_EQ(pixels(rec, 0x00FF00).size(), 21u - 7u); // the gaps in the background
@@ -67,7 +67,7 @@ TEST_F(SimCanvas, DashedLinesFollowTheStylePattern) {
 TEST_F(SimCanvas, LinesFarOffTheCanvasTakeBoundedWork) {
   open();
   rzSimulate(RZ_SIM_LINE);
-  rzLineStyle(1);
+  rzLineStyle(RZ_LINE_DASHED);
   rec.clear();
   // Two billion steps long; only the columns of the canvas are walked, and
   // the style phase there is the one of the whole line.
@@ -88,7 +88,7 @@ TEST_F(SimCanvas, ClipRectangleOfSegmentsAndBoxes) {
   open();
   rzClipArea(0, 99, 0, 99);
   rzSimulate(RZ_SIM_CLIPAREA);
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
   struct Case {
     int x1, y1, x2, y2;
     bool kept;
@@ -129,14 +129,14 @@ TEST_F(SimCanvas, ClipPolygonStoredClosedAndTested) {
 
 TEST_F(SimCanvas, FillSpansAgainstTheClipPolygon) {
   open();
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   rzVertex(0, 0);
   rzVertex(10, 0);
   rzVertex(10, 10);
   rzVertex(0, 10);
   rzEnd();
   rzSimulate(RZ_SIM_CLIPPOLY);
-  rzClip(2);
+  rzClip(RZ_CLIP_POLYGON);
   rec.clear();
   rzBox(-5, 20, 5, 5);
   EXPECT_EQ(rec.calls("line"), Log({"line(0,5,10,5)"}));
@@ -145,7 +145,7 @@ TEST_F(SimCanvas, FillSpansAgainstTheClipPolygon) {
 TEST_F(SimCanvas, HatchedSpansOnATransparentCanvas) {
   open();
   rzSimulate(RZ_SIM_BOX);
-  rzHatch(1);
+  rzHatch(RZ_HATCH_VERTICAL);
   rec.clear();
   rzBox(0, 20, 2, 2);
   // Vertical hatch: x mod 8 = 3, each a single pixel through the pixel slot.
@@ -155,7 +155,7 @@ TEST_F(SimCanvas, HatchedSpansOnATransparentCanvas) {
 TEST_F(SimCanvas, MarksThroughTheCanvasSlots) {
   rec.config.keepDefault.set(3); // the library's mark
   open();
-  rzHatch(1);
+  rzHatch(RZ_HATCH_VERTICAL);
   rzMarkType(4);
   rec.clear();
   rzMark(50, 20);
@@ -264,8 +264,8 @@ TEST_F(RecordingCanvas, TextCutAtTheClipRectangle) {
   open();
   rzClipArea(50, 150, 0, 40);
   rzSimulate(RZ_SIM_CLIPAREA);
-  rzClip(1);
-  rzTextAlignment(7);
+  rzClip(RZ_CLIP_AREA);
+  rzTextAlignment(RZ_ALIGN_BOTTOM_LEFT);
   rec.clear();
   // 7 pixels a character: "ab" starts left of 50, "c" at 54.
   rzText(40, 10, "abcdef");
@@ -284,13 +284,13 @@ TEST_F(RecordingCanvas, TextCutAtTheClipRectangle) {
 
 TEST_F(SimCanvas, SimulatedFillsUnderTheDevicesClipPolygon) {
   open();
-  rzBegin(3); // the device keeps this polygon; the library has none
+  rzBegin(RZ_POLY_CLIP); // the device keeps this polygon; the library has none
   rzVertex(0, 0);
   rzVertex(10, 0);
   rzVertex(10, 10);
   rzEnd();
   rzSimulate(RZ_SIM_BOX);
-  rzClip(2);
+  rzClip(RZ_CLIP_POLYGON);
   rec.clear();
   rzBox(2, 6, 3, 4);
   // The spans reach the driver, which clips them; the clip stays on.

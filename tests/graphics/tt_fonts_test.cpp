@@ -134,19 +134,19 @@ TEST_F(TtFonts, NameTablesGiveTheFileNames) {
 TEST_F(TtFonts, NegativeSizeIsPixels) {
   fonts.linkAll();
   openCanvas();
-  rzFont(0, 0, 30);
-  rzFont(0, 0, -16); // trunc(16 / 3.78 * 2.84) = 12 points
+  rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_PLAIN, 30);
+  rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_PLAIN, -16); // trunc(16 / 3.78 * 2.84) = 12 points
   EXPECT_EQ(signature(), judged("DejaVuSansMono.ttf", 12));
   int t, s, size;
   rzGetFont(&t, &s, &size);
   EXPECT_EQ(size, -16);
-  rzFont(0, 0, INT_MIN); // beyond any size: refused, glyphs kept
+  rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_PLAIN, INT_MIN); // beyond any size: refused, glyphs kept
   EXPECT_EQ(signature(), judged("DejaVuSansMono.ttf", 12));
 }
 
 TEST_F(TtFonts, MissingFontOnAFreshCanvasKeepsTheSettings) {
   openCanvas();
-  rzFont(3, 1, 20);
+  rzFont(RZ_TYPEFACE_SANS, RZ_FONT_BOLD, 20);
   int t = -1, s = -1, size = -1;
   rzGetFont(&t, &s, &size);
   EXPECT_EQ(t, 0);
@@ -160,8 +160,8 @@ TEST_F(TtFonts, MissingFontOnAFreshCanvasKeepsTheSettings) {
   EXPECT_EQ(a, -7);
   EXPECT_EQ(d, -8);
   EXPECT_EQ(mw, -9);
-  rzFont(7, 0, 12); // no name for this typeface
-  rzFont(0, -1, 12);
+  rzFont(7, RZ_FONT_PLAIN, 12); // no name for this typeface
+  rzFont(RZ_TYPEFACE_SYSTEM, -1, 12);
   rzGetFont(&t, &s, &size);
   EXPECT_EQ(t, 0);
   EXPECT_EQ(s, 0);
@@ -172,7 +172,7 @@ TEST_F(TtFonts, FailureAfterALoadKeepsTheGlyphsButNotTheSettings) {
   openCanvas();
   const Signature mono = signature();
   EXPECT_EQ(mono, judged("DejaVuSansMono.ttf", 12));
-  rzFont(3, 0, 20); // arial.ttf is missing
+  rzFont(RZ_TYPEFACE_SANS, RZ_FONT_PLAIN, 20); // arial.ttf is missing
   int t, s, size;
   rzGetFont(&t, &s, &size);
   EXPECT_EQ(t, 3);
@@ -321,7 +321,7 @@ TEST_F(TtFonts, TheLargestSizeAcceptedBuildsEveryGlyph) {
   EXPECT_GT(table()->glyphs['W'].width, 900);
   // Reselecting small keeps the grown bitmaps and their capacity.
   const int capacity = table()->glyphs['W'].capacity;
-  rzFont(0, 0, 8);
+  rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_PLAIN, 8);
   EXPECT_EQ(table()->glyphs['W'].capacity, capacity);
   EXPECT_EQ(signature(), judged("DejaVuSansMono.ttf", 8));
 }

@@ -54,9 +54,9 @@ TEST_F(TtSimText, OpaqueTextIsOnePutOfTheComposedBox) {
   int w = 0, h = 0;
   rzTextSize("Hi!", &w, &h);
   ASSERT_EQ(h, table()->lineHeight);
-  rzBackOpacity(0);
-  rzWriteMode(1);
-  rzTextAlignment(7);
+  rzBackOpacity(RZ_OPAQUE);
+  rzWriteMode(RZ_WRITE_XOR);
+  rzTextAlignment(RZ_ALIGN_BOTTOM_LEFT);
   rec.clear();
   rzText(10, 20, "Hi!");
   const std::vector<std::string> want = {
@@ -74,8 +74,8 @@ TEST_F(TtSimText, TransparentTextComposesOnTheCanvasBeneath) {
   start();
   int w = 0, h = 0;
   rzTextSize("ok", &w, &h);
-  rzBackOpacity(1);
-  rzTextAlignment(9);
+  rzBackOpacity(RZ_TRANSPARENT);
+  rzTextAlignment(RZ_ALIGN_BASELINE_LEFT);
   rec.clear();
   rzText(30, 40, "ok");
   const int y0 = 40 - (table()->lineHeight - table()->ascent);
@@ -118,8 +118,8 @@ TEST_F(TtSimText, OnlyThePartOnTheCanvasIsComposed) {
   start();
   int w = 0, h = 0;
   rzTextSize("Clip me", &w, &h);
-  rzBackOpacity(0);
-  rzTextAlignment(7);
+  rzBackOpacity(RZ_OPAQUE);
+  rzTextAlignment(RZ_ALIGN_BOTTOM_LEFT);
   rzText(10, 20, "Clip me");
   const std::vector<unsigned char> whole = rec.lastImage.r;
   rec.clear();

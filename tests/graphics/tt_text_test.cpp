@@ -85,7 +85,7 @@ TEST_F(TtText, OpaqueBoxOfEveryAlignment) {
   rzTextSize(text, &w, &h);
   ASSERT_EQ(h, lineH());
   ASSERT_GT(w, 0);
-  rzBackOpacity(0);
+  rzBackOpacity(RZ_OPAQUE);
   for (int a = 0; a < 12; a++) {
     reset();
     rzTextAlignment(a);
@@ -108,8 +108,8 @@ TEST_F(TtText, OpaqueBoxOfEveryAlignment) {
 }
 
 TEST_F(TtText, TransparentTextLeavesTheCanvasBetweenGlyphs) {
-  rzBackOpacity(1);
-  rzTextAlignment(9);
+  rzBackOpacity(RZ_TRANSPARENT);
+  rzTextAlignment(RZ_ALIGN_BASELINE_LEFT);
   rzText(10, 20, "A B");
   EXPECT_TRUE(pixelsOf(kBack).empty());
   EXPECT_EQ(pixelsOf(kInk), expectedInk("A B", 10, 20));
@@ -125,8 +125,8 @@ TEST_F(TtText, TransparentTextLeavesTheCanvasBetweenGlyphs) {
 }
 
 TEST_F(TtText, OrientationIsIgnored) {
-  rzBackOpacity(0);
-  rzTextAlignment(8);
+  rzBackOpacity(RZ_OPAQUE);
+  rzTextAlignment(RZ_ALIGN_CENTRE);
   rzText(60, 40, "Rot");
   const auto flat = pixelsOf(kInk);
   for (double degrees : {90.0, 45.0, 180.0, 270.0}) {
@@ -157,7 +157,7 @@ TEST_F(TtText, XorTextTwiceRestoresTheCanvas) {
   const auto before = red;
   const auto beforeGreen = green;
   rzForeground(0xFFFFFF);
-  rzWriteMode(1);
+  rzWriteMode(RZ_WRITE_XOR);
   for (int opacity : {0, 1}) {
     rzBackOpacity(opacity);
     rzText(5, 30, "xor it");
@@ -166,16 +166,16 @@ TEST_F(TtText, XorTextTwiceRestoresTheCanvas) {
     EXPECT_EQ(red, before) << opacity;
     EXPECT_EQ(green, beforeGreen) << opacity;
   }
-  rzWriteMode(0);
+  rzWriteMode(RZ_WRITE_REPLACE);
 }
 
 TEST_F(TtText, ClipRectangleCutsGlyphsAndBox) {
-  rzBackOpacity(0);
+  rzBackOpacity(RZ_OPAQUE);
   rzText(20, 30, "clipped text");
   const auto whole = grid();
   reset();
   rzClipArea(30, 60, 25, 36);
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
   rzText(20, 30, "clipped text");
   const std::string cut = grid();
   for (int y = 0; y < H; y++)
@@ -188,16 +188,16 @@ TEST_F(TtText, ClipRectangleCutsGlyphsAndBox) {
 }
 
 TEST_F(TtText, ClipPolygonCutsGlyphsAndBox) {
-  rzBackOpacity(0);
+  rzBackOpacity(RZ_OPAQUE);
   rzText(20, 30, "polygon");
   const auto whole = grid();
   reset();
   int tri[] = {20, 25, 80, 25, 20, 50};
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   for (int i = 0; i < 3; i++)
     rzVertex(tri[2 * i], tri[2 * i + 1]);
   rzEnd();
-  rzClip(2);
+  rzClip(RZ_CLIP_POLYGON);
   rzText(20, 30, "polygon");
   const std::string cut = grid();
   int kept = 0;
@@ -209,11 +209,11 @@ TEST_F(TtText, ClipPolygonCutsGlyphsAndBox) {
       kept += c != '.';
     }
   EXPECT_GT(kept, 0);
-  rzClip(0);
+  rzClip(RZ_CLIP_OFF);
 }
 
 TEST_F(TtText, TextFarOffTheCanvasDrawsNothing) {
-  rzBackOpacity(0);
+  rzBackOpacity(RZ_OPAQUE);
   for (auto [x, y] :
        {std::pair{INT_MAX, 10}, {INT_MIN, 10}, {10, INT_MAX}, {10, INT_MIN}, {-100000, -100000}}) {
     rzText(x, y, "far away");

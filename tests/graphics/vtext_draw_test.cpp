@@ -144,7 +144,7 @@ TEST_F(VectorTextCanvas, WorldFormsDrawWhatTheIntegerFormsDraw) {
     }
   }
   reset();
-  rzTextAlignment(9);
+  rzTextAlignment(RZ_ALIGN_BASELINE_LEFT);
   wdVectorCharSize(14);
   wdMultiLineVectorText(2, 25, "A\nl");
   const std::string world = grid();
@@ -178,7 +178,7 @@ TEST_F(VectorTextCanvas, HugeSizesAndPositionsStayWithinTheCanvas) {
 
 TEST_F(VectorTextCanvas, EighthTurnCentredOnItsMiddle) {
   open(24, 24);
-  rzTextAlignment(8);
+  rzTextAlignment(RZ_ALIGN_CENTRE);
   rzVectorTextDirection(0, 0, 1, 1);
   rzVectorText(12, 12, "l!");
   // Width 12 units: 6 back along the diagonal, 10.5 down across it.

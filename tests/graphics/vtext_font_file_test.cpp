@@ -213,7 +213,7 @@ TEST_F(FontFiles, BadFilesAreRefusedAndLeaveTheBuiltinFontAndTheClipPolygon) {
   for (const BadFile& c : cases) {
     const std::string good = write("good.vft", "10 10 5 -2 65 4 2 2 m 0 0 l 4 10");
     ASSERT_NE(rzVectorFont(good.c_str()), nullptr); // a loaded font is replaced by the built-in
-    rzBegin(3);
+    rzBegin(RZ_POLY_CLIP);
     rzVertex(0, 0);
     rzVertex(50, 0);
     rzVertex(50, 30);
@@ -228,7 +228,7 @@ TEST_F(FontFiles, BadFilesAreRefusedAndLeaveTheBuiltinFontAndTheClipPolygon) {
     EXPECT_EQ(s->top, 28) << c.why;
     // Text drawn while a clip polygon is being defined starts its own
     // polylines: the polygon under way and the stored one stay as they were.
-    rzBegin(3);
+    rzBegin(RZ_POLY_CLIP);
     rzVertex(1, 1);
     rzVectorText(5, 5, "AB");
     int after = 0;

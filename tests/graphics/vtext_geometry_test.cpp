@@ -63,10 +63,10 @@ TEST_F(VectorText, BoundsFollowAlignmentDirectionAndMatrix) {
   int r[8];
   rzGetVectorTextBounds("A", 10, 20, r); // baseline left: the box runs from the descender
   EXPECT_EQ(std::vector<int>(r, r + 8), std::vector<int>({10, 13, 30, 13, 30, 41, 10, 41}));
-  rzTextAlignment(0);
+  rzTextAlignment(RZ_ALIGN_TOP_CENTRE);
   rzGetVectorTextBounds("A", 10, 20, r); // centre top
   EXPECT_EQ(std::vector<int>(r, r + 8), std::vector<int>({0, -15, 20, -15, 20, 13, 0, 13}));
-  rzTextAlignment(9);
+  rzTextAlignment(RZ_ALIGN_BASELINE_LEFT);
   rzVectorTextDirection(0, 0, 0, 1);
   rzGetVectorTextBounds("A", 10, 20, r);
   EXPECT_EQ(std::vector<int>(r, r + 8), std::vector<int>({17, 20, 17, 40, -11, 40, -11, 20}));
@@ -124,7 +124,7 @@ TEST_F(VectorText, MultiLinePlacement) {
       EXPECT_EQ(lines[i], expected) << row.alignment << " line " << i;
     }
   }
-  rzTextAlignment(9);
+  rzTextAlignment(RZ_ALIGN_BASELINE_LEFT);
   rec.clear();
   rzMultiLineVectorText(0, 0, std::string(500, 'l').c_str());
   EXPECT_TRUE(rec.log.empty());

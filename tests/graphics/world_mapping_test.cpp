@@ -86,7 +86,7 @@ TEST_F(WorldCanvas, EachPrimitiveUsesTheWorldSlotOrTheIntegerPath) {
       {"hollow box",
        -1,
        [] {
-         rzInteriorStyle(4);
+         rzInteriorStyle(RZ_INTERIOR_HOLLOW);
          wdBox(1, 2, 1, 3);
        },
        {"worldMode(1)", "worldRect(1,2,1,3)"}},
@@ -135,7 +135,7 @@ TEST_F(WorldCanvas, LibraryClippingSendsWorldDrawingThroughTheIntegerPath) {
   openTen();
   rzSimulate(RZ_SIM_CLIPAREA);
   rzClipArea(0, 50, 0, 50);
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
   rec.clear();
   wdLine(1, 1, 2, 2.5);
   wdSector(5, 4, 0.05, 1, 0, 90); // world slot kept, but under a pixel wide
@@ -172,7 +172,7 @@ TEST_F(WorldCanvas, ClipAreaInWorldUnits) {
 
 TEST_F(WorldCanvas, WorldClipPolygonIsReturnedUpToTheStaticBuffer) {
   openTen();
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   for (int i = 0; i < 4; i++)
     wdVertex(i, i * 0.5);
   rzEnd();
@@ -181,7 +181,7 @@ TEST_F(WorldCanvas, WorldClipPolygonIsReturnedUpToTheStaticBuffer) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(n, 4);
   EXPECT_EQ(std::vector<double>(p, p + 8), std::vector<double>({0, 0, 1, 0.5, 2, 1, 3, 1.5}));
-  rzBegin(3);
+  rzBegin(RZ_POLY_CLIP);
   for (int i = 0; i < 101; i++)
     wdVertex(i % 7, i % 5);
   rzEnd();
@@ -191,13 +191,13 @@ TEST_F(WorldCanvas, WorldClipPolygonIsReturnedUpToTheStaticBuffer) {
 
 TEST_F(WorldCanvas, VerticesGoToTheWorldPolygonSlotOrAreTransformed) {
   openTen();
-  rzBegin(1);
+  rzBegin(RZ_POLY_OPEN);
   wdVertex(1, 1);
   wdVertex(2, 2.5);
   rzEnd();
   EXPECT_EQ(rec.log, Log({"worldMode(1)", "worldPoly(1,2:1,1 2,2.5)"}));
   rec.clear();
-  rzBegin(1); // a world vertex followed by an integer one: an integer polyline
+  rzBegin(RZ_POLY_OPEN); // a world vertex followed by an integer one: an integer polyline
   wdVertex(1, 1);
   rzVertex(30, 40);
   rzEnd();
@@ -207,7 +207,7 @@ TEST_F(WorldCanvas, VerticesGoToTheWorldPolygonSlotOrAreTransformed) {
   rec = RzRecorder();
   rec.config.keepDefault.set(20);
   openTen();
-  rzBegin(0);
+  rzBegin(RZ_POLY_FILL);
   for (int i = 0; i < 250; i++)
     wdVertex(i % 3, i % 2); // grows past two steps
   rzEnd();
@@ -219,9 +219,9 @@ TEST_F(WorldCanvas, PolygonsTheLibraryDrawsGetTheTransformedVertices) {
   openTen();
   rzSimulate(RZ_SIM_CLIPAREA); // world polygon slot kept, polygon simulated
   rzClipArea(0, 99, 0, 79);
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
   rec.clear();
-  rzBegin(1);
+  rzBegin(RZ_POLY_OPEN);
   wdVertex(1, 1);
   wdVertex(2, 1);
   wdVertex(2, 3);
@@ -253,7 +253,7 @@ TEST_F(RecordingCanvas, SizesInMillimetres) {
   wdGetFont(&typeface, &style, &size);
   EXPECT_EQ(typeface, 2);
   EXPECT_DOUBLE_EQ(size, 11 / 2.84);
-  rzFont(1, 1, -20); // pixels
+  rzFont(RZ_TYPEFACE_FIXED, RZ_FONT_BOLD, -20); // pixels
   wdGetFont(nullptr, nullptr, &size);
   EXPECT_DOUBLE_EQ(size, 20 / 3.78);
 }
@@ -336,7 +336,7 @@ TEST_F(RecordingCanvas, MarksAreTestedAgainstTheClipOnYDownCanvases) {
   wdViewport(0, 100, 0, 80);
   rzSimulate(RZ_SIM_CLIPAREA);
   rzClipArea(0, 99, 60, 79); // the top 20 API rows, device rows 0..19
-  rzClip(1);
+  rzClip(RZ_CLIP_AREA);
   rec.clear();
   wdMark(1, 1); // API row 10: below the clip rectangle
   EXPECT_TRUE(rec.log.empty());
@@ -357,7 +357,7 @@ TEST_F(RecordingCanvas, DegenerateWindowsAndHostileNumbersDrawNothingWild) {
   wdLine(3, 0, 4, 1);
   wdLine(nan, nan, inf, -inf);
   wdBox(-inf, inf, nan, 1e300);
-  rzBegin(1);
+  rzBegin(RZ_POLY_OPEN);
   wdVertex(nan, 1);
   wdVertex(1e300, -1e300);
   rzEnd();
