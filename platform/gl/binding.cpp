@@ -17,6 +17,7 @@
 #include "platform/handles.h"
 #include "platform/testing_gl.h"
 #include "platform/user.h"
+#include "platform/user/surface_parts.h"
 
 namespace {
 
@@ -149,14 +150,7 @@ bool present(HWND window, const Context& c) {
   BvSurface& s = *t.surface;
   const RECT frame{t.origin_x, t.origin_y, t.origin_x + c.width, t.origin_y + c.height};
   RECT changed{0, 0, 0, 0};
-  for (const RECT& v : t.visible) {
-    RECT r;
-    if (!IntersectRect(&r, &v, &frame)) continue;
-    r.left = std::max<LONG>(r.left, 0);
-    r.top = std::max<LONG>(r.top, 0);
-    r.right = std::min<LONG>(r.right, s.width);
-    r.bottom = std::min<LONG>(r.bottom, s.height);
-    if (r.left >= r.right || r.top >= r.bottom) continue;
+  bvwm::forVisibleParts(s, t.visible, frame, [&](const RECT& r) {
     const std::size_t width = static_cast<std::size_t>(r.right - r.left);
     for (LONG y = r.top; y < r.bottom; ++y) {
       const std::size_t row = static_cast<std::size_t>(c.height - 1 - (y - t.origin_y));
@@ -165,7 +159,7 @@ bool present(HWND window, const Context& c) {
               width);
     }
     UnionRect(&changed, &changed, &r);
-  }
+  });
   if (!IsRectEmpty(&changed)) bvSurfaceChanged(window, changed);
   return true;
 }

@@ -119,3 +119,11 @@ int bvScreenWidth() {
 int bvScreenHeight() {
   return bvScreen().height;
 }
+
+int bvScreenDefaultWidth() {
+  return bvScreenWidth() / 2;
+}
+
+int bvScreenDefaultHeight() {
+  return bvScreenHeight() / 2;
+}

@@ -81,7 +81,11 @@ const BvScreenBackend& bvChooseScreen();
 const BvScreenBackend& bvHeadlessScreen();
 int bvScreenWidth();
 int bvScreenHeight();
+// Default size of an overlapped window created with CW_USEDEFAULT.
+int bvScreenDefaultWidth();
+int bvScreenDefaultHeight();
 
 // The screen as the shown windows make it, 0x00RRGGBB, rows top-down,
-// width x height words. The desktop shows COLOR_BACKGROUND.
+// width x height words. The desktop shows COLOR_BACKGROUND. Provided by the
+// window layer, which knows the windows (user/screen_compose.cpp).
 void bvScreenCompose(std::vector<std::uint32_t>* out);

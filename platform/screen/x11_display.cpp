@@ -26,8 +26,7 @@
 #include "platform/messages.h"
 #include "platform/screen/x11_display.h"
 #include "platform/screen/x11_state.h"
-#include "platform/user/input.h"
-#include "platform/user/wm_state.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -101,8 +100,8 @@ void freeShared(SharedSurface* p) {
 constexpr long kSharedArea = 128 * 128;
 
 // Puts part of a surface (surface coordinates) on its X window, which
-// shows the surface from (decor.left, decor.top) on. Called with this
-// file's mutex held and the window manager's lock (the pixels are read).
+// shows the surface from (decor.left, decor.top) on. Called with the
+// windows locked (the pixels are read) and this file's mutex held.
 // A plain request goes out with the connection's next write (see putMade),
 // a shared one at once.
 void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
@@ -283,9 +282,9 @@ void askLimits(Shown& sh, HWND hwnd) {
   PostMessageA(hwnd, bvwm::kScreenWork, bvx11::kLimits, 0);
 }
 
-Shown& makeWindow(X11& x, HWND hwnd, bvwm::Window* w, const RECT& inner) {
-  const bool managed = w->managed;
-  const bool popup = popupStyle(w->style, w->exStyle);
+Shown& makeWindow(X11& x, HWND hwnd, const bvwm::TopWindow& w, const RECT& inner) {
+  const bool managed = w.managed;
+  const bool popup = popupStyle(w.style, w.exStyle);
   const int width = inner.right - inner.left, height = inner.bottom - inner.top;
   XSetWindowAttributes a{};
   a.event_mask = ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask |
@@ -296,7 +295,7 @@ Shown& makeWindow(X11& x, HWND hwnd, bvwm::Window* w, const RECT& inner) {
   XLockDisplay(x.display);
   unsigned long serial = NextRequest(x.display);
   // A framed window is placed by its frame's corner (north-west gravity).
-  const int px = managed ? w->rect.left : inner.left, py = managed ? w->rect.top : inner.top;
+  const int px = managed ? w.rect.left : inner.left, py = managed ? w.rect.top : inner.top;
   Window xid =
       XCreateWindow(x.display, DefaultRootWindow(x.display), px, py, static_cast<unsigned>(width),
                     static_cast<unsigned>(height), 0, x.depth, InputOutput, x.visual,
@@ -310,28 +309,28 @@ Shown& makeWindow(X11& x, HWND hwnd, bvwm::Window* w, const RECT& inner) {
   sh.geometrySerial = serial;
   sh.managed = managed;
   sh.popup = popup;
-  sh.decor = managed ? w->wmFrame : RECT{};
-  sh.kind = kindOf(w->style, w->exStyle);
-  sh.fixedSize = !(w->style & WS_THICKFRAME);
+  sh.decor = managed ? w.wmFrame : RECT{};
+  sh.kind = kindOf(w.style, w.exStyle);
+  sh.fixedSize = !(w.style & WS_THICKFRAME);
   auto it = x.windows.emplace(hwnd, sh).first;
   x.byX[xid] = hwnd;
   Shown& made = it->second;
-  sizeHints(x, made, w->rect, width, height);
+  sizeHints(x, made, w.rect, width, height);
   made.title.assign(1, '\x01'); // force the first title out
-  if (w->owner) {
-    auto o = x.windows.find(w->owner);
+  if (w.owner) {
+    auto o = x.windows.find(w.owner);
     if (o != x.windows.end()) XSetTransientForHint(x.display, xid, o->second.xid);
   }
   // The state it starts in, and the extents its frame will have, asked
   // before it is mapped.
   Atom states[3];
   int n = 0;
-  if (w->style & WS_MAXIMIZE) {
+  if (w.style & WS_MAXIMIZE) {
     states[n++] = x.maxVert;
     states[n++] = x.maxHorz;
     made.sentMaximized = true;
   }
-  if (w->exStyle & WS_EX_TOPMOST) {
+  if (w.exStyle & WS_EX_TOPMOST) {
     states[n++] = x.above;
     made.sentAbove = true;
   }
@@ -352,14 +351,12 @@ Shown& makeWindow(X11& x, HWND hwnd, bvwm::Window* w, const RECT& inner) {
 
 void windowChanged(HWND hwnd) {
   X11& x = bvx11::x11();
-  bvwm::State& s = bvwm::state();
-  bvwm::Lock g(s.lock);
+  bvwm::WindowsLocked windows;
   std::lock_guard<std::mutex> l(x.lock);
-  if (!x.display) return;
-  bvwm::Window* w = bvwm::find(hwnd);
-  if (!w || w->parent) return;
+  bvwm::TopWindow w;
+  if (!x.display || !bvwm::topWindow(hwnd, &w)) return;
   auto it = x.windows.find(hwnd);
-  const bool minimized = (w->style & WS_MINIMIZE) != 0;
+  const bool minimized = (w.style & WS_MINIMIZE) != 0;
   if (minimized && it != x.windows.end() && it->second.managed && it->second.mapped) {
     // The manager keeps it as an icon; the X window stays where it was.
     if (!it->second.iconified && !it->second.xIconic)
@@ -368,8 +365,8 @@ void windowChanged(HWND hwnd) {
     XFlush(x.display);
     return;
   }
-  bool show = (w->style & WS_VISIBLE) && !minimized && w->rect.right > w->rect.left &&
-              w->rect.bottom > w->rect.top;
+  bool show = (w.style & WS_VISIBLE) && !minimized && w.rect.right > w.rect.left &&
+              w.rect.bottom > w.rect.top;
   if (!show) {
     if (it != x.windows.end() && it->second.mapped) {
       XUnmapWindow(x.display, it->second.xid);
@@ -379,12 +376,12 @@ void windowChanged(HWND hwnd) {
     }
     return;
   }
-  RECT inner = w->rect;
-  if (w->managed) {
-    inner.left += w->wmFrame.left;
-    inner.top += w->wmFrame.top;
-    inner.right -= w->wmFrame.right;
-    inner.bottom -= w->wmFrame.bottom;
+  RECT inner = w.rect;
+  if (w.managed) {
+    inner.left += w.wmFrame.left;
+    inner.top += w.wmFrame.top;
+    inner.right -= w.wmFrame.right;
+    inner.bottom -= w.wmFrame.bottom;
     if (inner.right <= inner.left) inner.right = inner.left + 1;
     if (inner.bottom <= inner.top) inner.bottom = inner.top + 1;
   }
@@ -394,23 +391,23 @@ void windowChanged(HWND hwnd) {
     it = x.windows.find(hwnd);
   }
   Shown& sh = it->second;
-  sh.managed = w->managed;
-  sh.decor = w->managed ? w->wmFrame : RECT{};
-  setTitle(x, sh, w->text);
-  if (!sh.popup) sendMotifHints(x, sh, w->style);
+  sh.managed = w.managed;
+  sh.decor = w.managed ? w.wmFrame : RECT{};
+  setTitle(x, sh, w.title);
+  if (!sh.popup) sendMotifHints(x, sh, w.style);
   askLimits(sh, hwnd);
-  bvx11::dndUpdateAware(x, sh, w);
-  bvx11::updateIcon(x, sh, w);
+  bvx11::dndUpdateAware(x, sh, bvwm::takesFiles(hwnd));
+  bvx11::updateIcon(x, sh, w.smallIcon, w.bigIcon);
   // While X's own new geometry waits for the window's thread, X is ahead
   // of the layer: the layer follows it, not the other way round.
   if (!EqualRect(&sh.rect, &inner) && !sh.movePending) {
     const bool resized =
         sh.rect.right - sh.rect.left != width || sh.rect.bottom - sh.rect.top != height;
-    if (resized && sh.fixedSize) sizeHints(x, sh, w->rect, width, height);
+    if (resized && sh.fixedSize) sizeHints(x, sh, w.rect, width, height);
     XLockDisplay(x.display);
     sh.geometrySerial = NextRequest(x.display);
-    XMoveResizeWindow(x.display, sh.xid, sh.managed ? w->rect.left : inner.left,
-                      sh.managed ? w->rect.top : inner.top, static_cast<unsigned>(width),
+    XMoveResizeWindow(x.display, sh.xid, sh.managed ? w.rect.left : inner.left,
+                      sh.managed ? w.rect.top : inner.top, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
     XUnlockDisplay(x.display);
     sh.rect = inner;
@@ -421,7 +418,7 @@ void windowChanged(HWND hwnd) {
     sh.withdrawn = false;
     sh.iconified = false;
   }
-  const bool maximized = (w->style & WS_MAXIMIZE) != 0, above = (w->exStyle & WS_EX_TOPMOST) != 0;
+  const bool maximized = (w.style & WS_MAXIMIZE) != 0, above = (w.exStyle & WS_EX_TOPMOST) != 0;
   if (sh.managed && maximized != sh.sentMaximized) {
     askState(x, sh, maximized, x.maxVert, x.maxHorz);
     sh.sentMaximized = maximized;
@@ -430,7 +427,7 @@ void windowChanged(HWND hwnd) {
     askState(x, sh, above, x.above, 0);
     sh.sentAbove = above;
   }
-  if (w->surface) present(x, sh, *w->surface, RECT{0, 0, w->surface->width, w->surface->height});
+  if (w.surface) present(x, sh, *w.surface, RECT{0, 0, w.surface->width, w.surface->height});
   XFlush(x.display);
   x.unsent.store(false, std::memory_order_release);
 }
@@ -459,28 +456,26 @@ void windowDestroyed(HWND hwnd) {
 // held for that window.
 void surfaceChanged(HWND hwnd, const RECT& changed) {
   X11& x = bvx11::x11();
-  bvwm::State& s = bvwm::state();
-  bvwm::Lock g(s.lock);
+  bvwm::WindowsLocked windows;
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(hwnd);
-  bvwm::Window* w = bvwm::find(hwnd);
-  if (!x.display || it == x.windows.end() || !w || !w->surface || IsRectEmpty(&changed)) return;
+  const BvSurface* sf = bvwm::surfaceOf(hwnd);
+  if (!x.display || it == x.windows.end() || !sf || IsRectEmpty(&changed)) return;
   Shown& sh = it->second;
   RECT r = changed;
   if (!IsRectEmpty(&sh.held)) UnionRect(&r, &r, &sh.held);
-  if (bvwm::t_holdPresents) {
+  if (bvwm::presentsHeld()) {
     sh.held = r;
     x.anyHeld = true;
     return;
   }
   sh.held = RECT{0, 0, 0, 0};
-  present(x, sh, *w->surface, r);
+  present(x, sh, *sf, r);
 }
 
 void presentHeld() {
   X11& x = bvx11::x11();
-  bvwm::State& s = bvwm::state();
-  bvwm::Lock g(s.lock);
+  bvwm::WindowsLocked windows;
   std::lock_guard<std::mutex> l(x.lock);
   if (!x.anyHeld) return;
   x.anyHeld = false;
@@ -489,7 +484,7 @@ void presentHeld() {
     if (IsRectEmpty(&sh.held)) continue;
     RECT r = sh.held;
     sh.held = RECT{0, 0, 0, 0};
-    if (bvwm::Window* w = bvwm::find(hwnd); w && w->surface) present(x, sh, *w->surface, r);
+    if (const BvSurface* sf = bvwm::surfaceOf(hwnd)) present(x, sh, *sf, r);
   }
 }
 
@@ -504,13 +499,11 @@ void flushPuts() {
 
 void acceptChanged(HWND top) {
   X11& x = bvx11::x11();
-  bvwm::State& s = bvwm::state();
-  bvwm::Lock g(s.lock);
+  bvwm::WindowsLocked windows;
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(top);
-  bvwm::Window* w = bvwm::find(top);
-  if (!x.display || it == x.windows.end() || !w) return;
-  bvx11::dndUpdateAware(x, it->second, w);
+  if (!x.display || it == x.windows.end() || !IsWindow(top)) return;
+  bvx11::dndUpdateAware(x, it->second, bvwm::takesFiles(top));
 }
 
 // Surfaces large enough to be worth a segment live in one, shown from
@@ -556,25 +549,24 @@ void takeLimits(HWND hwnd) {
   mmi.ptMaxTrackSize =
       POINT{GetSystemMetrics(SM_CXSCREEN) + 12, GetSystemMetrics(SM_CYSCREEN) + 12};
   SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-  bvwm::State& s = bvwm::state();
-  bvwm::Lock g(s.lock);
+  bvwm::WindowsLocked windows;
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(hwnd);
-  bvwm::Window* w = bvwm::find(hwnd);
-  if (!x.display || it == x.windows.end() || !w) return;
+  bvwm::TopWindow w;
+  if (!x.display || it == x.windows.end() || !bvwm::topWindow(hwnd, &w)) return;
   Shown& sh = it->second;
   // Under a manager the X window is what its frame surrounds.
   int mw = mmi.ptMinTrackSize.x, mh = mmi.ptMinTrackSize.y;
   if (sh.managed) {
-    mw -= w->wmFrame.left + w->wmFrame.right;
-    mh -= w->wmFrame.top + w->wmFrame.bottom;
+    mw -= w.wmFrame.left + w.wmFrame.right;
+    mh -= w.wmFrame.top + w.wmFrame.bottom;
   }
   mw = std::max(mw, 1);
   mh = std::max(mh, 1);
   if (mw == sh.minWidth && mh == sh.minHeight) return;
   sh.minWidth = mw;
   sh.minHeight = mh;
-  sizeHints(x, sh, w->rect, sh.rect.right - sh.rect.left, sh.rect.bottom - sh.rect.top);
+  sizeHints(x, sh, w.rect, sh.rect.right - sh.rect.left, sh.rect.bottom - sh.rect.top);
   XFlush(x.display);
 }
 
@@ -623,11 +615,11 @@ void sendPuts(X11& x) {
 
 void exposeWindow(X11& x, HWND hwnd, const RECT& r) {
   auto it = x.windows.find(hwnd);
-  bvwm::Window* w = bvwm::find(hwnd);
-  if (!x.display || it == x.windows.end() || !w || !w->surface) return;
+  const BvSurface* sf = bvwm::surfaceOf(hwnd);
+  if (!x.display || it == x.windows.end() || !sf) return;
   RECT on = r;
   if (it->second.managed) OffsetRect(&on, it->second.decor.left, it->second.decor.top);
-  present(x, it->second, *w->surface, on);
+  present(x, it->second, *sf, on);
 }
 
 bool managerRunning(X11& x) {

@@ -18,7 +18,6 @@
 #include "platform/shell/drop_internal.h"
 #include "platform/shell/uri_list.h"
 #include "platform/user.h"
-#include "platform/user/wm_state.h"
 
 namespace bvx11 {
 namespace {
@@ -27,14 +26,6 @@ constexpr long kVersion = 5;
 constexpr long kOldestVersion = 3;
 // Types read from a source's XdndTypeList; more are not looked at.
 constexpr long kMostTypes = 64;
-
-bool takesFiles(const bvwm::Window* w) {
-  if (!w) return false;
-  if (w->exStyle & WS_EX_ACCEPTFILES) return true;
-  for (HWND h : w->children)
-    if (takesFiles(bvwm::find(h))) return true;
-  return false;
-}
 
 void sendTo(X11& x, Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
   XEvent e{};
@@ -188,8 +179,7 @@ void dndStart(X11& x) {
   x.drags.clear();
 }
 
-void dndUpdateAware(X11& x, Shown& sh, const bvwm::Window* w) {
-  const bool takes = takesFiles(w);
+void dndUpdateAware(X11& x, Shown& sh, bool takes) {
   if (takes == sh.xdndAware) return;
   sh.xdndAware = takes;
   if (takes) {

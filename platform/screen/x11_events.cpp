@@ -22,8 +22,7 @@
 #include "platform/messages.h"
 #include "platform/screen/x11_keys.h"
 #include "platform/screen/x11_state.h"
-#include "platform/user/input.h"
-#include "platform/user/wm_state.h"
+#include "platform/user.h"
 
 namespace bvx11 {
 namespace {
@@ -32,8 +31,6 @@ namespace {
 // of ours (any more).
 bool layerWindow(Window xid, HWND* hwnd) {
   X11& x = x11();
-  bvwm::State& s = bvwm::state();
-  bvwm::Lock g(s.lock);
   HWND h;
   {
     std::lock_guard<std::mutex> l(x.lock);
@@ -41,7 +38,7 @@ bool layerWindow(Window xid, HWND* hwnd) {
     if (it == x.byX.end()) return false;
     h = it->second;
   }
-  if (!bvwm::find(h)) return false;
+  if (!IsWindow(h)) return false;
   *hwnd = h;
   return true;
 }
@@ -240,42 +237,23 @@ void takeGeometry(HWND hwnd) {
   X11& x = x11();
   RECT r;
   {
-    bvwm::Lock g(bvwm::state().lock);
+    bvwm::WindowsLocked windows;
     std::lock_guard<std::mutex> l(x.lock);
     auto it = x.windows.find(hwnd);
-    bvwm::Window* w = bvwm::find(hwnd);
-    if (it == x.windows.end() || !w) return;
+    bvwm::TopWindow w;
+    if (it == x.windows.end() || !bvwm::topWindow(hwnd, &w)) return;
     it->second.movePending = false;
     r = it->second.rect;
-    if (w->managed) {
-      r.left -= w->wmFrame.left;
-      r.top -= w->wmFrame.top;
-      r.right += w->wmFrame.right;
-      r.bottom += w->wmFrame.bottom;
+    if (w.managed) {
+      r.left -= w.wmFrame.left;
+      r.top -= w.wmFrame.top;
+      r.right += w.wmFrame.right;
+      r.bottom += w.wmFrame.bottom;
     }
   }
   if (IsIconic(hwnd) || !IsWindowVisible(hwnd)) return;
   SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// On the window's thread: X's keyboard focus left for a window that is not
-// the layer's; the window stops being the active one.
-void deactivate(HWND hwnd) {
-  bvwm::State& s = bvwm::state();
-  {
-    bvwm::Lock g(s.lock);
-    if (s.active != hwnd || !bvwm::find(hwnd)) return;
-    s.active = nullptr;
-  }
-  SendMessageA(hwnd, WM_NCACTIVATE, FALSE, 0);
-  SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(hwnd)), 0);
-  HWND f;
-  {
-    bvwm::Lock g(s.lock);
-    f = s.focus;
-  }
-  if (f && (f == hwnd || IsChild(hwnd, f))) SetFocus(nullptr);
 }
 
 void work(HWND hwnd, WPARAM what, LPARAM) {
@@ -284,7 +262,7 @@ void work(HWND hwnd, WPARAM what, LPARAM) {
   case kFocusIn:
     if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) SetForegroundWindow(hwnd);
     break;
-  case kFocusOut: deactivate(hwnd); break;
+  case kFocusOut: bvwm::deactivateFromScreen(hwnd); break;
   case kFrame: takeFrame(hwnd); break;
   case kState: takeState(hwnd); break;
   case kLimits: takeLimits(hwnd); break;
@@ -335,10 +313,7 @@ void keyTo(X11& x, HWND hwnd) {
     std::lock_guard<std::mutex> l(x.lock);
     came = x.keyboardTop != hwnd && !x.grabbed;
   }
-  if (!came) {
-    bvwm::Lock g(bvwm::state().lock);
-    came = !bvwm::find(bvwm::state().active);
-  }
+  if (!came) came = !GetForegroundWindow();
   if (came) keyboardCame(x, hwnd);
 }
 
@@ -400,8 +375,7 @@ void handle(XEvent& e) {
   if (!layerWindow(e.xany.window, &hwnd)) return;
   switch (e.type) {
   case Expose: {
-    bvwm::State& s = bvwm::state();
-    bvwm::Lock g(s.lock);
+    bvwm::WindowsLocked windows;
     std::lock_guard<std::mutex> l(x.lock);
     exposeWindow(x, hwnd,
                  RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,

@@ -9,13 +9,10 @@
 
 #include "platform/screen/x11_state.h"
 #include "platform/user.h"
-#include "platform/user/wm_state.h"
 
 namespace bvx11 {
 
-void updateIcon(X11& x, Shown& sh, const bvwm::Window* w) {
-  HICON small = w->icons[ICON_SMALL], big = w->icons[ICON_BIG];
-  if (!small && !big && w->cls) big = w->cls->icon;
+void updateIcon(X11& x, Shown& sh, HICON small, HICON big) {
   if (sh.iconSet && sh.iconShown[ICON_SMALL] == small && sh.iconShown[ICON_BIG] == big) return;
   sh.iconSet = true;
   sh.iconShown[ICON_SMALL] = small;

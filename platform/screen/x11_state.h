@@ -17,14 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/screen/host.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/x11_shm.h"
-#include "platform/user/icons.h"
 #include "platform/wintypes.h"
-
-namespace bvwm {
-struct Window;
-}
 
 namespace bvx11 {
 
@@ -165,26 +161,25 @@ void stopReader(X11& x);
 // Wakes the reader: events may sit in Xlib's queue, read by a reply wait.
 void wakeReader(X11& x);
 // Puts part of a top-level window's X window (X window coordinates) on
-// it from its surface; this file's lock and the window manager's are held.
+// it from its surface; the windows are locked and this file's lock held.
 void exposeWindow(X11& x, HWND hwnd, const RECT& r);
 // Whether a window manager runs now (`lock` held).
 bool managerRunning(X11& x);
 
 // Drag and drop from other programs (x11_dnd.cpp). Atoms are made at open.
 void dndStart(X11& x);
-// Sets or removes XdndAware as w or a window in it takes files (the window
-// manager's lock and `lock` held).
-void dndUpdateAware(X11& x, Shown& sh, const bvwm::Window* w);
+// Sets or removes XdndAware as a window in it takes files or none does
+// (`lock` held).
+void dndUpdateAware(X11& x, Shown& sh, bool takesFiles);
 // An XDND client message for one of our windows; false when it is none.
 // No lock held.
 bool dndMessage(X11& x, HWND hwnd, Window xid, const XClientMessageEvent& e);
 // The answer to the list asked for at a drop. No lock held.
 void dndSelection(X11& x, HWND hwnd, Window xid, const XSelectionEvent& e);
 
-// The window manager's icon of a window (_NET_WM_ICON) from its WM_SETICON
-// icons, else its class icon (x11_icon.cpp; the window manager's lock and
-// `lock` held).
-void updateIcon(X11& x, Shown& sh, const bvwm::Window* w);
+// The window manager's icon of a window (_NET_WM_ICON) from the icons the
+// layer gives it (x11_icon.cpp; `lock` held).
+void updateIcon(X11& x, Shown& sh, HICON small, HICON big);
 
 // The desktop's tray (x11_tray.cpp). Atoms are made at open.
 void trayStart(X11& x);

@@ -2,22 +2,9 @@
 // drawing (a window manager's frame, the desktop's tray).
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
+#include "platform/screen/host.h"
 #include "platform/wintypes.h"
 
-// Rows top-down, 0xAARRGGBB with alpha 0 (transparent) or 255.
-struct BvIconImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> argb;
-};
-
-// The pixels of an icon or cursor; null for a handle that has none. The
-// image stays valid after the icon is destroyed.
-std::shared_ptr<const BvIconImage> bvIconImage(HICON icon);
 // Gives the shared application icon its picture (LoadIcon).
 void bvIconRegisterShared(HICON icon);
 

@@ -1,12 +1,16 @@
-// Mouse and keyboard input. Injected events are hit-tested at once (with
-// WM_NCHITTEST, where HTTRANSPARENT passes the point on to the window
-// below), get their WM_SETCURSOR and, on a press in an inactive window,
-// WM_MOUSEACTIVATE (on the window's own thread: at once when injected
-// there, else when taken), and then wait in the input queue of the
-// window's thread. Input for a window that is disabled when it is taken
+// Mouse and keyboard input. An event waits in the input queue of the
+// thread owning the windows it concerns (the capture, the window the
+// display delivered it to, the top-level window under the pointer; for a
+// key the focus or the active window) as it happened: its point, button
+// or key, time, modifier state and the display's window. Its window is
+// chosen once, when that thread first looks at it: hit-tested with
+// WM_NCHITTEST (HTTRANSPARENT passes the point on to the window below),
+// double clicks told, the capture, the implicit grab of a held button and
+// the focus as they are by then. Taking it, a press in an inactive window
+// asks WM_MOUSEACTIVATE, and input for a window that is disabled by then
 // (a modal dialog came up meanwhile) is dropped, as Windows never gives a
-// disabled window input. Key state (GetKeyState) follows the messages as
-// they are retrieved, dropped ones too; GetAsyncKeyState follows the
+// disabled window input. Key state (GetKeyState) follows the input as it
+// is taken, dropped input too; GetAsyncKeyState and the cursor follow the
 // events as they happen.
 #include <cstdlib>
 
@@ -20,7 +24,7 @@ using namespace bvwm;
 namespace {
 
 // Answer of WM_NCHITTEST; windows of other threads are answered by the
-// default procedure so that injection never waits for another thread.
+// default procedure so that choosing never waits for another thread.
 LRESULT askHit(Window* w, POINT pt, Lock& g) {
   HWND h = w->hwnd;
   bool mine = w->thread == GetCurrentThreadId();
@@ -36,12 +40,16 @@ bool contains(const Window* w, POINT pt) {
   return PtInRect(&r, pt) != 0;
 }
 
+bool shownAt(const Window* w, POINT pt) {
+  return w && (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE) && contains(w, pt);
+}
+
 // Deepest window under pt among a list of siblings, z-order first.
 bool hitIn(const std::vector<HWND>& list, POINT pt, Lock& g, HWND* out, LRESULT* ht) {
   std::vector<HWND> copy = list;
   for (HWND h : copy) {
     Window* w = find(h);
-    if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || !contains(w, pt)) continue;
+    if (!shownAt(w, pt)) continue;
     if (w->parent && (w->style & WS_DISABLED)) continue; // the parent gets it
     LRESULT r = askHit(w, pt, g);
     if (r == HTTRANSPARENT) continue;
@@ -64,8 +72,8 @@ bool hitIn(const std::vector<HWND>& list, POINT pt, Lock& g, HWND* out, LRESULT*
 }
 
 // The MK_ flags of a key state table.
-DWORD mouseKeysOf(const BYTE* k) {
-  DWORD mk = 0;
+WPARAM mouseKeysOf(const BYTE* k) {
+  WPARAM mk = 0;
   if (k[VK_LBUTTON] & 0x80) mk |= MK_LBUTTON;
   if (k[VK_RBUTTON] & 0x80) mk |= MK_RBUTTON;
   if (k[VK_MBUTTON] & 0x80) mk |= MK_MBUTTON;
@@ -74,18 +82,7 @@ DWORD mouseKeysOf(const BYTE* k) {
   return mk;
 }
 
-// As the keys are now, for an event happening now.
-DWORD mouseKeys() {
-  return mouseKeysOf(state().asyncKeys);
-}
-
-void queueInput(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
-  State& s = state();
-  Queue* q = queueOf(w->thread);
-  if (!q) return;
-  q->input.push_back(MSG{w->hwnd, msg, wp, lp, now(), s.cursor});
-  wakeQueue(q);
-}
+constexpr WPARAM kButtons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
 
 // The leave notice for the tracked window, before anything goes elsewhere.
 void leaveIfElsewhere(HWND target, bool client) {
@@ -102,9 +99,9 @@ void leaveIfElsewhere(HWND target, bool client) {
 enum class Hit { Window, Nothing, Disabled };
 
 // Where a mouse event at pt goes: the capture window, else the window
-// under pt, looked for first in `at` (the top-level window the display or
-// the queued message names) and then in the layer's stacking. A point on a
-// disabled top-level window goes nowhere. `held`: a button is down.
+// under pt, looked for first in `at` (the top-level window the display
+// named) and then in the layer's stacking. A point on a disabled top-level
+// window goes nowhere. `held`: a button is down.
 Hit target(Lock& g, POINT pt, HWND at, HWND* out, LRESULT* ht, bool held = false) {
   State& s = state();
   if (s.capture && find(s.capture)) {
@@ -124,7 +121,7 @@ Hit target(Lock& g, POINT pt, HWND at, HWND* out, LRESULT* ht, bool held = false
   if (!hit && !hitIn(s.topLevels, pt, g, out, ht)) {
     // Off the layer's windows with a button held: X gives the motion and
     // the release to the window the press went to (its implicit grab), as
-    // a capture does, even before the layer has taken that press.
+    // a capture does.
     Window* a = find(at);
     if (!held || !a || (a->style & WS_DISABLED)) return Hit::Nothing;
     *out = at;
@@ -145,10 +142,6 @@ bool enabledChain(Window* w) {
     if (w->style & WS_DISABLED) return false;
   return true;
 }
-
-// A press queued by another thread asks its window about activation when
-// it is taken, on the window's thread; this bit says so until then.
-constexpr WPARAM kActivationDue = static_cast<WPARAM>(1) << 24;
 
 // A press in a window whose top-level window is not the active one asks it
 // (WM_MOUSEACTIVATE) and activates it as it answers; true when the answer
@@ -176,16 +169,11 @@ void sendSetCursor(HWND hwnd, LRESULT ht, UINT msg, Lock& g) {
   g.lock();
 }
 
-LPARAM clientPoint(Window* w) {
-  RECT c = screenClient(w);
-  POINT p = state().cursor;
-  return MAKELPARAM(p.x - c.left, p.y - c.top);
-}
-
 // Where a key goes: the focus, else the active window, which hears every
 // key as a system key. A key is one anyway with Alt (the context bit) or as
-// F10. Null when neither window is there.
-Window* keyTarget(WPARAM vk, LPARAM lp, bool up, UINT* msg) {
+// F10. With neither there, the window the display delivered it to hears it
+// as a system key. Null when there is none.
+Window* keyTarget(Window* delivered, WPARAM vk, LPARAM lp, bool up, UINT* msg) {
   State& s = state();
   Window* w = find(s.focus);
   bool sys = (lp & (1 << 29)) || vk == VK_F10;
@@ -193,63 +181,267 @@ Window* keyTarget(WPARAM vk, LPARAM lp, bool up, UINT* msg) {
     w = find(s.active);
     sys = true;
   }
+  if (!w) w = delivered;
   *msg = sys ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
   return w;
 }
 
-// As keyTarget, for a window that hears the key with nothing focused or
-// active (the one the display delivered it to).
-Window* keyTargetOr(Window* fallback, WPARAM vk, LPARAM lp, bool up, UINT* msg) {
-  Window* w = keyTarget(vk, lp, up, msg);
-  if (w || !fallback) return w;
-  *msg = up ? WM_SYSKEYUP : WM_SYSKEYDOWN;
-  return fallback;
+// The thread whose queue an event waits in: the one owning the windows it
+// concerns. Only the queue is chosen here; the window is chosen by that
+// thread (and handed on should it be another's).
+Queue* routeMouse(POINT pt, HWND at, bool wheel) {
+  State& s = state();
+  Window* w = find(s.capture);
+  if (!w) w = find(at);
+  for (auto it = s.topLevels.begin(); !w && it != s.topLevels.end(); ++it)
+    if (Window* t = find(*it); shownAt(t, pt)) w = t;
+  if (!w && wheel) w = find(s.focus);
+  if (!w && wheel) w = find(s.active);
+  return w ? queueOf(w->thread) : nullptr;
 }
 
-// The mouse keys of a message taken now: the buttons as the messages
-// taken so far left them, with this message's own press or release.
-WPARAM takenMouseKeys(UINT clientMsg) {
-  WPARAM mk = mouseKeysOf(state().keys);
-  switch (clientMsg) {
-  case WM_LBUTTONDOWN:
-  case WM_LBUTTONDBLCLK: mk |= MK_LBUTTON; break;
-  case WM_RBUTTONDOWN:
-  case WM_RBUTTONDBLCLK: mk |= MK_RBUTTON; break;
-  case WM_MBUTTONDOWN:
-  case WM_MBUTTONDBLCLK: mk |= MK_MBUTTON; break;
-  case WM_LBUTTONUP: mk &= ~static_cast<WPARAM>(MK_LBUTTON); break;
-  case WM_RBUTTONUP: mk &= ~static_cast<WPARAM>(MK_RBUTTON); break;
-  case WM_MBUTTONUP: mk &= ~static_cast<WPARAM>(MK_MBUTTON); break;
-  default: break;
-  }
-  return mk;
+Queue* routeKey(HWND at) {
+  State& s = state();
+  Window* w = find(s.focus);
+  if (!w) w = find(s.active);
+  if (!w) w = find(at);
+  return w ? queueOf(w->thread) : nullptr;
 }
 
-// A mouse message made over for the window it goes to when taken: a client
-// message (a capture window hears everything so) or a frame message with
-// the part hit. Left as it was when nothing differs.
-void retarget(MSG* msg, Window* to, LRESULT ht) {
-  const bool wasFrame = msg->message >= WM_NCMOUSEMOVE && msg->message <= WM_NCMBUTTONDBLCLK;
-  UINT m = wasFrame ? msg->message - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg->message;
-  const bool toClient = ht == HTCLIENT;
-  if (to->hwnd == msg->hwnd && toClient == !wasFrame &&
-      (toClient || msg->wParam == static_cast<WPARAM>(ht)))
+void queueRaw(Queue* q, const RawInput& e) {
+  QueuedInput in;
+  in.raw = e;
+  q->input.push_back(in);
+  wakeQueue(q);
+}
+
+void queueChosen(Queue* q, const MSG& m) {
+  QueuedInput in;
+  in.chosen = true;
+  in.msg = m;
+  q->input.push_back(in);
+  wakeQueue(q);
+}
+
+RawInput mouseEvent(RawInput::Kind kind, HWND at) {
+  State& s = state();
+  RawInput e;
+  e.kind = kind;
+  e.pt = s.cursor;
+  e.time = now();
+  e.mouseKeys = mouseKeysOf(s.asyncKeys);
+  e.at = at;
+  return e;
+}
+
+// The pointer's shape follows the pointer at once when the thread moving it
+// owns the window under it (the test API's thread does): the window is
+// asked for it now, as the pointer is there now.
+void shapeCursor(Lock& g, Queue* q, const RawInput& e, UINT msg, bool held) {
+  State& s = state();
+  if (s.capture || q->thread != GetCurrentThreadId()) return;
+  HWND h;
+  LRESULT ht;
+  if (target(g, e.pt, e.at, &h, &ht, held) == Hit::Window) sendSetCursor(h, ht, msg, g);
+}
+
+// The key state of the buttons as an event left them.
+void buttonsTaken(WPARAM mk) {
+  BYTE* k = state().keys;
+  k[VK_LBUTTON] = (mk & MK_LBUTTON) ? 0x80 : 0;
+  k[VK_RBUTTON] = (mk & MK_RBUTTON) ? 0x80 : 0;
+  k[VK_MBUTTON] = (mk & MK_MBUTTON) ? 0x80 : 0;
+}
+
+void keyTaken(WPARAM vk, bool down) {
+  BYTE* k = state().keys;
+  if (vk >= 256) return;
+  if (!down) {
+    k[vk] &= 0x01;
     return;
-  // A double click is one only for a window that asks for them; the frame
-  // always takes them.
-  const bool dbl = m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
-  if (dbl && toClient && !(to->cls->style & CS_DBLCLKS)) m -= 2;
-  msg->hwnd = to->hwnd;
-  if (toClient) {
-    RECT r = screenClient(to);
-    if (wasFrame) msg->wParam = takenMouseKeys(m);
-    msg->message = m;
-    msg->lParam = MAKELPARAM(msg->pt.x - r.left, msg->pt.y - r.top);
-  } else {
-    msg->message = m - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
-    msg->wParam = static_cast<WPARAM>(ht);
-    msg->lParam = MAKELPARAM(msg->pt.x, msg->pt.y);
   }
+  if (vk == VK_CAPITAL && !(k[VK_CAPITAL] & 0x80)) k[VK_CAPITAL] ^= 0x01;
+  k[vk] |= 0x80;
+}
+
+// Whether a press that may make a double click (`wants`) makes one with
+// the press before it: same button, window and place within the time. A
+// press that makes none is the one the next is compared with.
+bool doubleClick(UINT msg, HWND h, const RawInput& e, bool wants) {
+  State& s = state();
+  if (wants && s.lastClickMsg == msg && s.lastClickWnd == h &&
+      e.time - s.lastClickTime <= GetDoubleClickTime() &&
+      std::abs(e.pt.x - s.lastClickPt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+      std::abs(e.pt.y - s.lastClickPt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
+    s.lastClickMsg = 0;
+    return true;
+  }
+  s.lastClickMsg = msg;
+  s.lastClickWnd = h;
+  s.lastClickTime = e.time;
+  s.lastClickPt = e.pt;
+  return false;
+}
+
+// A mouse message for the window chosen: in its client area (client
+// coordinates, the MK_ state) or on its frame (the part hit, screen
+// coordinates).
+MSG mouseMessage(Window* w, LRESULT ht, UINT clientMsg, const RawInput& e) {
+  MSG m{w->hwnd, clientMsg, e.mouseKeys, 0, e.time, e.pt};
+  if (ht == HTCLIENT) {
+    RECT c = screenClient(w);
+    m.lParam = MAKELPARAM(e.pt.x - c.left, e.pt.y - c.top);
+  } else {
+    m.message = clientMsg - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+    m.wParam = static_cast<WPARAM>(ht);
+    m.lParam = MAKELPARAM(e.pt.x, e.pt.y);
+  }
+  return m;
+}
+
+// The window of a raw event, chosen as the rules above say; false when it
+// goes to no window (the key state follows it all the same).
+bool choose(Lock& g, const RawInput& e, MSG* out) {
+  State& s = state();
+  HWND h;
+  LRESULT ht;
+  if (e.kind != RawInput::Kind::Key && e.at && !find(e.at)) {
+    // The display gave it to a window that is gone by now: it was that
+    // window's, not the one now under the pointer.
+    if (e.kind == RawInput::Kind::Button) buttonsTaken(e.mouseKeys);
+    return false;
+  }
+  switch (e.kind) {
+  case RawInput::Kind::Move: {
+    if (target(g, e.pt, e.at, &h, &ht, (e.mouseKeys & kButtons) != 0) != Hit::Window) {
+      leaveIfElsewhere(nullptr, false);
+      s.lastMouse = nullptr;
+      return false;
+    }
+    leaveIfElsewhere(h, ht == HTCLIENT);
+    Window* w = find(h);
+    if (!w) return false;
+    s.lastMouse = h;
+    *out = mouseMessage(w, ht, WM_MOUSEMOVE, e);
+    return true;
+  }
+  case RawInput::Kind::Button: {
+    static const UINT downs[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    if (target(g, e.pt, e.at, &h, &ht, !e.down) != Hit::Window) {
+      buttonsTaken(e.mouseKeys);
+      return false;
+    }
+    Window* w = find(h);
+    if (!w) return false;
+    UINT msg = downs[e.code] + (e.down ? 0 : 1);
+    const bool wants = ht != HTCLIENT || (w->cls->style & CS_DBLCLKS);
+    if (e.down && doubleClick(msg, h, e, wants)) msg += 2;
+    s.lastMouse = h;
+    *out = mouseMessage(w, ht, msg, e);
+    return true;
+  }
+  case RawInput::Kind::Wheel: {
+    // The wheel turns what is under the pointer, as on an X desktop (the
+    // capture window while one holds the mouse); the focus window hears it
+    // when the pointer is over none of the layer's windows.
+    Window* w = nullptr;
+    switch (target(g, e.pt, e.at, &h, &ht)) {
+    case Hit::Window: w = find(h); break;
+    case Hit::Disabled: return false;
+    case Hit::Nothing:
+      w = find(s.focus);
+      if (!w) w = find(s.active);
+      break;
+    }
+    if (!w) return false;
+    *out = MSG{w->hwnd,
+               WM_MOUSEWHEEL,
+               MAKEWPARAM(e.mouseKeys, static_cast<WORD>(static_cast<short>(e.code))),
+               MAKELPARAM(e.pt.x, e.pt.y),
+               e.time,
+               e.pt};
+    return true;
+  }
+  case RawInput::Kind::Key: {
+    // Keys go to the focus as it is when they are taken, so that keys typed
+    // while a new window was being shown and focused reach it, as on
+    // Windows.
+    UINT msg;
+    const WPARAM vk = static_cast<WPARAM>(e.code);
+    Window* w = keyTarget(find(e.at), vk, e.keyData, !e.down, &msg);
+    if (!w) {
+      keyTaken(vk, e.down);
+      return false;
+    }
+    *out = MSG{w->hwnd, msg, vk, e.keyData, e.time, e.pt};
+    return true;
+  }
+  }
+  return false;
+}
+
+// Chooses the window of the raw entry at `at` of the queue: it stays there
+// chosen, goes to the thread of the window chosen when that is another, or
+// leaves the queue when it goes nowhere.
+void chooseEntry(Queue& q, Lock& g, std::size_t at) {
+  const RawInput e = q.input[at].raw;
+  q.input.erase(q.input.begin() + static_cast<std::ptrdiff_t>(at));
+  MSG m;
+  if (!choose(g, e, &m)) return;
+  Window* w = find(m.hwnd);
+  if (!w) return;
+  if (w->thread != q.thread) {
+    if (Queue* other = queueOf(w->thread)) queueChosen(other, m);
+    return;
+  }
+  QueuedInput in;
+  in.chosen = true;
+  in.msg = m;
+  q.input.insert(q.input.begin() + static_cast<std::ptrdiff_t>(std::min(at, q.input.size())), in);
+}
+
+bool isPress(UINT m) {
+  switch (m) {
+  case WM_LBUTTONDOWN:
+  case WM_RBUTTONDOWN:
+  case WM_MBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+  case WM_RBUTTONDBLCLK:
+  case WM_MBUTTONDBLCLK:
+  case WM_NCLBUTTONDOWN:
+  case WM_NCRBUTTONDOWN:
+  case WM_NCMBUTTONDOWN:
+  case WM_NCLBUTTONDBLCLK:
+  case WM_NCRBUTTONDBLCLK:
+  case WM_NCMBUTTONDBLCLK: return true;
+  default: return false;
+  }
+}
+
+// A chosen message leaves the queue: the key state follows it, and it
+// reaches its window unless that is gone or disabled by now; a press in an
+// inactive window asks about activation first. False when it is dropped or
+// eaten.
+bool take(Lock& g, const MSG& msg) {
+  State& s = state();
+  const UINT m = msg.message;
+  const bool client = m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK;
+  const bool frame = m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK;
+  const bool key = m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;
+  bool deliver = true;
+  // No input reaches a window that is disabled (or lies in one) by now.
+  if (client || frame || key || m == WM_MOUSEWHEEL) {
+    Window* w = find(msg.hwnd);
+    if (w && w->hwnd != s.capture && !enabledChain(w)) deliver = false;
+  }
+  if (key) keyTaken(msg.wParam, m == WM_KEYDOWN || m == WM_SYSKEYDOWN);
+  if (m >= WM_LBUTTONDOWN && m <= WM_MBUTTONDBLCLK) buttonsTaken(msg.wParam);
+  if (!deliver || !find(msg.hwnd)) return false;
+  if (isPress(m)) {
+    const LRESULT ht = frame ? static_cast<LRESULT>(msg.wParam) : HTCLIENT;
+    if (mouseActivate(g, msg.hwnd, ht, frame ? m - WM_NCMOUSEMOVE + WM_MOUSEMOVE : m)) return false;
+  }
+  return find(msg.hwnd) != nullptr;
 }
 
 } // namespace
@@ -260,24 +452,16 @@ void injectMouseMove(int x, int y, HWND at) {
   State& s = state();
   Lock g(s.lock);
   s.cursor = POINT{x, y};
-  HWND h;
-  LRESULT ht;
-  const bool held = (mouseKeys() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
-  if (target(g, s.cursor, at, &h, &ht, held) != Hit::Window) {
+  const RawInput e = mouseEvent(RawInput::Kind::Move, at);
+  Queue* q = routeMouse(e.pt, at, false);
+  if (!q) {
+    // Over none of the layer's windows: nothing to choose.
     leaveIfElsewhere(nullptr, false);
     s.lastMouse = nullptr;
     return;
   }
-  bool client = ht == HTCLIENT;
-  leaveIfElsewhere(h, client);
-  if (!s.capture) sendSetCursor(h, ht, WM_MOUSEMOVE, g);
-  Window* w = find(h);
-  if (!w) return;
-  s.lastMouse = h;
-  if (client)
-    queueInput(w, WM_MOUSEMOVE, mouseKeys(), clientPoint(w));
-  else
-    queueInput(w, WM_NCMOUSEMOVE, static_cast<WPARAM>(ht), MAKELPARAM(x, y));
+  queueRaw(q, e);
+  shapeCursor(g, q, e, WM_MOUSEMOVE, (e.mouseKeys & kButtons) != 0);
 }
 
 void injectMouseButton(int button, bool down, HWND at) {
@@ -287,73 +471,21 @@ void injectMouseButton(int button, bool down, HWND at) {
   static const UINT downs[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
   if (button < 0 || button > 2) return;
   s.asyncKeys[vks[button]] = down ? 0x80 : 0;
-  HWND h;
-  LRESULT ht;
-  if (target(g, s.cursor, at, &h, &ht, !down) != Hit::Window) return;
-  bool client = ht == HTCLIENT;
-  UINT msg = downs[button] + (down ? 0 : 1);
-  WPARAM due = 0;
-  if (down) {
-    // A press in an inactive window asks it whether to activate: now on
-    // its own thread, else when its thread takes the press.
-    Window* w = find(h);
-    Window* top = topOf(w);
-    if (top && top->thread != GetCurrentThreadId()) {
-      due = kActivationDue;
-    } else if (mouseActivate(g, h, ht, msg)) {
-      return;
-    }
-    if (!s.capture) sendSetCursor(h, ht, msg, g);
-    w = find(h);
-    if (!w) return;
-    // Double clicks: same button, window and place within the time.
-    bool dbl = false;
-    bool wants = !client || (w->cls->style & CS_DBLCLKS);
-    if (wants && s.lastClickMsg == msg && s.lastClickWnd == h &&
-        now() - s.lastClickTime <= GetDoubleClickTime() &&
-        std::abs(s.cursor.x - s.lastClickPt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-        std::abs(s.cursor.y - s.lastClickPt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
-      dbl = true;
-      s.lastClickMsg = 0;
-    } else {
-      s.lastClickMsg = msg;
-      s.lastClickWnd = h;
-      s.lastClickTime = now();
-      s.lastClickPt = s.cursor;
-    }
-    if (dbl) msg += 2;
-  }
-  Window* w = find(h);
-  if (!w) return;
-  s.lastMouse = h;
-  if (client)
-    queueInput(w, msg, mouseKeys() | due, clientPoint(w));
-  else
-    queueInput(w, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(ht) | due,
-               MAKELPARAM(s.cursor.x, s.cursor.y));
+  RawInput e = mouseEvent(RawInput::Kind::Button, at);
+  e.code = button;
+  e.down = down;
+  Queue* q = routeMouse(e.pt, at, false);
+  if (!q) return;
+  queueRaw(q, e);
+  if (down) shapeCursor(g, q, e, downs[button], false);
 }
 
 void injectWheel(int delta, HWND at) {
   State& s = state();
   Lock g(s.lock);
-  // The wheel turns what is under the pointer, as on an X desktop (the
-  // capture window while one holds the mouse); the focus window hears it
-  // when the pointer is over none of the layer's windows.
-  HWND h;
-  LRESULT ht;
-  Window* w = nullptr;
-  switch (target(g, s.cursor, at, &h, &ht)) {
-  case Hit::Window: w = find(h); break;
-  case Hit::Disabled: return;
-  case Hit::Nothing:
-    w = find(s.focus);
-    if (!w) w = find(s.active);
-    break;
-  }
-  if (!w) return;
-  queueInput(w, WM_MOUSEWHEEL,
-             MAKEWPARAM(mouseKeys(), static_cast<WORD>(static_cast<short>(delta))),
-             MAKELPARAM(s.cursor.x, s.cursor.y));
+  RawInput e = mouseEvent(RawInput::Kind::Wheel, at);
+  e.code = delta;
+  if (Queue* q = routeMouse(e.pt, at, true)) queueRaw(q, e);
 }
 
 void injectKey(int vk, bool down, HWND at) {
@@ -374,10 +506,45 @@ void injectKey(int vk, bool down, HWND at) {
   if (alt && !ctrl) lp |= 1u << 29;
   if (wasDown) lp |= 1u << 30;
   if (!down) lp |= 1u << 31;
-  UINT msg;
-  Window* w = keyTargetOr(find(at), static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), !down, &msg);
-  if (!w) return;
-  queueInput(w, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp));
+  Queue* q = routeKey(at);
+  if (!q) return;
+  RawInput e;
+  e.kind = RawInput::Kind::Key;
+  e.down = down;
+  e.code = vk;
+  e.pt = s.cursor;
+  e.time = now();
+  e.mouseKeys = mouseKeysOf(s.asyncKeys);
+  e.keyData = static_cast<LPARAM>(lp);
+  e.at = at;
+  queueRaw(q, e);
+}
+
+InputTaken nextInput(Queue& q, Lock& g, MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
+  // Raw entries are chosen in order as they are met, up to the first
+  // chosen one that passes the filter.
+  std::size_t i = 0;
+  while (i < q.input.size()) {
+    if (!q.input[i].chosen) {
+      // What choosing posted (the leave notice of the window the mouse
+      // left) comes before the input.
+      const std::size_t posted = q.posted.size();
+      chooseEntry(q, g, i);
+      if (q.posted.size() != posted) return InputTaken::Again;
+      continue;
+    }
+    if (!matchesFilter(q.input[i].msg, hwnd, first, last)) {
+      ++i;
+      continue;
+    }
+    *out = q.input[i].msg;
+    if (!remove) return InputTaken::Got;
+    q.input.erase(q.input.begin() + static_cast<std::ptrdiff_t>(i));
+    q.lastTime = out->time;
+    q.lastPos = MAKELONG(static_cast<WORD>(out->pt.x), static_cast<WORD>(out->pt.y));
+    return take(g, *out) ? InputTaken::Got : InputTaken::Again;
+  }
+  return InputTaken::Nothing;
 }
 
 void readModifierState() {
@@ -396,8 +563,11 @@ void placeCursor(int x, int y) {
 }
 
 void queueScreenWork(HWND hwnd, WPARAM what) {
-  Lock g(state().lock);
-  if (Window* w = find(hwnd)) queueInput(w, kScreenWork, what, 0);
+  State& s = state();
+  Lock g(s.lock);
+  if (Window* w = find(hwnd))
+    if (Queue* q = queueOf(w->thread))
+      queueChosen(q, MSG{hwnd, kScreenWork, what, 0, now(), s.cursor});
 }
 
 void syncModifiers(bool shift, bool control, bool alt) {
@@ -440,94 +610,6 @@ void injectMouseOutside(int x, int y) {
   s.cursor = POINT{x, y};
   leaveIfElsewhere(nullptr, false);
   s.lastMouse = nullptr;
-}
-
-bool inputRetrieved(MSG* msg) {
-  State& s = state();
-  Lock g(s.lock);
-  // The mouse goes where it would go when the message is taken, not where
-  // it would have gone when it happened: to the capture window, else to the
-  // window under its point, in its client area or its frame (the menu bar),
-  // looked for first in the top-level window it was queued for (which the
-  // display may have named: the layer's stacking may not be the screen's).
-  // A press handled late (the thread was busy) may have captured since, or
-  // let go since, and the release and the moves queued after it follow; a
-  // window that lets the mouse through (a tip over the control it
-  // describes), which a display's reader thread could not ask, passes it on.
-  const DWORD me = GetCurrentThreadId();
-  const bool client = msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK;
-  const bool frame = msg->message >= WM_NCMOUSEMOVE && msg->message <= WM_NCMBUTTONDBLCLK;
-  bool deliver = true, activate = false;
-  if (client || frame) {
-    activate = (msg->wParam & kActivationDue) != 0;
-    msg->wParam &= ~kActivationDue;
-    Window* to = nullptr;
-    HWND under;
-    LRESULT ht = HTCLIENT;
-    if (s.capture) {
-      to = find(s.capture);
-    } else if (Window* w = find(msg->hwnd); w && w->thread == me) {
-      Window* top = topOf(w);
-      switch (target(g, msg->pt, top ? top->hwnd : nullptr, &under, &ht)) {
-      case Hit::Window: to = find(under); break;
-      case Hit::Disabled: deliver = false; break;
-      case Hit::Nothing: break;
-      }
-    }
-    if (to && to->thread == me) retarget(msg, to, ht);
-  }
-  const UINT km = msg->message;
-  const bool key = km == WM_KEYDOWN || km == WM_KEYUP || km == WM_SYSKEYDOWN || km == WM_SYSKEYUP;
-  if (key) {
-    // Keys go to the focus as it is when they are taken, so that keys typed
-    // while a new window was being shown and focused reach it, as on
-    // Windows.
-    UINT m;
-    Window* to = keyTarget(msg->wParam, msg->lParam, km == WM_KEYUP || km == WM_SYSKEYUP, &m);
-    if (to && to->thread == me) {
-      msg->hwnd = to->hwnd;
-      msg->message = m;
-    }
-  }
-  // No input reaches a window that is disabled (or lies in one) by now.
-  if (client || frame || key || msg->message == WM_MOUSEWHEEL) {
-    Window* w = find(msg->hwnd);
-    if (w && w->hwnd != s.capture && !enabledChain(w)) deliver = false;
-  }
-  BYTE* k = s.keys;
-  switch (msg->message) {
-  case WM_KEYDOWN:
-  case WM_SYSKEYDOWN:
-    if (msg->wParam < 256) {
-      if (msg->wParam == VK_CAPITAL && !(k[VK_CAPITAL] & 0x80)) k[VK_CAPITAL] ^= 0x01;
-      k[msg->wParam] |= 0x80;
-    }
-    break;
-  case WM_KEYUP:
-  case WM_SYSKEYUP:
-    if (msg->wParam < 256) k[msg->wParam] &= 0x01;
-    break;
-  default:
-    if (msg->message >= WM_LBUTTONDOWN && msg->message <= WM_MBUTTONDBLCLK) {
-      k[VK_LBUTTON] = (msg->wParam & MK_LBUTTON) ? 0x80 : 0;
-      k[VK_RBUTTON] = (msg->wParam & MK_RBUTTON) ? 0x80 : 0;
-      k[VK_MBUTTON] = (msg->wParam & MK_MBUTTON) ? 0x80 : 0;
-    }
-    break;
-  }
-  if (!deliver || !find(msg->hwnd)) return false;
-  const UINT m = msg->message;
-  const bool press = m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN ||
-                     m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK ||
-                     m == WM_NCLBUTTONDOWN || m == WM_NCRBUTTONDOWN || m == WM_NCMBUTTONDOWN ||
-                     m == WM_NCLBUTTONDBLCLK || m == WM_NCRBUTTONDBLCLK || m == WM_NCMBUTTONDBLCLK;
-  if (activate && press) {
-    const bool onFrame = m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK;
-    const LRESULT ht = onFrame ? static_cast<LRESULT>(msg->wParam) : HTCLIENT;
-    if (mouseActivate(g, msg->hwnd, ht, onFrame ? m - WM_NCMOUSEMOVE + WM_MOUSEMOVE : m))
-      return false;
-  }
-  return find(msg->hwnd) != nullptr;
 }
 
 } // namespace bvwm

@@ -7,6 +7,7 @@
 
 #include "platform/kernel.h"
 #include "platform/screen/screen.h"
+#include "platform/user/surface_parts.h"
 #include "platform/user/wm_state.h"
 
 using namespace bvwm;
@@ -59,19 +60,7 @@ void validate(Window* w, const RECT* rect, bool children) {
     w->update.clear();
     w->updateErase = false;
   } else {
-    std::vector<RECT> keep;
-    for (const RECT& u : w->update) {
-      RECT i;
-      if (!IntersectRect(&i, &u, rect)) {
-        keep.push_back(u);
-        continue;
-      }
-      if (u.top < i.top) keep.push_back(RECT{u.left, u.top, u.right, i.top});
-      if (i.bottom < u.bottom) keep.push_back(RECT{u.left, i.bottom, u.right, u.bottom});
-      if (u.left < i.left) keep.push_back(RECT{u.left, i.top, i.left, i.bottom});
-      if (i.right < u.right) keep.push_back(RECT{i.right, i.top, u.right, i.bottom});
-    }
-    w->update.swap(keep);
+    subtractRect(w->update, *rect);
     if (w->update.empty()) w->updateErase = false;
   }
   w->internalPaint = false;

@@ -39,7 +39,7 @@ static void flushScreen() {
   if (auto flush = bvScreen().flush) flush();
 }
 
-static bool matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
+bool matchesFilter(const MSG& m, HWND hwnd, UINT first, UINT last) {
   if (hwnd == reinterpret_cast<HWND>(-1)) {
     if (m.hwnd) return false;
   } else if (hwnd && m.hwnd != hwnd) {
@@ -150,7 +150,7 @@ namespace {
 
 bool takePosted(std::deque<MSG>& list, MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
   for (auto it = list.begin(); it != list.end(); ++it) {
-    if (!matches(*it, hwnd, first, last)) continue;
+    if (!matchesFilter(*it, hwnd, first, last)) continue;
     *out = *it;
     // The front is the common case; deque's general erase costs ten times more.
     if (remove && it == list.begin())
@@ -240,19 +240,13 @@ BOOL peekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   MSG m{};
   bool got = takePosted(q.posted, &m, hwnd, first, last, rm);
   if (!got) {
-    got = takePosted(q.input, &m, hwnd, first, last, rm);
-    if (got && rm) {
-      q.lastTime = m.time;
-      q.lastPos = MAKELONG(static_cast<WORD>(m.pt.x), static_cast<WORD>(m.pt.y));
+    const InputTaken t = nextInput(q, g, &m, hwnd, first, last, rm);
+    if (t == InputTaken::Again) {
+      // Eaten (mouse activation) or dropped: what that posted comes first.
       g.unlock();
-      bool keep = inputRetrieved(&m);
-      g.lock();
-      if (!keep) {
-        // Eaten (mouse activation) or its window is gone: look again.
-        g.unlock();
-        return peekMessage(msg, hwnd, first, last, remove);
-      }
+      return peekMessage(msg, hwnd, first, last, remove);
     }
+    got = t == InputTaken::Got;
   }
   if (!got && q.quit && inRange(WM_QUIT, first, last)) {
     m = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, now(), s.cursor};
@@ -353,10 +347,12 @@ DWORD GetQueueStatus(UINT flags) {
   Queue& q = myQueue();
   DWORD st = 0;
   if (!q.posted.empty() || q.quit) st |= QS_POSTMESSAGE;
-  for (const MSG& m : q.input)
-    st |= (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
-              ? QS_KEY
-              : (m.message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
+  for (const QueuedInput& e : q.input) {
+    const bool key = e.chosen ? e.msg.message >= WM_KEYFIRST && e.msg.message <= WM_KEYLAST
+                              : e.raw.kind == RawInput::Kind::Key;
+    const bool move = e.chosen ? e.msg.message == WM_MOUSEMOVE : e.raw.kind == RawInput::Kind::Move;
+    st |= key ? QS_KEY : (move ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
+  }
   MSG m;
   if (takePaint(q, &m, nullptr, 0, 0)) st |= QS_PAINT;
   if (takeTimer(q, &m, nullptr, 0, 0, false)) st |= QS_TIMER;

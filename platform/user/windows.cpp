@@ -32,11 +32,12 @@ void forgetWindow(HWND hwnd) {
             t.end());
     auto drop = [hwnd](const MSG& m) { return m.hwnd == hwnd; };
     q->posted.erase(std::remove_if(q->posted.begin(), q->posted.end(), drop), q->posted.end());
-    // Keys stay: they go to the focus as it is when they are taken, and
-    // the key state follows them (a Control let go in a window closed by
-    // its shortcut is let go for the window that comes next).
-    auto dropInput = [hwnd](const MSG& m) {
-      return m.hwnd == hwnd && (m.message < WM_KEYFIRST || m.message > WM_KEYLAST);
+    // Input not chosen yet has no window; keys stay: the key state follows
+    // them (a Control let go in a window closed by its shortcut is let go
+    // for the window that comes next).
+    auto dropInput = [hwnd](const QueuedInput& e) {
+      return e.chosen && e.msg.hwnd == hwnd &&
+             (e.msg.message < WM_KEYFIRST || e.msg.message > WM_KEYLAST);
     };
     q->input.erase(std::remove_if(q->input.begin(), q->input.end(), dropInput), q->input.end());
   }
@@ -119,11 +120,6 @@ void finalDestroy(HWND hwnd) {
 }
 
 } // namespace
-
-// Destroys without asking the thread: used by the test reset.
-void destroyNow(HWND hwnd) {
-  finalDestroy(hwnd);
-}
 
 } // namespace bvwm
 

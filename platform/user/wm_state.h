@@ -97,11 +97,34 @@ struct Hook {
   DWORD thread = 0;
 };
 
+// A mouse or key event as it happened (input.cpp): its window is chosen
+// only when the thread whose queue holds it looks at it.
+struct RawInput {
+  enum class Kind : std::uint8_t { Move, Button, Wheel, Key };
+  Kind kind = Kind::Move;
+  bool down = false;  // a button or key went down
+  int code = 0;       // button (0 left, 1 right, 2 middle), wheel delta or virtual key
+  POINT pt{};         // the pointer, screen coordinates
+  DWORD time = 0;     // the layer's clock
+  WPARAM mouseKeys{}; // MK_ buttons, Shift and Control as they were
+  LPARAM keyData = 0; // a key's repeat count, scan code and flags
+  HWND at = nullptr;  // the top-level window the display delivered it to
+};
+
+// An entry of a thread's input queue: raw until chosen, then the message
+// its window gets (screen work and input chosen by another thread come in
+// chosen).
+struct QueuedInput {
+  bool chosen = false;
+  MSG msg{};
+  RawInput raw;
+};
+
 // One per thread that has touched the user services.
 struct Queue {
   DWORD thread = 0;
   std::deque<MSG> posted;
-  std::deque<MSG> input;
+  std::deque<QueuedInput> input;
   std::deque<SentMessage*> sent; // from other threads, answered in Peek/Get
   bool quit = false;
   int quitCode = 0;
@@ -192,19 +215,12 @@ void wakeQueue(Queue* q);
 // Current time of the layer's clock (real or fake), in milliseconds.
 DWORD now();
 
-// Screen side, provided by the screen component.
+// The screen's side of windows (surfaces.cpp); what the screen asks of the
+// layer: screen/host.h.
 void screenWindowChanged(HWND hwnd); // shown, hidden, moved, sized
 void screenWindowDestroyed(HWND hwnd);
 void ensureSurface(Window* top); // allocate or resize a top-level's surface
 void drawNonClient(Window* w);   // frame and caption pixels
-// A window manager now frames the window with these extents: the client
-// area keeps its place and size, the window rectangle follows the frame.
-// On the window's thread, lock not held.
-void adoptManagerFrame(HWND hwnd, const RECT& extents, const RECT& clientOnScreen);
-// The manager maximised, iconified or restored the window (`show` is
-// SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL); `inner` is where X
-// has what its frame surrounds. On the window's thread, lock not held.
-void takeManagerState(HWND hwnd, int show, const RECT& inner);
 void fillClient(Window* w, const RECT& rect, COLORREF colour); // client coordinates
 
 } // namespace bvwm
@@ -223,16 +239,13 @@ void bvDeleteClassBrush(HBRUSH brush);
 namespace bvwm {
 void unlink(Window* w);
 void forgetWindow(HWND hwnd);
-void destroyNow(HWND hwnd);
 // Before destruction: focus inside the window moves out (to the parent of a
 // child, else nowhere), an active window hands activation on.
 void releaseFocusFrom(HWND hwnd);
 } // namespace bvwm
 
+#include "platform/screen/host.h"
 #include "platform/screen/screen.h"
-// Default size of an overlapped window created with CW_USEDEFAULT.
-int bvScreenDefaultWidth();
-int bvScreenDefaultHeight();
 
 namespace bvwm {
 // Makes a top-level window the active one (WM_NCACTIVATE, WM_ACTIVATE to the
@@ -245,9 +258,16 @@ void handOnActivation(HWND hwnd);
 namespace bvwm {
 // Answers one message another thread sent to this one; lock held.
 bool answerOneSent(Queue& q, Lock& g);
-// An input message leaves the queue: key state, mouse activation and the
-// cursor follow. False when the message is eaten or its window is gone.
-bool inputRetrieved(MSG* msg);
+// Whether a message passes a retrieval's filter (window, or -1 for thread
+// messages; message range, 0 0 for all).
+bool matchesFilter(const MSG& m, HWND hwnd, UINT first, UINT last);
+enum class InputTaken { Nothing, Got, Again };
+// The next input of the queue that passes the filter, its window chosen
+// now if it had none (input.cpp). Removing it, the key state follows it and
+// a press asks about activation. Again when it was eaten or dropped so, or
+// when choosing posted messages that come first (a leave notice), and
+// the caller should look again. Lock held; let go meanwhile.
+InputTaken nextInput(Queue& q, Lock& g, MSG* out, HWND hwnd, UINT first, UINT last, bool remove);
 } // namespace bvwm
 
 namespace bvwm {

@@ -7,29 +7,13 @@
 #include "platform/menus.h"
 #include "platform/screen/screen.h"
 #include "platform/surface.h"
+#include "platform/user/surface_parts.h"
 #include "platform/user/wm_state.h"
 
 namespace {
 
+using bvwm::subtractRect;
 using bvwm::Window;
-
-// Removes r from every rectangle of the list, splitting where needed.
-void subtract(std::vector<RECT>& list, const RECT& r) {
-  std::vector<RECT> out;
-  out.reserve(list.size() + 4);
-  for (const RECT& a : list) {
-    RECT i;
-    if (!IntersectRect(&i, &a, &r)) {
-      out.push_back(a);
-      continue;
-    }
-    if (a.top < i.top) out.push_back(RECT{a.left, a.top, a.right, i.top});
-    if (i.bottom < a.bottom) out.push_back(RECT{a.left, i.bottom, a.right, a.bottom});
-    if (a.left < i.left) out.push_back(RECT{a.left, i.top, i.left, i.bottom});
-    if (i.right < a.right) out.push_back(RECT{i.right, i.top, a.right, i.bottom});
-  }
-  list.swap(out);
-}
 
 void clipTo(std::vector<RECT>& list, const RECT& r) {
   std::vector<RECT> out;
@@ -67,7 +51,7 @@ void cutSiblingsAbove(std::vector<RECT>& vis, const Window* w) {
   for (HWND h : p->children) {
     if (h == w->hwnd) break;
     const Window* s = bvwm::find(h);
-    if (s && (s->style & WS_VISIBLE)) subtract(vis, inTop(s));
+    if (s && (s->style & WS_VISIBLE)) subtractRect(vis, inTop(s));
   }
 }
 
@@ -76,17 +60,11 @@ std::uint32_t toPixel(COLORREF c) {
 }
 
 void fill(BvSurface& s, RECT r, std::uint32_t px, const std::vector<RECT>& clip) {
-  for (const RECT& c : clip) {
-    RECT i;
-    if (!IntersectRect(&i, &r, &c)) continue;
-    i.left = std::max<LONG>(i.left, 0);
-    i.top = std::max<LONG>(i.top, 0);
-    i.right = std::min<LONG>(i.right, s.width);
-    i.bottom = std::min<LONG>(i.bottom, s.height);
+  bvwm::forVisibleParts(s, clip, r, [&](const RECT& i) {
     for (LONG y = i.top; y < i.bottom; ++y)
       std::fill(s.pixels + static_cast<std::size_t>(y) * s.stride + i.left,
                 s.pixels + static_cast<std::size_t>(y) * s.stride + i.right, px);
-  }
+  });
 }
 
 // Shown up to its top-level, whose own visibility counts only when asked.
@@ -120,7 +98,7 @@ bool targetOf(Window* w, bool client, BvWindowTarget* out, bool unshownTop = fal
   if (w->style & WS_CLIPCHILDREN)
     for (HWND h : w->children) {
       const Window* c = bvwm::find(h);
-      if (c && (c->style & WS_VISIBLE)) subtract(out->visible, inTop(c));
+      if (c && (c->style & WS_VISIBLE)) subtractRect(out->visible, inTop(c));
     }
   return true;
 }
@@ -220,7 +198,7 @@ void drawNonClient(Window* w) {
   RECT c = clientInTop(w);
   // Everything outside the client area is frame.
   std::vector<RECT> frame = t.visible;
-  subtract(frame, c);
+  subtractRect(frame, c);
   if (frame.empty()) return;
   bool active = !w->parent && state().active == w->hwnd;
   // A window manager's frame stands where the layer's would.
@@ -314,17 +292,11 @@ void invertClient(Window* w, const RECT& rect) {
   RECT r = rect;
   OffsetRect(&r, t.origin_x, t.origin_y);
   BvSurface& s = *t.surface;
-  for (const RECT& c : t.visible) {
-    RECT i;
-    if (!IntersectRect(&i, &r, &c)) continue;
-    i.left = std::max<LONG>(i.left, 0);
-    i.top = std::max<LONG>(i.top, 0);
-    i.right = std::min<LONG>(i.right, s.width);
-    i.bottom = std::min<LONG>(i.bottom, s.height);
+  forVisibleParts(s, t.visible, r, [&](const RECT& i) {
     for (LONG y = i.top; y < i.bottom; ++y)
       for (LONG x = i.left; x < i.right; ++x)
         s.pixels[static_cast<std::size_t>(y) * s.stride + x] ^= 0xFFFFFFu;
-  }
+  });
   bvScreen().surfaceChanged(topOf(w)->hwnd, r);
 }
 
