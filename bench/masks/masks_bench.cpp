@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -61,16 +62,29 @@ std::string numberText() {
   return t;
 }
 
+// The three words in an order that does not repeat (a fixed generator), so
+// that no engine's branch predictor learns the text by heart.
+std::string mixedWords(size_t size) {
+  static const char* words[] = {"cat", "dog", "bird"};
+  std::string t;
+  for (uint32_t x = 12345; t.size() < size;) {
+    x = x * 1103515245u + 12345u;
+    t += words[(x >> 16) % 3];
+  }
+  return t;
+}
+
 const std::vector<Workload>& workloads() {
   static const std::vector<Workload> w = {
-      {"MatchNumber", Kind::Match, "[+/-]?/d+(./d+)?", "[+-]?\\d+(\\.\\d+)?", numberText()},
+      {"MatchNumber", Kind::Match, "[+/-]?/d+(./d+)?", "[+-]?\\d+(?:\\.\\d+)?", numberText()},
       {"MatchIdent", Kind::Match, "[a-zA-Z_]/w*", "[a-zA-Z_]\\w*", identText()},
-      {"MatchWords", Kind::Match, "(cat|dog|bird)+", "(cat|dog|bird)+",
+      {"MatchWords", Kind::Match, "(cat|dog|bird)+", "(?:cat|dog|bird)+",
        repeatTo("catdogbirddogcat", 992)},
+      {"MatchWordsMixed", Kind::Match, "(cat|dog|bird)+", "(?:cat|dog|bird)+", mixedWords(992)},
       {"MatchDateField", Kind::Match, "/d/d//(0[1-9]|1[0-2])///d/d/d/d",
-       "\\d\\d/(0[1-9]|1[0-2])/\\d\\d\\d\\d", "12/07/2026"},
+       "\\d\\d/(?:0[1-9]|1[0-2])/\\d\\d\\d\\d", "12/07/2026"},
       {"SearchAllDates", Kind::SearchAll, "/d/d//(0[1-9]|1[0-2])///d/d/d/d",
-       "\\d\\d/(0[1-9]|1[0-2])/\\d\\d\\d\\d",
+       "\\d\\d/(?:0[1-9]|1[0-2])/\\d\\d\\d\\d",
        repeatTo("meeting moved to 12/07/2026 in room 4, confirm. ", 1000)},
       {"SearchFirstName", Kind::SearchFirst, "[A-Z][a-z]+/d+", "[A-Z][a-z]+\\d+",
        repeatTo("the quick brown fox jumps over the lazy dog ", 990) + "Total42 "},
@@ -123,11 +137,14 @@ std::string searchPattern(const Workload& w) {
 Found expected(const Workload& w) {
   VokMaskNode* nodes = nullptr;
   if (vokmaskCompile(w.mask, &nodes) != 0) std::abort();
+  const bool remember = vokmaskRememberSteps;
   vokmaskRememberSteps = false;
   Found f = runMask(w, nodes, searchPattern(w));
-  vokmaskRememberSteps = true;
   std::free(nodes);
+  // The state is reset (the timed side compiles its own pattern again) but
+  // the caller's setting is kept: the row without the automaton stays so.
   vokmaskResetState();
+  vokmaskRememberSteps = remember;
   return f;
 }
 
@@ -292,7 +309,7 @@ void BM_Compile_Ours(benchmark::State& s) {
 }
 void BM_Compile_StdRegex(benchmark::State& s) {
   for (auto _ : s) {
-    std::regex re("\\d\\d/(0[1-9]|1[0-2])/\\d\\d\\d\\d");
+    std::regex re("\\d\\d/(?:0[1-9]|1[0-2])/\\d\\d\\d\\d");
     benchmark::DoNotOptimize(re);
   }
 }
