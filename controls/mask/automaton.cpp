@@ -13,12 +13,16 @@
 #include "controls/mask/internal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -225,18 +229,78 @@ struct VokMaskAutomaton {
   int anchor[2];
 };
 
+namespace {} // namespace
+
+bool vokmaskWideCompare = true;
+
 namespace {
 
 VokMaskAutomaton* gCache[kCacheEntries];
 unsigned long gUses = 0;
 unsigned long gMade = 0;
+int gLastFound = 0;
+
+static_assert(sizeof(VokMaskNode) == 16 && offsetof(VokMaskNode, kind) == 4 &&
+                  offsetof(VokMaskNode, next) == 8 && offsetof(VokMaskNode, alt) == 12,
+              "nodes are compared as 16-byte words");
+
+// Every lookup of a pattern compares its nodes with the cached copy, so
+// the compare is a pass of 16-byte words (32-byte where the processor has
+// them) without a branch per node; the three bytes after the value are
+// padding and left out.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) bool sameNodesWide(const VokMaskNode* a, const VokMaskNode* b,
+                                                   int total) {
+  const __m256i* p = reinterpret_cast<const __m256i*>(a);
+  const __m256i* q = reinterpret_cast<const __m256i*>(b);
+  __m256i diff = _mm256_setzero_si256(), diff2 = _mm256_setzero_si256();
+  int i = 0;
+  for (; 2 * i + 4 <= total; i += 2) {
+    diff = _mm256_or_si256(diff,
+                           _mm256_xor_si256(_mm256_loadu_si256(p + i), _mm256_loadu_si256(q + i)));
+    diff2 = _mm256_or_si256(
+        diff2, _mm256_xor_si256(_mm256_loadu_si256(p + i + 1), _mm256_loadu_si256(q + i + 1)));
+  }
+  diff = _mm256_or_si256(diff, diff2);
+  __m128i rest = _mm_or_si128(_mm256_castsi256_si128(diff), _mm256_extracti128_si256(diff, 1));
+  const __m128i* p16 = reinterpret_cast<const __m128i*>(a);
+  const __m128i* q16 = reinterpret_cast<const __m128i*>(b);
+  for (int k = 2 * i; k < total; ++k)
+    rest = _mm_or_si128(rest, _mm_xor_si128(_mm_loadu_si128(p16 + k), _mm_loadu_si128(q16 + k)));
+  const __m128i padding = _mm_setr_epi8(0, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  rest = _mm_andnot_si128(padding, rest);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(rest, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
 
 bool sameNodes(const VokMaskNode* a, const VokMaskNode* b, int total) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide && vokmaskWideCompare) return sameNodesWide(a, b, total);
+#endif
+#if defined(__SSE2__)
+  const __m128i* p = reinterpret_cast<const __m128i*>(a);
+  const __m128i* q = reinterpret_cast<const __m128i*>(b);
+  __m128i diff = _mm_setzero_si128(), diff2 = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 2 <= total; i += 2) {
+    diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(p + i), _mm_loadu_si128(q + i)));
+    diff2 =
+        _mm_or_si128(diff2, _mm_xor_si128(_mm_loadu_si128(p + i + 1), _mm_loadu_si128(q + i + 1)));
+  }
+  if (i < total)
+    diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(p + i), _mm_loadu_si128(q + i)));
+  diff = _mm_or_si128(diff, diff2);
+  const __m128i padding = _mm_setr_epi8(0, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  diff = _mm_andnot_si128(padding, diff);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
+#else
   for (int i = 0; i < total; ++i)
     if (a[i].value != b[i].value || a[i].kind != b[i].kind || a[i].next != b[i].next ||
         a[i].alt != b[i].alt)
       return false;
   return true;
+#endif
 }
 
 void destroy(VokMaskAutomaton* a) {
@@ -772,11 +836,16 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
   if (total < 2 || total > kMaxNodes) return nullptr;
   casei = casei ? 1 : 0;
   ++gUses;
-  for (VokMaskAutomaton* a : gCache)
+  // The entry found last is asked first: a field's mask meets its own
+  // pattern again and again.
+  for (int i = 0; i < kCacheEntries; ++i) {
+    VokMaskAutomaton* a = gCache[(gLastFound + i) % kCacheEntries];
     if (a && a->total == total && a->casei == casei && sameNodes(a->nodes, nodes, total)) {
       a->lastUse = gUses;
+      gLastFound = (gLastFound + i) % kCacheEntries;
       return a;
     }
+  }
   // A free entry, else the least recently used one that no search holds.
   int slot = -1;
   for (int i = 0; i < kCacheEntries && slot < 0; ++i)
@@ -841,6 +910,7 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
   forget(a);
   destroy(gCache[slot]);
   gCache[slot] = a;
+  gLastFound = slot;
   return a;
 }
 
