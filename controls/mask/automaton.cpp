@@ -193,6 +193,11 @@ struct VokMaskAutomaton {
   // classes or states for them.
   uint32_t* pairs;
   unsigned char* pairFlags;
+  // The column of a pair of bytes: pairFirst of the first plus pairSecond
+  // of the second (their classes shifted by the row width and the
+  // capacity's width), set again when the capacity changes.
+  uint32_t pairFirst[256];
+  uint32_t pairSecond[256];
   int* setStart; // per state: its set in pool
   int* setSize;
   unsigned char* before;
@@ -604,6 +609,14 @@ void forget(VokMaskAutomaton* a) {
                 (static_cast<size_t>(a->capacity) << (2 * a->shift)) * sizeof(uint32_t));
 }
 
+void setPairColumns(VokMaskAutomaton* a) {
+  const unsigned column = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(a->capacity)));
+  for (int b = 0; b < 256; ++b) {
+    a->pairFirst[b] = static_cast<uint32_t>(a->cls[b]) << (a->shift + column);
+    a->pairSecond[b] = static_cast<uint32_t>(a->cls[b]) << column;
+  }
+}
+
 // Room for twice the states; false when memory is short or at the bound.
 bool growStates(VokMaskAutomaton* a) {
   int cap = a->capacity * 2;
@@ -645,6 +658,7 @@ bool growStates(VokMaskAutomaton* a) {
     a->pairFlags = flags;
   }
   a->capacity = cap;
+  if (a->pairs) setPairColumns(a);
   return true;
 }
 
@@ -907,6 +921,7 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
     destroy(a);
     return nullptr;
   }
+  if (a->pairs) setPairColumns(a);
   forget(a);
   destroy(gCache[slot]);
   gCache[slot] = a;
@@ -946,20 +961,19 @@ inline void independent(const uint32_t** p) {
 
 // The pair steps from *state at pos while both bytes are in the text and
 // the pair is known and taken in one step; a match on the way is noted from
-// the pair's flags. Returns the position where it stopped. The shift of the
-// rows is a constant here, so the pair of classes is found in two loads and
-// a shift, and the state's word in its column by one indexed load.
-template <unsigned Shift>
-int pairRun(const VokMaskAutomaton* a, unsigned columnShift, const unsigned char* bytes, int pos,
-            int len, int start, uint32_t* state, int* best) {
-  const unsigned char* cls = a->cls;
+// the pair's flags. Returns the position where it stopped. The pair's
+// column is the sum of a word for each byte, and the state's word in it is
+// one indexed load.
+int pairRun(const VokMaskAutomaton* a, const unsigned char* bytes, int pos, int len, int start,
+            uint32_t* state, int* best) {
+  const uint32_t* first = a->pairFirst;
+  const uint32_t* second = a->pairSecond;
   const uint32_t* pairs = a->pairs;
   const unsigned char* flags = a->pairFlags;
   uint32_t s = *state;
   int found = *best;
   while (pos + 1 < len) {
-    const size_t column = (static_cast<size_t>(cls[bytes[pos]]) << Shift | cls[bytes[pos + 1]])
-                          << columnShift;
+    const size_t column = static_cast<size_t>(first[bytes[pos]]) + second[bytes[pos + 1]];
     const uint32_t* words = pairs + column;
     independent(&words);
     const uint32_t pair = words[s];
@@ -1001,19 +1015,11 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
       uint32_t state = off >> shift;
       bool dead = false;
       for (;;) {
-        const unsigned columnShift =
-            static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(a->capacity)));
-        switch (shift) {
-        case 0: pos = pairRun<0>(a, columnShift, bytes, pos, len, start, &state, &best); break;
-        case 1: pos = pairRun<1>(a, columnShift, bytes, pos, len, start, &state, &best); break;
-        case 2: pos = pairRun<2>(a, columnShift, bytes, pos, len, start, &state, &best); break;
-        case 3: pos = pairRun<3>(a, columnShift, bytes, pos, len, start, &state, &best); break;
-        default: pos = pairRun<4>(a, columnShift, bytes, pos, len, start, &state, &best); break;
-        }
+        pos = pairRun(a, bytes, pos, len, start, &state, &best);
         if (pos + 1 >= len) break;
         const int k1 = cls[bytes[pos]], k2 = cls[bytes[pos + 1]];
-        const size_t at = (static_cast<size_t>(k1) << shift | static_cast<size_t>(k2))
-                          << columnShift;
+        const size_t at =
+            static_cast<size_t>(a->pairFirst[bytes[pos]]) + a->pairSecond[bytes[pos + 1]];
         const uint32_t pair = a->pairs[at + state];
         if (pair == kPairUnknown) {
           // Worked out now and read at the next round, from where learning
