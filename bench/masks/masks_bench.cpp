@@ -166,8 +166,9 @@ void timeChecked(benchmark::State& s, const Workload& w, const char* disagree, R
 
 // With `cached`, the engine remembers its steps as an automaton from run to
 // run (and skips positions where no match can start), as the controls run
-// it; without, every run steps through the pattern afresh, as PCRE2 runs
-// its compiled code.
+// it; its peer is PCRE2's JIT-compiled code. Without, every run steps
+// through the node array afresh (the reference run the automaton is tested
+// against); its nearest peer is PCRE2's interpreter.
 void BM_Mask(benchmark::State& s, const Workload* w, bool cached) {
   VokMaskNode* nodes = nullptr;
   if (vokmaskCompile(w->mask, &nodes) != 0) {
@@ -205,6 +206,7 @@ struct Pcre2 {
   pcre2_code* code = nullptr;
   pcre2_match_data* data = nullptr;
   uint32_t options = 0;
+  bool jitted = false;
   // An anchored match is anchored when compiled: given only when matching,
   // PCRE2_ANCHORED sends a JIT-compiled pattern to the interpreter.
   Pcre2(const char* pattern, bool jit, bool anchored) {
@@ -217,16 +219,21 @@ struct Pcre2 {
       code = nullptr;
     }
     if (!jit) options = PCRE2_NO_JIT;
+    jitted = jit;
     if (code) data = pcre2_match_data_create_from_pattern(code, nullptr);
   }
   ~Pcre2() {
     pcre2_match_data_free(data);
     pcre2_code_free(code);
   }
-  // 1 and the match's bounds, or 0.
+  // 1 and the match's bounds, or 0. A JIT-compiled pattern is run by
+  // pcre2_jit_match, PCRE2's own fast path for such patterns (it leaves out
+  // the checks of the arguments that pcre2_match makes at every call).
   bool at(const std::string& t, size_t from, uint32_t extra, size_t* first, size_t* end) const {
-    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(t.data()), t.size(), from,
-                         options | extra, data, nullptr);
+    const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(t.data());
+    const uint32_t how = options | extra;
+    int rc = jitted ? pcre2_jit_match(code, subject, t.size(), from, how, data, nullptr)
+                    : pcre2_match(code, subject, t.size(), from, how, data, nullptr);
     if (rc < 0) return false;
     PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
     *first = ov[0];
