@@ -963,9 +963,9 @@ inline void independent(const uint32_t** p) {
 // the pair is known and taken in one step; a match on the way is noted from
 // the pair's flags. Returns the position where it stopped. The pair's
 // column is the sum of a word for each byte, and the state's word in it is
-// one indexed load.
-int pairRun(const VokMaskAutomaton* a, const unsigned char* bytes, int pos, int len, int start,
-            uint32_t* state, int* best) {
+// one indexed load. Kept out of line: the loop has the registers to itself.
+__attribute__((noinline)) int pairRun(const VokMaskAutomaton* a, const unsigned char* bytes,
+                                      int pos, int len, int start, uint32_t* state, int* best) {
   const uint32_t* first = a->pairFirst;
   const uint32_t* second = a->pairSecond;
   const uint32_t* pairs = a->pairs;
