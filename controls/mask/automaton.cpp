@@ -505,7 +505,9 @@ int successors(const VokMaskAutomaton* a, int n, int out[2]) {
 // lists them in consuming (count in *found).
 bool reaches(const VokMaskAutomaton* a, int avoid, bool firstOnly, int* consuming, int* found) {
   int stack[kMaxNodes];
-  bool seen[kMaxNodes] = {};
+  // Called once per literal of the pattern: only the nodes it has are cleared.
+  bool seen[kMaxNodes];
+  std::memset(seen, 0, static_cast<size_t>(a->total));
   int top = 0;
   int from = a->nodes[0].next;
   if (from < 0 || from >= a->total) return false;
@@ -540,11 +542,14 @@ void makeSearchFilter(VokMaskAutomaton* a, Taken& taken) {
   int consuming[kMaxNodes];
   int found = 0;
   a->anywhere = reaches(a, 0, true, consuming, &found);
+  ByteSet starts{};
   for (int i = 0; i < found; ++i) {
     const ByteSet& bytes = taken.of(consuming[i]);
-    for (int b = 1; b < 256; ++b)
-      a->first[b] = a->first[b] || bytes.has(b);
+    for (int k = 0; k < 4; ++k)
+      starts.w[k] |= bytes.w[k];
   }
+  for (int b = 1; b < 256; ++b)
+    a->first[b] = starts.has(b);
   unsigned char firstBytes[256];
   for (int b = 0; b < 256; ++b)
     firstBytes[b] = a->first[b] ? 1 : 0;
