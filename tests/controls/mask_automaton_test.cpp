@@ -186,6 +186,32 @@ TEST_F(MaskAutomaton, StatesBeyondThePairsGoOnOneStepAtATime) {
   }
 }
 
+TEST_F(MaskAutomaton, PairsKeptWhileTheStatesGrow) {
+  // An 'a' k + 1 places from the end: 2^(k+1) states over a few classes, so
+  // the two-steps-at-once columns are laid out again for each larger room
+  // of states, in the middle of matches; every answer stays the plain run's.
+  for (int k = 3; k <= 6; ++k) {
+    std::string pattern = "(a|b)*a";
+    for (int i = 0; i < k; ++i)
+      pattern += "(a|b)";
+    Compiled c(pattern.c_str());
+    ASSERT_EQ(c.result, 0);
+    Rng rng(static_cast<unsigned>(k));
+    for (int t = 0; t < 30; ++t) {
+      std::string text;
+      const int n = 1 + pick(rng, 600);
+      for (int i = 0; i < n; ++i)
+        text += "ab"[pick(rng, 2)];
+      // Now and then a byte no state takes, so that some matches end early.
+      if (t % 3 == 0) text[static_cast<size_t>(pick(rng, n))] = 'c';
+      MatchOutcome plain = matchWith(false, text.c_str(), c.nodes, 0, 0);
+      MatchOutcome fast = matchWith(true, text.c_str(), c.nodes, 0, 0);
+      ASSERT_EQ(plain.result, fast.result) << pattern << " on '" << text << "'";
+      ASSERT_EQ(plain.completion, fast.completion) << pattern << " on '" << text << "'";
+    }
+  }
+}
+
 // What a search leaves: result, found position, records and the groups
 // reported to the callback.
 using Report = std::tuple<int, int, int>;
