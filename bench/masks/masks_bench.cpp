@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -61,16 +62,29 @@ std::string numberText() {
   return t;
 }
 
+// The three words in an order that does not repeat (a fixed generator), so
+// that no engine's branch predictor learns the text by heart.
+std::string mixedWords(size_t size) {
+  static const char* words[] = {"cat", "dog", "bird"};
+  std::string t;
+  for (uint32_t x = 12345; t.size() < size;) {
+    x = x * 1103515245u + 12345u;
+    t += words[(x >> 16) % 3];
+  }
+  return t;
+}
+
 const std::vector<Workload>& workloads() {
   static const std::vector<Workload> w = {
-      {"MatchNumber", Kind::Match, "[+/-]?/d+(./d+)?", "[+-]?\\d+(\\.\\d+)?", numberText()},
+      {"MatchNumber", Kind::Match, "[+/-]?/d+(./d+)?", "[+-]?\\d+(?:\\.\\d+)?", numberText()},
       {"MatchIdent", Kind::Match, "[a-zA-Z_]/w*", "[a-zA-Z_]\\w*", identText()},
-      {"MatchWords", Kind::Match, "(cat|dog|bird)+", "(cat|dog|bird)+",
+      {"MatchWords", Kind::Match, "(cat|dog|bird)+", "(?:cat|dog|bird)+",
        repeatTo("catdogbirddogcat", 992)},
+      {"MatchWordsMixed", Kind::Match, "(cat|dog|bird)+", "(?:cat|dog|bird)+", mixedWords(992)},
       {"MatchDateField", Kind::Match, "/d/d//(0[1-9]|1[0-2])///d/d/d/d",
-       "\\d\\d/(0[1-9]|1[0-2])/\\d\\d\\d\\d", "12/07/2026"},
+       "\\d\\d/(?:0[1-9]|1[0-2])/\\d\\d\\d\\d", "12/07/2026"},
       {"SearchAllDates", Kind::SearchAll, "/d/d//(0[1-9]|1[0-2])///d/d/d/d",
-       "\\d\\d/(0[1-9]|1[0-2])/\\d\\d\\d\\d",
+       "\\d\\d/(?:0[1-9]|1[0-2])/\\d\\d\\d\\d",
        repeatTo("meeting moved to 12/07/2026 in room 4, confirm. ", 1000)},
       {"SearchFirstName", Kind::SearchFirst, "[A-Z][a-z]+/d+", "[A-Z][a-z]+\\d+",
        repeatTo("the quick brown fox jumps over the lazy dog ", 990) + "Total42 "},
@@ -123,11 +137,14 @@ std::string searchPattern(const Workload& w) {
 Found expected(const Workload& w) {
   VokMaskNode* nodes = nullptr;
   if (vokmaskCompile(w.mask, &nodes) != 0) std::abort();
+  const bool remember = vokmaskRememberSteps;
   vokmaskRememberSteps = false;
   Found f = runMask(w, nodes, searchPattern(w));
-  vokmaskRememberSteps = true;
   std::free(nodes);
+  // The state is reset (the timed side compiles its own pattern again) but
+  // the caller's setting is kept: the row without the automaton stays so.
   vokmaskResetState();
+  vokmaskRememberSteps = remember;
   return f;
 }
 
@@ -149,8 +166,9 @@ void timeChecked(benchmark::State& s, const Workload& w, const char* disagree, R
 
 // With `cached`, the engine remembers its steps as an automaton from run to
 // run (and skips positions where no match can start), as the controls run
-// it; without, every run steps through the pattern afresh, as PCRE2 runs
-// its compiled code.
+// it; its peer is PCRE2's JIT-compiled code. Without, every run steps
+// through the node array afresh (the reference run the automaton is tested
+// against); its nearest peer is PCRE2's interpreter.
 void BM_Mask(benchmark::State& s, const Workload* w, bool cached) {
   VokMaskNode* nodes = nullptr;
   if (vokmaskCompile(w->mask, &nodes) != 0) {
@@ -188,6 +206,7 @@ struct Pcre2 {
   pcre2_code* code = nullptr;
   pcre2_match_data* data = nullptr;
   uint32_t options = 0;
+  bool jitted = false;
   // An anchored match is anchored when compiled: given only when matching,
   // PCRE2_ANCHORED sends a JIT-compiled pattern to the interpreter.
   Pcre2(const char* pattern, bool jit, bool anchored) {
@@ -200,16 +219,21 @@ struct Pcre2 {
       code = nullptr;
     }
     if (!jit) options = PCRE2_NO_JIT;
+    jitted = jit;
     if (code) data = pcre2_match_data_create_from_pattern(code, nullptr);
   }
   ~Pcre2() {
     pcre2_match_data_free(data);
     pcre2_code_free(code);
   }
-  // 1 and the match's bounds, or 0.
+  // 1 and the match's bounds, or 0. A JIT-compiled pattern is run by
+  // pcre2_jit_match, PCRE2's own fast path for such patterns (it leaves out
+  // the checks of the arguments that pcre2_match makes at every call).
   bool at(const std::string& t, size_t from, uint32_t extra, size_t* first, size_t* end) const {
-    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(t.data()), t.size(), from,
-                         options | extra, data, nullptr);
+    const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(t.data());
+    const uint32_t how = options | extra;
+    int rc = jitted ? pcre2_jit_match(code, subject, t.size(), from, how, data, nullptr)
+                    : pcre2_match(code, subject, t.size(), from, how, data, nullptr);
     if (rc < 0) return false;
     PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
     *first = ov[0];
@@ -292,7 +316,7 @@ void BM_Compile_Ours(benchmark::State& s) {
 }
 void BM_Compile_StdRegex(benchmark::State& s) {
   for (auto _ : s) {
-    std::regex re("\\d\\d/(0[1-9]|1[0-2])/\\d\\d\\d\\d");
+    std::regex re("\\d\\d/(?:0[1-9]|1[0-2])/\\d\\d\\d\\d");
     benchmark::DoNotOptimize(re);
   }
 }

@@ -13,12 +13,16 @@
 #include "controls/mask/internal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -189,6 +193,11 @@ struct VokMaskAutomaton {
   // classes or states for them.
   uint32_t* pairs;
   unsigned char* pairFlags;
+  // The column of a pair of bytes: pairFirst of the first plus pairSecond
+  // of the second (their classes shifted by the row width and the
+  // capacity's width), set again when the capacity changes.
+  uint32_t pairFirst[256];
+  uint32_t pairSecond[256];
   int* setStart; // per state: its set in pool
   int* setSize;
   unsigned char* before;
@@ -225,18 +234,78 @@ struct VokMaskAutomaton {
   int anchor[2];
 };
 
+namespace {} // namespace
+
+bool vokmaskWideCompare = true;
+
 namespace {
 
 VokMaskAutomaton* gCache[kCacheEntries];
 unsigned long gUses = 0;
 unsigned long gMade = 0;
+int gLastFound = 0;
+
+static_assert(sizeof(VokMaskNode) == 16 && offsetof(VokMaskNode, kind) == 4 &&
+                  offsetof(VokMaskNode, next) == 8 && offsetof(VokMaskNode, alt) == 12,
+              "nodes are compared as 16-byte words");
+
+// Every lookup of a pattern compares its nodes with the cached copy, so
+// the compare is a pass of 16-byte words (32-byte where the processor has
+// them) without a branch per node; the three bytes after the value are
+// padding and left out.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) bool sameNodesWide(const VokMaskNode* a, const VokMaskNode* b,
+                                                   int total) {
+  const __m256i* p = reinterpret_cast<const __m256i*>(a);
+  const __m256i* q = reinterpret_cast<const __m256i*>(b);
+  __m256i diff = _mm256_setzero_si256(), diff2 = _mm256_setzero_si256();
+  int i = 0;
+  for (; 2 * i + 4 <= total; i += 2) {
+    diff = _mm256_or_si256(diff,
+                           _mm256_xor_si256(_mm256_loadu_si256(p + i), _mm256_loadu_si256(q + i)));
+    diff2 = _mm256_or_si256(
+        diff2, _mm256_xor_si256(_mm256_loadu_si256(p + i + 1), _mm256_loadu_si256(q + i + 1)));
+  }
+  diff = _mm256_or_si256(diff, diff2);
+  __m128i rest = _mm_or_si128(_mm256_castsi256_si128(diff), _mm256_extracti128_si256(diff, 1));
+  const __m128i* p16 = reinterpret_cast<const __m128i*>(a);
+  const __m128i* q16 = reinterpret_cast<const __m128i*>(b);
+  for (int k = 2 * i; k < total; ++k)
+    rest = _mm_or_si128(rest, _mm_xor_si128(_mm_loadu_si128(p16 + k), _mm_loadu_si128(q16 + k)));
+  const __m128i padding = _mm_setr_epi8(0, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  rest = _mm_andnot_si128(padding, rest);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(rest, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
 
 bool sameNodes(const VokMaskNode* a, const VokMaskNode* b, int total) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide && vokmaskWideCompare) return sameNodesWide(a, b, total);
+#endif
+#if defined(__SSE2__)
+  const __m128i* p = reinterpret_cast<const __m128i*>(a);
+  const __m128i* q = reinterpret_cast<const __m128i*>(b);
+  __m128i diff = _mm_setzero_si128(), diff2 = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 2 <= total; i += 2) {
+    diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(p + i), _mm_loadu_si128(q + i)));
+    diff2 =
+        _mm_or_si128(diff2, _mm_xor_si128(_mm_loadu_si128(p + i + 1), _mm_loadu_si128(q + i + 1)));
+  }
+  if (i < total)
+    diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(p + i), _mm_loadu_si128(q + i)));
+  diff = _mm_or_si128(diff, diff2);
+  const __m128i padding = _mm_setr_epi8(0, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  diff = _mm_andnot_si128(padding, diff);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
+#else
   for (int i = 0; i < total; ++i)
     if (a[i].value != b[i].value || a[i].kind != b[i].kind || a[i].next != b[i].next ||
         a[i].alt != b[i].alt)
       return false;
   return true;
+#endif
 }
 
 void destroy(VokMaskAutomaton* a) {
@@ -436,7 +505,9 @@ int successors(const VokMaskAutomaton* a, int n, int out[2]) {
 // lists them in consuming (count in *found).
 bool reaches(const VokMaskAutomaton* a, int avoid, bool firstOnly, int* consuming, int* found) {
   int stack[kMaxNodes];
-  bool seen[kMaxNodes] = {};
+  // Called once per literal of the pattern: only the nodes it has are cleared.
+  bool seen[kMaxNodes];
+  std::memset(seen, 0, static_cast<size_t>(a->total));
   int top = 0;
   int from = a->nodes[0].next;
   if (from < 0 || from >= a->total) return false;
@@ -471,11 +542,14 @@ void makeSearchFilter(VokMaskAutomaton* a, Taken& taken) {
   int consuming[kMaxNodes];
   int found = 0;
   a->anywhere = reaches(a, 0, true, consuming, &found);
+  ByteSet starts{};
   for (int i = 0; i < found; ++i) {
     const ByteSet& bytes = taken.of(consuming[i]);
-    for (int b = 1; b < 256; ++b)
-      a->first[b] = a->first[b] || bytes.has(b);
+    for (int k = 0; k < 4; ++k)
+      starts.w[k] |= bytes.w[k];
   }
+  for (int b = 1; b < 256; ++b)
+    a->first[b] = starts.has(b);
   unsigned char firstBytes[256];
   for (int b = 0; b < 256; ++b)
     firstBytes[b] = a->first[b] ? 1 : 0;
@@ -540,6 +614,14 @@ void forget(VokMaskAutomaton* a) {
                 (static_cast<size_t>(a->capacity) << (2 * a->shift)) * sizeof(uint32_t));
 }
 
+void setPairColumns(VokMaskAutomaton* a) {
+  const unsigned column = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(a->capacity)));
+  for (int b = 0; b < 256; ++b) {
+    a->pairFirst[b] = static_cast<uint32_t>(a->cls[b]) << (a->shift + column);
+    a->pairSecond[b] = static_cast<uint32_t>(a->cls[b]) << column;
+  }
+}
+
 // Room for twice the states; false when memory is short or at the bound.
 bool growStates(VokMaskAutomaton* a) {
   int cap = a->capacity * 2;
@@ -581,6 +663,7 @@ bool growStates(VokMaskAutomaton* a) {
     a->pairFlags = flags;
   }
   a->capacity = cap;
+  if (a->pairs) setPairColumns(a);
   return true;
 }
 
@@ -772,11 +855,16 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
   if (total < 2 || total > kMaxNodes) return nullptr;
   casei = casei ? 1 : 0;
   ++gUses;
-  for (VokMaskAutomaton* a : gCache)
+  // The entry found last is asked first: a field's mask meets its own
+  // pattern again and again.
+  for (int i = 0; i < kCacheEntries; ++i) {
+    VokMaskAutomaton* a = gCache[(gLastFound + i) % kCacheEntries];
     if (a && a->total == total && a->casei == casei && sameNodes(a->nodes, nodes, total)) {
       a->lastUse = gUses;
+      gLastFound = (gLastFound + i) % kCacheEntries;
       return a;
     }
+  }
   // A free entry, else the least recently used one that no search holds.
   int slot = -1;
   for (int i = 0; i < kCacheEntries && slot < 0; ++i)
@@ -838,9 +926,11 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
     destroy(a);
     return nullptr;
   }
+  if (a->pairs) setPairColumns(a);
   forget(a);
   destroy(gCache[slot]);
   gCache[slot] = a;
+  gLastFound = slot;
   return a;
 }
 
@@ -876,20 +966,19 @@ inline void independent(const uint32_t** p) {
 
 // The pair steps from *state at pos while both bytes are in the text and
 // the pair is known and taken in one step; a match on the way is noted from
-// the pair's flags. Returns the position where it stopped. The shift of the
-// rows is a constant here, so the pair of classes is found in two loads and
-// a shift, and the state's word in its column by one indexed load.
-template <unsigned Shift>
-int pairRun(const VokMaskAutomaton* a, unsigned columnShift, const unsigned char* bytes, int pos,
-            int len, int start, uint32_t* state, int* best) {
-  const unsigned char* cls = a->cls;
+// the pair's flags. Returns the position where it stopped. The pair's
+// column is the sum of a word for each byte, and the state's word in it is
+// one indexed load. Kept out of line: the loop has the registers to itself.
+__attribute__((noinline)) int pairRun(const VokMaskAutomaton* a, const unsigned char* bytes,
+                                      int pos, int len, int start, uint32_t* state, int* best) {
+  const uint32_t* first = a->pairFirst;
+  const uint32_t* second = a->pairSecond;
   const uint32_t* pairs = a->pairs;
   const unsigned char* flags = a->pairFlags;
   uint32_t s = *state;
   int found = *best;
   while (pos + 1 < len) {
-    const size_t column = (static_cast<size_t>(cls[bytes[pos]]) << Shift | cls[bytes[pos + 1]])
-                          << columnShift;
+    const size_t column = static_cast<size_t>(first[bytes[pos]]) + second[bytes[pos + 1]];
     const uint32_t* words = pairs + column;
     independent(&words);
     const uint32_t pair = words[s];
@@ -931,19 +1020,11 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
       uint32_t state = off >> shift;
       bool dead = false;
       for (;;) {
-        const unsigned columnShift =
-            static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(a->capacity)));
-        switch (shift) {
-        case 0: pos = pairRun<0>(a, columnShift, bytes, pos, len, start, &state, &best); break;
-        case 1: pos = pairRun<1>(a, columnShift, bytes, pos, len, start, &state, &best); break;
-        case 2: pos = pairRun<2>(a, columnShift, bytes, pos, len, start, &state, &best); break;
-        case 3: pos = pairRun<3>(a, columnShift, bytes, pos, len, start, &state, &best); break;
-        default: pos = pairRun<4>(a, columnShift, bytes, pos, len, start, &state, &best); break;
-        }
+        pos = pairRun(a, bytes, pos, len, start, &state, &best);
         if (pos + 1 >= len) break;
         const int k1 = cls[bytes[pos]], k2 = cls[bytes[pos + 1]];
-        const size_t at = (static_cast<size_t>(k1) << shift | static_cast<size_t>(k2))
-                          << columnShift;
+        const size_t at =
+            static_cast<size_t>(a->pairFirst[bytes[pos]]) + a->pairSecond[bytes[pos + 1]];
         const uint32_t pair = a->pairs[at + state];
         if (pair == kPairUnknown) {
           // Worked out now and read at the next round, from where learning

@@ -173,6 +173,9 @@ void vokmaskClearMatches();
 // where no match can start; tests turn this off to compare with the plain
 // step-by-step run.
 extern bool vokmaskRememberSteps;
+// Patterns are compared 32 bytes at a time where the processor can; tests
+// turn this off to reach the 16-byte compare too.
+extern bool vokmaskWideCompare;
 
 // Allocator used for the node array and the list of matches (realloc shape).
 typedef void* (*VokMaskRealloc)(void* old, size_t size);

@@ -18,6 +18,7 @@ namespace {
 struct MaskAutomaton : MaskTest {
   void TearDown() override {
     vokmaskRememberSteps = true;
+    vokmaskWideCompare = true;
     MaskTest::TearDown();
   }
 };
@@ -182,6 +183,32 @@ TEST_F(MaskAutomaton, StatesBeyondThePairsGoOnOneStepAtATime) {
     MatchOutcome fast = matchWith(true, text.c_str(), c.nodes, 0, 0);
     ASSERT_EQ(plain.result, fast.result) << t;
     ASSERT_EQ(plain.completion, fast.completion) << t;
+  }
+}
+
+TEST_F(MaskAutomaton, PairsKeptWhileTheStatesGrow) {
+  // An 'a' k + 1 places from the end: 2^(k+1) states over a few classes, so
+  // the two-steps-at-once columns are laid out again for each larger room
+  // of states, in the middle of matches; every answer stays the plain run's.
+  for (int k = 3; k <= 6; ++k) {
+    std::string pattern = "(a|b)*a";
+    for (int i = 0; i < k; ++i)
+      pattern += "(a|b)";
+    Compiled c(pattern.c_str());
+    ASSERT_EQ(c.result, 0);
+    Rng rng(static_cast<unsigned>(k));
+    for (int t = 0; t < 30; ++t) {
+      std::string text;
+      const int n = 1 + pick(rng, 600);
+      for (int i = 0; i < n; ++i)
+        text += "ab"[pick(rng, 2)];
+      // Now and then a byte no state takes, so that some matches end early.
+      if (t % 3 == 0) text[static_cast<size_t>(pick(rng, n))] = 'c';
+      MatchOutcome plain = matchWith(false, text.c_str(), c.nodes, 0, 0);
+      MatchOutcome fast = matchWith(true, text.c_str(), c.nodes, 0, 0);
+      ASSERT_EQ(plain.result, fast.result) << pattern << " on '" << text << "'";
+      ASSERT_EQ(plain.completion, fast.completion) << pattern << " on '" << text << "'";
+    }
   }
 }
 
@@ -354,3 +381,72 @@ TEST_F(MaskAutomaton, CaseFoldingIsPartOfWhatIsRemembered) {
 }
 
 } // namespace
+
+namespace {
+
+// A copy of a compiled pattern in a new array whose padding bytes (the
+// three after each node's value) are filled with fill.
+std::vector<unsigned char> copyWithPadding(const VokMaskNode* nodes, unsigned char fill) {
+  const size_t total = static_cast<size_t>(nodes[0].alt);
+  // One node of room in front, so the copy is not 16-byte aligned.
+  std::vector<unsigned char> bytes((total + 1) * sizeof(VokMaskNode), fill);
+  unsigned char* at = bytes.data() + 4;
+  for (size_t i = 0; i < total; ++i) {
+    VokMaskNode* n = reinterpret_cast<VokMaskNode*>(at + i * sizeof(VokMaskNode));
+    n->value = nodes[i].value;
+    n->kind = nodes[i].kind;
+    n->next = nodes[i].next;
+    n->alt = nodes[i].alt;
+  }
+  return bytes;
+}
+
+const VokMaskNode* nodesIn(const std::vector<unsigned char>& bytes) {
+  return reinterpret_cast<const VokMaskNode*>(bytes.data() + 4);
+}
+
+} // namespace
+
+TEST_F(MaskAutomaton, PatternsAreKnownByEveryFieldOfEveryNodeAndNotByPadding) {
+  // Patterns of 3 to 15 nodes, so each length of the compare's last words
+  // is met; each is looked up again from a copy with other padding, then
+  // with one field of one node changed, for every node and every field.
+  // Both compares: 32 bytes at a time (where the processor has them) and 16.
+  const char* patterns[] = {"a",       "ab",        "abc",       "a|b",     "[ab]c",
+                            "a*b+c?",  "(ab|cd)+e", "/d/d:/d/d", "x[^y]z*", "(a|b|c|d)e",
+                            "[a-z]+q", "ab|cd|ef",  "a.b.c.d.e"};
+  for (int wide = 0; wide < 2; ++wide)
+    for (const char* pattern : patterns) {
+      vokmaskWideCompare = wide != 0;
+      Compiled c(pattern);
+      ASSERT_EQ(c.result, 0) << pattern;
+      VokMaskAutomaton* own = vokmaskAutomatonFor(c.nodes, 0);
+      ASSERT_NE(own, nullptr) << pattern;
+      const std::vector<unsigned char> other = copyWithPadding(c.nodes, 0xA5);
+      EXPECT_EQ(vokmaskAutomatonFor(nodesIn(other), 0), own) << pattern;
+      const int total = c.nodes[0].alt;
+      for (int n = 0; n < total; ++n) {
+        // The header's alt is the number of nodes: another length is another
+        // pattern before any node is compared.
+        for (int field = 0; field < (n == 0 ? 3 : 4); ++field) {
+          std::vector<unsigned char> changed = copyWithPadding(c.nodes, 0);
+          VokMaskNode* node = const_cast<VokMaskNode*>(nodesIn(changed)) + n;
+          switch (field) {
+          case 0: node->value = static_cast<signed char>(node->value ^ 0x40); break;
+          case 1: node->kind ^= 0x10000; break;
+          case 2: node->next ^= 0x1000000; break;
+          default: node->alt ^= 0x2; break;
+          }
+          VokMaskAutomaton* a = vokmaskAutomatonFor(nodesIn(changed), 0);
+          EXPECT_NE(a, own) << pattern << " node " << n << " field " << field;
+          // The original is still known after the changed one took an entry.
+          EXPECT_EQ(vokmaskAutomatonFor(c.nodes, 0), own) << pattern;
+          vokmaskAutomataFree();
+          own = vokmaskAutomatonFor(c.nodes, 0);
+          ASSERT_NE(own, nullptr);
+        }
+      }
+      vokmaskAutomataFree();
+    }
+  vokmaskWideCompare = true;
+}
