@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "vision/homography.h"
+#include "vision/plane_math.h"
 #include "vision/state.h"
 
 namespace {
@@ -168,21 +169,7 @@ bool better1D(const Labels1D& a, const Labels1D& b) {
 }
 
 bool det3Solve(const double A[3][3], const double r[3], double x[3]) {
-  auto det3 = [](const double M[3][3]) {
-    return M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
-           M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
-           M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
-  };
-  const double D = det3(A);
-  if (!(std::fabs(D) > 1e-12)) return false;
-  for (int c = 0; c < 3; ++c) {
-    double M[3][3];
-    for (int p = 0; p < 3; ++p)
-      for (int q = 0; q < 3; ++q)
-        M[p][q] = q == c ? r[p] : A[p][q];
-    x[c] = det3(M) / D;
-  }
-  return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
+  return solve3x3(A, r, x) && std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
 }
 
 // The best few labellings of the family's positions by the model values
@@ -285,30 +272,6 @@ bool projectPoint(const Homography& H, double x, double y, double* u, double* v,
   return std::isfinite(*u) && std::isfinite(*v) && std::fabs(*u) < 1e6 && std::fabs(*v) < 1e6;
 }
 
-// Liang-Barsky clip of a-b to [lo, hiX] x [lo, hiY]; the parameters of the
-// clipped ends along a-b.
-bool clipRange(double lo, double hiX, double hiY, double ax, double ay, double bx, double by,
-               double* t0, double* t1) {
-  *t0 = 0, *t1 = 1;
-  const double dx = bx - ax, dy = by - ay;
-  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {ax - lo, hiX - ax, ay - lo, hiY - ay};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0) {
-      if (r > *t1) return false;
-      if (r > *t0) *t0 = r;
-    } else {
-      if (r < *t0) return false;
-      if (r < *t1) *t1 = r;
-    }
-  }
-  return true;
-}
-
 bool sameProjection(const LineModel* model, const Homography& a, const Homography& b) {
   const double xs[2] = {model->minX, model->maxX}, ys[2] = {model->minY, model->maxY};
   for (double x : xs)
@@ -340,7 +303,7 @@ double placementSupport(const LineModel* model, const Homography& H, const Segme
       return -1;
     if (!(aw * cw > 0 && bw * cw > 0)) return -1;
     double t0, t1;
-    if (!clipRange(3, W - 4, Hh - 4, ax, ay, bx, by, &t0, &t1)) continue;
+    if (!clipToBox(3, W - 4, Hh - 4, ax, ay, bx, by, &t0, &t1)) continue;
     const double full = std::hypot(bx - ax, by - ay), inView = (t1 - t0) * full;
     if (!(inView >= 20)) continue;
     const double ux = (bx - ax) / full, uy = (by - ay) / full;

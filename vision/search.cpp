@@ -728,9 +728,6 @@ void searchReset() {
 void searchSetNodeBudget(long nodes) {
   S.nodeBudget = nodes > 0 ? nodes : long(searchDefaultNodeBudget);
 }
-long searchNodeBudget() {
-  return S.nodeBudget;
-}
 SearchStats searchLastStats() {
   return S.stats;
 }

@@ -30,7 +30,6 @@ struct SearchStats {
 // application must not freeze on it.
 enum { searchDefaultNodeBudget = 3000000 };
 void searchSetNodeBudget(long nodes);
-long searchNodeBudget();
 // Back to the pruned walk and the default budget (the library's close).
 void searchReset();
 

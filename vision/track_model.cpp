@@ -13,6 +13,7 @@
 
 #include "vision/edges.h"
 #include "vision/homography.h"
+#include "vision/plane_math.h"
 #include "vision/state.h"
 #include "vision/tracking.h"
 
@@ -45,25 +46,11 @@ bool project(const Homography& H, double x, double y, double* u, double* v) {
   return std::isfinite(*u) && std::isfinite(*v) && std::fabs(*u) < 1e6 && std::fabs(*v) < 1e6;
 }
 
-// Liang-Barsky clip of a-b to [lo, hiX] x [lo, hiY].
+// a-b clipped to [lo, hiX] x [lo, hiY].
 bool clip(double lo, double hiX, double hiY, double& ax, double& ay, double& bx, double& by) {
-  double t0 = 0, t1 = 1;
+  double t0, t1;
+  if (!clipToBox(lo, hiX, hiY, ax, ay, bx, by, &t0, &t1)) return false;
   const double dx = bx - ax, dy = by - ay;
-  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {ax - lo, hiX - ax, ay - lo, hiY - ay};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0) {
-      if (r > t1) return false;
-      if (r > t0) t0 = r;
-    } else {
-      if (r < t0) return false;
-      if (r < t1) t1 = r;
-    }
-  }
   const double nax = ax + t0 * dx, nay = ay + t0 * dy;
   bx = ax + t1 * dx, by = ay + t1 * dy;
   ax = nax, ay = nay;
