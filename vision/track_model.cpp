@@ -160,9 +160,18 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
       }
       return state[i] == 1;
     };
+    // A crest: a local maximum at the threshold. A thin line's response
+    // is a pixel or two wide, so a crest that falls between two places
+    // reads well under its height at both: a maximum of half the
+    // threshold or more is also read half a place to each side.
     auto ridge = [&](int i) {
-      if (i < 1 || i + 1 >= np || !at(i) || v[i] < threshold) return false;
-      return at(i - 1) && at(i + 1) && v[i] >= v[i - 1] && v[i] >= v[i + 1];
+      if (i < 1 || i + 1 >= np || !at(i) || v[i] < 0.5 * threshold) return false;
+      if (!(at(i - 1) && at(i + 1) && v[i] >= v[i - 1] && v[i] >= v[i + 1])) return false;
+      if (v[i] >= threshold) return true;
+      const double o = (i - half) * across, side = v[i - 1] >= v[i + 1] ? -0.5 : 0.5;
+      double between;
+      return laplacianAt(sx + (o + side * across) * nx, sy + (o + side * across) * ny, &between) &&
+             between >= threshold;
     };
     int bestI = -1;
     for (int d = 0; d <= half && bestI < 0; ++d) {
