@@ -18,6 +18,7 @@ enum {
   MAX_FAMILY = 10,
   MAX_VALUES = MODEL_MAX_LINES,
   KEEP_1D = 20,
+  KEEP_WIDE = 64,
   MAX_CANDIDATES = 1024,
   TWO_LINE_LABELLINGS = 6 * 2 * MODEL_MAX_LINES
 };
@@ -176,7 +177,7 @@ bool det3Solve(const double A[3][3], const double r[3], double x[3]) {
 // v[0..k-1]: every three positions matched to three values (in order, either
 // way round) fix a projective map, which must keep the whole model in front
 // of the camera; positions within positionTol of a mapped value confirm it.
-int match1D(const Family& f, const double* v, int k, Labels1D* keep) {
+int match1D(const Family& f, const double* v, int k, Labels1D* keep, int keepMax) {
   int kept = 0;
   const int m = f.m;
   if (m < 2 || k < 2) return 0;
@@ -184,7 +185,7 @@ int match1D(const Family& f, const double* v, int k, Labels1D* keep) {
   if (m == 2 || k == 2) {
     for (int p = 0; p < k; ++p)
       for (int q = 0; q < k; ++q) {
-        if (p == q || kept >= KEEP_1D) continue;
+        if (p == q || kept >= keepMax) continue;
         Labels1D l{};
         for (int s = 0; s < m; ++s)
           l.value[s] = -1;
@@ -223,7 +224,7 @@ int match1D(const Family& f, const double* v, int k, Labels1D* keep) {
                 bool usedValue[MAX_VALUES] = {};
                 // A map that cannot match as many positions as the last one
                 // kept is given up as soon as that shows.
-                const int need = kept == KEEP_1D ? keep[kept - 1].matched : 3;
+                const int need = kept == keepMax ? keep[kept - 1].matched : 3;
                 bool hopeless = false;
                 for (int s = 0; s < m; ++s) {
                   if (cand.matched + (m - s) < need) {
@@ -244,12 +245,12 @@ int match1D(const Family& f, const double* v, int k, Labels1D* keep) {
                   cand.residual += bestD * bestD / (f.tol[s] * f.tol[s]);
                 }
                 if (hopeless || cand.matched < 3) continue;
-                if (kept == KEEP_1D && !better1D(cand, keep[kept - 1])) continue;
+                if (kept == keepMax && !better1D(cand, keep[kept - 1])) continue;
                 bool dup = false;
                 for (int e = 0; e < kept && !dup; ++e)
                   dup = std::memcmp(keep[e].value, cand.value, sizeof(int) * size_t(m)) == 0;
                 if (dup) continue;
-                int at = kept < KEEP_1D ? kept++ : kept - 1;
+                int at = kept < keepMax ? kept++ : kept - 1;
                 for (; at > 0 && better1D(cand, keep[at - 1]); --at)
                   keep[at] = keep[at - 1];
                 keep[at] = cand;
@@ -466,11 +467,22 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
   Labels1D two[TWO_LINE_LABELLINGS];
   for (int clsA = 0; clsA < 2; ++clsA) {
     const int clsB = 1 - clsA;
-    Labels1D la[KEEP_1D], lb[KEEP_1D];
-    const int ka = match1D(A, values[clsA], nv[clsA], la);
-    const int kb = match1D(B, values[clsB], nv[clsB], lb);
+    Labels1D la[KEEP_WIDE], lb[KEEP_WIDE];
+    const int wa = match1D(A, values[clsA], nv[clsA], la, KEEP_WIDE);
+    const int wb = match1D(B, values[clsB], nv[clsB], lb, KEEP_WIDE);
+    const int ka = wa < KEEP_1D ? wa : KEEP_1D, kb = wb < KEEP_1D ? wb : KEEP_1D;
     for (int i = 0; i < ka; ++i)
       for (int j = 0; j < kb; ++j)
+        tryPair(clsA, la[i], lb[j]);
+    // A family matched whole, or nearly: its two best labellings also with
+    // the other family's weaker ones. There, long clutter beside the
+    // pattern (a paper edge, a cable) outweighs the short lines of a
+    // pattern partly out of view, and the true labelling comes late.
+    for (int i = 0; i < 2 && i < ka && la[i].matched >= 5; ++i)
+      for (int j = kb; j < wb; ++j)
+        tryPair(clsA, la[i], lb[j]);
+    for (int j = 0; j < 2 && j < kb && lb[j].matched >= 5; ++j)
+      for (int i = ka; i < wa; ++i)
         tryPair(clsA, la[i], lb[j]);
     // A family that matches most of its lines: its two best labellings
     // with two lines of the other family, the rest with the other's frame.

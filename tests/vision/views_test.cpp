@@ -21,15 +21,26 @@ namespace {
 
 using scenes::View;
 
-// Paper under a desk lamp, printed with a laser printer.
-SynthRenderOptions paper(uint32_t seed, double lineWidth, double lightSlope, int ink = 55) {
+// How the pattern was printed and is seen: the laser print under a desk
+// lamp through a soft lens, or a faint ink-jet print of thin lines through
+// a sharp one.
+struct Print {
+  double blur;
+  int background;
+  int ink;          // 0: the view's own
+  double lineWidth; // 0: the view's own
+};
+const Print laser{0.9, 228, 0, 0}, faintThin{0.5, 220, 110, 1.5};
+
+SynthRenderOptions paper(uint32_t seed, double lineWidth, double lightSlope, int ink = 55,
+                         const Print& print = laser) {
   SynthRenderOptions o;
   synthDefaultOptions(&o);
-  o.lineWidth = lineWidth;
-  o.background = 228;
-  o.ink = ink;
+  o.lineWidth = print.lineWidth > 0 ? print.lineWidth : lineWidth;
+  o.background = print.background;
+  o.ink = print.ink > 0 && ink == 55 ? print.ink : ink;
   o.noiseSigma = 2.5;
-  o.blurSigma = 0.9;
+  o.blurSigma = print.blur;
   o.lightSlope = lightSlope;
   o.lightAngleDeg = 250;
   o.vignette = 0.25;
@@ -182,7 +193,8 @@ protected:
   // Stage 1 once, then 2, 3 and 4; the camera drifts by a few tenths of a
   // pixel a frame, or slides by `slide` pattern units a frame. Returns the
   // frame placed first (-1: never).
-  int sequence(const Case& c, int frames, uint32_t seed, double slide = 0.3) {
+  int sequence(const Case& c, int frames, uint32_t seed, double slide = 0.3,
+               const Print& print = laser) {
     const int stage0[7] = {1, 0, 0, 0, 0, 1, 0};
     std::vector<uint8_t> processed(320 * 240 * 3);
     char status[128];
@@ -192,7 +204,8 @@ protected:
       View v = c.view;
       v.turnDeg += 0.05 * k;
       v.tx += slide * k;
-      const SynthRenderOptions o = paper(seed + uint32_t(k), c.lineWidth, c.lightSlope, c.ink);
+      const SynthRenderOptions o =
+          paper(seed + uint32_t(k), c.lineWidth, c.lightSlope, c.ink, print);
       const scenes::Frame f = scenes::render(v, seed + uint32_t(k), &o);
       const int stage = k < 3 ? k + 1 : 4;
       const Seen s = feed(f, stage, c.sliders);
@@ -224,6 +237,26 @@ TEST_F(Views, EachIsPlacedWithinFiveFramesOfStageTwo) {
     std::printf("%s: placed at frame %d\n", c.name, at);
     ASSERT_GE(at, 1) << "never placed";
     EXPECT_LE(at - 1, 4);
+  }
+}
+
+TEST_F(Views, EachIsPlacedOnItsFirstFrameAtStageTwo) {
+  // Printed either way, every view is placed on the first frame of FIII;
+  // with the sharper picture of fainter lines the camera moves on by
+  // almost a pixel a frame.
+  struct Printed {
+    const char* name;
+    Print print;
+    double slide;
+  };
+  const Printed prints[] = {{"laser print", laser, 0.3}, {"faint thin print", faintThin, 0.8}};
+  for (const Printed& p : prints) {
+    for (const Case& c : cases()) {
+      SCOPED_TRACE(std::string(c.name) + ", " + p.name);
+      const int at = sequence(c, 3, 4100, p.slide, p.print);
+      std::printf("%s, %s: placed at frame %d\n", c.name, p.name, at);
+      EXPECT_EQ(1, at);
+    }
   }
 }
 
@@ -312,12 +345,13 @@ TEST_F(Views, TheSearchAloneFollowsAPictureSlidingTwoPixelsAFrame) {
 // back, the frame at which the pattern is whole in view with a 12 px
 // margin and the frame at which it is placed whole again.
 struct SlideResult {
+  int firstAt = -1; // placed at all (calibrated, part of it in view)
   int wholeAt = -1, placedAt = -1, wrong = 0, badCalibrations = 0;
 };
 
 class Slides : public Views {
 protected:
-  SlideResult slide(double speed, bool strip, double lineWidth, uint32_t seed) {
+  SlideResult slide(double speed, bool strip, double lineWidth, const Print& print, uint32_t seed) {
     const View home{430, 36, 10, 3, 520, 170, 125};
     // Image motion (px) of one pattern unit of sliding.
     View one = home;
@@ -366,12 +400,13 @@ protected:
         off = std::fmax(0.0, (moving - (k - hold - moving - wait + 1)) * step);
       View v = home;
       v.tx += std::fmin(off, far);
-      const SynthRenderOptions o = paper(seed + uint32_t(k), lineWidth, 0.3);
+      const SynthRenderOptions o = paper(seed + uint32_t(k), lineWidth, 0.3, 55, print);
       const scenes::Frame f = scenes::render(v, seed + uint32_t(k), &o);
       const Seen seen = feed(f, k == 0 ? 2 : 4, sliders);
       r.wrong += seen.wrong;
       r.badCalibrations += seen.calibrated && seen.reprojection > 2.0;
       if (k < hold + moving + wait) continue;
+      if (r.firstAt < 0 && seen.calibrated) r.firstAt = k;
       if (r.wholeAt < 0 && margin(v) >= 12) r.wholeAt = k;
       if (r.wholeAt >= 0 && r.placedAt < 0 && seen.calibrated && seen.flagged == 13) r.placedAt = k;
     }
@@ -383,17 +418,19 @@ struct SlideCase {
   double speed; // px a frame
   bool strip;   // a strip left at the frame's edge, else out of the frame
   double lineWidth;
+  bool faint; // the faint thin print, else the laser print
 };
 
 class SlideBack : public Slides, public ::testing::WithParamInterface<SlideCase> {};
 
 TEST_P(SlideBack, IsPlacedWithinFiveFramesOfBeingWholeInViewAndNeverWrong) {
   const SlideCase c = GetParam();
-  const SlideResult r = slide(c.speed, c.strip, c.lineWidth, 9100);
-  std::printf("slide %s at %.1f px a frame, %.1f px lines: whole in view at frame %d, placed "
-              "at frame %d\n",
-              c.strip ? "to a strip at the edge" : "out of the frame", c.speed, c.lineWidth,
-              r.wholeAt, r.placedAt);
+  const SlideResult r = slide(c.speed, c.strip, c.lineWidth, c.faint ? faintThin : laser, 9100);
+  std::printf("slide %s at %.1f px a frame, %s: placed in part at frame %d, whole in view at "
+              "frame %d, placed whole at frame %d\n",
+              c.strip ? "to a strip at the edge" : "out of the frame", c.speed,
+              c.faint ? "faint thin print" : (c.lineWidth < 2 ? "1.5 px lines" : "laser print"),
+              r.firstAt, r.wholeAt, r.placedAt);
   EXPECT_EQ(0, r.wrong);
   EXPECT_EQ(0, r.badCalibrations);
   ASSERT_GE(r.wholeAt, 0);
@@ -401,9 +438,10 @@ TEST_P(SlideBack, IsPlacedWithinFiveFramesOfBeingWholeInViewAndNeverWrong) {
   EXPECT_LE(r.placedAt - r.wholeAt, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, SlideBack,
-                         ::testing::Values(SlideCase{2.0, false, 2.5}, SlideCase{2.4, false, 2.5},
-                                           SlideCase{2.0, true, 2.5}, SlideCase{2.4, true, 2.5},
-                                           SlideCase{2.0, true, 1.5}));
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, SlideBack,
+    ::testing::Values(SlideCase{2.0, false, 2.5, false}, SlideCase{2.4, false, 2.5, false},
+                      SlideCase{2.0, true, 2.5, false}, SlideCase{2.4, true, 2.5, false},
+                      SlideCase{2.0, true, 1.5, false}, SlideCase{2.4, true, 2.5, true}));
 
 } // namespace
