@@ -1,10 +1,10 @@
 // Finding the pattern while tracking is off (see acquire.h). Every frame
 // first checks the guesses made from its own long lines; when none explains
 // the picture, the interpretation search goes on where the last frame left
-// it, for one slice of nodes, as long as the picture holds still. A search
-// is thus never cut for good: it runs to its end over a few frames, or
-// starts again on the new picture. Whatever it finds is checked against the
-// frame's own edges before it stands.
+// it, for one slice of nodes, its segments moved to where this frame shows
+// them. A search is thus never cut for good: it runs to its end over a few
+// frames, moving or not, or starts again when the picture changed. Whatever it finds is checked
+// against the frame's own edges before it stands.
 #include "vision/acquire.h"
 
 #include <chrono>
@@ -115,35 +115,60 @@ double length(const Segment& s) {
   return std::hypot(double(s.x2 - s.x1), double(s.y2 - s.y1));
 }
 
-// The share of a's long segments that b shows again, on the same line
-// within a few pixels (the pattern moving by a pixel or two a frame).
-double shownAgain(const Segment* a, int na, const Segment* b, int nb) {
-  int longOnes = 0, shown = 0;
-  for (int i = 0; i < na; ++i) {
-    const double la = length(a[i]);
-    if (!(la >= 20)) continue;
-    ++longOnes;
-    for (int j = 0; j < nb; ++j) {
-      const Segment& g = b[j];
-      if (!(length(g) >= 0.5 * la)) continue;
-      const Segment& lng = length(g) >= la ? g : a[i];
-      const Segment& sht = &lng == &g ? a[i] : g;
-      if (lineGap(lng, sht.x1, sht.y1) < 5 && lineGap(lng, sht.x2, sht.y2) < 5) {
-        ++shown;
-        break;
-      }
-    }
+// Where segment a lies in this frame: the segment of `b` on nearly the
+// same line, overlapping it, nearest at a's middle (-1: none). The pattern
+// moves by a pixel or two a frame, a line coming into view grows, and one
+// broken at a crossing may come whole.
+int placeInFrame(const Segment& a, const Segment* b, int nb) {
+  const double la = length(a);
+  if (!(la > 0)) return -1;
+  const double ux = (a.x2 - a.x1) / la, uy = (a.y2 - a.y1) / la;
+  const double mx = 0.5 * (a.x1 + a.x2), my = 0.5 * (a.y1 + a.y2);
+  int best = -1;
+  double bestGap = 5;
+  for (int j = 0; j < nb; ++j) {
+    const Segment& g = b[j];
+    const double lg = length(g);
+    if (!(lg >= 0.3 * la)) continue;
+    // Within 6 degrees of a's direction.
+    const double cross = (ux * (g.y2 - g.y1) - uy * (g.x2 - g.x1)) / lg;
+    if (!(std::fabs(cross) < 0.105)) continue;
+    const Segment& lng = lg >= la ? g : a;
+    const Segment& sht = &lng == &g ? a : g;
+    if (!(lineGap(lng, sht.x1, sht.y1) < 5 && lineGap(lng, sht.x2, sht.y2) < 5)) continue;
+    // Overlapping along a.
+    const double p1 = ux * (g.x1 - a.x1) + uy * (g.y1 - a.y1),
+                 p2 = ux * (g.x2 - a.x1) + uy * (g.y2 - a.y1);
+    if (!(std::fmax(p1, p2) > 0 && std::fmin(p1, p2) < la)) continue;
+    const double gap = lineGap(g, mx, my);
+    if (gap < bestGap) bestGap = gap, best = j;
   }
-  return longOnes ? double(shown) / longOnes : 1.0;
+  return best;
 }
 
-// Whether the carried search still works on this picture: most long
-// segments of each are found in the other.
-bool pictureHoldsStill() {
+// The carried search follows a moving picture: each of its segments moves
+// to its place in this frame (one without a place stays where it was).
+// False when too few of its long segments are found again: the picture
+// changed, and the search starts again on this frame.
+bool moveCarriedSearch() {
   int n = 0;
   const Segment* carried = searchSegments(&n);
-  return shownAgain(carried, n, vision.leftSegments, vision.leftSegmentCount) >= 0.75 &&
-         shownAgain(vision.leftSegments, vision.leftSegmentCount, carried, n) >= 0.75;
+  Segment moved[SEARCH_MAX_SEGMENTS];
+  int longOnes = 0, found = 0;
+  for (int i = 0; i < n; ++i) {
+    const int j = placeInFrame(carried[i], vision.leftSegments, vision.leftSegmentCount);
+    moved[i] = carried[i];
+    if (j >= 0)
+      moved[i] = Segment{vision.leftSegments[j].x1, vision.leftSegments[j].y1,
+                         vision.leftSegments[j].x2, vision.leftSegments[j].y2, carried[i].flag};
+    if (length(carried[i]) >= 20) {
+      ++longOnes;
+      found += j >= 0;
+    }
+  }
+  if (!(4 * found >= 3 * longOnes)) return false;
+  searchMoveSegments(moved);
+  return true;
 }
 
 void printStood() {
@@ -162,7 +187,10 @@ void acquirePattern(int threshold) {
     printStood();
     return;
   }
-  if (!searchActive() || !pictureHoldsStill()) {
+  if (searchActive() && moveCarriedSearch()) {
+    // Its best so far, moved with it.
+    if (searchBestLabelling(searchBest) == 0) std::memset(searchBest, 0, sizeof searchBest);
+  } else {
     searchBegin(vision.leftSegmentCount, vision.leftSegments, 1.0f, 1.0f, interpretationLeaf,
                 acquireSearchSlice);
     std::memset(searchBest, 0, sizeof searchBest);

@@ -2,8 +2,9 @@
 // geometry (guess.h) are checked against the edges first, the most
 // promising first; when none explains the picture, the interpretation
 // search goes on for one slice of nodes, carried over from frame to frame
-// while the picture holds still, so it runs to its end within a few frames
-// and no frame's share exceeds its time. Whatever is found is kept only
+// with its segments moved to each new frame (the picture may move while
+// it runs), so it runs to its end within a few frames and no frame's
+// share exceeds its time. Whatever is found is kept only
 // when it passes the check against the frame's edges.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "vision/homography.h"
+#include "vision/plane_math.h"
 #include "vision/state.h"
 
 namespace {
@@ -17,6 +18,7 @@ enum {
   MAX_FAMILY = 10,
   MAX_VALUES = MODEL_MAX_LINES,
   KEEP_1D = 20,
+  KEEP_WIDE = 64,
   MAX_CANDIDATES = 1024,
   TWO_LINE_LABELLINGS = 6 * 2 * MODEL_MAX_LINES
 };
@@ -168,28 +170,14 @@ bool better1D(const Labels1D& a, const Labels1D& b) {
 }
 
 bool det3Solve(const double A[3][3], const double r[3], double x[3]) {
-  auto det3 = [](const double M[3][3]) {
-    return M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
-           M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
-           M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
-  };
-  const double D = det3(A);
-  if (!(std::fabs(D) > 1e-12)) return false;
-  for (int c = 0; c < 3; ++c) {
-    double M[3][3];
-    for (int p = 0; p < 3; ++p)
-      for (int q = 0; q < 3; ++q)
-        M[p][q] = q == c ? r[p] : A[p][q];
-    x[c] = det3(M) / D;
-  }
-  return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
+  return solve3x3(A, r, x) && std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
 }
 
 // The best few labellings of the family's positions by the model values
 // v[0..k-1]: every three positions matched to three values (in order, either
 // way round) fix a projective map, which must keep the whole model in front
 // of the camera; positions within positionTol of a mapped value confirm it.
-int match1D(const Family& f, const double* v, int k, Labels1D* keep) {
+int match1D(const Family& f, const double* v, int k, Labels1D* keep, int keepMax) {
   int kept = 0;
   const int m = f.m;
   if (m < 2 || k < 2) return 0;
@@ -197,7 +185,7 @@ int match1D(const Family& f, const double* v, int k, Labels1D* keep) {
   if (m == 2 || k == 2) {
     for (int p = 0; p < k; ++p)
       for (int q = 0; q < k; ++q) {
-        if (p == q || kept >= KEEP_1D) continue;
+        if (p == q || kept >= keepMax) continue;
         Labels1D l{};
         for (int s = 0; s < m; ++s)
           l.value[s] = -1;
@@ -236,7 +224,7 @@ int match1D(const Family& f, const double* v, int k, Labels1D* keep) {
                 bool usedValue[MAX_VALUES] = {};
                 // A map that cannot match as many positions as the last one
                 // kept is given up as soon as that shows.
-                const int need = kept == KEEP_1D ? keep[kept - 1].matched : 3;
+                const int need = kept == keepMax ? keep[kept - 1].matched : 3;
                 bool hopeless = false;
                 for (int s = 0; s < m; ++s) {
                   if (cand.matched + (m - s) < need) {
@@ -257,12 +245,12 @@ int match1D(const Family& f, const double* v, int k, Labels1D* keep) {
                   cand.residual += bestD * bestD / (f.tol[s] * f.tol[s]);
                 }
                 if (hopeless || cand.matched < 3) continue;
-                if (kept == KEEP_1D && !better1D(cand, keep[kept - 1])) continue;
+                if (kept == keepMax && !better1D(cand, keep[kept - 1])) continue;
                 bool dup = false;
                 for (int e = 0; e < kept && !dup; ++e)
                   dup = std::memcmp(keep[e].value, cand.value, sizeof(int) * size_t(m)) == 0;
                 if (dup) continue;
-                int at = kept < KEEP_1D ? kept++ : kept - 1;
+                int at = kept < keepMax ? kept++ : kept - 1;
                 for (; at > 0 && better1D(cand, keep[at - 1]); --at)
                   keep[at] = keep[at - 1];
                 keep[at] = cand;
@@ -283,30 +271,6 @@ bool projectPoint(const Homography& H, double x, double y, double* u, double* v,
   *u = (h[0] * x + h[1] * y + h[2]) / *w;
   *v = (h[3] * x + h[4] * y + h[5]) / *w;
   return std::isfinite(*u) && std::isfinite(*v) && std::fabs(*u) < 1e6 && std::fabs(*v) < 1e6;
-}
-
-// Liang-Barsky clip of a-b to [lo, hiX] x [lo, hiY]; the parameters of the
-// clipped ends along a-b.
-bool clipRange(double lo, double hiX, double hiY, double ax, double ay, double bx, double by,
-               double* t0, double* t1) {
-  *t0 = 0, *t1 = 1;
-  const double dx = bx - ax, dy = by - ay;
-  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {ax - lo, hiX - ax, ay - lo, hiY - ay};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0) {
-      if (r > *t1) return false;
-      if (r > *t0) *t0 = r;
-    } else {
-      if (r < *t0) return false;
-      if (r < *t1) *t1 = r;
-    }
-  }
-  return true;
 }
 
 bool sameProjection(const LineModel* model, const Homography& a, const Homography& b) {
@@ -340,7 +304,7 @@ double placementSupport(const LineModel* model, const Homography& H, const Segme
       return -1;
     if (!(aw * cw > 0 && bw * cw > 0)) return -1;
     double t0, t1;
-    if (!clipRange(3, W - 4, Hh - 4, ax, ay, bx, by, &t0, &t1)) continue;
+    if (!clipToBox(3, W - 4, Hh - 4, ax, ay, bx, by, &t0, &t1)) continue;
     const double full = std::hypot(bx - ax, by - ay), inView = (t1 - t0) * full;
     if (!(inView >= 20)) continue;
     const double ux = (bx - ax) / full, uy = (by - ay) / full;
@@ -503,11 +467,22 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
   Labels1D two[TWO_LINE_LABELLINGS];
   for (int clsA = 0; clsA < 2; ++clsA) {
     const int clsB = 1 - clsA;
-    Labels1D la[KEEP_1D], lb[KEEP_1D];
-    const int ka = match1D(A, values[clsA], nv[clsA], la);
-    const int kb = match1D(B, values[clsB], nv[clsB], lb);
+    Labels1D la[KEEP_WIDE], lb[KEEP_WIDE];
+    const int wa = match1D(A, values[clsA], nv[clsA], la, KEEP_WIDE);
+    const int wb = match1D(B, values[clsB], nv[clsB], lb, KEEP_WIDE);
+    const int ka = wa < KEEP_1D ? wa : KEEP_1D, kb = wb < KEEP_1D ? wb : KEEP_1D;
     for (int i = 0; i < ka; ++i)
       for (int j = 0; j < kb; ++j)
+        tryPair(clsA, la[i], lb[j]);
+    // A family matched whole, or nearly: its two best labellings also with
+    // the other family's weaker ones. There, long clutter beside the
+    // pattern (a paper edge, a cable) outweighs the short lines of a
+    // pattern partly out of view, and the true labelling comes late.
+    for (int i = 0; i < 2 && i < ka && la[i].matched >= 5; ++i)
+      for (int j = kb; j < wb; ++j)
+        tryPair(clsA, la[i], lb[j]);
+    for (int j = 0; j < 2 && j < kb && lb[j].matched >= 5; ++j)
+      for (int i = ka; i < wa; ++i)
         tryPair(clsA, la[i], lb[j]);
     // A family that matches most of its lines: its two best labellings
     // with two lines of the other family, the rest with the other's frame.

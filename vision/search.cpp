@@ -32,6 +32,7 @@ struct Search {
   int bestCount;                        // lines labelled by the best labelling so far
   bool found;                           // a labelling scored in this walk
   uint8_t bestKey[SEARCH_MAX_SEGMENTS]; // its labels, for the tie rule
+  bool bestKeyKnown;                    // bestKey holds a scored labelling
   const uint8_t* leafLabels;            // labels of the leaf being scored
   SearchStats stats;
   // Pairwise caches over the current segments and the tracker's lines.
@@ -457,6 +458,7 @@ void searchBegin(int n, const Segment segments[], float stretch, float cosFactor
   S.keptDepth[0] = S.keptDepth[1] = -1;
   S.bestScore = FLT_MAX;
   S.pauseAtLeaf = S.pausing = S.resuming = false;
+  S.bestKeyKnown = false;
   K = Carry{};
   K.firstWalk = firstWalkNodes > 0 ? firstWalkNodes : S.nodeBudget / 10;
   if (n <= 0 || !segments || !leaf || !tracker.trackerLines) {
@@ -594,6 +596,26 @@ const Segment* searchSegments(int* n) {
   return S.ordered;
 }
 
+void searchMoveSegments(const Segment* moved) {
+  if (K.phase == PHASE_NONE || !moved) return;
+  for (int i = 0; i < S.n; ++i)
+    S.ordered[i] = moved[i];
+}
+
+int searchBestLabelling(Segment byModel[16]) {
+  std::memset(byModel, 0, sizeof(Segment) * MODEL_MAX_LINES);
+  if (K.phase == PHASE_NONE || !S.bestKeyKnown) return 0;
+  int labelled = 0;
+  for (int p = 0; p < S.n; ++p) {
+    const uint8_t L = S.bestKey[p];
+    if (L == NO_LINE || L >= MODEL_MAX_LINES) continue;
+    byModel[L] = S.ordered[p];
+    byModel[L].flag = 1;
+    ++labelled;
+  }
+  return labelled;
+}
+
 float searchBestScore() {
   return S.bestScore;
 }
@@ -710,6 +732,7 @@ int scoreInterpretation(float* best, Segment byModel[16]) {
   S.newBest = true;
   if (S.pauseOnBest && count > 4) S.pauseAtLeaf = true;
   if (S.leafLabels) std::memcpy(S.bestKey, S.leafLabels, size_t(S.n));
+  S.bestKeyKnown = S.leafLabels != nullptr;
   for (int i = 0; i < model->lineCount; ++i)
     vision.interpretedLines[i] = byModel[i];
   return 0;
@@ -727,9 +750,6 @@ void searchReset() {
 }
 void searchSetNodeBudget(long nodes) {
   S.nodeBudget = nodes > 0 ? nodes : long(searchDefaultNodeBudget);
-}
-long searchNodeBudget() {
-  return S.nodeBudget;
 }
 SearchStats searchLastStats() {
   return S.stats;

@@ -30,7 +30,6 @@ struct SearchStats {
 // application must not freeze on it.
 enum { searchDefaultNodeBudget = 3000000 };
 void searchSetNodeBudget(long nodes);
-long searchNodeBudget();
 // Back to the pruned walk and the default budget (the library's close).
 void searchReset();
 
@@ -59,6 +58,13 @@ int searchActive();
 // The segments the current (or last) search works on, in its level order.
 const Segment* searchSegments(int* n);
 float searchBestScore();
+// The picture moved: the carried search's segments take their places in
+// the new frame (moved[i] for segment i of searchSegments, the same count
+// and order), and the walk goes on where it stood.
+void searchMoveSegments(const Segment* moved);
+// The best labelling so far by model line, made of the current segments;
+// returns how many lines it labels (0: none scored yet).
+int searchBestLabelling(Segment byModel[16]);
 void searchAbandon();
 int interpretationDescend(int depth, uint8_t labels[]);
 int interpretationConsistent(Segment segments[], int k, uint8_t labels[]);

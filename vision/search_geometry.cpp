@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "vision/homography.h"
+#include "vision/plane_math.h"
 #include "vision/search.h"
 #include "vision/state.h"
 #include "vision/tracking.h"
@@ -34,21 +35,8 @@ bool projectiveMapHolds(const double* t, const double* u, int n) {
         A[p][q] += row[p] * row[q];
     }
   }
-  auto det3 = [](const double M[3][3]) {
-    return M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
-           M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
-           M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
-  };
-  const double D = det3(A);
-  if (!(std::fabs(D) > 1e-12)) return true; // not determined: nothing to test
   double x[3];
-  for (int c = 0; c < 3; ++c) {
-    double M[3][3];
-    for (int p = 0; p < 3; ++p)
-      for (int q = 0; q < 3; ++q)
-        M[p][q] = q == c ? r[p] : A[p][q];
-    x[c] = det3(M) / D;
-  }
+  if (!solve3x3(A, r, x)) return true; // not determined: nothing to test
   for (int i = 0; i < n; ++i) {
     const double a = (t[i] - tm) / ts, w = x[2] * a + 1;
     if (!(std::fabs(w) > 1e-9)) return false;

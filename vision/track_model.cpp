@@ -13,6 +13,7 @@
 
 #include "vision/edges.h"
 #include "vision/homography.h"
+#include "vision/plane_math.h"
 #include "vision/state.h"
 #include "vision/tracking.h"
 
@@ -45,25 +46,11 @@ bool project(const Homography& H, double x, double y, double* u, double* v) {
   return std::isfinite(*u) && std::isfinite(*v) && std::fabs(*u) < 1e6 && std::fabs(*v) < 1e6;
 }
 
-// Liang-Barsky clip of a-b to [lo, hiX] x [lo, hiY].
+// a-b clipped to [lo, hiX] x [lo, hiY].
 bool clip(double lo, double hiX, double hiY, double& ax, double& ay, double& bx, double& by) {
-  double t0 = 0, t1 = 1;
+  double t0, t1;
+  if (!clipToBox(lo, hiX, hiY, ax, ay, bx, by, &t0, &t1)) return false;
   const double dx = bx - ax, dy = by - ay;
-  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {ax - lo, hiX - ax, ay - lo, hiY - ay};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0) {
-      if (r > t1) return false;
-      if (r > t0) t0 = r;
-    } else {
-      if (r < t0) return false;
-      if (r < t1) t1 = r;
-    }
-  }
   const double nax = ax + t0 * dx, nay = ay + t0 * dy;
   bx = ax + t1 * dx, by = ay + t1 * dy;
   ax = nax, ay = nay;
@@ -173,9 +160,18 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
       }
       return state[i] == 1;
     };
+    // A crest: a local maximum at the threshold. A thin line's response
+    // is a pixel or two wide, so a crest that falls between two places
+    // reads well under its height at both: a maximum of half the
+    // threshold or more is also read half a place to each side.
     auto ridge = [&](int i) {
-      if (i < 1 || i + 1 >= np || !at(i) || v[i] < threshold) return false;
-      return at(i - 1) && at(i + 1) && v[i] >= v[i - 1] && v[i] >= v[i + 1];
+      if (i < 1 || i + 1 >= np || !at(i) || v[i] < 0.5 * threshold) return false;
+      if (!(at(i - 1) && at(i + 1) && v[i] >= v[i - 1] && v[i] >= v[i + 1])) return false;
+      if (v[i] >= threshold) return true;
+      const double o = (i - half) * across, side = v[i - 1] >= v[i + 1] ? -0.5 : 0.5;
+      double between;
+      return laplacianAt(sx + (o + side * across) * nx, sy + (o + side * across) * ny, &between) &&
+             between >= threshold;
     };
     int bestI = -1;
     for (int d = 0; d <= half && bestI < 0; ++d) {

@@ -133,6 +133,31 @@ TEST_F(Guess, ACandidateLiesOnTheTruth) {
   EXPECT_LT(err, 3.0);
 }
 
+TEST_F(Guess, APatternPartlyOutOfViewBesideLongClutterGetsACandidate) {
+  // A fifth of the pattern outside the frame, thin faint lines, and beside
+  // its last line across a cable and the paper's edge, both longer than
+  // any of the pattern's lines of that direction still in view: labellings
+  // of that direction with the clutter outweigh the true one, which must
+  // still be tried with the other direction's.
+  SynthRenderOptions o;
+  synthDefaultOptions(&o);
+  o.lineWidth = 1.5, o.background = 220, o.ink = 110, o.noiseSigma = 2.5, o.blurSigma = 0.5;
+  o.lightSlope = 0.3, o.lightAngleDeg = 250, o.vignette = 0.25, o.paperMargin = 30, o.desk = 140;
+  const SynthShape shapes[] = {{SYNTH_STROKE, 60, 250, 230, 280, 5, 25, 1},
+                               {SYNTH_STROKE, 340, 40, 345, 210, 2, 60, 1},
+                               {SYNTH_BOX, 230, 175, 300, 215, 0, 200, 1},
+                               {SYNTH_DISC, 120, 60, 0, 0, 9, 90, 1},
+                               {SYNTH_SMUDGE, 60, 140, 0, 0, 18, 150, 0.35}};
+  o.shapeCount = 5;
+  for (int i = 0; i < 5; ++i)
+    o.shapes[i] = shapes[i];
+  const scenes::Frame f = scenes::render({420, 35, 12.05, 2, 520, 288.6, 125}, 4101, &o);
+  int count = 0;
+  const double err = bestCandidate(segmentsOf(f), f.truth.H, &count);
+  ASSERT_GE(count, 1);
+  EXPECT_LT(err, 3.0);
+}
+
 TEST_F(Guess, AMirroredPictureGivesTheMirroredPlacement) {
   // A camera that mirrors its picture: the guess must not rely on the
   // pattern's handedness.

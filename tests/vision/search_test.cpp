@@ -311,4 +311,58 @@ TEST_F(Search, CarriedInSlicesItFindsWhatOneCallFinds) {
   }
 }
 
+TEST_F(Search, CarriedOverAMovingPictureItEndsWithTheMovedLabelling) {
+  // The picture slides by a pixel or two between slices and the carried
+  // segments move with it: the walk goes on where it stood and ends with
+  // the labelling that a search of the last picture gives, made of the
+  // moved segments. Sliding changes no test of the tree.
+  const frames::Pose poses[] = {{420, 35, 10, 3, 520}, {400, 45, -30, 170, 480}};
+  for (const frames::Pose& pose : poses) {
+    frames::Frame f = frames::render(pose, 3, 2.0, 2, 11);
+    std::vector<uint8_t> grey(320 * 240), e(320 * 240);
+    rgbToInvertedGray(240, 320, f.rgb.data(), grey.data());
+    laplacianEdges(grey.data(), 15, e.data());
+    Segment segs[256];
+    const int n = extractSegments(e.data(), 5.0f, segs, 1.0f);
+    ASSERT_GE(n, 8);
+    searchSetNodeBudget(200000);
+    searchBegin(n, segs, 1.0f, 1.0f, interpretationLeaf, 0);
+    const float step[2] = {2.0f, -1.0f};
+    int moves = 0, calls = 0;
+    while (searchContinue(500, false) != SEARCH_FINISHED) {
+      ASSERT_LT(++calls, 100000);
+      if (moves == 12) continue;
+      int m = 0;
+      const Segment* now = searchSegments(&m);
+      ASSERT_EQ(n, m);
+      std::vector<Segment> moved(now, now + m);
+      for (Segment& g : moved)
+        g.x1 += step[0], g.x2 += step[0], g.y1 += step[1], g.y2 += step[1];
+      searchMoveSegments(moved.data());
+      ++moves;
+    }
+    ASSERT_EQ(12, moves) << "the search ended before the picture stopped";
+    Segment carried[16];
+    const int labelled = searchBestLabelling(carried);
+    EXPECT_EQ(searchBestLineCount(), labelled);
+    // The last picture searched afresh.
+    std::vector<Segment> last(segs, segs + n);
+    for (Segment& g : last)
+      g.x1 += 12 * step[0], g.x2 += 12 * step[0], g.y1 += 12 * step[1], g.y2 += 12 * step[1];
+    const Result fresh = run(last, SEARCH_PRUNED);
+    ASSERT_GE(fresh.count, 5);
+    EXPECT_EQ(fresh.count, labelled);
+    for (int L = 0; L < 13; ++L) {
+      SCOPED_TRACE(L);
+      ASSERT_EQ(fresh.lines[L].flag, carried[L].flag);
+      if (carried[L].flag != 1) continue;
+      EXPECT_NEAR(fresh.lines[L].x1, carried[L].x1, 1e-3);
+      EXPECT_NEAR(fresh.lines[L].y2, carried[L].y2, 1e-3);
+    }
+    // After the search is given up nothing is carried.
+    searchAbandon();
+    EXPECT_EQ(0, searchBestLabelling(carried));
+  }
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cmath>
 #include <vector>
 
@@ -179,10 +181,31 @@ class TrackModel : public Tracking {
 protected:
   // Grey and edges of the frame: the smoothed picture tracking reads.
   void see(const scenes::Frame& f) {
-    std::vector<uint8_t> grey(320 * 240), e(320 * 240);
+    std::vector<uint8_t> grey(320 * 240);
+    edges_.assign(320 * 240, 0);
     rgbToInvertedGray(240, 320, f.rgb.data(), grey.data());
-    laplacianEdges(grey.data(), 15, e.data());
+    laplacianEdges(grey.data(), 15, edges_.data());
   }
+  // The share of places along the true line i (away from its ends) with an
+  // edge pixel within a pixel: how much of it the edge pass shows.
+  double shown(const SynthTruth& t, int i) const {
+    const SynthLine& l = t.image[i];
+    const double len = std::hypot(l.x2 - l.x1, l.y2 - l.y1);
+    int all = 0, seen = 0;
+    for (double d = 4; d < len - 4; d += 1) {
+      const double x = l.x1 + (l.x2 - l.x1) * d / len, y = l.y1 + (l.y2 - l.y1) * d / len;
+      bool any = false;
+      for (int dy = -1; dy <= 1 && !any; ++dy)
+        for (int dx = -1; dx <= 1 && !any; ++dx) {
+          const int px = int(std::lround(x)) + dx, py = int(std::lround(y)) + dy;
+          any = px >= 0 && py >= 0 && px < 320 && py < 240 && edges_[size_t(py) * 320 + px] != 0;
+        }
+      ++all;
+      seen += any;
+    }
+    return all ? double(seen) / all : 0;
+  }
+  std::vector<uint8_t> edges_;
   // The truth's homography, then moved in the pattern plane by (dx, dy)
   // and scaled by s about the origin.
   static Homography truthH(const SynthTruth& t, double dx = 0, double dy = 0, double s = 1) {
@@ -303,6 +326,45 @@ TEST_F(TrackModel, MotionIsCarriedOnOneFrame) {
   p = b;
   EXPECT_EQ(0, extrapolateHomography(singular, b, &p));
   EXPECT_EQ(13, p.h[2]); // untouched
+}
+
+TEST_F(TrackModel, ThinFaintLinesAreKeptAsThickOnesAre) {
+  // Faint print near the edge threshold: a thin line's response is a pixel
+  // or two wide, so a profile place half a pixel off its crest reads well
+  // under it; the line must still be found wherever its crest lies.
+  struct Row {
+    double width;
+    int ink;
+  };
+  const Row rows[] = {{1.0, 175}, {1.0, 160}, {1.5, 180}, {3.0, 180}};
+  for (const Row& row : rows) {
+    SynthRenderOptions o;
+    synthDefaultOptions(&o);
+    o.lineWidth = row.width;
+    o.ink = row.ink;
+    for (int shift = 0; shift < 4; ++shift) {
+      SCOPED_TRACE(std::to_string(row.width) + " px, ink " + std::to_string(row.ink) + ", shift " +
+                   std::to_string(shift));
+      scenes::View v = base;
+      v.tx += 0.3 * shift;
+      v.ty += 0.2 * shift;
+      const scenes::Frame f = scenes::render(v, 11, &o);
+      see(f);
+      double least = 1;
+      for (int i = 0; i < 13; ++i)
+        least = std::fmin(least, shown(f.truth, i));
+      // The edge pass shows most of every line: tracking must see it too.
+      ASSERT_GE(least, 0.7);
+      // Predicted a few px off, as after a frame of motion.
+      TrackResult r;
+      EXPECT_EQ(1, trackFromProjection(model, truthH(f.truth, 2.5, -1.5), 15, lines, &r));
+      EXPECT_EQ(r.inView, r.found);
+      for (int i = 0; i < 13; ++i)
+        if (lines[i].flag) {
+          EXPECT_LT(scenes::lineOffset(f.truth.image[i], lines[i]), 0.5) << i;
+        }
+    }
+  }
 }
 
 } // namespace

@@ -21,15 +21,26 @@ namespace {
 
 using scenes::View;
 
-// Paper under a desk lamp, printed with a laser printer.
-SynthRenderOptions paper(uint32_t seed, double lineWidth, double lightSlope, int ink = 55) {
+// How the pattern was printed and is seen: the laser print under a desk
+// lamp through a soft lens, or a faint ink-jet print of thin lines through
+// a sharp one.
+struct Print {
+  double blur;
+  int background;
+  int ink;          // 0: the view's own
+  double lineWidth; // 0: the view's own
+};
+const Print laser{0.9, 228, 0, 0}, faintThin{0.5, 220, 110, 1.5};
+
+SynthRenderOptions paper(uint32_t seed, double lineWidth, double lightSlope, int ink = 55,
+                         const Print& print = laser) {
   SynthRenderOptions o;
   synthDefaultOptions(&o);
-  o.lineWidth = lineWidth;
-  o.background = 228;
-  o.ink = ink;
+  o.lineWidth = print.lineWidth > 0 ? print.lineWidth : lineWidth;
+  o.background = print.background;
+  o.ink = print.ink > 0 && ink == 55 ? print.ink : ink;
   o.noiseSigma = 2.5;
-  o.blurSigma = 0.9;
+  o.blurSigma = print.blur;
   o.lightSlope = lightSlope;
   o.lightAngleDeg = 250;
   o.vignette = 0.25;
@@ -180,8 +191,10 @@ protected:
   }
 
   // Stage 1 once, then 2, 3 and 4; the camera drifts by a few tenths of a
-  // pixel a frame. Returns the frame placed first (-1: never).
-  int sequence(const Case& c, int frames, uint32_t seed) {
+  // pixel a frame, or slides by `slide` pattern units a frame. Returns the
+  // frame placed first (-1: never).
+  int sequence(const Case& c, int frames, uint32_t seed, double slide = 0.3,
+               const Print& print = laser) {
     const int stage0[7] = {1, 0, 0, 0, 0, 1, 0};
     std::vector<uint8_t> processed(320 * 240 * 3);
     char status[128];
@@ -190,8 +203,9 @@ protected:
     for (int k = 0; k < frames; ++k) {
       View v = c.view;
       v.turnDeg += 0.05 * k;
-      v.tx += 0.3 * k;
-      const SynthRenderOptions o = paper(seed + uint32_t(k), c.lineWidth, c.lightSlope, c.ink);
+      v.tx += slide * k;
+      const SynthRenderOptions o =
+          paper(seed + uint32_t(k), c.lineWidth, c.lightSlope, c.ink, print);
       const scenes::Frame f = scenes::render(v, seed + uint32_t(k), &o);
       const int stage = k < 3 ? k + 1 : 4;
       const Seen s = feed(f, stage, c.sliders);
@@ -223,6 +237,26 @@ TEST_F(Views, EachIsPlacedWithinFiveFramesOfStageTwo) {
     std::printf("%s: placed at frame %d\n", c.name, at);
     ASSERT_GE(at, 1) << "never placed";
     EXPECT_LE(at - 1, 4);
+  }
+}
+
+TEST_F(Views, EachIsPlacedOnItsFirstFrameAtStageTwo) {
+  // Printed either way, every view is placed on the first frame of FIII;
+  // with the sharper picture of fainter lines the camera moves on by
+  // almost a pixel a frame.
+  struct Printed {
+    const char* name;
+    Print print;
+    double slide;
+  };
+  const Printed prints[] = {{"laser print", laser, 0.3}, {"faint thin print", faintThin, 0.8}};
+  for (const Printed& p : prints) {
+    for (const Case& c : cases()) {
+      SCOPED_TRACE(std::string(c.name) + ", " + p.name);
+      const int at = sequence(c, 3, 4100, p.slide, p.print);
+      std::printf("%s, %s: placed at frame %d\n", c.name, p.name, at);
+      EXPECT_EQ(1, at);
+    }
   }
 }
 
@@ -280,5 +314,134 @@ TEST_F(Views, SlidingBackIntoViewIsWholeAgainWithinFiveFrames) {
     EXPECT_LE(backAt - wholeAt, 5);
   }
 }
+
+TEST_F(Views, TheSearchAloneFollowsAPictureSlidingTwoPixelsAFrame) {
+  // A fifth of the pattern outside the frame and the camera sliding on by
+  // 2 px a frame: the search, carried over from frame to frame with its
+  // segments moved, places the pattern within 5 frames, right.
+  acquireSetGuessing(0);
+  const Case c = cases()[3];
+  View one = c.view;
+  one.tx += 1;
+  const scenes::Frame a = scenes::render(c.view, 1), b = scenes::render(one, 1);
+  double perUnit = 0;
+  for (int i = 0; i < 13; ++i)
+    for (int j = 0; j < 13; ++j)
+      if (a.truth.meets[i][j])
+        perUnit = std::fmax(perUnit, std::hypot(a.truth.crossX[i][j] - b.truth.crossX[i][j],
+                                                a.truth.crossY[i][j] - b.truth.crossY[i][j]));
+  ASSERT_GT(perUnit, 0.5);
+  const int at = sequence(c, 10, 4100, 2.0 / perUnit);
+  std::printf("%s, sliding 2 px a frame: the search placed it at frame %d\n", c.name, at);
+  ASSERT_GE(at, 1) << "never placed";
+  EXPECT_LE(at - 1, 4);
+}
+
+// The camera slides parallel to the pattern at `speed` px a frame (the
+// fastest image motion of the model's crossings) from home until the
+// pattern and its paper are out of the frame (or, with `strip`, until a
+// strip of the pattern is left at the frame's edge), waits, and slides
+// back at the same speed; fresh noise every frame. Returns, for the slide
+// back, the frame at which the pattern is whole in view with a 12 px
+// margin and the frame at which it is placed whole again.
+struct SlideResult {
+  int firstAt = -1; // placed at all (calibrated, part of it in view)
+  int wholeAt = -1, placedAt = -1, wrong = 0, badCalibrations = 0;
+};
+
+class Slides : public Views {
+protected:
+  SlideResult slide(double speed, bool strip, double lineWidth, const Print& print, uint32_t seed) {
+    const View home{430, 36, 10, 3, 520, 170, 125};
+    // Image motion (px) of one pattern unit of sliding.
+    View one = home;
+    one.tx += 1;
+    const scenes::Frame a = scenes::render(home, 1), b = scenes::render(one, 1);
+    double perUnit = 0;
+    for (int i = 0; i < 13; ++i)
+      for (int j = 0; j < 13; ++j)
+        if (a.truth.meets[i][j])
+          perUnit = std::fmax(perUnit, std::hypot(a.truth.crossX[i][j] - b.truth.crossX[i][j],
+                                                  a.truth.crossY[i][j] - b.truth.crossY[i][j]));
+    const double step = speed / perUnit;
+    // How far out: the paper (30 units around the lines) wholly outside, or
+    // a strip of a tenth of the pattern left in view.
+    double far = 0;
+    if (strip) {
+      far = withOutside(home, 0.9).tx - home.tx;
+    } else {
+      View v = home;
+      while (far < 2000) {
+        v.tx = home.tx + far;
+        SynthModel m;
+        synthBuiltinModel(&m);
+        const SynthCamera cam = scenes::camera(v);
+        bool any = false;
+        for (double x = -10; x <= 350 && !any; x += 5)
+          for (double y = -10; y <= 260 && !any; y += 5) {
+            double u, w;
+            any = synthProject(&cam, x, y, &u, &w) && u >= -3 && w >= -3 && u <= 322 && w <= 242;
+          }
+        if (!any) break;
+        far += step;
+      }
+    }
+    const int moving = int(std::ceil(far / step)), hold = 6, wait = 8;
+    const int total = hold + moving + wait + moving + 12;
+    const float sliders[2] = {0.3f, 0.1f};
+    SlideResult r;
+    for (int k = 0; k < total; ++k) {
+      double off = 0;
+      if (k >= hold && k < hold + moving)
+        off = (k - hold + 1) * step;
+      else if (k >= hold + moving && k < hold + moving + wait)
+        off = moving * step;
+      else if (k >= hold + moving + wait)
+        off = std::fmax(0.0, (moving - (k - hold - moving - wait + 1)) * step);
+      View v = home;
+      v.tx += std::fmin(off, far);
+      const SynthRenderOptions o = paper(seed + uint32_t(k), lineWidth, 0.3, 55, print);
+      const scenes::Frame f = scenes::render(v, seed + uint32_t(k), &o);
+      const Seen seen = feed(f, k == 0 ? 2 : 4, sliders);
+      r.wrong += seen.wrong;
+      r.badCalibrations += seen.calibrated && seen.reprojection > 2.0;
+      if (k < hold + moving + wait) continue;
+      if (r.firstAt < 0 && seen.calibrated) r.firstAt = k;
+      if (r.wholeAt < 0 && margin(v) >= 12) r.wholeAt = k;
+      if (r.wholeAt >= 0 && r.placedAt < 0 && seen.calibrated && seen.flagged == 13) r.placedAt = k;
+    }
+    return r;
+  }
+};
+
+struct SlideCase {
+  double speed; // px a frame
+  bool strip;   // a strip left at the frame's edge, else out of the frame
+  double lineWidth;
+  bool faint; // the faint thin print, else the laser print
+};
+
+class SlideBack : public Slides, public ::testing::WithParamInterface<SlideCase> {};
+
+TEST_P(SlideBack, IsPlacedWithinFiveFramesOfBeingWholeInViewAndNeverWrong) {
+  const SlideCase c = GetParam();
+  const SlideResult r = slide(c.speed, c.strip, c.lineWidth, c.faint ? faintThin : laser, 9100);
+  std::printf("slide %s at %.1f px a frame, %s: placed in part at frame %d, whole in view at "
+              "frame %d, placed whole at frame %d\n",
+              c.strip ? "to a strip at the edge" : "out of the frame", c.speed,
+              c.faint ? "faint thin print" : (c.lineWidth < 2 ? "1.5 px lines" : "laser print"),
+              r.firstAt, r.wholeAt, r.placedAt);
+  EXPECT_EQ(0, r.wrong);
+  EXPECT_EQ(0, r.badCalibrations);
+  ASSERT_GE(r.wholeAt, 0);
+  ASSERT_GE(r.placedAt, 0) << "never placed again";
+  EXPECT_LE(r.placedAt - r.wholeAt, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, SlideBack,
+    ::testing::Values(SlideCase{2.0, false, 2.5, false}, SlideCase{2.4, false, 2.5, false},
+                      SlideCase{2.0, true, 2.5, false}, SlideCase{2.4, true, 2.5, false},
+                      SlideCase{2.0, true, 1.5, false}, SlideCase{2.4, true, 2.5, true}));
 
 } // namespace
