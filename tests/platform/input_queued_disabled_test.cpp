@@ -4,26 +4,11 @@
 // none of it reaches the window. A press from such a thread asks its
 // window about activation when it is taken, and a key let go for a window
 // that is gone still lets the key go.
-#include <thread>
-
 #include "tests/platform/ctl_fixture.h"
 
 namespace {
 
-class QueuedDisabled : public ControlTest {
-protected:
-  // Events as a display reports them, from a thread of their own.
-  template <typename F> static void happen(F events) {
-    std::thread reader(events);
-    reader.join();
-  }
-  int heard(HWND h, UINT msg) const {
-    int n = 0;
-    for (const Recorded& r : rec.log)
-      n += r.hwnd == h && r.msg == msg;
-    return n;
-  }
-};
+class QueuedDisabled : public ControlTest {};
 
 TEST_F(QueuedDisabled, NothingQueuedReachesAWindowDisabledBeforeItIsTaken) {
   const struct {
@@ -38,7 +23,7 @@ TEST_F(QueuedDisabled, NothingQueuedReachesAWindowDisabledBeforeItIsTaken) {
     bvTestPump();
     rec.log.clear();
     const POINT onB = centre(b), onT = centre(t);
-    happen([onB, onT] {
+    onReaderThread([onB, onT] {
       bvTestMouseClick(onB.x, onB.y);
       bvTestMouseMove(onT.x, onT.y);
       bvTestMouseButton(0, true);
@@ -51,12 +36,12 @@ TEST_F(QueuedDisabled, NothingQueuedReachesAWindowDisabledBeforeItIsTaken) {
     bvTestPump();
     EXPECT_TRUE(codes(7).empty()) << row.name << ": the queued click pressed the button";
     for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL, WM_KEYDOWN, WM_KEYUP})
-      EXPECT_EQ(0, heard(t, m)) << row.name << ": message " << m;
+      EXPECT_EQ(0, rec.count(t, m)) << row.name << ": message " << m;
     // A disabled control's share goes to its parent, as on Windows; a
     // disabled top-level window's to nobody.
     if (row.disableTop) {
       for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL, WM_SYSKEYDOWN, WM_KEYDOWN})
-        EXPECT_EQ(0, heard(parent, m)) << row.name << ": message " << m << " to the top";
+        EXPECT_EQ(0, rec.count(parent, m)) << row.name << ": message " << m << " to the top";
     }
     EXPECT_EQ(nullptr, GetCapture()) << row.name;
     // The key state still follows the dropped keys and buttons.
@@ -67,7 +52,7 @@ TEST_F(QueuedDisabled, NothingQueuedReachesAWindowDisabledBeforeItIsTaken) {
     // Enabled again, the next click goes through.
     bvTestAdvanceClock(1000); // not a double click
     rec.log.clear();
-    happen([onB] { bvTestMouseClick(onB.x, onB.y); });
+    onReaderThread([onB] { bvTestMouseClick(onB.x, onB.y); });
     bvTestPump();
     EXPECT_EQ(codes(7), std::vector<int>{BN_CLICKED}) << row.name;
     DestroyWindow(b);
@@ -84,7 +69,7 @@ TEST_F(QueuedDisabled, APressFromTheDisplayActivatesItsWindowWhenTaken) {
   bvTestPump();
   rec.log.clear();
   const POINT on = centre(t);
-  happen([on] { bvTestMouseClick(on.x, on.y); });
+  onReaderThread([on] { bvTestMouseClick(on.x, on.y); });
   EXPECT_EQ(GetActiveWindow(), other) << "activated on the reader's thread";
   bvTestPump();
   EXPECT_EQ(GetActiveWindow(), parent);
@@ -98,7 +83,7 @@ TEST_F(QueuedDisabled, APressFromTheDisplayActivatesItsWindowWhenTaken) {
   // Already active: the next press asks nothing.
   bvTestAdvanceClock(1000);
   rec.log.clear();
-  happen([on] { bvTestMouseClick(on.x, on.y); });
+  onReaderThread([on] { bvTestMouseClick(on.x, on.y); });
   bvTestPump();
   EXPECT_EQ(rec.of(t, {WM_MOUSEACTIVATE, WM_LBUTTONDOWN}), std::vector<UINT>{WM_LBUTTONDOWN});
 }
@@ -111,13 +96,13 @@ TEST_F(QueuedDisabled, AKeyLetGoInAWindowThatWentIsLetGo) {
                                nullptr, nullptr);
   SetFocus(field);
   bvTestPump();
-  happen([] {
+  onReaderThread([] {
     bvTestKey(VK_CONTROL, true);
     bvTestKeyPress('W');
   });
   bvTestPump();
   ASSERT_LT(GetKeyState(VK_CONTROL), 0);
-  happen([] { bvTestKey(VK_CONTROL, false); });
+  onReaderThread([] { bvTestKey(VK_CONTROL, false); });
   DestroyWindow(popup);
   bvTestPump();
   EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "Control stays down after its window went";

@@ -4,26 +4,12 @@
 // chosen when it is taken.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "platform/user/input.h"
 #include "tests/platform/user_recorder.h"
 
 namespace {
 
-class QueuedDisplay : public WindowTest {
-protected:
-  template <typename F> static void fromReader(F events) {
-    std::thread reader(events);
-    reader.join();
-  }
-  int heard(HWND h, UINT msg) const {
-    int n = 0;
-    for (const Recorded& r : rec.log)
-      n += r.hwnd == h && r.msg == msg;
-    return n;
-  }
-};
+class QueuedDisplay : public WindowTest {};
 
 TEST_F(QueuedDisplay, AClickForAWindowThatWentReachesNotTheWindowNowUnderIt) {
   // The display delivered the click to the dialog; the dialog is closed
@@ -32,7 +18,7 @@ TEST_F(QueuedDisplay, AClickForAWindowThatWentReachesNotTheWindowNowUnderIt) {
   HWND dialog = top(WS_POPUP | WS_VISIBLE, 50, 50, 200, 100);
   bvTestPump();
   rec.log.clear();
-  fromReader([dialog] {
+  onReaderThread([dialog] {
     bvwm::placeCursor(100, 100);
     bvwm::injectMouseButton(0, true, dialog);
     bvwm::injectMouseButton(0, false, dialog);
@@ -41,16 +27,16 @@ TEST_F(QueuedDisplay, AClickForAWindowThatWentReachesNotTheWindowNowUnderIt) {
   DestroyWindow(dialog);
   bvTestPump();
   for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL, WM_MOUSEACTIVATE})
-    EXPECT_EQ(0, heard(main, m)) << "message " << m;
+    EXPECT_EQ(0, rec.count(main, m)) << "message " << m;
   EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << "the button's release was not followed";
   // The main window's own clicks go on.
-  fromReader([main] {
+  onReaderThread([main] {
     bvwm::injectMouseButton(0, true, main);
     bvwm::injectMouseButton(0, false, main);
   });
   bvTestPump();
-  EXPECT_EQ(1, heard(main, WM_LBUTTONDOWN));
-  EXPECT_EQ(1, heard(main, WM_LBUTTONUP));
+  EXPECT_EQ(1, rec.count(main, WM_LBUTTONDOWN));
+  EXPECT_EQ(1, rec.count(main, WM_LBUTTONUP));
 }
 
 TEST_F(QueuedDisplay, DoubleClicksAreToldByWhenTheClicksHappenedNotWhenTheyAreTaken) {
@@ -74,13 +60,13 @@ TEST_F(QueuedDisplay, DoubleClicksAreToldByWhenTheClicksHappenedNotWhenTheyAreTa
       bvwm::injectMouseButton(0, true, main);
       bvwm::injectMouseButton(0, false, main);
     };
-    fromReader(click);
+    onReaderThread(click);
     bvTestAdvanceClock(row.gap);
-    fromReader(click);
+    onReaderThread(click);
     bvTestAdvanceClock(row.takenAfter);
     bvTestPump();
-    EXPECT_EQ(row.doubleClick ? 1 : 0, heard(dbl, WM_LBUTTONDBLCLK)) << row.name;
-    EXPECT_EQ(row.doubleClick ? 1 : 2, heard(dbl, WM_LBUTTONDOWN)) << row.name;
+    EXPECT_EQ(row.doubleClick ? 1 : 0, rec.count(dbl, WM_LBUTTONDBLCLK)) << row.name;
+    EXPECT_EQ(row.doubleClick ? 1 : 2, rec.count(dbl, WM_LBUTTONDOWN)) << row.name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel.h"
@@ -49,6 +50,13 @@ struct Recorder {
     }
     return out;
   }
+  // How many times one window got one message.
+  int count(HWND h, UINT msg) const {
+    int n = 0;
+    for (const Recorded& r : log)
+      n += r.hwnd == h && r.msg == msg;
+    return n;
+  }
   std::vector<std::pair<HWND, UINT>> pairs(const std::vector<UINT>& only) const {
     std::vector<std::pair<HWND, UINT>> out;
     for (const Recorded& r : log)
@@ -56,6 +64,13 @@ struct Recorder {
     return out;
   }
 };
+
+// Runs `events` on a thread of their own and waits for it, as a real
+// display's reader thread hands events to the layer.
+template <typename F> void onReaderThread(F events) {
+  std::thread reader(events);
+  reader.join();
+}
 
 // Resets the layer and registers the recording class "rec" (with double
 // clicks) and "recplain" (without).
