@@ -9,6 +9,7 @@
 // pointer, xdotool's, cannot drag it.)
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -126,12 +127,32 @@ TEST_P(X11DesktopFrames, TheFrameIsDraggedAtItsCaptionAndSizedAtItsCorner) {
     *out = r;
     return got && EqualRect(&r, &xr);
   };
+  // xdotool returns once the server has the pointer's moves; a manager may
+  // still be working through them. Each result is read when the window has
+  // held still for a while, not at the first step that meets the mark (a
+  // corner read mid-move is pressed where the frame no longer is).
+  auto heldStill = [&](RECT* out, auto reached) {
+    RECT last{};
+    auto since = std::chrono::steady_clock::now();
+    return waitUntil([&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (!followsX(out) || !reached(*out)) {
+        since = now;
+        return false;
+      }
+      if (!EqualRect(out, &last)) {
+        last = *out;
+        since = now;
+        return false;
+      }
+      return now - since >= std::chrono::milliseconds(400);
+    });
+  };
   drag(caption, 90, 60);
   RECT moved{};
-  ASSERT_TRUE(waitUntil([&] {
-    return followsX(&moved) &&
-           (managed() ? moved.left >= before.left + 45 && moved.top >= before.top + 30
-                      : moved.left == before.left + 90 && moved.top == before.top + 60);
+  ASSERT_TRUE(heldStill(&moved, [&](const RECT& r) {
+    return managed() ? r.left >= before.left + 45 && r.top >= before.top + 30
+                     : r.left == before.left + 90 && r.top == before.top + 60;
   })) << "the drag of the caption did not move the window under "
       << GetParam() << ": at " << moved.left << "," << moved.top << " from " << before.left << ","
       << before.top;
@@ -148,12 +169,11 @@ TEST_P(X11DesktopFrames, TheFrameIsDraggedAtItsCaptionAndSizedAtItsCorner) {
   }
   drag(corner, 40, 30);
   RECT sized{};
-  ASSERT_TRUE(waitUntil([&] {
-    return followsX(&sized) &&
-           (managed() ? sized.right - sized.left >= moved.right - moved.left + 20 &&
-                            sized.bottom - sized.top >= moved.bottom - moved.top + 15
-                      : sized.right - sized.left == moved.right - moved.left + 40 &&
-                            sized.bottom - sized.top == moved.bottom - moved.top + 30);
+  ASSERT_TRUE(heldStill(&sized, [&](const RECT& r) {
+    return managed() ? r.right - r.left >= moved.right - moved.left + 20 &&
+                           r.bottom - r.top >= moved.bottom - moved.top + 15
+                     : r.right - r.left == moved.right - moved.left + 40 &&
+                           r.bottom - r.top == moved.bottom - moved.top + 30;
   })) << "the drag of the corner did not size the window under "
       << GetParam() << ": " << sized.right - sized.left << "x" << sized.bottom - sized.top;
   EXPECT_EQ(sized.left, moved.left);
