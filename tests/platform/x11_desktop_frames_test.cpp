@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "x11_desktop.h" // after gtest: Xlib defines None
+#include "support/x11_desktop.h" // after gtest: Xlib defines None
 
 namespace {
 
@@ -150,12 +150,13 @@ TEST_P(X11DesktopFrames, TheFrameIsDraggedAtItsCaptionAndSizedAtItsCorner) {
   };
   drag(caption, 90, 60);
   RECT moved{};
-  ASSERT_TRUE(heldStill(&moved, [&](const RECT& r) {
+  auto wentWithThePointer = [&](const RECT& r) {
     return managed() ? r.left >= before.left + 45 && r.top >= before.top + 30
                      : r.left == before.left + 90 && r.top == before.top + 60;
-  })) << "the drag of the caption did not move the window under "
-      << GetParam() << ": at " << moved.left << "," << moved.top << " from " << before.left << ","
-      << before.top;
+  };
+  ASSERT_TRUE(heldStill(&moved, wentWithThePointer))
+      << "the drag of the caption did not move the window under " << GetParam() << ": at "
+      << moved.left << "," << moved.top << " from " << before.left << "," << before.top;
   EXPECT_EQ(moved.right - moved.left, before.right - before.left);
   EXPECT_EQ(moved.bottom - moved.top, before.bottom - before.top);
 
@@ -169,13 +170,15 @@ TEST_P(X11DesktopFrames, TheFrameIsDraggedAtItsCaptionAndSizedAtItsCorner) {
   }
   drag(corner, 40, 30);
   RECT sized{};
-  ASSERT_TRUE(heldStill(&sized, [&](const RECT& r) {
+  auto grewWithThePointer = [&](const RECT& r) {
     return managed() ? r.right - r.left >= moved.right - moved.left + 20 &&
                            r.bottom - r.top >= moved.bottom - moved.top + 15
                      : r.right - r.left == moved.right - moved.left + 40 &&
                            r.bottom - r.top == moved.bottom - moved.top + 30;
-  })) << "the drag of the corner did not size the window under "
-      << GetParam() << ": " << sized.right - sized.left << "x" << sized.bottom - sized.top;
+  };
+  ASSERT_TRUE(heldStill(&sized, grewWithThePointer))
+      << "the drag of the corner did not size the window under " << GetParam() << ": "
+      << sized.right - sized.left << "x" << sized.bottom - sized.top;
   EXPECT_EQ(sized.left, moved.left);
   EXPECT_EQ(sized.top, moved.top);
 }
