@@ -61,7 +61,7 @@ int vokctlPointer(int* x, int* y);
 // Exact comparison that treats NULL as no match.
 int vokctlIs(const char* text, const char* word);
 
-// The matrix class (controls/matrix.cpp).
+// The matrix class (controls/matrix/matrix.cpp).
 void vokmatrixOpen(void);
 
 // Registers a handler under a name (typed function turned untyped).

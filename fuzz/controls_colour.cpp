@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "controls/colour/color.h"
+#include "controls/colour/colour.h"
 #include "controls/controls.h"
 #include "platform/testing.h"
 #include "toolkit/vok_driver.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "controls/controls.h"
-#include "controls/matrix.h"
-#include "controls/matrix_internal.h"
+#include "controls/matrix/matrix.h"
+#include "controls/matrix/matrix_internal.h"
 #include "platform/testing.h"
 #include "toolkit/vok_driver.h"
 #include "toolkit/win/driver.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "controls/tree.h"
+#include "controls/tree/tree.h"
 #include "platform/testing.h"
 #include "toolkit/vok_driver.h"
 #include "toolkit/vok_keys.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
-#include "tests/platform/gdi_polygon_reference.h"
+#include "support/gdi_polygon_reference.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gdi.h"
-#include "tests/graphics/gdi_canvas.h"
+#include "graphics/drivers/gdi.h"
+#include "support/gdi_canvas.h"
 
 namespace {
 struct Reader {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/imagergb.h"
+#include "graphics/drivers/imagergb.h"
 #include "graphics/rz.h"
-#include "graphics/vectortext.h"
+#include "graphics/text/vectortext.h"
 
 namespace {
 constexpr int kW = 41, kH = 29;

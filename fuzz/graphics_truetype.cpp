@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_memfile.h"
-#include "graphics/imagergb.h"
+#include "graphics/drivers/imagergb.h"
 #include "graphics/rz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

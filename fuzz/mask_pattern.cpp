@@ -2,8 +2,8 @@
 // Input: one option byte, then the pattern up to the first zero byte, then
 // the text. The remembered automaton and the search's skipping must answer
 // as the plain step-by-step run does.
-#include "controls/mask/internal.h"
 #include "controls/mask/mask.h"
+#include "controls/mask/mask_internal.h"
 
 #include <cstdint>
 #include <cstdlib>

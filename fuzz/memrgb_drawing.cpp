@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/imagergb.h"
+#include "graphics/drivers/imagergb.h"
 #include "graphics/rz.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "bench/bench_agree.h"
-#include "controls/tree.h"
+#include "controls/tree/tree.h"
 #include "platform/testing.h"
 #include "toolkit/vok_driver.h"
 #include "toolkit/win/driver.h"

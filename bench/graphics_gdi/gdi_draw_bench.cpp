@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/draw_workloads.h"
-#include "graphics/gdi.h"
+#include "graphics/drivers/gdi.h"
 #include "graphics/rz.h"
 #include "toolkit/vok.h"
 #include "toolkit/vok_driver.h"

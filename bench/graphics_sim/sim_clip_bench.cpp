@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "graphics/gdi.h"
-#include "graphics/imagergb.h"
+#include "graphics/drivers/gdi.h"
+#include "graphics/drivers/imagergb.h"
 #include "graphics/rz.h"
 
 namespace {

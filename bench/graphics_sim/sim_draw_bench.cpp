@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/draw_workloads.h"
-#include "graphics/imagergb.h"
+#include "graphics/drivers/imagergb.h"
 #include "graphics/rz.h"
 
 namespace {

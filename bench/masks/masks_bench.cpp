@@ -8,8 +8,8 @@
 // scripts/bench prints the medians, minimums and ratios of each pair.
 // <workload>FirstUse rows compile the pattern and run it once on every
 // side, from a fresh state.
-#include "controls/mask/internal.h"
 #include "controls/mask/mask.h"
+#include "controls/mask/mask_internal.h"
 #include "toolkit/win/text_mask.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8

@@ -10,7 +10,7 @@
 // (their content, not their address, so a freed and reused array cannot
 // answer for another pattern). Memory is bounded: when an automaton is full
 // the run goes on step by step, and it starts afresh at its next match.
-#include "controls/mask/internal.h"
+#include "controls/mask/mask_internal.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // always has the next free index as its successor, so a sequence is simply
 // the nodes in order, and "the node before a factor" is the one allocated
 // just before the factor's first node.
-#include "controls/mask/internal.h"
+#include "controls/mask/mask_internal.h"
 
 #include <climits>
 #include <csetjmp>

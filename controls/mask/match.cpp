@@ -1,7 +1,7 @@
 // vokmaskMatch: the header's mode letter chooses the matcher. The start
 // position is checked against the text first, so no matcher reads beyond
 // the terminating zero.
-#include "controls/mask/internal.h"
+#include "controls/mask/mask_internal.h"
 
 #include <climits>
 #include <cstdlib>

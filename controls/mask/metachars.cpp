@@ -1,7 +1,7 @@
 // The replaceable metacharacter table and the class table of the mask
 // pattern language. The compiler reads the table at every use, so a change
 // applies to patterns compiled afterwards.
-#include "controls/mask/internal.h"
+#include "controls/mask/mask_internal.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,7 +6,7 @@
 // This step-by-step run is the reference; the automaton (automaton.cpp)
 // remembers its steps and answers the same, and hands the run back here
 // when its memory is full.
-#include "controls/mask/internal.h"
+#include "controls/mask/mask_internal.h"
 
 #include <climits>
 #include <cstdlib>

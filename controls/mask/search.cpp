@@ -2,7 +2,7 @@
 // last pattern compiled by a search, and the process-wide list of matches.
 // A nested search (from a group callback) may use the cached pattern but
 // never frees or replaces it.
-#include "controls/mask/internal.h"
+#include "controls/mask/mask_internal.h"
 
 #include <climits>
 #include <cstdlib>

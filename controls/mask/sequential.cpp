@@ -4,7 +4,7 @@
 // explicit stacks, so a long text cannot exhaust the call stack; a search
 // larger than the work budget reports no match. States that failed right
 // after a consumed character are remembered, so the search stays polynomial.
-#include "controls/mask/internal.h"
+#include "controls/mask/mask_internal.h"
 
 #include <cstdlib>
 

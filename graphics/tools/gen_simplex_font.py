@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes graphics/vectortext_simplex.cpp, the built-in stroke font "Simplex II".
+"""Writes graphics/text/vectortext_simplex.cpp, the built-in stroke font "Simplex II".
 
 Slots 33 to 126 come from the Roman Simplex font of the Hershey fonts
 (Debian package hershey-fonts-data): each glyph is moved so that its
@@ -15,7 +15,7 @@ import sys
 import unicodedata
 
 HERSHEY = "/usr/share/hershey-fonts/rowmans.jhf"
-OUT = "graphics/vectortext_simplex.cpp"
+OUT = "graphics/text/vectortext_simplex.cpp"
 
 # Font lines (font units above the baseline).
 CAP = 21      # capital letters
@@ -377,7 +377,7 @@ def emit(glyphs, strokes, path):
            "//   at the U. S. National Bureau of Standards.",
            "//   The format of the Font data in this distribution was originally created by",
            "//   James Hurt, Cognition, Inc., 900 Technology Park Drive, Billerica, MA 01821.",
-           "#include \"graphics/vectortext.h\"",
+           "#include \"graphics/text/vectortext.h\"",
            "",
            "namespace {"]
     for code in sorted(strokes):

@@ -13,8 +13,8 @@
 #include "app/main_dialog.h"
 #include "controls/controls.h"
 #include "platform/testing.h"
+#include "support/x11_xvfb.h"
 #include "tests/app/app_fixture.h"
-#include "tests/platform/x11_xvfb.h"
 #include "toolkit/gl/vokgl.h"
 #include "toolkit/win/driver_core.h"
 

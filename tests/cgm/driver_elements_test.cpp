@@ -10,7 +10,7 @@
 
 #include "cgm/cgm.h"
 #include "cgm/cgm_player.h"
-#include "cgm/driver_state.h"
+#include "cgm/writer/driver_state.h"
 #include "graphics/rz.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "cgm/player_internal.h"
-#include "cgm/trace_state.h"
+#include "cgm/player/player_internal.h"
+#include "cgm/player/trace_state.h"
 #include "graphics/rz.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // header scan and the bounds on hostile headers and samples.
 #include <cmath>
 
-#include "cgm/trace_state.h"
+#include "cgm/player/trace_state.h"
 #include "player_fixture.h"
 
 namespace {

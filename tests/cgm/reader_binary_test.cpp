@@ -1,6 +1,6 @@
 // Binary element framing: short and long forms, partitions joined, padding,
 // what a handler leaves unread, unknown elements, and where the play ends.
-#include "cgm/reader_binary.h"
+#include "cgm/player/reader_binary.h"
 #include "reader_fixture.h"
 
 using cgmtest::Bytes;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "cgm/reader_binary.h"
+#include "cgm/player/reader_binary.h"
 #include "reader_fixture.h"
 
 using cgmtest::Bytes;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cgm/player_state.h"
+#include "cgm/player/player_state.h"
 #include "graphics/rz.h"
 #include "support/rz_recording.h"
 

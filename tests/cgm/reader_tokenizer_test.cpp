@@ -3,7 +3,7 @@
 // small file and checking the value and what is left unread.
 #include <functional>
 
-#include "cgm/reader_text.h"
+#include "cgm/player/reader_text.h"
 #include "reader_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "cgm/cgm.h"
-#include "graphics/imagergb.h"
+#include "graphics/drivers/imagergb.h"
 #include "graphics/rz.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "controls/controls.h"
-#include "graphics/gdi.h"
+#include "graphics/drivers/gdi.h"
 #include "graphics/rz.h"
 #include "platform/testing.h"
 #include "toolkit/vok_driver.h"

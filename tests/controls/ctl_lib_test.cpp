@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/imagergb.h"
+#include "graphics/drivers/imagergb.h"
 #include "tests/controls/ctl_lib_fixture.h"
 #include "toolkit/vok_class.h"
 

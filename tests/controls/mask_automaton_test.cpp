@@ -5,7 +5,7 @@
 // of its memory.
 #include "tests/controls/mask_fixture.h"
 
-#include "controls/mask/internal.h"
+#include "controls/mask/mask_internal.h"
 
 #include <algorithm>
 #include <random>

@@ -1,6 +1,6 @@
 #include "tests/controls/mask_fixture.h"
 
-#include "controls/mask/internal.h"
+#include "controls/mask/mask_internal.h"
 
 #include <cstring>
 #include <string>

@@ -2,7 +2,7 @@
 // completion must be the ones of the plain step-by-step run.
 #include "tests/controls/mask_fixture.h"
 
-#include "controls/mask/internal.h"
+#include "controls/mask/mask_internal.h"
 
 #include <random>
 #include <string>

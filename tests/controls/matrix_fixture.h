@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/matrix.h"
+#include "controls/matrix/matrix.h"
 #include "ctl_lib_fixture.h"
 #include "toolkit/win/driver.h"
 
@@ -83,7 +83,7 @@ struct MatrixTest : ctl_test::ControlsTest {
 
 } // namespace matrix_test
 
-#include "controls/matrix_internal.h"
+#include "controls/matrix/matrix_internal.h"
 
 namespace matrix_test {
 

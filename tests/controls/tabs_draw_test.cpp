@@ -4,7 +4,7 @@
 // picture) and the jagged edges of a tab that is cut.
 #include <functional>
 
-#include "controls/tabs_internal.h"
+#include "controls/tabs/tabs_internal.h"
 #include "tests/controls/ctl_lib_fixture.h"
 #include "toolkit/vok_class.h"
 

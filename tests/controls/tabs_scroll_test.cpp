@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/tabs_internal.h"
+#include "controls/tabs/tabs_internal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // children without one, tab lengths and the strip's depth from the font,
 // natural sizes for the four sides, VALUE, changes by mouse, keys, scroll
 // buttons and the popup menu with TABCHANGE_CB and its refusal.
-#include "controls/tabs_internal.h"
+#include "controls/tabs/tabs_internal.h"
 #include "platform/user.h"
 #include "tests/controls/ctl_lib_fixture.h"
 #include "toolkit/vok_class.h"

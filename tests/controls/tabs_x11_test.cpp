@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "controls/tabs_internal.h"
+#include "controls/tabs/tabs_internal.h"
 #include "platform/user.h"
-#include "platform/x11_xvfb.h"
+#include "support/x11_xvfb.h"
 #include "tests/controls/ctl_lib_fixture.h"
 #include "toolkit/vok_class.h"
 #include "toolkit/win/driver_core.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "controls/tree.h"
+#include "controls/tree/tree.h"
 #include "tests/controls/ctl_lib_fixture.h"
 #include "toolkit/vok_class.h"
 

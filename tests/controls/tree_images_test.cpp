@@ -54,10 +54,10 @@ TEST(TreeImages, GeneratorReproducesTheCommittedTables) {
   const std::string out = s.dir + "/tree_images.cpp";
   ASSERT_EQ(generate(out), 0);
   const std::string committed =
-      readFile(std::string(BIVISTA_SOURCE_DIR) + "/controls/tree_images.cpp");
+      readFile(std::string(BIVISTA_SOURCE_DIR) + "/controls/tree/tree_images.cpp");
   ASSERT_FALSE(committed.empty());
   EXPECT_EQ(readFile(out), committed)
-      << "controls/tree_images.cpp is stale: run controls/tools/gen_tree_images.py";
+      << "controls/tree/tree_images.cpp is stale: run controls/tools/gen_tree_images.py";
 }
 
 // A good rows file with one picture and the three boxes, into which each

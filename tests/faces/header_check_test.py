@@ -13,10 +13,10 @@ root = os.path.abspath(os.path.join(os.path.dirname(script), ".."))
 CASES = [
     ("controls/a.cpp", "toolkit/win/driver.h", True),
     ("controls/b.cpp", "platform/user/present_hold.h", True),
-    ("app/c.cpp", "graphics/gdi.h", True),
+    ("app/c.cpp", "graphics/drivers/gdi.h", True),
     ("imaging/capture/d.cpp", "platform/capture/convert.h", True),
     ("app/e.cpp", "platform/testing.h", True),
-    ("cgm/f.h", "graphics/core_internal.h", True),
+    ("cgm/f.h", "graphics/core/core_internal.h", True),
     ("app/g.cpp", "toolkit/vok.h", False),
     ("imaging/h.cpp", "platform/capture.h", False),
     ("toolkit/win/i.cpp", "toolkit/win/driver.h", False),
@@ -27,9 +27,12 @@ CASES = [
 failures = 0
 for path, included, refused in CASES:
     with tempfile.TemporaryDirectory() as tree:
-        os.makedirs(os.path.join(tree, "platform", "include", "platform"))
-        open(os.path.join(tree, "platform", "include", "platform", "capture.h"), "w").close()
-        open(os.path.join(tree, "platform", "include", "platform", "testing.h"), "w").close()
+        for face in ("platform/capture.h", "platform/testing.h", "toolkit/vok.h",
+                     "graphics/rz.h"):
+            library = face.split("/")[0]
+            place = os.path.join(tree, library, "include", face)
+            os.makedirs(os.path.dirname(place), exist_ok=True)
+            open(place, "w").close()
         os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
         with open(os.path.join(tree, path), "w") as f:
             f.write(f'// a source\n#include <cstdio>\n  #  include "{included}"\n')

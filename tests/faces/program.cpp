@@ -1,6 +1,6 @@
 // A program written from the public headers of the toolkit, the extra
-// controls and the 2D library alone, built with only the repository root on
-// its include path: a dialog with a canvas drawn through the 2D library and
+// controls and the 2D library alone, built with only those libraries'
+// include folders on its include path: a dialog with a canvas drawn through the 2D library and
 // a valuator, a timer whose ticks end the loop, and the live globals.
 // Prints what went wrong and exits 1; exits 0 when everything ran.
 #include <chrono>

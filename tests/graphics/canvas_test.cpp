@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/simulation.h"
-#include "graphics/vectortext.h"
+#include "graphics/simulation/simulation.h"
+#include "graphics/text/vectortext.h"
 #include "graphics/wd.h"
 #include "recording_canvas.h"
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "graphics/simulation.h"
+#include "graphics/simulation/simulation.h"
 #include "recording_canvas.h"
 
 namespace {

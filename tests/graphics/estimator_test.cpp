@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "graphics/simulation.h"
+#include "graphics/simulation/simulation.h"
 #include "recording_canvas.h"
 
 class EstimatorCanvas : public RecordingCanvas {
@@ -124,7 +124,7 @@ TEST(EstimatorTables, AreWhatTheGeneratorWrites) {
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
     generated.append(buffer, n);
   ASSERT_EQ(pclose(pipe), 0) << "the generator needs Pillow and the DejaVu fonts";
-  std::ifstream committed(std::string(BIVISTA_SOURCE_DIR) + "/graphics/estimator_tables.cpp");
+  std::ifstream committed(std::string(BIVISTA_SOURCE_DIR) + "/graphics/text/estimator_tables.cpp");
   std::stringstream text;
   text << committed.rdbuf();
   EXPECT_EQ(generated, text.str());

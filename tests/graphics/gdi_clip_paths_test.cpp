@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
-#include "platform/gdi_fixture.h"
+#include "support/gdi_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/gdi.h"
+#include "graphics/drivers/gdi.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "gdi_canvas.h"
 #include "gdi_scripts.h"
-#include "graphics/imagergb.h"
+#include "graphics/drivers/imagergb.h"
 #include "graphics/rz.h"
+#include "support/gdi_canvas.h"
 
 namespace {
 constexpr int W = 64, H = 48;

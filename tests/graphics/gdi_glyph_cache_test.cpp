@@ -11,7 +11,7 @@
 
 #include "platform/gdi.h"
 #include "platform/gdi/glyph_cache.h"
-#include "platform/gdi_fixture.h"
+#include "support/gdi_fixture.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gdi_canvas.h"
-#include "graphics/gdi.h"
+#include "graphics/drivers/gdi.h"
 #include "graphics/rz.h"
+#include "support/gdi_canvas.h"
 
 namespace {
 constexpr int W = 24, H = 16;

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "gdi_canvas.h"
 #include "graphics/rz.h"
 #include "platform/testing.h"
 #include "platform/testing_dialogs.h"
+#include "support/gdi_canvas.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/imagergb.h"
+#include "graphics/drivers/imagergb.h"
 #include "graphics/rz.h"
 
 namespace gditest {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gdi_scripts.h"
-#include "graphics/gdi.h"
+#include "graphics/drivers/gdi.h"
 #include "graphics/rz.h"
 #include "graphics/rz_driver.h"
 #include "platform/testing.h"

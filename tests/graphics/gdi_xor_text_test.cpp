@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "gdi_canvas.h"
 #include "graphics/rz.h"
+#include "support/gdi_canvas.h"
 
 namespace {
 constexpr int W = 200, H = 200;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/imagergb.h"
+#include "graphics/drivers/imagergb.h"
 #include "graphics/rz.h"
 
 class MemRgbCanvas : public ::testing::Test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/simulation.h"
+#include "graphics/simulation/simulation.h"
 #include "recording_canvas.h"
 
 using Log = std::vector<std::string>;

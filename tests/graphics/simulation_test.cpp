@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/simulation.h"
+#include "graphics/simulation/simulation.h"
 #include "recording_canvas.h"
 
 using Log = std::vector<std::string>;

@@ -1,8 +1,8 @@
 // Hostile AVI files, one row per check of the reader: each gives its error
 // code at the step where the fault is found, never a crash or an overrun
 // (the suite runs under the address and undefined-behaviour sanitizers).
+#include "support/vfw_riff_builder.h"
 #include "tests/imaging/avi_testing.h"
-#include "tests/platform/vfw_riff_builder.h"
 
 #include "imaging/zq_attrib.h"
 #include "imaging/zq_format.h"

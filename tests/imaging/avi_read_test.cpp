@@ -1,8 +1,8 @@
 // Reading AVI files frame by frame: files made by ffmpeg in every layout
 // the decoder knows, compared with ffmpeg's own decoding of them, and our
 // own recordings read back.
+#include "support/vfw_riff_builder.h"
 #include "tests/imaging/avi_testing.h"
-#include "tests/platform/vfw_riff_builder.h"
 
 #include "imaging/zq_attrib.h"
 #include "imaging/zq_format.h"

@@ -1,8 +1,8 @@
 // AVI recordings written through the imaging library, judged by ffprobe
 // (codec, size, rate, frame count, no warnings) and by ffmpeg's decoding
 // (exact for full frames, PSNR above 35 dB for Motion JPEG).
+#include "support/vfw_riff_builder.h"
 #include "tests/imaging/avi_testing.h"
-#include "tests/platform/vfw_riff_builder.h"
 
 #include "imaging/zq_counter.h"
 #include "platform/vfw.h"

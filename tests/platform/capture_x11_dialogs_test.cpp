@@ -19,8 +19,8 @@
 
 #include "platform/capture/settings_model.h"
 #include "platform/capture/virtual_settings.h"
+#include "support/x11_xvfb.h"
 #include "tests/platform/capture_settings_fixture.h"
-#include "x11_xvfb.h"
 
 namespace {
 

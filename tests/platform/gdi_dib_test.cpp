@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
-#include "tests/platform/gdi_fixture.h"
+#include "support/gdi_fixture.h"
 
 using gdit::MemDc;
 using gdit::rows;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi.h"
-#include "tests/platform/gdi_fixture.h"
+#include "support/gdi_fixture.h"
 
 using gdit::MemDc;
 using gdit::rows;

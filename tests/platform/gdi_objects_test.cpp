@@ -5,7 +5,7 @@
 
 #include "platform/gdi.h"
 #include "platform/handles.h"
-#include "tests/platform/gdi_fixture.h"
+#include "support/gdi_fixture.h"
 
 using gdit::MemDc;
 using gdit::rows;

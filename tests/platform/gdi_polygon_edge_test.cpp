@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
-#include "tests/platform/gdi_fixture.h"
+#include "support/gdi_fixture.h"
 
 namespace {
 constexpr int W = 64, H = 64;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/gdi.h"
-#include "tests/platform/gdi_fixture.h"
-#include "tests/platform/gdi_polygon_reference.h"
+#include "support/gdi_fixture.h"
+#include "support/gdi_polygon_reference.h"
 
 using gdit::MemDc;
 using namespace gdiref;

@@ -7,7 +7,7 @@
 
 #include "platform/gdi.h"
 #include "platform/surface.h"
-#include "tests/platform/gdi_fixture.h"
+#include "support/gdi_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // that is none, nothing listening, a server that lets nobody in without
 // its cookie, or one whose default visual the windows cannot be shown in
 // (real Xvfb servers of 16 and 8 bits).
-#include "x11_xvfb.h"
+#include "support/x11_xvfb.h"
 
 #include "platform/screen/screen.h"
 

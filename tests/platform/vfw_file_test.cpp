@@ -1,7 +1,7 @@
 // The Video for Windows layer on its own: writing a stream call by call,
 // reading it back, the index forms other writers use, and the compressors.
 #include "platform/vfw.h"
-#include "tests/platform/vfw_riff_builder.h"
+#include "support/vfw_riff_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls.h"
-#include "x11_desktop.h" // after gtest: Xlib defines None
+#include "support/x11_desktop.h" // after gtest: Xlib defines None
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "x11_desktop.h" // after gtest: Xlib defines None
+#include "support/x11_desktop.h" // after gtest: Xlib defines None
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "x11_desktop.h"
+#include "support/x11_desktop.h"
 
 namespace {
 

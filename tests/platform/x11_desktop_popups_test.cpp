@@ -10,7 +10,7 @@
 
 #include "platform/controls.h"
 #include "platform/menus.h"
-#include "x11_desktop.h"
+#include "support/x11_desktop.h"
 
 namespace {
 

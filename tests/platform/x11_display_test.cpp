@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "x11_xvfb.h"
+#include "support/x11_xvfb.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "platform/shellapi.h"
 #include "platform/testing_drop.h"
-#include "x11_xvfb.h"
+#include "support/x11_xvfb.h"
 
 // After GoogleTest: Xlib's None and Bool are macros.
 #include <X11/Xatom.h>

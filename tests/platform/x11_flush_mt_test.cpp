@@ -5,7 +5,7 @@
 // out (the reader's idle wake-up, the timer) far past the time allowed, and
 // reads the window back through a second connection, with no further call
 // from the thread that drew.
-#include "x11_xvfb.h"
+#include "support/x11_xvfb.h"
 
 #include <atomic>
 #include <chrono>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "x11_xvfb.h"
+#include "support/x11_xvfb.h"
 
 namespace {
 

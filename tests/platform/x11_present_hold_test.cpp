@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/present_hold.h"
-#include "x11_xvfb.h"
+#include "support/x11_xvfb.h"
 
 namespace {
 

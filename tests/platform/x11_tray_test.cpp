@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/shellapi.h"
-#include "x11_xvfb.h"
+#include "support/x11_xvfb.h"
 
 namespace {
 

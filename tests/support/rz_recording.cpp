@@ -1,5 +1,5 @@
 // The recording canvas context: a driver whose slots only log their calls.
-#include "rz_recording.h"
+#include "support/rz_recording.h"
 
 #include <cstdarg>
 #include <cstdio>

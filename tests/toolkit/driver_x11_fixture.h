@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "driver_fixture.h"
-#include "platform/x11_desktop.h"
+#include "support/x11_desktop.h"
 
 namespace drv_test {
 

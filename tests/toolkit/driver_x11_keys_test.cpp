@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
-#include "platform/x11_xvfb.h"
+#include "support/x11_xvfb.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "driver_fixture.h"
-#include "platform/x11_xvfb.h"
+#include "support/x11_xvfb.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "driver_fixture.h"
-#include "platform/x11_xvfb.h"
+#include "support/x11_xvfb.h"
 #include "toolkit/gl/vokgl.h"
 
 #include <GL/gl.h>

@@ -1,0 +1,228 @@
+// The CGM context record, canvas creation (data string, descriptor, first
+// picture) and the picture bookkeeping shared with flush and kill.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "cgm/cgm.h"
+#include "cgm/cgm_player.h"
+#include "cgm/writer/driver_state.h"
+#include "graphics/rz.h"
+
+namespace {
+
+void cgmCreateCanvas(RzCanvasRecord* record, void* data);
+void cgmInitTable(RzCanvasRecord* record) {
+  cgmInstallSlots(&record->table);
+}
+
+RzContext cgmContext = {0xF0F6CADDu, cgmCreateCanvas, cgmInitTable, cgmPlay, cgmRegisterCallback};
+RzContext* cgmContextWord = &cgmContext;
+CgmDriverState* current = nullptr;
+
+const char* const fontNames[] = {"SYSTEM",
+                                 "COURIER",
+                                 "TIMES_ROMAN",
+                                 "HELVETICA",
+                                 "SYSTEM_BOLD",
+                                 "COURIER_BOLD",
+                                 "TIMES_ROMAN_BOLD",
+                                 "HELVETICA_BOLD",
+                                 "SYSTEM_ITALIC",
+                                 "COURIER_ITALIC",
+                                 "TIMES_ROMAN_ITALIC",
+                                 "HELVETICA_ITALIC",
+                                 "SYSTEM_BOLDITALIC",
+                                 "COURIER_BOLDITALIC",
+                                 "TIMES_ROMAN_BOLDITALIC",
+                                 "HELVETICA_BOLDITALIC",
+                                 nullptr};
+
+constexpr size_t kWord = 256;
+
+// Next blank-separated word of at most kWord - 1 characters; false at the
+// end or when the word is longer (it is not cut into something else).
+bool nextWord(const char** text, char* word) {
+  const char* p = *text;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+    ++p;
+  if (!*p) return false;
+  size_t n = 0;
+  while (p[n] && p[n] != ' ' && p[n] != '\t' && p[n] != '\n' && p[n] != '\r' && p[n] != '\f' &&
+         p[n] != '\v')
+    ++n;
+  *text = p + n;
+  if (n >= kWord) {
+    word[0] = 0;
+    return true; // an over-long word: reported empty
+  }
+  std::memcpy(word, p, n);
+  word[n] = 0;
+  return true;
+}
+
+bool usable(double v) {
+  return std::isfinite(v) && v > 0;
+}
+
+struct Options {
+  double widthMM = 32767, heightMM = 32767, res = 1.0;
+  int encoding = CGM_ENCODING_BINARY, bits = 16, sizeGiven = 0;
+};
+
+void applyWord(const char* word, Options* o) {
+  double a = 0, b = 0;
+  char letter = 0;
+  int number = 0;
+  if (std::sscanf(word, "%lgx%lg", &a, &b) == 2) {
+    // Sizes must be positive and finite to make a canvas.
+    if (usable(a) && usable(b)) {
+      o->widthMM = a;
+      o->heightMM = b;
+      o->sizeGiven = 1;
+    }
+  } else if (std::sscanf(word, "%lg", &a) == 1) {
+    if (usable(a)) o->res = a;
+  } else if (word[0] == '-' && std::sscanf(word, "-%c%d", &letter, &number) >= 1) {
+    if (letter == 't') o->encoding = CGM_ENCODING_TEXT;
+    // Only the VDC integer precisions a reader can read.
+    if (letter == 'p' && (number == 16 || number == 24 || number == 32)) o->bits = number;
+  }
+}
+
+int pixels(double mm, double res, int bits) {
+  // No larger than the VDC range, so every point on the canvas fits.
+  const double top = std::ldexp(1.0, bits - 1) - 1.0;
+  double v = std::trunc(mm * res);
+  if (!(v >= 1)) v = 1;
+  return static_cast<int>(v > top ? top : v);
+}
+
+void cgmCreateCanvas(RzCanvasRecord* record, void* data) {
+  record->driverData = nullptr;
+  const char* text = static_cast<const char*>(data);
+  if (!text) return;
+  char name[kWord];
+  if (!nextWord(&text, name) || !name[0]) return;
+  CgmDriverState* s = static_cast<CgmDriverState*>(std::calloc(1, sizeof(CgmDriverState)));
+  if (!s) return;
+  s->canvas = record;
+  std::memcpy(s->fileName, name, std::strlen(name) + 1);
+  Options o;
+  char word[kWord];
+  for (int i = 0; i < 4 && nextWord(&text, word); ++i)
+    applyWord(word, &o);
+  if (o.bits != 16 && !o.sizeGiven) o.widthMM = o.heightMM = std::ldexp(1.0, o.bits) / 2 - 1;
+  s->encoding = o.encoding;
+  s->vdcBits = o.bits;
+  s->firstPoint = 1;
+  s->clipBoxEmpty = 1;
+  s->nextPattern = 1;
+  s->sizeGiven = o.sizeGiven;
+  record->widthMM = o.widthMM;
+  record->heightMM = o.heightMM;
+  record->xRes = record->yRes = o.res;
+  record->bpp = 24;
+  record->width = pixels(o.widthMM, o.res, o.bits);
+  record->height = pixels(o.heightMM, o.res, o.bits);
+
+  CgmWriter* w = cgmWriterOpen(s->fileName, s->encoding, "RZ - Rzpaint, Norvane/OSTROVA");
+  if (!w) {
+    std::free(s);
+    return;
+  }
+  s->writer = w;
+  cgmWriteMfVersion(w, 1);
+  cgmWriteMfDesc(w, "RZ generated");
+  cgmWriteVdcType(w, 0);
+  cgmWriteIntegerPrec(w, 16);
+  cgmWriteRealPrec(w, 3);
+  cgmWriteIndexPrec(w, 16);
+  cgmWriteColrPrec(w, 8);
+  cgmWriteColrIndexPrec(w, 8);
+  cgmWriteMaxColrIndex(w, 255);
+  const double low[3] = {0, 0, 0}, high[3] = {1, 1, 1};
+  cgmWriteColrValueExt(w, low, high);
+  const int classes[1] = {-1}, ids[1] = {1};
+  cgmWriteMfElemList(w, 1, classes, ids);
+  cgmWriteBegMfDefaults(w);
+  cgmWriteVdcIntegerPrec(w, s->vdcBits);
+  cgmWriteIntStyle(w, 1);
+  cgmWriteEdgeVis(w, 0);
+  cgmWriteEndMfDefaults(w);
+  cgmWriteFontList(w, fontNames);
+  cgmWriteBegPic(w, "Picture x");
+  cgmPictureDescriptor(s);
+  cgmWriteClipRect(w, 0, 0, record->width, record->height);
+  cgmWriteClip(w, 0);
+  cgmWriteBegPicBody(w);
+  cgmWriteVdcIntegerPrec(w, s->vdcBits);
+  cgmWriteVdcRealPrec(w, 2);
+  const CgmWriterColour white = {0, 1.0, 1.0, 1.0};
+  cgmWriteAuxColr(w, &white);
+  record->driverData = s;
+}
+
+} // namespace
+
+RzContext** rzContextCgm() {
+  return &cgmContextWord;
+}
+
+CgmDriverState* cgmCurrentState() {
+  return current;
+}
+void cgmSetCurrentState(CgmDriverState* state) {
+  current = state;
+}
+
+void cgmGrowBox(CgmDriverState* s, double x, double y) {
+  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  float* b = s->drawBox;
+  if (s->firstPoint) {
+    b[0] = b[1] = fx;
+    b[2] = b[3] = fy;
+    s->firstPoint = 0;
+    return;
+  }
+  if (fx < b[0]) b[0] = fx;
+  if (fx > b[1]) b[1] = fx;
+  if (fy < b[2]) b[2] = fy;
+  if (fy > b[3]) b[3] = fy;
+}
+
+void cgmPictureDescriptor(CgmDriverState* s) {
+  CgmWriter* w = s->writer;
+  cgmWriteScaleMode(w, 1, 1.0f);
+  cgmWriteColrMode(w, 1);
+  cgmWriteLineWidthMode(w, 0);
+  cgmWriteMarkerSizeMode(w, 0);
+  std::fflush(w->file);
+  s->vdcExtPos = std::ftell(w->file);
+  if (s->encoding == CGM_ENCODING_BINARY) {
+    cgmWriteVdcExt(w, 0, 0, s->canvas->width, s->canvas->height);
+  } else {
+    std::fprintf(w->file, "%80s\n", "");
+    std::fprintf(w->file, "%80s\n", "");
+  }
+}
+
+void cgmRewriteVdcExt(CgmDriverState* s) {
+  CgmWriter* w = s->writer;
+  const RzCanvasRecord* r = s->canvas;
+  double box[4] = {0, static_cast<double>(r->width), 0, static_cast<double>(r->height)};
+  if (!s->sizeGiven) {
+    const float* b = s->clipBoxEmpty ? s->drawBox : s->clipBox;
+    // With nothing drawn and no clip area the canvas itself is the extent.
+    if (!s->clipBoxEmpty || !s->firstPoint)
+      for (int i = 0; i < 4; ++i)
+        box[i] = b[i];
+  }
+  const long here = std::ftell(w->file);
+  std::fseek(w->file, s->vdcExtPos, SEEK_SET);
+  const int column = w->column;
+  w->column = 1;
+  cgmWriteVdcExt(w, box[0], box[2], box[1], box[3]);
+  w->column = column;
+  std::fseek(w->file, here, SEEK_SET);
+}

@@ -1,0 +1,76 @@
+// Helpers shared by the integer and world forms of vector text: the glyph
+// drawn for a character, text widths and alignment offsets in font units.
+#pragma once
+
+#include "graphics/text/vectortext.h"
+
+namespace rzvt {
+
+inline const RzVectorGlyph& glyphFor(const RzVectorFont* s, unsigned char c) {
+  return s->glyphs[vtCharacterSlots[c]];
+}
+
+// Sum of (advance + char spacing) over the text, in font units. The advance
+// is that of the glyph drawn, so accented letters take their own width.
+inline double stringWidth(const RzVectorFont* s, const char* text) {
+  double w = 0;
+  for (const unsigned char* p = (const unsigned char*)text; *p; p++)
+    w += (double)glyphFor(s, *p).advance + s->charSpacing;
+  return w;
+}
+
+// Offsets from the reference point to the start of the baseline for a text
+// alignment: along the baseline and across it, in canvas units.
+inline double alignAlong(const RzVectorFont* s, int alignment, double width) {
+  switch (alignment) {
+  case 2:
+  case 4:
+  case 6:
+  case 11: return -width * s->xScale;
+  case 0:
+  case 1:
+  case 8:
+  case 10: return -width * s->xScale / 2;
+  default: return 0; // 3, 5, 7, 9
+  }
+}
+inline double alignAcross(const RzVectorFont* s, int alignment) {
+  switch (alignment) {
+  case 0:
+  case 4:
+  case 5: return -s->top * s->yScale;
+  case 1:
+  case 6:
+  case 7: return -s->bottom * s->yScale;
+  case 2:
+  case 3:
+  case 8: return -(s->cap + s->bottom) / 2.0 * s->yScale;
+  default: return 0; // 9, 10, 11
+  }
+}
+
+// Distance between the baselines of two lines of multi-line text.
+inline double lineStep(const RzVectorFont* s) {
+  return ((double)s->top + s->lineSpacing - s->bottom) * s->yScale;
+}
+
+// How far the first line starts above the reference point, in line steps.
+inline double firstLineSteps(int alignment, int lines) {
+  switch (alignment) {
+  case 0:
+  case 4:
+  case 5: return 0;
+  case 1:
+  case 6:
+  case 7: return lines - 1;
+  default: return (lines - 1) / 2.0;
+  }
+}
+
+constexpr int kMultiLineLimit = 500;
+
+// Cuts a copy of text at each newline; returns the number of lines. The
+// copy is owned by the caller (free), the line starts point into it.
+int splitLines(const char* text, char** copy, const char*** starts);
+
+} // namespace rzvt
