@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -48,15 +49,35 @@ protected:
 
   // A press at `from`, a drag by (dx, dy) in steps, the release. A manager
   // may still be taking the press (openbox raises and focuses on it) when
-  // the first motion comes: the drag starts a moment after the press.
-  static void drag(POINT from, int dx, int dy) {
+  // the first motion comes: the drag starts a moment after the press. The
+  // layer's own frame follows each motion in a loop of its own until the
+  // release, so there the release comes with the motions. A manager that
+  // runs behind the pointer (a loaded machine) can lose a drag: a grab it
+  // asks for once the button is up is refused, and now and then openbox
+  // does not start the move at all (a plain xlogo's frame does the same).
+  // So under a manager the button is held, as a user holds it, until the
+  // frame has `arrived`, and a drag that left the window exactly where it
+  // was is tried again, as a user would try it again.
+  template <typename F> void drag(HWND top, POINT from, int dx, int dy, F arrived) {
     std::string cmd = "xdotool mousemove --sync " + std::to_string(from.x) + " " +
                       std::to_string(from.y) + " mousedown 1 sleep 0.15";
     for (int step = 1; step <= 4; ++step)
       cmd += " mousemove --sync " + std::to_string(from.x + dx * step / 4) + " " +
              std::to_string(from.y + dy * step / 4);
-    cmd += " mouseup 1";
-    run(cmd);
+    if (!managed()) {
+      run(cmd + " mouseup 1");
+      return;
+    }
+    RECT start{};
+    GetWindowRect(top, &start);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      run(cmd);
+      const bool there = waitUntil(arrived, 15);
+      run("xdotool mouseup 1");
+      RECT now{};
+      if (there || !GetWindowRect(top, &now) || !EqualRect(&now, &start)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
   }
 };
 
@@ -148,12 +169,13 @@ TEST_P(X11DesktopFrames, TheFrameIsDraggedAtItsCaptionAndSizedAtItsCorner) {
       return now - since >= std::chrono::milliseconds(400);
     });
   };
-  drag(caption, 90, 60);
   RECT moved{};
   auto wentWithThePointer = [&](const RECT& r) {
     return managed() ? r.left >= before.left + 45 && r.top >= before.top + 30
                      : r.left == before.left + 90 && r.top == before.top + 60;
   };
+  drag(top, caption, 90, 60,
+       [&] { return !managed() || (followsX(&moved) && wentWithThePointer(moved)); });
   ASSERT_TRUE(heldStill(&moved, wentWithThePointer))
       << "the drag of the caption did not move the window under " << GetParam() << ": at "
       << moved.left << "," << moved.top << " from " << before.left << "," << before.top;
@@ -168,7 +190,6 @@ TEST_P(X11DesktopFrames, TheFrameIsDraggedAtItsCaptionAndSizedAtItsCorner) {
     corner.x += 90;
     corner.y += 60;
   }
-  drag(corner, 40, 30);
   RECT sized{};
   auto grewWithThePointer = [&](const RECT& r) {
     return managed() ? r.right - r.left >= moved.right - moved.left + 20 &&
@@ -176,6 +197,8 @@ TEST_P(X11DesktopFrames, TheFrameIsDraggedAtItsCaptionAndSizedAtItsCorner) {
                      : r.right - r.left == moved.right - moved.left + 40 &&
                            r.bottom - r.top == moved.bottom - moved.top + 30;
   };
+  drag(top, corner, 40, 30,
+       [&] { return !managed() || (followsX(&sized) && grewWithThePointer(sized)); });
   ASSERT_TRUE(heldStill(&sized, grewWithThePointer))
       << "the drag of the corner did not size the window under " << GetParam() << ": "
       << sized.right - sized.left << "x" << sized.bottom - sized.top;
