@@ -161,6 +161,12 @@ private:
       error_ = 0;
       return;
     }
+    // The descriptor is there already (libtiff seeks before every strip it
+    // writes, most often to where the last one ended).
+    if (!len_ && target == file_pos_) {
+      error_ = 0;
+      return;
+    }
     DropBuffer();
     off_t at = ::lseek(fd_, off_t(target), SEEK_SET);
     if (at < 0) {
