@@ -1,5 +1,5 @@
 // System file module over POSIX descriptors, 64-bit offsets. Reads go
-// through a buffer so that byte-at-a-time readers cost no system call per
+// through a buffer (made at the first read) so that byte-at-a-time readers cost no system call per
 // byte; the logical position is kept exact, and any write or seek outside
 // the buffered bytes drops the buffer first.
 #include "imaging/zq_binfile_modules.h"
@@ -34,6 +34,8 @@ public:
     std::size_t done = 0;
     error_ = 0;
     if (fd_ < 0) return Fail(0);
+    // Made at the first read: a file that is only written never needs it.
+    if (!buffer_) buffer_ = new (std::nothrow) unsigned char[kBufferSize];
     while (done < n) {
       if (pos_ < len_) {
         std::size_t k = len_ - pos_ < n - done ? len_ - pos_ : n - done;
@@ -112,18 +114,22 @@ private:
       const char* name = static_cast<const char*>(argument);
       int flags = create ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDONLY;
       fd_ = ::open(name, flags | O_CLOEXEC, 0666);
+      // Only a read may open a directory; creating one fails in open.
       struct stat st;
-      if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
+      if (fd_ >= 0 && !create && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
         ::close(fd_);
         fd_ = -1;
       }
+      // A file just opened is at its start.
+      file_pos_ = 0;
     } else {
       fd_ = *static_cast<int*>(argument);
+      if (fd_ >= 0) {
+        off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        file_pos_ = at < 0 ? 0 : std::int64_t(at);
+      }
     }
     if (fd_ < 0) return;
-    off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    file_pos_ = at < 0 ? 0 : std::int64_t(at);
-    buffer_ = new (std::nothrow) unsigned char[kBufferSize];
     error_ = 0;
   }
 
@@ -152,6 +158,12 @@ private:
     std::int64_t start = file_pos_ - std::int64_t(len_);
     if (len_ && target >= start && target <= file_pos_) {
       pos_ = std::size_t(target - start);
+      error_ = 0;
+      return;
+    }
+    // The descriptor is there already (libtiff seeks before every strip it
+    // writes, most often to where the last one ended).
+    if (!len_ && target == file_pos_) {
       error_ = 0;
       return;
     }

@@ -15,6 +15,8 @@
 #include <libexif/exif-data.h>
 #include <libexif/exif-tag.h>
 #include <libexif/exif-utils.h>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 // The attribute data type each entry format is filled from; -1 for the
@@ -106,10 +108,32 @@ bool fillEntry(ExifMem* mem, ExifEntry* e, ExifByteOrder order, int type, int co
   }
   return true;
 }
+
+// Whether an attribute is named after a row of the tag table. Most images
+// carry none, and then neither libexif's data nor the walk of the whole
+// table over the attributes is needed to find out that no block results.
+bool namesAnyTag(const ZqAttribTable* table) {
+  static const std::unordered_set<std::string_view> names = [] {
+    std::unordered_set<std::string_view> rows;
+    int tag = 0;
+    for (int row = 0; const char* name = zqExifTagTableEntry(row, &tag); ++row)
+      rows.insert(name);
+    return rows;
+  }();
+  bool found = false;
+  zqAttribTableForEach(table, &found,
+                       [](void* user, int, const char* name, int, int, const void*) -> int {
+                         if (!names.count(name)) return 1;
+                         *static_cast<bool*>(user) = true;
+                         return 0;
+                       });
+  return found;
+}
 } // namespace
 
 unsigned char* zqJpegBuildExif(const ZqAttribTable* table, std::size_t* size) {
   *size = 0;
+  if (!namesAnyTag(table)) return nullptr;
   ExifMem* mem = exif_mem_new_default();
   if (!mem) return nullptr;
   ExifData* ed = exif_data_new_mem(mem);

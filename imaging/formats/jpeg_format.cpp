@@ -253,25 +253,37 @@ int ZqFormatJpeg::WriteImageData(const void* data) {
   zqCounterTotal(counter, height, "Writing JPEG...");
   int line = 0, plane = 0;
   bool cmyk = (file_color_mode & 0xFF) == ZQ_CMYK;
+  // Lines already in the file's layout are handed over as they are (libjpeg
+  // only reads them), a row group at a time: libjpeg's work per call then
+  // falls on sixteen lines instead of one.
+  constexpr int kRows = 16;
+  JSAMPROW rows[kRows];
   while (compress.next_scanline < compress.image_height) {
-    // A line already in the file's layout is handed over as it is (libjpeg
-    // only reads it).
-    JSAMPROW row =
-        cmyk ? nullptr : zqFileLineBufferDirect(this, const_cast<void*>(data), line, plane);
-    if (!row) {
+    JDIMENSION left = compress.image_height - compress.next_scanline;
+    int count = 0, at_line = line, at_plane = plane;
+    while (!cmyk && count < kRows && JDIMENSION(count) < left) {
+      JSAMPROW row = zqFileLineBufferDirect(this, const_cast<void*>(data), at_line, at_plane);
+      if (!row) break;
+      rows[count++] = row;
+      zqFileLineBufferInc(this, &at_line, &at_plane);
+    }
+    if (count == 0) {
       zqFileLineBufferWrite(this, data, line, plane);
       // Stored inverted, with the Adobe marker libjpeg writes for CMYK, as
       // other readers expect.
       if (cmyk) invertBytes(line_buffer, std::size_t(width) * 4);
-      row = line_buffer;
+      rows[0] = line_buffer;
+      count = 1;
     }
-    if (jpeg_write_scanlines(&compress, &row, 1) == 0)
-      return zqFail(ZQ_ERR_ACCESS, "libjpeg took no line");
-    if (!zqCounterInc(counter)) {
-      jpeg_abort_compress(&compress);
-      return ZQ_ERR_STOPPED;
+    JDIMENSION taken = jpeg_write_scanlines(&compress, rows, JDIMENSION(count));
+    if (taken == 0) return zqFail(ZQ_ERR_ACCESS, "libjpeg took no line");
+    for (JDIMENSION i = 0; i < taken; ++i) {
+      if (!zqCounterInc(counter)) {
+        jpeg_abort_compress(&compress);
+        return ZQ_ERR_STOPPED;
+      }
+      zqFileLineBufferInc(this, &line, &plane);
     }
-    zqFileLineBufferInc(this, &line, &plane);
   }
   jpeg_finish_compress(&compress);
   return ZQ_ERR_NONE;

@@ -41,7 +41,7 @@ public:
   unsigned char* exif_block = nullptr;
 };
 
-// libjpeg glue over binary file streams, 4096-byte blocks.
+// libjpeg glue over binary file streams: 4096-byte blocks read, 64 KB written.
 void zqJpegStreamSrc(j_decompress_ptr cinfo, ZqBinFile* file);
 void zqJpegStreamDest(j_compress_ptr cinfo, ZqBinFile* file);
 void zqJpegErrorSetup(ZqJpegError* error);

@@ -11,6 +11,9 @@
 
 namespace {
 constexpr std::size_t kBlock = 4096;
+// The compressed data of a small picture fits one block, and a large one
+// costs few writes.
+constexpr std::size_t kDestBlock = 65536;
 
 struct ZqJpegSource {
   jpeg_source_mgr pub;
@@ -61,23 +64,23 @@ void zqJpegTermSource(j_decompress_ptr) {}
 void zqJpegInitDestination(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<ZqJpegDestination*>(cinfo->dest);
   dest->buffer = static_cast<JOCTET*>(
-      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kBlock));
+      (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kDestBlock));
   dest->pub.next_output_byte = dest->buffer;
-  dest->pub.free_in_buffer = kBlock;
+  dest->pub.free_in_buffer = kDestBlock;
 }
 
 boolean zqJpegEmptyOutputBuffer(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<ZqJpegDestination*>(cinfo->dest);
-  if (zqBinFileWrite(dest->file, dest->buffer, kBlock, 1) != kBlock)
+  if (zqBinFileWrite(dest->file, dest->buffer, kDestBlock, 1) != kDestBlock)
     ERREXIT(cinfo, JERR_FILE_WRITE);
   dest->pub.next_output_byte = dest->buffer;
-  dest->pub.free_in_buffer = kBlock;
+  dest->pub.free_in_buffer = kDestBlock;
   return TRUE;
 }
 
 void zqJpegTermDestination(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<ZqJpegDestination*>(cinfo->dest);
-  std::size_t count = kBlock - dest->pub.free_in_buffer;
+  std::size_t count = kDestBlock - dest->pub.free_in_buffer;
   if (count > 0 && zqBinFileWrite(dest->file, dest->buffer, count, 1) != count)
     ERREXIT(cinfo, JERR_FILE_WRITE);
   if (zqBinFileError(dest->file)) ERREXIT(cinfo, JERR_FILE_WRITE);

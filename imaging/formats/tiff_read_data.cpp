@@ -103,13 +103,20 @@ int ZqFormatTiff::ReadImageData(void* data) {
   zqCounterTotal(counter, total, "Reading TIFF...");
   int line = 0, plane = 0;
   zqFailClear();
+  // A strip's line that needs no fixing and has the caller's layout is read
+  // straight into the caller's buffer rather than copied there.
+  bool in_place = !tile_buffers && !file_pixel_bytes && !invert && !complex_kind && !lab &&
+                  scanline_size == line_size;
   for (int i = 0; i < total; ++i) {
-    int got = tile_buffers
-                  ? ReadTileLine(line, plane)
-                  : TIFFReadScanline(tiff, line_buffer, std::uint32_t(line), std::uint16_t(plane));
+    unsigned char* direct = in_place ? zqFileLineBufferDirect(this, data, line, plane) : nullptr;
+    int got = tile_buffers ? ReadTileLine(line, plane)
+                           : TIFFReadScanline(tiff, direct ? direct : line_buffer,
+                                              std::uint32_t(line), std::uint16_t(plane));
     if (got <= 0) return zqFailOr(ZQ_ERR_ACCESS, "libtiff gave no line");
-    FixLineRead();
-    zqFileLineBufferRead(this, data, line, plane);
+    if (!direct) {
+      FixLineRead();
+      zqFileLineBufferRead(this, data, line, plane);
+    }
     if (!zqCounterInc(counter)) return ZQ_ERR_STOPPED;
     zqFileLineBufferInc(this, &line, &plane);
   }
