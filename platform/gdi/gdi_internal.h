@@ -176,6 +176,15 @@ struct Dc {
   const Bitmap* cacheBitmap = nullptr;
   int cacheW = -1, cacheH = -1;
   unsigned cacheSerial = ~0u;
+  // A window DC's target (surface, origin, visible region), kept while no
+  // window changes (bvWindowLayoutSerial): a redraw of many texts and boxes
+  // then walks the windows once rather than at every call. The drawing clip
+  // above is then the visible region and the clip region, kept likewise.
+  std::uint64_t targetLayout = 0;
+  Pixel* targetPx = nullptr;
+  int targetW = 0, targetH = 0, targetStride = 0, targetX = 0, targetY = 0;
+  RegionData targetVisible;
+  std::uint64_t cacheLayout = 0;
 };
 Dc* dcOf(HDC hdc);
 void resetDcs();
