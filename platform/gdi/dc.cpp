@@ -191,7 +191,10 @@ bool openCanvas(Dc* dc, Canvas* out) {
   out->ox = dc->targetX;
   out->oy = dc->targetY;
   if (dc->cacheLayout != layout || dc->cacheSerial != dc->clipSerial) {
-    dc->cache = dc->hasClip ? combine(dc->targetVisible, dc->clip, RGN_AND) : dc->targetVisible;
+    if (dc->hasClip)
+      intersectInto(dc->cache, dc->targetVisible, dc->clip);
+    else
+      dc->cache = dc->targetVisible;
     dc->cacheLayout = layout;
     dc->cacheSerial = dc->clipSerial;
   }

@@ -80,8 +80,12 @@ struct RegionData {
   int complexity() const; // NULLREGION, SIMPLEREGION or COMPLEXREGION
   void offset(int dx, int dy);
   static RegionData rect(int left, int top, int right, int bottom);
+  // Becomes the rectangle (empty when it is), reusing its storage.
+  void assignRect(int left, int top, int right, int bottom);
 };
 RegionData combine(const RegionData& a, const RegionData& b, int mode);
+// out = a AND b; two rectangles make theirs without building a region anew.
+void intersectInto(RegionData& out, const RegionData& a, const RegionData& b);
 struct SpanSet;
 RegionData fromSpans(const SpanSet& s);
 
