@@ -26,6 +26,7 @@ struct RzGdiCanvas {
   POINT* clipPoints;
   int clipPointCount;
   HRGN clipRegion;
+  int clipIsRect; // clipRegion was made for a rectangle clip and may be set to another
   int userStyleCount;
   int userStyle[RZ_GDI_USER_STYLE_MAX];
   HPALETTE palette, oldPalette;

@@ -290,6 +290,7 @@ void selectRegion(RzGdiCanvas* g, HRGN region) {
   SelectClipRgn(g->dc, region);
   if (g->clipRegion) DeleteObject(g->clipRegion);
   g->clipRegion = region;
+  g->clipIsRect = 0;
 }
 
 int clip(int mode) {
@@ -301,7 +302,15 @@ int clip(int mode) {
   } else if (mode == 1) {
     const int right = r->clipXmax < INT32_MAX ? r->clipXmax + 1 : INT32_MAX;
     const int bottom = r->clipYmax < INT32_MAX ? r->clipYmax + 1 : INT32_MAX;
-    selectRegion(g, CreateRectRgn(r->clipXmin, r->clipYmin, right, bottom));
+    // The rectangle's region is set anew rather than made and freed: a
+    // table clips every cell's text to its cell.
+    if (g->clipRegion && g->clipIsRect &&
+        SetRectRgn(g->clipRegion, r->clipXmin, r->clipYmin, right, bottom)) {
+      SelectClipRgn(g->dc, g->clipRegion);
+    } else {
+      selectRegion(g, CreateRectRgn(r->clipXmin, r->clipYmin, right, bottom));
+      g->clipIsRect = 1;
+    }
   } else if (mode == 2) {
     selectRegion(g, CreatePolygonRgn(g->clipPoints, g->clipPointCount, ALTERNATE));
   }

@@ -10,6 +10,7 @@
 
 #include "platform/controls/clipboard.h"
 #include "platform/controls/controls_internal.h"
+#include "platform/handles.h"
 #include "platform/kernel.h"
 #include "platform/screen/screen.h"
 
@@ -95,10 +96,10 @@ HBRUSH GetSysColorBrush(int index) {
   if (index < 0 || index >= 32) return nullptr;
   std::lock_guard<std::mutex> g(m);
   HBRUSH& b = brushes[index];
-  // Liveness is checked by selecting it (a GDI reset kills every handle).
-  HDC probe = CreateCompatibleDC(nullptr);
-  bool alive = b && SelectObject(probe, b) != nullptr;
-  DeleteDC(probe);
+  // A GDI reset kills every handle: the handle must still name a brush.
+  // Asked of the handle table, not by selecting it into a DC made for it:
+  // frames and scroll bars ask for a brush at every edge they draw.
+  bool alive = b && bvHandleGet(b, BvHandleKind::Brush) != nullptr;
   if (!alive) b = CreateSolidBrush(GetSysColor(index));
   return b;
 }

@@ -167,20 +167,38 @@ bool openCanvas(Dc* dc, Canvas* out) {
     }
     out->clipRef = &dc->cache;
     return true;
-  } else {
+  }
+  // Read before the target, so that a change made meanwhile is seen at the
+  // next call.
+  const std::uint64_t layout = bvWindowLayoutSerial();
+  if (dc->targetLayout != layout) {
     BvWindowTarget t;
     if (!windowTarget(dc, &t)) return false;
-    out->px = t.surface->pixels;
-    out->w = t.surface->width;
-    out->h = t.surface->height;
-    out->stride = t.surface->stride;
-    out->mono = false;
-    out->ox = t.origin_x;
-    out->oy = t.origin_y;
-    out->own = visibleRegion(t);
+    dc->targetPx = t.surface->pixels;
+    dc->targetW = t.surface->width;
+    dc->targetH = t.surface->height;
+    dc->targetStride = t.surface->stride;
+    dc->targetX = t.origin_x;
+    dc->targetY = t.origin_y;
+    dc->targetVisible = visibleRegion(t);
+    dc->targetLayout = layout;
   }
-  if (dc->hasClip) out->own = combine(out->own, dc->clip, RGN_AND);
-  out->clipRef = &out->own;
+  out->px = dc->targetPx;
+  out->w = dc->targetW;
+  out->h = dc->targetH;
+  out->stride = dc->targetStride;
+  out->mono = false;
+  out->ox = dc->targetX;
+  out->oy = dc->targetY;
+  if (dc->cacheLayout != layout || dc->cacheSerial != dc->clipSerial) {
+    if (dc->hasClip)
+      intersectInto(dc->cache, dc->targetVisible, dc->clip);
+    else
+      dc->cache = dc->targetVisible;
+    dc->cacheLayout = layout;
+    dc->cacheSerial = dc->clipSerial;
+  }
+  out->clipRef = &dc->cache;
   return true;
 }
 

@@ -80,8 +80,12 @@ struct RegionData {
   int complexity() const; // NULLREGION, SIMPLEREGION or COMPLEXREGION
   void offset(int dx, int dy);
   static RegionData rect(int left, int top, int right, int bottom);
+  // Becomes the rectangle (empty when it is), reusing its storage.
+  void assignRect(int left, int top, int right, int bottom);
 };
 RegionData combine(const RegionData& a, const RegionData& b, int mode);
+// out = a AND b; two rectangles make theirs without building a region anew.
+void intersectInto(RegionData& out, const RegionData& a, const RegionData& b);
 struct SpanSet;
 RegionData fromSpans(const SpanSet& s);
 
@@ -176,6 +180,15 @@ struct Dc {
   const Bitmap* cacheBitmap = nullptr;
   int cacheW = -1, cacheH = -1;
   unsigned cacheSerial = ~0u;
+  // A window DC's target (surface, origin, visible region), kept while no
+  // window changes (bvWindowLayoutSerial): a redraw of many texts and boxes
+  // then walks the windows once rather than at every call. The drawing clip
+  // above is then the visible region and the clip region, kept likewise.
+  std::uint64_t targetLayout = 0;
+  Pixel* targetPx = nullptr;
+  int targetW = 0, targetH = 0, targetStride = 0, targetX = 0, targetY = 0;
+  RegionData targetVisible;
+  std::uint64_t cacheLayout = 0;
 };
 Dc* dcOf(HDC hdc);
 void resetDcs();

@@ -109,10 +109,40 @@ void RegionData::offset(int dx, int dy) {
 
 RegionData RegionData::rect(int left, int top, int right, int bottom) {
   RegionData r;
+  r.assignRect(left, top, right, bottom);
+  return r;
+}
+
+void RegionData::assignRect(int left, int top, int right, int bottom) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  if (left < right && top < bottom) r.bands.push_back(Band{top, bottom, {left, right}});
-  return r;
+  if (left >= right || top >= bottom) {
+    bands.clear();
+    return;
+  }
+  // A region that is one rectangle already takes the new one in place.
+  if (bands.size() == 1 && bands[0].xs.size() == 2) {
+    bands[0].y0 = top;
+    bands[0].y1 = bottom;
+    bands[0].xs[0] = left;
+    bands[0].xs[1] = right;
+    return;
+  }
+  bands.assign(1, Band{top, bottom, {left, right}});
+}
+
+void intersectInto(RegionData& out, const RegionData& a, const RegionData& b) {
+  if (a.complexity() == SIMPLEREGION && b.complexity() == SIMPLEREGION) {
+    const Band &p = a.bands[0], &q = b.bands[0];
+    const int left = std::max(p.xs[0], q.xs[0]), right = std::min(p.xs[1], q.xs[1]);
+    const int top = std::max(p.y0, q.y0), bottom = std::min(p.y1, q.y1);
+    if (left < right && top < bottom)
+      out.assignRect(left, top, right, bottom);
+    else
+      out.bands.clear();
+    return;
+  }
+  out = combine(a, b, RGN_AND);
 }
 
 namespace {
@@ -201,6 +231,14 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   BV_GDI_LOCK;
   return adoptRegion(
       RegionData::rect(clampCoord(left), clampCoord(top), clampCoord(right), clampCoord(bottom)));
+}
+
+BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
+  BV_GDI_LOCK;
+  auto* r = lookup<Region>(rgn, BvHandleKind::Region);
+  if (!r) return FALSE;
+  r->data.assignRect(clampCoord(left), clampCoord(top), clampCoord(right), clampCoord(bottom));
+  return TRUE;
 }
 
 HRGN CreateRectRgnIndirect(const RECT* rect) {

@@ -2,6 +2,7 @@
 // alignment, escapement, underline and strike-out. Text ignores the mix
 // mode: glyphs are copied in the text colour, and in OPAQUE mode the cell
 // box behind them is filled with the background colour first.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gdi/gdi_internal.h"
@@ -19,6 +20,36 @@ long extentOf(const Font* f, LPCSTR text, int length) {
   for (int i = 0; i < length; ++i)
     cx += f->advance[static_cast<unsigned char>(text[i])];
   return cx;
+}
+
+// The runs of a glyph at (gx, gy) in one pixel value, cut to the clip's one
+// band of one span, as paintSpan paints them with an overwriting ink; what
+// they touch is marked once.
+void copyRuns(Canvas& c, const Glyph& g, int gx, int gy, const Band& clip, Pixel value) {
+  const int left = clip.xs[0], right = clip.xs[1];
+  int top = 0, bottom = -1, x0 = 0, x1 = 0;
+  for (const GlyphRun& run : g.runs) {
+    const int y = gy + run.y;
+    if (y < clip.y0 || y >= clip.y1) continue;
+    const int a = std::max(gx + run.x0, left), e = std::min(gx + run.x1, right);
+    if (a >= e) continue;
+    Pixel* row = c.row(y);
+    for (int x = a; x < e; ++x)
+      row[x] = value;
+    if (bottom < top) {
+      top = bottom = y;
+      x0 = a;
+      x1 = e;
+    } else {
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      x0 = std::min(x0, a);
+      x1 = std::max(x1, e);
+    }
+  }
+  if (bottom < top) return;
+  c.mark(top, x0, x1);
+  c.mark(bottom, x0, x1);
 }
 
 // Maps text space (s along the baseline, t downwards from it) to the DC.
@@ -100,6 +131,12 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
     fillBox(c, fr, rotated, 0, static_cast<double>(cx), -tm.tmAscent, tm.tmDescent,
             solidInk(c, dc->bk, R2_COPYPEN));
   Ink ink = solidInk(c, dc->text, R2_COPYPEN);
+  // A clip of one rectangle and an ink that only overwrites (the usual
+  // case): the runs are cut to the rectangle here, not looked up span by
+  // span.
+  const std::vector<Band>& bands = c.clip().bands;
+  const Band* plainClip = bands.size() == 1 && bands[0].xs.size() == 2 ? &bands[0] : nullptr;
+  const bool plain = plainClip && !ink.none && !ink.patterned && ink.andMask == 0;
   long pen = 0;
   for (int i = 0; i < length; ++i) {
     unsigned char ch = static_cast<unsigned char>(text[i]);
@@ -111,8 +148,11 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
     }
     int gx = static_cast<int>(std::lround(o.x)) + g.left,
         gy = static_cast<int>(std::lround(o.y)) - g.top;
-    for (const GlyphRun& run : g.runs)
-      paintSpan(c, gy + run.y, gx + run.x0, gx + run.x1, ink);
+    if (plain)
+      copyRuns(c, g, gx, gy, *plainClip, ink.xorMask);
+    else
+      for (const GlyphRun& run : g.runs)
+        paintSpan(c, gy + run.y, gx + run.x0, gx + run.x1, ink);
     pen += f->advance[ch];
   }
   if (f->lf.lfUnderline)

@@ -24,6 +24,7 @@ void restack(Window* w, HWND after) {
   if (w->parent)
     if (Window* p = find(w->parent)) list = &p->children;
   list->erase(std::remove(list->begin(), list->end(), w->hwnd), list->end());
+  layoutChanged();
   if (after == HWND_BOTTOM) {
     list->push_back(w->hwnd);
     w->exStyle &= ~WS_EX_TOPMOST;
@@ -93,6 +94,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     Window* w = find(hwnd);
     if (!w) return FALSE;
     w->rect = placedRect(wp.x, wp.y, wp.cx, wp.cy);
+    layoutChanged();
     resized = (w->rect.right - w->rect.left) != (oldRect.right - oldRect.left) ||
               (w->rect.bottom - w->rect.top) != (oldRect.bottom - oldRect.top);
     moved = w->rect.left != oldRect.left || w->rect.top != oldRect.top;
@@ -199,6 +201,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       if (!w) return FALSE;
       if (!iconic && !zoomed) w->normalRect = w->rect;
       w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+      layoutChanged();
     }
     // Minimised windows sit off screen, as small as a caption.
     SetWindowPos(hwnd, nullptr, -32000, -32000, 160,
@@ -222,6 +225,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       if (!w) return FALSE;
       if (!iconic && !zoomed) w->normalRect = w->rect;
       w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+      layoutChanged();
     }
     SetWindowPos(hwnd, HWND_TOP, mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxSize.x,
                  mmi.ptMaxSize.y, SWP_SHOWWINDOW | SWP_FRAMECHANGED | noact);
@@ -238,6 +242,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         Window* w = find(hwnd);
         if (!w) return FALSE;
         w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+        layoutChanged();
       }
       SetWindowPos(hwnd, HWND_TOP, normal.left, normal.top, normal.right - normal.left,
                    normal.bottom - normal.top,
@@ -422,6 +427,7 @@ void bvwm::takeManagerState(HWND hwnd, int show, const RECT& inner) {
     if ((w->style & (WS_MAXIMIZE | WS_MINIMIZE)) == want) return;
     if (!(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) w->normalRect = w->rect;
     w->style = (w->style & ~(WS_MAXIMIZE | WS_MINIMIZE)) | want;
+    layoutChanged();
     const RECT d = decorInsets(w);
     r = RECT{inner.left - d.left, inner.top - d.top, inner.right + d.right,
              inner.bottom + d.bottom};

@@ -67,6 +67,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     g.lock();
     if (!(w = find(hwnd))) return 0;
     w->style = ss.styleNew;
+    layoutChanged();
     g.unlock();
     SendMessageA(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE),
                  reinterpret_cast<LPARAM>(&ss));
@@ -247,6 +248,7 @@ HWND SetParent(HWND hwnd, HWND parent) {
     ensureSurface(w);
   }
   w->rect = sr;
+  layoutChanged();
   return old;
 }
 

@@ -3,6 +3,7 @@
 // and the list of rectangles they may touch (their area, cut by their
 // ancestors' client areas, less clipped children and siblings).
 #include <algorithm>
+#include <atomic>
 
 #include "platform/menus.h"
 #include "platform/screen/screen.h"
@@ -105,6 +106,19 @@ bool targetOf(Window* w, bool client, BvWindowTarget* out, bool unshownTop = fal
 
 } // namespace
 
+namespace bvwm {
+namespace {
+std::atomic<std::uint64_t> g_layoutSerial{1};
+}
+void layoutChanged() {
+  g_layoutSerial.fetch_add(1, std::memory_order_acq_rel);
+}
+} // namespace bvwm
+
+std::uint64_t bvWindowLayoutSerial() {
+  return bvwm::g_layoutSerial.load(std::memory_order_acquire);
+}
+
 bool bvWindowTarget(HWND hwnd, bool client, BvWindowTarget* out) {
   if (!out) return false;
   bvwm::Lock g(bvwm::state().lock);
@@ -152,11 +166,13 @@ void ensureSurface(Window* top) {
   if (wide > 0 && wide * high > kMostPixels) high = kMostPixels / wide;
   int w = static_cast<int>(wide), h = static_cast<int>(high);
   if (w == 0 || h == 0) {
+    if (top->surface) layoutChanged();
     top->surface.reset();
     top->pixels.clear();
     return;
   }
   if (top->surface && top->surface->width == w && top->surface->height == h) return;
+  layoutChanged();
   // The screen may hold the pixels (shared with a display server, shown
   // without a copy); else the window does. Kept where it still fits; new
   // parts start white until their WM_PAINT comes.

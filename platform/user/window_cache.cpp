@@ -16,6 +16,7 @@ thread_local constinit CachedWindow t_cachedWindow;
 
 void windowsChanged() {
   g_windowGeneration.fetch_add(1, std::memory_order_acq_rel);
+  layoutChanged();
 }
 
 void rememberWindow(const Window* w) {

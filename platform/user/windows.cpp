@@ -21,6 +21,7 @@ void unlink(Window* w) {
   if (w->parent)
     if (Window* p = find(w->parent)) list = &p->children;
   list->erase(std::remove(list->begin(), list->end(), w->hwnd), list->end());
+  layoutChanged();
 }
 
 // Timers, posted messages and state of a window going away.
@@ -205,6 +206,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
       }
     s.topLevels.insert(pos, hwnd);
   }
+  layoutChanged();
   (void)myQueue();
   g.unlock();
 

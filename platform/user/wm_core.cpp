@@ -229,6 +229,7 @@ void storeClient(Window* w, const RECT& r, RECT calc) {
   if (c.right < c.left) c.right = c.left;
   if (c.bottom < c.top) c.bottom = c.top;
   w->client = c;
+  layoutChanged();
 }
 
 void wakeQueue(Queue* q) {

@@ -300,6 +300,9 @@ extern std::atomic<std::uint64_t> g_windowGeneration;
 extern thread_local constinit CachedWindow t_cachedWindow;
 
 void windowsChanged();
+// Moves bvWindowLayoutSerial on; called with the lock held, at every change
+// of what a window's drawing target is made of.
+void layoutChanged();
 inline bool cachedWindow(HWND hwnd, WNDPROC* proc, DWORD* thread, Queue** queue) {
   const CachedWindow& e = t_cachedWindow;
   if (!hwnd || e.hwnd != hwnd || e.generation != g_windowGeneration.load(std::memory_order_acquire))

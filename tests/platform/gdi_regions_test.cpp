@@ -27,6 +27,32 @@ TEST(GdiRegions, RectangleRegionsExcludeTheirRightAndBottomEdges) {
   DeleteObject(empty);
 }
 
+// A region set to a rectangle is that rectangle whatever it was, and a DC
+// it was selected into keeps the clip it had then.
+TEST(GdiRegions, SetRectRgnMakesTheRegionTheRectangle) {
+  HRGN r = CreateEllipticRgn(0, 0, 8, 8);
+  MemDc m(6, 1);
+  HRGN first = CreateRectRgn(0, 0, 2, 1);
+  SelectClipRgn(m.dc, first);
+  EXPECT_TRUE(SetRectRgn(first, 4, 0, 6, 1));
+  EXPECT_TRUE(SetRectRgn(r, 2, 3, 5, 6));
+  RECT box{};
+  EXPECT_EQ(GetRgnBox(r, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 2);
+  EXPECT_EQ(box.top, 3);
+  EXPECT_EQ(box.right, 5);
+  EXPECT_EQ(box.bottom, 6);
+  EXPECT_FALSE(PtInRegion(r, 5, 5));
+  EXPECT_TRUE(SetRectRgn(r, 4, 4, 4, 9));
+  EXPECT_EQ(GetRgnBox(r, &box), NULLREGION);
+  RECT all{0, 0, 6, 1};
+  FillRect(m.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(m.grid(), rows({"##...."}));
+  DeleteObject(r);
+  DeleteObject(first);
+  EXPECT_FALSE(SetRectRgn(r, 0, 0, 1, 1)); // a dead handle
+}
+
 TEST(GdiRegions, CombinationsAndTheirKinds) {
   struct Case {
     int mode;

@@ -1,6 +1,8 @@
 // Window device contexts over the surface seam. The window side is played
 // by this test: it hands out a surface, an origin and visible rectangles,
-// and records the changed rectangles the drawing side reports.
+// and records the changed rectangles the drawing side reports. Like the
+// real window side, it moves its layout serial on at every change of a
+// target, and counts how often the drawing side asks for one.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,6 +12,13 @@
 #include "support/gdi_fixture.h"
 
 namespace {
+
+std::uint64_t g_layout = 1;
+int g_targetsAsked = 0;
+
+void layoutChanged() {
+  ++g_layout;
+}
 
 struct FakeWindow {
   HWND hwnd = reinterpret_cast<HWND>(0x7770);
@@ -23,6 +32,7 @@ struct FakeWindow {
   void resize(int w, int h) {
     pixels.assign(static_cast<std::size_t>(w) * h, 0xFFFFFF);
     surface = BvSurface{pixels.data(), w, h, w, nullptr, nullptr};
+    layoutChanged();
   }
   char at(int x, int y) const {
     std::uint32_t p = pixels[static_cast<std::size_t>(y) * surface.width + x];
@@ -45,7 +55,12 @@ bool bvWindowTarget(HWND hwnd, bool, BvWindowTarget* out) {
 
 // The fake window is always shown, so drawing finds the same target.
 bool bvWindowTargetToDraw(HWND hwnd, bool client, BvWindowTarget* out) {
+  ++g_targetsAsked;
   return bvWindowTarget(hwnd, client, out);
+}
+
+std::uint64_t bvWindowLayoutSerial() {
+  return g_layout;
 }
 
 void bvSurfaceChanged(HWND hwnd, const RECT& changed) {
@@ -67,6 +82,7 @@ protected:
     w.originX = 3;
     w.originY = 1;
     w.visible = {RECT{3, 1, 11, 6}};
+    layoutChanged();
     g_window = &w;
   }
   void TearDown() override { g_window = nullptr; }
@@ -83,6 +99,7 @@ protected:
 
 TEST_F(GdiWindowDc, DrawsAtTheWindowOriginInsideItsVisibleArea) {
   w.visible = {RECT{3, 1, 6, 6}, RECT{8, 1, 11, 6}}; // a child covers columns 6 and 7
+  layoutChanged();
   HDC dc = bvGdiCreateWindowDC(w.hwnd, true);
   ASSERT_NE(dc, nullptr);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
@@ -106,12 +123,43 @@ TEST_F(GdiWindowDc, AKeptDcFollowsTheSurfaceThroughResizes) {
   w.originX = 0;
   w.originY = 0;
   w.visible = {RECT{0, 0, 20, 10}};
+  layoutChanged();
   EXPECT_EQ(SetPixel(dc, 15, 8, RGB(0, 0, 0)), RGB(0, 0, 0));
   EXPECT_EQ(w.at(15, 8), '#');
   w.alive = false; // the window went away: drawing does nothing
+  layoutChanged();
   EXPECT_EQ(SetPixel(dc, 1, 1, RGB(0, 0, 0)), CLR_INVALID);
   EXPECT_TRUE(Rectangle(dc, 0, 0, 5, 5));
   EXPECT_EQ(w.at(1, 1), '.');
+  bvGdiReleaseWindowDC(dc);
+}
+
+// Many drawing calls, clip changes among them, while no window changes:
+// the target is asked for once, and the drawing still lands where the
+// window and the clip say. A change of the windows is followed at once.
+TEST_F(GdiWindowDc, AKeptDcAsksForItsTargetOnceWhileNoWindowChanges) {
+  w.visible = {RECT{3, 1, 6, 6}, RECT{8, 1, 11, 6}};
+  layoutChanged();
+  HDC dc = bvGdiCreateWindowDC(w.hwnd, true);
+  g_targetsAsked = 0;
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  RECT row0{0, 0, 8, 1}, row2{0, 2, 8, 3};
+  FillRect(dc, &row0, black);
+  HRGN clip = CreateRectRgn(1, 0, 5, 5);
+  SelectClipRgn(dc, clip);
+  DeleteObject(clip);
+  FillRect(dc, &row2, black);
+  EXPECT_EQ(SetPixel(dc, 2, 4, RGB(0, 0, 0)), RGB(0, 0, 0));
+  EXPECT_EQ(SetPixel(dc, 0, 4, RGB(0, 0, 0)), CLR_INVALID); // clipped away
+  EXPECT_EQ(SetPixel(dc, 3, 4, RGB(0, 0, 0)), CLR_INVALID); // under the child
+  EXPECT_EQ(g_targetsAsked, 1);
+  EXPECT_EQ(surface(), gdit::rows({"............", "...###..###.", "............", "....##......",
+                                   "............", ".....#......"}));
+  w.visible = {RECT{3, 1, 11, 6}}; // the covering child went away
+  layoutChanged();
+  EXPECT_EQ(SetPixel(dc, 3, 4, RGB(0, 0, 0)), RGB(0, 0, 0));
+  EXPECT_EQ(w.at(6, 5), '#');
+  EXPECT_EQ(g_targetsAsked, 2);
   bvGdiReleaseWindowDC(dc);
 }
 

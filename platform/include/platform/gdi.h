@@ -330,6 +330,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap);
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
+BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom); // the region becomes it
 HRGN CreatePolygonRgn(const POINT* points, int count, int mode);
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 HRGN CreateEllipticRgnIndirect(const RECT* rect);

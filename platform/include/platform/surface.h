@@ -44,6 +44,12 @@ bool bvWindowTarget(HWND hwnd, bool client, BvWindowTarget* out);
 // `surface` is null when there is none (a zero-sized window).
 bool bvWindowTargetToDraw(HWND hwnd, bool client, BvWindowTarget* out);
 
+// Moves on whenever a window's place, size, client area, style, stacking,
+// parent or surface changes, or a window goes: a target got while it stays
+// the same is still the one bvWindowTargetToDraw would give, so a device
+// context may keep it rather than walk the windows at every operation.
+std::uint64_t bvWindowLayoutSerial();
+
 // Called by gdi after drawing on a window's surface, so the screen backend
 // can present the changed rectangle (surface coordinates).
 void bvSurfaceChanged(HWND hwnd, const RECT& changed);
