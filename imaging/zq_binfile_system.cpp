@@ -1,7 +1,7 @@
 // System file module over POSIX descriptors, 64-bit offsets. Reads go
-// through a buffer (made at the first read) so that byte-at-a-time readers cost no system call per
-// byte; the logical position is kept exact, and any write or seek outside
-// the buffered bytes drops the buffer first.
+// through a buffer (made at the first read) so that byte-at-a-time readers
+// cost no system call per byte; the logical position is kept exact, and any
+// write or seek outside the buffered bytes drops the buffer first.
 #include "imaging/zq_binfile_modules.h"
 
 #include <cerrno>

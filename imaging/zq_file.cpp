@@ -25,9 +25,8 @@ void fileInit(ZqFile* f) {
   f->file_color_mode = f->file_data_type = 0;
   f->current_image = -1;
   f->palette_count = 256;
-  // The gray ramp, as zqColorEncode(i, i, i) packs it.
-  for (unsigned i = 0; i < 256; ++i)
-    f->palette[i] = i * 0x010101u;
+  for (int i = 0; i < 256; ++i)
+    f->palette[i] = zqColorEncode(i, i, i);
   f->gray_map_active = 0;
   f->counter = -1;
 }

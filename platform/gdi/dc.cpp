@@ -142,6 +142,26 @@ RegionData visibleRegion(const BvWindowTarget& t) {
   return vis;
 }
 
+// Brings a window DC's kept target (surface, origin, visible region) up to
+// date when a window has changed since it was got. The serial is read
+// before the target, so that a change made meanwhile is seen at the next
+// call.
+bool currentTarget(Dc* dc) {
+  const std::uint64_t layout = bvWindowLayoutSerial();
+  if (dc->targetLayout == layout) return true;
+  BvWindowTarget t;
+  if (!windowTarget(dc, &t)) return false;
+  dc->targetPx = t.surface->pixels;
+  dc->targetW = t.surface->width;
+  dc->targetH = t.surface->height;
+  dc->targetStride = t.surface->stride;
+  dc->targetX = t.origin_x;
+  dc->targetY = t.origin_y;
+  dc->targetVisible = visibleRegion(t);
+  dc->targetLayout = layout;
+  return true;
+}
+
 } // namespace
 
 bool openCanvas(Dc* dc, Canvas* out) {
@@ -168,21 +188,8 @@ bool openCanvas(Dc* dc, Canvas* out) {
     out->clipRef = &dc->cache;
     return true;
   }
-  // Read before the target, so that a change made meanwhile is seen at the
-  // next call.
-  const std::uint64_t layout = bvWindowLayoutSerial();
-  if (dc->targetLayout != layout) {
-    BvWindowTarget t;
-    if (!windowTarget(dc, &t)) return false;
-    dc->targetPx = t.surface->pixels;
-    dc->targetW = t.surface->width;
-    dc->targetH = t.surface->height;
-    dc->targetStride = t.surface->stride;
-    dc->targetX = t.origin_x;
-    dc->targetY = t.origin_y;
-    dc->targetVisible = visibleRegion(t);
-    dc->targetLayout = layout;
-  }
+  if (!currentTarget(dc)) return false;
+  const std::uint64_t layout = dc->targetLayout;
   out->px = dc->targetPx;
   out->w = dc->targetW;
   out->h = dc->targetH;
@@ -221,17 +228,16 @@ bool openSource(Dc* dc, Source* out) {
     out->area = RECT{0, 0, bm->width, bm->height};
     return true;
   }
-  BvWindowTarget t;
-  if (!windowTarget(dc, &t)) return false;
-  out->px = t.surface->pixels;
-  out->w = t.surface->width;
-  out->h = t.surface->height;
-  out->stride = t.surface->stride;
-  out->ox = t.origin_x;
-  out->oy = t.origin_y;
+  if (!currentTarget(dc)) return false;
+  out->px = dc->targetPx;
+  out->w = dc->targetW;
+  out->h = dc->targetH;
+  out->stride = dc->targetStride;
+  out->ox = dc->targetX;
+  out->oy = dc->targetY;
   out->mono = false;
   out->area =
-      RECT{-t.origin_x, -t.origin_y, t.surface->width - t.origin_x, t.surface->height - t.origin_y};
+      RECT{-dc->targetX, -dc->targetY, dc->targetW - dc->targetX, dc->targetH - dc->targetY};
   return true;
 }
 
