@@ -7,6 +7,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#if VOK_HASH_BLOCKS
+__m128i vokHashLoadCopy(const char* p) {
+  alignas(16) char bytes[16] = {};
+  for (int i = 0; i < 16 && (bytes[i] = p[i]) != '\0'; i++) {
+  }
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+VokTextKey vokTextKeyRest(const char* text, uint32_t h) {
+  for (const char* p = text + 16;; p += 16) {
+    const __m128i block = vokHashLoad(p);
+    if (const unsigned zeros = vokHashZeros(block)) {
+      const auto m = static_cast<unsigned>(__builtin_ctz(zeros));
+      return {h * kVokHashWeights.power[m] + vokHashStep(block, m),
+              static_cast<size_t>(p - text) + m};
+    }
+    h = h * kVokHashWeights.power[16] + vokHashStep(block, 16);
+  }
+}
+#endif
+
 const uint32_t vokTablePrimes[9] = {31, 101, 401, 1601, 4001, 8009, 16001, 32003, 64007};
 
 namespace {
@@ -197,8 +218,9 @@ struct Probe {
   if (table->keyKind == VOK_TABLE_POINTER_KEYS) {
     p.hash = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
   } else {
-    p.length = strlen(static_cast<const char*>(key));
-    p.hash = vokTextHashBytes(static_cast<const char*>(key), p.length);
+    const VokTextKey text = vokTextKey(static_cast<const char*>(key));
+    p.hash = text.hash;
+    p.length = text.length;
   }
   p.bucket = bucketOf(p.hash, table->sizeIndex, table->bucketCount);
   return p;

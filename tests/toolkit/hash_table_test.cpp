@@ -2,6 +2,8 @@
 // removal inside a bucket, iteration, and a randomised comparison with
 // std::unordered_map.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <random>
@@ -60,6 +62,40 @@ TEST(HashTable, HashOfLongKeysIsTheSameRecurrence) {
     vokTableHash(t.get(), k.c_str(), &h);
     ASSERT_EQ(h, expected) << k.size();
   }
+}
+
+// The hash and length of texts of every length up to three steps of 16
+// bytes, at every offset, ending just before an unreadable page: the hash
+// reads in 16-byte steps and must neither read that page nor let the bytes
+// after the terminator count.
+TEST(HashTable, HashAndLengthOfTextsEndingAtAnUnreadablePage) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<char*>(map) + page, page, PROT_NONE), 0);
+  char* end = static_cast<char*>(map) + page;
+  // Bytes after the terminator are not zero, so that a weight wrongly
+  // given to them would show.
+  memset(map, 0x7f, page);
+  std::mt19937 rng(11);
+  for (size_t n = 0; n <= 48; n++) {
+    for (size_t gap = 0; gap < 20; gap++) {
+      char* text = end - 1 - n - gap;
+      for (size_t i = 0; i < n; i++)
+        text[i] = static_cast<char>(1 + rng() % 255);
+      text[n] = '\0';
+      uint32_t expected = 0;
+      for (size_t i = 0; i < n; i++)
+        expected = expected * 31u + static_cast<uint32_t>(static_cast<signed char>(text[i]));
+      size_t length = SIZE_MAX;
+      ASSERT_EQ(vokTextHashLength(text, &length), expected) << n << " " << gap;
+      ASSERT_EQ(length, n) << gap;
+      ASSERT_EQ(vokTextHash(text), expected);
+      ASSERT_EQ(vokTextHashBytes(text, n), expected);
+      memset(text, 0x7f, n + 1);
+    }
+  }
+  munmap(map, 2 * page);
 }
 
 TEST(HashTable, NewTableHas101Buckets) {
