@@ -120,7 +120,10 @@ VokElement* VokSetName(const char* name, VokElement* element) {
   if (!name || !names || !reverse) return nullptr;
   // A name may now find another image for a button or label.
   vokLayoutChanged();
-  auto* previous = static_cast<VokElement*>(vokTableGet(names, name));
+  // The name is hashed once for the look-up and the store.
+  size_t length;
+  const uint32_t hash = vokTextHashLength(name, &length);
+  auto* previous = static_cast<VokElement*>(vokTableGetKnown(names, name, length, hash));
   if (!element) {
     if (!previous) return nullptr;
     vokTableRemove(names, name);
@@ -130,8 +133,8 @@ VokElement* VokSetName(const char* name, VokElement* element) {
     return previous;
   }
   if (previous != element) {
-    vokTableSet(names, name, element, 0);
-    if (vokTableGet(names, name) != element) return previous;
+    // No entry back: memory ran out and the name is not stored.
+    if (!vokTableSetKnown(names, name, length, hash, element, 0)) return previous;
     if (previous) previous->nameCount--;
     element->nameCount++;
   }
