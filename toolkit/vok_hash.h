@@ -11,9 +11,6 @@
 // The text hash takes 16 bytes a step with SSE2. The step reads the whole
 // 16 bytes at the text (past its terminator) when they lie in one page; the
 // sanitizers would rightly flag that read, so their builds copy the bytes.
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define VOK_HASH_BLOCKS 1
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VOK_HASH_COPY_BLOCKS 1
 #elif defined(__has_feature)
@@ -22,6 +19,14 @@
 #define VOK_HASH_COPY_BLOCKS 1
 #endif
 #endif
+#ifndef VOK_HASH_COPY_BLOCKS
+#define VOK_HASH_COPY_BLOCKS 0
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define VOK_HASH_BLOCKS 1
+#else
+#define VOK_HASH_BLOCKS 0
 #endif
 
 enum : int {
