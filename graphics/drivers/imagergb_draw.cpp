@@ -128,13 +128,30 @@ bool boxUnderPolygon(RzImageRGBCanvas* c, int xmin, int xmax, int* ymin, int yma
   RzCanvasRecord* r = c->canvas;
   if (xmin > xmax) std::swap(xmin, xmax);
   const long long lo = std::max(xmin, 0), hi = std::min(xmax, r->width - 1);
+  if (lo > hi) return true;
+  // Writing pixels leaves the clip alone: its rows are fetched once.
+  RzClipRows* rows = rzsimClipRowsTable();
+  const long colour = r->foreground;
+  unsigned char cr, cg, cb;
+  channels(colour, &cr, &cg, &cb);
+  const bool replace = r->writeMode == 0;
+  const size_t width = (size_t)r->width;
   for (; *ymin <= ymax; ++*ymin) {
     const long long* runs = nullptr;
     int n = 0;
-    if (!rzsimClipRowRuns(*ymin, &runs, &n)) return false;
-    for (int k = 0; k < n && lo <= hi; k++) {
+    if (!rzsimClipRowRunsOf(rows, *ymin, &runs, &n)) return false;
+    const size_t row = (size_t)*ymin * width;
+    for (int k = 0; k < n && runs[2 * k] <= hi; k++) {
       const long long a = std::max(runs[2 * k], lo), b = std::min(runs[2 * k + 1], hi);
-      if (a <= b) writeRun(c, (int)a, (int)b, *ymin, r->foreground);
+      if (a > b) continue;
+      if (!replace) {
+        writeRun(c, (int)a, (int)b, *ymin, colour);
+        continue;
+      }
+      const size_t at = row + (size_t)a, count = (size_t)(b - a) + 1;
+      fillRun(c->red + at, cr, count);
+      fillRun(c->green + at, cg, count);
+      fillRun(c->blue + at, cb, count);
     }
   }
   return true;
