@@ -255,6 +255,11 @@ int rzsimClipRowRunsOf(RzClipRows* t, int y, const long long** runs, int* count)
   return unkeptRow(t, y, runs, count);
 }
 
+void rzsimClipRowsKept(RzClipRows* t, const long long* const** at, const int** count) {
+  *at = t ? t->keptAt.data() : nullptr;
+  *count = t ? t->keptCount.data() : nullptr;
+}
+
 int rzsimClipRowRuns(int y, const long long** runs, int* count) {
   return rzsimClipRowRunsOf(rzsimClipRowsTable(), y, runs, count);
 }

@@ -106,6 +106,30 @@ TEST_F(SimClipRows, ABoxUnderAClipPolygonPaintsTheAdmittedPixels) {
   }
 }
 
+TEST_F(SimClipRows, BoxesOfRunsLongAndShortPaintEachPlaneFromWorkedOutAndKeptRows) {
+  open(300, 40);
+  std::mt19937 rng(13);
+  for (int round = 0; round < 16; round++) {
+    const std::vector<int> v = randomPolygon(rng, 4 + 2 * round, -8, 310, round % 3 + 1);
+    reset();
+    setClip(v);
+    ASSERT_EQ(rzClip(RZ_CLIP_POLYGON), 0);
+    // The first box works the rows out, the second takes them as kept; each
+    // channel differs so that every plane is checked.
+    for (long colour : {0x123456L, 0xFEDCBAL}) {
+      rzForeground(colour);
+      rzBox(-4, 320, -4, 44);
+      for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+          const bool want = rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y);
+          ASSERT_EQ(at(x, y), want ? colour : 0xFFFFFF)
+              << "round " << round << ", colour " << colour << " at " << x << "," << y;
+        }
+    }
+    rzClip(RZ_CLIP_OFF);
+  }
+}
+
 TEST_F(SimClipRows, XorBoxesUnderAClipPolygonInvertEachAdmittedPixelOnce) {
   open(64, 48);
   std::mt19937 rng(11);
