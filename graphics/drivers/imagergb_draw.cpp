@@ -58,6 +58,29 @@ inline void fillRun(unsigned char* p, unsigned char v, size_t n) {
   }
 }
 
+// fillRun on the three planes at once, for runs of one length in each.
+inline void fillRun3(unsigned char* r, unsigned char* g, unsigned char* b, const unsigned char v[3],
+                     size_t n) {
+  if (n > 128) {
+    memset(r, v[0], n);
+    memset(g, v[1], n);
+    memset(b, v[2], n);
+    return;
+  }
+  unsigned char* p[3] = {r, g, b};
+  if (n >= 16) {
+    for (int k = 0; k < 3; k++) {
+      const uint64_t w8 = 0x0101010101010101ull * v[k], w16[2] = {w8, w8};
+      for (size_t i = 0; i + 16 < n; i += 16)
+        memcpy(p[k] + i, w16, 16);
+      memcpy(p[k] + n - 16, w16, 16);
+    }
+  } else {
+    for (int k = 0; k < 3; k++)
+      fillRun(p[k], v[k], n);
+  }
+}
+
 void writeRun(RzImageRGBCanvas* c, int x1, int x2, int y, long colour) {
   unsigned char cr, cg, cb;
   channels(colour, &cr, &cg, &cb);
@@ -128,13 +151,36 @@ bool boxUnderPolygon(RzImageRGBCanvas* c, int xmin, int xmax, int* ymin, int yma
   RzCanvasRecord* r = c->canvas;
   if (xmin > xmax) std::swap(xmin, xmax);
   const long long lo = std::max(xmin, 0), hi = std::min(xmax, r->width - 1);
+  if (lo > hi) return true;
+  // Writing pixels leaves the clip alone: its rows are fetched once.
+  RzClipRows* rows = rzsimClipRowsTable();
+  const long long* const* keptAt = nullptr;
+  const int* keptCount = nullptr;
+  rzsimClipRowsKept(rows, &keptAt, &keptCount);
+  const long colour = r->foreground;
+  unsigned char cv[3];
+  channels(colour, &cv[0], &cv[1], &cv[2]);
+  const bool replace = r->writeMode == 0;
+  const size_t width = (size_t)r->width;
   for (; *ymin <= ymax; ++*ymin) {
     const long long* runs = nullptr;
     int n = 0;
-    if (!rzsimClipRowRuns(*ymin, &runs, &n)) return false;
-    for (int k = 0; k < n && lo <= hi; k++) {
+    if (keptCount && keptCount[*ymin] >= 0) {
+      runs = keptAt[*ymin];
+      n = keptCount[*ymin] / 2;
+    } else if (!rzsimClipRowRunsOf(rows, *ymin, &runs, &n)) {
+      return false;
+    }
+    const size_t row = (size_t)*ymin * width;
+    for (int k = 0; k < n && runs[2 * k] <= hi; k++) {
       const long long a = std::max(runs[2 * k], lo), b = std::min(runs[2 * k + 1], hi);
-      if (a <= b) writeRun(c, (int)a, (int)b, *ymin, r->foreground);
+      if (a > b) continue;
+      if (!replace) {
+        writeRun(c, (int)a, (int)b, *ymin, colour);
+        continue;
+      }
+      const size_t at = row + (size_t)a, count = (size_t)(b - a) + 1;
+      fillRun3(c->red + at, c->green + at, c->blue + at, cv, count);
     }
   }
   return true;

@@ -2,6 +2,7 @@
 // through the canvas's own slots and span hooks. Coordinates are device
 // pixels; the core has already added the origin and turned y over.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -319,25 +320,83 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
     return;
   }
   if (first > final) return;
-  auto minorSteps = [&](long long i) { // minor steps taken after i major steps
-    // 128 bits: both factors reach 2^32 for lines across the int range.
-    const __int128 over = (__int128)e0 + (__int128)i * minor - major;
-    return major == 0 || over <= 0 ? 0LL : (long long)((over + major - 1) / major);
-  };
-  for (long long i = first; i <= final; i++) {
-    const long long k = minorSteps(i);
-    const long long px = xMajor ? x1 + i * sx : x1 + k * sx;
-    const long long py = xMajor ? y1 + k * sy : y1 + i * sy;
-    const long long m = xMajor ? py : px;
-    if (m < minorLo || m > minorHi) continue;
-    if (polygon && !rzsimClipAllows((int)px, (int)py)) continue;
-    const unsigned phase = (unsigned)(i % 16);
-    const unsigned bits = ((pattern << phase) | (pattern >> ((16 - phase) % 16))) & 0xFFFF;
-    if (bits & 1)
-      r->table.pixel((int)px, (int)py, fg);
-    else if (r->backOpacity == 0)
-      r->table.pixel((int)px, (int)py, bg);
+  // The minor steps after i major steps are k = ceil((e0 + i * minor -
+  // major) / major), at least 0; they are found once, in 128 bits as both
+  // factors reach 2^32 for lines across the int range, and then stepped with
+  // the error d = e0 + i * minor - major - k * major, which stays within
+  // (-major, minor].
+  long long k = 0, d = 0;
+  {
+    const __int128 over = (__int128)e0 + (__int128)first * minor - major;
+    if (major != 0 && over > 0) k = (long long)((over + major - 1) / major);
+    d = (long long)(over - (__int128)k * major);
   }
+  long long px = x1 + (xMajor ? first * sx : k * sx);
+  long long py = y1 + (xMajor ? k * sy : first * sy);
+  // Under the polygon the pixels between two changes of the clip along the
+  // row share one answer: the answer of [inLo, inHi] on row inRow is kept,
+  // and the driver is given the pixels with clipping off, as they are cut.
+  RzClipRows* rows = nullptr;
+  long long inRow = -1, inLo = 1, inHi = 0;
+  bool inside = false;
+  int clipMode = 0;
+  if (polygon) {
+    rows = rzsimClipRowsTable();
+    clipMode = r->clipMode;
+    r->clipMode = r->table.clip(0);
+  }
+  auto allows = [&](long long x, long long y) {
+    if (y == inRow && x >= inLo && x <= inHi) return inside;
+    const long long* runs = nullptr;
+    int n = 0;
+    if (!rzsimClipRowRunsOf(rows, (int)y, &runs, &n)) {
+      inRow = -1; // not held: the exact tests, pixel by pixel
+      return rzsimPointInClipPoly((int)x, (int)y) || rzsimOnClipBoundary((int)x, (int)y);
+    }
+    // The last run that starts at or before x.
+    int lo = 0, hi = n - 1, at = -1;
+    while (lo <= hi) {
+      const int mid = (lo + hi) / 2;
+      if (runs[2 * mid] <= x) {
+        at = mid;
+        lo = mid + 1;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    inRow = y;
+    inside = at >= 0 && x <= runs[2 * at + 1];
+    if (inside) {
+      inLo = runs[2 * at];
+      inHi = runs[2 * at + 1];
+    } else {
+      inLo = at >= 0 ? runs[2 * at + 1] + 1 : LLONG_MIN;
+      inHi = at + 1 < n ? runs[2 * at + 2] - 1 : LLONG_MAX;
+    }
+    return inside;
+  };
+  const long long stepX = xMajor ? sx : 0, stepY = xMajor ? 0 : sy;
+  const long long minorX = xMajor ? 0 : sx, minorY = xMajor ? sy : 0;
+  for (long long i = first; i <= final; i++) {
+    const long long m = xMajor ? py : px;
+    if (m >= minorLo && m <= minorHi && (!polygon || allows(px, py))) {
+      const unsigned phase = (unsigned)(i & 15);
+      const unsigned bits = ((pattern << phase) | (pattern >> ((16 - phase) % 16))) & 0xFFFF;
+      if (bits & 1)
+        r->table.pixel((int)px, (int)py, fg);
+      else if (r->backOpacity == 0)
+        r->table.pixel((int)px, (int)py, bg);
+    }
+    px += stepX;
+    py += stepY;
+    d += minor;
+    if (d > 0) {
+      px += minorX;
+      py += minorY;
+      d -= major;
+    }
+  }
+  if (polygon) r->clipMode = r->table.clip(clipMode);
 }
 
 void rzsimBox(int xmin, int xmax, int ymin, int ymax) {

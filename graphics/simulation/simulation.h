@@ -77,6 +77,16 @@ int rzsimClipAllows(int x, int y);
 // The runs of row y that rzsimClipAllows admits, as inclusive pairs sorted
 // by column; 0 when the row is not held (the caller tests its pixels).
 int rzsimClipRowRuns(int y, const long long** runs, int* count);
+// The same for many rows under one clip: the table of the current
+// simulation's clip polygon, fetched once (null when rows must be tested one
+// by one), then asked row by row while the clip and the current simulation
+// stay as they are. Runs given for a row hold until another row is asked.
+RzClipRows* rzsimClipRowsTable();
+int rzsimClipRowRunsOf(RzClipRows* rows, int y, const long long** runs, int* count);
+// The rows of the table kept so far, for rows 0 to the canvas's height - 1:
+// at[y] holds count[y] values (count -1: not kept, ask rzsimClipRowRunsOf).
+// Both stay valid while the table does; null without a table.
+void rzsimClipRowsKept(RzClipRows* rows, const long long* const** at, const int** count);
 // Forgets the rows of a clip polygon that is replaced or freed.
 void rzsimDropClipRows(RzSimulation* sim);
 int rzsimClipLineRect(int* x1, int* y1, int* x2, int* y2);

@@ -218,20 +218,16 @@ void rzsimDropClipRows(RzSimulation* sim) {
   sim->clipRows = nullptr;
 }
 
-int rzsimClipRowRuns(int y, const long long** runs, int* count) {
-  *runs = nullptr;
-  *count = 0;
-  RzSimulation* s = rzsimCurrent();
-  RzClipRows* t = table(s);
-  if (!t || y < 0 || y >= t->height) return 0;
-  if (t->keptCount[(size_t)y] >= 0) {
-    *runs = t->keptAt[(size_t)y];
-    *count = t->keptCount[(size_t)y] / 2;
-    return 1;
-  }
+RzClipRows* rzsimClipRowsTable() {
+  return table(rzsimCurrent());
+}
+
+namespace {
+// A row not kept: worked out unless it is the one held.
+[[gnu::noinline]] int unkeptRow(RzClipRows* t, int y, const long long** runs, int* count) {
   if (t->row != y) {
     try {
-      computeRow(s, t, y);
+      computeRow(rzsimCurrent(), t, y);
       keep(t, y);
     } catch (...) {
       t->row = -1;
@@ -241,6 +237,31 @@ int rzsimClipRowRuns(int y, const long long** runs, int* count) {
   *runs = t->runs.data();
   *count = (int)(t->runs.size() / 2);
   return 1;
+}
+} // namespace
+
+// Kept rows, the common case under a clip drawn on again, are answered here
+// without the frame the work of a new row needs.
+int rzsimClipRowRunsOf(RzClipRows* t, int y, const long long** runs, int* count) {
+  *runs = nullptr;
+  *count = 0;
+  if (!t || y < 0 || y >= t->height) return 0;
+  const int kept = t->keptCount[(size_t)y];
+  if (kept >= 0) {
+    *runs = t->keptAt[(size_t)y];
+    *count = kept / 2;
+    return 1;
+  }
+  return unkeptRow(t, y, runs, count);
+}
+
+void rzsimClipRowsKept(RzClipRows* t, const long long* const** at, const int** count) {
+  *at = t ? t->keptAt.data() : nullptr;
+  *count = t ? t->keptCount.data() : nullptr;
+}
+
+int rzsimClipRowRuns(int y, const long long** runs, int* count) {
+  return rzsimClipRowRunsOf(rzsimClipRowsTable(), y, runs, count);
 }
 
 int rzsimClipAllows(int x, int y) {

@@ -3,10 +3,12 @@
 // vertices and edges lying on rows, reaching past the canvas or to the int
 // limits, and replaced by new clip polygons; and a box under a clip polygon
 // paints those pixels, each once, whether its rows are worked out or kept
-// from before.
+// from before; and so does a line, styled or not, with the pixels of the
+// same line drawn unclipped.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -104,6 +106,30 @@ TEST_F(SimClipRows, ABoxUnderAClipPolygonPaintsTheAdmittedPixels) {
   }
 }
 
+TEST_F(SimClipRows, BoxesOfRunsLongAndShortPaintEachPlaneFromWorkedOutAndKeptRows) {
+  open(300, 40);
+  std::mt19937 rng(13);
+  for (int round = 0; round < 16; round++) {
+    const std::vector<int> v = randomPolygon(rng, 4 + 2 * round, -8, 310, round % 3 + 1);
+    reset();
+    setClip(v);
+    ASSERT_EQ(rzClip(RZ_CLIP_POLYGON), 0);
+    // The first box works the rows out, the second takes them as kept; each
+    // channel differs so that every plane is checked.
+    for (long colour : {0x123456L, 0xFEDCBAL}) {
+      rzForeground(colour);
+      rzBox(-4, 320, -4, 44);
+      for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+          const bool want = rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y);
+          ASSERT_EQ(at(x, y), want ? colour : 0xFFFFFF)
+              << "round " << round << ", colour " << colour << " at " << x << "," << y;
+        }
+    }
+    rzClip(RZ_CLIP_OFF);
+  }
+}
+
 TEST_F(SimClipRows, XorBoxesUnderAClipPolygonInvertEachAdmittedPixelOnce) {
   open(64, 48);
   std::mt19937 rng(11);
@@ -126,6 +152,88 @@ TEST_F(SimClipRows, XorBoxesUnderAClipPolygonInvertEachAdmittedPixelOnce) {
     ASSERT_EQ(count(), 0) << "round " << round << ": a second box did not give every pixel back";
     rzWriteMode(RZ_WRITE_REPLACE);
     rzClip(RZ_CLIP_OFF);
+  }
+}
+
+TEST_F(SimClipRows, LinesUnderAClipPolygonAreTheUnclippedLinesMaskedByTheClip) {
+  open(64, 48);
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> near(-30, 94), style(0, 4);
+  const int far[] = {-2000000000, -70000, 70000, 2000000000};
+  for (int round = 0; round < 24; round++) {
+    // Concave polygons with edges on rows give rows of several runs.
+    const std::vector<int> v = randomPolygon(rng, 4 + 2 * round, -8, 70, round % 3 + 1);
+    setClip(v);
+    for (int line = 0; line < 12; line++) {
+      int p[4];
+      for (int& c : p)
+        c = near(rng);
+      if (line % 4 == 3) p[line % 3] = far[(round + line) % 4]; // walked from far off
+      rzLineStyle(style(rng));
+      rzBackOpacity(line % 2 ? RZ_OPAQUE : RZ_TRANSPARENT);
+      rzForeground(0xFF0000);
+      rzBackground(0x00FF00);
+      reset();
+      rzLine(p[0], p[1], p[2], p[3]);
+      const std::vector<unsigned char> r = red, g = green, b = blue;
+      // Twice under the clip: the second time takes the rows as kept.
+      for (int pass = 0; pass < 2; pass++) {
+        reset();
+        ASSERT_EQ(rzClip(RZ_CLIP_POLYGON), 0)
+            << "round " << round << ", line " << line << ", pass " << pass;
+        rzLine(p[0], p[1], p[2], p[3]);
+        for (int y = 0; y < H; y++)
+          for (int x = 0; x < W; x++) {
+            const size_t i = (size_t)y * W + x;
+            const bool admitted = rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y);
+            const long free = ((long)r[i] << 16) | ((long)g[i] << 8) | b[i];
+            ASSERT_EQ(at(x, y), admitted ? free : 0xFFFFFF)
+                << "round " << round << ", line " << p[0] << "," << p[1] << " " << p[2] << ","
+                << p[3] << ", pass " << pass << ", at " << x << "," << y;
+          }
+        rzClip(RZ_CLIP_OFF);
+      }
+    }
+  }
+  rzLineStyle(RZ_LINE_CONTINUOUS);
+  rzBackOpacity(RZ_TRANSPARENT);
+}
+
+// The points of a thin line from (x1, y1): after i steps along the major
+// axis, ceil((e0 + i * minor - major) / major) steps along the other, none
+// while that is not positive.
+bool onLine(long long x1, long long y1, long long x2, long long y2, long long x, long long y) {
+  const long long dx = llabs(x2 - x1), dy = llabs(y2 - y1);
+  const bool xMajor = dx > dy;
+  const long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  const long long e0 = xMajor ? dx / 2 : (dy + 1) / 2;
+  const long long along = xMajor ? x - x1 : y - y1, s = xMajor ? x2 - x1 : y2 - y1;
+  const long long i = s >= 0 ? along : -along;
+  if (i < 0 || i > major) return false;
+  const __int128 over = (__int128)e0 + (__int128)i * minor - major;
+  const long long k = major == 0 || over <= 0 ? 0 : (long long)((over + major - 1) / major);
+  const long long across = xMajor ? y - y1 : x - x1, t = xMajor ? y2 - y1 : x2 - x1;
+  return across == (t >= 0 ? k : -k);
+}
+
+TEST_F(SimClipRows, LinesFromFarOffTheCanvasPaintTheirPointsOnIt) {
+  open(40, 30);
+  const long long ends[][4] = {{-2000000000, 3, 2000000000, 27},
+                               {2000000000, -1999999990, -2000000000, 2000000000},
+                               {7, INT_MIN, 31, INT_MAX},
+                               {INT_MAX, 15, INT_MIN, 14},
+                               {-123457, -98765, 54321, 76543},
+                               {39, 0, 0, 29},
+                               {0, 0, 29, 29},
+                               {5, 28, 5, -1000000}};
+  rzForeground(0);
+  for (const auto& e : ends) {
+    reset();
+    rzLine((int)e[0], (int)e[1], (int)e[2], (int)e[3]);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++)
+        ASSERT_EQ(painted(x, y), onLine(e[0], e[1], e[2], e[3], x, y))
+            << e[0] << "," << e[1] << " " << e[2] << "," << e[3] << " at " << x << "," << y;
   }
 }
 
