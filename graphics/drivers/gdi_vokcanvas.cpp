@@ -63,7 +63,10 @@ int vokUpdateSize() {
   RzGdiCanvas* g = rzwinGetCurrent();
   if (!g || !g->window) return 0;
   readSize(g);
-  g->record->bpp = screen().bpp;
+  // The window's own DC is on the screen and tells its depth: no screen DC
+  // made and freed at every activation (each flush of a double buffer).
+  const int bpp = GetDeviceCaps(g->dc, BITSPIXEL) * GetDeviceCaps(g->dc, PLANES);
+  g->record->bpp = bpp > 0 ? bpp : screen().bpp;
   return 0;
 }
 

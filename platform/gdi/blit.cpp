@@ -111,6 +111,41 @@ bool sameMemory(const Canvas& c, const Source& s) {
   return c.px == s.px;
 }
 
+// A plain copy (SRCCOPY, same format, source and destination apart): per
+// clip span, the rows the source covers, one memcpy per row, or one for the
+// whole block when neither side has anything between its rows. Only the
+// span's first and last rows are marked: the dirty box is their union.
+void copyBlock(Canvas& c, const Rect& r, const Source& s, int dx, int dy) {
+  const int left = std::max<int>(r.x, s.area.left - dx);
+  const int right = std::min<int>(r.x + r.w, s.area.right - dx);
+  const int top = std::max<int>(r.y, s.area.top - dy);
+  const int bottom = std::min<int>(r.y + r.h, s.area.bottom - dy);
+  if (left >= right || top >= bottom) return;
+  const std::ptrdiff_t toStride = c.stride, fromStride = s.stride;
+  for (const Band& b : c.clip().bands) {
+    const int y0 = std::max(b.y0, top), y1 = std::min(b.y1, bottom);
+    if (y0 >= y1) continue;
+    for (std::size_t k = 0; k + 1 < b.xs.size(); k += 2) {
+      const int x0 = std::max(b.xs[k], left), x1 = std::min(b.xs[k + 1], right);
+      if (x0 >= x1) continue;
+      c.mark(y0, x0, x1);
+      c.mark(y1 - 1, x0, x1);
+      Pixel* to = c.row(y0) + x0;
+      const Pixel* from =
+          s.px + static_cast<std::ptrdiff_t>(y0 + dy + s.oy) * s.stride + x0 + dx + s.ox;
+      const std::size_t n = static_cast<std::size_t>(x1 - x0);
+      const int rows = y1 - y0;
+      if (static_cast<std::ptrdiff_t>(n) == toStride &&
+          static_cast<std::ptrdiff_t>(n) == fromStride) {
+        std::memcpy(to, from, sizeof(Pixel) * n * static_cast<std::size_t>(rows));
+        continue;
+      }
+      for (int i = 0; i < rows; ++i, to += toStride, from += fromStride)
+        std::memcpy(to, from, sizeof(Pixel) * n);
+    }
+  }
+}
+
 // The general transfer: rop per pixel, chosen by the mask when one is given.
 BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, const Bitmap* mask,
               int xm, int ym, std::uint8_t fore, std::uint8_t back) {
@@ -139,26 +174,10 @@ BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, co
     copy.assign(rd.s.px, rd.s.px + static_cast<std::size_t>(rd.s.stride) * rd.s.h);
     rd.s.px = copy.data();
   }
-  bool plainCopy = !mask && fore == 0xCC && !rd.toMono && !rd.toColour;
-  if (plainCopy && c.clip().bands.size() == 1 && c.clip().bands[0].xs.size() == 2 && copy.empty()) {
-    // Whole rows of both bitmaps inside the clip: one copy of the block.
-    const Band& b = c.clip().bands[0];
-    int y0 = std::max({b.y0, r.y, static_cast<int>(rd.s.area.top - dy)});
-    int y1 = std::min({b.y1, r.y + r.h, static_cast<int>(rd.s.area.bottom - dy)});
-    if (r.x == -c.ox && r.w == c.stride && b.xs[0] <= r.x && b.xs[1] >= r.x + r.w && dx == 0 &&
-        rd.s.stride == c.stride && rd.s.ox == c.ox && rd.s.area.left <= r.x &&
-        rd.s.area.right >= r.x + r.w) {
-      if (y0 < y1) {
-        c.mark(y0, r.x, r.x + r.w);
-        c.mark(y1 - 1, r.x, r.x + r.w);
-        std::memcpy(
-            c.row(y0) + r.x,
-            &rd.s.px[static_cast<std::ptrdiff_t>(y0 + dy + rd.s.oy) * rd.s.stride + r.x + rd.s.ox],
-            sizeof(Pixel) * static_cast<std::size_t>(y1 - y0) * c.stride);
-      }
-      closeCanvas(c);
-      return TRUE;
-    }
+  if (!mask && fore == 0xCC && !rd.toMono && !rd.toColour) {
+    copyBlock(c, r, rd.s, dx, dy);
+    closeCanvas(c);
+    return TRUE;
   }
   forEachSpan(c, r, [&](Pixel* row, int py, int x0, int x1) {
     int sy = py + dy;
@@ -167,13 +186,6 @@ BOOL transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, co
       x0 = std::max<int>(x0, rd.s.area.left - dx);
       x1 = std::min<int>(x1, rd.s.area.right - dx);
       if (x0 >= x1) return;
-    }
-    if (plainCopy) {
-      std::memmove(
-          row + x0,
-          &rd.s.px[static_cast<std::ptrdiff_t>(sy + rd.s.oy) * rd.s.stride + x0 + dx + rd.s.ox],
-          sizeof(Pixel) * static_cast<std::size_t>(x1 - x0));
-      return;
     }
     for (int px = x0; px < x1; ++px) {
       std::uint8_t code = fore;

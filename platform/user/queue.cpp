@@ -60,8 +60,12 @@ static bool reached(DWORD t, DWORD due) {
 
 } // namespace bvwm
 
-LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (WNDPROC cached = cachedOwnProc(hwnd)) return cached(hwnd, msg, wp, lp);
+namespace {
+
+// Everything but the cached window of this thread: the lookup under the
+// lock, another thread's window, an unknown handle. Kept out of line so
+// that its register saves and stack frame stay off the fast path.
+[[gnu::noinline]] LRESULT sendSlow(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD me = GetCurrentThreadId();
   State& s = state();
   Lock g(s.lock);
@@ -95,6 +99,13 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     --mine.sleepers;
   }
   return m.result;
+}
+
+} // namespace
+
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (WNDPROC cached = cachedOwnProc(hwnd)) return cached(hwnd, msg, wp, lp);
+  return sendSlow(hwnd, msg, wp, lp);
 }
 
 BOOL InSendMessage() {

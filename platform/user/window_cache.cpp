@@ -26,8 +26,8 @@ void rememberWindow(const Window* w) {
                                 w->proc,
                                 w->thread,
                                 queueOf(w->thread),
-                                w->thread == GetCurrentThreadId(),
-                                g_windowGeneration.load(std::memory_order_acquire)};
+                                g_windowGeneration.load(std::memory_order_acquire),
+                                w->thread == GetCurrentThreadId() ? w->proc : nullptr};
 }
 
 } // namespace bvwm

@@ -293,8 +293,10 @@ struct CachedWindow {
   WNDPROC proc = nullptr;
   DWORD thread = 0;
   Queue* queue = nullptr;
-  bool mine = false; // the window belongs to the thread that owns this entry
   std::uint64_t generation = 0;
+  // proc when the window belongs to the thread that owns this entry, else
+  // null: the send fast path then tests one field instead of two.
+  WNDPROC ownProc = nullptr;
 };
 extern std::atomic<std::uint64_t> g_windowGeneration;
 extern thread_local constinit CachedWindow t_cachedWindow;
@@ -313,13 +315,13 @@ inline bool cachedWindow(HWND hwnd, WNDPROC* proc, DWORD* thread, Queue** queue)
   return true;
 }
 // The procedure of hwnd when it is the cached window and the calling
-// thread's own, else null.
+// thread's own, else null. No test for a null hwnd: an entry with a null
+// hwnd (the initial one) has no ownProc.
 inline WNDPROC cachedOwnProc(HWND hwnd) {
   const CachedWindow& e = t_cachedWindow;
-  if (!hwnd || e.hwnd != hwnd || !e.mine ||
-      e.generation != g_windowGeneration.load(std::memory_order_acquire))
+  if (e.hwnd != hwnd || e.generation != g_windowGeneration.load(std::memory_order_acquire))
     return nullptr;
-  return e.proc;
+  return e.ownProc;
 }
 void rememberWindow(const Window* w); // lock held
 

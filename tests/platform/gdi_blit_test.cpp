@@ -64,6 +64,18 @@ TEST(GdiBlit, SourceRectanglesAreClippedToTheSource) {
   EXPECT_EQ(dst.grid(), rows({".##.", ".##.", "...."}));
 }
 
+TEST(GdiBlit, WholeRowCopiesStartAtTheSourceRowAndStopWhereItEnds) {
+  // Both bitmaps three pixels wide: the copy is of whole rows, from source
+  // row 1 onto destination row 1, and the source has no row for the last.
+  MemDc src(3, 3);
+  SetPixel(src.dc, 0, 0, kRed);
+  SetPixel(src.dc, 1, 1, kGreen);
+  SetPixel(src.dc, 2, 2, kBlue);
+  MemDc dst(3, 4, kYellow);
+  EXPECT_TRUE(BitBlt(dst.dc, 0, 1, 3, 3, src.dc, 0, 1, SRCCOPY));
+  EXPECT_EQ(dst.grid(kNames), rows({"yyy", ".g.", "..b", "yyy"}));
+}
+
 TEST(GdiBlit, MonochromeSourcesTakeTheDestinationTextAndBackgroundColours) {
   const BYTE bits[] = {0xA0, 0, 0x50, 0}; // 4 x 2: 1010 / 0101
   HBITMAP mono = CreateBitmap(4, 2, 1, 1, bits);

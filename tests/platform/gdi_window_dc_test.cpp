@@ -175,6 +175,33 @@ TEST_F(GdiWindowDc, BlitsReadTheWindowsPixels) {
   bvGdiReleaseWindowDC(dc);
 }
 
+TEST_F(GdiWindowDc, ACopyFillsWhatTheClipAndTheSourceCoverAndReportsThatOnly) {
+  HDC dc = bvGdiCreateWindowDC(w.hwnd, true);
+  // A hole at (2, 2): three bands, the middle one of two spans.
+  HRGN clip = CreateRectRgn(0, 0, 8, 5), hole = CreateRectRgn(2, 2, 3, 3);
+  CombineRgn(clip, clip, hole, RGN_DIFF);
+  SelectClipRgn(dc, clip);
+  gdit::MemDc m(4, 3, RGB(0, 0, 0));
+  w.changed.clear();
+  // Six by four asked for; the source has four by three of it.
+  EXPECT_TRUE(BitBlt(dc, 1, 1, 6, 4, m.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(surface(), "............\n"
+                       "............\n"
+                       "....####....\n"
+                       "....#.##....\n"
+                       "....####....\n"
+                       "............\n");
+  ASSERT_EQ(w.changed.size(), 1u);
+  EXPECT_EQ(w.changed[0].left, 4);
+  EXPECT_EQ(w.changed[0].top, 2);
+  EXPECT_EQ(w.changed[0].right, 8);
+  EXPECT_EQ(w.changed[0].bottom, 5);
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(hole);
+  DeleteObject(clip);
+  bvGdiReleaseWindowDC(dc);
+}
+
 TEST_F(GdiWindowDc, FillRectTakesASystemColourPlusOneForABrush) {
   HDC dc = bvGdiCreateWindowDC(w.hwnd, true);
   RECT r{0, 0, 2, 1};

@@ -72,6 +72,11 @@ TEST_F(ThreadsTest, SendToAnotherThreadIsAnsweredThereWhileItWaits) {
   // The other thread is blocked in GetMessage; the send wakes it.
   EXPECT_EQ(SendMessageA(s.hwnd, WM_USER, 21, 0), 42);
   EXPECT_EQ(g_answeredOn.load(), tid);
+  // Sent again once this thread has looked the window up: answered there
+  // still, never called here.
+  g_answeredOn = 0;
+  EXPECT_EQ(SendMessageA(s.hwnd, WM_USER, 4, 0), 8);
+  EXPECT_EQ(g_answeredOn.load(), tid);
   // Windows of another thread cannot be destroyed from here.
   EXPECT_FALSE(DestroyWindow(s.hwnd));
   EXPECT_TRUE(PostMessageA(s.hwnd, WM_USER + 1, 5, 0));

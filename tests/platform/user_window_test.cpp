@@ -104,6 +104,20 @@ TEST_F(WindowTest, HandlesAreTaggedAndNeverReused) {
   CloseHandle(ev);
 }
 
+TEST_F(WindowTest, ASendToAWindowJustDestroyedCallsNoProcedure) {
+  HWND h = top();
+  rec.answer[WM_USER] = [](HWND, WPARAM w, LPARAM) -> LRESULT { return static_cast<LRESULT>(w); };
+  // Sent twice: the second send finds the window this thread used last.
+  EXPECT_EQ(SendMessageA(h, WM_USER, 7, 0), 7);
+  EXPECT_EQ(SendMessageA(h, WM_USER, 8, 0), 8);
+  EXPECT_TRUE(DestroyWindow(h));
+  rec.log.clear();
+  SetLastError(0);
+  EXPECT_EQ(SendMessageA(h, WM_USER, 9, 0), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_TRUE(rec.log.empty());
+}
+
 TEST_F(WindowTest, SubclassingReplacesTheProcedure) {
   HWND h = top();
   static WNDPROC original;
