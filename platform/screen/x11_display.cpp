@@ -99,6 +99,18 @@ void freeShared(SharedSurface* p) {
 // cost less as a plain request than as a wait for the server.
 constexpr long kSharedArea = 128 * 128;
 
+// The server copies whole rows of a shared image straight to the window,
+// but a part narrower than the image through a blit that costs it about
+// half as much again. A part that spans nearly the whole width (a client
+// area inside the layer's frame, a canvas filling it) goes as whole rows:
+// the few columns added are the surface's, which the window shows anyway.
+RECT wholeRows(RECT r, const RECT& shown, int imageWidth) {
+  const LONG width = r.right - r.left;
+  if (shown.left == 0 && shown.right == imageWidth && (imageWidth - width) * 8 <= width)
+    r.left = 0, r.right = imageWidth;
+  return r;
+}
+
 // Puts part of a surface (surface coordinates) on its X window, which
 // shows the surface from (decor.left, decor.top) on. Called with the
 // windows locked (the pixels are read) and this file's mutex held.
@@ -119,7 +131,8 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
       held && held->display == x.display && held->generation == x.generation) {
     // The surface is the shared image: no copy, and no wait for the
     // server, which reads what the window shows now.
-    bvX11ShmShow(x.display, sh.xid, gc, held->shared.image, r, dx, dy);
+    bvX11ShmShow(x.display, sh.xid, gc, held->shared.image,
+                 wholeRows(r, shown, held->shared.image->width), dx, dy);
     return;
   }
   if (x.shm && static_cast<long>(r.right - r.left) * (r.bottom - r.top) >= kSharedArea) {
@@ -129,7 +142,7 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
     if (!s.image && !bvX11ShmMake(x.display, x.visual, x.depth, sf.width, sf.height, &s)) {
       x.shm = false; // refused once: the server will not share with us
     } else {
-      bvX11ShmPut(x.display, sh.xid, gc, &s, sf, r, dx, dy);
+      bvX11ShmPut(x.display, sh.xid, gc, &s, sf, wholeRows(r, shown, s.image->width), dx, dy);
       // Waiting for the server may have read events the reader has not seen.
       if (XEventsQueued(x.display, QueuedAlready) > 0) bvx11::wakeReader(x);
       return;

@@ -1,7 +1,8 @@
 // Surfaces shown through MIT-SHM: what X shows is the surface, the shared
 // segments are marked for removal from the moment the server has them and
 // are gone when the screen closes; a server without the extension gets
-// plain XPutImage and shows the same.
+// plain XPutImage and shows the same; a part spanning nearly the window's
+// width is put as whole rows.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/gdi_internal.h"
+#include "platform/surface.h"
 #include "support/x11_xvfb.h"
 
 namespace {
@@ -117,6 +120,45 @@ TEST_F(X11SharedMemory, WithoutTheExtensionPlainImagesShowTheSame) {
   HWND top = showLarge();
   EXPECT_EQ(x11test::differingPixels(top, bvX11WindowOf(top), dir), 0u);
   EXPECT_TRUE(ourSegments().empty());
+}
+
+TEST_F(X11SharedMemory, APartSpanningNearlyTheWholeWidthIsPutAsWholeRows) {
+  start();
+  ASSERT_TRUE(bvX11SharedMemory());
+  HWND top = showLarge();
+  const unsigned long xid = bvX11WindowOf(top);
+  ASSERT_EQ(x11test::differingPixels(top, xid, dir), 0u);
+  RECT client{};
+  GetClientRect(top, &client);
+  POINT origin{0, 0};
+  ClientToScreen(top, &origin);
+  RECT frame{};
+  GetWindowRect(top, &frame);
+  const int left = origin.x - frame.left, topRow = origin.y - frame.top;
+  ASSERT_GT(left, 0) << "the layer draws the frame";
+  // Pixels the surface has and X was never sent: the frame's left column
+  // beside 100 rows of the client area.
+  constexpr int kRows = 100;
+  {
+    BV_GDI_LOCK;
+    BvWindowTarget t;
+    ASSERT_TRUE(bvWindowTargetToDraw(top, false, &t) && t.surface);
+    for (int y = topRow + 50; y < topRow + 50 + kRows; ++y)
+      t.surface->pixels[static_cast<std::size_t>(y) * t.surface->stride] = 0x00FF00FFu;
+  }
+  const auto fill = [&](RECT r, COLORREF colour) {
+    HDC dc = GetDC(top);
+    HBRUSH b = CreateSolidBrush(colour);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    ReleaseDC(top, dc);
+  };
+  // Half the width over those rows: only that part is put.
+  fill(RECT{0, 40, client.right / 2, 60 + kRows}, RGB(10, 120, 200));
+  EXPECT_EQ(x11test::differingPixels(top, xid, dir), static_cast<std::size_t>(kRows));
+  // The whole client width: the rows go whole, the frame's column with them.
+  fill(RECT{0, 40, client.right, 60 + kRows}, RGB(200, 120, 10));
+  EXPECT_EQ(x11test::differingPixels(top, xid, dir), 0u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The built-in mesh: its parts, sample rows and extent, the lazy part list,
-// the generator that made its data, and what drawMesh sends to GL.
+// the generator that made its data, and what drawMesh sends to GL: the same
+// picture and after-state as the corners sent one call at a time.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -187,6 +188,102 @@ TEST(Mesh, DrawSendsEveryCornerScaledAndInOrder) {
   EXPECT_EQ(784, polygons);
   EXPECT_EQ(2352, corners);
   EXPECT_EQ(0, mismatches);
+}
+
+// The mesh as glBegin/glEnd with a call per colour, normal and corner.
+void drawCornerByCorner() {
+  const MeshPart* parts = meshParts();
+  glBegin(GL_TRIANGLES);
+  for (int i = 0; i < MESH_PART_COUNT; ++i) {
+    const MeshPart& p = parts[i];
+    glColor3f(p.diffuse[0], p.diffuse[1], p.diffuse[2]);
+    for (int t = 0; t < p.triangleCount; ++t)
+      for (int k = 0; k < 3; ++k) {
+        const float* v = p.vertices[p.triangles[t][k]];
+        glNormal3f(v[3], v[4], v[5]);
+        glVertex3f(v[0] * meshScale, v[1] * meshScale, v[2] * meshScale);
+      }
+  }
+  glEnd();
+}
+
+struct Drawn {
+  std::vector<uint8_t> pixels;
+  GLfloat colour[4], normal[3], diffuse[4], ambient[4];
+};
+
+// One lit, smooth-shaded, depth-tested draw as the overlays make it.
+Drawn drawLit(void (*draw)()) {
+  glViewport(0, 0, OsmesaContext::kWidth, OsmesaContext::kHeight);
+  glClearColor(0.2f, 0.3f, 0.4f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_COLOR_MATERIAL);
+  glShadeModel(GL_SMOOTH);
+  glColor3f(0.9f, 0.1f, 0.5f);
+  glNormal3f(0, 1, 0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(-40, 40, -30, 30, 100, 2000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(-100, -20, -450);
+  glRotatef(-60, 1, 0, 0);
+  glRotatef(30, 0, 0, 1);
+  draw();
+  Drawn d;
+  d.pixels.resize(size_t(OsmesaContext::kWidth) * OsmesaContext::kHeight * 4);
+  glReadPixels(0, 0, OsmesaContext::kWidth, OsmesaContext::kHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+               d.pixels.data());
+  glGetFloatv(GL_CURRENT_COLOR, d.colour);
+  glGetFloatv(GL_CURRENT_NORMAL, d.normal);
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, d.diffuse);
+  glGetMaterialfv(GL_FRONT, GL_AMBIENT, d.ambient);
+  glDisable(GL_COLOR_MATERIAL);
+  glDisable(GL_LIGHTING);
+  glShadeModel(GL_FLAT);
+  return d;
+}
+
+TEST(Mesh, DrawsThePictureAndLeavesTheStateOfTheCornersSentOneByOne) {
+  OsmesaContext gl;
+  ASSERT_TRUE(gl.ok());
+  meshInit();
+  const Drawn want = drawLit(drawCornerByCorner);
+  // The caller's own array, which the mesh must leave as it found it.
+  const GLfloat callerVertices[6] = {0, 0, 0, 1, 1, 1};
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, callerVertices);
+  const Drawn got = drawLit(drawMesh);
+  size_t lit = 0, differ = 0;
+  for (size_t i = 0; i < want.pixels.size(); i += 4) {
+    lit += want.pixels[i] != 51 || want.pixels[i + 1] != 77 || want.pixels[i + 2] != 102;
+    for (size_t c = 0; c < 4; ++c)
+      differ += want.pixels[i + c] != got.pixels[i + c];
+  }
+  EXPECT_GT(lit, 3000u) << "the mesh is in view";
+  EXPECT_EQ(0u, differ);
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_FLOAT_EQ(want.colour[c], got.colour[c]) << c;
+    EXPECT_FLOAT_EQ(want.diffuse[c], got.diffuse[c]) << c;
+    EXPECT_FLOAT_EQ(want.ambient[c], got.ambient[c]) << c;
+  }
+  for (int c = 0; c < 3; ++c)
+    EXPECT_FLOAT_EQ(want.normal[c], got.normal[c]) << c;
+  EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+  EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+  EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+  GLvoid* pointer = nullptr;
+  glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+  EXPECT_EQ(static_cast<const void*>(callerVertices), pointer);
+  GLint size = 0;
+  glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size);
+  EXPECT_EQ(2, size);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 
 } // namespace
