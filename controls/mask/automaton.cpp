@@ -46,6 +46,17 @@ constexpr uint32_t kPairDead = 0xfffffffdu;
 // the first.
 constexpr unsigned kPairMatch0 = 1, kPairMatch1 = 2, kPairDies0 = 4;
 
+// Lane bytes of the shuffled steps: states 0 .. kLaneStates - 1 have a
+// lane; a step that dies goes to the dead lane, one the shuffles cannot take
+// (unknown, to a state without a lane, or a state staying on itself, whose
+// run is better skipped) to the stop lane, both of which keep to themselves.
+// The shuffle reads only bits 0-3 (and 7) of a lane, so the flags ride along.
+constexpr unsigned char kLaneFlag = 0x10; // matched before the byte
+constexpr unsigned char kLaneLeave = 0x40;
+constexpr int kLaneStates = 14;
+constexpr unsigned char kLaneDead = kLaneLeave | 14;
+constexpr unsigned char kLaneStop = kLaneLeave | 15;
+
 enum {
   kMaxNodes = 1000,    // larger patterns run step by step
   kFirstStates = 16,   // states room, doubled as needed up to kMaxStates
@@ -215,6 +226,12 @@ struct VokMaskAutomaton {
   int staysCapacity;
   int* hash; // state + 1, 0 free; 2 x capacity slots
   int start[3];
+  // The first states' steps as byte shuffles (null where the processor has
+  // no byte shuffle): for each byte, the lane of each state holds the lane
+  // of its next state, kLaneFlag when the pattern matched before the byte,
+  // kLaneDead or kLaneStop where the run leaves the shuffles. The state's
+  // chain is then one shuffle per byte instead of a chain of loads.
+  unsigned char* lanes;
 
   // Working lists for the steps the automaton learns.
   VokMaskList cur;
@@ -237,6 +254,7 @@ struct VokMaskAutomaton {
 namespace {} // namespace
 
 bool vokmaskWideCompare = true;
+bool vokmaskShuffleSteps = true;
 
 namespace {
 
@@ -314,6 +332,7 @@ void destroy(VokMaskAutomaton* a) {
   std::free(a->rows);
   std::free(a->pairs);
   std::free(a->pairFlags);
+  std::free(a->lanes);
   std::free(a->setStart);
   std::free(a->setSize);
   std::free(a->before);
@@ -601,6 +620,24 @@ bool makeLists(VokMaskAutomaton* a) {
   return a->cur.entries && a->cur.marks && a->nxt.entries && a->nxt.marks;
 }
 
+// Every lane of the shuffled steps at the stop lane, but the dead lane's.
+void resetLanes(VokMaskAutomaton* a) {
+  std::memset(a->lanes, kLaneStop, 256 * 16);
+  for (int b = 0; b < 256; ++b)
+    a->lanes[16 * b + 14] = kLaneDead;
+}
+
+// The lane byte of state s's step t.
+unsigned char laneOf(const VokMaskAutomaton* a, int s, uint32_t t) {
+  if (t == kUnknown) return kLaneStop;
+  const uint32_t next = t & kOffset;
+  const unsigned char flag = (t & kMatched) ? kLaneFlag : 0;
+  if (next == kDead) return kLaneDead | flag;
+  const uint32_t n = next >> a->shift;
+  if (n >= static_cast<uint32_t>(kLaneStates) || n == static_cast<uint32_t>(s)) return kLaneStop;
+  return static_cast<unsigned char>(n) | flag;
+}
+
 void forget(VokMaskAutomaton* a) {
   a->states = 0;
   a->poolUsed = 0;
@@ -608,6 +645,7 @@ void forget(VokMaskAutomaton* a) {
   a->full = false;
   std::memset(a->hash, 0, static_cast<size_t>(2 * a->capacity) * sizeof(int));
   a->start[0] = a->start[1] = a->start[2] = -1;
+  if (a->lanes) resetLanes(a);
   // Every pair word unknown (all bits set), all columns at once.
   if (a->pairs)
     std::memset(a->pairs, 0xff,
@@ -743,6 +781,11 @@ uint32_t learn(VokMaskAutomaton* a, int s, int k) {
   }
   if (matched) t |= kMatched;
   a->rows[(static_cast<size_t>(s) << a->shift) + static_cast<size_t>(k)] = t;
+  if (a->lanes && s < kLaneStates) {
+    const unsigned char lane = laneOf(a, s, t);
+    for (int b = 0; b < 256; ++b)
+      if (a->cls[b] == k) a->lanes[16 * b + s] = lane;
+  }
   return t;
 }
 
@@ -927,6 +970,11 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
     return nullptr;
   }
   if (a->pairs) setPairColumns(a);
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool shuffles = __builtin_cpu_supports("avx2");
+  if (shuffles && vokmaskShuffleSteps)
+    a->lanes = static_cast<unsigned char*>(std::aligned_alloc(16, 256 * 16));
+#endif
   forget(a);
   destroy(gCache[slot]);
   gCache[slot] = a;
@@ -992,6 +1040,81 @@ __attribute__((noinline)) int pairRun(const VokMaskAutomaton* a, const unsigned 
   return pos;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The shuffled steps from state *state at pos while the states keep to
+// their lanes, sixteen bytes a round: the chain from byte to byte is one
+// shuffle, and each round's lanes are collected (the last step's in the top
+// lane) so that the matches and the place where the run leaves are read
+// from two masks. The last round takes what is left of the text one byte at
+// a time, nothing past it read. Returns the position where it stopped with
+// *state the state there, or, with *dead, the position after the byte
+// whose step died.
+__attribute__((target("avx2"))) int laneRun(const unsigned char* lanes, const unsigned char* bytes,
+                                            int pos, int len, int start, uint32_t* state, int* best,
+                                            bool* dead) {
+  const __m128i* rows = reinterpret_cast<const __m128i*>(lanes);
+  __m128i v = _mm_set1_epi8(static_cast<char>(*state));
+  while (pos < len) {
+    const unsigned char* p = bytes + pos;
+    const __m128i from = v;
+    __m128i h = _mm_setzero_si128();
+    int n = 16;
+#define VOKMASK_LANE_STEP(i)                                                                       \
+  v = _mm_shuffle_epi8(_mm_load_si128(rows + p[i]), v);                                            \
+  h = _mm_alignr_epi8(v, h, 1);
+    if (len - pos >= 16) {
+      VOKMASK_LANE_STEP(0)
+      VOKMASK_LANE_STEP(1)
+      VOKMASK_LANE_STEP(2)
+      VOKMASK_LANE_STEP(3)
+      VOKMASK_LANE_STEP(4)
+      VOKMASK_LANE_STEP(5)
+      VOKMASK_LANE_STEP(6)
+      VOKMASK_LANE_STEP(7)
+      VOKMASK_LANE_STEP(8)
+      VOKMASK_LANE_STEP(9)
+      VOKMASK_LANE_STEP(10)
+      VOKMASK_LANE_STEP(11)
+      VOKMASK_LANE_STEP(12)
+      VOKMASK_LANE_STEP(13)
+      VOKMASK_LANE_STEP(14)
+      VOKMASK_LANE_STEP(15)
+    } else {
+      n = len - pos;
+      for (int i = 0; i < n; ++i) {
+        VOKMASK_LANE_STEP(i)
+      }
+    }
+#undef VOKMASK_LANE_STEP
+    // Step i's lane is at i + skip. Bit 6 (leaving) and bit 4 (matched) of
+    // each lane to its top bit.
+    const int skip = 16 - n;
+    const unsigned leave = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(h, 1))) >> skip;
+    unsigned match = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(h, 3))) >> skip;
+    if (leave) {
+      const int i = __builtin_ctz(leave);
+      match &= (2u << i) - 1;
+      if (match) *best = pos + 31 - __builtin_clz(match) - start;
+      alignas(16) unsigned char got[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(got), h);
+      if ((got[i + skip] & 15) == (kLaneDead & 15)) {
+        *dead = true;
+        return pos + i + 1;
+      }
+      // The stop lane: the byte's step is left to the caller, from the
+      // state before it.
+      *state = i == 0 ? static_cast<uint32_t>(_mm_cvtsi128_si32(from) & 15)
+                      : static_cast<uint32_t>(got[i + skip - 1] & 15);
+      return pos + i;
+    }
+    if (match) *best = pos + 31 - __builtin_clz(match) - start;
+    pos += n;
+  }
+  *state = static_cast<uint32_t>(_mm_cvtsi128_si32(v) & 15);
+  return pos;
+}
+#endif
+
 } // namespace
 
 int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int start,
@@ -1013,7 +1136,19 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
   const uint32_t* rows = a->rows; // moves only when a step is learned
   int result;
   for (;;) {
-    if (a->pairs) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (a->lanes && (off >> shift) < static_cast<uint32_t>(kLaneStates)) {
+      uint32_t state = off >> shift;
+      bool dead = false;
+      pos = laneRun(a->lanes, bytes, pos, len, start, &state, &best, &dead);
+      if (dead) {
+        result = best;
+        break;
+      }
+      off = state << shift;
+    }
+#endif
+    if (a->pairs && pos + 1 < len) {
       // Two bytes a step where the automaton has its pairs: half as many
       // dependent loads. A dead end ends the match here; a state staying on
       // itself on the way is left to the single steps.
