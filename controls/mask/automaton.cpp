@@ -1259,6 +1259,20 @@ pairLaneRun(const VokMaskAutomaton* a, const unsigned char* bytes, int pos, int 
   *state = static_cast<uint32_t>(_mm_cvtsi128_si32(v) & 15);
   return pos;
 }
+
+// Whether the next two pairs from state s at pos keep to the pair lanes: a
+// run that would leave them at once (a state about to stay on itself,
+// say) is not worth the start of a round.
+bool pairLanesAhead(const VokMaskAutomaton* a, const unsigned char* bytes, int pos, int len,
+                    uint32_t s) {
+  if (len - pos < 4) return false;
+  const unsigned char* lanes = a->pairLanes;
+  const unsigned first = lanes[256 * a->cls[bytes[pos]] + 16 * a->cls[bytes[pos + 1]] + s];
+  if (first & kLaneLeave) return false;
+  const unsigned second =
+      lanes[256 * a->cls[bytes[pos + 2]] + 16 * a->cls[bytes[pos + 3]] + (first & 15)];
+  return !(second & kLaneLeave);
+}
 #endif
 
 } // namespace
@@ -1293,7 +1307,8 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
       } else {
         uint32_t state = off >> shift;
         bool dead = false;
-        if (a->pairLanes && state < static_cast<uint32_t>(kPairLaneStates))
+        if (a->pairLanes && state < static_cast<uint32_t>(kPairLaneStates) &&
+            pairLanesAhead(a, bytes, pos, len, state))
           pos = pairLaneRun(a, bytes, pos, len, start, &state, &best, &dead);
         else if (a->lanes && state < static_cast<uint32_t>(kLaneStates))
           pos = laneRun(a->lanes, bytes, pos, len, start, &state, &best, &dead);
