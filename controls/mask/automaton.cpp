@@ -46,6 +46,25 @@ constexpr uint32_t kPairDead = 0xfffffffdu;
 // the first.
 constexpr unsigned kPairMatch0 = 1, kPairMatch1 = 2, kPairDies0 = 4;
 
+// Lane bytes of the shuffled steps: states 0 .. kLaneStates - 1 have a
+// lane; a step that dies goes to the dead lane, one the shuffles cannot take
+// (unknown, to a state without a lane, or a state staying on itself, whose
+// run is better skipped) to the stop lane, both of which keep to themselves.
+// The shuffle reads only bits 0-3 (and 7) of a lane, so the flags ride along.
+constexpr unsigned char kLaneFlag = 0x10; // matched before the byte
+constexpr unsigned char kLaneLeave = 0x40;
+constexpr int kLaneStates = 14;
+constexpr unsigned char kLaneDead = kLaneLeave | 14;
+constexpr unsigned char kLaneStop = kLaneLeave | 15;
+// Pair lanes: matched before the second byte too, and dead after the first
+// or the second byte; states 0 .. kPairLaneStates - 1 have a lane.
+constexpr unsigned char kLaneFlag1 = 0x20;
+constexpr int kPairLaneStates = 13;
+constexpr unsigned char kLaneDead0 = kLaneLeave | 13;
+constexpr unsigned char kLaneDead1 = kLaneLeave | 14;
+// Bytes of a match taken one a shuffle before the pairs begin.
+constexpr int kFirstBytes = 16;
+
 enum {
   kMaxNodes = 1000,    // larger patterns run step by step
   kFirstStates = 16,   // states room, doubled as needed up to kMaxStates
@@ -215,6 +234,18 @@ struct VokMaskAutomaton {
   int staysCapacity;
   int* hash; // state + 1, 0 free; 2 x capacity slots
   int start[3];
+  // The first states' steps as byte shuffles (null where the processor has
+  // no byte shuffle): for each byte, the lane of each state holds the lane
+  // of its next state, kLaneFlag when the pattern matched before the byte,
+  // kLaneDead or kLaneStop where the run leaves the shuffles. The state's
+  // chain is then one shuffle per byte instead of a chain of loads.
+  unsigned char* lanes;
+  // The same for two bytes a shuffle where the processor can tell the
+  // classes of many bytes at once and the pattern has at most 16 classes:
+  // a row for each pair of classes, the lane of each state holding the lane
+  // two steps on, with a flag for a match before each byte and a dead lane
+  // for each byte the run may die at.
+  unsigned char* pairLanes;
 
   // Working lists for the steps the automaton learns.
   VokMaskList cur;
@@ -237,6 +268,7 @@ struct VokMaskAutomaton {
 namespace {} // namespace
 
 bool vokmaskWideCompare = true;
+int vokmaskShuffleSteps = 2;
 
 namespace {
 
@@ -314,6 +346,8 @@ void destroy(VokMaskAutomaton* a) {
   std::free(a->rows);
   std::free(a->pairs);
   std::free(a->pairFlags);
+  std::free(a->lanes);
+  std::free(a->pairLanes);
   std::free(a->setStart);
   std::free(a->setSize);
   std::free(a->before);
@@ -601,6 +635,60 @@ bool makeLists(VokMaskAutomaton* a) {
   return a->cur.entries && a->cur.marks && a->nxt.entries && a->nxt.marks;
 }
 
+// Every lane of the shuffled steps at the stop lane, but the dead lane's.
+void resetLanes(VokMaskAutomaton* a) {
+  std::memset(a->lanes, kLaneStop, 256 * 16);
+  for (int b = 0; b < 256; ++b)
+    a->lanes[16 * b + 14] = kLaneDead;
+}
+
+// The lane byte of state s's step t.
+unsigned char laneOf(const VokMaskAutomaton* a, int s, uint32_t t) {
+  if (t == kUnknown) return kLaneStop;
+  const uint32_t next = t & kOffset;
+  const unsigned char flag = (t & kMatched) ? kLaneFlag : 0;
+  if (next == kDead) return kLaneDead | flag;
+  const uint32_t n = next >> a->shift;
+  if (n >= static_cast<uint32_t>(kLaneStates) || n == static_cast<uint32_t>(s)) return kLaneStop;
+  return static_cast<unsigned char>(n) | flag;
+}
+
+// The pair lane byte of state s's steps on classes k1 then k2 (s has a
+// lane): a state staying on itself on the way stops the shuffles too.
+unsigned char pairLaneOf(const VokMaskAutomaton* a, int s, int k1, int k2) {
+  const uint32_t t1 = a->rows[(static_cast<size_t>(s) << a->shift) + static_cast<size_t>(k1)];
+  if (t1 == kUnknown) return kLaneStop;
+  const unsigned char f0 = (t1 & kMatched) ? kLaneFlag : 0;
+  const uint32_t n1 = t1 & kOffset;
+  if (n1 == kDead) return kLaneDead0 | f0;
+  const uint32_t s1 = n1 >> a->shift;
+  if (s1 == static_cast<uint32_t>(s)) return kLaneStop;
+  const uint32_t t2 = a->rows[n1 + static_cast<size_t>(k2)];
+  if (t2 == kUnknown) return kLaneStop;
+  const unsigned char f1 = (t2 & kMatched) ? kLaneFlag1 : 0;
+  const uint32_t n2 = t2 & kOffset;
+  if (n2 == kDead) return kLaneDead1 | f0 | f1;
+  const uint32_t s2 = n2 >> a->shift;
+  if (s2 >= static_cast<uint32_t>(kPairLaneStates) || s2 == s1) return kLaneStop;
+  return static_cast<unsigned char>(s2) | f0 | f1;
+}
+
+// The pair lanes that state s's new step on class k takes part in: as the
+// first step of a pair, and as the second after each step into s.
+void updatePairLanes(VokMaskAutomaton* a, int s, int k) {
+  unsigned char* lanes = a->pairLanes;
+  if (s < kPairLaneStates)
+    for (int k2 = 0; k2 < a->classes; ++k2)
+      lanes[16 * (16 * k + k2) + s] = pairLaneOf(a, s, k, k2);
+  const uint32_t into = static_cast<uint32_t>(s) << a->shift;
+  for (int s0 = 0; s0 < kPairLaneStates && s0 < a->states; ++s0)
+    for (int k1 = 0; k1 < a->classes; ++k1) {
+      const uint32_t t = a->rows[(static_cast<size_t>(s0) << a->shift) + static_cast<size_t>(k1)];
+      if (t != kUnknown && (t & kOffset) == into)
+        lanes[16 * (16 * k1 + k) + s0] = pairLaneOf(a, s0, k1, k);
+    }
+}
+
 void forget(VokMaskAutomaton* a) {
   a->states = 0;
   a->poolUsed = 0;
@@ -608,6 +696,8 @@ void forget(VokMaskAutomaton* a) {
   a->full = false;
   std::memset(a->hash, 0, static_cast<size_t>(2 * a->capacity) * sizeof(int));
   a->start[0] = a->start[1] = a->start[2] = -1;
+  if (a->lanes) resetLanes(a);
+  if (a->pairLanes) std::memset(a->pairLanes, kLaneStop, 256 * 16);
   // Every pair word unknown (all bits set), all columns at once.
   if (a->pairs)
     std::memset(a->pairs, 0xff,
@@ -743,6 +833,12 @@ uint32_t learn(VokMaskAutomaton* a, int s, int k) {
   }
   if (matched) t |= kMatched;
   a->rows[(static_cast<size_t>(s) << a->shift) + static_cast<size_t>(k)] = t;
+  if (a->lanes && s < kLaneStates) {
+    const unsigned char lane = laneOf(a, s, t);
+    for (int b = 0; b < 256; ++b)
+      if (a->cls[b] == k) a->lanes[16 * b + s] = lane;
+  }
+  if (a->pairLanes) updatePairLanes(a, s, k);
   return t;
 }
 
@@ -927,6 +1023,16 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
     return nullptr;
   }
   if (a->pairs) setPairColumns(a);
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool shuffles = __builtin_cpu_supports("avx2");
+  static const bool pairShuffles = shuffles && __builtin_cpu_supports("avx512bw") &&
+                                   __builtin_cpu_supports("avx512vbmi") &&
+                                   __builtin_cpu_supports("bmi2");
+  if (pairShuffles && vokmaskShuffleSteps >= 2 && a->classes <= 16)
+    a->pairLanes = static_cast<unsigned char*>(std::aligned_alloc(64, 256 * 16));
+  else if (shuffles && vokmaskShuffleSteps >= 1)
+    a->lanes = static_cast<unsigned char*>(std::aligned_alloc(16, 256 * 16));
+#endif
   forget(a);
   destroy(gCache[slot]);
   gCache[slot] = a;
@@ -992,6 +1098,183 @@ __attribute__((noinline)) int pairRun(const VokMaskAutomaton* a, const unsigned 
   return pos;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The shuffled steps from state *state at pos while the states keep to
+// their lanes, sixteen bytes a round: the chain from byte to byte is one
+// shuffle, and each round's lanes are collected (the last step's in the top
+// lane) so that the matches and the place where the run leaves are read
+// from two masks. The last round takes what is left of the text one byte at
+// a time, nothing past it read. Returns the position where it stopped with
+// *state the state there, or, with *dead, the position after the byte
+// whose step died.
+__attribute__((target("avx2"))) int laneRun(const unsigned char* lanes, const unsigned char* bytes,
+                                            int pos, int len, int start, uint32_t* state, int* best,
+                                            bool* dead) {
+  const __m128i* rows = reinterpret_cast<const __m128i*>(lanes);
+  __m128i v = _mm_set1_epi8(static_cast<char>(*state));
+  while (pos < len) {
+    const unsigned char* p = bytes + pos;
+    const __m128i from = v;
+    __m128i h = _mm_setzero_si128();
+    int n = 16;
+#define VOKMASK_LANE_STEP(i)                                                                       \
+  v = _mm_shuffle_epi8(_mm_load_si128(rows + p[i]), v);                                            \
+  h = _mm_alignr_epi8(v, h, 1);
+    if (len - pos >= 16) {
+      VOKMASK_LANE_STEP(0)
+      VOKMASK_LANE_STEP(1)
+      VOKMASK_LANE_STEP(2)
+      VOKMASK_LANE_STEP(3)
+      VOKMASK_LANE_STEP(4)
+      VOKMASK_LANE_STEP(5)
+      VOKMASK_LANE_STEP(6)
+      VOKMASK_LANE_STEP(7)
+      VOKMASK_LANE_STEP(8)
+      VOKMASK_LANE_STEP(9)
+      VOKMASK_LANE_STEP(10)
+      VOKMASK_LANE_STEP(11)
+      VOKMASK_LANE_STEP(12)
+      VOKMASK_LANE_STEP(13)
+      VOKMASK_LANE_STEP(14)
+      VOKMASK_LANE_STEP(15)
+    } else {
+      n = len - pos;
+      for (int i = 0; i < n; ++i) {
+        VOKMASK_LANE_STEP(i)
+      }
+    }
+#undef VOKMASK_LANE_STEP
+    // Step i's lane is at i + skip. Bit 6 (leaving) and bit 4 (matched) of
+    // each lane to its top bit.
+    const int skip = 16 - n;
+    const unsigned leave = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(h, 1))) >> skip;
+    unsigned match = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(h, 3))) >> skip;
+    if (leave) {
+      const int i = __builtin_ctz(leave);
+      match &= (2u << i) - 1;
+      if (match) *best = pos + 31 - __builtin_clz(match) - start;
+      alignas(16) unsigned char got[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(got), h);
+      if ((got[i + skip] & 15) == (kLaneDead & 15)) {
+        *dead = true;
+        return pos + i + 1;
+      }
+      // The stop lane: the byte's step is left to the caller, from the
+      // state before it.
+      *state = i == 0 ? static_cast<uint32_t>(_mm_cvtsi128_si32(from) & 15)
+                      : static_cast<uint32_t>(got[i + skip - 1] & 15);
+      return pos + i;
+    }
+    if (match) *best = pos + 31 - __builtin_clz(match) - start;
+    pos += n;
+  }
+  *state = static_cast<uint32_t>(_mm_cvtsi128_si32(v) & 15);
+  return pos;
+}
+
+// The pair shuffles from state *state at pos while at least two bytes are
+// left and the states keep to their lanes: each round tells the classes of
+// 64 bytes at once and makes the row offset of each pair of them, then
+// takes sixteen pairs a block as laneRun takes sixteen bytes. An odd last
+// byte is left to the caller. Returns as laneRun does.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vbmi,bmi2"))) int
+pairLaneRun(const VokMaskAutomaton* a, const unsigned char* bytes, int pos, int len, int start,
+            uint32_t* state, int* best, bool* dead) {
+  const __m128i* rows = reinterpret_cast<const __m128i*>(a->pairLanes);
+  const __m512i c0 = _mm512_loadu_si512(a->cls), c1 = _mm512_loadu_si512(a->cls + 64);
+  const __m512i c2 = _mm512_loadu_si512(a->cls + 128), c3 = _mm512_loadu_si512(a->cls + 192);
+  __m128i v = _mm_set1_epi8(static_cast<char>(*state));
+  alignas(64) uint16_t offsets[32];
+  while (len - pos >= 2) {
+    const int taken = std::min(64, len - pos) & ~1;
+    const __mmask64 in = taken == 64 ? ~__mmask64{0} : (__mmask64{1} << taken) - 1;
+    const __m512i x = _mm512_maskz_loadu_epi8(in, bytes + pos);
+    const __m512i cls =
+        _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), _mm512_permutex2var_epi8(c0, x, c1),
+                               _mm512_permutex2var_epi8(c2, x, c3));
+    // Each 16-bit word holds the classes of a pair, the first in its low
+    // byte: the row of the pair is 16 * (16 * first + second).
+    _mm512_store_si512(offsets, _mm512_or_si512(_mm512_slli_epi16(cls, 8),
+                                                _mm512_slli_epi16(_mm512_srli_epi16(cls, 8), 4)));
+    for (int block = 0; block < taken / 2; block += 16) {
+      const uint16_t* o = offsets + block;
+      const int n = std::min(16, taken / 2 - block);
+      const int here = pos + 2 * block;
+      const __m128i from = v;
+      __m128i h = _mm_setzero_si128();
+#define VOKMASK_PAIR_STEP(i)                                                                       \
+  v = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(                            \
+                           reinterpret_cast<const char*>(rows) + o[i])),                           \
+                       v);                                                                         \
+  h = _mm_alignr_epi8(v, h, 1);
+      if (n == 16) {
+        VOKMASK_PAIR_STEP(0)
+        VOKMASK_PAIR_STEP(1)
+        VOKMASK_PAIR_STEP(2)
+        VOKMASK_PAIR_STEP(3)
+        VOKMASK_PAIR_STEP(4)
+        VOKMASK_PAIR_STEP(5)
+        VOKMASK_PAIR_STEP(6)
+        VOKMASK_PAIR_STEP(7)
+        VOKMASK_PAIR_STEP(8)
+        VOKMASK_PAIR_STEP(9)
+        VOKMASK_PAIR_STEP(10)
+        VOKMASK_PAIR_STEP(11)
+        VOKMASK_PAIR_STEP(12)
+        VOKMASK_PAIR_STEP(13)
+        VOKMASK_PAIR_STEP(14)
+        VOKMASK_PAIR_STEP(15)
+      } else {
+        for (int i = 0; i < n; ++i) {
+          VOKMASK_PAIR_STEP(i)
+        }
+      }
+#undef VOKMASK_PAIR_STEP
+      // Pair i's lane at i + skip; bits 6 (leaving), 4 and 5 (matched
+      // before the first, the second byte) to the top. The lanes after the
+      // one that leaves carry no flags, and the match bits interleave to
+      // one bit a byte.
+      const int skip = 16 - n;
+      const unsigned leave = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(h, 1))) >> skip;
+      const unsigned m0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(h, 3))) >> skip;
+      const unsigned m1 = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(h, 2))) >> skip;
+      const unsigned match = _pdep_u32(m0, 0x55555555u) | _pdep_u32(m1, 0xAAAAAAAAu);
+      if (match) *best = here + 31 - __builtin_clz(match) - start;
+      if (leave) {
+        const int i = __builtin_ctz(leave);
+        alignas(16) unsigned char got[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(got), h);
+        const int lane = got[i + skip] & 15;
+        if (lane != (kLaneStop & 15)) {
+          *dead = true;
+          return here + 2 * i + (lane == (kLaneDead0 & 15) ? 1 : 2);
+        }
+        *state = i == 0 ? static_cast<uint32_t>(_mm_cvtsi128_si32(from) & 15)
+                        : static_cast<uint32_t>(got[i + skip - 1] & 15);
+        return here + 2 * i;
+      }
+    }
+    pos += taken;
+  }
+  *state = static_cast<uint32_t>(_mm_cvtsi128_si32(v) & 15);
+  return pos;
+}
+
+// Whether the next two pairs from state s at pos keep to the pair lanes: a
+// run that would leave them at once (a state about to stay on itself,
+// say) is not worth the start of a round.
+bool pairLanesAhead(const VokMaskAutomaton* a, const unsigned char* bytes, int pos, int len,
+                    uint32_t s) {
+  if (len - pos < 4) return false;
+  const unsigned char* lanes = a->pairLanes;
+  const unsigned first = lanes[256 * a->cls[bytes[pos]] + 16 * a->cls[bytes[pos + 1]] + s];
+  if (first & kLaneLeave) return false;
+  const unsigned second =
+      lanes[256 * a->cls[bytes[pos + 2]] + 16 * a->cls[bytes[pos + 3]] + (first & 15)];
+  return !(second & kLaneLeave);
+}
+#endif
+
 } // namespace
 
 int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int start,
@@ -1013,15 +1296,39 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
   const uint32_t* rows = a->rows; // moves only when a step is learned
   int result;
   for (;;) {
-    if (a->pairs) {
+    // The shuffles pay off past the first bytes of a match (their rounds
+    // start and end at a cost, and a short attempt of a search dies early):
+    // before, the steps from the tables go only that far.
+    int limit = len;
+#if defined(__x86_64__) || defined(__i386__)
+    if (a->pairLanes || a->lanes) {
+      if (pos - start < kFirstBytes) {
+        limit = std::min(len, start + kFirstBytes);
+      } else {
+        uint32_t state = off >> shift;
+        bool dead = false;
+        if (a->pairLanes && state < static_cast<uint32_t>(kPairLaneStates) &&
+            pairLanesAhead(a, bytes, pos, len, state))
+          pos = pairLaneRun(a, bytes, pos, len, start, &state, &best, &dead);
+        else if (a->lanes && state < static_cast<uint32_t>(kLaneStates))
+          pos = laneRun(a->lanes, bytes, pos, len, start, &state, &best, &dead);
+        if (dead) {
+          result = best;
+          break;
+        }
+        off = state << shift;
+      }
+    }
+#endif
+    if (a->pairs && pos + 1 < limit) {
       // Two bytes a step where the automaton has its pairs: half as many
       // dependent loads. A dead end ends the match here; a state staying on
       // itself on the way is left to the single steps.
       uint32_t state = off >> shift;
       bool dead = false;
       for (;;) {
-        pos = pairRun(a, bytes, pos, len, start, &state, &best);
-        if (pos + 1 >= len) break;
+        pos = pairRun(a, bytes, pos, limit, start, &state, &best);
+        if (pos + 1 >= limit) break;
         const int k1 = cls[bytes[pos]], k2 = cls[bytes[pos + 1]];
         const size_t at =
             static_cast<size_t>(a->pairFirst[bytes[pos]]) + a->pairSecond[bytes[pos + 1]];
@@ -1053,7 +1360,7 @@ int vokmaskAutomatonMatch(VokMaskAutomaton* a, const char* text, int len, int st
     // The common step, to a state of its own without a match: only a dead
     // end, a match, an unknown step (all at or above kDead) or a state
     // staying on itself needs the rest of the loop.
-    while (pos < len) {
+    while (pos < limit) {
       const uint32_t* words = rows + cls[bytes[pos]];
       independent(&words);
       const uint32_t t = words[off];

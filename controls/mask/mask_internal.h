@@ -176,6 +176,11 @@ extern bool vokmaskRememberSteps;
 // Patterns are compared 32 bytes at a time where the processor can; tests
 // turn this off to reach the 16-byte compare too.
 extern bool vokmaskWideCompare;
+// Automata of few states take their steps as byte shuffles where the
+// processor can, two bytes a shuffle (2) or one (1); tests lower this
+// (before the automaton is made) to reach the other steps too (0: the
+// steps from the tables).
+extern int vokmaskShuffleSteps;
 
 // Allocator used for the node array and the list of matches (realloc shape).
 typedef void* (*VokMaskRealloc)(void* old, size_t size);

@@ -19,6 +19,7 @@ struct MaskAutomaton : MaskTest {
   void TearDown() override {
     vokmaskRememberSteps = true;
     vokmaskWideCompare = true;
+    vokmaskShuffleSteps = 2;
     MaskTest::TearDown();
   }
 };
@@ -360,6 +361,52 @@ TEST_F(MaskAutomaton, LongRunsAgreeWithTheStepByStepRun) {
       ASSERT_EQ(plain.result, fast.result) << all << " in '" << text << "'";
       ASSERT_EQ(plain.found, fast.found) << all << " in '" << text << "'";
       ASSERT_EQ(plain.records, fast.records) << all << " in '" << text << "'";
+    }
+  }
+}
+
+TEST_F(MaskAutomaton, ShuffledStepsAgreeWithTheStepByStepRun) {
+  // Texts long enough for the shuffles (past the first bytes of a match,
+  // over several rounds, ending at every place of a round), with each kind
+  // of step the processor has: two bytes a shuffle, one, none. Matches
+  // and searches both; a search's attempts start all over the text.
+  Rng rng(99);
+  std::vector<std::string> patterns = {"(cat|dog|bird)+", "(ab|a)*b?", "[a-c]*(a|b)c+",
+                                       "(a|b)+ 1",        "/w+ /d*:",  "(ab|9)*/b-?"};
+  for (int i = 0; i < 300; ++i)
+    patterns.push_back(randomPattern(rng, 0, false));
+  for (int level = 0; level <= 2; ++level) {
+    vokmaskResetState();
+    vokmaskShuffleSteps = level;
+    for (size_t p = 0; p < patterns.size(); ++p) {
+      Compiled c(patterns[p].c_str());
+      if (c.result != 0) continue;
+      for (int t = 0; t < 4; ++t) {
+        std::string text;
+        const int n = p < 6 ? 16 + pick(rng, 400) : pick(rng, 200);
+        while (static_cast<int>(text.size()) < n) {
+          if (p == 0) {
+            static const char* words[] = {"cat", "dog", "bird"};
+            text += words[pick(rng, 3)];
+            if (pick(rng, 60) == 0) text += "x";
+          } else {
+            text += "aabbcc1 9:-_\n\xE9"[pick(rng, 14)];
+          }
+        }
+        const int start = pick(rng, 4);
+        const int casei = pick(rng, 2);
+        MatchOutcome plain = matchWith(false, text.c_str(), c.nodes, start, casei);
+        MatchOutcome fast = matchWith(true, text.c_str(), c.nodes, start, casei);
+        ASSERT_EQ(plain.result, fast.result)
+            << patterns[p] << " on '" << text << "' from " << start << " level " << level;
+        ASSERT_EQ(plain.completion, fast.completion) << patterns[p] << " on '" << text << "'";
+        const std::string all = "%" + patterns[p];
+        SearchOutcome plainAll = searchWith(false, text, all, 0, false, casei);
+        SearchOutcome fastAll = searchWith(true, text, all, 0, false, casei);
+        ASSERT_EQ(plainAll.result, fastAll.result) << all << " in '" << text << "'";
+        ASSERT_EQ(plainAll.found, fastAll.found) << all << " in '" << text << "'";
+        ASSERT_EQ(plainAll.records, fastAll.records) << all << " in '" << text << "'";
+      }
     }
   }
 }
