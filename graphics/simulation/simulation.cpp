@@ -353,17 +353,7 @@ void rzsimLine(int x1, int y1, int x2, int y2) {
       inRow = -1; // not held: the exact tests, pixel by pixel
       return rzsimPointInClipPoly((int)x, (int)y) || rzsimOnClipBoundary((int)x, (int)y);
     }
-    // The last run that starts at or before x.
-    int lo = 0, hi = n - 1, at = -1;
-    while (lo <= hi) {
-      const int mid = (lo + hi) / 2;
-      if (runs[2 * mid] <= x) {
-        at = mid;
-        lo = mid + 1;
-      } else {
-        hi = mid - 1;
-      }
-    }
+    const int at = rzsimClipRunAt(runs, n, x);
     inRow = y;
     inside = at >= 0 && x <= runs[2 * at + 1];
     if (inside) {

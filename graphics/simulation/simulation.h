@@ -83,6 +83,8 @@ int rzsimClipRowRuns(int y, const long long** runs, int* count);
 // stay as they are. Runs given for a row hold until another row is asked.
 RzClipRows* rzsimClipRowsTable();
 int rzsimClipRowRunsOf(RzClipRows* rows, int y, const long long** runs, int* count);
+// The index of the last of n sorted runs that starts at or before x, -1 if none.
+int rzsimClipRunAt(const long long* runs, int n, long long x);
 // The rows of the table kept so far, for rows 0 to the canvas's height - 1:
 // at[y] holds count[y] values (count -1: not kept, ask rzsimClipRowRunsOf).
 // Both stay valid while the table does; null without a table.

@@ -271,7 +271,11 @@ int rzsimClipAllows(int x, int y) {
   int n = 0;
   if (!rzsimClipRowRuns(y, &runs, &n))
     return rzsimPointInClipPoly(x, y) || rzsimOnClipBoundary(x, y) ? 1 : 0;
-  // The last run that starts at or before x.
+  const int at = rzsimClipRunAt(runs, n, x);
+  return at >= 0 && x <= runs[2 * at + 1] ? 1 : 0;
+}
+
+int rzsimClipRunAt(const long long* runs, int n, long long x) {
   int lo = 0, hi = n - 1, at = -1;
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
@@ -282,5 +286,5 @@ int rzsimClipAllows(int x, int y) {
       hi = mid - 1;
     }
   }
-  return at >= 0 && x <= runs[2 * at + 1] ? 1 : 0;
+  return at;
 }
