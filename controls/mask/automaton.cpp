@@ -246,6 +246,10 @@ struct VokMaskAutomaton {
   // two steps on, with a flag for a match before each byte and a dead lane
   // for each byte the run may die at.
   unsigned char* pairLanes;
+  // Which of the two the processor allows (0: neither). They are made when
+  // the automaton is met again, from the steps learned so far: a pattern
+  // checked once does not pay for them.
+  int laneKind;
 
   // Working lists for the steps the automaton learns.
   VokMaskList cur;
@@ -689,6 +693,30 @@ void updatePairLanes(VokMaskAutomaton* a, int s, int k) {
     }
 }
 
+// The shuffled steps of the steps learned so far, made once; learn keeps
+// them up to date after. Without memory for them the tables' steps serve.
+void makeLanes(VokMaskAutomaton* a) {
+  const int kind = a->laneKind;
+  a->laneKind = 0;
+  if (kind == 2) {
+    a->pairLanes = static_cast<unsigned char*>(std::aligned_alloc(64, 256 * 16));
+    if (!a->pairLanes) return;
+    std::memset(a->pairLanes, kLaneStop, 256 * 16);
+    for (int s = 0; s < kPairLaneStates && s < a->states; ++s)
+      for (int k1 = 0; k1 < a->classes; ++k1)
+        for (int k2 = 0; k2 < a->classes; ++k2)
+          a->pairLanes[16 * (16 * k1 + k2) + s] = pairLaneOf(a, s, k1, k2);
+  } else if (kind == 1) {
+    a->lanes = static_cast<unsigned char*>(std::aligned_alloc(16, 256 * 16));
+    if (!a->lanes) return;
+    resetLanes(a);
+    for (int s = 0; s < kLaneStates && s < a->states; ++s)
+      for (int b = 0; b < 256; ++b)
+        a->lanes[16 * b + s] =
+            laneOf(a, s, a->rows[(static_cast<size_t>(s) << a->shift) + a->cls[b]]);
+  }
+}
+
 void forget(VokMaskAutomaton* a) {
   a->states = 0;
   a->poolUsed = 0;
@@ -957,6 +985,7 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
     VokMaskAutomaton* a = gCache[(gLastFound + i) % kCacheEntries];
     if (a && a->total == total && a->casei == casei && sameNodes(a->nodes, nodes, total)) {
       a->lastUse = gUses;
+      if (a->laneKind) makeLanes(a);
       gLastFound = (gLastFound + i) % kCacheEntries;
       return a;
     }
@@ -1029,9 +1058,9 @@ VokMaskAutomaton* vokmaskAutomatonFor(const VokMaskNode* nodes, int casei) {
                                    __builtin_cpu_supports("avx512vbmi") &&
                                    __builtin_cpu_supports("bmi2");
   if (pairShuffles && vokmaskShuffleSteps >= 2 && a->classes <= 16)
-    a->pairLanes = static_cast<unsigned char*>(std::aligned_alloc(64, 256 * 16));
+    a->laneKind = 2;
   else if (shuffles && vokmaskShuffleSteps >= 1)
-    a->lanes = static_cast<unsigned char*>(std::aligned_alloc(16, 256 * 16));
+    a->laneKind = 1;
 #endif
   forget(a);
   destroy(gCache[slot]);
@@ -1044,6 +1073,7 @@ VokMaskAutomaton* vokmaskAutomatonKnown(VokMaskAutomaton* a, unsigned long id) {
   for (VokMaskAutomaton* e : gCache)
     if (e && e == a && e->id == id) {
       e->lastUse = ++gUses;
+      if (e->laneKind) makeLanes(e);
       return e;
     }
   return nullptr;
