@@ -60,6 +60,9 @@ int vokctlParseInt(const char* text, int fallback);
 int vokctlPointer(int* x, int* y);
 // Exact comparison that treats NULL as no match.
 int vokctlIs(const char* text, const char* word);
+// "YES" or "ON" in any case, the toolkit's words for on (VokGetAttributeBool
+// 1), read from a value being set; 0 for null or any other text.
+int vokctlYesOn(const char* text);
 
 // The matrix class (controls/matrix/matrix.cpp).
 void vokmatrixOpen(void);

@@ -137,6 +137,10 @@ int vokctlIs(const char* text, const char* word) {
   return text && strcmp(text, word) == 0;
 }
 
+int vokctlYesOn(const char* text) {
+  return text && (VokCompareNoCase(text, "YES") == 0 || VokCompareNoCase(text, "ON") == 0);
+}
+
 int vokctlPointer(int* x, int* y) {
   int px, py;
   if (const char* text = VokGetGlobal("CURSORPOS")) {

@@ -266,6 +266,14 @@ int vokParseYesNo(const char* text) {
   return -1;
 }
 
+bool vokIsExactlyYes(const char* text) {
+  return text && strcmp(text, "YES") == 0;
+}
+
+bool vokIsYesOrOnExactly(const char* text) {
+  return text && (strcmp(text, "YES") == 0 || strcmp(text, "ON") == 0);
+}
+
 int VokGetAttributeBool(VokElement* element, const char* name) {
   return vokParseYesNo(VokGetAttribute(element, name));
 }
@@ -275,7 +283,7 @@ int VokGetAttributeInt(VokElement* element, const char* name) {
   if (!value) return 0;
   int number;
   if (startsWithNumber(value, &number)) return number;
-  return strcmp(value, "YES") == 0 || strcmp(value, "ON") == 0 ? 1 : 0;
+  return vokIsYesOrOnExactly(value) ? 1 : 0;
 }
 
 float VokGetAttributeFloat(VokElement* element, const char* name) {

@@ -557,9 +557,7 @@ const char* getValue(VokMatrixData* m) {
 }
 
 bool setEditMode(VokMatrixData* m, const char* value) {
-  const bool on =
-      value && (VokCompareNoCase(value, "YES") == 0 || VokCompareNoCase(value, "ON") == 0);
-  vokmatrixEditMode(m->self, on ? 1 : 0);
+  vokmatrixEditMode(m->self, vokctlYesOn(value) ? 1 : 0);
   return false;
 }
 

@@ -239,11 +239,29 @@ void drawText(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, in
   }
 }
 
+// A cell's or title's text in its own font and colour (grey while its line,
+// its column or the whole matrix is inactive), under the clip and opacity
+// already in place. lin and col count from 1; 0 is the title.
+void cellText(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, int alignment,
+              int kind, int lin, int col) {
+  VokMatrixData* m = x.m;
+  const bool inactive = (lin > 0 && m->lines.inactive[lin - 1]) ||
+                        (col > 0 && m->columns.inactive[col - 1]) || x.inactiveAll;
+  const long fg = inactive ? kGrey : fgColour(x, lin, col, kind, kind == 2);
+  const char* font = ownLook(x, "FONT", lin, col);
+  if (font) {
+    const char* native = vokwinFontNameToNative(font);
+    rzNativeFont(native ? native : font);
+  }
+  rzForeground(fg);
+  drawText(x, x1, x2, y1, y2, text, alignment);
+  if (font && !x.font.empty()) rzNativeFont(x.font.c_str());
+}
+
 // kind 0 a title, 1 a cell, 2 a marked cell; alignment 1 centred, 2 left,
 // 3 right.
 void drawCell(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, int alignment,
               int xLimit, int kind, int lin, int col) {
-  VokMatrixData* m = x.m;
   if (kind == 0)
     box(x, bgColour(x, lin, col, 0, 0), x1 + 2, xLimit - 2, y1 + 2, y2 - 2);
   else
@@ -257,22 +275,9 @@ void drawCell(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, in
     if (r == VOK_DEFAULT) return;
   }
   if (!text || !*text) return;
-  long fg;
-  if ((lin > 0 && m->lines.inactive[lin - 1]) || (col > 0 && m->columns.inactive[col - 1]) ||
-      x.inactiveAll)
-    fg = kGrey;
-  else
-    fg = fgColour(x, lin, col, kind, kind == 2);
   clipTo(x, x1 + 4, xLimit - 4, y1 + 3, y2 - 3);
-  const char* font = ownLook(x, "FONT", lin, col);
-  if (font) {
-    const char* native = vokwinFontNameToNative(font);
-    rzNativeFont(native ? native : font);
-  }
-  rzForeground(fg);
   rzBackOpacity(RZ_TRANSPARENT);
-  drawText(x, x1, x2, y1, y2, text, alignment);
-  if (font && !x.font.empty()) rzNativeFont(x.font.c_str());
+  cellText(x, x1, x2, y1, y2, text, alignment, kind, lin, col);
   rzClip(RZ_CLIP_OFF);
 }
 
@@ -485,22 +490,11 @@ void cellsBatched(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int
       const char* text = vokmatrixCellValue(x.e, l, c);
       if (!text || !*text) continue;
       const int y1 = g.y[l - fl], y2 = y1 + h - 2;
-      const int lin = l + 1, col = c + 1;
-      const int kind = vokmatrixCellMarked(m, l, c) ? 2 : 1;
-      const long fg = m->lines.inactive[l] || m->columns.inactive[c] || x.inactiveAll
-                          ? kGrey
-                          : fgColour(x, lin, col, kind, kind == 2);
       rzClipArea(cx + 4, xe - 4, Y(x, y2 - 3), Y(x, y1 + 3));
       if (!clipping) rzClip(RZ_CLIP_AREA);
       clipping = true;
-      const char* font = ownLook(x, "FONT", lin, col);
-      if (font) {
-        const char* native = vokwinFontNameToNative(font);
-        rzNativeFont(native ? native : font);
-      }
-      rzForeground(fg);
-      drawText(x, cx, x2, y1, y2, text, alignment);
-      if (font && !x.font.empty()) rzNativeFont(x.font.c_str());
+      cellText(x, cx, x2, y1, y2, text, alignment, vokmatrixCellMarked(m, l, c) ? 2 : 1, l + 1,
+               c + 1);
     }
   }
   if (clipping) rzClip(RZ_CLIP_OFF);

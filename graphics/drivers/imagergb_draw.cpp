@@ -205,19 +205,7 @@ void box(int xmin, int xmax, int ymin, int ymax) {
     rzsimBox(xmin, xmax, ymin, ymax);
     return;
   }
-  if (ymin > ymax) return;
-  if (xmin > xmax) std::swap(xmin, xmax);
-  if (r->clipMode == 1) {
-    xmin = std::max(xmin, r->clipXmin);
-    xmax = std::min(xmax, r->clipXmax);
-    ymin = std::max(ymin, r->clipYmin);
-    ymax = std::min(ymax, r->clipYmax);
-  }
-  xmin = std::max(xmin, 0);
-  xmax = std::min(xmax, r->width - 1);
-  ymin = std::max(ymin, 0);
-  ymax = std::min(ymax, r->height - 1);
-  if (xmin > xmax || ymin > ymax) return;
+  if (!rzsimCutBox(r, &xmin, &xmax, &ymin, &ymax)) return;
   unsigned char cv[3];
   channels(r->foreground, &cv[0], &cv[1], &cv[2]);
   unsigned char* planes[3] = {c->red, c->green, c->blue};

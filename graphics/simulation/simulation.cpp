@@ -399,17 +399,9 @@ void rzsimBox(int xmin, int xmax, int ymin, int ymax) {
   if (r->interiorStyle == 0 && r->clipMode != 2) {
     // Solid and not under a polygon: the rows are cut once for the whole
     // box rather than once per row.
-    if (xmin > xmax) std::swap(xmin, xmax);
-    if (r->clipMode == 1) {
-      xmin = std::max(xmin, r->clipXmin);
-      xmax = std::min(xmax, r->clipXmax);
-      ymin = std::max(ymin, r->clipYmin);
-      ymax = std::min(ymax, r->clipYmax);
-    }
-    xmin = std::max(xmin, 0);
-    xmax = std::min(xmax, r->width - 1);
-    for (int y = ymin; y <= ymax && xmin <= xmax; y++)
-      current->solidHook(xmin, y, xmax, y);
+    if (rzsimCutBox(r, &xmin, &xmax, &ymin, &ymax))
+      for (int y = ymin; y <= ymax; y++)
+        current->solidHook(xmin, y, xmax, y);
   } else {
     for (int y = ymin; y <= ymax; y++)
       rzsimClippedSpan(xmin, y, xmax);

@@ -93,6 +93,10 @@ void rzsimClipRowsKept(RzClipRows* rows, const long long* const** at, const int*
 void rzsimDropClipRows(RzSimulation* sim);
 int rzsimClipLineRect(int* x1, int* y1, int* x2, int* y2);
 int rzsimClipBoxRect(int* xmin, int* xmax, int* ymin, int* ymax);
+// A solid box's pixels outside a clip polygon: the corners put in order (x
+// only: an upside-down box is empty), cut to the clip rectangle when
+// clipping is on and to the canvas. 0 when nothing is left.
+int rzsimCutBox(const RzCanvasRecord* r, int* xmin, int* xmax, int* ymin, int* ymax);
 void rzsimClipLinePoly(int x1, int y1, int x2, int y2);
 int rzsimClipText(int x, int y, const char* text);
 

@@ -141,6 +141,22 @@ int rzsimClipBoxRect(int* xmin, int* xmax, int* ymin, int* ymax) {
   return 1;
 }
 
+int rzsimCutBox(const RzCanvasRecord* r, int* xmin, int* xmax, int* ymin, int* ymax) {
+  if (*ymin > *ymax) return 0;
+  if (*xmin > *xmax) std::swap(*xmin, *xmax);
+  if (r->clipMode == 1) {
+    *xmin = std::max(*xmin, r->clipXmin);
+    *xmax = std::min(*xmax, r->clipXmax);
+    *ymin = std::max(*ymin, r->clipYmin);
+    *ymax = std::min(*ymax, r->clipYmax);
+  }
+  *xmin = std::max(*xmin, 0);
+  *xmax = std::min(*xmax, r->width - 1);
+  *ymin = std::max(*ymin, 0);
+  *ymax = std::min(*ymax, r->height - 1);
+  return *xmin <= *xmax && *ymin <= *ymax;
+}
+
 void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {
   RzSimulation* s = rzsimCurrent();
   RzCanvasRecord* r = canvas();

@@ -1,12 +1,14 @@
 // Vector-text state of each canvas and the choice of stroke font: the
 // built-in "Simplex II" or a stroke-font file found by its own name or in
 // the RZDIR folder. A failed selection always leaves the built-in font.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "graphics/rz_driver.h"
 #include "graphics/text/vectortext.h"
+#include "graphics/text/vectortext_internal.h"
 
 namespace {
 RzVectorFont* current = nullptr;
@@ -103,6 +105,19 @@ void vtSetCurrent(RzCanvasRecord* record) {
 }
 RzVectorFont* vtCurrent() {
   return current;
+}
+
+RzVectorFont* rzvt::activeFont(RzCanvasRecord** record) {
+  *record = rzActiveRecord();
+  return *record && current ? current : nullptr;
+}
+
+void rzvt::setDirection(RzVectorFont* s, double dx, double dy) {
+  const double d = sqrt(dx * dx + dy * dy);
+  if (d > 0 && std::isfinite(d)) {
+    s->directionCos = dx / d;
+    s->directionSin = dy / d;
+  }
 }
 
 const char* vtFontDir() {

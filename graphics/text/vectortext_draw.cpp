@@ -24,8 +24,8 @@ double previousMatrix[6];
 struct IntPen {
   using Coord = int;
   static void move(const RzVectorFont* s, int* x, int* y, double a, double b) {
-    *x = addSat(*x, toInt(a * s->directionCos - b * s->directionSin));
-    *y = addSat(*y, toInt(a * s->directionSin + b * s->directionCos));
+    *x = addSat(*x, toInt(rzvt::stepX(s, a, b)));
+    *y = addSat(*y, toInt(rzvt::stepY(s, a, b)));
   }
   static void transform(const RzVectorFont* s, int* x, int* y) {
     if (!s->transform) return;
@@ -43,29 +43,19 @@ struct IntPen {
   static void text(int x, int y, const char* line) { rzVectorText(x, y, line); }
 };
 
-// The current state on an active canvas, or null.
-RzVectorFont* state(RzCanvasRecord** record) {
-  *record = rzActiveRecord();
-  RzVectorFont* s = vtCurrent();
-  return *record && s ? s : nullptr;
-}
 } // namespace
 
 void rzVectorTextDirection(int x1, int y1, int x2, int y2) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s) return;
-  const double dx = (double)x2 - x1, dy = (double)y2 - y1, d = sqrt(dx * dx + dy * dy);
-  if (d > 0) {
-    s->directionCos = dx / d;
-    s->directionSin = dy / d;
-  }
+  rzvt::setDirection(s, (double)x2 - x1, (double)y2 - y1);
   if (r->table.vectorTextDirection) r->table.vectorTextDirection(x1, y1, x2, y2);
 }
 
 int rzVectorCharSize(int size) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s) return -1;
   const int previous = toInt(s->top * s->yScale);
   if (size == -1) return previous;
@@ -76,7 +66,7 @@ int rzVectorCharSize(int size) {
 
 void rzVectorTextSize(int w, int h, const char* text) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s || !text) return;
   const double width = rzvt::stringWidth(s, text);
   if (width != 0) {
@@ -88,7 +78,7 @@ void rzVectorTextSize(int w, int h, const char* text) {
 
 double* rzVectorTextTransform(const double* matrix) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s) return nullptr;
   static const double identity[6] = {1, 0, 0, 0, 1, 0};
   memcpy(previousMatrix, s->transform ? s->matrix : identity, sizeof previousMatrix);
@@ -108,7 +98,7 @@ double* wdVectorTextTransform(const double* matrix) {
 
 void rzGetVectorTextSize(const char* text, int* w, int* h) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s) return;
   if (w) *w = toInt(rzvt::stringWidth(s, text ? text : "") * s->xScale);
   if (h) *h = toInt(s->top * s->yScale);
@@ -116,14 +106,14 @@ void rzGetVectorTextSize(const char* text, int* w, int* h) {
 
 void rzGetVectorTextBounds(const char* text, int x, int y, int* rect) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s || !rect) return;
   rzvt::textBounds<IntPen>(s, r->textAlignment, text ? text : "", x, y, rect);
 }
 
 void rzVectorText(int x, int y, const char* text) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s || !text || !*text) return;
   if (r->table.vectorText) {
     rzcore::mapPoint(r, &x, &y);
@@ -136,7 +126,7 @@ void rzVectorText(int x, int y, const char* text) {
 
 void rzMultiLineVectorText(int x, int y, const char* text) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s || !text) return;
   if (r->table.multiLineVectorText) {
     rzcore::mapPoint(r, &x, &y);

@@ -6,6 +6,22 @@
 
 namespace rzvt {
 
+// The vector font of the active canvas, with the canvas record; null when
+// no canvas is active or it has no font yet.
+RzVectorFont* activeFont(RzCanvasRecord** record);
+
+// Sets the baseline's direction from a vector along it (canvas or world
+// units alike). A zero or non-finite vector keeps the direction it had.
+void setDirection(RzVectorFont* s, double dx, double dy);
+
+// A step of a along the baseline and b across it, as a canvas or world offset.
+inline double stepX(const RzVectorFont* s, double a, double b) {
+  return a * s->directionCos - b * s->directionSin;
+}
+inline double stepY(const RzVectorFont* s, double a, double b) {
+  return a * s->directionSin + b * s->directionCos;
+}
+
 inline const RzVectorGlyph& glyphFor(const RzVectorFont* s, unsigned char c) {
   return s->glyphs[vtCharacterSlots[c]];
 }

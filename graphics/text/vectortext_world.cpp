@@ -17,8 +17,8 @@ namespace {
 struct WorldPen {
   using Coord = double;
   static void move(const RzVectorFont* s, double* x, double* y, double a, double b) {
-    *x += a * s->directionCos - b * s->directionSin;
-    *y += a * s->directionSin + b * s->directionCos;
+    *x += rzvt::stepX(s, a, b);
+    *y += rzvt::stepY(s, a, b);
   }
   static void transform(const RzVectorFont* s, double* x, double* y) {
     if (!s->transform) return;
@@ -36,22 +36,13 @@ struct WorldPen {
   static void text(double x, double y, const char* line) { wdVectorText(x, y, line); }
 };
 
-RzVectorFont* state(RzCanvasRecord** record) {
-  *record = rzActiveRecord();
-  RzVectorFont* s = vtCurrent();
-  return *record && s ? s : nullptr;
-}
 } // namespace
 
 void wdVectorTextDirection(double x1, double y1, double x2, double y2) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s) return;
-  const double dx = x2 - x1, dy = y2 - y1, d = sqrt(dx * dx + dy * dy);
-  if (d > 0 && std::isfinite(d)) {
-    s->directionCos = dx / d;
-    s->directionSin = dy / d;
-  }
+  rzvt::setDirection(s, x2 - x1, y2 - y1);
   if (r->table.worldVectorTextDirection) {
     wdNotifyMode(1);
     r->table.worldVectorTextDirection(x1, y1, x2, y2);
@@ -60,7 +51,7 @@ void wdVectorTextDirection(double x1, double y1, double x2, double y2) {
 
 double wdVectorCharSize(double size) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s) return -1.0;
   const double previous = s->top * s->yScale;
   if (size == -1.0) return previous;
@@ -74,7 +65,7 @@ double wdVectorCharSize(double size) {
 
 void wdVectorTextSize(double w, double h, const char* text) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s || !text) return;
   const double width = rzvt::stringWidth(s, text);
   if (width != 0) {
@@ -89,7 +80,7 @@ void wdVectorTextSize(double w, double h, const char* text) {
 
 void wdGetVectorTextSize(const char* text, double* w, double* h) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s) return;
   if (w) *w = rzvt::stringWidth(s, text ? text : "") * s->xScale;
   if (h) *h = s->top * s->yScale;
@@ -97,14 +88,14 @@ void wdGetVectorTextSize(const char* text, double* w, double* h) {
 
 void wdGetVectorTextBounds(const char* text, double x, double y, double* rect) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s || !rect) return;
   rzvt::textBounds<WorldPen>(s, r->textAlignment, text ? text : "", x, y, rect);
 }
 
 void wdVectorText(double x, double y, const char* text) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s || !text || !*text) return;
   if (r->table.worldVectorText) {
     wdNotifyMode(1);
@@ -117,7 +108,7 @@ void wdVectorText(double x, double y, const char* text) {
 
 void wdMultiLineVectorText(double x, double y, const char* text) {
   RzCanvasRecord* r;
-  RzVectorFont* s = state(&r);
+  RzVectorFont* s = rzvt::activeFont(&r);
   if (!s || !text) return;
   if (r->table.worldMultiLineVectorText) {
     wdNotifyMode(1);

@@ -103,7 +103,9 @@ TEST_F(FileDialogTest, OpenRefusesAMissingFileUnlessAllowed) {
     const char* allowNew;
     const char* status; // after typing a new name (and answering the questions)
   };
-  const Row rows[] = {{nullptr, "-1"}, {"NO", "-1"}, {"YES", "1"}, {"ON", "1"}};
+  // The toolkit's yes-no words, in any case; another word counts as unset.
+  const Row rows[] = {{nullptr, "-1"}, {"NO", "-1"}, {"off", "-1"}, {"YES", "1"},
+                      {"ON", "1"},     {"yes", "1"}, {"On", "1"},   {"MAYBE", "-1"}};
   for (const Row& r : rows) {
     VokElement* e = dialog(nullptr);
     VokSetAttribute(e, "ALLOWNEW", r.allowNew);

@@ -8,15 +8,12 @@
 
 #include <string>
 
+#include "toolkit/win/attr_internal.h"
 #include "toolkit/win/driver.h"
 #include "toolkit/win/predefined_common.h"
 #include "toolkit/win/text_mask.h"
 
 namespace {
-
-bool isYes(VokElement* e, const char* name) {
-  return VokGetAttributeBool(e, name) == 1;
-}
 
 VokElement* commandElement(HWND window, WPARAM wp, LPARAM lp) {
   UINT code = HIWORD(wp), id = LOWORD(wp);
@@ -89,12 +86,12 @@ void dialogCommand(HWND window, VokElement* dialog, UINT id) {
 // list with an edit box the selected item's number.
 std::string listSelection(VokElement* list) {
   HWND w = vokwinWindowOf(list);
-  bool combo = isYes(list, "EDITBOX") || isYes(list, "DROPDOWN");
+  bool combo = vokwinYesOn(list, "EDITBOX") || vokwinYesOn(list, "DROPDOWN");
   if (combo) {
     LRESULT i = SendMessageA(w, CB_GETCURSEL, 0, 0);
     return i >= 0 ? std::to_string(i + 1) : std::string();
   }
-  if (isYes(list, "MULTIPLE")) {
+  if (vokwinYesOn(list, "MULTIPLE")) {
     LRESULT n = SendMessageA(w, LB_GETCOUNT, 0, 0);
     std::string out;
     for (LRESULT i = 0; i < n; ++i)
@@ -111,7 +108,7 @@ void listCommand(HWND window, VokElement* list) {
   bool hadOld = was != nullptr;
   std::string old = was ? was : "";
   std::string now = listSelection(list);
-  if (f && isYes(list, "MULTIPLE")) {
+  if (f && vokwinYesOn(list, "MULTIPLE")) {
     // Only the positions both texts have are compared.
     for (std::size_t i = 0; i < now.size(); ++i) {
       if (!hadOld) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/win/driver.h"
 
 HWND vokwinLastWindow = nullptr;
@@ -28,7 +29,7 @@ void showCallback(HWND window, VokElement* dialog, int code) {
 
 void onSize(HWND window, VokElement* dialog, WPARAM kind, LPARAM lp) {
   const char* guard = VokGetAttribute(dialog, "VOKWIN_NOT_WM_SIZE");
-  if (guard && strcmp(guard, "YES") == 0) return;
+  if (vokIsExactlyYes(guard)) return;
   bool minimised = VokGetAttributeLocal(dialog, "VOKWIN_MINIMIZE_STATE") != nullptr;
   if (kind == SIZE_MINIMIZED) {
     showCallback(window, dialog, 2);
@@ -48,7 +49,7 @@ void onSize(HWND window, VokElement* dialog, WPARAM kind, LPARAM lp) {
 void minimumSize(HWND window, VokElement* dialog, MINMAXINFO* info) {
   const char* shrink = VokGetAttribute(dialog, "SHRINK");
   VokElement* child = dialog->firstChild;
-  if (!info || (shrink && strcmp(shrink, "YES") == 0) || !child || child->naturalWidth <= 0 ||
+  if (!info || vokIsExactlyYes(shrink) || !child || child->naturalWidth <= 0 ||
       child->naturalHeight <= 0)
     return;
   RECT r{0, 0, child->naturalWidth, child->naturalHeight};

@@ -17,13 +17,11 @@ namespace {
 constexpr DWORD kFileBuffer = 2000;
 
 bool yesOn(VokElement* e, const char* name) {
-  const char* v = VokGetAttribute(e, name);
-  return v && (strcmp(v, "YES") == 0 || strcmp(v, "ON") == 0);
+  return VokGetAttributeBool(e, name) == 1;
 }
 
 bool noOff(VokElement* e, const char* name) {
-  const char* v = VokGetAttribute(e, name);
-  return v && (strcmp(v, "NO") == 0 || strcmp(v, "OFF") == 0);
+  return VokGetAttributeBool(e, name) == 0;
 }
 
 // "text\0pattern\0...\0\0" from EXTFILTER ('|' separated) or FILTER.

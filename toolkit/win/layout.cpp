@@ -427,7 +427,7 @@ int vokGap(VokElement* e) {
 
 void vokExpandFlags(VokElement* e) {
   const char* v = vokwinLayoutRead(e, kVokwinExpand);
-  if (!v || strcmp(v, "YES") == 0)
+  if (!v || vokIsExactlyYes(v))
     e->expand = 0xF0;
   else if (strcmp(v, "NO") == 0)
     e->expand = 0;
@@ -704,7 +704,7 @@ int VokLayout(VokElement* e) {
   int w = (bits & 1) ? e->naturalWidth : 0;
   int h = (bits & 2) ? e->naturalHeight : 0;
   const char* shrink = VokGetAttribute(e, "SHRINK");
-  vokwinShrink = shrink && strcmp(shrink, "YES") == 0 ? 1 : 0;
+  vokwinShrink = vokIsExactlyYes(shrink) ? 1 : 0;
   vokCurrentSize(e, w, h);
   vokwinShrink = 0;
   vokPosition(e, 0, 0);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/vok_driver.h"
 #include "toolkit/win/driver.h"
 #include "toolkit/win/predefined_common.h"
@@ -202,7 +203,7 @@ int VokLoopStep(int mode) {
     return mode == 1 ? 0 : 1;
   }
   const char* lock = VokGetGlobal("LOCKLOOP");
-  if (lock && strcmp(lock, "YES") == 0) {
+  if (vokIsExactlyYes(lock)) {
     // Nothing is shown, but the loop must go on: wait for the next message
     // rather than spin. A step that may not wait has handled nothing, so
     // VokFlushEvents ends here instead of spinning for ever.

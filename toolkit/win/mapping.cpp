@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "toolkit/vok_attributes.h"
+#include "toolkit/win/attr_internal.h"
 #include "toolkit/win/driver.h"
 
 namespace {
@@ -32,9 +33,6 @@ HINSTANCE module() {
   return GetModuleHandleA(nullptr);
 }
 
-bool isYes(VokElement* e, const char* name) {
-  return VokGetAttributeBool(e, name) == 1;
-}
 bool isSet(VokElement* e, const char* name) {
   return VokGetAttributeBool(e, name) != 0;
 }
@@ -113,7 +111,7 @@ char* registerDialogClass(VokElement* dialog) {
   colour = global ? atoi(global) : COLOR_BTNFACE;
   UINT style = CS_OWNDC | CS_PARENTDC;
   if (isSet(dialog, "WIN_SAVEBITS")) style |= CS_SAVEBITS;
-  if (isYes(dialog, "CONTROL")) style |= CS_HREDRAW | CS_VREDRAW;
+  if (vokwinYesOn(dialog, "CONTROL")) style |= CS_HREDRAW | CS_VREDRAW;
   HBRUSH brush = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(colour + 1));
   if (!registerClass(name, vokwinDialogProc, brush, style)) return nullptr;
   return vokwinStrDup(name);
@@ -169,7 +167,7 @@ HMENU mapDialogMenu(VokElement* dialog) {
 }
 
 void mapDialog(VokElement* e) {
-  bool control = isYes(e, "CONTROL");
+  bool control = vokwinYesOn(e, "CONTROL");
   VokElement* owner = nullptr;
   const char* parentName = VokGetAttribute(e, "PARENTDIALOG");
   if (parentName) {
@@ -202,12 +200,12 @@ void mapDialog(VokElement* e) {
     style |= WS_POPUP | (border ? WS_BORDER : 0);
   }
   DWORD ex = 0;
-  if (owner && isYes(e, "TOOLBOX")) ex |= WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
+  if (owner && vokwinYesOn(e, "TOOLBOX")) ex |= WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
   if (owner && control) {
     ex |= WS_EX_CONTROLPARENT;
     style = WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP;
   }
-  if (isYes(e, "HELPBUTTON")) ex |= WS_EX_CONTEXTHELP;
+  if (vokwinYesOn(e, "HELPBUTTON")) ex |= WS_EX_CONTEXTHELP;
   char* cls = registerDialogClass(e);
   if (!cls) return;
   if (isSet(e, "CLIPCHILDREN")) style |= WS_CLIPCHILDREN;
@@ -302,8 +300,8 @@ HWND comboPart(HWND combo, bool edit) {
 }
 
 void mapList(VokElement* e, int x, int y) {
-  bool dropdown = isYes(e, "DROPDOWN");
-  bool editbox = isYes(e, "EDITBOX");
+  bool dropdown = vokwinYesOn(e, "DROPDOWN");
+  bool editbox = vokwinYesOn(e, "EDITBOX");
   bool combo = dropdown || editbox;
   HWND w;
   if (combo) {
@@ -318,7 +316,7 @@ void mapList(VokElement* e, int x, int y) {
                     CW_USEDEFAULT);
   } else {
     DWORD style = WS_CHILD | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP |
-                  (isYes(e, "MULTIPLE") ? LBS_EXTENDEDSEL : 0) |
+                  (vokwinYesOn(e, "MULTIPLE") ? LBS_EXTENDEDSEL : 0) |
                   (isSet(e, "VISIBLE") ? WS_VISIBLE : 0);
     w = createChild(WS_EX_CLIENTEDGE, "LISTBOX", "voklistbox", style, x, y, e->currentWidth,
                     e->currentHeight);
@@ -339,7 +337,7 @@ void mapList(VokElement* e, int x, int y) {
   if (editbox) {
     // The value of a list with an edit box is the edit's text, not an item.
     if (value) SetWindowTextA(w, value);
-  } else if (value && isYes(e, "MULTIPLE")) {
+  } else if (value && vokwinYesOn(e, "MULTIPLE")) {
     for (int p = 0; value[p] && p < count; ++p)
       if (value[p] == '+') SendMessageA(w, LB_SETSEL, TRUE, p);
   } else if (value) {
@@ -368,9 +366,10 @@ void mapList(VokElement* e, int x, int y) {
 
 void mapText(VokElement* e, int x, int y, bool multiline) {
   char* text = vokwinLfToCrLf(VokGetAttribute(e, "VALUE"));
-  DWORD style = WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
-                static_cast<DWORD>(vokwinLabelStyle(e)) | (isYes(e, "PASSWORD") ? ES_PASSWORD : 0) |
-                (isYes(e, "READONLY") ? ES_READONLY : 0) | (isSet(e, "VISIBLE") ? WS_VISIBLE : 0);
+  DWORD style =
+      WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
+      static_cast<DWORD>(vokwinLabelStyle(e)) | (vokwinYesOn(e, "PASSWORD") ? ES_PASSWORD : 0) |
+      (vokwinYesOn(e, "READONLY") ? ES_READONLY : 0) | (isSet(e, "VISIBLE") ? WS_VISIBLE : 0);
   if (multiline) style |= ES_MULTILINE | ES_WANTRETURN | WS_HSCROLL | WS_VSCROLL;
   HWND w = createChild(WS_EX_CLIENTEDGE, "EDIT", text ? text : "", style, x, y, e->currentWidth,
                        e->currentHeight);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/win/attr_internal.h"
 #include "toolkit/win/resources_tray.h"
 
@@ -122,7 +123,7 @@ int vokwinNotifyIcon(HWND window, int operation, HICON icon, const char* tip) {
 
 void vokwinSetTray(VokElement* e, const char*, const char* value) {
   if (!mappedDialog(e)) return;
-  bool add = value && strcmp(value, "YES") == 0;
+  bool add = vokIsExactlyYes(value);
   HWND w = vokwinOwnWindow(e);
   vokwinNotifyIcon(w, add ? NIM_ADD : NIM_DELETE, nullptr, nullptr);
   if (!add) return;

@@ -3,6 +3,7 @@
 // relies on (the shown count, the shown list and the modal stack).
 #include <cstring>
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/vok_class.h"
 #include "toolkit/win/driver.h"
 
@@ -53,7 +54,7 @@ int showDialog(VokElement* e, int x, int y, bool* wasVisible) {
   if (!w) return 1;
   if (e->type == vokTypeDialog) {
     const char* full = VokGetAttribute(e, "FULLSCREEN");
-    if (!full || strcmp(full, "YES") != 0) {
+    if (!vokIsExactlyYes(full)) {
       int width = e->currentWidth + vokwinDialogBorderWidth(e);
       int height = e->currentHeight + vokwinDialogBorderHeight(e);
       vokwinPlaceDialog(&x, &y, width, height);

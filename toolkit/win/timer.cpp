@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/vok_class.h"
 #include "toolkit/win/driver.h"
 
@@ -111,7 +112,7 @@ void timerDestroy(VokElement* e) {
 
 void timerSetAttr(VokElement* e, const char* name, const char* value) {
   if (!name || strcmp(name, "RUN") != 0) return;
-  bool start = value && strcmp(value, "YES") == 0;
+  bool start = vokIsExactlyYes(value);
   if (!onToolkitThread()) {
     requestRun(e, start);
     return;

@@ -4,6 +4,7 @@
 // loop (NOT_WM_DESTROY is set meanwhile).
 #include <cstring>
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/win/driver.h"
 
 int vokwinHasOwnNative(VokElement* e) {
@@ -82,7 +83,7 @@ void destroyNative(VokElement* element) {
   const char* t = element->type;
   if (t == vokTypeDialog) {
     // The shell keeps a window's icon until told: it goes with the window.
-    if (const char* tray = VokGetAttributeLocal(element, "TRAY"); tray && strcmp(tray, "YES") == 0)
+    if (const char* tray = VokGetAttributeLocal(element, "TRAY"); vokIsExactlyYes(tray))
       vokwinNotifyIcon(vokwinWindowOf(element), NIM_DELETE, nullptr, nullptr);
     if (vokwinShownListHas(element) && IsWindowVisible(vokwinWindowOf(element)))
       vokwinShownCountDown();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/vok_attributes.h"
 #include "toolkit/win/attr_internal.h"
 
 namespace {
@@ -14,7 +15,7 @@ int radioLooking = 0;
 VokElement* radioFirst = nullptr;
 
 bool asksToShow(const char* value) {
-  return !value || strcmp(value, "YES") == 0 || strcmp(value, "ON") == 0;
+  return !value || vokIsYesOrOnExactly(value);
 }
 
 void showWindow(HWND w, int reading) {
