@@ -16,7 +16,16 @@ void cgmInitTable(RzCanvasRecord* record) {
   cgmInstallSlots(&record->table);
 }
 
-RzContext cgmContext = {0xF0F6CADDu, cgmCreateCanvas, cgmInitTable, cgmPlay, cgmRegisterCallback};
+// What a metafile cannot hold or the writer leaves to the library: no
+// clear, polygon clip, vector text, RGBA or server images, read-back, write
+// modes, world primitives, font metrics, text extents, rotation or palette.
+constexpr unsigned int kCgmCaps =
+    RZ_CAP_ALL &
+    ~(RZ_CAP_CLEAR | RZ_CAP_CLIP_POLY | RZ_CAP_VECTOR_TEXT | RZ_CAP_IMAGE_RGBA |
+      RZ_CAP_GET_IMAGE_RGB | RZ_CAP_SERVER_IMAGE | RZ_CAP_WRITE_MODE | RZ_CAP_WORLD_PRIMITIVES |
+      RZ_CAP_FONT_DIM | RZ_CAP_TEXT_SIZE | RZ_CAP_TEXT_ORIENTATION | RZ_CAP_PALETTE);
+static_assert(kCgmCaps == 0xF0F6CADDu);
+RzContext cgmContext = {kCgmCaps, cgmCreateCanvas, cgmInitTable, cgmPlay, cgmRegisterCallback};
 RzContext* cgmContextWord = &cgmContext;
 CgmDriverState* current = nullptr;
 

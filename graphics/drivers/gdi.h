@@ -124,6 +124,15 @@ bool rzZoomClip(int size, int pos, int n, int srcPos, int m, bool forward, int* 
 
 // Internal to the driver's files.
 namespace rzwin {
+// What the GDI drivers leave to the library: the y axis grows downwards,
+// marks, vector text and world primitives are drawn by the library, and
+// nothing is played. Only the double buffer flushes.
+constexpr unsigned int kNotByGdi =
+    RZ_CAP_PLAY | RZ_CAP_Y_UP | RZ_CAP_MARK | RZ_CAP_VECTOR_TEXT | RZ_CAP_WORLD_PRIMITIVES;
+constexpr unsigned int kWindowCaps = RZ_CAP_ALL & ~(kNotByGdi | RZ_CAP_FLUSH);
+constexpr unsigned int kDoubleBufferCaps = RZ_CAP_ALL & ~kNotByGdi;
+static_assert(kWindowCaps == 0xFFF7FEB2u && kDoubleBufferCaps == 0xFFF7FEB3u);
+
 void updatePen(RzGdiCanvas* g);
 void freshenPen(RzGdiCanvas* g);
 void freshenBrush(RzGdiCanvas* g);

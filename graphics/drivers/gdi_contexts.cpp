@@ -52,7 +52,7 @@ void imageInitTable(RzCanvasRecord* record) {
   record->table.killCanvas = imageKillCanvas;
 }
 
-RzContext imageContext = {0xFFF7FEB2u, imageCreateCanvas, imageInitTable, nullptr, nullptr};
+RzContext imageContext = {rzwin::kWindowCaps, imageCreateCanvas, imageInitTable, nullptr, nullptr};
 RzContext* imageWord = &imageContext;
 
 // --- Double buffer -----------------------------------------------------------
@@ -172,7 +172,8 @@ void dbufInitTable(RzCanvasRecord* record) {
   t.killCanvas = dbufKillCanvas;
 }
 
-RzContext dbufContext = {0xFFF7FEB3u, dbufCreateCanvas, dbufInitTable, nullptr, nullptr};
+RzContext dbufContext = {rzwin::kDoubleBufferCaps, dbufCreateCanvas, dbufInitTable, nullptr,
+                         nullptr};
 RzContext* dbufWord = &dbufContext;
 } // namespace
 

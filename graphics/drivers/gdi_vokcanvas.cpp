@@ -93,7 +93,7 @@ void vokInitTable(RzCanvasRecord* record) {
   t.update = vokUpdateSize;
 }
 
-RzContext vokContext = {0xFFF7FEB2u, vokCreateCanvas, vokInitTable, nullptr, nullptr};
+RzContext vokContext = {rzwin::kWindowCaps, vokCreateCanvas, vokInitTable, nullptr, nullptr};
 RzContext* vokWord = &vokContext;
 } // namespace
 

@@ -114,7 +114,12 @@ void initTable(RzCanvasRecord* record) {
 }
 
 // Stored only; this context's canvases always draw through the simulation.
-RzContext imageRGB = {0xF3FFFFFAu, createCanvas, initTable, nullptr, nullptr};
+// Memory planes need no flush, play nothing, have no palette and do not
+// rotate text.
+constexpr unsigned int kImageRgbCaps =
+    RZ_CAP_ALL & ~(RZ_CAP_FLUSH | RZ_CAP_PLAY | RZ_CAP_TEXT_ORIENTATION | RZ_CAP_PALETTE);
+static_assert(kImageRgbCaps == 0xF3FFFFFAu);
+RzContext imageRGB = {kImageRgbCaps, createCanvas, initTable, nullptr, nullptr};
 RzContext* imageRGBWord = &imageRGB;
 
 RzImageRGBCanvas* driverOf(RzCanvas* canvas) {

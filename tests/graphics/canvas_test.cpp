@@ -237,6 +237,9 @@ TEST(Canvas, ContextsPlayAndRegisterCallbacks) {
   EXPECT_EQ(rzContextCaps(&playingWord), 0xF0F6CADDu);
   EXPECT_EQ(rzContextCaps(nullptr), 0u);
   EXPECT_EQ(rzContextCaps(rzContextImageRGB()), 0xF3FFFFFAu);
+  EXPECT_EQ(rzContextCaps(rzContextImage()), 0xFFF7FEB2u);
+  EXPECT_EQ(rzContextCaps(rzContextDBuffer()), 0xFFF7FEB3u);
+  EXPECT_EQ(rzContextCaps(rzContextVokCanvas()), 0xFFF7FEB2u);
   int data = 0;
   EXPECT_EQ(rzPlay(&playingWord, 10, 0, -5, 5, &data), 42);
   EXPECT_EQ(std::vector<int>(played, played + 4), std::vector<int>({10, 0, -5, 5}));

@@ -108,6 +108,42 @@ struct RzAttribute {
 
 constexpr int RZ_MAX_ATTRIBUTES = 100;
 
+// What a context declares it does itself, one bit a capability, named after
+// the slots and behaviour they stand for. The library stores the word and
+// hands it out (rzContextCaps); it never tests a bit. Bits 28 to 31 carry no
+// capability and are set by every built-in context.
+enum RzCapability : unsigned int {
+  RZ_CAP_FLUSH = 1u << 0,             // flush sends the canvas on to its device
+  RZ_CAP_CLEAR = 1u << 1,             // clear
+  RZ_CAP_PLAY = 1u << 2,              // the context plays its recordings
+  RZ_CAP_Y_UP = 1u << 3,              // the device's y grows upwards (no invertY)
+  RZ_CAP_CLIP_AREA = 1u << 4,         // clipping to a rectangle
+  RZ_CAP_CLIP_POLY = 1u << 5,         // clipping to a polygon
+  RZ_CAP_MARK = 1u << 6,              // marks drawn by the driver
+  RZ_CAP_RECT = 1u << 7,              // rectangle outlines
+  RZ_CAP_VECTOR_TEXT = 1u << 8,       // vector text drawn by the driver
+  RZ_CAP_IMAGE_RGB = 1u << 9,         // RGB images put
+  RZ_CAP_IMAGE_RGBA = 1u << 10,       // RGBA images put
+  RZ_CAP_IMAGE_MAP = 1u << 11,        // indexed images put
+  RZ_CAP_GET_IMAGE_RGB = 1u << 12,    // pixels read back as RGB
+  RZ_CAP_SERVER_IMAGE = 1u << 13,     // server images made, read and put
+  RZ_CAP_BACKGROUND = 1u << 14,       // a background colour
+  RZ_CAP_BACK_OPACITY = 1u << 15,     // opaque or transparent backgrounds
+  RZ_CAP_WRITE_MODE = 1u << 16,       // write modes other than replace
+  RZ_CAP_LINE_STYLE = 1u << 17,       // line styles
+  RZ_CAP_LINE_WIDTH = 1u << 18,       // line widths
+  RZ_CAP_WORLD_PRIMITIVES = 1u << 19, // primitives in world (real) coordinates
+  RZ_CAP_HATCH = 1u << 20,            // hatched interiors
+  RZ_CAP_STIPPLE = 1u << 21,          // stippled interiors
+  RZ_CAP_PATTERN = 1u << 22,          // pattern interiors
+  RZ_CAP_FONT = 1u << 23,             // typefaces, styles and sizes
+  RZ_CAP_FONT_DIM = 1u << 24,         // font metrics
+  RZ_CAP_TEXT_SIZE = 1u << 25,        // text extents
+  RZ_CAP_TEXT_ORIENTATION = 1u << 26, // rotated text
+  RZ_CAP_PALETTE = 1u << 27,          // a palette
+  RZ_CAP_ALL = 0xFFFFFFFFu,
+};
+
 // A driver context. The value the API passes around is the address of a
 // static word holding the address of this record (RzContext**).
 struct RzContext {
