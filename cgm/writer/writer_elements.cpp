@@ -217,9 +217,11 @@ int cgmWriterClose(CgmWriter* w) {
     w->encoderSet->endElement(w); // a defaults block left open is closed
   w->encoderSet->beginElement(w, 0, 2, 0);
   w->encoderSet->endElement(w);
-  std::fclose(w->file);
+  // A metafile the disk did not take is not reported as written.
+  bool failed = std::ferror(w->file) != 0;
+  if (std::fclose(w->file) != 0) failed = true;
   std::free(w);
-  return 0;
+  return failed ? -1 : 0;
 }
 
 void cgmWriteBegPic(CgmWriter* w, const char* name) {

@@ -302,3 +302,17 @@ TEST(WriterBinary, RefusesUnknownEncodingsAndUnopenablePaths) {
 }
 
 } // namespace
+
+TEST(CgmWriterClose, ReportsAFileTheDiskDidNotTake) {
+  const std::string path = tempPath("close");
+  CgmWriter* ok = cgmWriterOpen(path.c_str(), CGM_ENCODING_BINARY, "fine");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(cgmWriterClose(ok), 0);
+  std::remove(path.c_str());
+  // /dev/full opens but takes no byte: the buffered metafile fails at close.
+  CgmWriter* full = cgmWriterOpen("/dev/full", CGM_ENCODING_BINARY, "lost");
+  ASSERT_NE(full, nullptr);
+  for (int i = 0; i < 100; i++)
+    cgmWriteBegPic(full, "a picture that fills the buffer");
+  EXPECT_EQ(cgmWriterClose(full), -1);
+}
