@@ -35,19 +35,14 @@ if(BIVISTA_FUZZ AND NOT BIVISTA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The instrumented builds link several hundred test programs: lld links
-# them fastest, gold (where lld is missing) in a third of the time of the
-# default linker; both with the same archive rules (a test that stands in
-# for a library function keeps its own).
+# The instrumented builds link several hundred test programs: gold links
+# them in a third of the time of the default linker, with the same archive
+# rules (a test that stands in for a library function keeps its own; lld,
+# which takes archive members in any order, would also take the library's).
 if(BIVISTA_SANITIZE OR BIVISTA_TSAN)
   include(CheckLinkerFlag)
-  check_linker_flag(CXX -fuse-ld=lld BIVISTA_HAVE_LLD)
-  if(BIVISTA_HAVE_LLD)
-    add_link_options(-fuse-ld=lld)
-  else()
-    check_linker_flag(CXX -fuse-ld=gold BIVISTA_HAVE_GOLD)
-    if(BIVISTA_HAVE_GOLD)
-      add_link_options(-fuse-ld=gold)
-    endif()
+  check_linker_flag(CXX -fuse-ld=gold BIVISTA_HAVE_GOLD)
+  if(BIVISTA_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
   endif()
 endif()
