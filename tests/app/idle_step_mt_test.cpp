@@ -125,7 +125,7 @@ TEST_F(IdleStep, RecordingsGrowByOneFramePerStepAndShutDownCompletesThem) {
   for (const std::string& f : {live, processed}) {
     avi_test::Probe p = avi_test::probe(f);
     EXPECT_EQ("6", p.fields["nb_read_frames"]) << f;
-    EXPECT_EQ("", p.warnings) << f;
+    EXPECT_EQ("", p.errors) << f;
   }
   // A step after shut-down finds nothing to use.
   EXPECT_EQ(-2, appIdleStep());

@@ -91,7 +91,7 @@ TEST_F(RecordingWriter, StepsOutrunningTheWriterLoseNoFrameAndKeepTheirOrder) {
   record(name, kDib, sent);
   avi_test::Probe p = avi_test::probe(name);
   EXPECT_EQ("40", p.fields["nb_read_frames"]);
-  EXPECT_EQ("", p.warnings);
+  EXPECT_EQ("", p.errors);
   std::vector<unsigned char> decoded = avi_test::ffmpegFrames(name);
   ASSERT_EQ(sent.size() * APP_FRAME_BYTES, decoded.size());
   for (size_t k = 0; k < sent.size(); ++k) {

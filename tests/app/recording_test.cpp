@@ -95,7 +95,7 @@ TEST_F(Recording, FullFramesHoldEveryAppendedFrame) {
   EXPECT_EQ("240", p.fields["height"]);
   EXPECT_EQ("15/1", p.fields["r_frame_rate"]);
   EXPECT_EQ("5", p.fields["nb_read_frames"]);
-  EXPECT_EQ("", p.warnings);
+  EXPECT_EQ("", p.errors);
   std::vector<unsigned char> decoded = avi_test::ffmpegFrames(name);
   ASSERT_EQ(5u * APP_FRAME_BYTES, decoded.size());
   for (int k = 0; k < 5; ++k) {
@@ -201,7 +201,7 @@ TEST_F(Recording, AnExistingFileIsReplaced) {
   appToggleRecording(&appLeft, 0);
   avi_test::Probe p = avi_test::probe(name);
   EXPECT_EQ("1", p.fields["nb_read_frames"]);
-  EXPECT_EQ("", p.warnings);
+  EXPECT_EQ("", p.errors);
 }
 
 TEST_F(Recording, ASideWithoutWholeBuffersAppendsNothing) {

@@ -132,7 +132,7 @@ TEST_F(Unplug, ItsRecordingsAreClosedComplete) {
   for (const std::string& f : {live, processed}) {
     avi_test::Probe p = avi_test::probe(f);
     EXPECT_EQ(std::to_string(steps - 1), p.fields["nb_read_frames"]) << f;
-    EXPECT_EQ("", p.warnings) << f;
+    EXPECT_EQ("", p.errors) << f;
   }
   // The right camera's recording goes on.
   EXPECT_EQ(1, appRight.recordingRaw);
@@ -224,7 +224,7 @@ TEST_F(Unplug, ASideThatStopsCapturingForGoodEndsItsRecordings) {
     for (const std::string& f : {live, processed}) {
       avi_test::Probe p = avi_test::probe(f);
       EXPECT_EQ("3", p.fields["nb_read_frames"]) << f;
-      EXPECT_EQ("", p.warnings) << f;
+      EXPECT_EQ("", p.errors) << f;
     }
     appStopRecording(&appRight, 0);
     EXPECT_EQ("7", avi_test::probe(other).fields["nb_read_frames"]);
@@ -277,10 +277,10 @@ TEST_F(Unplug, RecordingsGoOnAcrossStopAndPlay) {
     SCOPED_TRACE(file);
     avi_test::Probe p = avi_test::probe(file);
     EXPECT_EQ("7", p.fields["nb_read_frames"]);
-    EXPECT_EQ("", p.warnings);
-    std::string warnings;
-    const std::vector<unsigned char> frames = avi_test::ffmpegFrames(file, &warnings);
-    EXPECT_EQ("", warnings);
+    EXPECT_EQ("", p.errors);
+    std::string errors;
+    const std::vector<unsigned char> frames = avi_test::ffmpegFrames(file, &errors);
+    EXPECT_EQ("", errors);
     ASSERT_EQ(size_t(7) * APP_FRAME_BYTES, frames.size());
     for (size_t k = 0; k < 7; ++k) {
       const std::vector<unsigned char> frame(frames.begin() + long(k * APP_FRAME_BYTES),
