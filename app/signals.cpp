@@ -15,6 +15,9 @@ namespace {
 
 constexpr UINT_PTR kRetryTimer = 0x5167;
 constexpr UINT kRetryMs = 100;
+// Tries at cancelling what is modal before every loop is ended outright.
+constexpr int kRetries = 30;
+int retries = 0;
 
 enum Phase { kStarting, kRunning, kEnding };
 std::atomic<int> phase{kStarting};
@@ -37,6 +40,7 @@ void CALLBACK retryEnd(HWND hwnd, UINT, UINT_PTR, DWORD) {
 void appWatchEndSignals() {
   phase.store(kStarting);
   asked.store(false);
+  retries = 0;
   SetConsoleCtrlHandler(&onEndEvent, TRUE);
 }
 
@@ -64,7 +68,14 @@ void appEndOnSignal(HWND retry) {
     return;
   }
   // A modal dialog is up: it is cancelled (its caller goes on as after a
-  // cancel), and the end is tried again once it has gone.
+  // cancel), and the end is tried again once it has gone. One that will not
+  // go is ended with every loop around it; the program's end then runs the
+  // release steps.
+  if (++retries > kRetries) {
+    PostQuitMessage(0);
+    SetTimer(retry, kRetryTimer, kRetryMs, &retryEnd);
+    return;
+  }
   HWND modal = GetActiveWindow();
   if (modal && modal != main) PostMessageA(modal, WM_CLOSE, 0, 0);
   SetTimer(retry, kRetryTimer, kRetryMs, &retryEnd);

@@ -10,6 +10,7 @@
 #include "app/digits.h"
 #include "app/icons.h"
 #include "app/main_dialog.h"
+#include "app/shutdown.h"
 #include "app/signals.h"
 #include "app/views.h"
 #include "app/window_hooks.h"
@@ -264,6 +265,10 @@ int appMain() {
   appLoadDigits();
   appStartTimerThread();
   VokMainLoop();
+  // The loop ends through the main dialog's close, which released
+  // everything; a signal whose modal dialog would not go ended it outright,
+  // and the same steps (each done once) run here.
+  itfExit_cb(nullptr);
   appStopTimerThread();
   appSetWindowHooks(nullptr);
   VfwSetChooseHook(nullptr, nullptr);

@@ -150,7 +150,9 @@ TEST_P(VfwFullDiskCase, TheFileEndsWithItsLastWholeFrameAndIsComplete) {
   }
   EXPECT_EQ(AVIERR_FILEWRITE, hr);
   EXPECT_EQ(ENOSPC, cause) << std::strerror(cause);
-  if (c.framesBefore >= 0) EXPECT_EQ(c.framesBefore, written);
+  if (c.framesBefore >= 0) {
+    EXPECT_EQ(c.framesBefore, written);
+  }
   EXPECT_GT(written, 0);
   // Later frames are refused too: the file ends where it ended.
   EXPECT_EQ(AVIERR_FILEWRITE, write(written, &cause));
