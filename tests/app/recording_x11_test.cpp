@@ -123,7 +123,7 @@ TEST_F(RecordingX11, ARecordingPlaysAsLongAsItWasFilmed) {
 TEST_F(RecordingX11, AFullDiskEndsTheRecordingCompleteAndSaysWhy) {
   // Room for the headers and about a dozen full frames.
   disk = dir / "disk";
-  const std::string why = small_disk::mount(disk.string(), 3u << 20);
+  const std::string why = small_disk::mount(disk.string(), 4u << 20);
   ASSERT_EQ("", why) << "a small disk is needed to fill: " << why;
   ASSERT_NO_FATAL_FAILURE(startWithCamera());
   // The toggle as it looks off, the pointer away from it.

@@ -2,13 +2,14 @@
 // was full stays, the frame that did not fit is refused with the system's
 // reason, and the file is still completed (index, counts, sizes) when it is
 // released, also when another file took the last free bytes. Judged by
-// ffprobe on a small tmpfs of the test's own.
+// ffprobe on a small disk of the test's own.
 #include "platform/vfw.h"
 #include "support/small_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +34,10 @@ int run(const std::string& command, std::string* out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-constexpr int kWidth = 320, kHeight = 240;
+// Tiny frames, so that a full disk comes after thousands of them and their
+// index (16 bytes a frame) is far larger than the slack a file system
+// leaves in its last pages or lets a file run over its size.
+constexpr int kWidth = 16, kHeight = 8;
 constexpr long kFrameBytes = long(kWidth) * kHeight * 3;
 
 class VfwFullDisk : public ::testing::Test {
@@ -42,7 +46,7 @@ protected:
     std::string where;
     ASSERT_EQ(0, run("command -v ffprobe", &where)) << "ffprobe (package ffmpeg) is missing";
     disk = std::filesystem::temp_directory_path() / ("bivista-full-" + std::to_string(getpid()));
-    const std::string why = small_disk::mount(disk.string(), 2u << 20);
+    const std::string why = small_disk::mount(disk.string(), 4u << 20);
     ASSERT_EQ("", why) << "a small disk is needed to fill: " << why;
     mounted = true;
   }
@@ -114,6 +118,32 @@ protected:
     return c;
   }
 
+  // The index entries of a file whose RIFF sizes hold (-1 when they do not
+  // or there is no index): what a player seeks by.
+  static long indexEntries(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return -1;
+    std::vector<unsigned char> b;
+    unsigned char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+      b.insert(b.end(), buf, buf + n);
+    std::fclose(f);
+    auto le32 = [&](std::size_t at) {
+      return std::uint64_t(b[at]) | std::uint64_t(b[at + 1]) << 8 |
+             std::uint64_t(b[at + 2]) << 16 | std::uint64_t(b[at + 3]) << 24;
+    };
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || le32(4) + 8 != b.size())
+      return -1;
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+      const std::uint64_t size = le32(at + 4);
+      if (std::memcmp(&b[at], "idx1", 4) == 0)
+        return at + 8 + size <= b.size() ? long(size / 16) : -1;
+      at += 8 + size + (size & 1);
+    }
+    return -1;
+  }
+
   std::filesystem::path disk;
   bool mounted = false;
   PAVIFILE file = nullptr;
@@ -133,7 +163,7 @@ TEST_P(VfwFullDiskCase, TheFileEndsWithItsLastWholeFrameAndIsComplete) {
   ASSERT_NO_FATAL_FAILURE(open(name));
   int written = 0, cause = 0;
   HRESULT hr = AVIERR_OK;
-  for (int n = 0; n < 100; ++n) {
+  for (int n = 0; n < 100000; ++n) {
     if (n == c.framesBefore) {
       // Another writer fills the disk to the last byte.
       std::FILE* other = std::fopen((disk / "other").c_str(), "wb");
@@ -141,6 +171,8 @@ TEST_P(VfwFullDiskCase, TheFileEndsWithItsLastWholeFrameAndIsComplete) {
       std::vector<char> block(4096, 1);
       while (std::fwrite(block.data(), 1, block.size(), other) == block.size() &&
              std::fflush(other) == 0) {
+      }
+      while (std::fwrite(block.data(), 1, 1, other) == 1 && std::fflush(other) == 0) {
       }
       std::fclose(other);
     }
@@ -151,7 +183,10 @@ TEST_P(VfwFullDiskCase, TheFileEndsWithItsLastWholeFrameAndIsComplete) {
   EXPECT_EQ(AVIERR_FILEWRITE, hr);
   EXPECT_EQ(ENOSPC, cause) << std::strerror(cause);
   if (c.framesBefore >= 0) {
-    EXPECT_EQ(c.framesBefore, written);
+    // The frames that fit in what the file holds already (its last block)
+    // still go in.
+    EXPECT_GE(written, c.framesBefore);
+    EXPECT_LT(written, c.framesBefore + 12);
   }
   EXPECT_GT(written, 0);
   // Later frames are refused too: the file ends where it ended.
@@ -162,11 +197,12 @@ TEST_P(VfwFullDiskCase, TheFileEndsWithItsLastWholeFrameAndIsComplete) {
   EXPECT_EQ("", counts.errors);
   EXPECT_EQ(written, counts.said);
   EXPECT_EQ(written, counts.read);
+  EXPECT_EQ(written, indexEntries(name)) << "the index did not reach the disk";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VfwFullDiskCase,
                          ::testing::Values(Case{"FilledByTheRecording", -1},
-                                           Case{"FilledByAnotherFile", 3}),
+                                           Case{"FilledByAnotherFile", 5000}),
                          [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
 
 } // namespace
