@@ -63,8 +63,9 @@ void appEndOnSignal(HWND retry) {
     return;
   }
   if (IsWindowEnabled(main)) {
-    // As the user closing it: the dialog's close runs File, Exit's steps.
-    PostMessageA(main, WM_CLOSE, 0, 0);
+    // As the user closing it with its close box: the dialog's close runs
+    // File, Exit's steps.
+    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     return;
   }
   // A modal dialog is up: it is cancelled (its caller goes on as after a
@@ -77,6 +78,6 @@ void appEndOnSignal(HWND retry) {
     return;
   }
   HWND modal = GetActiveWindow();
-  if (modal && modal != main) PostMessageA(modal, WM_CLOSE, 0, 0);
+  if (modal && modal != main) PostMessageA(modal, WM_SYSCOMMAND, SC_CLOSE, 0);
   SetTimer(retry, kRetryTimer, kRetryMs, &retryEnd);
 }
