@@ -1,8 +1,8 @@
 // The uncompressed converters. Devices deliver top row first (except frames
 // already in the grabber's layout); the grabber's frames are bottom row first,
 // so every converter writes source row r to destination row height - 1 - r.
-#include "platform/vfw/mjpeg_codec.h"
 #include "platform/capture_convert.h"
+#include "platform/vfw/mjpeg_codec.h"
 
 #include <cstring>
 

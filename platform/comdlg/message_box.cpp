@@ -183,8 +183,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   int by = contentBottom + 14;
   int rowW = set.count * kButtonW + (set.count - 1) * 6;
   const char* title = caption ? caption : "Error";
-  int cw = std::max({static_cast<int>(tx + ts.cx + kMargin + 4), rowW + 2 * kMargin,
-                     messageBoxTitleRoom(title)});
+  int cw = std::max(
+      {static_cast<int>(tx + ts.cx + kMargin + 4), rowW + 2 * kMargin, messageBoxTitleRoom(title)});
   cw = std::min(cw, screenW - 16); // the frame fits too
   int ch = by + kButtonH + kMargin;
   if (!create(&f, owner, title, cw, ch)) {

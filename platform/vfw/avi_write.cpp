@@ -185,8 +185,7 @@ HRESULT aviAppendFrame(AviFile* f, AviStream* s, const void* data, DWORD size, D
   unsigned char head[8];
   putId(head, id, size);
   static const unsigned char zero = 0;
-  if (!aviWriteAt(f->fp, f->end, head, 8) ||
-      (size && !aviWriteAt(f->fp, f->end + 8, data, size)) ||
+  if (!aviWriteAt(f->fp, f->end, head, 8) || (size && !aviWriteAt(f->fp, f->end + 8, data, size)) ||
       ((size & 1) && !aviWriteAt(f->fp, f->end + 8 + size, &zero, 1))) {
     // What was written is cut off again at the close: the file ends at
     // the last complete frame.

@@ -80,7 +80,8 @@ TEST_P(RecordingSignals, EndTheProgramAsExitDoesWithTheRecordingComplete) {
   ASSERT_FALSE(HasFatalFailure());
   // Frames on the disk: the program is well into its recording.
   const long long header = fileSize(avi);
-  ASSERT_TRUE(waitUntil("frames in the recording", [&] { return fileSize(avi) > header + 4 * 230400; }));
+  ASSERT_TRUE(
+      waitUntil("frames in the recording", [&] { return fileSize(avi) > header + 4 * 230400; }));
   ASSERT_FALSE(aviClosed(avi));
   ASSERT_EQ(0, kill(program->pid, GetParam().signal));
   EXPECT_EQ(0, waitExit()) << GetParam().name << "\n" << programErrors();
@@ -121,7 +122,8 @@ TEST_F(RecordingX11, ARecordingPlaysAsLongAsItWasFilmed) {
     pause(100);
   moveTo(at["itfSaveFileLeft_cb"]);
   x("xdotool click 1");
-  const Clock::time_point stopped = watch("the recording to be closed", [&] { return aviClosed(avi); });
+  const Clock::time_point stopped =
+      watch("the recording to be closed", [&] { return aviClosed(avi); });
   const double filmed = std::chrono::duration<double>(stopped - started).count();
   const double plays = std::atof(probeEntry(avi, "stream=duration").c_str());
   std::printf("filmed for %.2f s, plays for %.2f s\n", filmed, plays);

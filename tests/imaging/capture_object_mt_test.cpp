@@ -423,7 +423,7 @@ TEST_F(Capture, StalledDeviceTimesOut) {
   EXPECT_EQ(0, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
   EXPECT_LT(msSince(t), 5000);
   EXPECT_EQ(1, zqCaptureLive(c, -1)); // a grab on a running device leaves it running
-  bvVirtualCameraSetStalled(0, 0); // it recovers
+  bvVirtualCameraSetStalled(0, 0);    // it recovers
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   EXPECT_EQ(1, take(c, buf));
 }

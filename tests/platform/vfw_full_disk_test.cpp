@@ -79,8 +79,8 @@ protected:
     std::vector<unsigned char> bits(static_cast<std::size_t>(kFrameBytes),
                                     static_cast<unsigned char>(n * 37));
     errno = 0;
-    const HRESULT hr = AVIStreamWrite(stream, n, 1, bits.data(), LONG(kFrameBytes), 0, nullptr,
-                                      nullptr);
+    const HRESULT hr =
+        AVIStreamWrite(stream, n, 1, bits.data(), LONG(kFrameBytes), 0, nullptr, nullptr);
     *cause = errno;
     return hr;
   }
@@ -110,9 +110,12 @@ protected:
       std::size_t end = out.find('\n', at);
       if (end == std::string::npos) end = out.size();
       const std::string line = out.substr(at, end - at);
-      if (line.rfind("nb_frames=", 0) == 0) c.said = std::atol(line.c_str() + 10);
-      else if (line.rfind("nb_read_frames=", 0) == 0) c.read = std::atol(line.c_str() + 15);
-      else if (!line.empty()) c.errors += line + "\n";
+      if (line.rfind("nb_frames=", 0) == 0)
+        c.said = std::atol(line.c_str() + 10);
+      else if (line.rfind("nb_read_frames=", 0) == 0)
+        c.read = std::atol(line.c_str() + 15);
+      else if (!line.empty())
+        c.errors += line + "\n";
       at = end + 1;
     }
     return c;
@@ -130,8 +133,8 @@ protected:
       b.insert(b.end(), buf, buf + n);
     std::fclose(f);
     auto le32 = [&](std::size_t at) {
-      return std::uint64_t(b[at]) | std::uint64_t(b[at + 1]) << 8 |
-             std::uint64_t(b[at + 2]) << 16 | std::uint64_t(b[at + 3]) << 24;
+      return std::uint64_t(b[at]) | std::uint64_t(b[at + 1]) << 8 | std::uint64_t(b[at + 2]) << 16 |
+             std::uint64_t(b[at + 3]) << 24;
     };
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || le32(4) + 8 != b.size())
       return -1;

@@ -29,8 +29,8 @@ inline std::string mount(const std::string& path, std::uint64_t bytes) {
   static bool own = false;
   if (!own) {
     if (unshare(CLONE_NEWNS) != 0)
-      return std::string("no mount namespace of the test's own (unshare: ") +
-             std::strerror(errno) + "; the test needs root)";
+      return std::string("no mount namespace of the test's own (unshare: ") + std::strerror(errno) +
+             "; the test needs root)";
     // Mounts made here stay here.
     if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       return std::string("the mounts cannot be made private: ") + std::strerror(errno);
