@@ -230,24 +230,19 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     ASSERT_NE(std::string::npos, at) << r.toggle << " " << probe;
     frames[k] = std::atoi(probe.c_str() + at + 15);
   }
-  // No recording holds more frames than the camera delivered while it ran:
-  // one frame per step, and a step follows a camera frame. The program's own
-  // rate comes from the last recording, which no dialog interrupted; on a
-  // loaded machine with sanitizers it falls short of the camera's.
-  const double steps = frames.back() / seconds.back();
-  std::printf("the program took %.1f steps a second beside the camera's %.1f frames\n", steps,
-              rate);
-  EXPECT_GT(steps, rate * 0.3) << "the program keeps up with the camera far too little";
+  // Each recording declares the camera's 30 frames a second and holds
+  // frames for the time it filmed: the time its recording ran, less the
+  // dialogs in which no step ran, so it plays as long as it was filmed
+  // (repeating a frame where the program fell behind the camera).
   for (std::size_t k = 0; k < recordings.size(); ++k) {
     double whole =
         std::chrono::duration<double>(recordings[k].stopped - recordings[k].started).count();
     EXPECT_GT(frames[k], 0) << recordings[k].toggle;
-    // Counted in the camera's own frame numbers, seen before the first
-    // recording began and after the last ended, not in seconds: the
-    // camera's rate on a loaded machine varies from second to second.
-    EXPECT_LE(frames[k], after.frame - before.frame + 2)
-        << recordings[k].toggle << ": " << frames[k] << " frames over " << whole
-        << " s, while the camera went from frame " << before.frame << " to " << after.frame;
+    EXPECT_LE(frames[k], whole * 30.0 + 2)
+        << recordings[k].toggle << ": " << frames[k] << " frames over " << whole << " s";
+    EXPECT_NEAR(frames[k] / seconds[k], 30.0, 3.0)
+        << recordings[k].toggle << ": " << frames[k] << " frames over " << seconds[k]
+        << " s without dialogs";
     std::printf("%s: %d frames over %.2f s without dialogs (%.1f a second)\n", recordings[k].toggle,
                 frames[k], seconds[k], frames[k] / seconds[k]);
   }
