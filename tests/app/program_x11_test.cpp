@@ -166,13 +166,14 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     const char* toggle;
     bool mjpeg;
     std::string path;
-    std::chrono::steady_clock::time_point asked, started, stopped;
+    std::chrono::steady_clock::time_point asked, started, stopped, closed;
     long long header; // the file's size as its recording began
   };
-  std::vector<Recording> recordings = {{"itfSaveFileLeft_cb", true, "", {}, {}, {}, 0},
-                                       {"itfSaveFileRight_cb", false, "", {}, {}, {}, 0},
-                                       {"itfSaveFileLeftProcessed_cb", false, "", {}, {}, {}, 0},
-                                       {"itfSaveFileRightProcessed_cb", true, "", {}, {}, {}, 0}};
+  std::vector<Recording> recordings = {
+      {"itfSaveFileLeft_cb", true, "", {}, {}, {}, {}, 0},
+      {"itfSaveFileRight_cb", false, "", {}, {}, {}, {}, 0},
+      {"itfSaveFileLeftProcessed_cb", false, "", {}, {}, {}, {}, 0},
+      {"itfSaveFileRightProcessed_cb", true, "", {}, {}, {}, {}, 0}};
   for (Recording& r : recordings) {
     r.path = (dir / (std::string(r.toggle) + ".avi")).string();
     moveTo(at[r.toggle]);
@@ -199,6 +200,7 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     x("xdotool click 1");
     EXPECT_TRUE(waitUntil(std::string("the recording of ") + r.toggle + " to be closed",
                           [&] { return aviClosed(r.path); }));
+    r.closed = std::chrono::steady_clock::now();
   }
   scene_test::Match after;
   upperLeft(&after);
@@ -231,18 +233,16 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
     frames[k] = std::atoi(probe.c_str() + at + 15);
   }
   // Each recording declares the camera's 30 frames a second and holds
-  // frames for the time it filmed: the time its recording ran, less the
-  // dialogs in which no step ran, so it plays as long as it was filmed
-  // (repeating a frame where the program fell behind the camera).
+  // frames for the time it filmed, at most from the click that asked for it
+  // to its file's close (the dialogs' time, in which no step may run, and
+  // the clicks' own delays make it less); the dedicated recording test
+  // judges the time itself.
   for (std::size_t k = 0; k < recordings.size(); ++k) {
-    double whole =
-        std::chrono::duration<double>(recordings[k].stopped - recordings[k].started).count();
+    const double most =
+        std::chrono::duration<double>(recordings[k].closed - recordings[k].asked).count();
     EXPECT_GT(frames[k], 0) << recordings[k].toggle;
-    EXPECT_LE(frames[k], whole * 30.0 + 2)
-        << recordings[k].toggle << ": " << frames[k] << " frames over " << whole << " s";
-    EXPECT_NEAR(frames[k] / seconds[k], 30.0, 3.0)
-        << recordings[k].toggle << ": " << frames[k] << " frames over " << seconds[k]
-        << " s without dialogs";
+    EXPECT_LE(frames[k], most * 30.0 + 2)
+        << recordings[k].toggle << ": " << frames[k] << " frames within " << most << " s";
     std::printf("%s: %d frames over %.2f s without dialogs (%.1f a second)\n", recordings[k].toggle,
                 frames[k], seconds[k], frames[k] / seconds[k]);
   }
