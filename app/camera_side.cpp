@@ -20,6 +20,7 @@
 #include "platform/wintypes.h"
 #include "toolkit/vok.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -165,19 +166,51 @@ void appConfigureSide(CameraSide* side) {
   }
   int wasLive = appSideLive(side);
   if (wasLive) zqCaptureLive(side->capture, 0);
+  const int format = zqCaptureSetFormat(side->capture, -1);
   // "WID" holds the main dialog's native window as a pointer value.
   const char* wid = VokGetAttribute(VokFindByName("app_dialog"), "WID");
   HWND owner = reinterpret_cast<HWND>(const_cast<char*>(wid));
   if (zqCaptureShowDialog(side->capture, dialog, owner) == 1) {
-    // A size the program cannot work with ends the recordings as a failed
-    // dialog does: no frame of the side reaches them any more.
-    if (!appAllocFrameBuffers(side)) appEndRecordings(side);
+    // A size the program cannot work with is refused: the device goes back
+    // to the format it had, and capture goes on.
+    if (!appKeepFrameSize(side, format)) appEndRecordings(side);
     if (wasLive) zqCaptureLive(side->capture, 1);
   } else {
     showError("Could not set configuration.");
     appEndRecordings(side);
   }
   appUpdateSideControls(side);
+}
+
+int appKeepFrameSize(CameraSide* side, int format) {
+  int width = 0, height = 0;
+  zqCaptureGetImageSize(side->capture, &width, &height);
+  if (width == APP_FRAME_WIDTH && height == APP_FRAME_HEIGHT) return appAllocFrameBuffers(side);
+  // Back to the format in use before, else to any of 320 x 240.
+  int back = format >= 0 ? format : appChooseFormat(side->capture);
+  if (back >= 0 && zqCaptureSetFormat(side->capture, back) != 1) {
+    back = appChooseFormat(side->capture);
+    if (back >= 0 && zqCaptureSetFormat(side->capture, back) != 1) back = -1;
+  }
+  int now = 0, nowHeight = 0;
+  zqCaptureGetImageSize(side->capture, &now, &nowHeight);
+  char text[400];
+  if (back >= 0 && now == APP_FRAME_WIDTH && nowHeight == APP_FRAME_HEIGHT) {
+    appCaptureFormat = back;
+    std::snprintf(text, sizeof text,
+                  "Frames of %d x %d cannot be processed: the program works with %d x %d frames "
+                  "only. The camera goes on at %d x %d.",
+                  width, height, APP_FRAME_WIDTH, APP_FRAME_HEIGHT, APP_FRAME_WIDTH,
+                  APP_FRAME_HEIGHT);
+    showError(text);
+    return appAllocFrameBuffers(side);
+  }
+  std::snprintf(text, sizeof text,
+                "Frames of %d x %d cannot be processed: the program works with %d x %d frames "
+                "only, and the camera cannot go back to them.",
+                width, height, APP_FRAME_WIDTH, APP_FRAME_HEIGHT);
+  showError(text);
+  return 0;
 }
 
 void appUpdateSideControls(CameraSide* side) {

@@ -27,6 +27,11 @@ int appChooseFormat(ZqCapture* capture);
 // 0 (after the message) when there is no object or the size is not the one
 // the program works with.
 int appAllocFrameBuffers(CameraSide* side);
+// After a configuration dialog: frames of 320 x 240 get their buffers;
+// any other size is refused, with a message saying which size works, and
+// the device goes back to `format` (the one in use before, or else any of
+// 320 x 240) so capture goes on. 0 when it cannot go back.
+int appKeepFrameSize(CameraSide* side, int format);
 // Shows one of the device's configuration dialogs.
 void appConfigureSide(CameraSide* side);
 // The ACTIVE states of the controls that follow the side, and the idle step.

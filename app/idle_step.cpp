@@ -8,11 +8,14 @@
 #include "app/counter.h"
 #include "app/recording.h"
 #include "app/views.h"
+#include "app/window_hooks.h"
 #include "imaging/capture/zq_capture.h"
 #include "imaging/zq.h"
 #include "platform/kernel.h"
 #include "toolkit/vok.h"
 #include "vision/vision.h"
+
+#include <string>
 
 namespace {
 
@@ -74,6 +77,16 @@ void appRecordStep() {
   appAppendRecording(&appRight, 0);
   appAppendRecording(&appLeft, 1);
   appAppendRecording(&appRight, 1);
+  // Every stream whose file failed ends first, then one box says it of
+  // all of them: the box's own loop runs steps, and none of those finds a
+  // failed stream still recording.
+  std::string said;
+  for (int processed : {0, 1})
+    for (CameraSide* side : {&appLeft, &appRight}) {
+      std::string one;
+      if (appEndFailedRecording(side, processed, &one)) said += (said.empty() ? "" : "\n\n") + one;
+    }
+  if (!said.empty()) appShowMessage("Error!", said.c_str());
 }
 
 void appFrameRateStep(unsigned int now) {
@@ -107,7 +120,10 @@ void appFrameRateForget() {
 
 int appIdleStep() {
   const unsigned int start = timeGetTime();
-  if (stepEnded && start - lastStepEnd > kHeldUpMs) appFrameRateHeldUp(start - lastStepEnd);
+  if (stepEnded && start - lastStepEnd > kHeldUpMs) {
+    appFrameRateHeldUp(start - lastStepEnd);
+    appRecordingsHeldUp(start - lastStepEnd);
+  }
   struct EndOfStep {
     ~EndOfStep() {
       lastStepEnd = timeGetTime();

@@ -10,6 +10,8 @@
 #include "app/digits.h"
 #include "app/icons.h"
 #include "app/main_dialog.h"
+#include "app/shutdown.h"
+#include "app/signals.h"
 #include "app/views.h"
 #include "app/window_hooks.h"
 #include "controls/controls.h"
@@ -42,6 +44,7 @@ constexpr int kHeapKeeps = 64 << 20;
 constexpr const char* kModelPath = "input/modelo13.mdl";
 constexpr const char* kRequestClass = "BivistaTimerRequest";
 constexpr UINT kStartTimer = WM_APP + 0x42;
+constexpr UINT kEndSignal = WM_APP + 0x43;
 // The version of the extra controls library the About box names.
 constexpr const char* kControlsVersion = "3.0.4";
 
@@ -53,6 +56,10 @@ std::atomic<bool> stopping{false};
 LRESULT CALLBACK requestProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
   if (message == kStartTimer) {
     if (!stopping.load()) appCreateCounterTimer();
+    return 0;
+  }
+  if (message == kEndSignal) {
+    appEndOnSignal(hwnd);
     return 0;
   }
   return DefWindowProcA(hwnd, message, wp, lp);
@@ -173,9 +180,12 @@ void appStartTimerThread() {
   stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   timerThread = CreateThread(nullptr, 0, &appTimerThread, nullptr, 0, nullptr);
   if (!timerThread) visionPrint("CreateThread failed.");
+  // From here a signal ends the program as File, Exit does.
+  if (requestWindow) appEndSignalsTo(requestWindow, kEndSignal);
 }
 
 void appStopTimerThread() {
+  appEndSignalsTo(nullptr, 0);
   stopping.store(true);
   if (stopEvent) SetEvent(stopEvent);
   if (timerThread) {
@@ -236,6 +246,9 @@ int appHaveDisplay() {
 
 int appMain() {
   if (!appHaveDisplay()) return 1;
+  // Before any thread starts, so that the signals reach only the thread
+  // that takes them.
+  appWatchEndSignals();
   appPrepareRenderer();
   VokOpen();
   VokControlsOpen();
@@ -252,6 +265,10 @@ int appMain() {
   appLoadDigits();
   appStartTimerThread();
   VokMainLoop();
+  // The loop ends through the main dialog's close, which released
+  // everything; a signal whose modal dialog would not go ended it outright,
+  // and the same steps (each done once) run here.
+  itfExit_cb(nullptr);
   appStopTimerThread();
   appSetWindowHooks(nullptr);
   VfwSetChooseHook(nullptr, nullptr);

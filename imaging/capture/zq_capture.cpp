@@ -140,7 +140,11 @@ int zqCaptureFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode, in
 
 int zqCaptureOneFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode) {
   if (!cap) return 0;
-  zqCaptureStopWhenLive(cap);
+  // A running device goes on running: the grab is the stream's next frame.
+  // Stopping and starting it for every grab costs two settling pauses and
+  // the device's own start-up, and the grabs could never keep up with it.
+  if (cap->live == 1 && cap->device != -1 && bvCaptureGraphIsRunning(cap->graph))
+    return cap->callback->GetFrame(data, size, colorMode, -1);
   cap->live = 0;
   bvCaptureGraphSetOneShot(cap->graph, 1);
   // A frame left from before, and the event it set, are not this grab's.
@@ -166,4 +170,8 @@ void zqCaptureGetImageSize(ZqCapture* cap, int* width, int* height) {
   if (cap) bvCaptureGraphConnectedSize(cap->graph, &w, &h);
   if (width) *width = w;
   if (height) *height = h;
+}
+
+double zqCaptureFrameRate(ZqCapture* cap) {
+  return cap ? bvCaptureGraphFrameRate(cap->graph) : 0.0;
 }

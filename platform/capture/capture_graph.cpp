@@ -3,6 +3,7 @@
 // The streaming thread enters only the two deliver functions, under the
 // graph's delivery lock; everything else runs on the caller's thread.
 #include "platform/capture/capture_internal.h"
+#include "platform/capture/settings_model.h"
 #include "platform/capture_testing.h"
 
 #include <atomic>
@@ -276,6 +277,14 @@ int bvCaptureGraphConnectedSize(BvCaptureGraph* g, int* width, int* height) {
   if (width) *width = ok ? g->native.width : 0;
   if (height) *height = ok ? g->native.height : 0;
   return ok;
+}
+
+double bvCaptureGraphFrameRate(BvCaptureGraph* g) {
+  if (!g || !g->connected) return 0.0;
+  auto* port = dynamic_cast<BvSettingsPort*>(g->dev->source);
+  BvFrameRate r;
+  if (!port || port->currentRate(&r) != 1 || !bvFrameRateUsable(r)) return 0.0;
+  return double(r.den) / double(r.num); // the interval is num / den seconds
 }
 
 void bvCaptureGraphSetCallback(BvCaptureGraph* g, ISampleGrabberCB* cb) {

@@ -1,8 +1,8 @@
 // The uncompressed converters. Devices deliver top row first (except frames
 // already in the grabber's layout); the grabber's frames are bottom row first,
 // so every converter writes source row r to destination row height - 1 - r.
-#include "platform/capture/convert_mjpeg.h"
 #include "platform/capture_convert.h"
+#include "platform/vfw/mjpeg_codec.h"
 
 #include <cstring>
 
@@ -242,7 +242,10 @@ int convertFrame(int layout, const uint8_t* src, size_t n, int width, int height
                  uint8_t* dst, size_t dstSize) {
   const size_t out = bvConvertedSize(width, height);
   if (!src || !dst || out == 0 || dstSize < out) return 0;
-  if (layout == BV_PIX_MJPEG) return bvConvertMjpeg(src, n, width, height, dst, Rgb);
+  if (layout == BV_PIX_MJPEG)
+    return bvMjpegDecode(src, n, width, height, dst, static_cast<size_t>(width) * 3u, false, Rgb)
+               ? 1
+               : 0;
   const size_t minStride = bvMinimumStride(layout, width);
   if (minStride == 0) return 0;
   if (stride == 0) stride = minStride;

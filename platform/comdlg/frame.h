@@ -73,6 +73,9 @@ void end(Frame* f, int result);
 void press(Frame* f, int id);
 // Size of a text in the dialog font (the widest line, every line's height).
 SIZE textSize(const char* text);
+// The width a message box needs so that a manager's caption shows its
+// whole title beside the caption's icon and buttons.
+int messageBoxTitleRoom(const char* title);
 // Height of one line of the dialog font.
 int lineHeight();
 // The text with every line wider than maxWidth broken at its blanks (a word

@@ -137,6 +137,15 @@ std::string withoutCarriageReturns(const char* text) {
 
 } // namespace
 
+int bvdlg::messageBoxTitleRoom(const char* title) {
+  // A window manager draws the caption in a font of its own, often larger
+  // and bold, beside an icon and up to four buttons; a box as narrow as its
+  // short text would show "E...!" for "Error!".
+  const int buttons = 5 * GetSystemMetrics(SM_CXSIZE);
+  const int borders = 2 * GetSystemMetrics(SM_CXFRAME);
+  return static_cast<int>(textSize(title ? title : "").cx) * 3 / 2 + buttons + borders + 16;
+}
+
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   UINT kind = type & MB_TYPEMASK;
   UINT icon = type & MB_ICONMASK;
@@ -174,8 +183,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   int by = contentBottom + 14;
   int rowW = set.count * kButtonW + (set.count - 1) * 6;
   const char* title = caption ? caption : "Error";
-  int cw = std::max({static_cast<int>(tx + ts.cx + kMargin + 4), rowW + 2 * kMargin,
-                     static_cast<int>(textSize(title).cx) + 48});
+  int cw = std::max(
+      {static_cast<int>(tx + ts.cx + kMargin + 4), rowW + 2 * kMargin, messageBoxTitleRoom(title)});
   cw = std::min(cw, screenW - 16); // the frame fits too
   int ch = by + kButtonH + kMargin;
   if (!create(&f, owner, title, cw, ch)) {

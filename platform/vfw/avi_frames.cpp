@@ -120,7 +120,10 @@ LPVOID AVIStreamGetFrame(PGETFRAME g, LONG position) {
       return nullptr;
     }
     if (!aviReadAt(f->fp, ref.header + 8, g->chunk.data(), ref.size)) return nullptr;
-    if (!aviMjpegDecode(g->chunk.data(), ref.size, g->width, g->height, bits, g->line_bytes))
+    // A DIB of negative height is stored top row first.
+    const int rows = g->height < 0 ? -g->height : g->height;
+    if (!bvMjpegDecode(g->chunk.data(), ref.size, g->width, rows, bits, std::size_t(g->line_bytes),
+                       g->height < 0, false))
       return nullptr;
   } else {
     if (ref.size < g->image_bytes) return nullptr;

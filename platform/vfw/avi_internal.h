@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/vfw.h"
+#include "platform/vfw/mjpeg_codec.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +52,12 @@ struct AviFile {
   std::uint64_t strf_at = 0;   // offset of the strf data
   DWORD largest_chunk = 0;
   std::vector<AviIndexRecord> index;
+  // Bytes from the start the file system holds for the file: room for
+  // every frame written and for the index that follows them, taken before
+  // a frame is written, so a full disk refuses a frame and never the
+  // index that completes the file.
+  std::uint64_t reserved = 0;
+  bool reserve_unsupported = false;
 };
 
 struct AviGetFrame {
@@ -85,7 +92,9 @@ inline void aviPut16(unsigned char* p, WORD v) {
   p[1] = BYTE(v >> 8);
 }
 
-// Positioned file access in 64 bits; false on any short transfer.
+// Positioned file access in 64 bits; false on any short transfer (errno
+// then says why). Written bytes go straight to the file, never into a
+// buffer that a later call could fail to flush.
 bool aviReadAt(std::FILE* fp, std::uint64_t offset, void* buffer, std::size_t size);
 bool aviWriteAt(std::FILE* fp, std::uint64_t offset, const void* buffer, std::size_t size);
 
@@ -107,13 +116,3 @@ int aviFrameStream(DWORD id);
 // A video format the decoders accept: checked header, known layout.
 bool aviFormatIsDib(const BITMAPINFOHEADER& h);
 bool aviIsMjpeg(DWORD compression);
-
-// Motion JPEG through libjpeg-turbo. The decoder writes BGR rows into a
-// DIB of the given signed height; false when the picture is not exactly
-// width x |height| or the data is broken.
-bool aviMjpegDecode(const unsigned char* data, std::size_t size, int width, int height,
-                    unsigned char* bits, std::uint64_t line_bytes);
-// Encodes a DIB of 24 or 32 bits (signed height) at quality 1..100 into
-// *out; false on failure.
-bool aviMjpegEncode(const unsigned char* bits, int width, int height, int bit_count, int quality,
-                    std::vector<unsigned char>* out);

@@ -185,11 +185,6 @@ bool aviReadAt(std::FILE* fp, std::uint64_t offset, void* buffer, std::size_t si
   return std::fread(buffer, 1, size, fp) == size;
 }
 
-bool aviWriteAt(std::FILE* fp, std::uint64_t offset, const void* buffer, std::size_t size) {
-  if (fseeko(fp, off_t(offset), SEEK_SET) != 0) return false;
-  return std::fwrite(buffer, 1, size, fp) == size;
-}
-
 HRESULT aviParseFile(AviFile* f) {
   if (fseeko(f->fp, 0, SEEK_END) != 0) return AVIERR_FILEREAD;
   off_t length = ftello(f->fp);

@@ -5,7 +5,9 @@
 // AVI 1.0 file whose 32-bit sizes hold.
 #include "platform/vfw/avi_internal.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -62,7 +64,46 @@ void fillStrh(unsigned char* p, const AviFile* f, const AviStream* s) {
   aviPut16(p + 52, WORD(in.rcFrame.right));
   aviPut16(p + 54, WORD(in.rcFrame.bottom));
 }
+// Makes the file system hold the first `bytes` of the file (its size stays
+// what was written). A file system that cannot reserve is written without.
+bool reserve(AviFile* f, std::uint64_t bytes) {
+  if (bytes <= f->reserved || f->reserve_unsupported) return true;
+  int fd = fileno(f->fp);
+  if (fd < 0) return false;
+  int r;
+  do {
+    r = fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(f->reserved), off_t(bytes - f->reserved));
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) {
+    f->reserved = bytes;
+    return true;
+  }
+  if (errno == EOPNOTSUPP || errno == ENOSYS) {
+    f->reserve_unsupported = true;
+    return true;
+  }
+  return false;
+}
 } // namespace
+
+bool aviWriteAt(std::FILE* fp, std::uint64_t offset, const void* buffer, std::size_t size) {
+  if (offset > std::uint64_t(INT64_MAX) - size) return false;
+  int fd = fileno(fp);
+  if (fd < 0) return false;
+  const char* p = static_cast<const char*>(buffer);
+  while (size > 0) {
+    ssize_t n = pwrite(fd, p, size, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    p += n;
+    offset += std::uint64_t(n);
+    size -= std::size_t(n);
+  }
+  return true;
+}
 
 std::uint64_t aviFileLimit() {
   return g_limit;
@@ -129,6 +170,11 @@ HRESULT aviAppendFrame(AviFile* f, AviStream* s, const void* data, DWORD size, D
   // The file after this frame and the index that will follow it.
   std::uint64_t after = f->end + 8 + padded + 8 + 16 * (std::uint64_t(f->index.size()) + 1);
   if (after > aviFileLimit()) return AVIERR_FILEWRITE;
+  if (!reserve(f, after)) {
+    // Nothing of the frame is written: the file ends with the one before.
+    f->failed = true;
+    return AVIERR_FILEWRITE;
+  }
   const unsigned char* h = s->format.data();
   DWORD compression = aviGet32(h + 16);
   bool dib = compression == BI_RGB || compression == BI_BITFIELDS;
@@ -139,8 +185,8 @@ HRESULT aviAppendFrame(AviFile* f, AviStream* s, const void* data, DWORD size, D
   unsigned char head[8];
   putId(head, id, size);
   static const unsigned char zero = 0;
-  if (!aviWriteAt(f->fp, f->end, head, 8) || (size && std::fwrite(data, 1, size, f->fp) != size) ||
-      ((size & 1) && std::fwrite(&zero, 1, 1, f->fp) != 1)) {
+  if (!aviWriteAt(f->fp, f->end, head, 8) || (size && !aviWriteAt(f->fp, f->end + 8, data, size)) ||
+      ((size & 1) && !aviWriteAt(f->fp, f->end + 8 + size, &zero, 1))) {
     // What was written is cut off again at the close: the file ends at
     // the last complete frame.
     f->failed = true;
@@ -172,21 +218,21 @@ void aviFinishFile(AviFile* f) {
     aviPut32(e + 8, f->index[i].offset);
     aviPut32(e + 12, f->index[i].size);
   }
-  aviWriteAt(f->fp, movi_end, idx.data(), idx.size());
+  // The index goes where the frames end, into room reserved with them;
+  // bytes of a frame whose write failed lie beyond it and are cut off.
+  bool whole = aviWriteAt(f->fp, movi_end, idx.data(), idx.size());
   std::uint64_t total = movi_end + idx.size();
   unsigned char v[4];
   aviPut32(v, DWORD(total - 8));
-  aviWriteAt(f->fp, 4, v, 4);
+  whole = aviWriteAt(f->fp, 4, v, 4) && whole;
   aviPut32(v, DWORD(movi_end - (f->movi_list + 8)));
-  aviWriteAt(f->fp, f->movi_list + 4, v, 4);
+  whole = aviWriteAt(f->fp, f->movi_list + 4, v, 4) && whole;
   unsigned char avih[kAvihSize], strh[kStrhSize];
   fillAvih(avih, f, s);
   fillStrh(strh, f, s);
-  aviWriteAt(f->fp, f->avih_at, avih, kAvihSize);
-  aviWriteAt(f->fp, f->strh_at, strh, kStrhSize);
-  // Bytes of a frame whose write failed may lie beyond the index.
-  if (std::fflush(f->fp) == 0) {
-    int fd = fileno(f->fp);
-    if (fd >= 0 && ftruncate(fd, off_t(total)) != 0) f->failed = true;
-  }
+  whole = aviWriteAt(f->fp, f->avih_at, avih, kAvihSize) && whole;
+  whole = aviWriteAt(f->fp, f->strh_at, strh, kStrhSize) && whole;
+  int fd = fileno(f->fp);
+  if (fd < 0 || ftruncate(fd, off_t(total)) != 0) whole = false;
+  if (!whole) f->failed = true;
 }

@@ -1,9 +1,12 @@
-// Motion JPEG frames through libjpeg-turbo: one baseline JPEG picture per
-// frame, BGR rows of a DIB in and out. libjpeg's error exit jumps back to
-// the frame that set it; no object with a destructor lives in those frames.
-#include "platform/vfw/avi_internal.h"
+// Motion JPEG through libjpeg-turbo: one baseline JPEG picture per frame.
+// The one decoder of the layer, for AVI frames and camera frames alike;
+// camera frames often leave out the Huffman tables, and libjpeg then uses
+// the standard ones. libjpeg's error exit jumps back to the frame that set
+// it; no object with a destructor lives in those frames.
+#include "platform/vfw/mjpeg_codec.h"
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
@@ -42,9 +45,13 @@ bool takeBuffer(unsigned char* buffer, unsigned long size, std::vector<unsigned 
 }
 } // namespace
 
-bool aviMjpegDecode(const unsigned char* data, std::size_t size, int width, int height,
-                    unsigned char* bits, std::uint64_t line_bytes) {
-  if (!data || size < 4 || size > 0xFFFFFFFFu) return false;
+bool bvMjpegDecode(const unsigned char* data, std::size_t size, int width, int height,
+                   unsigned char* rows, std::size_t stride, bool topDown, bool rgb) {
+  // A picture larger than any file or camera buffer holds is refused before
+  // libjpeg sees it.
+  if (!data || !rows || size < 4 || size > 0x7FFFFFFFu || width <= 0 || height <= 0 ||
+      stride < std::size_t(width) * 3u)
+    return false;
   jpeg_decompress_struct d;
   JpegError err;
   std::memset(&d, 0, sizeof d);
@@ -57,23 +64,26 @@ bool aviMjpegDecode(const unsigned char* data, std::size_t size, int width, int 
   jpeg_create_decompress(&d);
   d.mem->max_memory_to_use = 64L * 1024 * 1024;
   jpeg_mem_src(&d, data, static_cast<unsigned long>(size));
+  // Baseline pictures only, in a colour space that converts to RGB: a
+  // progressive one is no Motion JPEG frame and would be decoded whole into
+  // memory before its first row.
   if (jpeg_read_header(&d, TRUE) != JPEG_HEADER_OK || d.progressive_mode ||
-      d.image_width != JDIMENSION(width) ||
-      d.image_height != JDIMENSION(height < 0 ? -height : height) ||
+      d.image_width != JDIMENSION(width) || d.image_height != JDIMENSION(height) ||
       (d.jpeg_color_space != JCS_YCbCr && d.jpeg_color_space != JCS_RGB &&
        d.jpeg_color_space != JCS_GRAYSCALE)) {
     jpeg_destroy_decompress(&d);
     return false;
   }
-  d.out_color_space = JCS_EXT_BGR;
+  d.out_color_space = rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
   jpeg_start_decompress(&d);
-  if (d.output_components != 3 || d.output_width != JDIMENSION(width)) {
+  if (d.output_components != 3 || d.output_width != JDIMENSION(width) ||
+      d.output_height != JDIMENSION(height)) {
     jpeg_destroy_decompress(&d);
     return false;
   }
   while (d.output_scanline < d.output_height) {
-    int r = int(d.output_scanline);
-    JSAMPROW row = bits + memoryRow(r, height) * line_bytes;
+    const std::size_t r = d.output_scanline;
+    JSAMPROW row = rows + (topDown ? r : std::size_t(height) - 1 - r) * stride;
     if (jpeg_read_scanlines(&d, &row, 1) != 1) {
       jpeg_destroy_decompress(&d);
       return false;

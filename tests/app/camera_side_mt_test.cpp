@@ -206,20 +206,35 @@ TEST_F(CameraSides, ADeviceWithoutDialogsKeepsRunning) {
   EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
 }
 
-TEST_F(CameraSides, FramesOfAnotherSizeNeverReachTheBuffers) {
+TEST_F(CameraSides, AFormatOfAnotherSizeIsRefusedAndCaptureGoesOn) {
   // A format dialog that switches the device to 160 x 120.
   bvVirtualCameraSetCount(1);
   bvVirtualCameraSetDialogs(0, 0, 0, 1u << BV_PAGES_STREAM_CONFIG, 1, 3);
   ASSERT_EQ(1, appConnectSide(&appLeft));
+  const int format = zqCaptureSetFormat(appLeft.capture, -1);
   std::memset(appLeft.raw, 0xA5, APP_FRAME_BYTES);
   appConfigureSide(&appLeft);
-  EXPECT_EQ((std::vector<std::string>{"Error!/Invalid image size."}), dialogs.messages());
-  EXPECT_EQ(320, appLeft.width); // the buffers stay as they were
-  EXPECT_EQ(0, appTakeFrame(&appLeft));
+  EXPECT_EQ((std::vector<std::string>{"Error!/Frames of 160 x 120 cannot be processed: the "
+                                      "program works with 320 x 240 frames only. The camera "
+                                      "goes on at 320 x 240."}),
+            dialogs.messages());
+  // Back at the format it had, live, and its frames reach the buffers.
+  EXPECT_EQ(format, zqCaptureSetFormat(appLeft.capture, -1));
+  int width = 0, height = 0;
+  zqCaptureGetImageSize(appLeft.capture, &width, &height);
+  EXPECT_EQ(320, width);
+  EXPECT_EQ(240, height);
+  EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
+  EXPECT_EQ("YES YES YES YES YES ", leftControls());
   size_t changed = 0;
-  for (int i = 0; i < APP_FRAME_BYTES; ++i)
-    changed += appLeft.raw[i] != 0xA5;
-  EXPECT_EQ(0u, changed);
+  const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+  while (changed == 0 && Clock::now() < limit) {
+    EXPECT_EQ(1, appTakeFrame(&appLeft));
+    changed = 0;
+    for (int i = 0; i < APP_FRAME_BYTES; ++i)
+      changed += appLeft.raw[i] != 0xA5;
+  }
+  EXPECT_GT(changed, size_t(APP_FRAME_BYTES / 4)) << "no frame reached the buffer in 60 s";
 }
 
 TEST_F(CameraSides, AllocatingBuffersWithoutADeviceIsRefused) {
@@ -291,13 +306,28 @@ TEST_F(CameraSides, AStalledDeviceCostsABoundedWait) {
   EXPECT_EQ(1, take.get()); // the last frame stays to be processed
 }
 
-TEST_F(CameraSides, OneFrameModeGrabsOneFrameAndLeavesTheDeviceStopped) {
+TEST_F(CameraSides, OneFrameModeTakesTheRunningStreamsNextFramesAndLeavesItRunning) {
   bvVirtualCameraSetCount(1);
   ASSERT_EQ(1, appConnectSide(&appLeft));
-  std::memset(appLeft.raw, 0, APP_FRAME_BYTES);
   appOneFrame = 1;
-  EXPECT_EQ(1, appTakeFrame(&appLeft));
-  EXPECT_EQ(0, zqCaptureLive(appLeft.capture, -1));
+  std::vector<uint8_t> last(APP_FRAME_BYTES, 0);
+  std::memset(appLeft.raw, 0, APP_FRAME_BYTES);
+  // The stream has begun (the first grab would find nothing yet).
+  const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+  while (bvVirtualCameraDelivered(0) < 1 && Clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const long before = bvVirtualCameraDelivered(0);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(1, appTakeFrame(&appLeft));
+    // The device is never stopped for a grab.
+    EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1)) << "grab " << k;
+    // Each grab is a frame the moving camera made after the one before.
+    EXPECT_NE(0, std::memcmp(last.data(), appLeft.raw, APP_FRAME_BYTES)) << "grab " << k;
+    std::memcpy(last.data(), appLeft.raw, APP_FRAME_BYTES);
+  }
+  // Five frames of the stream (the camera counts the last one once its
+  // hand-over has returned).
+  EXPECT_GE(bvVirtualCameraDelivered(0), before + 3);
   size_t lit = 0;
   for (int i = 0; i < APP_FRAME_BYTES; ++i)
     lit += appLeft.raw[i] != 0;

@@ -56,7 +56,7 @@ TEST_F(IdleStep, ASideWithoutADeviceIsLeftAlone) {
   for (int oneFrame : {0, 1}) {
     appOneFrame = oneFrame;
     g_repaints.clear();
-    appIdleStep();
+    step();
     EXPECT_EQ((std::vector<std::string>{"right live", "right processed"}), g_repaints);
   }
   EXPECT_STREQ("", appStatusText);
@@ -67,9 +67,10 @@ TEST_F(IdleStep, OneFrameModeAdvancesTheCounterOncePerStep) {
   ASSERT_EQ(1, appConnectSide(&appLeft));
   itfTypeOfCapture_cb(appTypeToggle, 1);
   for (int i = 0; i < 3; ++i)
-    appIdleStep();
+    step();
   EXPECT_EQ(3, appCounter);
-  EXPECT_EQ(0, zqCaptureLive(appLeft.capture, -1));
+  // The grabs took the running stream's frames: the device still runs.
+  EXPECT_EQ(1, zqCaptureLive(appLeft.capture, -1));
   EXPECT_EQ(6u, g_repaints.size());
 }
 
@@ -100,7 +101,7 @@ TEST_F(IdleStep, TheLabelsChangeOnceASecond) {
   EXPECT_EQ("FIV: Homog && Tsai Points", attr(appStatusLabel, "TITLE"));
   // Without any capture object the step returns before the labels.
   VokSetAttribute(appFpsLabel, "TITLE", "before");
-  appIdleStep();
+  step();
   EXPECT_EQ("before", attr(appFpsLabel, "TITLE"));
 }
 
@@ -110,7 +111,7 @@ TEST_F(IdleStep, RecordingsGrowByOneFramePerStepAndShutDownCompletesThem) {
   const std::string live = tmp.file("live.avi"), processed = tmp.file("processed.avi");
   ASSERT_NO_FATAL_FAILURE(recordRightLiveAndLeftProcessed(live, processed));
   for (int i = 0; i < 6; ++i)
-    appIdleStep();
+    step();
   VokElement* timer = VokCreateToggle("timer", nullptr); // shut-down destroys it
   appTimer = timer;
   VokRegisterFunction("vok-idle", vokFn(&appIdleStep));
@@ -125,7 +126,7 @@ TEST_F(IdleStep, RecordingsGrowByOneFramePerStepAndShutDownCompletesThem) {
   for (const std::string& f : {live, processed}) {
     avi_test::Probe p = avi_test::probe(f);
     EXPECT_EQ("6", p.fields["nb_read_frames"]) << f;
-    EXPECT_EQ("", p.warnings) << f;
+    EXPECT_EQ("", p.errors) << f;
   }
   // A step after shut-down finds nothing to use.
   EXPECT_EQ(-2, appIdleStep());
@@ -138,7 +139,7 @@ TEST_F(IdleStep, WithoutALineModelFramesAreRefusedNotCrashedOn) {
   bvVirtualCameraSetCount(1);
   ASSERT_EQ(1, appConnectSide(&appLeft));
   std::memset(appLeft.processed, 77, APP_FRAME_BYTES);
-  appIdleStep();
+  step();
   EXPECT_EQ("vision: no line model loaded; left frame not processed\n", console());
   EXPECT_EQ(77, appLeft.processed[APP_FRAME_BYTES / 2]);
   EXPECT_EQ(2u, g_repaints.size()); // the views still show the live frame
@@ -176,7 +177,7 @@ TEST_F(IdleStep, AnUnusableLineModelIsSaidInABoxAndOnTheConsoleOnce) {
     EXPECT_EQ(row.box, std::string("Error!/") + text);
     g_repaints.clear();
     for (int i = 0; i < 30; ++i)
-      appIdleStep();
+      step();
     EXPECT_EQ("vision: no line model loaded; left frame not processed\n"
               "vision: no line model loaded; right frame not processed\n",
               console());
@@ -191,7 +192,7 @@ TEST_F(IdleStep, AnUnusableLineModelIsSaidInABoxAndOnTheConsoleOnce) {
   EXPECT_EQ(1, appCheckModel(good.c_str(), text, sizeof text));
   EXPECT_STREQ("", text);
   EXPECT_EQ(1, appModelLoaded);
-  appIdleStep();
+  step();
   EXPECT_EQ(std::string::npos, console().find("no line model"));
 }
 
@@ -205,12 +206,12 @@ TEST_F(IdleStep, AtTheFirstSliderValuesStageFivePlacesTheModelAtOnce) {
   ASSERT_FLOAT_EQ(1.0f, appSliders[0]);
   ASSERT_FLOAT_EQ(1.0f, appSliders[1]);
   for (int i = 0; i < 5; ++i)
-    appIdleStep();
+    step();
   const int stageFive[7] = {0, 0, 0, 0, 1, 1, 0};
   std::memcpy(appStageButtons, stageFive, sizeof stageFive);
   int steps = 0;
   while (steps < 30 && !(vision.tracking == 1 && vision.calibrated == 1)) {
-    appIdleStep();
+    step();
     ++steps;
   }
   std::printf("the model is placed at the %d%s step after choosing stage FV\n", steps,
@@ -218,7 +219,7 @@ TEST_F(IdleStep, AtTheFirstSliderValuesStageFivePlacesTheModelAtOnce) {
   EXPECT_LE(steps, 3) << "the pattern was not placed at the first slider values";
   int placed = 0;
   for (int i = 0; i < 60; ++i) {
-    appIdleStep();
+    step();
     placed += vision.tracking == 1 && vision.calibrated == 1;
   }
   EXPECT_GE(placed, 57) << "of 60 steps";

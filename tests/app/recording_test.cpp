@@ -64,6 +64,9 @@ protected:
     bvTestAnswerCompressor(handler, quality);
     appToggleRecording(side, processed);
   }
+  // The clock moves on by one frame of the recordings' rate (15 a second
+  // without a camera) from one step to the next.
+  static void nextStep() { bvTestAdvanceClock(67); }
   TempDir tmp;
 };
 
@@ -81,6 +84,7 @@ TEST_F(Recording, FullFramesHoldEveryAppendedFrame) {
   for (int k = 0; k < 5; ++k) {
     frames.push_back(avi_test::pattern(320, 240, k));
     std::memcpy(appLeft.processed, frames.back().data(), APP_FRAME_BYTES);
+    nextStep();
     EXPECT_EQ(0, appAppendRecording(&appLeft, 1));
   }
   appToggleRecording(&appLeft, 1);
@@ -95,7 +99,7 @@ TEST_F(Recording, FullFramesHoldEveryAppendedFrame) {
   EXPECT_EQ("240", p.fields["height"]);
   EXPECT_EQ("15/1", p.fields["r_frame_rate"]);
   EXPECT_EQ("5", p.fields["nb_read_frames"]);
-  EXPECT_EQ("", p.warnings);
+  EXPECT_EQ("", p.errors);
   std::vector<unsigned char> decoded = avi_test::ffmpegFrames(name);
   ASSERT_EQ(5u * APP_FRAME_BYTES, decoded.size());
   for (int k = 0; k < 5; ++k) {
@@ -113,8 +117,10 @@ TEST_F(Recording, MotionJpegIsReadableWithEveryFrame) {
   ASSERT_EQ(1, appRight.recordingRaw);
   std::vector<unsigned char> frame = avi_test::pattern(320, 240, 3);
   std::memcpy(appRight.raw, frame.data(), APP_FRAME_BYTES);
-  for (int k = 0; k < 3; ++k)
+  for (int k = 0; k < 3; ++k) {
+    nextStep();
     EXPECT_EQ(0, appAppendRecording(&appRight, 0));
+  }
   appToggleRecording(&appRight, 0);
   avi_test::Probe p = avi_test::probe(name);
   EXPECT_EQ("mjpeg", p.fields["codec_name"]);
@@ -201,7 +207,7 @@ TEST_F(Recording, AnExistingFileIsReplaced) {
   appToggleRecording(&appLeft, 0);
   avi_test::Probe p = avi_test::probe(name);
   EXPECT_EQ("1", p.fields["nb_read_frames"]);
-  EXPECT_EQ("", p.warnings);
+  EXPECT_EQ("", p.errors);
 }
 
 TEST_F(Recording, ASideWithoutWholeBuffersAppendsNothing) {
@@ -234,8 +240,10 @@ TEST_F(Recording, AStepAppendsToAllFourAndShutDownCompletesThem) {
   start(&appRight, 0, names[1]);
   start(&appLeft, 1, names[2]);
   start(&appRight, 1, names[3]);
-  for (int k = 0; k < 4; ++k)
+  for (int k = 0; k < 4; ++k) {
+    nextStep();
     appRecordStep();
+  }
   EXPECT_EQ(-3, itfExit_cb(nullptr)); // closes all four, completing them
   const int levels[4] = {120, 60, 30, 90};
   for (int i = 0; i < 4; ++i) {
@@ -250,6 +258,33 @@ TEST_F(Recording, AStepAppendsToAllFourAndShutDownCompletesThem) {
     EXPECT_EQ(nullptr, side->raw);
     EXPECT_EQ(0, side->recordingRaw + side->recordingProcessed);
   }
+}
+
+} // namespace
+
+namespace {
+
+// How often a step appends its frame, by where the recording's clock
+// stands: a file plays as long as it was filmed.
+TEST(RecordingClock, AStepAppendsAsOftenAsTheTimeFilmedAsks) {
+  struct Row {
+    const char* what;
+    double start, now, rate;
+    long frames;
+    int copies;
+  };
+  const Row rows[] = {
+      {"the first frame", 1000, 1000, 30, 0, 1},
+      {"a step on time", 1000, 1034, 30, 1, 1},
+      {"a step a little early (one frame ahead then)", 1000, 1030, 30, 1, 1},
+      {"a step while one frame ahead already", 1000, 1030, 30, 2, 0},
+      {"a step two frames late catches up", 1000, 1100, 30, 1, 3},
+      {"at 15 a second, steps at 30 a second skip every other", 1000, 1034, 15, 2, 0},
+      {"a stall catches up one second at most", 1000, 6000, 30, 1, 30},
+      {"a clock before the start counts as the start", 1000, 900, 30, 0, 1},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(r.copies, appRecordingCopies(r.start, r.now, r.rate, r.frames)) << r.what;
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 
 #include "tests/app/capture_fixture.h"
 
+#include "app/idle_step.h"
 #include "app/recording.h"
 #include "app/window_hooks.h"
+#include "platform/testing.h"
 #include "platform/vfw.h"
 #include "tests/imaging/avi_testing.h"
 #include "vision/vision.h"
@@ -40,6 +42,12 @@ protected:
   void TearDown() override {
     visionFree();
     CaptureTest::TearDown();
+  }
+  // One idle step, a frame of the cameras' rate (30 a second) after the
+  // one before: the recordings then hold one frame per step.
+  static void step() {
+    bvTestAdvanceClock(34);
+    appIdleStep();
   }
   void connectBoth() {
     dialogs.listAnswers = {0, 1};

@@ -31,7 +31,7 @@ protected:
   // Steps until the side has no capture object (at most `steps` steps).
   static bool stepUntilGone(CameraSide* side, int steps = 200) {
     for (int i = 0; i < steps && side->capture; ++i)
-      appIdleStep();
+      step();
     return side->capture == nullptr;
   }
 };
@@ -93,7 +93,7 @@ TEST_F(Unplug, TheSideConnectsAgainOnceTheCameraIsBack) {
   g_repaints.clear();
   const long delivered = bvVirtualCameraDelivered(0);
   for (int i = 0; i < 5; ++i)
-    appIdleStep();
+    step();
   EXPECT_EQ(5, repaintsOf("left live"));
   EXPECT_GT(bvVirtualCameraDelivered(0), delivered);
   EXPECT_EQ(0, zqCaptureDeviceLost(appLeft.capture));
@@ -116,11 +116,11 @@ TEST_F(Unplug, ItsRecordingsAreClosedComplete) {
   ASSERT_EQ(1, appLeft.recordingRaw);
   ASSERT_EQ(1, appLeft.recordingProcessed);
   for (int i = 0; i < 4; ++i)
-    appIdleStep();
+    step();
   bvVirtualCameraUnplugAfter(0, 0);
   int steps = 4;
   for (; steps < 200 && appLeft.capture; ++steps)
-    appIdleStep();
+    step();
   ASSERT_EQ(nullptr, appLeft.capture);
   EXPECT_EQ(0, appLeft.recordingRaw);
   EXPECT_EQ(0, appLeft.recordingProcessed);
@@ -132,12 +132,12 @@ TEST_F(Unplug, ItsRecordingsAreClosedComplete) {
   for (const std::string& f : {live, processed}) {
     avi_test::Probe p = avi_test::probe(f);
     EXPECT_EQ(std::to_string(steps - 1), p.fields["nb_read_frames"]) << f;
-    EXPECT_EQ("", p.warnings) << f;
+    EXPECT_EQ("", p.errors) << f;
   }
   // The right camera's recording goes on.
   EXPECT_EQ(1, appRight.recordingRaw);
   for (int i = 0; i < 3; ++i)
-    appIdleStep();
+    step();
   appStopRecording(&appRight, 0);
   avi_test::Probe p = avi_test::probe(other);
   EXPECT_EQ(std::to_string(steps + 3), p.fields["nb_read_frames"]);
@@ -153,7 +153,7 @@ TEST_F(Unplug, OneFrameModeLetsTheLostSideGoToo) {
   ASSERT_TRUE(stepUntilGone(&appLeft, 20));
   EXPECT_EQ("Left capture device lost.\n", console());
   g_repaints.clear();
-  appIdleStep();
+  step();
   EXPECT_EQ((std::vector<std::string>{"right live", "right processed"}), g_repaints);
 }
 
@@ -165,7 +165,7 @@ TEST_F(Unplug, AStepNeverWaitsLongOnASilentDevice) {
   g_repaints.clear();
   for (int i = 0; i < 5; ++i) {
     auto start = std::chrono::steady_clock::now();
-    appIdleStep();
+    step();
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(ms, 2000.0) << "step " << i;
@@ -193,8 +193,6 @@ TEST_F(Unplug, ASideThatStopsCapturingForGoodEndsItsRecordings) {
        },
        0, -1},
       {"a configuration dialog that fails", [](Dialogs*) { appConfigureSide(&appLeft); }, 0, -1},
-      {"a configuration that leaves frames of another size",
-       [](Dialogs*) { appConfigureSide(&appLeft); }, 1, 0},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -211,7 +209,7 @@ TEST_F(Unplug, ASideThatStopsCapturingForGoodEndsItsRecordings) {
     ASSERT_EQ(1, appLeft.recordingProcessed);
     ASSERT_EQ(1, appRight.recordingRaw);
     for (int i = 0; i < 3; ++i)
-      appIdleStep();
+      step();
     way.stop(&dialogs);
     EXPECT_EQ(0, appLeft.recordingRaw);
     EXPECT_EQ(0, appLeft.recordingProcessed);
@@ -220,17 +218,52 @@ TEST_F(Unplug, ASideThatStopsCapturingForGoodEndsItsRecordings) {
     EXPECT_EQ("OFF", attr(appLeft.processedSaveToggle, "VALUE"));
     EXPECT_EQ(1, appRight.recordingRaw);
     for (int i = 0; i < 4; ++i)
-      appIdleStep();
+      step();
     for (const std::string& f : {live, processed}) {
       avi_test::Probe p = avi_test::probe(f);
       EXPECT_EQ("3", p.fields["nb_read_frames"]) << f;
-      EXPECT_EQ("", p.warnings) << f;
+      EXPECT_EQ("", p.errors) << f;
     }
     appStopRecording(&appRight, 0);
     EXPECT_EQ("7", avi_test::probe(other).fields["nb_read_frames"]);
     appReleaseSide(&appLeft);
     appReleaseSide(&appRight);
     dialogs.shown.clear();
+  }
+}
+
+// A configuration that leaves frames of another size is refused: the
+// camera goes back to 320 x 240 and its recordings go on, one frame a step.
+TEST_F(Unplug, AConfigurationOfAnotherSizeKeepsTheRecordings) {
+  ASSERT_TRUE(avi_test::ffmpegPresent()) << "ffprobe (package ffmpeg) is missing";
+  avi_test::registerAvi();
+  VfwSetChooseHook(nullptr, nullptr); // full frames, without asking
+  bvVirtualCameraSetDialogs(0, 1, BV_VFW_DIALOG_SOURCE, 0, 1, 0);
+  connectBoth();
+  TempDir tmp;
+  const std::string live = tmp.file("live.avi"), processed = tmp.file("processed.avi");
+  dialogs.fileAnswers = {live, processed};
+  appToggleRecording(&appLeft, 0);
+  appToggleRecording(&appLeft, 1);
+  ASSERT_EQ(1, appLeft.recordingRaw);
+  ASSERT_EQ(1, appLeft.recordingProcessed);
+  for (int i = 0; i < 3; ++i)
+    step();
+  appConfigureSide(&appLeft);
+  ASSERT_EQ(1u, dialogs.messages().size());
+  EXPECT_NE(std::string::npos, dialogs.messages()[0].find("The camera goes on at 320 x 240."))
+      << dialogs.messages()[0];
+  EXPECT_EQ(1, appLeft.recordingRaw);
+  EXPECT_EQ(1, appLeft.recordingProcessed);
+  EXPECT_EQ(1, appSideLive(&appLeft));
+  for (int i = 0; i < 4; ++i)
+    step();
+  appStopRecording(&appLeft, 0);
+  appStopRecording(&appLeft, 1);
+  for (const std::string& f : {live, processed}) {
+    avi_test::Probe p = avi_test::probe(f);
+    EXPECT_EQ("7", p.fields["nb_read_frames"]) << f;
+    EXPECT_EQ("", p.errors) << f;
   }
 }
 
@@ -247,13 +280,13 @@ TEST_F(Unplug, RecordingsGoOnAcrossStopAndPlay) {
   // What each step appended: the right camera's frame, the left pipeline's
   // picture.
   std::vector<std::vector<uint8_t>> rights, pictures;
-  auto step = [&] {
-    appIdleStep();
+  auto stepAndKeep = [&] {
+    step();
     rights.emplace_back(appRight.raw, appRight.raw + APP_FRAME_BYTES);
     pictures.emplace_back(appLeft.processed, appLeft.processed + APP_FRAME_BYTES);
   };
   for (int i = 0; i < 3; ++i)
-    step();
+    stepAndKeep();
   itfCapture_cb(appCaptureToggle, 0);
   EXPECT_EQ(0, appSideLive(&appRight));
   EXPECT_NE(VokFindFunction("vok-idle"), vokFn(&appIdleStep));
@@ -269,7 +302,7 @@ TEST_F(Unplug, RecordingsGoOnAcrossStopAndPlay) {
   EXPECT_EQ(1, appSideLive(&appRight));
   ASSERT_EQ(VokFindFunction("vok-idle"), vokFn(&appIdleStep));
   for (int i = 0; i < 4; ++i)
-    step();
+    stepAndKeep();
   appStopRecording(&appRight, 0);
   appStopRecording(&appLeft, 1);
   EXPECT_NE(rights[2], rights[6]) << "the camera did not move between the spans";
@@ -277,10 +310,10 @@ TEST_F(Unplug, RecordingsGoOnAcrossStopAndPlay) {
     SCOPED_TRACE(file);
     avi_test::Probe p = avi_test::probe(file);
     EXPECT_EQ("7", p.fields["nb_read_frames"]);
-    EXPECT_EQ("", p.warnings);
-    std::string warnings;
-    const std::vector<unsigned char> frames = avi_test::ffmpegFrames(file, &warnings);
-    EXPECT_EQ("", warnings);
+    EXPECT_EQ("", p.errors);
+    std::string errors;
+    const std::vector<unsigned char> frames = avi_test::ffmpegFrames(file, &errors);
+    EXPECT_EQ("", errors);
     ASSERT_EQ(size_t(7) * APP_FRAME_BYTES, frames.size());
     for (size_t k = 0; k < 7; ++k) {
       const std::vector<unsigned char> frame(frames.begin() + long(k * APP_FRAME_BYTES),

@@ -73,11 +73,13 @@ inline ::testing::AssertionResult ffmpegPresent() {
   return imaging_test::judgePresent(kFfprobe);
 }
 
-// ffprobe's description of the first video stream, key=value lines, and
-// whatever it warned about.
+// ffprobe's description of the first video stream, key=value lines, its
+// exit status and the errors it printed. Only errors count (-v error): the
+// verdict is the status, the counts and whether any error was printed, not
+// the wording or repetition of ffmpeg's notices.
 struct Probe {
   std::map<std::string, std::string> fields;
-  std::string warnings;
+  std::string errors;
   int status = -1;
 };
 
@@ -86,7 +88,7 @@ inline Probe probe(const std::string& file) {
   std::string err = file + ".probe.err";
   auto r =
       run(std::string("timeout 120 ") + kFfprobe +
-          " -v warning -count_frames -select_streams v:0 -show_entries "
+          " -v error -count_frames -select_streams v:0 -show_entries "
           "stream=codec_name,width,height,r_frame_rate,nb_read_frames,pix_fmt,codec_tag_string "
           "-of default=noprint_wrappers=1 '" +
           file + "' 2>'" + err + "'");
@@ -98,19 +100,22 @@ inline Probe probe(const std::string& file) {
     if (eq != std::string::npos) p.fields[line.substr(0, eq)] = line.substr(eq + 1);
   }
   auto e = imaging_test::readAll(err);
-  p.warnings.assign(e.begin(), e.end());
+  p.errors.assign(e.begin(), e.end());
   return p;
 }
 
-// All frames decoded by ffmpeg as rgb24, top row first.
+// All frames decoded by ffmpeg as rgb24, top row first; empty when ffmpeg
+// failed. `errors` gets what it printed at the error level: a frame it could
+// not decode, a broken chunk (notices about its own pixel formats are below
+// that level).
 inline std::vector<unsigned char> ffmpegFrames(const std::string& file,
-                                               std::string* warnings = nullptr) {
+                                               std::string* errors = nullptr) {
   std::string out = file + ".rgb", err = file + ".ffmpeg.err";
-  auto r = run(std::string("timeout 120 ") + kFfmpeg + " -nostdin -v warning -y -i '" + file +
+  auto r = run(std::string("timeout 120 ") + kFfmpeg + " -nostdin -v error -y -i '" + file +
                "' -map 0:v:0 -f rawvideo -pix_fmt rgb24 '" + out + "' 2>'" + err + "'");
-  if (warnings) {
+  if (errors) {
     auto e = imaging_test::readAll(err);
-    warnings->assign(e.begin(), e.end());
+    errors->assign(e.begin(), e.end());
   }
   if (r.status != 0) return {};
   return imaging_test::readAll(out);

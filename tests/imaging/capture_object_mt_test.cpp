@@ -343,7 +343,7 @@ TEST_F(Capture, ReconnectAfterDisconnect) {
   EXPECT_EQ(1, take(c, buf));
 }
 
-TEST_F(Capture, OneFrameGrabsANewFrameAndLeavesCaptureOff) {
+TEST_F(Capture, OneFrameTakesTheRunningStreamsNextFrameAndLeavesItRunning) {
   ZqCapture* c = connected();
   ASSERT_NE(nullptr, c);
   bvVirtualCameraSetSource(0, BV_VCAM_PUSHED);
@@ -353,17 +353,27 @@ TEST_F(Capture, OneFrameGrabsANewFrameAndLeavesCaptureOff) {
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   ASSERT_TRUE(bvtest::waitUntil([] { return bvVirtualCameraDelivered(0) >= 1; }))
       << "the virtual camera handed over no frame within 60 s";
-  // Frame a is still untaken. The camera may hand b over while still live,
-  // before the grab stops it, and the grab then discards it as old: a few
-  // copies of b keep one for the grab on a slow machine.
-  for (int i = 0; i < 8; ++i)
-    bvVirtualCameraPushFrame(0, b.data(), n);
+  // Frame a is the newest not taken: it is the stream's next.
   ASSERT_EQ(1, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
+  EXPECT_EQ(a, buf);
+  EXPECT_EQ(1, zqCaptureLive(c, -1));
+  // Nothing new now: the grab waits for the frame the camera makes next.
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bvVirtualCameraPushFrame(0, b.data(), n);
+  });
+  ASSERT_EQ(1, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
+  later.join();
   EXPECT_EQ(b, buf);
-  EXPECT_EQ(0, zqCaptureLive(c, -1));
+  EXPECT_EQ(1, zqCaptureLive(c, -1));
   EXPECT_EQ(0, zqCaptureFrame(c, buf.data(), buf.size(), kPacked, 0));
-  // Not live before: a grab runs the device and stops it again.
-  bvVirtualCameraSetSource(0, BV_VCAM_PATTERN);
+}
+
+TEST_F(Capture, OneFrameRunsAStoppedDeviceForOneFrameAndStopsItAgain) {
+  ZqCapture* c = connected();
+  ASSERT_NE(nullptr, c);
+  std::vector<uint8_t> buf(320 * 240 * 3);
+  ASSERT_EQ(0, zqCaptureLive(c, -1));
   ASSERT_EQ(1, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
   EXPECT_EQ(0, zqCaptureLive(c, -1));
   long k = -1;
@@ -412,8 +422,8 @@ TEST_F(Capture, StalledDeviceTimesOut) {
   t = Clock::now();
   EXPECT_EQ(0, zqCaptureOneFrame(c, buf.data(), buf.size(), kPacked));
   EXPECT_LT(msSince(t), 5000);
-  EXPECT_EQ(0, zqCaptureLive(c, -1));
-  bvVirtualCameraSetStalled(0, 0); // it recovers
+  EXPECT_EQ(1, zqCaptureLive(c, -1)); // a grab on a running device leaves it running
+  bvVirtualCameraSetStalled(0, 0);    // it recovers
   ASSERT_EQ(1, zqCaptureLive(c, 1));
   EXPECT_EQ(1, take(c, buf));
 }

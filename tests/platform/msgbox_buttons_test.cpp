@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "tests/platform/comdlg_fixture.h"
 
@@ -67,6 +68,36 @@ TEST_F(MessageBoxTest, RecordsTextTitleAndDefaultsTheTitleToError) {
   EXPECT_EQ(d.result, IDOK);
   EXPECT_EQ(d.owner, nullptr);
   EXPECT_FALSE(IsWindow(d.hwnd));
+}
+
+// A short text in a box titled longer than the text: the box is wide enough
+// for a window manager's caption (a font half as large again, its icon and
+// four buttons) to show the whole title, as for "Error!" over "Invalid image
+// size.", which a narrow box showed as "E...!".
+TEST_F(MessageBoxTest, TheBoxLeavesACaptionRoomForItsWholeTitle) {
+  const char* titles[] = {"Error!", "Capture Device Selection", "About Bivista"};
+  for (const char* title : titles) {
+    SIZE titleSize{0, 0}, textSize{0, 0};
+    int width = 0;
+    steps = {[&](HWND d, BvDialogKind) {
+      RECT r;
+      GetWindowRect(d, &r);
+      width = r.right - r.left;
+      HDC dc = GetDC(d);
+      // The box's own font, as its OK button has it.
+      HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(GetDlgItem(d, IDOK), WM_GETFONT, 0, 0));
+      HGDIOBJ old = SelectObject(dc, font);
+      GetTextExtentPoint32A(dc, title, int(std::strlen(title)), &titleSize);
+      GetTextExtentPoint32A(dc, "OK", 2, &textSize);
+      SelectObject(dc, old);
+      ReleaseDC(d, dc);
+    }};
+    next = 0;
+    bvTestAnswerButton(IDOK);
+    MessageBoxA(nullptr, "OK", title, MB_OK);
+    ASSERT_GT(titleSize.cx, textSize.cx) << title;
+    EXPECT_GE(width, titleSize.cx * 3 / 2 + 5 * GetSystemMetrics(SM_CXSIZE)) << title;
+  }
 }
 
 TEST_F(MessageBoxTest, TheOwnerIsDisabledWhileItRunsAndActiveAfter) {

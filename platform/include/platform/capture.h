@@ -215,6 +215,9 @@ void bvCaptureGraphTakeApart(BvCaptureGraph* g);
 int bvCaptureGraphIsConnected(BvCaptureGraph* g);
 // The grabber's connected frame size; 0 when it is not connected.
 int bvCaptureGraphConnectedSize(BvCaptureGraph* g, int* width, int* height);
+// The source's frames per second at its format in use; 0 when it is not
+// connected or the device does not say.
+double bvCaptureGraphFrameRate(BvCaptureGraph* g);
 
 // Installs (or with null detaches) the grabber's sample callback. When it
 // returns, no call into the previous callback is still running.

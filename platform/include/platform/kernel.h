@@ -188,3 +188,18 @@ LSTATUS RegCloseKey(HKEY key);
 // any case): the Liberation font of the same role and style; null for any
 // other name.
 const char* bvCoreFontFile(const char* name);
+
+// Console control events: SIGINT arrives as CTRL_C_EVENT, SIGHUP (the
+// terminal or session went) as CTRL_CLOSE_EVENT, SIGTERM as
+// CTRL_SHUTDOWN_EVENT. Each event is handed, on a thread of the layer's
+// own, to the routines added, the last added first, until one returns
+// TRUE; when none does, the program ends the signal's default way. Add the
+// first routine before any other thread is started: the signals are then
+// taken by that thread alone and never interrupt a call on another.
+#define CTRL_C_EVENT 0
+#define CTRL_BREAK_EVENT 1
+#define CTRL_CLOSE_EVENT 2
+#define CTRL_LOGOFF_EVENT 5
+#define CTRL_SHUTDOWN_EVENT 6
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD ctrlType);
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add);

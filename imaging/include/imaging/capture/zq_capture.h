@@ -50,11 +50,17 @@ int zqCaptureLive(ZqCapture* cap, int on);
 // value waits for the frame event, at most 2 seconds (also with -1).
 // 1 when a frame was copied, else 0.
 int zqCaptureFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode, int timeoutMs);
-// Runs the device for exactly one new frame and copies it like
-// zqCaptureFrame; capture is off afterwards. 1 when a frame was copied.
+// One new frame, copied like zqCaptureFrame: while capture is on, the next
+// frame of the running stream (the newest one not yet taken, waited for
+// when there is none, at most 2 seconds), and capture stays on; while it
+// is off, the device runs for exactly one new frame and is off again
+// afterwards. 1 when a frame was copied.
 int zqCaptureOneFrame(ZqCapture* cap, uint8_t* data, size_t size, int colorMode);
 // The connected frame size, 0 x 0 when there is none.
 void zqCaptureGetImageSize(ZqCapture* cap, int* width, int* height);
+// Frames a second the connected device delivers at its format in use; 0
+// when there is no device or it does not say.
+double zqCaptureFrameRate(ZqCapture* cap);
 // 1 when the connected device has gone (unplugged): it delivers no more
 // frames and cannot be made live again; connect anew once it is back.
 int zqCaptureDeviceLost(ZqCapture* cap);
