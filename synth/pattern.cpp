@@ -34,7 +34,36 @@ const SynthLine builtinLines[13] = {
     {80, 130, 270, 130}, // 12
 };
 
+// The 16 subsamples of a pixel: offsets from its centre, bit k for
+// (k & 3, k >> 2).
+constexpr double subOffset(int i) {
+  return (i - 1.5) * 0.25;
+}
+
+// A subsample lies at most 0.375 * sqrt(2) = 0.530 px from its pixel's
+// centre; with a margin, a pixel whose centre is farther than this outside
+// (inside) the line's edge has none (all) of its subsamples on the line.
+constexpr double kSubsampleReach = 0.54;
+
+// The subsamples of pixel (x, y) within h of segment a-b, tested one by one.
+uint16_t subsamplesNear(int x, int y, double ax, double ay, double dx, double dy, double len2,
+                        double h) {
+  uint16_t bits = 0;
+  for (int k = 0; k < 16; ++k) {
+    const double px = x + subOffset(k & 3), py = y + subOffset(k >> 2);
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+    if (ex * ex + ey * ey <= h * h) bits |= uint16_t(1u << k);
+  }
+  return bits;
+}
+
 // Marks the subsamples of every pixel within half a width of segment a-b.
+// Only the pixels of each row near the line are visited; of those, pixels
+// wholly on or off it are settled from their centre's distance, and along
+// the segment's middle a subsample's distance is the centre's plus a fixed
+// step per subsample, so only the ends need the full test.
 void markSegment(std::vector<uint16_t>& mask, int width, int height, double ax, double ay,
                  double bx, double by, double lineWidth) {
   const double h = lineWidth * 0.5;
@@ -46,18 +75,57 @@ void markSegment(std::vector<uint16_t>& mask, int width, int height, double ax, 
   if (y0 < 0) y0 = 0;
   if (x1 > width - 1) x1 = width - 1;
   if (y1 > height - 1) y1 = height - 1;
-  const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+  if (x0 > x1 || y0 > y1) return;
+  const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy, len = std::sqrt(len2);
+  if (!(len > 1e-6)) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        mask[size_t(y) * size_t(width) + size_t(x)] |=
+            subsamplesNear(x, y, ax, ay, dx, dy, len2, h);
+    return;
+  }
+  const double ux = dx / len, uy = dy / len; // along; across is (uy, -ux)
+  double step[16];
+  for (int k = 0; k < 16; ++k)
+    step[k] = subOffset(k & 3) * uy - subOffset(k >> 2) * ux;
+  const double reach = h + kSubsampleReach, inner = h - kSubsampleReach, h2 = h * h;
   for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) {
+    const double ry = y - ay;
+    int xa = x0, xb = x1;
+    // The row's stretch within `reach` of the line through a and b.
+    if (std::fabs(uy) > 1e-9) {
+      const double c = ax + ry * ux / uy, w = reach / std::fabs(uy);
+      xa = std::max(xa, int(std::floor(c - w)) - 1);
+      xb = std::min(xb, int(std::ceil(c + w)) + 1);
+    } else if (std::fabs(ry * ux) > reach) {
+      continue;
+    }
+    uint16_t* row = mask.data() + size_t(y) * size_t(width);
+    for (int x = xa; x <= xb; ++x) {
+      const double px = x - ax;
+      const double along = px * ux + ry * uy, across = px * uy - ry * ux;
+      double d;
+      if (along < 0)
+        d = std::sqrt(px * px + ry * ry);
+      else if (along > len)
+        d = std::sqrt((x - bx) * (x - bx) + (y - by) * (y - by));
+      else
+        d = std::fabs(across);
+      if (d > reach) continue;
+      if (d <= inner) {
+        row[x] = 0xFFFF;
+        continue;
+      }
+      if (along < kSubsampleReach || along > len - kSubsampleReach) {
+        row[x] |= subsamplesNear(x, y, ax, ay, dx, dy, len2, h);
+        continue;
+      }
       uint16_t bits = 0;
       for (int k = 0; k < 16; ++k) {
-        double px = x + ((k & 3) - 1.5) * 0.25, py = y + ((k >> 2) - 1.5) * 0.25;
-        double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
-        t = t < 0 ? 0 : (t > 1 ? 1 : t);
-        double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
-        if (ex * ex + ey * ey <= h * h) bits |= uint16_t(1u << k);
+        const double e = across + step[k];
+        bits |= uint16_t(e * e <= h2) << k;
       }
-      mask[size_t(y) * size_t(width) + size_t(x)] |= bits;
+      row[x] |= bits;
     }
   }
 }
@@ -282,6 +350,14 @@ void synthDeskOptions(SynthRenderOptions* o, uint32_t seed) {
 
 namespace synth_internal {
 
+Scratch& scratch() {
+  // A frame's buffers are kept for the thread's next frame: a camera
+  // drawing 30 frames a second would otherwise have the system hand it
+  // fresh zeroed pages (a fault each) for every one.
+  thread_local Scratch s;
+  return s;
+}
+
 void blur(std::vector<double>& g, int width, int height, double sigma) {
   const int r = std::max(1, int(std::ceil(3 * sigma)));
   std::vector<double> k(size_t(2 * r + 1));
@@ -290,22 +366,46 @@ void blur(std::vector<double>& g, int width, int height, double sigma) {
     sum += k[size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
   for (double& v : k)
     v /= sum;
-  auto at = [](int i, int n) { return i < 0 ? -i : (i >= n ? 2 * n - 2 - i : i); };
-  std::vector<double> t(g.size());
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      double a = 0;
-      for (int i = -r; i <= r; ++i)
-        a += k[size_t(i + r)] * g[size_t(y) * width + size_t(at(x + i, width))];
-      t[size_t(y) * width + size_t(x)] = a;
+  // Mirrored about the first and last pixel, as often as a kernel wider
+  // than the picture needs.
+  auto at = [](int i, int n) {
+    if (n == 1) return 0;
+    const int period = 2 * n - 2;
+    i %= period;
+    if (i < 0) i += period;
+    return i < n ? i : period - i;
+  };
+  // Each output sums its taps in the same order whatever the loop order,
+  // so the rows below run across x, where the compiler can vectorise.
+  const size_t w = size_t(width);
+  std::vector<double>& t = scratch().blurred;
+  std::vector<double>& line = scratch().line;
+  t.resize(g.size());
+  line.resize(w + size_t(2 * r));
+  for (int y = 0; y < height; ++y) {
+    const double* src = g.data() + size_t(y) * w;
+    for (int j = 0; j < r; ++j) // the borders mirrored, the inside as it is
+      line[size_t(j)] = src[at(j - r, width)], line[w + size_t(r + j)] = src[at(width + j, width)];
+    std::copy(src, src + w, line.begin() + r);
+    double* out = t.data() + size_t(y) * w;
+    std::fill(out, out + w, 0.0);
+    for (int i = 0; i <= 2 * r; ++i) {
+      const double ki = k[size_t(i)];
+      const double* in = line.data() + i;
+      for (size_t x = 0; x < w; ++x)
+        out[x] += ki * in[x];
     }
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      double a = 0;
-      for (int i = -r; i <= r; ++i)
-        a += k[size_t(i + r)] * t[size_t(at(y + i, height)) * width + size_t(x)];
-      g[size_t(y) * width + size_t(x)] = a;
+  }
+  for (int y = 0; y < height; ++y) {
+    double* out = g.data() + size_t(y) * w;
+    std::fill(out, out + w, 0.0);
+    for (int i = -r; i <= r; ++i) {
+      const double ki = k[size_t(i + r)];
+      const double* in = t.data() + size_t(at(y + i, height)) * w;
+      for (size_t x = 0; x < w; ++x)
+        out[x] += ki * in[x];
     }
+  }
 }
 
 bool usableArguments(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
@@ -321,10 +421,34 @@ bool usableArguments(const SynthModel* model, const SynthCamera* cam, const Synt
          std::isfinite(opt->vignette) && opt->paperMargin >= 0 && opt->paperMargin <= 1e6;
 }
 
+// The light's slope and vignette, a factor per pixel, made again only when
+// the frame's size or the light changes (a camera keeps both).
+static const std::vector<double>& lightFactors(const SynthRenderOptions* opt, int width,
+                                               int height) {
+  Scratch& s = scratch();
+  const double key[5] = {double(width), double(height), opt->lightSlope, opt->lightAngleDeg,
+                         opt->vignette};
+  if (!s.light.empty() && std::memcmp(key, s.lightKey, sizeof key) == 0) return s.light;
+  s.light.resize(size_t(width) * size_t(height));
+  const double a = opt->lightAngleDeg * 3.14159265358979323846 / 180.0;
+  const double ux = std::cos(a), uy = std::sin(a), cx = 0.5 * (width - 1), cy = 0.5 * (height - 1);
+  const double reach = std::fabs(ux) * cx + std::fabs(uy) * cy, corner2 = cx * cx + cy * cy;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const double along = reach > 0 ? ((x - cx) * ux + (y - cy) * uy) / reach : 0;
+      const double r2 = ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / corner2;
+      s.light[size_t(y) * size_t(width) + size_t(x)] =
+          (1 + 0.5 * opt->lightSlope * along) * (1 - opt->vignette * r2);
+    }
+  std::memcpy(s.lightKey, key, sizeof key);
+  return s.light;
+}
+
 void drawLit(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
              int width, int height, const Albedo& albedo, std::vector<double>& g, Rng& rng) {
   const uint64_t pixels = uint64_t(width) * uint64_t(height);
-  std::vector<uint16_t> mask(pixels, 0);
+  std::vector<uint16_t>& mask = scratch().mask;
+  mask.assign(pixels, 0);
   for (int i = 0; i < model->lineCount; ++i) {
     const SynthLine& l = model->lines[i];
     double ax, ay, bx, by;
@@ -357,7 +481,8 @@ void drawLit(const SynthModel* model, const SynthCamera* cam, const SynthRenderO
     const double paper[4][2] = {
         {x0 - m, y0 - m}, {x1 + m, y0 - m}, {x1 + m, y1 + m}, {x0 - m, y1 + m}};
     double img[4][2];
-    std::vector<double> cover(pixels, 0.0);
+    std::vector<double>& cover = scratch().cover;
+    cover.assign(pixels, 0.0);
     if (projectPolygon(cam, paper, 4, img))
       coverPolygon(width, height, img, 4, [&](int x, int y, double c) {
         cover[size_t(y) * size_t(width) + size_t(x)] = c;
@@ -373,28 +498,57 @@ void drawLit(const SynthModel* model, const SynthCamera* cam, const SynthRenderO
   for (int k = 0; k < shapes; ++k)
     drawShape(opt->shapes[k], cam, width, height, g);
   if (opt->lightSlope != 0 || opt->vignette != 0) {
-    const double a = opt->lightAngleDeg * 3.14159265358979323846 / 180.0;
-    const double ux = std::cos(a), uy = std::sin(a), cx = 0.5 * (width - 1),
-                 cy = 0.5 * (height - 1);
-    const double reach = std::fabs(ux) * cx + std::fabs(uy) * cy, corner2 = cx * cx + cy * cy;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const double along = reach > 0 ? ((x - cx) * ux + (y - cy) * uy) / reach : 0;
-        const double r2 = ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / corner2;
-        g[size_t(y) * size_t(width) + size_t(x)] *=
-            (1 + 0.5 * opt->lightSlope * along) * (1 - opt->vignette * r2);
-      }
+    const std::vector<double>& light = lightFactors(opt, width, height);
+    for (uint64_t p = 0; p < pixels; ++p)
+      g[p] *= light[p];
   }
 }
 
 void expose(const std::vector<double>& g, const SynthRenderOptions* opt, Rng& rng, uint8_t* rgb) {
-  for (size_t p = 0; p < g.size(); ++p) {
-    double v0 = g[p];
-    if (opt->noiseSigma > 0) v0 += opt->noiseSigma * rng.gauss();
-    int v = int(std::lround(v0));
-    v = v < 0 ? 0 : (v > 255 ? 255 : v);
+  // Half away from zero, as lround, without its call.
+  const auto put = [rgb](size_t p, double v0) {
+    const int v = v0 < 0 ? 0 : (v0 >= 255 ? 255 : int(v0 + 0.5));
     rgb[3 * p] = rgb[3 * p + 1] = rgb[3 * p + 2] = uint8_t(v);
+  };
+  const size_t n = g.size();
+  const double sigma = opt->noiseSigma;
+  if (!(sigma > 0)) {
+    for (size_t p = 0; p < n; ++p)
+      put(p, g[p]);
+    return;
   }
+  const double* normal = normalTable();
+  for (size_t p = 0; p < n; p += kNormalPerDraw) {
+    uint64_t bits = rng.next();
+    const size_t end = std::min(n, p + kNormalPerDraw);
+    for (size_t q = p; q < end; ++q, bits >>= kNormalBits)
+      put(q, g[q] + sigma * normal[bits & (kNormalTableSize - 1)]);
+  }
+}
+
+const double* normalTable() {
+  // Quantiles of the standard normal at the centres of kNormalTableSize
+  // equal slices of probability, scaled to a variance of exactly 1.
+  static const std::vector<double> table = [] {
+    std::vector<double> q(kNormalTableSize);
+    double sq = 0;
+    for (int i = 0; i < kNormalTableSize; ++i) {
+      const double p = (i + 0.5) / kNormalTableSize;
+      // Bisection on the normal distribution, 2^-60 fine: made once.
+      double lo = -10, hi = 10;
+      for (int it = 0; it < 64; ++it) {
+        const double mid = 0.5 * (lo + hi);
+        (0.5 * std::erfc(-mid / std::sqrt(2.0)) < p ? lo : hi) = mid;
+      }
+      q[size_t(i)] = 0.5 * (lo + hi);
+      sq += q[size_t(i)] * q[size_t(i)];
+    }
+    const double scale = 1 / std::sqrt(sq / kNormalTableSize);
+    for (double& v : q)
+      v *= scale;
+    return q;
+  }();
+  return table.data();
 }
 
 } // namespace synth_internal
@@ -404,7 +558,7 @@ int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRend
   using namespace synth_internal;
   if (!usableArguments(model, cam, opt, width, height, rgb, capacity)) return 0;
   Rng rng(opt->seed);
-  std::vector<double> g;
+  std::vector<double>& g = scratch().grey;
   drawLit(model, cam, opt, width, height, Albedo{}, g, rng);
   if (opt->blurSigma > 0.05) blur(g, width, height, opt->blurSigma);
   expose(g, opt, rng, rgb);

@@ -38,6 +38,15 @@ struct Albedo {
   const double* desk = nullptr;
 };
 
+// Buffers of the calling thread, reused from frame to frame.
+struct Scratch {
+  std::vector<double> grey, blurred, line, cover;
+  std::vector<double> light; // lightFactors' table and what it was made for
+  double lightKey[5] = {};
+  std::vector<uint16_t> mask;
+};
+Scratch& scratch();
+
 bool usableArguments(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
                      int width, int height, const uint8_t* rgb, size_t capacity);
 
@@ -49,6 +58,13 @@ void drawLit(const SynthModel* model, const SynthCamera* cam, const SynthRenderO
 
 // Separable Gaussian of standard deviation sigma, mirrored at the border.
 void blur(std::vector<double>& g, int width, int height, double sigma);
+
+// Sensor noise: each draw of the generator gives kNormalPerDraw normal
+// deviates of kNormalBits bits each, looked up in a table of the normal
+// distribution's quantiles (no logarithm or cosine per pixel).
+constexpr int kNormalBits = 12, kNormalTableSize = 1 << kNormalBits,
+              kNormalPerDraw = 64 / kNormalBits;
+const double* normalTable();
 
 // The sensor: noise from rng, rounding, grey into R, G and B.
 void expose(const std::vector<double>& g, const SynthRenderOptions* opt, Rng& rng, uint8_t* rgb);
