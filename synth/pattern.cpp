@@ -239,20 +239,13 @@ void drawShape(const SynthShape& sh, const SynthCamera* cam, int width, int heig
   }
 }
 
-bool finiteCamera(const SynthCamera* c) {
-  if (!std::isfinite(c->f) || !std::isfinite(c->cx) || !std::isfinite(c->cy)) return false;
-  for (double v : c->R)
-    if (!std::isfinite(v)) return false;
-  for (double v : c->T)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
 bool usableModel(const SynthModel* m) {
   return m && m->lineCount >= 0 && m->lineCount <= SYNTH_MAX_LINES;
 }
 
 } // namespace
+
+using synth_internal::finiteCamera;
 
 void synthBuiltinModel(SynthModel* out) {
   std::memset(out, 0, sizeof *out);
@@ -349,6 +342,39 @@ void synthDeskOptions(SynthRenderOptions* o, uint32_t seed) {
 }
 
 namespace synth_internal {
+
+bool finiteCamera(const SynthCamera* c) {
+  if (!std::isfinite(c->f) || !std::isfinite(c->cx) || !std::isfinite(c->cy)) return false;
+  for (double v : c->R)
+    if (!std::isfinite(v)) return false;
+  for (double v : c->T)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+void planeHomography(const SynthCamera* cam, double H[9]) {
+  const double* R = cam->R;
+  const double* T = cam->T;
+  const double f = cam->f;
+  // H = K [r1 r2 T] with K = [[f, 0, cx], [0, f, cy], [0, 0, 1]].
+  const double h[9] = {f * R[0] + cam->cx * R[6],
+                       f * R[1] + cam->cx * R[7],
+                       f * T[0] + cam->cx * T[2],
+                       f * R[3] + cam->cy * R[6],
+                       f * R[4] + cam->cy * R[7],
+                       f * T[1] + cam->cy * T[2],
+                       R[6],
+                       R[7],
+                       T[2]};
+  std::memcpy(H, h, sizeof h);
+}
+
+void cameraCentre(const SynthCamera* cam, double C[3]) {
+  const double* R = cam->R;
+  const double* T = cam->T;
+  for (int c = 0; c < 3; ++c)
+    C[c] = -(R[c] * T[0] + R[3 + c] * T[1] + R[6 + c] * T[2]);
+}
 
 Scratch& scratch() {
   // A frame's buffers are kept for the thread's next frame: a camera
@@ -569,25 +595,14 @@ int synthTruth(const SynthModel* model, const SynthCamera* cam, int width, int h
                double margin, SynthTruth* out) {
   if (!usableModel(model) || !cam || !out || !finiteCamera(cam)) return 0;
   std::memset(out, 0, sizeof *out);
-  const double* R = cam->R;
-  const double* T = cam->T;
-  const double f = cam->f;
-  // H = K [r1 r2 T] with K = [[f, 0, cx], [0, f, cy], [0, 0, 1]], scaled to H[8] = 1.
-  double H[9] = {f * R[0] + cam->cx * R[6],
-                 f * R[1] + cam->cx * R[7],
-                 f * T[0] + cam->cx * T[2],
-                 f * R[3] + cam->cy * R[6],
-                 f * R[4] + cam->cy * R[7],
-                 f * T[1] + cam->cy * T[2],
-                 R[6],
-                 R[7],
-                 T[2]};
+  // The homography scaled to H[8] = 1.
+  double H[9];
+  synth_internal::planeHomography(cam, H);
   if (std::fabs(H[8]) < 1e-12) return 0;
   for (int k = 0; k < 9; ++k)
     out->H[k] = H[k] / H[8];
   out->camera = *cam;
-  for (int c = 0; c < 3; ++c)
-    out->centre[c] = -(R[c] * T[0] + R[3 + c] * T[1] + R[6 + c] * T[2]);
+  synth_internal::cameraCentre(cam, out->centre);
   out->lineCount = model->lineCount;
   for (int i = 0; i < model->lineCount; ++i) {
     const SynthLine& l = model->lines[i];

@@ -38,6 +38,14 @@ struct Albedo {
   const double* desk = nullptr;
 };
 
+bool finiteCamera(const SynthCamera* c);
+
+// The pattern plane's homography, pattern point (x, y, 1) to image.
+void planeHomography(const SynthCamera* cam, double H[9]);
+
+// The camera centre in the pattern frame, -R^T T.
+void cameraCentre(const SynthCamera* cam, double C[3]);
+
 // Buffers of the calling thread, reused from frame to frame.
 struct Scratch {
   std::vector<double> grey, blurred, line, cover;

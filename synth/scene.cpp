@@ -29,12 +29,7 @@ bool finite(double v) {
 }
 
 bool finiteCamera(const SynthCamera& c) {
-  if (!finite(c.f) || !finite(c.cx) || !finite(c.cy)) return false;
-  for (double v : c.R)
-    if (!finite(v)) return false;
-  for (double v : c.T)
-    if (!finite(v)) return false;
-  return true;
+  return synth_internal::finiteCamera(&c);
 }
 
 // The plane's homography (pattern point to image) and its inverse.
@@ -45,16 +40,8 @@ struct PlaneMapping {
 
 PlaneMapping mapping(const SynthCamera& c) {
   PlaneMapping m;
-  const double* R = c.R;
-  const double H[9] = {c.f * R[0] + c.cx * R[6],
-                       c.f * R[1] + c.cx * R[7],
-                       c.f * c.T[0] + c.cx * c.T[2],
-                       c.f * R[3] + c.cy * R[6],
-                       c.f * R[4] + c.cy * R[7],
-                       c.f * c.T[1] + c.cy * c.T[2],
-                       R[6],
-                       R[7],
-                       c.T[2]};
+  double H[9];
+  synth_internal::planeHomography(&c, H);
   std::memcpy(m.H, H, sizeof H);
   const double a[9] = {
       H[4] * H[8] - H[5] * H[7], H[2] * H[7] - H[1] * H[8], H[1] * H[5] - H[2] * H[4],
@@ -186,8 +173,7 @@ void shade(std::vector<double>& g, const PlaneView& pv, int width, int height,
 void glare(std::vector<double>& g, const PlaneView& pv, const SynthCamera& cam, int width,
            int height, const SynthGlare& gl) {
   double C[3];
-  for (int k = 0; k < 3; ++k)
-    C[k] = -(cam.R[k] * cam.T[0] + cam.R[3 + k] * cam.T[1] + cam.R[6 + k] * cam.T[2]);
+  synth_internal::cameraCentre(&cam, C);
   const double spread = gl.spreadDeg * kPi / 180;
   for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
     if (!(pv.depth[i] > 0)) continue;
@@ -318,13 +304,18 @@ void jpegFail(j_common_ptr c) {
 
 void jpegQuiet(j_common_ptr) {}
 
+jpeg_error_mgr* jpegErrors(JpegError& e) {
+  jpeg_std_error(&e.mgr);
+  e.mgr.error_exit = jpegFail;
+  e.mgr.output_message = jpegQuiet;
+  return &e.mgr;
+}
+
 bool jpegEncode(const uint8_t* rgb, int width, int height, int quality, unsigned char** out,
                 unsigned long* size) {
   jpeg_compress_struct c;
   JpegError e;
-  c.err = jpeg_std_error(&e.mgr);
-  e.mgr.error_exit = jpegFail;
-  e.mgr.output_message = jpegQuiet;
+  c.err = jpegErrors(e);
   if (setjmp(e.jump)) {
     jpeg_destroy_compress(&c);
     return false;
@@ -352,9 +343,7 @@ bool jpegDecode(const unsigned char* data, unsigned long size, int width, int he
                 uint8_t* rgb) {
   jpeg_decompress_struct d;
   JpegError e;
-  d.err = jpeg_std_error(&e.mgr);
-  e.mgr.error_exit = jpegFail;
-  e.mgr.output_message = jpegQuiet;
+  d.err = jpegErrors(e);
   if (setjmp(e.jump)) {
     jpeg_destroy_decompress(&d);
     return false;
@@ -423,11 +412,8 @@ void synthCameraBetween(const SynthCamera* a, const SynthCamera* b, double t, Sy
   ql = std::sqrt(ql);
   for (double& v : q)
     v /= ql;
-  const SynthCamera* cams[2] = {a, b};
-  for (int c = 0; c < 2; ++c)
-    for (int k = 0; k < 3; ++k)
-      C[c][k] = -(cams[c]->R[k] * cams[c]->T[0] + cams[c]->R[3 + k] * cams[c]->T[1] +
-                  cams[c]->R[6 + k] * cams[c]->T[2]);
+  synth_internal::cameraCentre(a, C[0]);
+  synth_internal::cameraCentre(b, C[1]);
   SynthCamera r;
   r.f = a->f + (b->f - a->f) * t;
   r.cx = a->cx + (b->cx - a->cx) * t;
@@ -530,8 +516,7 @@ int synthGlareLamp(const SynthCamera* cam, double u, double v, double height, do
   double px, py;
   if (!lamp || !(height > 0) || !synthUnproject(cam, u, v, &px, &py)) return 0;
   double C[3];
-  for (int k = 0; k < 3; ++k)
-    C[k] = -(cam->R[k] * cam->T[0] + cam->R[3 + k] * cam->T[1] + cam->R[6 + k] * cam->T[2]);
+  synth_internal::cameraCentre(cam, C);
   if (!(C[2] < 0)) return 0;
   // The camera's mirror image through the plane, seen through (px, py),
   // lies on the lamp's ray: the lamp is on that line, beyond the point.

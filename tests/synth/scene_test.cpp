@@ -46,18 +46,28 @@ Picture render(const SynthScene& s, const SynthModel* model = nullptr) {
   return p;
 }
 
-// Paper minus ink across model line i at a share t along it: the darkest
-// sample on a short cut through the line against the paper 6 px away.
-double contrast(const Picture& p, const SynthCamera& cam, const SynthLine& l, double t) {
+// A point a share t along model line l's image and the unit normal there.
+struct Cut {
+  double x, y, nx, ny;
+};
+
+Cut cut(const SynthCamera& cam, const SynthLine& l, double t) {
   double ax, ay, bx, by;
   synthProject(&cam, l.x1, l.y1, &ax, &ay);
   synthProject(&cam, l.x2, l.y2, &bx, &by);
-  const double len = std::hypot(bx - ax, by - ay), nx = -(by - ay) / len, ny = (bx - ax) / len;
-  const double x = ax + t * (bx - ax), y = ay + t * (by - ay);
+  const double len = std::hypot(bx - ax, by - ay);
+  return {ax + t * (bx - ax), ay + t * (by - ay), -(by - ay) / len, (bx - ax) / len};
+}
+
+// Paper minus ink across model line l at a share t along it: the darkest
+// sample on a short cut through the line against the paper 6 px away.
+double contrast(const Picture& p, const SynthCamera& cam, const SynthLine& l, double t) {
+  const Cut c = cut(cam, l, t);
   double ink = 255;
   for (double d = -1.5; d <= 1.5; d += 0.25)
-    ink = std::fmin(ink, p.sample(x + d * nx, y + d * ny));
-  const double paper = 0.5 * (p.sample(x + 6 * nx, y + 6 * ny) + p.sample(x - 6 * nx, y - 6 * ny));
+    ink = std::fmin(ink, p.sample(c.x + d * c.nx, c.y + d * c.ny));
+  const double paper =
+      0.5 * (p.sample(c.x + 6 * c.nx, c.y + 6 * c.ny) + p.sample(c.x - 6 * c.nx, c.y - 6 * c.ny));
   return paper - ink;
 }
 
@@ -204,18 +214,15 @@ TEST(SynthScene, GlareWashesThePaperTowardsWhiteWhereTheLampIsMirrored) {
   EXPECT_NEAR(dull.at(160, 120), away.at(160, 120), 1);
 }
 
-// The steepest step of grey across model line i at a share t along it.
+// The steepest step of grey across model line l at a share t along it.
 double sharpness(const Picture& p, const SynthCamera& cam, const SynthLine& l, double t) {
-  double ax, ay, bx, by;
-  synthProject(&cam, l.x1, l.y1, &ax, &ay);
-  synthProject(&cam, l.x2, l.y2, &bx, &by);
-  const double len = std::hypot(bx - ax, by - ay), nx = -(by - ay) / len, ny = (bx - ax) / len;
-  const double x = ax + t * (bx - ax), y = ay + t * (by - ay);
+  const Cut c = cut(cam, l, t);
   double steepest = 0;
   for (double d = -5; d < 5; d += 0.25)
-    steepest = std::fmax(steepest, std::fabs(p.sample(x + (d + 0.25) * nx, y + (d + 0.25) * ny) -
-                                             p.sample(x + d * nx, y + d * ny)) /
-                                       0.25);
+    steepest =
+        std::fmax(steepest, std::fabs(p.sample(c.x + (d + 0.25) * c.nx, c.y + (d + 0.25) * c.ny) -
+                                      p.sample(c.x + d * c.nx, c.y + d * c.ny)) /
+                                0.25);
   return steepest;
 }
 
