@@ -59,6 +59,16 @@ uint16_t subsamplesNear(int x, int y, double ax, double ay, double dx, double dy
   return bits;
 }
 
+// How many of a pixel's 16 subsamples are set (no popcount instruction
+// is assumed of the machine).
+inline int subsamples(uint16_t m) {
+  unsigned v = m;
+  v = v - ((v >> 1) & 0x5555u);
+  v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+  v = (v + (v >> 4)) & 0x0F0Fu;
+  return int((v + (v >> 8)) & 0x1Fu);
+}
+
 // Marks the subsamples of every pixel within half a width of segment a-b.
 // Only the pixels of each row near the line are visited; of those, pixels
 // wholly on or off it are settled from their centre's distance, and along
@@ -207,7 +217,7 @@ void drawShape(const SynthShape& sh, const SynthCamera* cam, int width, int heig
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const uint16_t m = mask[size_t(y) * size_t(width) + size_t(x)];
-        if (m) over(x, y, __builtin_popcount(m) / 16.0);
+        if (m) over(x, y, subsamples(m) / 16.0);
       }
   } else if (sh.kind == SYNTH_DISC) {
     if (!(sh.size > 0)) return;
@@ -313,6 +323,7 @@ void synthDefaultOptions(SynthRenderOptions* out) {
   out->desk = 110;
   out->shapeCount = 0;
   std::memset(out->shapes, 0, sizeof out->shapes);
+  out->noiseTable = 0;
 }
 
 void synthDeskOptions(SynthRenderOptions* o, uint32_t seed) {
@@ -402,36 +413,51 @@ void blur(std::vector<double>& g, int width, int height, double sigma) {
     return i < n ? i : period - i;
   };
   // Each output sums its taps in the same order whatever the loop order,
-  // so the rows below run across x, where the compiler can vectorise.
+  // so the rows below run across x, where the compiler can vectorise. The
+  // rows blurred across are kept in a ring of 2r + 1 (in cache) until the
+  // pass down the columns has used them.
   const size_t w = size_t(width);
-  std::vector<double>& t = scratch().blurred;
-  std::vector<double>& line = scratch().line;
-  t.resize(g.size());
+  const int taps = 2 * r + 1, ringRows = std::min(taps, height);
+  Scratch& sc = scratch();
+  std::vector<double>& ring = sc.blurred;
+  std::vector<double>& line = sc.line;
+  std::vector<int>& held = sc.held; // which picture row each ring row holds
+  ring.resize(size_t(ringRows) * w);
   line.resize(w + size_t(2 * r));
-  for (int y = 0; y < height; ++y) {
+  held.assign(size_t(ringRows), -1);
+  std::vector<double>& out = sc.cover; // the rows of g are still read while rows above are written
+  out.resize(g.size());
+  const auto across = [&](int y) -> const double* {
+    double* dst = ring.data() + size_t(y % ringRows) * w;
+    if (held[size_t(y % ringRows)] == y) return dst;
     const double* src = g.data() + size_t(y) * w;
     for (int j = 0; j < r; ++j) // the borders mirrored, the inside as it is
       line[size_t(j)] = src[at(j - r, width)], line[w + size_t(r + j)] = src[at(width + j, width)];
     std::copy(src, src + w, line.begin() + r);
-    double* out = t.data() + size_t(y) * w;
-    std::fill(out, out + w, 0.0);
-    for (int i = 0; i <= 2 * r; ++i) {
+    std::fill(dst, dst + w, 0.0);
+    for (int i = 0; i < taps; ++i) {
       const double ki = k[size_t(i)];
       const double* in = line.data() + i;
       for (size_t x = 0; x < w; ++x)
-        out[x] += ki * in[x];
+        dst[x] += ki * in[x];
     }
-  }
+    held[size_t(y % ringRows)] = y;
+    return dst;
+  };
   for (int y = 0; y < height; ++y) {
-    double* out = g.data() + size_t(y) * w;
-    std::fill(out, out + w, 0.0);
+    // A row made for this one may push out of the ring a row this one has
+    // already used, never one it has still to use: those lie within 2r + 1
+    // rows of it (or all fit when the picture is shorter than the kernel).
+    double* o = out.data() + size_t(y) * w;
+    std::fill(o, o + w, 0.0);
     for (int i = -r; i <= r; ++i) {
       const double ki = k[size_t(i + r)];
-      const double* in = t.data() + size_t(at(y + i, height)) * w;
+      const double* in = across(at(y + i, height));
       for (size_t x = 0; x < w; ++x)
-        out[x] += ki * in[x];
+        o[x] += ki * in[x];
     }
   }
+  g.swap(out);
 }
 
 bool usableArguments(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
@@ -473,8 +499,9 @@ static const std::vector<double>& lightFactors(const SynthRenderOptions* opt, in
 void drawLit(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
              int width, int height, const Albedo& albedo, std::vector<double>& g, Rng& rng) {
   const uint64_t pixels = uint64_t(width) * uint64_t(height);
+  // The mask is all zero between frames: the pass that reads it clears it.
   std::vector<uint16_t>& mask = scratch().mask;
-  mask.assign(pixels, 0);
+  if (mask.size() != pixels) mask.assign(pixels, 0);
   for (int i = 0; i < model->lineCount; ++i) {
     const SynthLine& l = model->lines[i];
     double ax, ay, bx, by;
@@ -492,11 +519,32 @@ void drawLit(const SynthModel* model, const SynthCamera* cam, const SynthRenderO
                 mx + h * std::cos(a), my + h * std::sin(a), opt->lineWidth);
   }
   const double bg = opt->background, ink = opt->ink;
+  const int shapes = std::min(std::max(opt->shapeCount, 0), int(SYNTH_MAX_SHAPES));
+  const bool lit = opt->lightSlope != 0 || opt->vignette != 0;
+  const bool paperAround = opt->paperMargin > 0 && model->lineCount > 0;
+  const auto inkOver = [&](uint64_t p, double v) {
+    const uint16_t m = mask[p];
+    if (m) {
+      v += (ink - v) * (subsamples(m) / 16.0);
+      mask[p] = 0;
+    }
+    return v;
+  };
+  if (!albedo.paper && !paperAround && shapes == 0) {
+    // Flat paper, the lines and the light in one pass.
+    g.resize(pixels);
+    const double* light = lit ? lightFactors(opt, width, height).data() : nullptr;
+    for (uint64_t p = 0; p < pixels; ++p) {
+      const double v = inkOver(p, bg);
+      g[p] = light ? v * light[p] : v;
+    }
+    return;
+  }
   if (albedo.paper)
     g.assign(albedo.paper, albedo.paper + pixels);
   else
     g.assign(pixels, bg);
-  if (opt->paperMargin > 0 && model->lineCount > 0) {
+  if (paperAround) {
     double x0 = model->lines[0].x1, x1 = x0, y0 = model->lines[0].y1, y1 = y0;
     for (int i = 0; i < model->lineCount; ++i) {
       const SynthLine& l = model->lines[i];
@@ -519,11 +567,10 @@ void drawLit(const SynthModel* model, const SynthCamera* cam, const SynthRenderO
     }
   }
   for (uint64_t p = 0; p < pixels; ++p)
-    if (mask[p]) g[p] += (ink - g[p]) * (__builtin_popcount(mask[p]) / 16.0);
-  const int shapes = std::min(std::max(opt->shapeCount, 0), int(SYNTH_MAX_SHAPES));
+    g[p] = inkOver(p, g[p]);
   for (int k = 0; k < shapes; ++k)
     drawShape(opt->shapes[k], cam, width, height, g);
-  if (opt->lightSlope != 0 || opt->vignette != 0) {
+  if (lit) {
     const std::vector<double>& light = lightFactors(opt, width, height);
     for (uint64_t p = 0; p < pixels; ++p)
       g[p] *= light[p];
@@ -531,24 +578,26 @@ void drawLit(const SynthModel* model, const SynthCamera* cam, const SynthRenderO
 }
 
 void expose(const std::vector<double>& g, const SynthRenderOptions* opt, Rng& rng, uint8_t* rgb) {
-  // Half away from zero, as lround, without its call.
-  const auto put = [rgb](size_t p, double v0) {
-    const int v = v0 < 0 ? 0 : (v0 >= 255 ? 255 : int(v0 + 0.5));
-    rgb[3 * p] = rgb[3 * p + 1] = rgb[3 * p + 2] = uint8_t(v);
-  };
   const size_t n = g.size();
   const double sigma = opt->noiseSigma;
-  if (!(sigma > 0)) {
-    for (size_t p = 0; p < n; ++p)
-      put(p, g[p]);
+  if (!(sigma > 0) || !opt->noiseTable) {
+    for (size_t p = 0; p < n; ++p) {
+      int v = int(std::lround(sigma > 0 ? g[p] + sigma * rng.gauss() : g[p]));
+      v = v < 0 ? 0 : (v > 255 ? 255 : v);
+      rgb[3 * p] = rgb[3 * p + 1] = rgb[3 * p + 2] = uint8_t(v);
+    }
     return;
   }
   const double* normal = normalTable();
   for (size_t p = 0; p < n; p += kNormalPerDraw) {
     uint64_t bits = rng.next();
     const size_t end = std::min(n, p + kNormalPerDraw);
-    for (size_t q = p; q < end; ++q, bits >>= kNormalBits)
-      put(q, g[q] + sigma * normal[bits & (kNormalTableSize - 1)]);
+    for (size_t q = p; q < end; ++q, bits >>= kNormalBits) {
+      const double v0 = g[q] + sigma * normal[bits & (kNormalTableSize - 1)];
+      // Half away from zero, as lround, without its call.
+      const int v = v0 < 0 ? 0 : (v0 >= 255 ? 255 : int(v0 + 0.5));
+      rgb[3 * q] = rgb[3 * q + 1] = rgb[3 * q + 2] = uint8_t(v);
+    }
   }
 }
 

@@ -52,6 +52,7 @@ struct Scratch {
   std::vector<double> light; // lightFactors' table and what it was made for
   double lightKey[5] = {};
   std::vector<uint16_t> mask;
+  std::vector<int> held; // blur: the picture row each row of its ring holds
 };
 Scratch& scratch();
 
@@ -67,9 +68,10 @@ void drawLit(const SynthModel* model, const SynthCamera* cam, const SynthRenderO
 // Separable Gaussian of standard deviation sigma, mirrored at the border.
 void blur(std::vector<double>& g, int width, int height, double sigma);
 
-// Sensor noise: each draw of the generator gives kNormalPerDraw normal
-// deviates of kNormalBits bits each, looked up in a table of the normal
-// distribution's quantiles (no logarithm or cosine per pixel).
+// Tabled sensor noise (noiseTable): each draw of the generator gives
+// kNormalPerDraw normal deviates of kNormalBits bits each, looked up in a
+// table of the normal distribution's quantiles (no logarithm or cosine per
+// pixel).
 constexpr int kNormalBits = 12, kNormalTableSize = 1 << kNormalBits,
               kNormalPerDraw = 64 / kNormalBits;
 const double* normalTable();

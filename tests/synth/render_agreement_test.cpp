@@ -2,9 +2,10 @@
 // same pictures. Without noise they agree to the byte but for subsamples
 // lying within rounding (about 1e-13 px) of a line's edge, which the faster
 // stepped distance may put on the other side; so a frame may differ in a
-// couple of pixels by a sixteenth of the ink's contrast, never more. With
-// noise, the two draw different deviates from the same distribution: what
-// each adds to the noise-free frame has the same histogram.
+// couple of pixels by a sixteenth of the ink's contrast, never more. The
+// same holds with the Box-Muller noise, drawn as before. The tabled noise
+// draws other deviates from the same distribution: what it adds to the
+// noise-free frame has the Box-Muller noise's histogram.
 #include "synth/pattern.h"
 #include "tests/synth/reference_render.h"
 
@@ -40,7 +41,7 @@ Both renderBoth(const SynthCamera& cam, const SynthRenderOptions& o) {
   return b;
 }
 
-TEST(SynthAgreement, NoiseFreeFramesAreTheEarlierRenderersBytes) {
+TEST(SynthAgreement, FramesAreTheEarlierRenderersBytes) {
   struct Look {
     const char* what;
     void (*set)(SynthRenderOptions&);
@@ -54,6 +55,8 @@ TEST(SynthAgreement, NoiseFreeFramesAreTheEarlierRenderersBytes) {
       {"thick and blurred", [](SynthRenderOptions& o) { o.lineWidth = 6, o.blurSigma = 2.2; }},
       {"clutter", [](SynthRenderOptions& o) { o.clutterCount = 12, o.clutterLength = 60; }},
       {"desk", [](SynthRenderOptions& o) { synthDeskOptions(&o, 3), o.noiseSigma = 0; }},
+      {"desk with noise", [](SynthRenderOptions& o) { synthDeskOptions(&o, 3); }},
+      {"noise and clutter", [](SynthRenderOptions& o) { o.noiseSigma = 4, o.clutterCount = 5; }},
   };
   const double views[][3] = {
       {0, 0, 600}, {35, 0, 600}, {50, -20, 500}, {20, 90, 350}, {60, 7, 900}};
@@ -74,7 +77,7 @@ TEST(SynthAgreement, NoiseFreeFramesAreTheEarlierRenderersBytes) {
     }
 }
 
-TEST(SynthAgreement, NoiseHasTheEarlierRenderersDistribution) {
+TEST(SynthAgreement, TabledNoiseHasTheBoxMullerDistribution) {
   const SynthCamera cam = view(35, 3, 600);
   for (double sigma : {1.5, 4.0}) {
     SynthRenderOptions o;
@@ -82,6 +85,7 @@ TEST(SynthAgreement, NoiseHasTheEarlierRenderersDistribution) {
     o.background = 128, o.ink = 60; // far from 0 and 255: no clipping
     const Both clean = renderBoth(cam, o);
     o.noiseSigma = sigma;
+    o.noiseTable = 1;
     // Histograms of noisy minus clean over several frames, for each renderer.
     constexpr int span = 20;
     std::vector<double> now(2 * span + 1), before(2 * span + 1);
