@@ -395,6 +395,12 @@ Scratch& scratch() {
   return s;
 }
 
+// Built twice, for machines with AVX2 and for any x86-64, the better chosen
+// when the program loads: the same operations in the same order either way,
+// so the same bytes, four doubles at a time instead of two.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void blur(std::vector<double>& g, int width, int height, double sigma) {
   const int r = std::max(1, int(std::ceil(3 * sigma)));
   std::vector<double> k(size_t(2 * r + 1));
