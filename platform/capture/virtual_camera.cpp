@@ -12,6 +12,7 @@
 #include "platform/capture_testing.h"
 #include "synth/pattern.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -296,7 +297,8 @@ private:
     rgb_.resize(frame);
     if (!synthRender(&model_, &cam, &opt, cap.width, cap.height, rgb_.data(), rgb_.size()))
       return false;
-    out_.assign(frame + extra, 0);
+    out_.resize(frame + extra); // the frame is written whole below; only the extra bytes are zeroed
+    std::fill(out_.begin() + static_cast<std::ptrdiff_t>(frame), out_.end(), 0);
     if (cap.layout == BV_PIX_YUYV) {
       yuyv_.resize(bvMinimumStride(BV_PIX_YUYV, cap.width) * static_cast<size_t>(cap.height));
       rgbToYuyv(rgb_.data(), cap.width, cap.height, yuyv_.data());
@@ -359,6 +361,7 @@ void bvVirtualCameraLook(int v, long frame, SynthRenderOptions* out) {
   out->lightAngleDeg = 30;
   out->vignette = 0.1;
   out->noiseSigma = 1.5;
+  out->noiseTable = 1; // a live camera's frame rate
   out->seed = static_cast<uint32_t>(2 * frame + v + 1);
 }
 

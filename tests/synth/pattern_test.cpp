@@ -192,6 +192,22 @@ TEST(SynthRender, NuisancesOfACameraOnADesk) {
   EXPECT_EQ(0, synthRender(&m, &cam, &o, 320, 240, out.data(), out.size()));
 }
 
+TEST(SynthRender, BlurWiderThanThePictureStaysInside) {
+  // A kernel reaching past a picture a few pixels wide mirrors again and
+  // again at its borders; the paper stays paper.
+  SynthModel none{};
+  SynthCamera cam = obliqueCamera(0);
+  SynthRenderOptions o;
+  synthDefaultOptions(&o);
+  o.blurSigma = 5;
+  for (int w : {1, 2, 3}) {
+    std::vector<uint8_t> rgb(size_t(w) * 2 * 3);
+    ASSERT_EQ(1, synthRender(&none, &cam, &o, w, 2, rgb.data(), rgb.size())) << w;
+    for (uint8_t v : rgb)
+      EXPECT_EQ(220, v) << w;
+  }
+}
+
 TEST(SynthRender, RefusesUnusableArguments) {
   SynthModel m;
   synthBuiltinModel(&m);

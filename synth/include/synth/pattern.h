@@ -67,6 +67,12 @@ struct SynthRenderOptions {
   int desk;             // grey level of the desk around the paper
   int shapeCount;       // 0..SYNTH_MAX_SHAPES
   SynthShape shapes[SYNTH_MAX_SHAPES];
+  // How the noise is drawn: 0 (synthDefaultOptions), a Box-Muller draw per
+  // pixel; 1, deviates looked up in a table of the normal distribution's
+  // quantiles, several per draw of the generator: the same distribution at
+  // a fraction of the cost, for a camera that draws frames live. The two
+  // give different frames for the same seed.
+  int noiseTable;
 };
 
 // Ground truth of one view. Arrays are indexed by model line i (and j).

@@ -1,0 +1,296 @@
+// The pattern renderer as it was before its frames were made cheap enough
+// for a live camera: every pixel of a line's bounding box tests its 16
+// subsamples, blur and light loop over every pixel with border checks, and
+// the noise is a Box-Muller draw per pixel. Kept whole as the reference the
+// faster renderer is judged against (tests/synth) and the peer it is timed
+// beside (bench/synth). #pragma once
+
+#include "synth/pattern.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace synth_reference {
+
+// xorshift64*: small, fast and the same on every machine.
+struct Rng {
+  uint64_t s;
+  explicit Rng(uint32_t seed)
+      : s(0x9E3779B97F4A7C15ull ^ (uint64_t(seed) * 0xD1B54A32D192ED03ull)) {
+    if (s == 0) s = 1;
+  }
+  uint64_t next() {
+    s ^= s >> 12;
+    s ^= s << 25;
+    s ^= s >> 27;
+    return s * 0x2545F4914F6CDD1Dull;
+  }
+  double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); } // [0, 1)
+  double gauss() {
+    double u1 = uniform(), u2 = uniform();
+    if (u1 < 1e-300) u1 = 1e-300;
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+  }
+};
+
+// Marks the subsamples of every pixel within half a width of segment a-b.
+inline void markSegment(std::vector<uint16_t>& mask, int width, int height, double ax, double ay,
+                        double bx, double by, double lineWidth) {
+  const double h = lineWidth * 0.5;
+  int x0 = int(std::floor(std::fmin(ax, bx) - h - 1)),
+      x1 = int(std::ceil(std::fmax(ax, bx) + h + 1));
+  int y0 = int(std::floor(std::fmin(ay, by) - h - 1)),
+      y1 = int(std::ceil(std::fmax(ay, by) + h + 1));
+  if (x0 < 0) x0 = 0;
+  if (y0 < 0) y0 = 0;
+  if (x1 > width - 1) x1 = width - 1;
+  if (y1 > height - 1) y1 = height - 1;
+  const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      uint16_t bits = 0;
+      for (int k = 0; k < 16; ++k) {
+        double px = x + ((k & 3) - 1.5) * 0.25, py = y + ((k >> 2) - 1.5) * 0.25;
+        double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+        if (ex * ex + ey * ey <= h * h) bits |= uint16_t(1u << k);
+      }
+      mask[size_t(y) * size_t(width) + size_t(x)] |= bits;
+    }
+  }
+}
+
+// Coverage (0..1) of every pixel of the convex polygon p[0..n-1] (either
+// winding), 4 x 4 supersampled where an edge passes through the pixel.
+template <class Put>
+inline void coverPolygon(int width, int height, const double (*p)[2], int n, Put put) {
+  if (n < 3) return;
+  double area = 0;
+  double x0 = p[0][0], x1 = x0, y0 = p[0][1], y1 = y0;
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    area += p[i][0] * p[j][1] - p[j][0] * p[i][1];
+    x0 = std::fmin(x0, p[i][0]), x1 = std::fmax(x1, p[i][0]);
+    y0 = std::fmin(y0, p[i][1]), y1 = std::fmax(y1, p[i][1]);
+  }
+  if (!(std::fabs(area) > 1e-9)) return;
+  const double sgn = area > 0 ? 1 : -1;
+  double nx[64], ny[64], c[64]; // inward unit normals: inside when nx x + ny y + c >= 0
+  if (n > 64) return;
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    const double ex = p[j][0] - p[i][0], ey = p[j][1] - p[i][1], l = std::hypot(ex, ey);
+    if (!(l > 0)) {
+      nx[i] = ny[i] = 0, c[i] = 1;
+      continue;
+    }
+    nx[i] = -sgn * ey / l, ny[i] = sgn * ex / l;
+    c[i] = -(nx[i] * p[i][0] + ny[i] * p[i][1]);
+  }
+  const int ix0 = std::max(0, int(std::floor(x0)) - 1), ix1 = std::min(width - 1, int(x1) + 1);
+  const int iy0 = std::max(0, int(std::floor(y0)) - 1), iy1 = std::min(height - 1, int(y1) + 1);
+  for (int y = iy0; y <= iy1; ++y)
+    for (int x = ix0; x <= ix1; ++x) {
+      double d = 1e9;
+      for (int i = 0; i < n; ++i)
+        d = std::fmin(d, nx[i] * x + ny[i] * y + c[i]);
+      if (d >= 0.75) {
+        put(x, y, 1.0);
+        continue;
+      }
+      if (d <= -0.75) continue;
+      int inside = 0;
+      for (int k = 0; k < 16; ++k) {
+        const double px = x + ((k & 3) - 1.5) * 0.25, py = y + ((k >> 2) - 1.5) * 0.25;
+        bool in = true;
+        for (int i = 0; i < n && in; ++i)
+          in = nx[i] * px + ny[i] * py + c[i] >= 0;
+        inside += in;
+      }
+      if (inside) put(x, y, inside / 16.0);
+    }
+}
+
+// A pattern-plane polygon through the camera; false when a corner is behind it.
+inline bool projectPolygon(const SynthCamera* cam, const double (*in)[2], int n, double (*out)[2]) {
+  for (int i = 0; i < n; ++i)
+    if (!synthProject(cam, in[i][0], in[i][1], &out[i][0], &out[i][1]) ||
+        std::fabs(out[i][0]) > 1e6 || std::fabs(out[i][1]) > 1e6)
+      return false;
+  return true;
+}
+
+// Separable Gaussian of standard deviation sigma, mirrored at the border.
+inline void blur(std::vector<double>& g, int width, int height, double sigma) {
+  const int r = std::max(1, int(std::ceil(3 * sigma)));
+  std::vector<double> k(size_t(2 * r + 1));
+  double sum = 0;
+  for (int i = -r; i <= r; ++i)
+    sum += k[size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
+  for (double& v : k)
+    v /= sum;
+  auto at = [](int i, int n) { return i < 0 ? -i : (i >= n ? 2 * n - 2 - i : i); };
+  std::vector<double> t(g.size());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      double a = 0;
+      for (int i = -r; i <= r; ++i)
+        a += k[size_t(i + r)] * g[size_t(y) * width + size_t(at(x + i, width))];
+      t[size_t(y) * width + size_t(x)] = a;
+    }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      double a = 0;
+      for (int i = -r; i <= r; ++i)
+        a += k[size_t(i + r)] * t[size_t(at(y + i, height)) * width + size_t(x)];
+      g[size_t(y) * width + size_t(x)] = a;
+    }
+}
+
+inline void drawShape(const SynthShape& sh, const SynthCamera* cam, int width, int height,
+                      std::vector<double>& g) {
+  const auto over = [&](int x, int y, double cover) {
+    double& v = g[size_t(y) * size_t(width) + size_t(x)];
+    v += (sh.grey - v) * cover;
+  };
+  if (sh.kind == SYNTH_STROKE) {
+    double ax, ay, bx, by;
+    if (!(sh.size > 0) || sh.size > 64 || !synthProject(cam, sh.x1, sh.y1, &ax, &ay) ||
+        !synthProject(cam, sh.x2, sh.y2, &bx, &by) || std::fabs(ax) > 1e6 || std::fabs(ay) > 1e6 ||
+        std::fabs(bx) > 1e6 || std::fabs(by) > 1e6)
+      return;
+    std::vector<uint16_t> mask(size_t(width) * size_t(height), 0);
+    markSegment(mask, width, height, ax, ay, bx, by, sh.size);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint16_t m = mask[size_t(y) * size_t(width) + size_t(x)];
+        if (m) over(x, y, __builtin_popcount(m) / 16.0);
+      }
+  } else if (sh.kind == SYNTH_DISC) {
+    if (!(sh.size > 0)) return;
+    double in[32][2], out[32][2];
+    for (int i = 0; i < 32; ++i) {
+      const double a = i * 6.283185307179586 / 32;
+      in[i][0] = sh.x1 + sh.size * std::cos(a), in[i][1] = sh.y1 + sh.size * std::sin(a);
+    }
+    if (projectPolygon(cam, in, 32, out)) coverPolygon(width, height, out, 32, over);
+  } else if (sh.kind == SYNTH_BOX) {
+    const double in[4][2] = {{sh.x1, sh.y1}, {sh.x2, sh.y1}, {sh.x2, sh.y2}, {sh.x1, sh.y2}};
+    double out[4][2];
+    if (projectPolygon(cam, in, 4, out)) coverPolygon(width, height, out, 4, over);
+  } else if (sh.kind == SYNTH_SMUDGE) {
+    double cx, cy, ex, ey;
+    if (!(sh.size > 0) || !synthProject(cam, sh.x1, sh.y1, &cx, &cy) ||
+        !synthProject(cam, sh.x1 + sh.size, sh.y1, &ex, &ey))
+      return;
+    const double s = std::hypot(ex - cx, ey - cy);
+    if (!(s > 0.1) || s > 1e4 || std::fabs(cx) > 1e6 || std::fabs(cy) > 1e6) return;
+    const double a = std::fmin(std::fmax(sh.strength, 0.0), 1.0);
+    const int x0 = std::max(0, int(cx - 3 * s)), x1 = std::min(width - 1, int(cx + 3 * s) + 1);
+    const int y0 = std::max(0, int(cy - 3 * s)), y1 = std::min(height - 1, int(cy + 3 * s) + 1);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        over(x, y, a * std::exp(-0.5 * d2 / (s * s)));
+      }
+  }
+}
+
+inline bool finiteCamera(const SynthCamera* c) {
+  if (!std::isfinite(c->f) || !std::isfinite(c->cx) || !std::isfinite(c->cy)) return false;
+  for (double v : c->R)
+    if (!std::isfinite(v)) return false;
+  for (double v : c->T)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+inline bool usableModel(const SynthModel* m) {
+  return m && m->lineCount >= 0 && m->lineCount <= SYNTH_MAX_LINES;
+}
+
+inline int render(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
+                  int width, int height, uint8_t* rgb, size_t capacity) {
+  if (!usableModel(model) || !cam || !opt || !rgb || width <= 0 || height <= 0) return 0;
+  if (width > 16384 || height > 16384) return 0;
+  const uint64_t pixels = uint64_t(width) * uint64_t(height);
+  if (pixels * 3 > capacity) return 0;
+  if (!finiteCamera(cam) || !(opt->lineWidth > 0) || opt->lineWidth > 64 || opt->clutterCount < 0 ||
+      opt->clutterCount > 10000 || !(opt->noiseSigma >= 0) || !std::isfinite(opt->clutterLength) ||
+      !(opt->blurSigma >= 0) || opt->blurSigma > 20 || !std::isfinite(opt->lightSlope) ||
+      !std::isfinite(opt->lightAngleDeg) || !std::isfinite(opt->vignette) ||
+      !(opt->paperMargin >= 0) || opt->paperMargin > 1e6)
+    return 0;
+
+  std::vector<uint16_t> mask(pixels, 0);
+  for (int i = 0; i < model->lineCount; ++i) {
+    const SynthLine& l = model->lines[i];
+    double ax, ay, bx, by;
+    if (!synthProject(cam, l.x1, l.y1, &ax, &ay) || !synthProject(cam, l.x2, l.y2, &bx, &by))
+      continue;
+    // Lines far outside the frame are not drawn (keeps the box loops bounded).
+    if (std::fabs(ax) > 1e6 || std::fabs(ay) > 1e6 || std::fabs(bx) > 1e6 || std::fabs(by) > 1e6)
+      continue;
+    markSegment(mask, width, height, ax, ay, bx, by, opt->lineWidth);
+  }
+  Rng rng(opt->seed);
+  for (int k = 0; k < opt->clutterCount; ++k) {
+    double mx = rng.uniform() * width, my = rng.uniform() * height;
+    double a = rng.uniform() * 3.14159265358979323846, h = opt->clutterLength * 0.5;
+    markSegment(mask, width, height, mx - h * std::cos(a), my - h * std::sin(a),
+                mx + h * std::cos(a), my + h * std::sin(a), opt->lineWidth);
+  }
+  const double bg = opt->background, ink = opt->ink;
+  std::vector<double> g(pixels, bg);
+  if (opt->paperMargin > 0 && model->lineCount > 0) {
+    double x0 = model->lines[0].x1, x1 = x0, y0 = model->lines[0].y1, y1 = y0;
+    for (int i = 0; i < model->lineCount; ++i) {
+      const SynthLine& l = model->lines[i];
+      x0 = std::fmin(x0, std::fmin(l.x1, l.x2)), x1 = std::fmax(x1, std::fmax(l.x1, l.x2));
+      y0 = std::fmin(y0, std::fmin(l.y1, l.y2)), y1 = std::fmax(y1, std::fmax(l.y1, l.y2));
+    }
+    const double m = opt->paperMargin;
+    const double paper[4][2] = {
+        {x0 - m, y0 - m}, {x1 + m, y0 - m}, {x1 + m, y1 + m}, {x0 - m, y1 + m}};
+    double img[4][2];
+    std::vector<double> cover(pixels, 0.0);
+    if (projectPolygon(cam, paper, 4, img))
+      coverPolygon(width, height, img, 4, [&](int x, int y, double c) {
+        cover[size_t(y) * size_t(width) + size_t(x)] = c;
+      });
+    for (uint64_t p = 0; p < pixels; ++p)
+      g[p] = opt->desk + (bg - opt->desk) * cover[p];
+  }
+  for (uint64_t p = 0; p < pixels; ++p)
+    if (mask[p]) g[p] += (ink - g[p]) * (__builtin_popcount(mask[p]) / 16.0);
+  const int shapes = std::min(std::max(opt->shapeCount, 0), int(SYNTH_MAX_SHAPES));
+  for (int k = 0; k < shapes; ++k)
+    drawShape(opt->shapes[k], cam, width, height, g);
+  if (opt->lightSlope != 0 || opt->vignette != 0) {
+    const double a = opt->lightAngleDeg * 3.14159265358979323846 / 180.0;
+    const double ux = std::cos(a), uy = std::sin(a), cx = 0.5 * (width - 1),
+                 cy = 0.5 * (height - 1);
+    const double reach = std::fabs(ux) * cx + std::fabs(uy) * cy, corner2 = cx * cx + cy * cy;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const double along = reach > 0 ? ((x - cx) * ux + (y - cy) * uy) / reach : 0;
+        const double r2 = ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / corner2;
+        g[size_t(y) * size_t(width) + size_t(x)] *=
+            (1 + 0.5 * opt->lightSlope * along) * (1 - opt->vignette * r2);
+      }
+  }
+  if (opt->blurSigma > 0.05) blur(g, width, height, opt->blurSigma);
+  for (uint64_t p = 0; p < pixels; ++p) {
+    double v0 = g[p];
+    if (opt->noiseSigma > 0) v0 += opt->noiseSigma * rng.gauss();
+    int v = int(std::lround(v0));
+    v = v < 0 ? 0 : (v > 255 ? 255 : v);
+    rgb[3 * p] = rgb[3 * p + 1] = rgb[3 * p + 2] = uint8_t(v);
+  }
+  return 1;
+}
+
+} // namespace synth_reference
