@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace imaging_test {
@@ -78,6 +79,78 @@ struct Bytes {
   }
 };
 
+// Sub-blocks of at most 255 bytes after the minimum code size byte,
+// ending with the zero-length block.
+inline std::vector<unsigned char> gifSubBlocks(int min_code_size,
+                                               const std::vector<unsigned char>& bytes) {
+  std::vector<unsigned char> out{static_cast<unsigned char>(min_code_size)};
+  for (std::size_t at = 0; at < bytes.size(); at += 255) {
+    std::size_t n = bytes.size() - at < 255 ? bytes.size() - at : 255;
+    out.push_back(static_cast<unsigned char>(n));
+    out.insert(out.end(), bytes.begin() + long(at), bytes.begin() + long(at + n));
+  }
+  out.push_back(0);
+  return out;
+}
+
+// A whole LZW encoder of the tests' own, for any minimum code size: strings
+// grow in a table, the code width grows as the table does (up to 12 bits),
+// and a full table is cleared. Pixels may reach up to the clear code, so
+// that data no 8-bit index holds can be made too.
+inline std::vector<unsigned char> gifLzw(const std::vector<int>& pixels, int min_code_size) {
+  const int clear = 1 << min_code_size, end = clear + 1;
+  int width = min_code_size + 1, next = end + 1;
+  std::vector<unsigned char> bytes;
+  std::uint64_t acc = 0;
+  int held = 0;
+  auto put = [&](int code) {
+    acc |= std::uint64_t(code) << held;
+    held += width;
+    while (held >= 8) {
+      bytes.push_back(static_cast<unsigned char>(acc & 0xFF));
+      acc >>= 8;
+      held -= 8;
+    }
+  };
+  // A code the reader takes defines the next entry; past 2^width entries
+  // the reader reads wider codes.
+  auto grow = [&] {
+    if (next < 4096 && ++next > (1 << width) && width < 12) width++;
+  };
+  std::unordered_map<int, int> table; // (string code << 12 | pixel) -> code
+  put(clear);
+  int current = -1;
+  for (int p : pixels) {
+    if (current < 0) {
+      current = p;
+      continue;
+    }
+    auto found = table.find(current << 12 | p);
+    if (found != table.end()) {
+      current = found->second;
+      continue;
+    }
+    put(current);
+    if (next < 4096) {
+      table[current << 12 | p] = next;
+      grow();
+    } else {
+      put(clear);
+      table.clear();
+      width = min_code_size + 1;
+      next = end + 1;
+    }
+    current = p;
+  }
+  if (current >= 0) {
+    put(current);
+    grow();
+  }
+  put(end);
+  if (held) bytes.push_back(static_cast<unsigned char>(acc));
+  return gifSubBlocks(min_code_size, bytes);
+}
+
 // LZW data (minimum code size 8) that clears before every pixel, so every
 // code is 9 bits: simple, valid data for hand-made images.
 inline std::vector<unsigned char> gifPlainLzw(const std::vector<unsigned char>& pixels) {
@@ -99,14 +172,7 @@ inline std::vector<unsigned char> gifPlainLzw(const std::vector<unsigned char>& 
   }
   code(257);
   if (held) bytes.push_back(static_cast<unsigned char>(acc));
-  std::vector<unsigned char> out{8};
-  for (std::size_t at = 0; at < bytes.size(); at += 255) {
-    std::size_t n = bytes.size() - at < 255 ? bytes.size() - at : 255;
-    out.push_back(static_cast<unsigned char>(n));
-    out.insert(out.end(), bytes.begin() + long(at), bytes.begin() + long(at + n));
-  }
-  out.push_back(0);
-  return out;
+  return gifSubBlocks(8, bytes);
 }
 
 // Header, screen of w x h and a global table of `colors` entries (a power of
