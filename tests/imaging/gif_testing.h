@@ -79,19 +79,35 @@ struct Bytes {
   }
 };
 
-// Sub-blocks of at most 255 bytes after the minimum code size byte,
-// ending with the zero-length block.
-inline std::vector<unsigned char> gifSubBlocks(int min_code_size,
-                                               const std::vector<unsigned char>& bytes) {
-  std::vector<unsigned char> out{static_cast<unsigned char>(min_code_size)};
-  for (std::size_t at = 0; at < bytes.size(); at += 255) {
-    std::size_t n = bytes.size() - at < 255 ? bytes.size() - at : 255;
-    out.push_back(static_cast<unsigned char>(n));
-    out.insert(out.end(), bytes.begin() + long(at), bytes.begin() + long(at + n));
+// Codes packed least significant bit first, then cut into sub-blocks of
+// at most 255 bytes after the minimum code size byte, ending with the
+// zero-length block.
+struct GifCodes {
+  std::vector<unsigned char> bytes;
+  std::uint64_t acc = 0;
+  int held = 0;
+  void put(int code, int width) {
+    acc |= std::uint64_t(code) << held;
+    held += width;
+    while (held >= 8) {
+      bytes.push_back(static_cast<unsigned char>(acc & 0xFF));
+      acc >>= 8;
+      held -= 8;
+    }
   }
-  out.push_back(0);
-  return out;
-}
+  std::vector<unsigned char> blocks(int min_code_size) {
+    if (held) bytes.push_back(static_cast<unsigned char>(acc));
+    acc = 0, held = 0;
+    std::vector<unsigned char> out{static_cast<unsigned char>(min_code_size)};
+    for (std::size_t at = 0; at < bytes.size(); at += 255) {
+      std::size_t n = bytes.size() - at < 255 ? bytes.size() - at : 255;
+      out.push_back(static_cast<unsigned char>(n));
+      out.insert(out.end(), bytes.begin() + long(at), bytes.begin() + long(at + n));
+    }
+    out.push_back(0);
+    return out;
+  }
+};
 
 // A whole LZW encoder of the tests' own, for any minimum code size: strings
 // grow in a table, the code width grows as the table does (up to 12 bits),
@@ -100,25 +116,14 @@ inline std::vector<unsigned char> gifSubBlocks(int min_code_size,
 inline std::vector<unsigned char> gifLzw(const std::vector<int>& pixels, int min_code_size) {
   const int clear = 1 << min_code_size, end = clear + 1;
   int width = min_code_size + 1, next = end + 1;
-  std::vector<unsigned char> bytes;
-  std::uint64_t acc = 0;
-  int held = 0;
-  auto put = [&](int code) {
-    acc |= std::uint64_t(code) << held;
-    held += width;
-    while (held >= 8) {
-      bytes.push_back(static_cast<unsigned char>(acc & 0xFF));
-      acc >>= 8;
-      held -= 8;
-    }
-  };
+  GifCodes codes;
   // A code the reader takes defines the next entry; past 2^width entries
   // the reader reads wider codes.
   auto grow = [&] {
     if (next < 4096 && ++next > (1 << width) && width < 12) width++;
   };
   std::unordered_map<int, int> table; // (string code << 12 | pixel) -> code
-  put(clear);
+  codes.put(clear, width);
   int current = -1;
   for (int p : pixels) {
     if (current < 0) {
@@ -130,12 +135,12 @@ inline std::vector<unsigned char> gifLzw(const std::vector<int>& pixels, int min
       current = found->second;
       continue;
     }
-    put(current);
+    codes.put(current, width);
     if (next < 4096) {
       table[current << 12 | p] = next;
       grow();
     } else {
-      put(clear);
+      codes.put(clear, width);
       table.clear();
       width = min_code_size + 1;
       next = end + 1;
@@ -143,36 +148,23 @@ inline std::vector<unsigned char> gifLzw(const std::vector<int>& pixels, int min
     current = p;
   }
   if (current >= 0) {
-    put(current);
+    codes.put(current, width);
     grow();
   }
-  put(end);
-  if (held) bytes.push_back(static_cast<unsigned char>(acc));
-  return gifSubBlocks(min_code_size, bytes);
+  codes.put(end, width);
+  return codes.blocks(min_code_size);
 }
 
 // LZW data (minimum code size 8) that clears before every pixel, so every
 // code is 9 bits: simple, valid data for hand-made images.
 inline std::vector<unsigned char> gifPlainLzw(const std::vector<unsigned char>& pixels) {
-  std::vector<unsigned char> bytes;
-  std::uint32_t acc = 0;
-  int held = 0;
-  auto code = [&](unsigned c) {
-    acc |= c << held;
-    held += 9;
-    while (held >= 8) {
-      bytes.push_back(static_cast<unsigned char>(acc & 0xFF));
-      acc >>= 8;
-      held -= 8;
-    }
-  };
+  GifCodes codes;
   for (unsigned char p : pixels) {
-    code(256);
-    code(p);
+    codes.put(256, 9);
+    codes.put(p, 9);
   }
-  code(257);
-  if (held) bytes.push_back(static_cast<unsigned char>(acc));
-  return gifSubBlocks(8, bytes);
+  codes.put(257, 9);
+  return codes.blocks(8);
 }
 
 // Header, screen of w x h and a global table of `colors` entries (a power of

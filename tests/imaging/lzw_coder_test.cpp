@@ -53,27 +53,10 @@ int decode(std::vector<unsigned char> data, int line_len, int lines,
 // Packs codes of the given widths LSB first into sub-blocks after the
 // minimum code size byte, ending with the zero-length block.
 std::vector<unsigned char> pack(int min_code_size, const std::vector<std::pair<int, int>>& codes) {
-  std::vector<unsigned char> bytes;
-  std::uint64_t acc = 0;
-  int held = 0;
-  for (auto [code, bits] : codes) {
-    acc |= std::uint64_t(code) << held;
-    held += bits;
-    while (held >= 8) {
-      bytes.push_back(static_cast<unsigned char>(acc & 0xFF));
-      acc >>= 8;
-      held -= 8;
-    }
-  }
-  if (held) bytes.push_back(static_cast<unsigned char>(acc));
-  std::vector<unsigned char> out{static_cast<unsigned char>(min_code_size)};
-  for (std::size_t at = 0; at < bytes.size(); at += 255) {
-    std::size_t n = std::min<std::size_t>(255, bytes.size() - at);
-    out.push_back(static_cast<unsigned char>(n));
-    out.insert(out.end(), bytes.begin() + long(at), bytes.begin() + long(at + n));
-  }
-  out.push_back(0);
-  return out;
+  imaging_test::GifCodes packed;
+  for (auto [code, bits] : codes)
+    packed.put(code, bits);
+  return packed.blocks(min_code_size);
 }
 
 TEST(LzwCoder, RoundTripOfRandomAndRepetitiveDataAcrossLinesAndClearCodes) {
