@@ -96,7 +96,7 @@ TEST(GifHostile, EachCheckGivesItsCode) {
        sized(11, {0, 7, 7, 2047, 200, 9}),
        {0, 0, ZQ_ERR_ACCESS, 1},
        "LZW pixel value above 255"},
-      {"minimum code size 9, a pixel above 255 inside a string",
+      {"minimum code size 9, a run of pixel 256",
        sized(9, {256, 256, 256, 256, 256, 256}),
        {0, 0, ZQ_ERR_ACCESS, 1},
        "LZW pixel value above 255"},
