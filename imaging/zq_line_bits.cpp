@@ -55,7 +55,10 @@ void zqFileLineBufferPackBits(ZqFile* file) {
   }
 }
 
-// Signed files hold s; the library's samples are s + half the range.
+// Signed byte and ushort files hold s; the library's samples are s + half
+// the range (the same as minus, modulo the range). Int samples are taken
+// to span 24 bits and move by the middle of that span: reading subtracts
+// 0x800000, writing adds it back, both modulo 2^32.
 void zqFileLineSwitchRead(ZqFile* file) {
   unsigned char* b = file->line_buffer;
   int n = lineValues(file);
@@ -76,7 +79,7 @@ void zqFileLineSwitchRead(ZqFile* file) {
     for (int i = 0; i < n; ++i) {
       unsigned v;
       std::memcpy(&v, b + 4 * i, 4);
-      v += 0x800000u;
+      v -= 0x800000u;
       std::memcpy(b + 4 * i, &v, 4);
     }
     break;
@@ -115,7 +118,7 @@ void zqFileLineSwitchWrite(ZqFile* file) {
     for (int i = 0; i < n; ++i) {
       unsigned v;
       std::memcpy(&v, b + 4 * i, 4);
-      v -= 0x800000u;
+      v += 0x800000u;
       std::memcpy(b + 4 * i, &v, 4);
     }
     break;

@@ -1,7 +1,10 @@
-// Ellipses and elliptical arcs in equal steps of the parametric angle,
-// rotated by the direction of the first conjugate diameter. A diameter of
-// zero length, or one whose length overflows, gives no ellipse and draws
-// nothing.
+// Ellipses and elliptical arcs in equal steps of the parametric angle. The
+// two conjugate diameters d1 and d2 span the ellipse centre + cos t d1 +
+// sin t d2, whether they are perpendicular or not; its axes are found from
+// them, and their order gives the arcs' direction: counter-clockwise when d2
+// lies counter-clockwise of d1, clockwise otherwise. A diameter of zero
+// length, diameters along one line, or lengths that overflow give no ellipse
+// and draw nothing.
 #include <cmath>
 
 #include "cgm/player/player_internal.h"
@@ -16,16 +19,36 @@ constexpr int kSteps = 64;
 
 struct Axes {
   double a, b, rot;
+  bool clockwise;
 };
 
-// Semi-axes and rotation; false when the ellipse is degenerate or hidden.
+// Semi-axes, the rotation of the first and the direction; false when the
+// ellipse is degenerate or hidden. Perpendicular diameters are the axes
+// themselves, the first giving a and the rotation.
 bool axesOf(CgmPoint c, CgmPoint first, CgmPoint second, Axes* out) {
   const CgmPoint pts[3] = {c, first, second};
   if (!cgmPointsFinite(pts, 3)) return false;
-  out->a = rzHypot(first.x - c.x, first.y - c.y);
-  out->b = rzHypot(second.x - c.x, second.y - c.y);
-  out->rot = std::atan2(first.y - c.y, first.x - c.x);
-  if (!(out->a > 0.0) || !(out->b > 0.0) || !cgmFinite(out->a) || !cgmFinite(out->b)) return false;
+  const double x1 = first.x - c.x, y1 = first.y - c.y, x2 = second.x - c.x, y2 = second.y - c.y;
+  // The parametric angle t0 of an axis: where the curve's tangent is
+  // perpendicular to its radius, tan 2 t0 = 2 d1.d2 / (|d1|^2 - |d2|^2).
+  // Taken within (-pi/4, pi/4], so that t0 is 0 for perpendicular ones.
+  const double dot = x1 * x2 + y1 * y2, diff = (x1 * x1 + y1 * y1) - (x2 * x2 + y2 * y2);
+  double t0 = 0.0;
+  if (diff != 0.0)
+    t0 = 0.5 * std::atan(2.0 * dot / diff);
+  else if (dot != 0.0)
+    t0 = kPi / 4;
+  const double c0 = std::cos(t0), s0 = std::sin(t0);
+  const double ux = c0 * x1 + s0 * x2, uy = c0 * y1 + s0 * y2;   // at t0
+  const double vx = -s0 * x1 + c0 * x2, vy = -s0 * y1 + c0 * y2; // at t0 + pi/2
+  out->a = rzHypot(ux, uy);
+  out->b = rzHypot(vx, vy);
+  out->rot = std::atan2(uy, ux);
+  const double cross = x1 * y2 - y1 * x2;
+  out->clockwise = cross < 0.0;
+  if (!(out->a > 0.0) || !(out->b > 0.0) || !cgmFinite(out->a) || !cgmFinite(out->b) ||
+      !(cross != 0.0) || !cgmFinite(cross))
+    return false;
   return !cgmBoxHidden(c.x - out->a, c.y - out->b, c.x + out->a, c.y + out->b);
 }
 
@@ -39,7 +62,10 @@ int ellipticalArc(CgmPoint c, CgmPoint first, CgmPoint second, double sdx, doubl
   if (!cgmFinite(sdx) || !cgmFinite(sdy) || !cgmFinite(edx) || !cgmFinite(edy)) return 0;
   if (!axesOf(c, first, second, &ax)) return 0;
   const double start = std::atan2(sdy, sdx), end = std::atan2(edy, edx);
-  cgmEllipArcPolygon(c.x, c.y, 2 * ax.a, 2 * ax.b, ax.rot, start - ax.rot, end - ax.rot, kSteps,
+  // A clockwise arc from start to end covers what the counter-clockwise
+  // one from end to start covers.
+  const double from = ax.clockwise ? end : start, to = ax.clockwise ? start : end;
+  cgmEllipArcPolygon(c.x, c.y, 2 * ax.a, 2 * ax.b, ax.rot, from - ax.rot, to - ax.rot, kSteps,
                      closure);
   return 0;
 }

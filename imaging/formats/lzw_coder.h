@@ -1,4 +1,4 @@
-// The variable-length LZW coder of GIF images: codes of 3 to 12 bits,
+// The variable-length LZW coder of GIF images: codes of up to 12 bits,
 // packed least significant bit first into sub-blocks of at most 255 bytes.
 // Both directions work one line at a time and keep their state here, so an
 // image is never held whole.
@@ -39,11 +39,13 @@ struct ZqLzwState {
   std::uint32_t hash[8192];
 };
 
-// Minimum code sizes the decoder accepts: a pixel must fit a byte.
+// Minimum code sizes the decoder accepts: every code, the first one after
+// a clear included, must stay within 12 bits. Above 8 the pixel codes
+// outrun a byte; such streams decode while their pixels stay below 256.
 constexpr int ZQ_LZW_MIN_CODE_SIZE = 1;
-constexpr int ZQ_LZW_MAX_CODE_SIZE = 8;
+constexpr int ZQ_LZW_MAX_CODE_SIZE = 11;
 
-// 0, or 2 when the minimum code size is outside 1..8.
+// 0, or 2 when the minimum code size is outside 1..11.
 int zqLzwDecodeStart(ZqLzwState* lzw, int min_code_size);
 // Decodes len pixels; 0, or 2 on corrupt data or a failed stream.
 int zqLzwDecodeLine(ZqLzwState* lzw, ZqBinFile* stream, unsigned char* line, int len);

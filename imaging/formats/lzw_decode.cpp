@@ -107,6 +107,10 @@ int zqLzwDecodeLine(ZqLzwState* s, ZqBinFile* f, unsigned char* line, int len) {
       continue;
     }
     if (code < s->clear_code) {
+      // Minimum code sizes above 8 have pixel codes that no 8-bit index
+      // holds; every string is built of such codes, so refusing them here
+      // keeps every pixel below 256.
+      if (code > 0xFF) return zqFail(ZQ_ERR_ACCESS, "LZW pixel value above 255");
       line[i++] = static_cast<unsigned char>(code);
     } else {
       int prefix = code;

@@ -65,10 +65,15 @@ int mapProc(thandle_t, void**, toff_t*) {
 }
 void unmapProc(thandle_t, void*, toff_t) {}
 
+// Errors libtiff has reported on this thread: some of its calls report an
+// error and still return success (a codec's bad code word inside a strip).
+thread_local unsigned t_error_count = 0;
+
 // libtiff's errors become the reason, printed nowhere; its warnings are
 // dropped.
 __attribute__((format(printf, 4, 0))) int errorHandler(TIFF*, void*, const char* module,
                                                        const char* format, va_list args) {
+  t_error_count++;
   if (t_stream_failed && zqFailReason()) {
     t_stream_failed = false;
     return 1;
@@ -86,6 +91,10 @@ int silentHandler(TIFF*, void*, const char*, const char*, va_list) {
   return 1;
 }
 } // namespace
+
+unsigned zqTiffErrorCount() {
+  return t_error_count;
+}
 
 std::uint16_t zqTiffCompressionCode(const char* name) {
   if (!name) return 0xFFFF;

@@ -54,6 +54,9 @@ const char* zqTiffCompressionName(std::uint16_t code);
 // Opens through the binary file streams: mode "r" reads, anything else
 // creates. libtiff's messages go nowhere and its allocations are bounded.
 TIFF* zqTiffOpen(const char* file_name, const char* mode);
+// How many errors libtiff has reported on this thread so far: a call that
+// reported one failed, whatever it returned.
+unsigned zqTiffErrorCount();
 
 void zqTiffReadAttributes(ZqFormatTiff* format);
 void zqTiffWriteAttributes(ZqFormatTiff* format);

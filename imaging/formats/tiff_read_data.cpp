@@ -107,12 +107,16 @@ int ZqFormatTiff::ReadImageData(void* data) {
   // straight into the caller's buffer rather than copied there.
   bool in_place = !tile_buffers && !file_pixel_bytes && !invert && !complex_kind && !lab &&
                   scanline_size == line_size;
+  unsigned errors = zqTiffErrorCount();
   for (int i = 0; i < total; ++i) {
     unsigned char* direct = in_place ? zqFileLineBufferDirect(this, data, line, plane) : nullptr;
     int got = tile_buffers ? ReadTileLine(line, plane)
                            : TIFFReadScanline(tiff, direct ? direct : line_buffer,
                                               std::uint32_t(line), std::uint16_t(plane));
     if (got <= 0) return zqFailOr(ZQ_ERR_ACCESS, "libtiff gave no line");
+    // A codec may report broken data and still hand over the line; such a
+    // line is not the image, and its message is the reason.
+    if (zqTiffErrorCount() != errors) return zqFailOr(ZQ_ERR_ACCESS, "libtiff reported an error");
     if (!direct) {
       FixLineRead();
       zqFileLineBufferRead(this, data, line, plane);

@@ -53,6 +53,12 @@ TEST(GifHostile, EachCheckGivesItsCode) {
   Bytes cut_extension = gifHeader(3, 2, 4);
   cut_extension.u8(0x21).u8(0xFE).u8(200).text("abc");
 
+  auto sized = [](int size, const std::vector<int>& pixels) {
+    Bytes g = gifHeader(3, 2, 256);
+    g.u8(',').u16(0).u16(0).u16(3).u16(2).u8(0).raw(gifLzw(pixels, size)).u8(';');
+    return g.b;
+  };
+
   // The image's code-size byte sits right after its 10-byte descriptor.
   std::size_t code_size_at = 13 + 12 + 10;
   struct Row {
@@ -84,6 +90,16 @@ TEST(GifHostile, EachCheckGivesItsCode) {
        patched(code_size_at, 0),
        {0, ZQ_ERR_ACCESS, -1, 1},
        "LZW code size out of range"},
+      {"minimum code size 9", sized(9, {1, 2, 255, 255, 2, 1}), {0, 0, 0, 1}, ""},
+      {"minimum code size 11", sized(11, {0, 7, 7, 7, 200, 9}), {0, 0, 0, 1}, ""},
+      {"minimum code size 11, a pixel above 255",
+       sized(11, {0, 7, 7, 2047, 200, 9}),
+       {0, 0, ZQ_ERR_ACCESS, 1},
+       "LZW pixel value above 255"},
+      {"minimum code size 9, a run of pixel 256",
+       sized(9, {256, 256, 256, 256, 256, 256}),
+       {0, 0, ZQ_ERR_ACCESS, 1},
+       "LZW pixel value above 255"},
       {"minimum code size 12",
        patched(code_size_at, 12),
        {0, ZQ_ERR_ACCESS, -1, 1},

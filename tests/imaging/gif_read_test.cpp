@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 using namespace imaging_test;
 
@@ -160,6 +161,52 @@ TEST_F(GifRead, AnimationsOfBothToolsGiveEveryFrameAndItsExtensions) {
       EXPECT_TRUE(asString(d.rgb) == magickRgb(r.path, i)) << r.path << " frame " << i;
     }
   }
+}
+
+// GIF data of any minimum code size up to 11 (whose codes stay within 12
+// bits), made by the tests' own encoder: the library reads what Pillow and
+// ImageMagick read, and what was encoded. 97 x 61 random pixels fill the
+// string table, so that the wide sizes also clear and start again.
+TEST(GifCodeSizes, EverySizeWithinTwelveBitsReadsLikeTheJudges) {
+  ASSERT_TRUE(pillowPresent());
+  ASSERT_TRUE(judgePresent(kConvert));
+  TempDir dir;
+  const int w = 97, h = 61;
+  std::mt19937 rng(11);
+  for (int size : {2, 3, 7, 8, 9, 10, 11}) {
+    int alphabet = size < 8 ? 1 << size : 256;
+    std::vector<int> pixels(std::size_t(w * h));
+    for (int& p : pixels)
+      p = int(rng() % unsigned(alphabet));
+    Bytes g = gifHeader(w, h, 256);
+    g.u8(',').u16(0).u16(0).u16(unsigned(w)).u16(unsigned(h)).u8(0);
+    g.raw(gifLzw(pixels, size)).u8(';');
+    std::string path = dir.file("size" + std::to_string(size) + ".gif");
+    writeAll(path, g.b);
+    Decoded d = readRgb(path);
+    ASSERT_EQ(d.error, 0) << "size " << size << ": " << zqFailReason();
+    std::string expected;
+    for (int p : pixels)
+      expected += {char(p * 10), char(p * 20), char(p * 30)};
+    EXPECT_TRUE(asString(d.rgb) == expected) << "size " << size;
+    EXPECT_TRUE(pillowRgb(dir, path) == expected) << "Pillow, size " << size;
+    EXPECT_TRUE(magickRgb(path) == expected) << "ImageMagick, size " << size;
+  }
+}
+
+// Above size 8 a pixel code may pass 255, which no colour table holds:
+// the library refuses it with its reason, as ImageMagick refuses it.
+TEST(GifCodeSizes, PixelCodeAboveAByteIsRefusedAsImageMagickRefusesIt) {
+  ASSERT_TRUE(judgePresent(kConvert));
+  TempDir dir;
+  Bytes g = gifHeader(4, 1, 256);
+  g.u8(',').u16(0).u16(0).u16(4).u16(1).u8(0).raw(gifLzw({1, 2, 300, 3}, 11)).u8(';');
+  std::string path = dir.file("wide.gif");
+  writeAll(path, g.b);
+  Decoded d = readRgb(path);
+  EXPECT_EQ(d.error, ZQ_ERR_ACCESS);
+  EXPECT_STREQ(zqFailReason(), "LZW pixel value above 255");
+  EXPECT_NE(run(std::string(kConvert) + " '" + path + "' rgb:- 2>/dev/null").status, 0);
 }
 
 TEST(GifInterlace, LineOrderOfTheFourPasses) {

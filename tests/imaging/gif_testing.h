@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace imaging_test {
@@ -78,35 +79,92 @@ struct Bytes {
   }
 };
 
-// LZW data (minimum code size 8) that clears before every pixel, so every
-// code is 9 bits: simple, valid data for hand-made images.
-inline std::vector<unsigned char> gifPlainLzw(const std::vector<unsigned char>& pixels) {
+// Codes packed least significant bit first, then cut into sub-blocks of
+// at most 255 bytes after the minimum code size byte, ending with the
+// zero-length block.
+struct GifCodes {
   std::vector<unsigned char> bytes;
-  std::uint32_t acc = 0;
+  std::uint64_t acc = 0;
   int held = 0;
-  auto code = [&](unsigned c) {
-    acc |= c << held;
-    held += 9;
+  void put(int code, int width) {
+    acc |= std::uint64_t(code) << held;
+    held += width;
     while (held >= 8) {
       bytes.push_back(static_cast<unsigned char>(acc & 0xFF));
       acc >>= 8;
       held -= 8;
     }
+  }
+  std::vector<unsigned char> blocks(int min_code_size) {
+    if (held) bytes.push_back(static_cast<unsigned char>(acc));
+    acc = 0, held = 0;
+    std::vector<unsigned char> out{static_cast<unsigned char>(min_code_size)};
+    for (std::size_t at = 0; at < bytes.size(); at += 255) {
+      std::size_t n = bytes.size() - at < 255 ? bytes.size() - at : 255;
+      out.push_back(static_cast<unsigned char>(n));
+      out.insert(out.end(), bytes.begin() + long(at), bytes.begin() + long(at + n));
+    }
+    out.push_back(0);
+    return out;
+  }
+};
+
+// A whole LZW encoder of the tests' own, for any minimum code size: strings
+// grow in a table, the code width grows as the table does (up to 12 bits),
+// and a full table is cleared. Pixels may reach up to the clear code, so
+// that data no 8-bit index holds can be made too.
+inline std::vector<unsigned char> gifLzw(const std::vector<int>& pixels, int min_code_size) {
+  const int clear = 1 << min_code_size, end = clear + 1;
+  int width = min_code_size + 1, next = end + 1;
+  GifCodes codes;
+  // A code the reader takes defines the next entry; past 2^width entries
+  // the reader reads wider codes.
+  auto grow = [&] {
+    if (next < 4096 && ++next > (1 << width) && width < 12) width++;
   };
+  std::unordered_map<int, int> table; // (string code << 12 | pixel) -> code
+  codes.put(clear, width);
+  int current = -1;
+  for (int p : pixels) {
+    if (current < 0) {
+      current = p;
+      continue;
+    }
+    auto found = table.find(current << 12 | p);
+    if (found != table.end()) {
+      current = found->second;
+      continue;
+    }
+    codes.put(current, width);
+    if (next < 4096) {
+      table[current << 12 | p] = next;
+      grow();
+    } else {
+      codes.put(clear, width);
+      table.clear();
+      width = min_code_size + 1;
+      next = end + 1;
+    }
+    current = p;
+  }
+  if (current >= 0) {
+    codes.put(current, width);
+    grow();
+  }
+  codes.put(end, width);
+  return codes.blocks(min_code_size);
+}
+
+// LZW data (minimum code size 8) that clears before every pixel, so every
+// code is 9 bits: simple, valid data for hand-made images.
+inline std::vector<unsigned char> gifPlainLzw(const std::vector<unsigned char>& pixels) {
+  GifCodes codes;
   for (unsigned char p : pixels) {
-    code(256);
-    code(p);
+    codes.put(256, 9);
+    codes.put(p, 9);
   }
-  code(257);
-  if (held) bytes.push_back(static_cast<unsigned char>(acc));
-  std::vector<unsigned char> out{8};
-  for (std::size_t at = 0; at < bytes.size(); at += 255) {
-    std::size_t n = bytes.size() - at < 255 ? bytes.size() - at : 255;
-    out.push_back(static_cast<unsigned char>(n));
-    out.insert(out.end(), bytes.begin() + long(at), bytes.begin() + long(at + n));
-  }
-  out.push_back(0);
-  return out;
+  codes.put(257, 9);
+  return codes.blocks(8);
 }
 
 // Header, screen of w x h and a global table of `colors` entries (a power of

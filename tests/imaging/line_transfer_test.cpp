@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -188,12 +190,12 @@ TEST(LineSwitch, SignedSamplesAreShiftedAndDoublesNarrowed) {
   Record ints(2, 1, ZQ_GRAY, ZQ_INT, ZQ_GRAY, ZQ_INT, false);
   ints.f.type_switch = 1;
   ints.init();
-  int signed_values[2] = {-8388608, 0};
+  int signed_values[2] = {8388608, 0};
   std::memcpy(ints.f.line_buffer, signed_values, sizeof signed_values);
   int got[2];
   zqFileLineBufferRead(&ints.f, got, 0, 0);
   EXPECT_EQ(got[0], 0);
-  EXPECT_EQ(got[1], 8388608);
+  EXPECT_EQ(got[1], -8388608);
 
   Record doubles(3, 1, ZQ_GRAY, ZQ_FLOAT, ZQ_GRAY, ZQ_FLOAT, false);
   doubles.f.type_switch = 1;
@@ -206,6 +208,72 @@ TEST(LineSwitch, SignedSamplesAreShiftedAndDoublesNarrowed) {
   EXPECT_EQ(fl[0], 0.25f);
   EXPECT_EQ(fl[1], -1.5f);
   EXPECT_EQ(fl[2], 3.0f);
+}
+
+// 32-bit samples with the type switch: reading subtracts 0x800000 and
+// writing adds it, modulo 2^32, at every edge of the 32 bits; read into
+// bytes, the result is taken as a 24-bit sample.
+TEST(LineSwitch, IntSamplesMoveByTheMiddleOfTwentyFourBitsBothWays) {
+  struct Row {
+    std::uint32_t stored;
+    std::int32_t read;
+    unsigned char as_byte;
+  } rows[] = {
+      {0x00000000u, -0x800000, 0},
+      {0x00000001u, -0x7FFFFF, 0},
+      {0x00800000u, 0, 0},
+      {0x01010101u, 0x00810101, 129},
+      {0x7FFFFFFFu, 0x7F7FFFFF, 255},
+      {0x80000000u, std::int32_t(0x7F800000), 255},
+      {0xFFFFFFFFu, std::int32_t(0xFF7FFFFFu), 0},
+  };
+  const int n = int(std::size(rows));
+  Record as_int(n, 1, ZQ_GRAY, ZQ_INT, ZQ_GRAY, ZQ_INT, false);
+  Record as_byte(n, 1, ZQ_GRAY, ZQ_INT, ZQ_GRAY, ZQ_BYTE, false);
+  Record writing(n, 1, ZQ_GRAY, ZQ_INT, ZQ_GRAY, ZQ_INT, true);
+  for (Record* r : {&as_int, &as_byte, &writing}) {
+    r->f.type_switch = 1;
+    r->init();
+  }
+  std::vector<std::uint32_t> stored;
+  for (const Row& r : rows)
+    stored.push_back(r.stored);
+  std::memcpy(as_int.f.line_buffer, stored.data(), stored.size() * 4);
+  std::memcpy(as_byte.f.line_buffer, stored.data(), stored.size() * 4);
+  std::vector<std::int32_t> ints(stored.size());
+  std::vector<unsigned char> bytes(stored.size());
+  zqFileLineBufferRead(&as_int.f, ints.data(), 0, 0);
+  zqFileLineBufferRead(&as_byte.f, bytes.data(), 0, 0);
+  // Writing what was read gives the stored samples back.
+  zqFileLineBufferWrite(&writing.f, ints.data(), 0, 0);
+  std::vector<std::uint32_t> written(stored.size());
+  std::memcpy(written.data(), writing.f.line_buffer, written.size() * 4);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(rows[i].stored);
+    EXPECT_EQ(ints[std::size_t(i)], rows[i].read);
+    EXPECT_EQ(bytes[std::size_t(i)], rows[i].as_byte);
+    EXPECT_EQ(written[std::size_t(i)], rows[i].stored);
+  }
+  // And the other way round: the caller's samples, written and read again.
+  const std::int32_t callers[] = {0, 1, 0x7FFFFFFF, std::int32_t(0x80000000u), -1};
+  const std::uint32_t expected[] = {0x00800000u, 0x00800001u, 0x807FFFFFu, 0x80800000u,
+                                    0x007FFFFFu};
+  Record out(5, 1, ZQ_GRAY, ZQ_INT, ZQ_GRAY, ZQ_INT, true),
+      back(5, 1, ZQ_GRAY, ZQ_INT, ZQ_GRAY, ZQ_INT, false);
+  for (Record* r : {&out, &back}) {
+    r->f.type_switch = 1;
+    r->init();
+  }
+  zqFileLineBufferWrite(&out.f, callers, 0, 0);
+  std::uint32_t file_values[5];
+  std::memcpy(file_values, out.f.line_buffer, sizeof file_values);
+  std::memcpy(back.f.line_buffer, file_values, sizeof file_values);
+  std::int32_t again[5];
+  zqFileLineBufferRead(&back.f, again, 0, 0);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(file_values[i], expected[i]) << callers[i];
+    EXPECT_EQ(again[i], callers[i]);
+  }
 }
 
 TEST(LineSwitch, WritingWidensFloatsToDoublesInPlace) {

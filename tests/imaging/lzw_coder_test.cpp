@@ -3,6 +3,9 @@
 #include "imaging/formats/lzw_coder.h"
 #include "imaging/zq.h"
 #include "imaging/zq_binfile.h"
+#include "imaging/zq_reason.h"
+
+#include "gif_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -50,27 +53,10 @@ int decode(std::vector<unsigned char> data, int line_len, int lines,
 // Packs codes of the given widths LSB first into sub-blocks after the
 // minimum code size byte, ending with the zero-length block.
 std::vector<unsigned char> pack(int min_code_size, const std::vector<std::pair<int, int>>& codes) {
-  std::vector<unsigned char> bytes;
-  std::uint64_t acc = 0;
-  int held = 0;
-  for (auto [code, bits] : codes) {
-    acc |= std::uint64_t(code) << held;
-    held += bits;
-    while (held >= 8) {
-      bytes.push_back(static_cast<unsigned char>(acc & 0xFF));
-      acc >>= 8;
-      held -= 8;
-    }
-  }
-  if (held) bytes.push_back(static_cast<unsigned char>(acc));
-  std::vector<unsigned char> out{static_cast<unsigned char>(min_code_size)};
-  for (std::size_t at = 0; at < bytes.size(); at += 255) {
-    std::size_t n = std::min<std::size_t>(255, bytes.size() - at);
-    out.push_back(static_cast<unsigned char>(n));
-    out.insert(out.end(), bytes.begin() + long(at), bytes.begin() + long(at + n));
-  }
-  out.push_back(0);
-  return out;
+  imaging_test::GifCodes packed;
+  for (auto [code, bits] : codes)
+    packed.put(code, bits);
+  return packed.blocks(min_code_size);
 }
 
 TEST(LzwCoder, RoundTripOfRandomAndRepetitiveDataAcrossLinesAndClearCodes) {
@@ -127,6 +113,27 @@ TEST(LzwCoder, EncoderClearsWhenTheTableIsFullAndRestartsWithNineBits) {
   std::vector<unsigned char> back;
   ASSERT_EQ(decode(data, int(pixels.size()), 1, &back), 0);
   EXPECT_EQ(back, pixels);
+}
+
+// Streams of every minimum code size whose codes stay within 12 bits, made
+// by the tests' own encoder (which clears a full table), decode to their
+// pixels; sizes beyond are refused with the reason.
+TEST(LzwCoder, EveryMinimumCodeSizeWithinTwelveBitsDecodes) {
+  std::mt19937 rng(5);
+  for (int size = 2; size <= 11; ++size) {
+    int alphabet = size < 8 ? 1 << size : 256;
+    std::vector<int> pixels(9000);
+    for (int& p : pixels)
+      p = int(rng() % unsigned(alphabet));
+    std::vector<unsigned char> out;
+    ASSERT_EQ(decode(imaging_test::gifLzw(pixels, size), 90, 100, &out), 0) << size;
+    EXPECT_EQ(std::vector<int>(out.begin(), out.end()), pixels) << size;
+  }
+  for (int size : {0, 12, 13, 255}) {
+    auto lzw = std::make_unique<ZqLzwState>();
+    EXPECT_EQ(zqLzwDecodeStart(lzw.get(), size), ZQ_ERR_ACCESS) << size;
+    EXPECT_STREQ(zqFailReason(), "LZW code size out of range") << size;
+  }
 }
 
 TEST(LzwCoder, StringContinuesIntoTheNextLine) {
@@ -189,7 +196,9 @@ TEST(LzwCoder, HostileCodeStreams) {
     int expected;
   } rows[] = {
       {"minimum code size 0", pack(0, {{1, 1}}), 1, ZQ_ERR_ACCESS},
-      {"minimum code size 9", pack(9, {{512, 10}}), 1, ZQ_ERR_ACCESS},
+      {"minimum code size 9, a pixel above 255", pack(9, {{512, 10}, {256, 10}}), 1, ZQ_ERR_ACCESS},
+      {"minimum code size 11, a pixel above 255", pack(11, {{2048, 12}, {2047, 12}}), 1,
+       ZQ_ERR_ACCESS},
       {"minimum code size 12", pack(12, {{4096, 13}}), 1, ZQ_ERR_ACCESS},
       {"minimum code size 255", {255, 1, 0, 0}, 1, ZQ_ERR_ACCESS},
       {"code beyond the next one", pack(2, {{4, 3}, {1, 3}, {7, 3}}), 4, ZQ_ERR_ACCESS},

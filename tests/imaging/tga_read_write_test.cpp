@@ -150,9 +150,12 @@ TEST(TgaRead, SixteenBitPixelsAndTheTopDownFlag) {
 }
 
 // Every 5-bit level of each channel, as 16-bit pixels and as 15-bit colour
-// map entries, widened by repeating the top bits. ImageMagick (and Pillow)
-// scale by 255 / 31 instead, which differs from that by at most one level
-// and agrees at both ends.
+// map entries, widened by repeating the top bits, so that white reads as
+// white. ImageMagick and Pillow scale by 255 / 31 instead, which differs
+// from that by at most one level and agrees at both ends (Pillow judges the
+// 16-bit pixels; it does not read 15-bit colour maps). What is read is
+// written as 24-bit pixels and reads back, by us and by both judges, the
+// same.
 TEST(TgaRead, FiveBitChannelsSpanTheFullRangeAsImageMagickReadsThem) {
   ASSERT_TRUE(judgePresent(kConvert));
   std::vector<unsigned char> pixels16, map15;
@@ -191,8 +194,34 @@ TEST(TgaRead, FiveBitChannelsSpanTheFullRangeAsImageMagickReadsThem) {
       }
     }
     // The brightest level is full intensity, the darkest none.
-    std::size_t brightest = std::string(c.name) == "16-bit pixels" ? 31 * 3 : 0;
+    const bool pixels = std::string(c.name) == "16-bit pixels";
+    std::size_t brightest = pixels ? 31 * 3 : 0;
     EXPECT_EQ(p.bytes[brightest], 255);
+    if (pixels) {
+      std::vector<unsigned char> pil;
+      ASSERT_TRUE(pillowRgb(dir.file("f.tga"), &pil));
+      ASSERT_EQ(pil.size(), p.bytes.size());
+      for (std::size_t i = 0; i < pil.size(); ++i) {
+        EXPECT_LE(std::abs(int(pil[i]) - int(p.bytes[i])), 1) << i;
+        if (pil[i] == 0 || pil[i] == 255) {
+          EXPECT_EQ(p.bytes[i], pil[i]) << i;
+        }
+      }
+    }
+    // The writer's round trip of what was read.
+    for (const char* compression : {"NONE", "RLE"}) {
+      SCOPED_TRACE(compression);
+      const std::string out = dir.file("w.tga");
+      ASSERT_EQ(writePicture(out, {"TGA", compression, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN, ZQ_BYTE},
+                             32, 1, p.bytes.data()),
+                0);
+      EXPECT_EQ(readRgb(out).bytes, p.bytes);
+      std::vector<unsigned char> pil;
+      ASSERT_TRUE(pillowRgb(out, &pil));
+      EXPECT_EQ(pil, p.bytes);
+      RunResult back = run(std::string(kConvert) + " " + out + " -depth 8 rgb:-");
+      EXPECT_TRUE(back.output == std::string(p.bytes.begin(), p.bytes.end()));
+    }
   }
 }
 

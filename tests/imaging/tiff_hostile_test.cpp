@@ -194,6 +194,49 @@ TEST_F(TiffBuilt, SignedAndComplexSamples) {
   EXPECT_EQ(values[3], 0.0f);
 }
 
+// Unsigned 32-bit samples are taken as 24-bit ones moved by the middle of
+// that span: 0x800000 is subtracted modulo 2^32. Signed 32-bit samples are
+// the library's own.
+TEST_F(TiffBuilt, ThirtyTwoBitSamplesUnsignedAndSigned) {
+  const std::uint32_t stored[] = {0, 1, 0x01010101u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+  Bytes raw;
+  for (std::uint32_t v : stored)
+    put(raw, v, 4);
+  struct Row {
+    const char* what;
+    int format;
+    std::vector<std::int32_t> ints;
+    Bytes bytes;
+  } rows[] = {
+      {"unsigned",
+       1,
+       {-0x800000, -0x7FFFFF, 0x00810101, 0x7F7FFFFF, std::int32_t(0x7F800000),
+        std::int32_t(0xFF7FFFFFu)},
+       {0, 0, 129, 255, 255, 0}},
+      {"signed",
+       2,
+       {0, 1, 0x01010101, 0x7FFFFFFF, std::int32_t(0x80000000u), -1},
+       {0, 0, 255, 255, 0, 0}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto e = basic(6, 1, 1, 32, 1);
+    e.push_back({339, 3, {std::uint32_t(r.format)}});
+    const Bytes file = buildTiff(e, raw);
+    Outcome o = imaging_test::readBytes(dir_, file, "f.tif");
+    ASSERT_EQ(o.data, 0);
+    EXPECT_EQ(o.type, ZQ_INT);
+    ASSERT_EQ(o.pixels.size(), 24u);
+    std::vector<std::int32_t> ints(6);
+    std::memcpy(ints.data(), o.pixels.data(), 24);
+    EXPECT_EQ(ints, r.ints);
+    o = imaging_test::readBytes(dir_, file, "f.tif", imaging_test::noInspection,
+                                ZQ_GRAY | ZQ_TOPDOWN);
+    ASSERT_EQ(o.data, 0);
+    EXPECT_EQ(o.pixels, r.bytes);
+  }
+}
+
 TEST_F(TiffBuilt, InkNamesAndTransferFunctionWithinTheirCounts) {
   auto cmyk = basic(1, 1, 5, 8, 4);
   cmyk.push_back({333, 2, ascii("C\0M\0Y\0K\0", 8)});
@@ -283,6 +326,11 @@ TEST_F(TiffBuilt, HostileFilesGiveTheirErrors) {
        ZQ_ERR_DATA, -1, "image beyond the size limit"},
       {"tiles of width 0", buildTiff(with(with(gray, {322, 4, {0}}), {323, 4, {16}}), six, true),
        kRefused, -1, -1},
+      {"G4 strip of two white lines", buildTiff(with(basic(8, 2, 0, 1, 1), {259, 3, {4}}), {0xC0}),
+       0, 0, 0},
+      {"G4 strip of a bad code word",
+       buildTiff(with(basic(8, 2, 0, 1, 1), {259, 3, {4}}), Bytes{0x00, 0x00, 0x00, 0x00}), 0, 0,
+       ZQ_ERR_ACCESS},
       {"LZW garbage",
        buildTiff(with(gray, {259, 3, {5}}), Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0, 0,
        ZQ_ERR_ACCESS},

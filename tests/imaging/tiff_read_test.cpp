@@ -3,12 +3,14 @@
 // with the pixels Pillow decodes.
 #include "imaging/zq.h"
 #include "imaging/zq_attrib.h"
+#include "imaging/zq_reason.h"
 
 #include "core_testing.h"
 #include "jpeg_testing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -93,6 +95,79 @@ protected:
 };
 TempDir* TiffRead::dir_ = nullptr;
 bool TiffRead::made_ = false;
+
+// The strip offset of the first directory of a little-endian file.
+std::uint32_t firstStripOffset(const std::vector<unsigned char>& b) {
+  auto u16 = [&](std::size_t at) { return unsigned(b[at]) | unsigned(b[at + 1]) << 8; };
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16;
+  };
+  std::size_t ifd = u32(4);
+  for (unsigned i = 0, n = u16(ifd); i < n; ++i) {
+    std::size_t e = ifd + 2 + 12 * i;
+    if (u16(e) == 273) return u16(e + 2) == 3 ? u16(e + 8) : u32(e + 8);
+  }
+  return 0;
+}
+
+// G4 data broken inside the image (four bytes of the strip overwritten):
+// where libtiff reports an error while decoding, the read fails with its
+// message, as tiffinfo -D and ImageMagick fail; where it only warns, the
+// image reads, as it does for them, to ImageMagick's pixels.
+TEST(TiffBroken, CodecErrorsInsideTheImageFailTheReadWithLibtiffsMessage) {
+  ASSERT_TRUE(imaging_test::pillowPresent());
+  ASSERT_TRUE(imaging_test::judgePresent(imaging_test::kConvert));
+  ASSERT_TRUE(imaging_test::judgePresent("/usr/bin/tiffcp"));
+  ASSERT_TRUE(imaging_test::judgePresent("/usr/bin/tiffinfo"));
+  TempDir dir;
+  ASSERT_EQ(run(std::string(imaging_test::kPython) +
+                " -c \"from PIL import Image, ImageDraw; im = Image.new('1', (64, 48), 1); "
+                "d = ImageDraw.Draw(im); d.ellipse((12, 4, 52, 44), fill=0); "
+                "d.rectangle((5, 5, 20, 40), fill=0); im.save('" +
+                dir.file("bw.tif") + "')\" && /usr/bin/tiffcp -c g4 " + dir.file("bw.tif") + " " +
+                dir.file("g4.tif"))
+                .status,
+            0);
+  const std::vector<unsigned char> good = imaging_test::readAll(dir.file("g4.tif"));
+  const std::uint32_t strip = firstStripOffset(good);
+  ASSERT_GT(strip, 0u);
+  ASSERT_LT(strip + 16, good.size());
+  struct Row {
+    unsigned char value;
+    bool error; // libtiff reports an error, not only warnings
+  } rows[] = {{0x80, true}, {0x55, true}, {0x01, true}, {0x10, false}, {0x38, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(int(r.value));
+    std::vector<unsigned char> bytes = good;
+    for (std::uint32_t at = strip + 12; at < strip + 16; ++at)
+      bytes[at] = r.value;
+    const std::string path = dir.file("broken.tif");
+    imaging_test::writeAll(path, bytes);
+    // tiffinfo -D prints libtiff's errors and warnings, one a line, and
+    // fails on an error.
+    imaging_test::RunResult info =
+        run("/usr/bin/tiffinfo -D " + path + " 2>&1 >/dev/null | grep -v Warning | head -1");
+    const bool info_fails = run("/usr/bin/tiffinfo -D " + path + " >/dev/null 2>&1").status != 0;
+    const bool magick_fails =
+        run(std::string(imaging_test::kConvert) + " " + path + " pbm:/dev/null 2>/dev/null")
+            .status != 0;
+    EXPECT_EQ(info_fails, r.error);
+    EXPECT_EQ(magick_fails, r.error);
+    jpeg_test::Image im = jpeg_test::readImage(path, ZQ_RGB | ZQ_PACKED | ZQ_TOPDOWN);
+    if (r.error) {
+      EXPECT_EQ(im.error, ZQ_ERR_ACCESS);
+      // libtiff's first error, as tiffinfo prints it (with a full stop).
+      std::string first = info.output.substr(0, info.output.find_last_not_of(".\n") + 1);
+      ASSERT_FALSE(first.empty());
+      EXPECT_EQ(std::string(zqFailReason()), "libtiff: " + first);
+    } else {
+      EXPECT_EQ(im.error, 0) << zqFailReason();
+      imaging_test::RunResult magick =
+          run(std::string(imaging_test::kConvert) + " " + path + " -depth 8 rgb:- 2>/dev/null");
+      EXPECT_TRUE(std::string(im.pixels.begin(), im.pixels.end()) == magick.output);
+    }
+  }
+}
 
 struct Case {
   const char* name;
