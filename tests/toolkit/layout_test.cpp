@@ -262,6 +262,41 @@ TEST_F(LayoutTest, SpareRoomAmongExpandersAndFills) {
   EXPECT_EQ(sizedFill->expand, 0u);
 }
 
+// A radio claims spare room only where its child takes it: a radio of
+// fixed toggles between fills leaves the fills the spare width, and an
+// enlarged dialog does not make their row taller.
+TEST_F(LayoutTest, RadiosExpandAsTheirChildren) {
+  VokElement* f1 = VokCreateFill();
+  VokElement* f2 = VokCreateFill();
+  VokElement* fixed = VokCreateRadio(
+      VokCreateHbox(VokCreateToggle("a", "action"), VokCreateToggle("b", "action"), nullptr));
+  VokElement* last = block("10x5");
+  VokElement* row = VokCreateHbox(block("10x5"), f1, fixed, f2, last, nullptr);
+  VokElement* grows = block("10x10", "YES");
+  VokElement* column = VokCreateVbox(row, grows, nullptr);
+  VokElement* d = mapped(column, "RASTERSIZE=300x200");
+  EXPECT_EQ(fixed->expand, 0u) << "its toggles do not expand";
+  EXPECT_EQ(row->expand, 0x80u) << "only the fills' flag is left to the row";
+  const int spare = 300 - 10 - fixed->currentWidth - 10;
+  EXPECT_EQ(f1->currentWidth, spare / 2);
+  EXPECT_EQ(f2->currentWidth, spare / 2);
+  EXPECT_EQ(last->x + last->currentWidth, 300 - spare % 2) << "the row reaches the right edge";
+  EXPECT_EQ(row->currentHeight, row->naturalHeight) << "the row keeps its height";
+  EXPECT_EQ(grows->currentHeight, 200 - row->naturalHeight) << "the growing child takes it all";
+  (void)d;
+
+  // A radio around a child that expands still expands, and its child
+  // takes the room.
+  VokElement* wide = block("10x5", "HORIZONTAL");
+  VokElement* growing = VokCreateRadio(VokCreateHbox(wide, nullptr));
+  VokElement* f3 = VokCreateFill();
+  mapped(VokCreateHbox(growing, f3, nullptr), "RASTERSIZE=100x50");
+  EXPECT_EQ(growing->expand, 0xC0u);
+  EXPECT_EQ(wide->currentWidth, 100);
+  EXPECT_EQ(growing->currentWidth, 100);
+  EXPECT_EQ(f3->currentWidth, 0);
+}
+
 TEST_F(LayoutTest, ExpandWords) {
   struct Row {
     const char* value;
