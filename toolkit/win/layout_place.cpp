@@ -75,9 +75,7 @@ int VokApplyPositions(VokElement* e) {
                      SWP_NOSENDCHANGING);
     VokSetAttribute(e, "VOKWIN_NOT_WM_SIZE", nullptr);
     if (e->firstChild) VokApplyPositions(e->firstChild);
-    InvalidateRect(w, nullptr, TRUE);
-    if (vokwinParseYesNo(VokGetAttribute(e, "CLIPCHILDREN")) != 0)
-      RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    vokwinRepaintPlaced(e);
   } else if (t == vokTypeHbox || t == vokTypeVbox || t == vokTypeZbox) {
     applyChildren(e);
   } else if (t == vokTypeFrame) {
@@ -92,6 +90,18 @@ int VokApplyPositions(VokElement* e) {
     vokwinMoveWindow(e, e->x, e->y);
   }
   return 0;
+}
+
+// The controls were moved without repainting; each is drawn again at its
+// new place, its background erased too: a frame or label that moved onto
+// what another control showed there before has nothing else to clear it,
+// and a parent that clips its children leaves it to them.
+void vokwinRepaintPlaced(VokElement* dialog) {
+  HWND w = vokwinOwnWindow(dialog);
+  if (!w) return;
+  InvalidateRect(w, nullptr, TRUE);
+  if (vokwinParseYesNo(VokGetAttribute(dialog, "CLIPCHILDREN")) != 0)
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void vokwinRelayout(VokElement* e) {
