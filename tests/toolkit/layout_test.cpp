@@ -463,3 +463,60 @@ TEST_F(LayoutTest, ShrinkGivesLessThanNatural) {
 }
 
 } // namespace
+
+namespace {
+
+// A label given a title wider than its place: the dialog, which may not
+// shrink, grows to what the layout now computes and the label holds the
+// whole text, also after the user gave the dialog a size; a shorter title
+// changes nothing, and a dialog that may shrink keeps the size it was
+// given.
+TEST_F(LayoutTest, ALabelsLongerTitleGrowsItsDialog) {
+  const std::string longer(30, 'W');
+  const struct {
+    const char* attrs;
+    bool grows;
+  } rows[] = {{"TITLE=t, SHRINK=NO", true},
+              {"TITLE=t, SHRINK=NO, RASTERSIZE=200x90", true},
+              {"TITLE=t, SHRINK=YES, RASTERSIZE=200x90", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.attrs);
+    VokElement* label = VokCreateLabel("short");
+    VokSetAttribute(label, "EXPAND", "HORIZONTAL");
+    VokElement* box =
+        VokCreateHbox(VokCreateFrame(VokCreateVbox(label, block("120x20"), nullptr)), nullptr);
+    VokSetAttribute(box, "MARGIN", "5x5");
+    VokElement* d = mapped(box, row.attrs);
+    ASSERT_EQ(VokShow(d), 0);
+    RECT before;
+    GetClientRect(win(d), &before);
+    const int room = label->currentWidth;
+    ASSERT_GT(width(label, longer.c_str()) + 1, room) << "the text is wider than the label";
+
+    VokSetAttribute(label, "TITLE", "tiny");
+    VokFlushEvents();
+    RECT now;
+    GetClientRect(win(d), &now);
+    EXPECT_TRUE(EqualRect(&now, &before)) << "a shorter title changes nothing";
+    EXPECT_EQ(label->currentWidth, room);
+
+    VokSetAttribute(label, "TITLE", longer.c_str());
+    VokFlushEvents();
+    GetClientRect(win(d), &now);
+    RECT lr;
+    GetClientRect(win(label), &lr);
+    if (row.grows) {
+      EXPECT_EQ(label->currentWidth, width(label, longer.c_str()) + 1);
+      EXPECT_EQ(lr.right, label->currentWidth) << "its window placed at the new size";
+      EXPECT_EQ(now.right, box->naturalWidth) << "the dialog as wide as its contents need";
+      EXPECT_EQ(now.bottom, before.bottom);
+      EXPECT_EQ(std::string(VokGetAttributeLocal(d, "RASTERSIZE")),
+                std::to_string(now.right) + "x" + std::to_string(now.bottom));
+    } else {
+      EXPECT_TRUE(EqualRect(&now, &before)) << "a dialog that may shrink keeps its size";
+      EXPECT_EQ(label->currentWidth, room);
+    }
+  }
+}
+
+} // namespace
