@@ -3,8 +3,9 @@
 // when there is one): the processing toolbar spreads its items over the
 // whole width and keeps its height at every size, and after the window is
 // enlarged and brought back to its natural size every pixel is as it was
-// before, nothing of the enlarged views left behind the status line. Where
-// things lie comes from the same window laid out on the headless screen.
+// before, nothing of the enlarged views left behind the status line; the
+// view with the keyboard shows it. Where things lie comes from the same
+// window laid out on the headless screen.
 #include "tests/app/x11_program_fixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ protected:
   void measure(HWND w, const RECT& outer) override {
     toggles(outer, &leftSave, &rightSave);
     naturalRightEdge = rightEdge();
+    upperLeft = relativeTo(outer, appLeft.upperView);
+    upperRight = relativeTo(outer, appRight.upperView);
     RECT client;
     GetClientRect(w, &client);
     naturalClient = client.right;
@@ -60,15 +63,22 @@ protected:
     VokElement* t = appRight.processedSaveToggle;
     return t->x + t->currentWidth;
   }
+  static RECT relativeTo(const RECT& outer, VokElement* e) {
+    RECT r;
+    GetWindowRect(vokwinWindowOf(e), &r);
+    return RECT{r.left - outer.left, r.top - outer.top, r.right - outer.left, r.bottom - outer.top};
+  }
   static void toggles(const RECT& outer, RECT* left, RECT* right) {
-    auto relative = [&](VokElement* e) {
-      RECT r;
-      GetWindowRect(vokwinWindowOf(e), &r);
-      return RECT{r.left - outer.left, r.top - outer.top, r.right - outer.left,
-                  r.bottom - outer.top};
-    };
-    *left = relative(appLeft.processedSaveToggle);
-    *right = relative(appRight.processedSaveToggle);
+    *left = relativeTo(outer, appLeft.processedSaveToggle);
+    *right = relativeTo(outer, appRight.processedSaveToggle);
+  }
+  // The pixels of a view's top row that are not the black it is cleared to:
+  // those of a focus rectangle, while no camera draws on it.
+  int litTopPixels(const RECT& view) {
+    int n = 0;
+    for (std::uint32_t c : region(RECT{view.left, view.top, view.right, view.top + 1}))
+      n += c != 0;
+    return n;
   }
 
   // The X window resized as asked, waited for until X has it so and it
@@ -94,7 +104,7 @@ protected:
     return shot(mainWindow, &w, &h);
   }
 
-  RECT leftSave{}, rightSave{}, bigLeftSave{}, bigRightSave{};
+  RECT leftSave{}, rightSave{}, bigLeftSave{}, bigRightSave{}, upperLeft{}, upperRight{};
   SIZE bigWindow{}, naturalX{};
   int naturalClient = 0, bigClient = 0, bandHeight = 0, naturalBand = 0;
   int naturalRightEdge = 0, bigRightEdge = 0;
@@ -162,6 +172,33 @@ TEST_P(ProgramLayout, TheToolbarsSpreadAndAResizeLeavesNothingBehind) {
       }
     ADD_FAILURE() << "differing rows " << top << " to " << bottom << " of " << window.cy;
   }
+
+  EXPECT_EQ(0, quitThroughTheMenu()) << programErrors();
+  expectNoSanitizerReport();
+}
+
+// The views are tab stops: the one with the keyboard shows it with a dotted
+// rectangle along its edge, which goes with the keyboard to the next.
+TEST_P(ProgramLayout, AViewWithTheKeyboardShowsIt) {
+  ASSERT_TRUE(fs::exists(binary())) << binary();
+  startProgram();
+  ASSERT_NO_FATAL_FAILURE(findMainWindow());
+  ASSERT_TRUE(focusOn(mainWindow));
+  const int width = static_cast<int>(upperLeft.right - upperLeft.left);
+  EXPECT_EQ(0, litTopPixels(upperLeft)) << "a view shows the focus before it has it";
+  // A click gives the view the keyboard.
+  click(POINT{(upperLeft.left + upperLeft.right) / 2, (upperLeft.top + upperLeft.bottom) / 2});
+  EXPECT_TRUE(waitUntil(
+      "the upper-left view to show the focus",
+      [&] { return litTopPixels(upperLeft) > width / 4 && litTopPixels(upperRight) == 0; }))
+      << litTopPixels(upperLeft) << " lit of " << width;
+  // Tab takes it to the upper-right view.
+  key("Tab");
+  EXPECT_TRUE(waitUntil(
+      "the focus to go to the upper-right view",
+      [&] { return litTopPixels(upperRight) > width / 4 && litTopPixels(upperLeft) == 0; }))
+      << litTopPixels(upperRight) << " lit in the upper-right view, " << litTopPixels(upperLeft)
+      << " in the upper-left";
 
   EXPECT_EQ(0, quitThroughTheMenu()) << programErrors();
   expectNoSanitizerReport();
