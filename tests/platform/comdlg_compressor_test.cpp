@@ -1,3 +1,4 @@
+#include "support/control_text.h"
 #include "tests/platform/comdlg_fixture.h"
 
 namespace {
@@ -174,14 +175,7 @@ TEST_F(CompressorChoiceTest, TheListShowsTheWholeNameOfEachCompressor) {
                ASSERT_TRUE(GetComboBoxInfo(list, &info));
                field = info.rcItem.right - info.rcItem.left;
                fieldRight = info.rcItem.right;
-               HDC dc = GetDC(list);
-               HGDIOBJ old = SelectObject(
-                   dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
-               SIZE sz{};
-               GetTextExtentPoint32A(dc, name, static_cast<int>(strlen(name)), &sz);
-               SelectObject(dc, old);
-               ReleaseDC(list, dc);
-               text = sz.cx;
+               text = test_text::inControlFont(list, name).cx;
                // The text's pixels are those unlike the field's corner.
                std::vector<std::uint32_t> px;
                int w = 0, h = 0;

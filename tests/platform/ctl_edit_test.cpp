@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/controls/clipboard.h"
+#include "support/control_text.h"
 #include "tests/platform/ctl_fixture.h"
 
 namespace {
@@ -373,16 +374,9 @@ TEST_F(EditTest, ATripleClickSelectsTheLine) {
   HWND e = make("EDIT", "one two\r\nthree four\r\nfive", ES_MULTILINE, 10, 10, 200, 60, 3);
   RECT r;
   GetWindowRect(e, &r);
-  HDC dc = GetDC(e);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(e, WM_GETFONT, 0, 0)));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SIZE three{};
-  GetTextExtentPoint32A(dc, "three f", 7, &three);
-  SelectObject(dc, old);
-  ReleaseDC(e, dc);
   // Inside "four", on the second line.
-  const POINT four{r.left + 1 + three.cx, r.top + 1 + tm.tmHeight + tm.tmHeight / 2};
+  const SIZE three = test_text::inControlFont(e, "three f");
+  const POINT four{r.left + 1 + three.cx, r.top + 1 + three.cy + three.cy / 2};
   auto clicks = [&](int n, DWORD apart, int dx) {
     for (int i = 0; i < n; ++i) {
       if (i) bvTestAdvanceClock(apart);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver_x11_fixture.h"
+#include "support/control_text.h"
 
 namespace {
 
@@ -193,12 +194,7 @@ TEST_P(X11Controls, ATripleClickSelectsTheLine) {
         << selection(row.e).first << " to " << selection(row.e).second;
     // The highlight on the screen covers the line's text.
     HWND w = vokwinWindowOf(row.e);
-    HDC dc = GetDC(w);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(w, WM_GETFONT, 0, 0)));
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, row.line, static_cast<int>(std::strlen(row.line)), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(w, dc);
+    const SIZE extent = test_text::inControlFont(w, row.line);
     const COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
     const std::uint32_t highlight = (GetRValue(hl) << 16) | (GetGValue(hl) << 8) | GetBValue(hl);
     bool shown = flushUntil([&] {
