@@ -152,9 +152,20 @@ BOOL ComdlgChooseCompressor(void*, LPCSTR title, UINT flags, const BITMAPINFOHEA
   f->kind = BvDialogKind::Compressor;
   f->ops = &kChoiceOps;
   f->self = &c;
-  if (!create(f, nullptr, title && *title ? title : "Video Compression", kWidth, kHeight))
+  // The list is as wide as its longest name, beside the drop button and
+  // the field's edges, and the dialog as wide as the list needs.
+  constexpr const char* kFullFramesName = "Full Frames (Uncompressed)";
+  int count = installed ? std::min(std::max(installed_count, 0), kMostInstalled) : 0;
+  int widest = textSize(kFullFramesName).cx;
+  for (int i = 0; i < count; ++i)
+    if (installed[i].name)
+      widest = std::max(widest, static_cast<int>(textSize(installed[i].name).cx));
+  const int x = kMargin + 136;
+  const int w = std::max(kWidth - x - kMargin, widest + GetSystemMetrics(SM_CXVSCROLL) +
+                                                   4 * GetSystemMetrics(SM_CXEDGE) + 8);
+  const int width = x + w + kMargin;
+  if (!create(f, nullptr, title && *title ? title : "Video Compression", width, kHeight))
     return FALSE;
-  int x = kMargin + 136, w = kWidth - x - kMargin;
   control(f, "STATIC", "&Compressor:", SS_LEFT, kMargin, kMargin + 3, 130, 16, -1);
   c.list = control(f, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, x, kMargin, w,
                    150, cmb1);
@@ -183,11 +194,11 @@ BOOL ComdlgChooseCompressor(void*, LPCSTR title, UINT flags, const BITMAPINFOHEA
                                                         : input->biHeight),
                   input->biBitCount);
   control(f, "STATIC", format, SS_LEFT | SS_NOPREFIX, kMargin, kHeight - kMargin - kButtonH - 24,
-          kWidth - 2 * kMargin, 16, kFormat);
+          width - 2 * kMargin, 16, kFormat);
   int by = kHeight - kMargin - kButtonH;
-  control(f, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kWidth - kMargin - 2 * kButtonW - 6, by,
+  control(f, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, width - kMargin - 2 * kButtonW - 6, by,
           kButtonW, kButtonH, IDOK);
-  control(f, "BUTTON", "Cancel", WS_TABSTOP, kWidth - kMargin - kButtonW, by, kButtonW, kButtonH,
+  control(f, "BUTTON", "Cancel", WS_TABSTOP, width - kMargin - kButtonW, by, kButtonW, kButtonH,
           IDCANCEL);
   if (!c.list || !c.quality || ((flags & ICMF_CHOOSE_KEYFRAME) && !c.keyEdit) ||
       ((flags & ICMF_CHOOSE_DATARATE) && !c.rateEdit)) {
@@ -195,8 +206,7 @@ BOOL ComdlgChooseCompressor(void*, LPCSTR title, UINT flags, const BITMAPINFOHEA
     return FALSE;
   }
   c.handlers.push_back(kFullFrames);
-  SendMessageA(c.list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Full Frames (Uncompressed)"));
-  int count = installed ? std::min(std::max(installed_count, 0), kMostInstalled) : 0;
+  SendMessageA(c.list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kFullFramesName));
   for (int i = 0; i < count; ++i) {
     c.handlers.push_back(installed[i].fccHandler);
     SendMessageA(c.list, CB_ADDSTRING, 0,

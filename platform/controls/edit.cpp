@@ -6,6 +6,7 @@
 // any other change, a caret move or a new selection ends the run.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/controls/clipboard.h"
@@ -36,6 +37,11 @@ struct Edit {
   enum class Run { None, Typing, Erasing } run = Run::None;
   int runEnd = 0;
   int wheel = 0; // wheel turns short of a notch
+  // The last double click, which a third press soon after and close by
+  // makes a triple click.
+  bool doubleClicked = false;
+  DWORD doubleTime = 0;
+  POINT doubleAt{};
 };
 
 using Run = Edit::Run;
@@ -313,6 +319,18 @@ void copySelection(HWND h, Edit* e) {
 
 bool readOnly(HWND h) {
   return style(h) & ES_READONLY;
+}
+
+// Whether a press is the third of a triple click: it follows a double
+// click within the double-click time and rectangle. Any press ends the
+// chance.
+bool thirdClick(Edit* e, LPARAM lp) {
+  if (!e->doubleClicked) return false;
+  e->doubleClicked = false;
+  const int dx = std::abs(GET_X_LPARAM(lp) - e->doubleAt.x);
+  const int dy = std::abs(GET_Y_LPARAM(lp) - e->doubleAt.y);
+  return GetMessageTime() - e->doubleTime <= GetDoubleClickTime() &&
+         dx <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 && dy <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
 }
 
 void moveCaret(HWND h, Edit* e, int pos, bool extend) {
@@ -641,6 +659,16 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   case WM_LBUTTONDOWN: {
     if (GetFocus() != h) SetFocus(h);
     int pos = posFromPoint(h, e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    if (thirdClick(e, lp)) {
+      // The whole line the pointer is on, without its break, as desktop
+      // text fields select on a triple click.
+      const int line = e->m.lineOf(pos);
+      endRun(e);
+      e->m.anchor = e->m.lineStart(line);
+      e->m.caret = e->m.lineEnd(line);
+      selectionMoved(h, e);
+      return 0;
+    }
     moveCaret(h, e, pos, (wp & MK_SHIFT) != 0);
     e->tracking = true;
     SetCapture(h);
@@ -659,6 +687,9 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     e->m.anchor = a;
     e->m.caret = b;
     selectionMoved(h, e);
+    e->doubleClicked = true;
+    e->doubleTime = GetMessageTime();
+    e->doubleAt = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     return 0;
   }
   case WM_MOUSEWHEEL: {

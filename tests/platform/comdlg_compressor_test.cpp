@@ -1,3 +1,4 @@
+#include "support/control_text.h"
 #include "tests/platform/comdlg_fixture.h"
 
 namespace {
@@ -146,6 +147,56 @@ TEST_F(CompressorChoiceTest, ChoicesTheFlagsDoNotOfferCannotBeScripted) {
   EXPECT_FALSE(choose());
   EXPECT_FALSE(lastShown().answered);
   EXPECT_FALSE(ComdlgChooseCompressor(nullptr, "t", 0, nullptr, nullptr, 0, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// Each compressor's name is shown whole in the closed list: its field is
+// wider than the longest name, and the text drawn there ends before the
+// field does; the dialog widens for a long installed name.
+TEST_F(CompressorChoiceTest, TheListShowsTheWholeNameOfEachCompressor) {
+  const char* longName = "A Compressor With A Name Much Longer Than The Others";
+  VFW_COMPRESSOR_INFO one{};
+  one.fccHandler = kMjpg;
+  one.name = longName;
+  for (const char* name : {"Full Frames (Uncompressed)", longName}) {
+    SCOPED_TRACE(name);
+    int field = 0, text = 0, inkRight = -1, fieldRight = 0;
+    steps = {[&](HWND d, BvDialogKind) {
+               HWND list = GetDlgItem(d, cmb1);
+               if (std::string(name) == longName) SendMessageA(list, kCbSetCurSel, 1, 0);
+               // Without the focus, the field shows the plain name.
+               SetFocus(GetDlgItem(d, IDOK));
+               UpdateWindow(d);
+               COMBOBOXINFO info{};
+               info.cbSize = sizeof info;
+               ASSERT_TRUE(GetComboBoxInfo(list, &info));
+               field = info.rcItem.right - info.rcItem.left;
+               fieldRight = info.rcItem.right;
+               text = test_text::inControlFont(list, name).cx;
+               // The text's pixels are those unlike the field's corner.
+               std::vector<std::uint32_t> px;
+               int w = 0, h = 0;
+               ASSERT_TRUE(bvTestWindowPixels(list, true, &px, &w, &h));
+               const std::uint32_t bg =
+                   px[static_cast<std::size_t>(info.rcItem.top) * w + info.rcItem.left];
+               for (int y = info.rcItem.top; y < info.rcItem.bottom && y < h; ++y)
+                 for (int x = info.rcItem.left; x < info.rcItem.right && x < w; ++x) {
+                   if (px[static_cast<std::size_t>(y) * w + x] != bg)
+                     inkRight = std::max(inkRight, x);
+                 }
+             },
+             [&](HWND d, BvDialogKind) { clickItem(d, IDCANCEL); }};
+    next = 0;
+    VFW_COMPRESSOR_CHOICE choice{kDib, 7500, 0, 0};
+    EXPECT_FALSE(
+        ComdlgChooseCompressor(nullptr, title, ICMF_CHOOSE_KEYFRAME, &format, &one, 1, &choice));
+    EXPECT_GT(field, text + 2) << "the field is narrower than the name";
+    EXPECT_GT(inkRight, 0) << "no text drawn in the field";
+    EXPECT_LT(inkRight, fieldRight - 1) << "the name runs to the field's edge";
+  }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/controls/clipboard.h"
+#include "support/control_text.h"
 #include "tests/platform/ctl_fixture.h"
 
 namespace {
@@ -364,6 +365,62 @@ TEST_F(EditTest, MouseSetsAndDragsTheSelection) {
   bvTestPump();
   EXPECT_EQ(sel(e), (std::pair<DWORD, DWORD>{0, 6}));
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// Three quick presses at one place select the line there, without its
+// break; a third press that comes too late or too far away is a plain
+// click, and a double click alone still selects the word.
+TEST_F(EditTest, ATripleClickSelectsTheLine) {
+  HWND e = make("EDIT", "one two\r\nthree four\r\nfive", ES_MULTILINE, 10, 10, 200, 60, 3);
+  RECT r;
+  GetWindowRect(e, &r);
+  // Inside "four", on the second line.
+  const SIZE three = test_text::inControlFont(e, "three f");
+  const POINT four{r.left + 1 + three.cx, r.top + 1 + three.cy + three.cy / 2};
+  auto clicks = [&](int n, DWORD apart, int dx) {
+    for (int i = 0; i < n; ++i) {
+      if (i) bvTestAdvanceClock(apart);
+      bvTestMouseClick(four.x + (i == n - 1 ? dx : 0), four.y);
+      bvTestPump();
+    }
+  };
+  const int second = 9, secondEnd = 19; // "three four" after "one two\r\n"
+  // Rows that select give the selection; the others leave only a caret.
+  struct Row {
+    const char* what;
+    int n;
+    DWORD apart;
+    int dx;
+    bool selects;
+    std::pair<DWORD, DWORD> want;
+  } rows[] = {
+      {"a triple click", 3, 100, 0, true, {second, secondEnd}},
+      {"a double click", 2, 100, 0, true, {15, 19}},
+      {"a third press too late", 3, GetDoubleClickTime() + 50, 0, false, {}},
+      {"a third press too far", 3, 100, 40, false, {}},
+  };
+  for (const Row& row : rows) {
+    bvTestAdvanceClock(2000);
+    SendMessageA(e, EM_SETSEL, 0, 0);
+    clicks(row.n, row.apart, row.dx);
+    const std::pair<DWORD, DWORD> got = sel(e);
+    if (row.selects)
+      EXPECT_EQ(got, row.want) << row.what;
+    else
+      EXPECT_EQ(got.first, got.second) << row.what << ": a plain click selects nothing";
+    EXPECT_EQ(GetCapture(), nullptr) << row.what;
+  }
+
+  // A single-line edit: the whole text.
+  HWND one = make("EDIT", "alpha beta gamma", 0, 10, 80, 200, 20, 4);
+  GetWindowRect(one, &r);
+  bvTestAdvanceClock(2000);
+  for (int i = 0; i < 3; ++i) {
+    if (i) bvTestAdvanceClock(100);
+    bvTestMouseClick(r.left + 30, r.top + 8);
+    bvTestPump();
+  }
+  EXPECT_EQ(sel(one), (std::pair<DWORD, DWORD>{0, 16}));
 }
 
 TEST_F(EditTest, SelectionIsHighlightedOnlyWhileFocused) {

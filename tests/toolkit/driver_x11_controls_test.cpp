@@ -4,12 +4,17 @@
 // label; the wheel over a multiline; a word typed and taken back; a tooltip
 // that goes at a click on its control and stays away while the hand rests;
 // each mouse button, and its double click, on a canvas and on a button.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "driver_x11_fixture.h"
+#include "support/control_text.h"
 
 namespace {
 
@@ -34,6 +39,15 @@ int onButton(VokElement* e, int button, int pressed, int, int, char* status) {
   presses.push_back(std::string(VokNameOf(e)) + " " + std::to_string(button) + " " +
                     std::to_string(pressed) + " [" + status + "]");
   return VOK_DEFAULT;
+}
+
+// The whole screen as X shows it (xwd, then ImageMagick), as 0x00RRGGBB.
+bool screenShot(const std::filesystem::path& dir, std::vector<std::uint32_t>* px, int* w, int* h) {
+  bvX11Sync();
+  const std::filesystem::path xwd = dir / "root.xwd", ppm = dir / "root.ppm";
+  x11desk::run("xwd -silent -root -out " + xwd.string());
+  x11desk::run("/usr/bin/convert xwd:" + xwd.string() + " -depth 8 ppm:" + ppm.string());
+  return x11test::readPpm(ppm, px, w, h);
 }
 
 class X11Controls : public drv_test::ToolkitDesktop {
@@ -144,6 +158,63 @@ TEST_P(X11Controls, CtrlZTakesBackTheLastWordTyped) {
   keys("ctrl+z");
   EXPECT_TRUE(flushUntil([&] { return valueOf(text) == "hello world"; }))
       << "redone: " << valueOf(text);
+}
+
+// Three quick clicks on a word select the line it is on: the whole text
+// of a single-line text, the one line of a multiline; the X window then
+// shows the selection's highlight over the line's text.
+TEST_P(X11Controls, ATripleClickSelectsTheLine) {
+  VokElement* text = VokCreateText("x_text");
+  VokSetAttribute(text, "RASTERSIZE", "220x24");
+  VokSetAttribute(text, "VALUE", "alpha beta gamma");
+  VokElement* lines = VokCreateMultiline("x_text");
+  VokSetAttribute(lines, "RASTERSIZE", "220x90");
+  VokSetAttribute(lines, "VALUE", "one two\nthree four five\nsix");
+  show(VokCreateVbox(text, lines, nullptr));
+  if (HasFatalFailure()) return;
+  auto selection = [](VokElement* e) {
+    DWORD a = 0, b = 0;
+    SendMessageA(vokwinWindowOf(e), EM_GETSEL, reinterpret_cast<WPARAM>(&a),
+                 reinterpret_cast<LPARAM>(&b));
+    return std::pair<DWORD, DWORD>{a, b};
+  };
+  struct Row {
+    VokElement* e;
+    int x, y; // where in the control
+    std::pair<DWORD, DWORD> want;
+    const char* line;
+  } rows[] = {{text, 50, 12, {0, 16}, "alpha beta gamma"},
+              {lines, 60, 3 + 13 + 6, {9, 24}, "three four five"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const POINT p = screenPoint(vokwinWindowOf(row.e), row.x, row.y);
+    x11desk::run("xdotool mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                 " click --repeat 3 --delay 80 1");
+    EXPECT_TRUE(flushUntil([&] { return selection(row.e) == row.want; }))
+        << selection(row.e).first << " to " << selection(row.e).second;
+    // The highlight on the screen covers the line's text.
+    HWND w = vokwinWindowOf(row.e);
+    const SIZE extent = test_text::inControlFont(w, row.line);
+    const COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
+    const std::uint32_t highlight = (GetRValue(hl) << 16) | (GetGValue(hl) << 8) | GetBValue(hl);
+    bool shown = flushUntil([&] {
+      std::vector<std::uint32_t> px;
+      int sw = 0, sh = 0;
+      RECT box{};
+      if (!screenShot(dir, &px, &sw, &sh)) return false;
+      GetWindowRect(w, &box);
+      const POINT corner = screenPoint(w, 0, 0);
+      const POINT at = screenPoint(w, row.x, row.y);
+      int first = sw, last = -1;
+      for (int x = corner.x; x < corner.x + (box.right - box.left) && x < sw; ++x)
+        if (x >= 0 && px[static_cast<std::size_t>(at.y) * sw + x] == highlight) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+      return last >= 0 && last - first + 1 >= extent.cx;
+    });
+    EXPECT_TRUE(shown) << "the screen shows no highlight over the whole line";
+  }
 }
 
 TEST_P(X11Controls, ATooltipGoesAtAClickAndStaysAwayWhileTheHandRests) {

@@ -216,11 +216,48 @@ TEST_F(GlCanvasTest, ResizeSetsTheViewport) {
   glGetIntegerv(GL_VIEWPORT, vp);
   EXPECT_EQ(vp[2], 50);
   EXPECT_EQ(vp[3], 30);
-  // The buffer follows the window: a clear covers the new size exactly.
+  // The buffer follows the window: a clear covers the new size exactly
+  // (the keyboard elsewhere, so no focus rectangle lies over its edge).
+  SetFocus(nullptr);
   glClearColor(0, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   VokGlSwapBuffers(c);
   EXPECT_EQ(pixel(c, 49, 29), 0x00FFFFu);
+}
+
+// The canvas with the keyboard shows the dotted focus rectangle along its
+// edge over what the swap put there, and loses it with the keyboard; the
+// rendered buffer itself holds none of it.
+TEST_F(GlCanvasTest, TheCanvasWithTheKeyboardShowsTheFocus) {
+  VokElement* c = VokCreateGlCanvas(nullptr);
+  VokSetAttributes(c, "RASTERSIZE=40x30");
+  showWith({c});
+  auto draw = [&] {
+    VokGlMakeCurrent(c);
+    glClearColor(0, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    VokGlSwapBuffers(c);
+  };
+  auto edgeShown = [&] {
+    int inverted = 0;
+    for (int x = 0; x < 40; ++x)
+      inverted += pixel(c, x, 0) == 0xFF0000u;
+    return inverted;
+  };
+  VokSetFocus(c);
+  VokFlushEvents();
+  ASSERT_EQ(GetFocus(), win(c));
+  draw();
+  EXPECT_GE(edgeShown(), 15) << "the dotted rectangle along the top edge";
+  EXPECT_EQ(pixel(c, 20, 15), 0x00FFFFu) << "the picture inside it";
+  GLubyte rgba[4] = {};
+  glReadPixels(0, 29, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  EXPECT_EQ(rgba[0], 0) << "the buffer read back holds no focus rectangle";
+  EXPECT_EQ(rgba[1], 255);
+  SetFocus(nullptr);
+  VokFlushEvents();
+  draw();
+  EXPECT_EQ(edgeShown(), 0) << "the rectangle went with the keyboard";
 }
 
 TEST_F(GlCanvasTest, DestroyReleasesTheContext) {

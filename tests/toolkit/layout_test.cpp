@@ -262,6 +262,41 @@ TEST_F(LayoutTest, SpareRoomAmongExpandersAndFills) {
   EXPECT_EQ(sizedFill->expand, 0u);
 }
 
+// A radio claims spare room only where its child takes it: a radio of
+// fixed toggles between fills leaves the fills the spare width, and an
+// enlarged dialog does not make their row taller.
+TEST_F(LayoutTest, RadiosExpandAsTheirChildren) {
+  VokElement* f1 = VokCreateFill();
+  VokElement* f2 = VokCreateFill();
+  VokElement* fixed = VokCreateRadio(
+      VokCreateHbox(VokCreateToggle("a", "action"), VokCreateToggle("b", "action"), nullptr));
+  VokElement* last = block("10x5");
+  VokElement* row = VokCreateHbox(block("10x5"), f1, fixed, f2, last, nullptr);
+  VokElement* grows = block("10x10", "YES");
+  VokElement* column = VokCreateVbox(row, grows, nullptr);
+  VokElement* d = mapped(column, "RASTERSIZE=300x200");
+  EXPECT_EQ(fixed->expand, 0u) << "its toggles do not expand";
+  EXPECT_EQ(row->expand, 0x80u) << "only the fills' flag is left to the row";
+  const int spare = 300 - 10 - fixed->currentWidth - 10;
+  EXPECT_EQ(f1->currentWidth, spare / 2);
+  EXPECT_EQ(f2->currentWidth, spare / 2);
+  EXPECT_EQ(last->x + last->currentWidth, 300 - spare % 2) << "the row reaches the right edge";
+  EXPECT_EQ(row->currentHeight, row->naturalHeight) << "the row keeps its height";
+  EXPECT_EQ(grows->currentHeight, 200 - row->naturalHeight) << "the growing child takes it all";
+  (void)d;
+
+  // A radio around a child that expands still expands, and its child
+  // takes the room.
+  VokElement* wide = block("10x5", "HORIZONTAL");
+  VokElement* growing = VokCreateRadio(VokCreateHbox(wide, nullptr));
+  VokElement* f3 = VokCreateFill();
+  mapped(VokCreateHbox(growing, f3, nullptr), "RASTERSIZE=100x50");
+  EXPECT_EQ(growing->expand, 0xC0u);
+  EXPECT_EQ(wide->currentWidth, 100);
+  EXPECT_EQ(growing->currentWidth, 100);
+  EXPECT_EQ(f3->currentWidth, 0);
+}
+
 TEST_F(LayoutTest, ExpandWords) {
   struct Row {
     const char* value;
@@ -425,6 +460,63 @@ TEST_F(LayoutTest, ShrinkGivesLessThanNatural) {
   VokElement* d2 = mapped(VokCreateHbox(wide2, nullptr), "RASTERSIZE=100x50");
   EXPECT_EQ(d2->currentWidth, 100);
   EXPECT_EQ(wide2->currentWidth, 300) << "without SHRINK the contents keep their size";
+}
+
+} // namespace
+
+namespace {
+
+// A label given a title wider than its place: the dialog, which may not
+// shrink, grows to what the layout now computes and the label holds the
+// whole text, also after the user gave the dialog a size; a shorter title
+// changes nothing, and a dialog that may shrink keeps the size it was
+// given.
+TEST_F(LayoutTest, ALabelsLongerTitleGrowsItsDialog) {
+  const std::string longer(30, 'W');
+  const struct {
+    const char* attrs;
+    bool grows;
+  } rows[] = {{"TITLE=t, SHRINK=NO", true},
+              {"TITLE=t, SHRINK=NO, RASTERSIZE=200x90", true},
+              {"TITLE=t, SHRINK=YES, RASTERSIZE=200x90", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.attrs);
+    VokElement* label = VokCreateLabel("short");
+    VokSetAttribute(label, "EXPAND", "HORIZONTAL");
+    VokElement* box =
+        VokCreateHbox(VokCreateFrame(VokCreateVbox(label, block("120x20"), nullptr)), nullptr);
+    VokSetAttribute(box, "MARGIN", "5x5");
+    VokElement* d = mapped(box, row.attrs);
+    ASSERT_EQ(VokShow(d), 0);
+    RECT before;
+    GetClientRect(win(d), &before);
+    const int room = label->currentWidth;
+    ASSERT_GT(width(label, longer.c_str()) + 1, room) << "the text is wider than the label";
+
+    VokSetAttribute(label, "TITLE", "tiny");
+    VokFlushEvents();
+    RECT now;
+    GetClientRect(win(d), &now);
+    EXPECT_TRUE(EqualRect(&now, &before)) << "a shorter title changes nothing";
+    EXPECT_EQ(label->currentWidth, room);
+
+    VokSetAttribute(label, "TITLE", longer.c_str());
+    VokFlushEvents();
+    GetClientRect(win(d), &now);
+    RECT lr;
+    GetClientRect(win(label), &lr);
+    if (row.grows) {
+      EXPECT_EQ(label->currentWidth, width(label, longer.c_str()) + 1);
+      EXPECT_EQ(lr.right, label->currentWidth) << "its window placed at the new size";
+      EXPECT_EQ(now.right, box->naturalWidth) << "the dialog as wide as its contents need";
+      EXPECT_EQ(now.bottom, before.bottom);
+      EXPECT_EQ(std::string(VokGetAttributeLocal(d, "RASTERSIZE")),
+                std::to_string(now.right) + "x" + std::to_string(now.bottom));
+    } else {
+      EXPECT_TRUE(EqualRect(&now, &before)) << "a dialog that may shrink keeps its size";
+      EXPECT_EQ(label->currentWidth, room);
+    }
+  }
 }
 
 } // namespace

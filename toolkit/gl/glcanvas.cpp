@@ -57,6 +57,15 @@ int fail(VokElement* e, const char* reason) {
   return 0;
 }
 
+int focusCame(VokElement* e) {
+  if (HWND w = windowOf(e)) InvalidateRect(w, nullptr, FALSE);
+  return VOK_DEFAULT;
+}
+
+int focusWent(VokElement* e, int) {
+  return focusCame(e);
+}
+
 int defaultResize(VokElement* e, int width, int height) {
   VokGlMakeCurrent(e);
   if (VokGlIsCurrent(e)) glViewport(0, 0, width, height);
@@ -151,6 +160,12 @@ VokElement* create(VokClass*, void** parameters) {
   VokSetAttributeRaw(e, kData, d);
   VokSetAttribute(e, "RESIZE_CB", "_VOKGL_defresize");
   VokRegisterFunction("_VOKGL_defresize", vokFn(&defaultResize));
+  // Tab stops on a canvas as on every control: the picture is drawn again
+  // when the keyboard comes or goes, and the swap shows which has it.
+  VokSetAttribute(e, "GETFOCUS_CB", "_VOKGL_focus");
+  VokSetAttribute(e, "KILLFOCUS_CB", "_VOKGL_unfocus");
+  VokRegisterFunction("_VOKGL_focus", vokFn(&focusCame));
+  VokRegisterFunction("_VOKGL_unfocus", vokFn(&focusWent));
   return e;
 }
 
@@ -218,7 +233,15 @@ int VokGlIsCurrent(VokElement* element) {
 
 void VokGlSwapBuffers(VokElement* element) {
   VokGlData* d = dataOf(element);
-  if (d && d->context) SwapBuffers(d->dc);
+  if (!d || !d->context) return;
+  SwapBuffers(d->dc);
+  // The platform's dotted focus rectangle over the picture shown, never in
+  // the buffers a read-back takes.
+  if (d->window && GetFocus() == d->window) {
+    RECT r;
+    GetClientRect(d->window, &r);
+    DrawFocusRect(d->dc, &r);
+  }
 }
 
 void VokGlSetPaletteEntry(VokElement* element, int index, float red, float green, float blue) {

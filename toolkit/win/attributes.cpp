@@ -301,6 +301,8 @@ void setTitle(VokElement* e, const char*, const char* value) {
   if (t == vokTypeDialog || t == vokTypeToggle || t == vokTypeButton || t == vokTypeFrame ||
       t == vokTypeLabel) {
     if (HWND w = windowOf(e)) SetWindowTextA(w, value ? value : "");
+    // A label is as wide as its text: a longer one gets the room it needs.
+    if (t == vokTypeLabel) vokwinFitContent(e);
   } else if (t == vokTypeItem) {
     HMENU menu = static_cast<HMENU>(e->native);
     if (IsMenu(menu))

@@ -285,10 +285,7 @@ void vokwinDialogResized(VokElement* dialog, int width, int height) {
   VokSetAttributeRawCopy(dialog, "RASTERSIZE", size);
   VokSetAttributeRaw(dialog, "SIZE", nullptr);
   if (VokLayout(dialog) != 1) VokApplyPositions(dialog->firstChild);
-  HWND w = vokwinWindowOf(dialog);
-  InvalidateRect(w, nullptr, TRUE);
-  if (VokGetAttributeBool(dialog, "CLIPCHILDREN") != 0)
-    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  vokwinRepaintPlaced(dialog);
 }
 
 LRESULT vokwinDrawItem(LPARAM lp) {

@@ -140,5 +140,7 @@ int vokGap(VokElement* element);
 void vokwinMoveControl(VokElement* element, int x, int y);
 void vokwinMoveWindow(VokElement* element, int x, int y);
 void vokwinRelayout(VokElement* element);
+void vokwinRepaintPlaced(VokElement* dialog);
+void vokwinFitContent(VokElement* element);
 int vokwinCallMapCb(VokElement* element);
 void vokwinShowLastError(void);

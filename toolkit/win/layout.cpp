@@ -589,7 +589,10 @@ int vokwinNaturalSize(VokElement* e) {
     naturalFrame(e, ow, oh, ch);
   } else if (t == vokTypeRadio) {
     if (VokElement* c = e->firstChild) {
-      vokNaturalSize(c);
+      // As a frame's: the radio takes its child's current size, so it may
+      // claim spare room only where the child would use it; else its box's
+      // fills get nothing and the room is lost.
+      e->expand &= static_cast<uint32_t>(vokNaturalSize(c));
       e->naturalWidth = c->naturalWidth;
       e->naturalHeight = c->naturalHeight;
     }

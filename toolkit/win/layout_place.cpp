@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/comdlg.h"
 #include "toolkit/win/attr_internal.h"
@@ -75,9 +76,7 @@ int VokApplyPositions(VokElement* e) {
                      SWP_NOSENDCHANGING);
     VokSetAttribute(e, "VOKWIN_NOT_WM_SIZE", nullptr);
     if (e->firstChild) VokApplyPositions(e->firstChild);
-    InvalidateRect(w, nullptr, TRUE);
-    if (vokwinParseYesNo(VokGetAttribute(e, "CLIPCHILDREN")) != 0)
-      RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    vokwinRepaintPlaced(e);
   } else if (t == vokTypeHbox || t == vokTypeVbox || t == vokTypeZbox) {
     applyChildren(e);
   } else if (t == vokTypeFrame) {
@@ -92,6 +91,54 @@ int VokApplyPositions(VokElement* e) {
     vokwinMoveWindow(e, e->x, e->y);
   }
   return 0;
+}
+
+// The controls were moved without repainting; each is drawn again at its
+// new place, its background erased too: a frame or label that moved onto
+// what another control showed there before has nothing else to clear it,
+// and a parent that clips its children leaves it to them.
+void vokwinRepaintPlaced(VokElement* dialog) {
+  HWND w = vokwinOwnWindow(dialog);
+  if (!w) return;
+  InvalidateRect(w, nullptr, TRUE);
+  if (vokwinParseYesNo(VokGetAttribute(dialog, "CLIPCHILDREN")) != 0)
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// A mapped element whose own content changed (a label's new title) and no
+// longer fits where it lies: its dialog is laid out again, and a dialog
+// that may not shrink grows to what its contents now need, as it would
+// when the user resized it, rather than cut them or push them past its
+// edge.
+void vokwinFitContent(VokElement* e) {
+  if (!e || !e->native) return;
+  vokNaturalSize(e);
+  if (e->naturalWidth <= e->currentWidth && e->naturalHeight <= e->currentHeight) return;
+  VokElement* dialog = VokDialogOf(e);
+  HWND w = dialog ? vokwinOwnWindow(dialog) : nullptr;
+  if (!w || !dialog->firstChild || VokGetAttribute(dialog, "VOKWIN_IS_MAPPING") ||
+      VokGetAttribute(dialog, "VOKWIN_NOT_WM_SIZE") || IsIconic(w) || IsZoomed(w))
+    return;
+  if (VokLayout(dialog) == 1) return;
+  const VokElement* child = dialog->firstChild;
+  const char* shrink = VokGetAttribute(dialog, "SHRINK");
+  int width = dialog->currentWidth, height = dialog->currentHeight;
+  if (!(shrink && strcmp(shrink, "YES") == 0)) {
+    width = std::max(width, child->naturalWidth);
+    height = std::max(height, child->naturalHeight);
+  }
+  RECT client;
+  GetClientRect(w, &client);
+  if (width != client.right || height != client.bottom) {
+    // The size change comes back as the dialog's own WM_SIZE, which lays
+    // it out and places it at the new size.
+    SetWindowPos(w, nullptr, 0, 0, width + vokwinDialogBorderWidth(dialog),
+                 height + vokwinDialogBorderHeight(dialog),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    return;
+  }
+  VokApplyPositions(dialog->firstChild);
+  vokwinRepaintPlaced(dialog);
 }
 
 void vokwinRelayout(VokElement* e) {
