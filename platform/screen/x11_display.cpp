@@ -595,6 +595,19 @@ void takeLimits(HWND hwnd) {
   XFlush(x.display);
 }
 
+void setClass(X11& x, Window xid) {
+  // Named as the program was started (its file's name), with the class
+  // capitalised as desktops expect; each program is its own in a task bar.
+  const char* started = program_invocation_short_name;
+  std::string name = started && *started ? started : "bivista";
+  std::string klass = name;
+  if (klass[0] >= 'a' && klass[0] <= 'z') klass[0] = static_cast<char>(klass[0] - 'a' + 'A');
+  XClassHint cls;
+  cls.res_name = name.data();
+  cls.res_class = klass.data();
+  XSetClassHint(x.display, xid, &cls);
+}
+
 X11& x11() {
   static X11* x = new X11; // lives for the process; threads may still look at it at exit
   return *x;

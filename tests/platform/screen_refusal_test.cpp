@@ -71,17 +71,18 @@ TEST(ScreenRefusal, TheReasonIsSaid) {
 
 TEST(ScreenRefusal, AVisualThatCannotBeDrawnOnIsNamed) {
   struct Case {
-    const char* screen;
+    const char* visualClass; // Xvfb's -cc: 3 PseudoColor, 0 StaticGray
     const char* reason;
   } cases[] = {
-      {"640x480x8", "its default visual is 8-bit colour-mapped; the windows need a true colour"},
-      {"640x480x4", "its default visual is 4-bit colour-mapped; the windows need a true colour"},
+      {"3", "its default visual is 8-bit colour-mapped; the windows need a true colour"},
+      {"0", "its default visual is 8-bit grey; the windows need a true colour"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.screen);
+    SCOPED_TRACE(c.visualClass);
     x11test::Xvfb server;
     // The later screen option replaces the fixture's 24-bit one.
-    ASSERT_TRUE(server.start({"-screen", "0", c.screen})) << "Xvfb (package xvfb) did not start";
+    ASSERT_TRUE(server.start({"-screen", "0", "640x480x8", "-cc", c.visualClass}))
+        << "Xvfb (package xvfb) did not start";
     std::string text = said(server.display.c_str());
     server.stop();
     EXPECT_NE(std::string::npos, text.find(c.reason)) << text;
