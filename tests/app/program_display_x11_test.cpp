@@ -69,7 +69,8 @@ TEST(ProgramDisplay, OnASixteenBitServerItDrawsItsWindow) {
   while (program.running() && std::chrono::steady_clock::now() < end) {
     if (id.empty()) {
       id = x11test::run("xdotool search --onlyvisible --name '^Bivista$' 2>/dev/null | head -1");
-      while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+      while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+        id.pop_back();
     }
     if (!id.empty()) {
       colours = x11test::run("xwd -silent -id " + id + " | convert xwd:- -format %k info:");
