@@ -86,11 +86,10 @@ TEST_P(X11DesktopFrames, EveryWindowSaysWhoItIsAndThatItTakesTheKeyboard) {
   const std::string p = prop(top, "WM_CLASS WM_HINTS _NET_WM_PID WM_CLIENT_MACHINE");
   // The program's own name (this test's file name) and its capitalised
   // class, not one name for every program that links the layer.
-  const std::string name = program_invocation_short_name;
-  ASSERT_EQ(name.rfind("x11_desktop_frames_test", 0), 0u) << name;
-  std::string klass = name;
-  klass[0] = 'X';
-  EXPECT_NE(p.find("WM_CLASS(STRING) = \"" + name + "\", \"" + klass + "\""), std::string::npos)
+  ASSERT_STREQ("platform_x11_desktop_frames_test", program_invocation_short_name);
+  EXPECT_NE(p.find("WM_CLASS(STRING) = \"platform_x11_desktop_frames_test\", "
+                   "\"Platform_x11_desktop_frames_test\""),
+            std::string::npos)
       << p;
   EXPECT_NE(p.find("Client accepts input or input focus: True"), std::string::npos) << p;
   EXPECT_NE(p.find("Initial state is Normal State"), std::string::npos) << p;
