@@ -101,15 +101,17 @@ const BvScreenBackend* bvChooseScreen(std::string* refusal) {
 }
 
 const BvScreenBackend& bvScreen() {
-  static const BvScreenBackend& chosen = []() -> const BvScreenBackend& {
-    std::string refusal;
-    if (const BvScreenBackend* b = bvChooseScreen(&refusal)) return *b;
+  static std::string refusal;
+  static const BvScreenBackend* const chosen = bvChooseScreen(&refusal);
+  if (!chosen) {
     // A program started on a display it cannot use ends with the reason,
-    // rather than running on with windows nobody sees.
+    // rather than running on with windows nobody sees. Nothing of it has
+    // started yet that an exit would need to end.
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, refusal.c_str());
-    std::exit(1);
-  }();
-  return chosen;
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  return *chosen;
 }
 
 int bvScreenWidth() {

@@ -4,7 +4,10 @@
 // draws its window, which carries the program's own name and class.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,11 @@ std::string binary() {
   return (std::filesystem::canonical("/proc/self/exe").parent_path() / "bivista").string();
 }
 
+// A server stopped however the test ends.
+struct Server : x11test::Xvfb {
+  ~Server() { stop(); }
+};
+
 // The program started with `environment` (DISPLAY and the like), given two
 // minutes to end; its status (124 when it did not end), what it said in `out`.
 int runProgram(const std::string& environment, std::string* out) {
@@ -26,7 +34,7 @@ int runProgram(const std::string& environment, std::string* out) {
 }
 
 TEST(ProgramDisplay, ADisplayItCannotUseEndsItWithTheReason) {
-  x11test::Xvfb colourMapped;
+  Server colourMapped;
   ASSERT_TRUE(colourMapped.start({"-screen", "0", "640x480x8"})) << "Xvfb (package xvfb)";
   struct Case {
     std::string what, environment, reason;
@@ -47,11 +55,10 @@ TEST(ProgramDisplay, ADisplayItCannotUseEndsItWithTheReason) {
     EXPECT_EQ(1, runProgram(c.environment, &out)) << out;
     EXPECT_NE(std::string::npos, out.find(c.reason)) << out;
   }
-  colourMapped.stop();
 }
 
 TEST(ProgramDisplay, OnASixteenBitServerItDrawsItsWindow) {
-  x11test::Xvfb server;
+  Server server;
   ASSERT_TRUE(server.start({"-screen", "0", "1024x768x16"})) << "Xvfb (package xvfb)";
   setenv("DISPLAY", server.display.c_str(), 1);
   const std::filesystem::path dir =
@@ -63,20 +70,22 @@ TEST(ProgramDisplay, OnASixteenBitServerItDrawsItsWindow) {
   const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
   x11test::Child program;
   ASSERT_TRUE(program.start(argv));
-  // The main window, by its title, once it is drawn: more than a few colours.
+  // The main window, by its title, once it is drawn: more than a few
+  // colours. Looked for afresh each time: a window of that name found
+  // early may be one the program replaces.
   std::string id, colours;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  while (program.running() && std::chrono::steady_clock::now() < end) {
-    if (id.empty()) {
-      id = x11test::run("xdotool search --onlyvisible --name '^Bivista$' 2>/dev/null | head -1");
-      while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
-    }
-    if (!id.empty()) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  bool drawn = false;
+  while (!drawn && program.running() && std::chrono::steady_clock::now() < end) {
+    std::istringstream found(
+        x11test::run("xdotool search --onlyvisible --name '^Bivista$' 2>/dev/null"));
+    for (std::string candidate; !drawn && found >> candidate;) {
+      if (candidate.find_first_not_of("0123456789") != std::string::npos) continue;
+      id = candidate;
       colours = x11test::run("xwd -silent -id " + id + " | convert xwd:- -format %k info:");
-      if (std::atoi(colours.c_str()) > 16) break;
+      drawn = std::atoi(colours.c_str()) > 16;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   const std::string wmClass = id.empty() ? "" : x11test::run("xprop -id " + id + " WM_CLASS");
   std::ifstream said(dir / "out.txt");

@@ -117,8 +117,12 @@ TEST_F(X11Keys, AFrenchKeyboardsLettersReachTheTextsCallbackAndItsValue) {
   ASSERT_TRUE(pumpUntil(4)) << "only " << codes.size() << " of 4 keys arrived";
   ASSERT_TRUE(x11test::pumpUntil([] { return typedCodes.size() >= 4; }));
   EXPECT_EQ(typedCodes, (std::vector<int>{0xE9, 0xE7, 0xE0, 'a'}));
-  EXPECT_EQ("\xE9\xE7\xE0" "a", lastValue);
-  EXPECT_STREQ("\xE9\xE7\xE0" "a", VokGetAttribute(text, "VALUE"));
+  EXPECT_EQ("\xE9\xE7\xE0"
+            "a",
+            lastValue);
+  EXPECT_STREQ("\xE9\xE7\xE0"
+               "a",
+               VokGetAttribute(text, "VALUE"));
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "driver_fixture.h"
-#include "platform/testing_dialogs.h"
 #include "platform/code_page.h"
+#include "platform/testing_dialogs.h"
 
 namespace {
 
