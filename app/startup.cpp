@@ -238,10 +238,15 @@ int appHaveDisplay() {
   const char* backend = std::getenv("BIVISTA_DISPLAY");
   if (backend && std::strcmp(backend, "headless") == 0) return 1;
   const char* display = std::getenv("DISPLAY");
-  if (display && *display) return 1;
-  std::fprintf(stderr, "bivista: no display to open the window on (DISPLAY is not set); "
-                       "run it under X, or on a virtual one with: xvfb-run -a scripts/run\n");
-  return 0;
+  if (!display || !*display) {
+    std::fprintf(stderr, "bivista: no display to open the window on (DISPLAY is not set); "
+                         "run it under X, or on a virtual one with: xvfb-run -a scripts/run\n");
+    return 0;
+  }
+  // The screen is taken now, before any thread starts: a display that
+  // cannot be opened or drawn on ends the program here with its reason.
+  GetSystemMetrics(SM_CXSCREEN);
+  return 1;
 }
 
 int appMain() {

@@ -1,5 +1,6 @@
 // Stream module over the runtime's buffered files ("rb" / "wb").
 #include "imaging/zq_binfile_modules.h"
+#include "platform/code_page.h"
 
 #include <cstdio>
 #include <new>
@@ -44,7 +45,8 @@ private:
   void Attach(void* argument, const char* mode, int create) {
     ResetOrder();
     is_new = create;
-    file_ = argument ? std::fopen(static_cast<const char*>(argument), mode) : nullptr;
+    file_ = argument ? std::fopen(bvDiskName(static_cast<const char*>(argument)).c_str(), mode)
+                     : nullptr;
   }
 
   void Seek(std::int64_t offset, int whence) {

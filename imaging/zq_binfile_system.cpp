@@ -3,6 +3,7 @@
 // cost no system call per byte; the logical position is kept exact, and any
 // write or seek outside the buffered bytes drops the buffer first.
 #include "imaging/zq_binfile_modules.h"
+#include "platform/code_page.h"
 
 #include <cerrno>
 #include <cstring>
@@ -113,7 +114,8 @@ private:
     if (owns_) {
       const char* name = static_cast<const char*>(argument);
       int flags = create ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDONLY;
-      fd_ = ::open(name, flags | O_CLOEXEC, 0666);
+      // The name is the code page's; the file system's is UTF-8.
+      fd_ = ::open(bvDiskName(name).c_str(), flags | O_CLOEXEC, 0666);
       // Only a read may open a directory; creating one fails in open.
       struct stat st;
       if (fd_ >= 0 && !create && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {

@@ -1,4 +1,5 @@
-// The file system as the dialogs list it, over POSIX.
+// The file system as the dialogs list it, over POSIX: names in the code
+// page here, in UTF-8 on disk.
 #include "platform/comdlg/file_system.h"
 
 #include <dirent.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+
+#include "platform/code_page.h"
 
 namespace bvdlg {
 namespace {
@@ -21,12 +24,18 @@ bool lessNoCase(const std::string& a, const std::string& b) {
 bool listFolder(const std::string& path, FolderListing* out) {
   out->folders.clear();
   out->files.clear();
-  DIR* d = opendir(path.c_str());
+  const std::string disk = bvDiskName(path);
+  DIR* d = opendir(disk.c_str());
   if (!d) return false;
   while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    if (isFolder(resolvePath(path, name)))
+    const std::string onDisk = e->d_name;
+    if (onDisk.empty() || onDisk[0] == '.') continue;
+    // Listed in the code page; a character it lacks shows as '?' (the
+    // name is there, but no name of ours opens it).
+    std::string name;
+    bvLatin1OfUtf8(onDisk, &name);
+    struct stat st;
+    if (stat((disk + "/" + onDisk).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
       out->folders.push_back(name);
     else
       out->files.push_back(name);
@@ -39,23 +48,25 @@ bool listFolder(const std::string& path, FolderListing* out) {
 
 bool pathExists(const std::string& path) {
   struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0;
+  return !path.empty() && stat(bvDiskName(path).c_str(), &st) == 0;
 }
 
 bool isFolder(const std::string& path) {
   struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !path.empty() && stat(bvDiskName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string currentFolder() {
   std::string buf(4096, '\0');
   if (!getcwd(&buf[0], buf.size())) return "/";
   buf.resize(buf.find('\0'));
-  return buf;
+  std::string latin1;
+  bvLatin1OfUtf8(buf, &latin1);
+  return latin1;
 }
 
 bool setCurrentFolder(const std::string& path) {
-  return !path.empty() && chdir(path.c_str()) == 0;
+  return !path.empty() && chdir(bvDiskName(path).c_str()) == 0;
 }
 
 std::string resolvePath(const std::string& folder, const std::string& name) {

@@ -656,6 +656,16 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   case WM_GETTEXTLENGTH: return e->m.length();
   case WM_KEYDOWN: keyDown(h, e, wp); return 0;
   case WM_CHAR: charTyped(h, e, static_cast<char>(wp)); return 0;
+  case WM_UNICHAR:
+    // Asked whether it takes characters this way: it does. One the code
+    // page holds is typed; one beyond it cannot be held, and is refused
+    // with a beep rather than lost without a sound or typed as another.
+    if (wp == UNICODE_NOCHAR) return TRUE;
+    if (wp <= 0xFF)
+      charTyped(h, e, static_cast<char>(wp));
+    else
+      MessageBeep(0); // MB_OK
+    return FALSE;
   case WM_LBUTTONDOWN: {
     if (GetFocus() != h) SetFocus(h);
     int pos = posFromPoint(h, e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));

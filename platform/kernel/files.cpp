@@ -1,14 +1,17 @@
-// Files by handle over POSIX descriptors. Names are used as given (forward
-// slashes; Windows separators are not translated). Offsets are 64-bit; the
+// Files by handle over POSIX descriptors. Names are the layer's (Latin-1,
+// forward slashes; Windows separators are not translated), given to the
+// file system in its own UTF-8. Offsets are 64-bit; the
 // 32-bit forms report what Windows reports when a value does not fit.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/code_page.h"
 #include "platform/handles.h"
 #include "platform/kernel.h"
 #include "platform/kernel/waitable.h"
@@ -65,8 +68,9 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     break;
   default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  bool existed = ::access(name, F_OK) == 0;
-  int fd = ::open(name, flags | O_CLOEXEC, 0644);
+  const std::string disk = bvDiskName(name);
+  bool existed = ::access(disk.c_str(), F_OK) == 0;
+  int fd = ::open(disk.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
     SetLastError(fromErrno(errno));
     return INVALID_HANDLE_VALUE;
@@ -205,7 +209,7 @@ BOOL FlushFileBuffers(HANDLE file) {
 }
 
 BOOL DeleteFileA(LPCSTR name) {
-  if (!name || ::unlink(name) != 0) {
+  if (!name || ::unlink(bvDiskName(name).c_str()) != 0) {
     SetLastError(name ? fromErrno(errno) : ERROR_PATH_NOT_FOUND);
     return FALSE;
   }

@@ -1,7 +1,8 @@
 // Which screen the layer shows its windows on, chosen once per process from
 // the environment; the backends themselves know nothing of the choice. An X
-// display that is asked for and cannot be used is said on the error output
-// with the reason, so nobody waits for windows that will never appear.
+// display that is asked for and cannot be used ends the program with the
+// reason on the error output, so nobody waits for windows that will never
+// appear.
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -25,7 +26,7 @@ namespace {
 
 // An X server that is starting or is busy accepting many clients can refuse
 // a connection for a moment: a few tries over about two seconds before the
-// windows go to the virtual screen instead.
+// program gives up on it.
 constexpr int kX11Tries = 10;
 constexpr auto kX11Pause = std::chrono::milliseconds(200);
 
@@ -45,9 +46,9 @@ int connectLocal(const std::string& path) {
   return error;
 }
 
-// Why the display cannot be used, found after the layer gave up on it:
-// whether anything listens there, whether the server lets us in, and what
-// its default visual is.
+// Why no connection to the display could be made, found after the layer
+// gave up on it: whether anything listens there and whether the server
+// lets us in.
 std::string whyRefused(const char* display) {
   if (!display || !*display) return "DISPLAY is not set";
   std::string name = display;
@@ -69,47 +70,48 @@ std::string whyRefused(const char* display) {
       return "the X server refuses the connection (not authorised?)";
     return "no X server at " + host + " answers, or it refuses the connection";
   }
-  int screen = DefaultScreen(d);
-  Visual* v = DefaultVisual(d, screen);
-  int depth = DefaultDepth(d, screen);
-  XVisualInfo wanted{};
-  wanted.visualid = XVisualIDFromVisual(v);
-  int count = 0;
-  XVisualInfo* info = XGetVisualInfo(d, VisualIDMask, &wanted, &count);
-  bool trueColour = info && count > 0 && info[0].c_class == TrueColor;
-  if (info) XFree(info);
   XCloseDisplay(d);
-  if (depth == 24 && trueColour) return "the connection to it could not be set up for the windows";
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "its default visual is %d-bit %s; the windows need 24-bit true colour", depth,
-                trueColour ? "true colour" : "colour-mapped or grey");
-  return text;
+  return "the connection to it could not be set up for the windows";
 }
 
 } // namespace
 
-const BvScreenBackend& bvChooseScreen() {
+const BvScreenBackend* bvChooseScreen(std::string* refusal) {
   const char* asked = std::getenv("BIVISTA_DISPLAY");
   const char* display = std::getenv("DISPLAY");
-  bool wantX = asked ? std::strcmp(asked, "x11") == 0 : (display && *display);
-  if (wantX) {
-    for (int attempt = 0; attempt < kX11Tries; ++attempt) {
-      if (attempt > 0) std::this_thread::sleep_for(kX11Pause);
-      if (const BvScreenBackend* b = bvX11Open()) return *b;
-    }
-    // Not silently: windows on the virtual screen are seen by nobody.
-    std::fprintf(stderr,
-                 "bivista: the X display \"%s\" cannot be opened: %s; windows are kept on a "
-                 "virtual screen and are not shown\n",
-                 display ? display : "", whyRefused(display).c_str());
+  if (asked && std::strcmp(asked, "headless") == 0) return &bvHeadlessScreen();
+  if (asked && std::strcmp(asked, "x11") != 0) {
+    *refusal = std::string("BIVISTA_DISPLAY=\"") + asked + "\" names no screen (headless or x11)";
+    return nullptr;
   }
-  return bvHeadlessScreen();
+  // The virtual screen is for tests, asked for by name; without DISPLAY a
+  // program has nothing to show on and says so itself.
+  if (!asked && !(display && *display)) return &bvHeadlessScreen();
+  std::string why;
+  for (int attempt = 0; attempt < kX11Tries && why.empty(); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kX11Pause);
+    if (const BvScreenBackend* b = bvX11Open(&why)) return b;
+  }
+  // A server that answered told why it cannot be drawn on; else the
+  // connection is looked into.
+  if (why.empty()) why = whyRefused(display);
+  *refusal =
+      std::string("the X display \"") + (display ? display : "") + "\" cannot be opened: " + why;
+  return nullptr;
 }
 
 const BvScreenBackend& bvScreen() {
-  static const BvScreenBackend& chosen = bvChooseScreen();
-  return chosen;
+  static std::string refusal;
+  static const BvScreenBackend* const chosen = bvChooseScreen(&refusal);
+  if (!chosen) {
+    // A program started on a display it cannot use ends with the reason,
+    // rather than running on with windows nobody sees. Nothing of it has
+    // started yet that an exit would need to end.
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, refusal.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  return *chosen;
 }
 
 int bvScreenWidth() {

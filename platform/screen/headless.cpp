@@ -12,7 +12,7 @@ void noSurfaceChange(HWND, const RECT&) {}
 const BvScreenBackend kHeadless = {
     "headless",      1280,    1024,    24,      96,      noWindowChange, noWindowChange,
     noSurfaceChange, nullptr, nullptr, nullptr, nullptr, nullptr,        nullptr,
-    nullptr,         nullptr, nullptr, nullptr,
+    nullptr,         nullptr, nullptr, nullptr, nullptr,
 };
 
 } // namespace

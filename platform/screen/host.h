@@ -72,8 +72,13 @@ void injectMouseButton(int button, bool down, HWND at = nullptr); // 0 left, 1 r
 // The wheel goes to the window under the pointer (the capture window while
 // there is one), else to the focus.
 void injectWheel(int delta, HWND at = nullptr);
-// A key goes to the focus; with nothing focused or active, to `at`.
+// A key goes to the focus; with nothing focused or active, to `at`. It
+// types as the layer's US layout says (tests' keys).
 void injectKey(int vk, bool down, HWND at = nullptr);
+// A key as a display's keyboard delivered it, with what its layout and
+// input method say it typed (`known`): possibly nothing (a dead key), or
+// characters beyond the code page.
+void injectTypedKey(int vk, bool down, HWND at, bool known, std::u32string typed);
 // The pointer is at (x, y) without having moved there as far as windows
 // hear (a press reports where it happened; no move message comes of it).
 void placeCursor(int x, int y);

@@ -70,14 +70,19 @@ struct BvScreenBackend {
   // layer's own text is the clipboard.
   void (*clipboardOwn)(const std::string& latin1);
   bool (*clipboardText)(std::string* out, bool* ours);
+  // Sounds the display's bell (MessageBeep). Null: the screen has none.
+  void (*beep)();
 };
 
-// The backend in use (headless unless another was chosen), chosen once.
+// The backend in use, chosen once; when none can be had, the program ends
+// (status 1) with the reason on the error output.
 const BvScreenBackend& bvScreen();
 // The screen chosen from BIVISTA_DISPLAY ("headless" or "x11") and DISPLAY:
 // x11 when asked for, or when DISPLAY is set and nothing is asked; headless
-// when the X display cannot be opened or has no usable visual.
-const BvScreenBackend& bvChooseScreen();
+// when asked for, or when neither is set. Null, with the reason in
+// `refusal`, when the X display cannot be opened or drawn on, or the name
+// asked for is none.
+const BvScreenBackend* bvChooseScreen(std::string* refusal);
 const BvScreenBackend& bvHeadlessScreen();
 int bvScreenWidth();
 int bvScreenHeight();

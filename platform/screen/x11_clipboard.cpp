@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/screen/x11_state.h"
 
 namespace bvx11 {
@@ -47,35 +48,16 @@ Clipboard& cb() {
 // X's text as the layer's: UTF-8 (or Latin-1 for STRING) to Latin-1, what
 // Latin-1 cannot hold as "?", and LF line ends to CR LF.
 std::string fromX(const std::string& in, bool utf8) {
+  std::string latin1;
+  if (utf8)
+    bvLatin1OfUtf8(in, &latin1);
+  else
+    latin1 = in;
   std::string out;
-  out.reserve(in.size());
-  auto put = [&out](unsigned c) {
+  out.reserve(latin1.size());
+  for (const char c : latin1) {
     if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
-    out += static_cast<char>(c <= 0xFF ? c : '?');
-  };
-  for (std::size_t i = 0; i < in.size();) {
-    const unsigned char c = static_cast<unsigned char>(in[i]);
-    if (!utf8 || c < 0x80) {
-      put(c);
-      ++i;
-      continue;
-    }
-    // 110xxxxx, 1110xxxx, 11110xxx lead 1, 2 or 3 more bytes 10xxxxxx.
-    const std::size_t more = c >= 0xF8 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    unsigned cp = c & (0x3Fu >> more);
-    bool ok = more > 0 && i + more < in.size();
-    for (std::size_t k = 1; ok && k <= more; ++k) {
-      const unsigned char n = static_cast<unsigned char>(in[i + k]);
-      ok = (n & 0xC0) == 0x80;
-      cp = (cp << 6) | (n & 0x3Fu);
-    }
-    if (!ok) {
-      put('?');
-      ++i;
-      continue;
-    }
-    put(cp);
-    i += more + 1;
+    out += c;
   }
   return out;
 }
@@ -118,7 +100,7 @@ void answerRequest(X11& x, const XSelectionRequestEvent& r) {
                     reinterpret_cast<const unsigned char*>(offered), 3);
     reply.property = into;
   } else if (ours && (r.target == x.utf8 || r.target == XA_STRING)) {
-    const std::string data = r.target == x.utf8 ? utf8Of(c.text) : c.text;
+    const std::string data = r.target == x.utf8 ? bvUtf8OfLatin1(c.text) : c.text;
     // Larger than one request could carry: refused rather than cut.
     if (data.size() <= mostBytes(x.display)) {
       XChangeProperty(x.display, r.requestor, into, r.target, 8, PropModeReplace,

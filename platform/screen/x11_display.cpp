@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <sys/shm.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -23,8 +24,10 @@
 #include <mutex>
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/messages.h"
 #include "platform/screen/x11_display.h"
+#include "platform/screen/x11_keys.h"
 #include "platform/screen/x11_state.h"
 #include "platform/user.h"
 
@@ -43,6 +46,14 @@ bool surfaceStorage(int width, int height, BvSurface* out);
 void presentHeld();
 void flushPuts();
 
+void bell() {
+  X11& x = bvx11::x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  if (!x.display) return;
+  XBell(x.display, 0);
+  XFlush(x.display);
+}
+
 BvScreenBackend kX11 = {"x11",
                         1280,
                         1024,
@@ -60,7 +71,8 @@ BvScreenBackend kX11 = {"x11",
                         bvx11::grabInput,
                         bvx11::readModifiers,
                         bvx11::clipboardOwn,
-                        bvx11::clipboardText};
+                        bvx11::clipboardText,
+                        bell};
 
 int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
 
@@ -148,6 +160,16 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
       return;
     }
   }
+  if (!x.format.same) {
+    // Another pixel format: the part is converted into an image of its own.
+    if (XImage* image = bvx11::convertedImage(x, sf.pixels, sf.stride, r)) {
+      XPutImage(x.display, sh.xid, gc, image, 0, 0, r.left - dx, r.top - dy,
+                static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
+      XDestroyImage(image);
+      bvx11::putMade(x);
+    }
+    return;
+  }
   XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
                                reinterpret_cast<char*>(sf.pixels), static_cast<unsigned>(sf.width),
                                static_cast<unsigned>(sf.height), 32, sf.stride * 4);
@@ -167,7 +189,7 @@ void setTitle(X11& x, Shown& sh, const std::string& latin1) {
   XChangeProperty(x.display, sh.xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(latin1.data()),
                   static_cast<int>(latin1.size()));
-  std::string u = bvx11::utf8Of(latin1);
+  std::string u = bvUtf8OfLatin1(latin1);
   XChangeProperty(x.display, sh.xid, x.netName, x.utf8, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(u.data()), static_cast<int>(u.size()));
 }
@@ -234,14 +256,7 @@ void sizeHints(X11& x, Shown& sh, const RECT& frame, int width, int height) {
 // gives it (WM_HINTS: a manager that focuses only windows saying so, twm,
 // gives it then) and that it starts shown.
 void identify(X11& x, Window xid) {
-  XClassHint cls;
-  std::string name = program_invocation_short_name && *program_invocation_short_name
-                         ? program_invocation_short_name
-                         : "bivista";
-  char klass[] = "Bivista";
-  cls.res_name = name.data();
-  cls.res_class = klass;
-  XSetClassHint(x.display, xid, &cls);
+  bvx11::setClass(x, xid);
   XWMHints hints{};
   hints.flags = InputHint | StateHint;
   hints.input = True;
@@ -318,6 +333,7 @@ Shown& makeWindow(X11& x, HWND hwnd, const bvwm::TopWindow& w, const RECT& inner
   identify(x, xid);
   Shown sh;
   sh.xid = xid;
+  sh.ic = bvX11InputContext(x.im, xid);
   sh.rect = inner;
   sh.geometrySerial = serial;
   sh.managed = managed;
@@ -455,6 +471,7 @@ void windowDestroyed(HWND hwnd) {
     bvX11ShmFree(x.display, &it->second.shared);
     if (x.grabbed == it->second.xid) x.grabbed = 0; // X lets go with the window
     if (x.keyboardTop == hwnd) x.keyboardTop = nullptr;
+    if (it->second.ic) XDestroyIC(it->second.ic);
     XDestroyWindow(x.display, it->second.xid);
     x.drags.erase(it->second.xid);
     x.byX.erase(it->second.xid);
@@ -540,11 +557,6 @@ bool surfaceStorage(int width, int height, BvSurface* out) {
   return true;
 }
 
-bool usableVisual(Display* d, Visual* v, int depth) {
-  return depth == 24 && v->red_mask == 0xFF0000 && v->green_mask == 0x00FF00 &&
-         v->blue_mask == 0x0000FF && ImageByteOrder(d) == LSBFirst;
-}
-
 } // namespace
 
 namespace bvx11 {
@@ -583,17 +595,17 @@ void takeLimits(HWND hwnd) {
   XFlush(x.display);
 }
 
-std::string utf8Of(const std::string& latin1) {
-  std::string out;
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+void setClass(X11& x, Window xid) {
+  // Named as the program was started (its file's name), with the class
+  // capitalised as desktops expect; each program is its own in a task bar.
+  const char* started = program_invocation_short_name;
+  std::string name = started && *started ? started : "bivista";
+  std::string klass = name;
+  if (klass[0] >= 'a' && klass[0] <= 'z') klass[0] = static_cast<char>(klass[0] - 'a' + 'A');
+  XClassHint cls;
+  cls.res_name = name.data();
+  cls.res_class = klass.data();
+  XSetClassHint(x.display, xid, &cls);
 }
 
 X11& x11() {
@@ -651,7 +663,7 @@ bool managerRunning(X11& x) {
 
 } // namespace bvx11
 
-const BvScreenBackend* bvX11Open() {
+const BvScreenBackend* bvX11Open(std::string* why) {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   if (x.display) return &kX11;
@@ -662,8 +674,17 @@ const BvScreenBackend* bvX11Open() {
   int screen = DefaultScreen(d);
   Visual* v = DefaultVisual(d, screen);
   int depth = DefaultDepth(d, screen);
-  if (!usableVisual(d, v, depth) || pipe(x.wakePipe) != 0) {
+  std::string refused;
+  if (!bvx11::pixelFormat(d, v, depth, &x.format, &refused)) {
     XCloseDisplay(d);
+    if (why) *why = refused;
+    return nullptr;
+  }
+  // Both ends stay out of programs we start; neither blocks, so a thread
+  // waking the reader never waits for it and the reader empties the pipe.
+  if (pipe2(x.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    XCloseDisplay(d);
+    if (why) *why = std::string("no pipe for its event reader: ") + std::strerror(errno);
     return nullptr;
   }
   // Without the timer every put is sent at once (putMade's fallback).
@@ -695,10 +716,12 @@ const BvScreenBackend* bvX11Open() {
     x.knownSet[k] = false;
   kX11.width = DisplayWidth(d, screen);
   kX11.height = DisplayHeight(d, screen);
+  x.im = bvX11OpenInputMethod(d);
   // A held key is a run of presses and one release, not release/press pairs.
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(d, True, &detectable);
-  x.shm = bvX11ShmStart(d);
+  // Shared images hold the surface's words as they are.
+  x.shm = x.format.same && bvX11ShmStart(d);
   previousHandler = XSetErrorHandler(onXError);
   bvx11::dndStart(x);
   bvx11::trayStart(x);
@@ -717,9 +740,12 @@ void bvX11Close() {
   std::lock_guard<std::mutex> l(x.lock);
   for (auto& [hwnd, sh] : x.windows) {
     bvX11ShmFree(x.display, &sh.shared);
+    if (sh.ic) XDestroyIC(sh.ic);
     XDestroyWindow(x.display, sh.xid);
   }
   x.windows.clear();
+  if (x.im) XCloseIM(x.im);
+  x.im = nullptr;
   x.byX.clear();
   x.grabbed = 0;
   x.keyboardTop = nullptr;

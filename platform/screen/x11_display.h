@@ -2,10 +2,14 @@
 // surface, and X input becomes the layer's input.
 #pragma once
 
+#include <string>
+
 #include "platform/screen/screen.h"
 
-// Opens the X connection and starts reading its events; null on failure.
-const BvScreenBackend* bvX11Open();
+// Opens the X connection and starts reading its events; null on failure,
+// with the reason in `why` when the server answered but cannot be drawn
+// on (left alone when no connection could be made).
+const BvScreenBackend* bvX11Open(std::string* why = nullptr);
 // Stops the event reader, destroys the X windows and closes the connection
 // (before the X server goes away; a later open starts again).
 void bvX11Close();

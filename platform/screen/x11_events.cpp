@@ -14,6 +14,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -368,8 +372,62 @@ void eventTime(X11& x, Time t) {
   x.lastUserTime = t;
 }
 
+// The input method sees every event first (a server's own messages, the
+// keys of a dead key or compose sequence); true when it took the event. A
+// sequence it completes comes back as a key press of keycode 0 at the head
+// of Xlib's queue, read next.
+bool methodTook(X11& x, XEvent& e) {
+  std::lock_guard<std::mutex> l(x.lock); // no context is destroyed meanwhile
+  return x.im && XFilterEvent(&e, None);
+}
+
+// The input context of a window's keys, with `lock` held.
+XIC contextOf(X11& x, HWND hwnd) {
+  auto it = x.windows.find(hwnd);
+  return it == x.windows.end() ? nullptr : it->second.ic;
+}
+
+// A key X delivered, with what it typed. A press the input method took is
+// part of a sequence: its key goes down, typing nothing (as a dead key's
+// does); the sequence's text comes with a press of no key, given as
+// VK_PACKET, the virtual key of characters that come without one.
+void keyEvent(X11& x, HWND hwnd, XKeyEvent& k, bool taken) {
+  const bool press = k.type == KeyPress;
+  std::u32string typed;
+  if (press && !taken) {
+    std::lock_guard<std::mutex> l(x.lock);
+    typed = bvX11Typed(contextOf(x, hwnd), &k);
+  }
+  int vk = k.keycode ? bvX11KeyOf(&k) : 0;
+  if (!vk && typed.empty()) return;
+  if (press) keyTo(x, hwnd);
+  if (!vk) {
+    bvwm::injectTypedKey(VK_PACKET, true, hwnd, true, std::move(typed));
+    bvwm::injectTypedKey(VK_PACKET, false, hwnd, true, {});
+    return;
+  }
+  bvwm::injectTypedKey(vk, press, hwnd, true, std::move(typed));
+}
+
+void focusContext(X11& x, HWND hwnd, bool in) {
+  std::lock_guard<std::mutex> l(x.lock);
+  if (XIC ic = contextOf(x, hwnd)) {
+    if (in)
+      XSetICFocus(ic);
+    else
+      XUnsetICFocus(ic);
+  }
+}
+
 void handle(XEvent& e) {
   X11& x = x11();
+  const bool taken = methodTook(x, e);
+  if (e.type == MappingNotify) {
+    // A new keyboard layout (setxkbmap) or key map: looked up afresh.
+    XRefreshKeyboardMapping(&e.xmapping);
+    return;
+  }
+  if (taken && e.type != KeyPress) return;
   if (trayEvent(x, e) || clipboardEvent(x, e)) return;
   HWND hwnd;
   if (!layerWindow(e.xany.window, &hwnd)) return;
@@ -395,9 +453,11 @@ void handle(XEvent& e) {
     break;
   case FocusIn:
     readModifiers();
+    focusContext(x, hwnd, true);
     if (realFocusChange(e.xfocus) && !transientPopup(x, hwnd)) keyboardCame(x, hwnd);
     break;
   case FocusOut:
+    focusContext(x, hwnd, false);
     if (realFocusChange(e.xfocus)) keyboardLeft(x, hwnd);
     break;
   // Pointer positions are X's root positions, where the pointer is on the
@@ -439,15 +499,11 @@ void handle(XEvent& e) {
     break;
   }
   case KeyPress:
-  case KeyRelease: {
+  case KeyRelease:
     eventTime(x, e.xkey.time);
     modifiersFrom(e.xkey.state);
-    int vk = bvX11VirtualKey(XLookupKeysym(&e.xkey, 0));
-    if (!vk) break;
-    if (e.type == KeyPress) keyTo(x, hwnd);
-    bvwm::injectKey(vk, e.type == KeyPress, hwnd);
+    keyEvent(x, hwnd, e.xkey, taken);
     break;
-  }
   case ClientMessage:
     if (e.xclient.message_type == x.wmProtocols && e.xclient.format == 32 &&
         static_cast<Atom>(e.xclient.data.l[0]) == x.wmDelete)
@@ -461,13 +517,38 @@ void handle(XEvent& e) {
 }
 
 // A release X made for a held key's autorepeat: the press that follows it
-// has the same key and time. Servers without detectable autorepeat send
-// these; a held key is one run of presses and one release.
-bool autorepeatRelease(const std::vector<XEvent>& events, std::size_t i) {
-  if (events[i].type != KeyRelease || i + 1 >= events.size()) return false;
-  const XKeyEvent &up = events[i].xkey, &next = events[i + 1].xkey;
-  return events[i + 1].type == KeyPress && next.keycode == up.keycode && next.time == up.time &&
+// (already read) has the same key and time. Servers without detectable
+// autorepeat send these; a held key is one run of presses and one release.
+// Xlib's lock held.
+bool autorepeatRelease(Display* d, const XEvent& e) {
+  if (e.type != KeyRelease || XEventsQueued(d, QueuedAlready) <= 0) return false;
+  XEvent following;
+  XPeekEvent(d, &following);
+  const XKeyEvent &up = e.xkey, &next = following.xkey;
+  return following.type == KeyPress && next.keycode == up.keycode && next.time == up.time &&
          next.window == up.window;
+}
+
+// The reader cannot go on: said once, as no X input arrives after it.
+void readerStops(const char* what, int error) {
+  std::fprintf(stderr,
+               "%s: the X event reader stops (%s: %s); no more input comes from the display\n",
+               program_invocation_short_name, what, error ? std::strerror(error) : "end of file");
+}
+
+// Empties the wake pipe (its read end does not block); false when the
+// reader has to stop because the pipe is broken.
+bool drainWakes(X11& x) {
+  char buf[256];
+  for (;;) {
+    const ssize_t n = read(x.wakePipe[0], buf, sizeof buf);
+    if (n == static_cast<ssize_t>(sizeof buf)) continue;
+    if (n > 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    readerStops("reading its wake-ups failed", n < 0 ? errno : 0);
+    return false;
+  }
 }
 
 // How long the reader leaves the socket alone after it woke for replies only.
@@ -486,11 +567,12 @@ void readEvents() {
     pollfd p[3] = {
         {watchSocket ? fd : -1, POLLIN, 0}, {x.wakePipe[0], POLLIN, 0}, {x.flushTimer, POLLIN, 0}};
     const int idle = watchSocket ? x.readerIdleMs.load(std::memory_order_relaxed) : kRepliesAwayMs;
-    if (poll(p, x.flushTimer >= 0 ? 3 : 2, idle) < 0) continue;
-    if (p[1].revents) {
-      char buf[64];
-      if (read(x.wakePipe[0], buf, sizeof buf) <= 0) return;
+    if (poll(p, x.flushTimer >= 0 ? 3 : 2, idle) < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      readerStops("waiting for the display failed", errno);
+      return;
     }
+    if (p[1].revents && !drainWakes(x)) return;
     if (x.stopping.load()) return;
     if (p[2].revents) {
       // Puts no later write has taken out yet.
@@ -505,17 +587,22 @@ void readEvents() {
     // them reads itself; looking at once would fight it for Xlib's lock on
     // every round trip. Events wait this long at most.
     if (p[0].revents && !p[1].revents) std::this_thread::sleep_for(std::chrono::microseconds(700));
-    std::vector<XEvent> events;
-    XLockDisplay(x.display);
-    while (XPending(x.display) > 0) {
+    // One at a time, each handled with Xlib's lock released: what the
+    // input method puts back at the head of the queue comes next, in its
+    // place among the keys.
+    bool any = false;
+    for (;;) {
       XEvent e;
-      XNextEvent(x.display, &e);
-      events.push_back(e);
+      XLockDisplay(x.display);
+      const bool have = XPending(x.display) > 0;
+      if (have) XNextEvent(x.display, &e);
+      const bool repeat = have && autorepeatRelease(x.display, e);
+      XUnlockDisplay(x.display);
+      if (!have) break;
+      any = true;
+      if (!repeat) handle(e);
     }
-    XUnlockDisplay(x.display);
-    watchSocket = !(p[0].revents && events.empty());
-    for (std::size_t i = 0; i < events.size(); ++i)
-      if (!autorepeatRelease(events, i)) handle(events[i]);
+    watchSocket = !(p[0].revents && !any);
     // An exposure handled above put pixels: out before the reader sleeps.
     if (x.unsent.load(std::memory_order_acquire)) {
       std::lock_guard<std::mutex> l(x.lock);
@@ -527,9 +614,10 @@ void readEvents() {
 } // namespace
 
 void wakeReader(X11& x) {
-  char c = 0;
-  if (x.wakePipe[1] >= 0 && write(x.wakePipe[1], &c, 1) != 1) {
-    // Full: the reader has wake-ups waiting already.
+  const char c = 0;
+  // The write end does not block: a full pipe (EAGAIN) holds wake-ups the
+  // reader has not taken yet, which is all one more would say.
+  while (x.wakePipe[1] >= 0 && write(x.wakePipe[1], &c, 1) < 0 && errno == EINTR) {
   }
 }
 

@@ -1,9 +1,17 @@
-// X key symbols to virtual keys. The unshifted symbol of the key names it,
-// so the keyboard's own layout decides which key is which letter.
+// X keys to virtual keys and characters. The unshifted symbol of the key
+// names it, so the keyboard's own layout decides which key is which letter;
+// what a key types is what X's layout and input method say it typed.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <langinfo.h>
 
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#include "platform/code_page.h"
 #include "platform/screen/x11_keys.h"
 #include "platform/user.h"
 
@@ -57,6 +65,20 @@ const KeyPair kKeys[] = {
     {XK_apostrophe, VK_OEM_7},
 };
 
+// The punctuation keys by their place (X keycodes of the evdev keyboard,
+// the one servers use): a layout whose symbol there the table above lacks
+// (French "!", u grave, dead keys) still has a virtual key for it.
+struct Place {
+  unsigned keycode;
+  int vk;
+};
+
+const Place kPlaces[] = {
+    {49, VK_OEM_3},     {20, VK_OEM_MINUS},  {21, VK_OEM_PLUS}, {34, VK_OEM_4},
+    {35, VK_OEM_6},     {47, VK_OEM_1},      {48, VK_OEM_7},    {51, VK_OEM_5},
+    {59, VK_OEM_COMMA}, {60, VK_OEM_PERIOD}, {61, VK_OEM_2},    {94, VK_OEM_102},
+};
+
 } // namespace
 
 int bvX11VirtualKey(unsigned long keysym) {
@@ -69,4 +91,64 @@ int bvX11VirtualKey(unsigned long keysym) {
   for (const KeyPair& p : kKeys)
     if (p.sym == k) return p.vk;
   return 0;
+}
+
+int bvX11KeyOf(XKeyEvent* e) {
+  if (int vk = bvX11VirtualKey(XLookupKeysym(e, 0))) return vk;
+  const KeySym shifted = XLookupKeysym(e, 1);
+  if (shifted >= XK_0 && shifted <= XK_9) return bvX11VirtualKey(shifted);
+  for (const Place& p : kPlaces)
+    if (p.keycode == e->keycode) return p.vk;
+  return 0;
+}
+
+XIM bvX11OpenInputMethod(Display* d) {
+  // Xlib reads the locale when the method opens and keeps what it found:
+  // the user's own when it is a UTF-8 one (its compose sequences), else
+  // C.UTF-8's. The program's locale is put back at once.
+  const char* was = std::setlocale(LC_CTYPE, nullptr);
+  const std::string before = was ? was : "C";
+  const char* now = std::setlocale(LC_CTYPE, "");
+  if (!now || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 || !XSupportsLocale())
+    now = std::setlocale(LC_CTYPE, "C.UTF-8");
+  XIM im = nullptr;
+  if (now && XSupportsLocale()) {
+    if (XSetLocaleModifiers("")) im = XOpenIM(d, nullptr, nullptr, nullptr);
+    // A server XMODIFIERS names that does not answer: X's own method.
+    if (!im && XSetLocaleModifiers("@im=none")) im = XOpenIM(d, nullptr, nullptr, nullptr);
+  }
+  std::setlocale(LC_CTYPE, before.c_str());
+  return im;
+}
+
+XIC bvX11InputContext(XIM im, Window xid) {
+  if (!im) return nullptr;
+  // The method shows nothing of its own: no preedit or status window.
+  return XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xid,
+                   XNFocusWindow, xid, nullptr);
+}
+
+std::u32string bvX11Typed(XIC ic, XKeyEvent* e) {
+  KeySym sym = NoSymbol;
+  if (ic) {
+    std::string text(32, '\0');
+    Status status = 0;
+    int n = Xutf8LookupString(ic, e, text.data(), static_cast<int>(text.size()), &sym, &status);
+    if (status == XBufferOverflow && n > 0) {
+      text.assign(static_cast<std::size_t>(n), '\0');
+      n = Xutf8LookupString(ic, e, text.data(), n, &sym, &status);
+    }
+    if ((status != XLookupChars && status != XLookupBoth) || n <= 0) return {};
+    text.resize(static_cast<std::size_t>(n));
+    return bvCharsOfUtf8(text);
+  }
+  // Without a method: the symbol's character (Latin-1 symbols are their
+  // bytes, Unicode ones carry the character).
+  char bytes[16];
+  const int n = XLookupString(e, bytes, sizeof bytes, &sym, nullptr);
+  if (sym >= 0x01000100 && sym <= 0x0110FFFF) return std::u32string(1, char32_t(sym - 0x01000000));
+  std::u32string out;
+  for (int i = 0; i < n; ++i)
+    out += static_cast<char32_t>(static_cast<unsigned char>(bytes[i]));
+  return out;
 }

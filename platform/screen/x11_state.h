@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,7 @@ struct Shown {
   // from the window's WM_GETMINMAXINFO, asked on its own thread.
   int minWidth = 0, minHeight = 0;
   bool limitsPending = false;
+  XIC ic = nullptr; // the input method's context for its keys, or none
 };
 
 // A drag from another program over one of our X windows (XDND), from its
@@ -97,11 +99,23 @@ struct DndAtoms {
 // fixed with a caption, tool windows, and the rest.
 constexpr int kKinds = 4;
 
+// How the display's default visual holds a surface's 0x00RRGGBB words:
+// as they are (`same`), or through the tables, one per channel, whose
+// values are ORed with `rest` (x11_pixels.cpp).
+struct PixelFormat {
+  bool same = true;
+  int bitsPerPixel = 32;
+  unsigned long red[256]{}, green[256]{}, blue[256]{};
+  unsigned long rest = 0;
+};
+
 struct X11 {
   std::mutex lock;
   Display* display = nullptr;
   Visual* visual = nullptr;
   int depth = 0;
+  PixelFormat format;
+  XIM im = nullptr; // the input method keys are typed through, or none
   bool shm = false;
   Atom wmProtocols = 0, wmDelete = 0, netName = 0, utf8 = 0;
   Atom frameExtents = 0, requestExtents = 0, netState = 0, maxVert = 0, maxHorz = 0, hidden = 0,
@@ -122,6 +136,7 @@ struct X11 {
   std::map<std::pair<HWND, UINT>, TrayWindow> trays;
   std::thread reader;
   std::atomic<bool> stopping{false};
+  // Wakes the reader; neither end blocks (a full pipe has wake-ups enough).
   int wakePipe[2] = {-1, -1};
   // Puts are sent with the next write the connection makes (a round trip,
   // the layer's thread going to sleep) rather than each on its own: a
@@ -146,8 +161,18 @@ struct X11 {
 
 X11& x11();
 
-// Latin-1 text as UTF-8, for properties X reads as UTF8_STRING.
-std::string utf8Of(const std::string& latin1);
+// Whether the layer can draw on a visual, and how; false with the reason
+// (a colour-mapped or grey visual, masks it cannot follow).
+bool pixelFormat(Display* d, Visual* v, int depth, PixelFormat* out, std::string* why);
+// The display's pixel value of a 0x00RRGGBB colour.
+unsigned long pixelOf(const PixelFormat& f, std::uint32_t rgb);
+// Part `r` of surface words (`stride` words a row) as an image of the
+// display's own format, to put from its corner; null when none can be
+// made. XDestroyImage frees it.
+XImage* convertedImage(X11& x, const std::uint32_t* pixels, int stride, const RECT& r);
+
+// WM_CLASS of an X window of ours: the program's name and its class.
+void setClass(X11& x, Window xid);
 
 // A put was made: it goes out with the next write, or when the flush
 // timer runs out (`lock` held).

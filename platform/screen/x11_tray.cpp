@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/messages.h"
 #include "platform/screen/x11_state.h"
 #include "platform/shell/tray_internal.h"
@@ -52,7 +53,7 @@ void setTip(X11& x, const TrayWindow& t) {
   XChangeProperty(x.display, t.xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(t.tip.data()),
                   static_cast<int>(t.tip.size()));
-  const std::string u = utf8Of(t.tip);
+  const std::string u = bvUtf8OfLatin1(t.tip);
   XChangeProperty(x.display, t.xid, x.netName, x.utf8, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(u.data()), static_cast<int>(u.size()));
 }
@@ -70,14 +71,10 @@ void paint(X11& x, const TrayWindow& t) {
         if (c >> 24) px[static_cast<std::size_t>(y) * t.width + xx] = c & 0xFFFFFF;
       }
   }
-  XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
-                               reinterpret_cast<char*>(px.data()), static_cast<unsigned>(t.width),
-                               static_cast<unsigned>(t.height), 32, t.width * 4);
+  XImage* image = convertedImage(x, px.data(), t.width, RECT{0, 0, t.width, t.height});
   if (!image) return;
-  image->byte_order = LSBFirst;
   XPutImage(x.display, t.xid, DefaultGC(x.display, DefaultScreen(x.display)), image, 0, 0, 0, 0,
             static_cast<unsigned>(t.width), static_cast<unsigned>(t.height));
-  image->data = nullptr;
   XDestroyImage(image);
   XFlush(x.display);
 }
@@ -86,7 +83,7 @@ void paint(X11& x, const TrayWindow& t) {
 void makeWindow(X11& x, TrayWindow& t) {
   XSetWindowAttributes a{};
   a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-  a.background_pixel = kBackground;
+  a.background_pixel = pixelOf(x.format, kBackground);
   t.width = t.height = kFirstSize;
   t.docked = false;
   t.askedOf = 0;
@@ -101,11 +98,7 @@ void makeWindow(X11& x, TrayWindow& t) {
   size.min_width = size.base_width = kFirstSize;
   size.min_height = size.base_height = kFirstSize;
   XSetWMNormalHints(x.display, t.xid, &size);
-  XClassHint hint;
-  char name[] = "bivista", cls[] = "Bivista";
-  hint.res_name = name;
-  hint.res_class = cls;
-  XSetClassHint(x.display, t.xid, &hint);
+  setClass(x, t.xid);
   setTip(x, t);
   askDock(x, t);
 }

@@ -3,6 +3,8 @@
 // fewer names, not wrong ones.
 #include "platform/shell/uri_list.h"
 
+#include "platform/code_page.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -41,27 +43,6 @@ bool localHost(const std::string& host) {
   return true;
 }
 
-// Strict UTF-8 to Latin-1: false on a malformed sequence, an overlong
-// form or a character above U+00FF.
-bool latin1OfUtf8(const std::string& bytes, std::string* out) {
-  out->clear();
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      out->push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    // Two-byte forms reach U+07FF; only C2 and C3 lead to U+0080..U+00FF.
-    if ((c != 0xC2 && c != 0xC3) || i + 1 >= bytes.size()) return false;
-    const auto d = static_cast<unsigned char>(bytes[i + 1]);
-    if ((d & 0xC0) != 0x80) return false;
-    out->push_back(static_cast<char>(((c & 0x1F) << 6) | (d & 0x3F)));
-    i += 2;
-  }
-  return true;
-}
-
 // One URI to a path; false when it is not a readable local file URI.
 bool pathOf(const std::string& uri, std::string* path) {
   const std::size_t colon = uri.find(':');
@@ -87,7 +68,8 @@ bool pathOf(const std::string& uri, std::string* path) {
     bytes.push_back(static_cast<char>(hi * 16 + lo));
     i += 2;
   }
-  return latin1OfUtf8(bytes, path);
+  // Strict: a name the code page cannot hold (or malformed) is no file of ours.
+  return bvLatin1OfUtf8(bytes, path);
 }
 
 } // namespace

@@ -12,7 +12,10 @@
 // disabled window input. Key state (GetKeyState) follows the input as it
 // is taken, dropped input too; GetAsyncKeyState and the cursor follow the
 // events as they happen.
+#include <atomic>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "platform/kernel.h"
 #include "platform/screen/screen.h"
@@ -22,6 +25,15 @@
 using namespace bvwm;
 
 namespace {
+
+// The key message this thread last took from its queue, with what the
+// display says it typed, for TranslateMessage.
+struct LastKey {
+  MSG msg{};
+  bool typedKnown = false;
+  std::u32string typed;
+};
+thread_local LastKey t_lastKey;
 
 // Answer of WM_NCHITTEST; windows of other threads are answered by the
 // default procedure so that choosing never waits for another thread.
@@ -215,10 +227,11 @@ void queueRaw(Queue* q, const RawInput& e) {
   wakeQueue(q);
 }
 
-void queueChosen(Queue* q, const MSG& m) {
+void queueChosen(Queue* q, const MSG& m, const RawInput* from = nullptr) {
   QueuedInput in;
   in.chosen = true;
   in.msg = m;
+  if (from) in.raw = *from; // a key keeps what it typed
   q->input.push_back(in);
   wakeQueue(q);
 }
@@ -391,12 +404,13 @@ void chooseEntry(Queue& q, Lock& g, std::size_t at) {
   Window* w = find(m.hwnd);
   if (!w) return;
   if (w->thread != q.thread) {
-    if (Queue* other = queueOf(w->thread)) queueChosen(other, m);
+    if (Queue* other = queueOf(w->thread)) queueChosen(other, m, &e);
     return;
   }
   QueuedInput in;
   in.chosen = true;
   in.msg = m;
+  in.raw = e; // a key keeps what it typed
   q.input.insert(q.input.begin() + static_cast<std::ptrdiff_t>(std::min(at, q.input.size())), in);
 }
 
@@ -489,6 +503,10 @@ void injectWheel(int delta, HWND at) {
 }
 
 void injectKey(int vk, bool down, HWND at) {
+  injectTypedKey(vk, down, at, false, {});
+}
+
+void injectTypedKey(int vk, bool down, HWND at, bool known, std::u32string typed) {
   State& s = state();
   Lock g(s.lock);
   if (vk <= 0 || vk > 254) return;
@@ -517,6 +535,8 @@ void injectKey(int vk, bool down, HWND at) {
   e.mouseKeys = mouseKeysOf(s.asyncKeys);
   e.keyData = static_cast<LPARAM>(lp);
   e.at = at;
+  e.typedKnown = known;
+  e.typed = std::move(typed);
   queueRaw(q, e);
 }
 
@@ -539,7 +559,10 @@ InputTaken nextInput(Queue& q, Lock& g, MSG* out, HWND hwnd, UINT first, UINT la
     }
     *out = q.input[i].msg;
     if (!remove) return InputTaken::Got;
+    const RawInput raw = std::move(q.input[i].raw);
     q.input.erase(q.input.begin() + static_cast<std::ptrdiff_t>(i));
+    if (out->message == WM_KEYDOWN || out->message == WM_SYSKEYDOWN)
+      t_lastKey = LastKey{*out, raw.typedKnown, raw.typed};
     q.lastTime = out->time;
     q.lastPos = MAKELONG(static_cast<WORD>(out->pt.x), static_cast<WORD>(out->pt.y));
     return take(g, *out) ? InputTaken::Got : InputTaken::Again;
@@ -646,6 +669,20 @@ UINT GetDoubleClickTime() {
   return 500;
 }
 
+namespace {
+std::atomic<int> beeps{0};
+} // namespace
+
+int bvwm::beepsSounded() {
+  return beeps.load();
+}
+
+BOOL MessageBeep(UINT) {
+  beeps.fetch_add(1);
+  if (auto bell = bvScreen().beep) bell();
+  return TRUE;
+}
+
 BOOL SetCursorPos(int x, int y) {
   bvwm::setCursorPos(x, y);
   return TRUE;
@@ -658,10 +695,37 @@ BOOL TranslateMessage(const MSG* msg) {
   }
   BYTE keys[256];
   GetKeyboardState(keys);
-  int ch = bvwm::usCharOf(static_cast<int>(msg->wParam), keys);
-  if (ch >= 0)
-    PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
-                 static_cast<WPARAM>(ch), msg->lParam);
+  const UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  const LastKey& last = t_lastKey;
+  const bool fromDisplay = last.typedKnown && last.msg.hwnd == msg->hwnd &&
+                           last.msg.message == msg->message && last.msg.wParam == msg->wParam &&
+                           last.msg.lParam == msg->lParam && last.msg.time == msg->time;
+  if (fromDisplay) {
+    // Enter, Backspace, Tab, Escape and Control with a key give their
+    // control characters as on every layout; every other key types what
+    // the display's layout and input method say it typed (a dead key
+    // nothing, the key completing it the composed letter).
+    const WPARAM vk = msg->wParam;
+    const bool control = (keys[VK_CONTROL] & 0x80) != 0;
+    if (control || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE) {
+      const int ch = bvwm::usCharOf(static_cast<int>(vk), keys);
+      if (ch >= 0) PostMessageA(msg->hwnd, charMessage, static_cast<WPARAM>(ch), msg->lParam);
+      return TRUE;
+    }
+    for (const char32_t c : last.typed) {
+      if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue; // controls (Delete's DEL)
+      if (c <= 0xFF)
+        PostMessageA(msg->hwnd, charMessage, static_cast<WPARAM>(c), msg->lParam);
+      else if (charMessage == WM_CHAR)
+        // Beyond the code page: given as the character itself, for the
+        // window to refuse audibly (a text control beeps) rather than
+        // lose it without a sound.
+        PostMessageA(msg->hwnd, WM_UNICHAR, static_cast<WPARAM>(c), msg->lParam);
+    }
+    return TRUE;
+  }
+  const int ch = bvwm::usCharOf(static_cast<int>(msg->wParam), keys);
+  if (ch >= 0) PostMessageA(msg->hwnd, charMessage, static_cast<WPARAM>(ch), msg->lParam);
   return TRUE;
 }
 

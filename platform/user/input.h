@@ -20,4 +20,6 @@ void releaseInput();
 int usCharOf(int vk, const BYTE* keys);
 // A keyboard scan code for a virtual key (set 1), or 0.
 int scanCode(int vk);
+// How many times MessageBeep sounded (tests).
+int beepsSounded();
 } // namespace bvwm

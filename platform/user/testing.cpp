@@ -150,6 +150,15 @@ void bvTestKeyPress(int vk) {
   injectKey(vk, false);
 }
 
+void bvTestTypedKeyPress(int vk, const std::u32string& typed) {
+  injectTypedKey(vk, true, nullptr, true, typed);
+  injectTypedKey(vk, false, nullptr, true, {});
+}
+
+int bvTestBeeps() {
+  return bvwm::beepsSounded();
+}
+
 void bvTestSetKeyboardLayout(DWORD language) {
   Lock g(state().lock);
   state().layout = language;

@@ -109,6 +109,11 @@ struct RawInput {
   WPARAM mouseKeys{}; // MK_ buttons, Shift and Control as they were
   LPARAM keyData = 0; // a key's repeat count, scan code and flags
   HWND at = nullptr;  // the top-level window the display delivered it to
+  // What a key typed as the display's keyboard layout says (possibly
+  // nothing: a dead key); unknown for keys the tests inject, which type as
+  // the layer's US layout does.
+  bool typedKnown = false;
+  std::u32string typed;
 };
 
 // An entry of a thread's input queue: raw until chosen, then the message

@@ -1,5 +1,6 @@
 // The AVIFile calls: opening and creating files, their streams, stream
 // information and format, and appending frames. No exception leaves here.
+#include "platform/code_page.h"
 #include "platform/vfw/avi_internal.h"
 
 #include <atomic>
@@ -57,13 +58,13 @@ HRESULT AVIFileOpenA(PAVIFILE* out, LPCSTR file_name, UINT mode, const void*) {
         return AVIERR_BADFLAGS;
       }
       f->writing = true;
-      f->fp = std::fopen(file_name, "wb");
+      f->fp = std::fopen(bvDiskName(file_name).c_str(), "wb");
     } else if (mode & OF_WRITE) {
       // Editing an existing file in place is not offered.
       delete f;
       return AVIERR_UNSUPPORTED;
     } else {
-      f->fp = std::fopen(file_name, "rb");
+      f->fp = std::fopen(bvDiskName(file_name).c_str(), "rb");
     }
     if (!f->fp) {
       delete f;

@@ -1,5 +1,5 @@
 // Which screen the layer takes from the environment, and that an X display
-// asked for but not there is said on the error output, never passed over.
+// asked for but not usable is refused with its reason, never passed over.
 #include "platform/screen/screen.h"
 
 #include <gtest/gtest.h>
@@ -29,36 +29,40 @@ struct Env {
   }
 };
 
-TEST(ScreenChoice, TheEnvironmentChoosesAndAMissingDisplayIsSaid) {
+TEST(ScreenChoice, TheEnvironmentChoosesAndAnUnusableDisplayIsRefused) {
   struct Case {
     const char* what;
     const char* asked;   // BIVISTA_DISPLAY
     const char* display; // DISPLAY
-    bool said;           // the error output names the display
+    const char* refusal; // in the reason given, or null when the screen is headless
   };
   // Display 64999 has no server: nothing listens on its socket.
   const Case cases[] = {
-      {"x11 asked, no server", "x11", ":64999", true},
-      {"x11 asked, no DISPLAY", "x11", nullptr, true},
-      {"nothing asked, DISPLAY without a server", nullptr, ":64999", true},
-      {"headless asked", "headless", ":64999", false},
-      {"nothing asked, no DISPLAY", nullptr, nullptr, false},
+      {"x11 asked, no server", "x11", ":64999", "the X display \":64999\" cannot be opened"},
+      {"x11 asked, no DISPLAY", "x11", nullptr, "cannot be opened: DISPLAY is not set"},
+      {"nothing asked, DISPLAY without a server", nullptr, ":64999",
+       "the X display \":64999\" cannot be opened: no X server listens"},
+      {"a name that is no screen", "windows", ":64999",
+       "BIVISTA_DISPLAY=\"windows\" names no screen (headless or x11)"},
+      {"headless asked", "headless", ":64999", nullptr},
+      {"nothing asked, no DISPLAY", nullptr, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Env asked("BIVISTA_DISPLAY", c.asked);
     Env display("DISPLAY", c.display);
     testing::internal::CaptureStderr();
-    const BvScreenBackend& chosen = bvChooseScreen();
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_STREQ("headless", chosen.name);
-    if (c.said) {
-      EXPECT_NE(std::string::npos, said.find("cannot be opened")) << said;
-      if (c.display) {
-        EXPECT_NE(std::string::npos, said.find(c.display)) << said;
-      }
+    std::string refusal;
+    const BvScreenBackend* chosen = bvChooseScreen(&refusal);
+    // Choosing says nothing itself: the caller ends the program with it.
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    if (c.refusal) {
+      EXPECT_EQ(nullptr, chosen);
+      EXPECT_NE(std::string::npos, refusal.find(c.refusal)) << refusal;
     } else {
-      EXPECT_EQ("", said);
+      ASSERT_NE(nullptr, chosen);
+      EXPECT_STREQ("headless", chosen->name);
+      EXPECT_EQ("", refusal);
     }
   }
 }

@@ -1,10 +1,11 @@
-// A refused X display says why on the error output: no DISPLAY, a name
-// that is none, nothing listening, a server that lets nobody in without
-// its cookie, or one whose default visual the windows cannot be shown in
-// (real Xvfb servers of 16 and 8 bits).
+// A refused X display is refused with the reason: no DISPLAY, a name that
+// is none, nothing listening, a server that lets nobody in without its
+// cookie, or one whose default visual the windows cannot be shown in (real
+// colour-mapped Xvfb servers); the program ends with that reason.
 #include "support/x11_xvfb.h"
 
 #include "platform/screen/screen.h"
+#include "platform/screen/x11_display.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,9 @@
 
 namespace {
 
-// What choosing the screen said, with x11 asked for on `display` (unset
-// when null) and the given authority file; the environment is put back.
+// Why choosing the screen refused it, with x11 asked for on `display`
+// (unset when null) and the given authority file; the environment is put
+// back.
 std::string said(const char* display, const char* authority = nullptr) {
   const std::pair<const char*, const char*> wanted[] = {
       {"BIVISTA_DISPLAY", "x11"}, {"DISPLAY", display}, {"XAUTHORITY", authority}};
@@ -34,10 +36,10 @@ std::string said(const char* display, const char* authority = nullptr) {
       unsetenv(name);
     }
   }
-  testing::internal::CaptureStderr();
-  const BvScreenBackend& chosen = bvChooseScreen();
-  std::string text = testing::internal::GetCapturedStderr();
-  EXPECT_STREQ("headless", chosen.name);
+  std::string text;
+  const BvScreenBackend* chosen = bvChooseScreen(&text);
+  EXPECT_EQ(nullptr, chosen);
+  if (chosen) bvX11Close();
   for (const auto& [name, old] : before) {
     if (old)
       setenv(name.c_str(), old, 1);
@@ -53,7 +55,7 @@ TEST(ScreenRefusal, TheReasonIsSaid) {
     const char* display;
     const char* reason;
   } cases[] = {
-      {"no DISPLAY", nullptr, "cannot be opened: DISPLAY is not set;"},
+      {"no DISPLAY", nullptr, "cannot be opened: DISPLAY is not set"},
       {"not a display name", "screen-one",
        "\"screen-one\" is not a display name of the form [host]:number[.screen]"},
       // Display 64999 has no server: nothing listens on its socket.
@@ -64,23 +66,23 @@ TEST(ScreenRefusal, TheReasonIsSaid) {
     SCOPED_TRACE(c.what);
     std::string text = said(c.display);
     EXPECT_NE(std::string::npos, text.find(c.reason)) << text;
-    EXPECT_NE(std::string::npos, text.find("windows are kept on a virtual screen")) << text;
   }
 }
 
-TEST(ScreenRefusal, AServerOfAnotherDepthIsNamedWithItsVisual) {
+TEST(ScreenRefusal, AVisualThatCannotBeDrawnOnIsNamed) {
   struct Case {
-    const char* screen;
+    const char* visualClass; // Xvfb's -cc: 3 PseudoColor, 0 StaticGray
     const char* reason;
   } cases[] = {
-      {"640x480x16", "its default visual is 16-bit true colour; the windows need 24-bit"},
-      {"640x480x8", "its default visual is 8-bit colour-mapped or grey; the windows need 24-bit"},
+      {"3", "its default visual is 8-bit colour-mapped; the windows need a true colour"},
+      {"0", "its default visual is 8-bit grey; the windows need a true colour"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.screen);
+    SCOPED_TRACE(c.visualClass);
     x11test::Xvfb server;
     // The later screen option replaces the fixture's 24-bit one.
-    ASSERT_TRUE(server.start({"-screen", "0", c.screen})) << "Xvfb (package xvfb) did not start";
+    ASSERT_TRUE(server.start({"-screen", "0", "640x480x8", "-cc", c.visualClass}))
+        << "Xvfb (package xvfb) did not start";
     std::string text = said(server.display.c_str());
     server.stop();
     EXPECT_NE(std::string::npos, text.find(c.reason)) << text;

@@ -84,8 +84,13 @@ protected:
 TEST_P(X11DesktopFrames, EveryWindowSaysWhoItIsAndThatItTakesTheKeyboard) {
   HWND top = window(WS_OVERLAPPEDWINDOW);
   const std::string p = prop(top, "WM_CLASS WM_HINTS _NET_WM_PID WM_CLIENT_MACHINE");
-  EXPECT_NE(p.find("WM_CLASS(STRING) = \""), std::string::npos) << p;
-  EXPECT_NE(p.find(", \"Bivista\""), std::string::npos) << p;
+  // The program's own name (this test's file name) and its capitalised
+  // class, not one name for every program that links the layer.
+  ASSERT_STREQ("platform_x11_desktop_frames_test", program_invocation_short_name);
+  EXPECT_NE(p.find("WM_CLASS(STRING) = \"platform_x11_desktop_frames_test\", "
+                   "\"Platform_x11_desktop_frames_test\""),
+            std::string::npos)
+      << p;
   EXPECT_NE(p.find("Client accepts input or input focus: True"), std::string::npos) << p;
   EXPECT_NE(p.find("Initial state is Normal State"), std::string::npos) << p;
   EXPECT_NE(p.find("_NET_WM_PID(CARDINAL) = " + std::to_string(getpid())), std::string::npos) << p;

@@ -91,4 +91,38 @@ TEST_F(X11Keys, TypedKeysGiveTheInjectedCodes) {
   EXPECT_EQ(codes, typed);
 }
 
+std::vector<int> typedCodes;
+std::string lastValue;
+int typedAction(VokElement*, int c, char* after) {
+  typedCodes.push_back(c);
+  lastValue = after ? after : "";
+  return VOK_DEFAULT;
+}
+
+TEST_F(X11Keys, AFrenchKeyboardsLettersReachTheTextsCallbackAndItsValue) {
+  std::string out;
+  ASSERT_EQ(0, x11test::runStatus("setxkbmap fr", &out)) << "setxkbmap (x11-xkb-utils): " << out;
+  typedCodes.clear();
+  VokRegisterFunction("typedAction", vokFn(&typedAction));
+  VokSetAttribute(text, "ACTION", "typedAction");
+  POINT p{5, 5};
+  ClientToScreen(vokwinWindowOf(text), &p);
+  x11test::run("xdotool mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) +
+               " click 1");
+  ASSERT_TRUE(x11test::pumpUntil([&] { return VokGetFocus() == text; }));
+  // The key xdotool finds for each on the French layout: 2, 9, 0 and Q.
+  // K_ANY hears the keys (their virtual keys name them, as on Windows); the
+  // text's callback hears the characters they typed.
+  x11test::run("xdotool key --delay 30 eacute ccedilla agrave a");
+  ASSERT_TRUE(pumpUntil(4)) << "only " << codes.size() << " of 4 keys arrived";
+  ASSERT_TRUE(x11test::pumpUntil([] { return typedCodes.size() >= 4; }));
+  EXPECT_EQ(typedCodes, (std::vector<int>{0xE9, 0xE7, 0xE0, 'a'}));
+  EXPECT_EQ("\xE9\xE7\xE0"
+            "a",
+            lastValue);
+  EXPECT_STREQ("\xE9\xE7\xE0"
+               "a",
+               VokGetAttribute(text, "VALUE"));
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver_fixture.h"
+#include "platform/code_page.h"
 #include "platform/testing_dialogs.h"
 
 namespace {
@@ -31,7 +32,7 @@ protected:
     char pattern[] = "/tmp/bivista-filedlg-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root = pattern;
-    fs::create_directory(root + "/" + kMusic);
+    fs::create_directory(bvDiskName(root + "/" + kMusic));
     touch(root + "/" + kAction);
     touch(root + "/" + kVideo);
     touch(root + "/notes.txt");
@@ -42,7 +43,8 @@ protected:
     fs::remove_all(root, ec);
     DriverTest::TearDown();
   }
-  static void touch(const std::string& path) { std::ofstream(path) << "x"; }
+  // The names are the code page's (Latin-1); on disk they are UTF-8.
+  static void touch(const std::string& path) { std::ofstream(bvDiskName(path)) << "x"; }
   VokElement* dialog(const char* type) {
     VokElement* e = keep(VokCreateFileDialog());
     if (type) VokSetAttribute(e, "DIALOGTYPE", type);
@@ -256,7 +258,8 @@ TEST_F(FileDialogTest, CurrentFolderRestoredUnlessNoChangeDirIsNo) {
   bvTestAnswerFile(("" + kMusic + "/faixa.avi").c_str());
   ASSERT_EQ(VokPopup(e, -1, -1), 0);
   ASSERT_NE(getcwd(after, sizeof after), nullptr);
-  EXPECT_EQ(std::string(after), root + "/" + kMusic);
+  // The process's folder as the file system names it.
+  EXPECT_EQ(std::string(after), bvDiskName(root + "/" + kMusic));
   ASSERT_EQ(chdir(before), 0);
 }
 

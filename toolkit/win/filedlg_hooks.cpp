@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/code_page.h"
 #include "toolkit/win/driver.h"
 
 namespace {
@@ -32,7 +33,7 @@ bool currentFile(HWND hook, char* path) {
       SendMessageA(GetParent(hook), CDM_GETFILEPATH, kPathLimit, reinterpret_cast<LPARAM>(path));
   if (need <= 0 || need > kPathLimit) return false;
   std::error_code ec;
-  return path[0] && !std::filesystem::is_directory(path, ec);
+  return path[0] && !std::filesystem::is_directory(bvDiskName(path), ec);
 }
 
 void repaintPreview(HWND hook) {

@@ -27,6 +27,11 @@ void bvTestMouseClick(int x, int y, int button = 0);
 void bvTestMouseWheel(int delta);
 void bvTestKey(int vk, bool down);
 void bvTestKeyPress(int vk); // down then up
+// A key pressed and released as a display's keyboard layout types it: the
+// press typed `typed` (characters; none for a dead key).
+void bvTestTypedKeyPress(int vk, const std::u32string& typed);
+// How many times MessageBeep sounded in this process.
+int bvTestBeeps();
 // Keyboard layout language reported by GetKeyboardLayout (0x0409 by default).
 void bvTestSetKeyboardLayout(DWORD language);
 

@@ -392,6 +392,8 @@ BOOL GetKeyboardState(BYTE* state);
 typedef void* HKL;
 HKL GetKeyboardLayout(DWORD threadId);
 UINT GetDoubleClickTime();
+// Sounds the display's bell (MB_OK and the other box types alike).
+BOOL MessageBeep(UINT type);
 BOOL GetCursorPos(LPPOINT pt);
 BOOL SetCursorPos(int x, int y);
 HCURSOR SetCursor(HCURSOR cursor);
@@ -489,6 +491,7 @@ BOOL DestroyIcon(HICON icon); // icons and cursors made by CreateIconIndirect
 #define VK_OEM_6 0xDD
 #define VK_OEM_7 0xDE
 #define VK_OEM_102 0xE2
+#define VK_PACKET 0xE7
 
 // The caret.
 BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
