@@ -15,8 +15,8 @@ namespace {
 
 RzCanvas* canvas = nullptr; // the 2D library's canvas on the toolkit's, made at its first repaint
 VokElement* area = nullptr;
-double level = 0.5;   // the valuator's value, 0 to 1
-long shown = -1;      // the colour read back from the bar's middle
+double level = 0.5; // the valuator's value, 0 to 1
+long shown = -1;    // the colour read back from the bar's middle
 
 void draw() {
   if (!canvas || rzActivate(canvas) != 0) return;
