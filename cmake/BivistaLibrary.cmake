@@ -22,7 +22,8 @@
 # under <includedir>/bivista, spelled as in the tree. A library below the
 # public ones installs only the headers the public ones include
 # (INSTALL_HEADERS, spelled from its include folder), or none (NO_HEADERS);
-# an INTERNAL one (the program's own code) is not installed at all.
+# an INTERNAL one (the program's own code) is always static and not
+# installed at all.
 #
 # Warnings are errors in every build of ours (BIVISTA_WERROR, on by
 # default); the libraries also take BIVISTA_LIBRARY_WARNINGS (set at the top).
@@ -72,8 +73,14 @@ function(bivista_library name)
   if(face AND NOT A_INTERNAL AND NOT A_NO_HEADERS)
     list(APPEND includes $<INSTALL_INTERFACE:${BIVISTA_INSTALL_INCLUDEDIR}>)
   endif()
+  # The program's own code goes into the program whatever the libraries
+  # are, so that nothing of it needs installing.
+  set(kind)
+  if(A_INTERNAL)
+    set(kind STATIC)
+  endif()
   if(srcs)
-    add_library(${name} ${srcs})
+    add_library(${name} ${kind} ${srcs})
     target_include_directories(${name} PUBLIC ${includes} PRIVATE ${view})
     target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
     bivista_warnings(${name})
