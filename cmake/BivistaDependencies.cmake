@@ -9,7 +9,8 @@
 #   bivista_find_module(<prefix> <module>)   find one pkg-config module as
 #                                            the target PkgConfig::<prefix>
 #   bivista_missing(<text>)                  report what was not found
-# and stops reading this file (return()) at the first package not found.
+# In the installed package, the first package not found ends the reading
+# of this file (find_dependency returns), and the package is not found.
 # This file records, for the pkg-config files, what each outside target is
 # there: a module (REQUIRES) or a link flag (LIBS).
 

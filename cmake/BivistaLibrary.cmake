@@ -243,6 +243,7 @@ function(bivista_package)
 
   set(dest ${CMAKE_INSTALL_LIBDIR}/cmake/Bivista)
   set(BIVISTA_COMPONENTS ${A_COMPONENTS})
+  list(JOIN A_COMPONENTS ", " BIVISTA_COMPONENT_NAMES)
   install(EXPORT BivistaTargets NAMESPACE Bivista:: DESTINATION ${dest} COMPONENT devel)
   include(CMakePackageConfigHelpers)
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/BivistaConfig.cmake.in
