@@ -133,6 +133,12 @@ function(bivista_install name)
   string(REGEX REPLACE "^bivista_" "" short ${name})
   set_target_properties(${name} PROPERTIES EXPORT_NAME ${short} BIVISTA_EXPORT ${short}
                         BIVISTA_DESCRIPTION "${A_DESCRIPTION}")
+  # A shared library finds the others it needs beside it, wherever the
+  # prefix is.
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
   install(TARGETS ${name} EXPORT BivistaTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT devel
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
