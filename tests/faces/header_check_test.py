@@ -1,6 +1,7 @@
 """The header check: refuses a source that includes another library's
 internal header (or the platform's test interface), lets public headers and
-a library's own headers through, and passes on this tree."""
+a library's own headers through, and passes on this tree. On an installed
+include folder, refuses a header that needs one left out of the install."""
 import os
 import subprocess
 import sys
@@ -44,6 +45,24 @@ for path, included, refused in CASES:
             failures += 1
         if not refused and run.returncode != 0:
             print(f"refused: {path} including {included}: {run.stdout}")
+            failures += 1
+
+with tempfile.TemporaryDirectory() as folder:
+    os.makedirs(os.path.join(folder, "graphics"))
+    with open(os.path.join(folder, "graphics", "a.h"), "w") as f:
+        f.write('#pragma once\n#include "graphics/b.h"\ninline int a() { return b(); }\n')
+    with open(os.path.join(folder, "graphics", "b.h"), "w") as f:
+        f.write("#pragma once\ninline int b() { return 1; }\n")
+    for left_out in (None, "b.h"):
+        if left_out:
+            os.unlink(os.path.join(folder, "graphics", left_out))
+        run = subprocess.run([sys.executable, script, "--installed", folder],
+                             capture_output=True, text=True)
+        if left_out and (run.returncode != 1 or "graphics/a.h" not in run.stdout):
+            print(f"installed a.h without {left_out} not refused: {run.stdout}")
+            failures += 1
+        if not left_out and run.returncode != 0:
+            print(f"installed a.h and b.h refused: {run.stdout}")
             failures += 1
 
 run = subprocess.run([sys.executable, script, "--root", root, "--no-compile"],

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+// The named attributes of an open file (resolution, EXIF, ...); opaque.
 struct ZqAttribTable;
 
 // Error codes of every operation (6 is never produced). Plain constants,
@@ -69,48 +70,101 @@ const char* zqFailReason();
 // recorded what the code itself means. Never null.
 const char* zqFailText(int code);
 
-// File interface.
+// File interface. A call that returns an error code returns 0 (ZQ_ERR_NONE)
+// on success; zqFailReason says why it refused.
 // The application registers AVI once at start-up, before opening any file,
 // so that it stands first in the trial order.
 void zqFormatAviRegister();
+// Opens an existing file, trying the registered formats in turn: its record,
+// which the caller closes with zqFileClose; or null with *error (error may
+// be null) ZQ_ERR_OPEN or ZQ_ERR_ACCESS when it cannot be read, ZQ_ERR_FORMAT
+// when no format recognises it.
 ZqFile* zqFileOpen(const char* file_name, int* error);
+// Creates (or truncates) a file to be written in the format of that name
+// ("PNG", "TIFF", "JPEG", ...): its record, which the caller closes with
+// zqFileClose; or null with *error (error may be null) ZQ_ERR_FORMAT for
+// an unknown name or ZQ_ERR_OPEN when the file cannot be created.
 ZqFile* zqFileNew(const char* file_name, const char* format_name, int* error);
+// Finishes what was written, closes the file and frees its record and all
+// it owns; the pointer is invalid afterwards. A null file is ignored.
 void zqFileClose(ZqFile* file);
+// Describes image `index` (0 for the first) and makes it the one
+// zqFileReadImageData reads: its size, colour mode and data type in the
+// file's terms (a palette of grays reads as ZQ_GRAY, of black and white as
+// ZQ_BINARY); any out pointer may be null. 0, or ZQ_ERR_DATA for an index
+// beyond image_count or an image the library refuses, or the format's code.
 int zqFileReadImageInfo(ZqFile* file, int index, int* width, int* height, int* color_mode,
                         int* data_type);
+// Reads the current image into data, laid out as the file's colour mode and
+// data type; convert_to_bitmap asks for bytes of zqColorModeToBitmap's mode
+// instead, and color_mode_flags other than -1 replace the layout flags
+// (ZQ_ALPHA, ZQ_PACKED, ZQ_TOPDOWN). data must hold zqImageDataSize of that
+// layout. 0, or ZQ_ERR_DATA (no image described, no buffer, a conversion
+// not possible), ZQ_ERR_ACCESS or ZQ_ERR_STOPPED.
 int zqFileReadImageData(ZqFile* file, void* data, int convert_to_bitmap, int color_mode_flags);
 // Reads the current image into a buffer of exactly the given colour mode and
-// data type (for instance packed RGB from a grey or CMYK file).
+// data type (for instance packed RGB from a grey or CMYK file); the codes
+// of zqFileReadImageData.
 int zqFileReadImageDataAs(ZqFile* file, void* data, int color_mode, int data_type);
+// The compression the next written image uses, by one of the format's names
+// (cut to ZQ_COMPRESSION_SIZE - 1 characters); null or "" for the format's
+// default. A name the format does not know is refused by
+// zqFileWriteImageInfo (ZQ_ERR_COMPRESSION).
 void zqFileSetCompression(ZqFile* file, const char* compression);
-// Counts outside 1..256 or a null palette are refused (returns 4).
+// The palette (0xRRGGBB entries, copied) of the next ZQ_MAP image written.
+// 0; counts outside 1..256 or a null palette are refused (returns 4).
 int zqFileSetPalette(ZqFile* file, const unsigned int* palette, int count);
+// Stores a named attribute of count values of data_type (copied) to be
+// written with the next image, where the format has a place for it.
 // Returns 0, or 2 when memory runs out; null data removes the attribute.
 int zqFileSetAttribute(ZqFile* file, const char* name, int data_type, int count, const void* data);
+// Starts the next image of a new file: its size and the caller's layout of
+// the data to come. 0, or ZQ_ERR_DATA for a colour mode and data type that do
+// not go together or a size beyond the limit, or the format's refusal of
+// that layout (ZQ_ERR_DATA) or compression (ZQ_ERR_COMPRESSION).
 int zqFileWriteImageInfo(ZqFile* file, int width, int height, int color_mode, int data_type);
+// Writes the whole image that zqFileWriteImageInfo described, from data in
+// that layout. 0, or ZQ_ERR_DATA (no image described, no buffer),
+// ZQ_ERR_ACCESS or ZQ_ERR_STOPPED.
 int zqFileWriteImageData(ZqFile* file, const void* data);
+// 1 when every palette entry is a gray (red = green = blue), else 0.
 int zqFilePaletteIsGray(const ZqFile* file);
+// 1 when the palette has at most two entries, each black or white, else 0.
 int zqFilePaletteIsBinary(const ZqFile* file);
 // Maps the first width x height bytes of data through the palette's gray
 // levels (when they are not the ramp) and resets the palette to the ramp.
 void zqFileRemapGrayPalette(ZqFile* file, unsigned char* data);
 
 // Colour modes and data types.
+// Values a pixel has in the colour mode: 1 for map, gray and binary, 4 for
+// CMYK, 3 for the others, one more with ZQ_ALPHA.
 int zqColorModeDepth(int color_mode);
+// The colour space a bitmap shows the mode in: map, gray and binary stay,
+// every other space becomes ZQ_RGB (flags dropped).
 int zqColorModeToBitmap(int color_mode);
+// Bytes of one value of the data type; 0 for an unknown type.
 int zqDataTypeSize(int data_type);
+// "byte", "ushort", "int", "float" or "cfloat"; null for an unknown type.
 const char* zqDataTypeName(int data_type);
+// 1 when the colour mode and data type go together (map and binary images
+// are bytes only), else 0.
 int zqColorModeIsValid(int color_mode, int data_type);
 // Values of one line; -1 when that count does not fit an int.
 int zqImageLineCount(int width, int color_mode);
+// Bytes of one line in the caller's layout (one plane's line when not
+// packed).
 std::int64_t zqImageLineSize(int width, int color_mode, int data_type);
 // Bytes of a whole image; 0 for a negative size or an unknown data type,
 // and -1 for a size beyond what 64 bits hold (never a wrapped value).
 std::int64_t zqImageDataSize(int width, int height, int color_mode, int data_type);
+// Bytes of a file's line of width pixels of bits_per_pixel, rounded up to a
+// multiple of align bytes (1, 2 or 4).
 std::int64_t zqFileLineSizeAligned(int width, int bits_per_pixel, int align);
 // 0 when width and height are positive and the image fits the library's
 // limit in the given layout, else 4. The one size check of the library.
 int zqImageCheckSize(int width, int height, int color_mode, int data_type);
+// The 0xRRGGBB colour of three components (each taken modulo 256).
 unsigned int zqColorEncode(int red, int green, int blue);
+// The components of a 0xRRGGBB colour; any out pointer may be null.
 void zqColorDecode(unsigned char* red, unsigned char* green, unsigned char* blue,
                    unsigned int color);

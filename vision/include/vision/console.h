@@ -3,5 +3,7 @@
 
 #include <cstdio>
 
-void visionSetConsole(FILE* out); // null: back to stdout
+// Sends the console lines to out (not owned); null: back to stdout.
+void visionSetConsole(FILE* out);
+// Prints one printf-style line (or part of one) on the console.
 void visionPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
