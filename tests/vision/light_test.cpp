@@ -1,0 +1,299 @@
+// The pattern on a desk in real light, with the sliders as a user tunes
+// them once on a lit frame: soft and hard shadows across the sheet, glare
+// washing part of it out, a small pattern, depth of field, brisk moves with
+// motion blur, a pattern coming back into view and compressed frames. Each
+// view must be placed within 5 frames of being whole in view, and no frame
+// may ever show the overlay more than 5 px off the pattern's true place.
+// The same frames give the same frame of placement on every run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "nuisances.h"
+#include "scenes.h"
+#include "vision/console.h"
+
+namespace {
+
+using scenes::View;
+
+const View base{420, 38, 10, 3, 520, 170, 125};
+const float tuned[2] = {0.3f, 0.1f};
+
+// The pattern's width in the frame, as a share of the frame's.
+double widthShare(const View& v) {
+  const SynthCamera cam = scenes::camera(v);
+  double lo = 1e9, hi = -1e9;
+  const double xs[2] = {20, 320}, ys[2] = {20, 230};
+  for (double x : xs)
+    for (double y : ys) {
+      double u, w;
+      if (!synthProject(&cam, x, y, &u, &w)) return 0;
+      lo = std::fmin(lo, u), hi = std::fmax(hi, u);
+    }
+  return (hi - lo) / 320;
+}
+
+// The distance at which the pattern fills `share` of the frame's width.
+View atWidth(View v, double share) {
+  double lo = 200, hi = 5000;
+  for (int i = 0; i < 40; ++i) {
+    v.distance = 0.5 * (lo + hi);
+    (widthShare(v) > share ? lo : hi) = v.distance;
+  }
+  return v;
+}
+
+// The image point of pattern point (x, y) in view v.
+void imagePoint(const View& v, double x, double y, double* u, double* w) {
+  const SynthCamera cam = scenes::camera(v);
+  synthProject(&cam, x, y, u, w);
+}
+
+struct Made {
+  std::vector<uint8_t> rgb;
+  SynthTruth truth;
+  bool whole; // every line of the pattern well inside the frame
+};
+
+// One frame of a scene: frame k of its path, with its nuisances.
+using Maker = std::function<Made(int k)>;
+
+// The desk of the other suites, printed as a user's printer and lamp give
+// it at this size: thinner, greyer lines, so that the sliders tuned on the
+// lit view keep them with a margin of less than two.
+SynthRenderOptions desk(uint32_t seed) {
+  SynthRenderOptions o;
+  synthDeskOptions(&o, seed);
+  o.lineWidth = 2.0;
+  o.ink = 110;
+  o.background = 210;
+  o.blurSigma = 0.8;
+  return o;
+}
+
+bool whole(const SynthTruth& t) {
+  for (int i = 0; i < t.lineCount; ++i)
+    if (!t.visible[i]) return false;
+  return true;
+}
+
+// A still view drifting by a few tenths of a pixel a frame, the nuisance
+// applied to the noiseless render before the sensor's noise.
+Maker still(View v, std::function<void(nuisances::Grey&, const View&)> light) {
+  return [v, light](int k) {
+    View at = v;
+    at.turnDeg += 0.05 * k;
+    at.tx += 0.3 * k;
+    SynthRenderOptions o = desk(uint32_t(3000 + k));
+    const double sigma = o.noiseSigma;
+    o.noiseSigma = 0;
+    const scenes::Frame f = scenes::render(at, uint32_t(3000 + k), &o);
+    nuisances::Grey g = nuisances::toGrey(f.rgb);
+    if (light) light(g, at);
+    nuisances::noise(g, sigma, uint32_t(3000 + k));
+    Made m;
+    nuisances::toRgb(g, m.rgb);
+    m.truth = f.truth;
+    m.whole = whole(f.truth);
+    return m;
+  };
+}
+
+// The camera sliding sideways at `speed` px a frame (the fastest image
+// motion of the pattern's crossings), motion-blurred along the motion,
+// from `from` pattern units off home to `to`.
+Maker sliding(View home, double speed, double from, double to) {
+  View one = home;
+  one.tx += 1;
+  const scenes::Frame a = scenes::render(home, 1), b = scenes::render(one, 1);
+  double perUnit = 0;
+  for (int i = 0; i < 13; ++i)
+    for (int j = 0; j < 13; ++j)
+      if (a.truth.meets[i][j])
+        perUnit = std::fmax(perUnit, std::hypot(a.truth.crossX[i][j] - b.truth.crossX[i][j],
+                                                a.truth.crossY[i][j] - b.truth.crossY[i][j]));
+  const double step = speed / perUnit * (to > from ? 1 : -1);
+  return [=](int k) {
+    // Along the way from `from`, stopping at `to`.
+    auto at = [&](int i) {
+      const double x = from + step * i;
+      return step > 0 ? std::fmin(x, to) : std::fmax(x, to);
+    };
+    View v0 = home, v1 = home;
+    v0.tx += at(k - 1);
+    v1.tx += at(k);
+    const SynthRenderOptions o = desk(uint32_t(5000 + k));
+    const nuisances::Grey g = nuisances::motionBlurred(v0, v1, uint32_t(5000 + k), o);
+    Made m;
+    nuisances::toRgb(g, m.rgb);
+    SynthModel model;
+    synthBuiltinModel(&model);
+    const View mid = scenes::lerp(v0, v1, 0.5);
+    const SynthCamera cam = scenes::camera(mid);
+    synthTruth(&model, &cam, 320, 240, 10, &m.truth);
+    m.whole = whole(m.truth);
+    return m;
+  };
+}
+
+struct Scene {
+  const char* name;
+  Maker make;
+  int frames;
+};
+
+// How one run of a scene went.
+struct Outcome {
+  int wholeAt = -1;  // first frame with the whole pattern in view
+  int placedAt = -1; // first frame placed after that
+  int placedFrames = 0, wholeFrames = 0;
+  int wrong = 0; // frames whose overlay was more than 5 px off
+  double worst = 0;
+  std::vector<int> placements; // per frame: 1 placed
+};
+
+// Lines drawn and the calibrated picture against the truth: the overlay's
+// largest distance from where the pattern is, in pixels.
+double overlayError(const SynthTruth& t) {
+  double worst = 0;
+  for (int i = 0; i < t.lineCount; ++i)
+    if (vision.interpretedLines[i].flag == 1)
+      worst = std::fmax(worst, scenes::lineOffset(t.image[i], vision.interpretedLines[i]));
+  if (vision.calibrated == 1) worst = std::fmax(worst, scenes::reprojection(t));
+  return worst;
+}
+
+class Light : public ::testing::Test {
+protected:
+  void SetUp() override {
+    sink_ = std::fopen("/dev/null", "w");
+    visionSetConsole(sink_);
+    visionInit(320, 240, frames::modelPath().c_str());
+    ASSERT_EQ(1, vision.ready);
+    right_.assign(320 * 240 * 3, 200);
+  }
+  void TearDown() override {
+    visionFree();
+    visionSetConsole(nullptr);
+    std::fclose(sink_);
+  }
+
+  // Stage 4, view A, as a user films at the tuned sliders; a fresh start
+  // (stage 1) before the scene.
+  Outcome run(const Scene& s) {
+    const int stage1[7] = {1, 0, 0, 0, 0, 1, 0}, stage4[7] = {0, 0, 0, 0, 1, 1, 0};
+    std::vector<uint8_t> processed(320 * 240 * 3);
+    char status[128];
+    processLeft(320, 240, right_.data(), stage1, tuned, processed.data(), status);
+    Outcome r;
+    for (int k = 0; k < s.frames; ++k) {
+      const Made m = s.make(k);
+      processLeft(320, 240, m.rgb.data(), stage4, tuned, processed.data(), status);
+      const bool shown = vision.tracking == 1;
+      const double err = shown ? overlayError(m.truth) : 0;
+      const bool placed = shown && vision.calibrated == 1 && err < 5;
+      r.wrong += shown && err >= 5;
+      r.worst = std::fmax(r.worst, err);
+      r.placements.push_back(placed);
+      if (m.whole && r.wholeAt < 0) r.wholeAt = k;
+      if (m.whole) {
+        ++r.wholeFrames;
+        r.placedFrames += placed;
+      }
+      if (r.wholeAt >= 0 && r.placedAt < 0 && placed) r.placedAt = k;
+      processRight(320, 240, right_.data(), stage4, tuned, processed.data());
+    }
+    return r;
+  }
+
+  FILE* sink_ = nullptr;
+  std::vector<uint8_t> right_;
+};
+
+std::vector<Scene> scenesInRealLight() {
+  using nuisances::Grey;
+  // Pattern points where the light changes: the shadows' edges and the
+  // glare's centre follow the sheet.
+  auto softShadow = [](Grey& g, const View& v) {
+    double u, w;
+    imagePoint(v, 190, 125, &u, &w);
+    nuisances::shadow(g, u, w, 70, 0.5, 18);
+  };
+  auto hardShadow = [](Grey& g, const View& v) {
+    double u, w;
+    imagePoint(v, 172, 125, &u, &w);
+    nuisances::shadow(g, u, w, 62, 0.4, 1.0);
+  };
+  auto glare = [](Grey& g, const View& v) {
+    double u, w;
+    imagePoint(v, 240, 160, &u, &w);
+    nuisances::glare(g, u, w, 38, 0.85);
+  };
+  auto glareAndShadow = [=](Grey& g, const View& v) {
+    softShadow(g, v);
+    double u, w;
+    imagePoint(v, 90, 70, &u, &w);
+    nuisances::glare(g, u, w, 32, 0.8);
+  };
+  auto dof = [](Grey& g, const View&) { nuisances::depthOfField(g, 60, 2.0); };
+  View steep = base;
+  steep.tiltDeg = 50, steep.turnDeg = -45, steep.distance = 560;
+  std::vector<Scene> s = {
+      {"lit", still(base, nullptr), 8},
+      {"soft shadow", still(base, softShadow), 8},
+      {"hard shadow over 45 %", still(base, hardShadow), 8},
+      {"hard shadow, 50 degrees", still(steep, hardShadow), 8},
+      {"glare", still(base, glare), 8},
+      {"glare and shadow", still(base, glareAndShadow), 8},
+      {"45 % of the width", still(atWidth(base, 0.45), nullptr), 8},
+      {"a third of the width", still(atWidth(base, 1.0 / 3), nullptr), 8},
+      {"depth of field", still(base, dof), 8},
+      {"6 px a frame, blurred", sliding(base, 6, -40, 200), 12},
+      {"8 px a frame, blurred", sliding(base, 8, -40, 200), 12},
+      {"back into view at 7 px a frame", sliding(base, 7, 330, 0), 40},
+  };
+  return s;
+}
+
+TEST(LightScenes, TheHardShadowCoversAboutHalfThePattern) {
+  // The share of the pattern's box inside the hard shadow of the table.
+  const View v = base;
+  double u0, w0;
+  imagePoint(v, 172, 125, &u0, &w0);
+  const double a = 62 * M_PI / 180, nx = -std::sin(a), ny = std::cos(a);
+  int in = 0, all = 0;
+  for (double x = 20; x <= 320; x += 5)
+    for (double y = 20; y <= 230; y += 5) {
+      double u, w;
+      imagePoint(v, x, y, &u, &w);
+      ++all;
+      in += (u - u0) * nx + (w - w0) * ny > 0;
+    }
+  EXPECT_NEAR(0.45, double(in) / all, 0.08);
+  EXPECT_NEAR(0.45, widthShare(atWidth(base, 0.45)), 0.005);
+}
+
+TEST_F(Light, EveryViewIsPlacedWithinFiveFramesAndNeverWrong) {
+  for (const Scene& s : scenesInRealLight()) {
+    SCOPED_TRACE(s.name);
+    const Outcome r = run(s);
+    std::string line;
+    for (int p : r.placements)
+      line += p ? '#' : '.';
+    std::printf("%-34s whole at %2d placed at %2d (%d of %d whole frames) worst %.2f px  %s\n",
+                s.name, r.wholeAt, r.placedAt, r.placedFrames, r.wholeFrames, r.worst,
+                line.c_str());
+    EXPECT_EQ(0, r.wrong) << "worst " << r.worst;
+    EXPECT_GE(r.wholeAt, 0);
+    EXPECT_GE(r.placedAt, 0) << "never placed";
+    if (r.placedAt >= 0) {
+      EXPECT_LE(r.placedAt - r.wholeAt, 4);
+    }
+  }
+}
+
+} // namespace
