@@ -13,6 +13,7 @@
 #include "vision/acquire.h"
 #include "vision/camera.h"
 #include "vision/console.h"
+#include "vision/contrast.h"
 #include "vision/edges.h"
 #include "vision/guess.h"
 #include "vision/homography.h"
@@ -220,7 +221,12 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
     else
       laplacianEdges(vision.greyImage, edgeThreshold(v0), vision.edgeImage);
     if (vision.stage == 1 || (vision.stage >= 2 && vision.tracking == 0)) {
-      vision.leftSegmentCount = extractSegments(vision.edgeImage, v1, vision.leftSegments, 1.0f);
+      // Segments of the edges relative to the light around them; the edge
+      // picture shown keeps the slider's threshold.
+      contrastPrepare(edgeThreshold(v0));
+      const uint8_t* relative = contrastEdges();
+      vision.leftSegmentCount =
+          extractSegments(relative ? relative : vision.edgeImage, v1, vision.leftSegments, 1.0f);
       vision.tracking = 0;
     }
     vision.calibrated = 0;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vision/contrast.h"
 #include "vision/edges.h"
 #include "vision/homography.h"
 #include "vision/plane_math.h"
@@ -152,6 +153,8 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     const double across = coarse ? 1.0 : 0.5;
     const int half = int(band / across), np = 2 * half + 1;
     if (np > MAXP) continue;
+    // The threshold where this place lies: lower where the light is weak.
+    const double thr = threshold > 0 ? threshold : double(contrastThresholdAt(sx, sy));
     std::memset(state, 0, size_t(np));
     auto at = [&](int i) {
       if (!state[i]) {
@@ -165,13 +168,13 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     // reads well under its height at both: a maximum of half the
     // threshold or more is also read half a place to each side.
     auto ridge = [&](int i) {
-      if (i < 1 || i + 1 >= np || !at(i) || v[i] < 0.5 * threshold) return false;
+      if (i < 1 || i + 1 >= np || !at(i) || v[i] < 0.5 * thr) return false;
       if (!(at(i - 1) && at(i + 1) && v[i] >= v[i - 1] && v[i] >= v[i + 1])) return false;
-      if (v[i] >= threshold) return true;
+      if (v[i] >= thr) return true;
       const double o = (i - half) * across, side = v[i - 1] >= v[i + 1] ? -0.5 : 0.5;
       double between;
       return laplacianAt(sx + (o + side * across) * nx, sy + (o + side * across) * ny, &between) &&
-             between >= threshold;
+             between >= thr;
     };
     int bestI = -1;
     for (int d = 0; d <= half && bestI < 0; ++d) {
@@ -186,6 +189,8 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     double off = den < 0 ? 0.5 * (a - c) / den : 0;
     off = off < -0.5 ? -0.5 : (off > 0.5 ? 0.5 : off);
     const double o = (bestI - half + off) * across;
+    // A line, not the edge of a shadow or of a wide object.
+    if (!contrastRidgeAcross(sx + o * nx, sy + o * ny, nx, ny)) continue;
     qx[n] = sx + o * nx, qy[n] = sy + o * ny;
     ++n;
   }
@@ -350,7 +355,9 @@ int trackFromProjection(const LineModel* model, const Homography& predicted, int
   if (out) *out = r;
   if (!model || !lines || !tracker.smoothedImage || model->lineCount > MODEL_MAX_LINES) return 0;
   const int N = model->lineCount;
-  const double thr = 16.0 * (threshold < 1 ? 1 : threshold);
+  // Thresholds relative to the light around each place (0: read them there).
+  contrastPrepare(threshold);
+  const double thr = contrastEdges() ? 0.0 : 16.0 * (threshold < 1 ? 1 : threshold);
   lapImage = laplacianImage();
   LineFit fits[MODEL_MAX_LINES];
   Homography first, final;

@@ -47,6 +47,26 @@ View atWidth(View v, double share) {
   return v;
 }
 
+// The nearest distance at which every line keeps `px` from the frame's
+// edges.
+View inFrame(View v, double px) {
+  SynthModel m;
+  synthBuiltinModel(&m);
+  double lo = 100, hi = 5000;
+  for (int i = 0; i < 40; ++i) {
+    v.distance = 0.5 * (lo + hi);
+    SynthTruth t;
+    const SynthCamera cam = scenes::camera(v);
+    synthTruth(&m, &cam, 320, 240, px, &t);
+    bool all = true;
+    for (int L = 0; L < t.lineCount; ++L)
+      all = all && t.visible[L];
+    (all ? hi : lo) = v.distance;
+  }
+  v.distance = hi;
+  return v;
+}
+
 // The image point of pattern point (x, y) in view v.
 void imagePoint(const View& v, double x, double y, double* u, double* w) {
   const SynthCamera cam = scenes::camera(v);
@@ -241,7 +261,10 @@ std::vector<Scene> scenesInRealLight() {
   };
   auto dof = [](Grey& g, const View&) { nuisances::depthOfField(g, 60, 2.0); };
   View steep = base;
-  steep.tiltDeg = 50, steep.turnDeg = -45, steep.distance = 560;
+  steep.tiltDeg = 50, steep.turnDeg = -45;
+  steep = inFrame(steep, 16);
+  // Room to move: the pattern over about 55 % of the frame's width.
+  const View roomy = atWidth(base, 0.55);
   std::vector<Scene> s = {
       {"lit", still(base, nullptr), 8},
       {"soft shadow", still(base, softShadow), 8},
@@ -252,9 +275,9 @@ std::vector<Scene> scenesInRealLight() {
       {"45 % of the width", still(atWidth(base, 0.45), nullptr), 8},
       {"a third of the width", still(atWidth(base, 1.0 / 3), nullptr), 8},
       {"depth of field", still(base, dof), 8},
-      {"6 px a frame, blurred", sliding(base, 6, -40, 200), 12},
-      {"8 px a frame, blurred", sliding(base, 8, -40, 200), 12},
-      {"back into view at 7 px a frame", sliding(base, 7, 330, 0), 40},
+      {"6 px a frame, blurred", sliding(roomy, 6, -90, 90), 12},
+      {"8 px a frame, blurred", sliding(roomy, 8, -90, 90), 12},
+      {"back into view at 7 px a frame", sliding(base, 7, 330, 0), 60},
   };
   return s;
 }

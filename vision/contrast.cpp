@@ -1,0 +1,198 @@
+// Relative edges (see contrast.h). Everything is read from the last edge
+// pass's Laplacian and smoothed picture; the work is one pass over the
+// Laplacian, a ridge test for the pixels above the noise floor and a pass
+// over the cells.
+#include "vision/contrast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "vision/edges.h"
+#include "vision/model.h"
+
+const float contrastLitShare = 0.15f;
+const float contrastNoiseFactor = 3.0f;
+const float contrastMinimumFloor = 48.0f;
+const float contrastSideBalance = 0.3f;
+const int contrastSideDistance = 2;
+
+namespace {
+
+struct Prepared {
+  bool made = false;
+  unsigned generation = 0;
+  int threshold = 0;
+  int W = 0, H = 0, cols = 0, rows = 0;
+  float noise = 0;
+  std::vector<uint8_t> edges;
+  std::vector<float> cellThreshold; // per cell of cellWidth x cellHeight
+};
+Prepared P;
+
+// Noise of the Laplacian: the median of |L| over every other pixel of
+// every other row, as a standard deviation (most of a frame is paper).
+float noiseOf(const int16_t* L, int W, int H) {
+  enum { BINS = 2048 };
+  static unsigned hist[BINS];
+  std::memset(hist, 0, sizeof hist);
+  unsigned n = 0;
+  for (int y = 1; y < H - 1; y += 2) {
+    const int16_t* row = L + size_t(y) * W;
+    for (int x = 1; x < W - 1; x += 2) {
+      int v = row[x] < 0 ? -row[x] : row[x];
+      ++hist[v < BINS ? v : BINS - 1];
+      ++n;
+    }
+  }
+  unsigned seen = 0;
+  for (int b = 0; b < BINS; ++b) {
+    seen += hist[b];
+    if (2 * seen >= n) return float(b) / 0.6745f;
+  }
+  return 0;
+}
+
+// The ridge test on the smoothed picture at whole pixels: across one of
+// the four directions both sides are lower, evenly enough.
+bool ridgeAt(const int32_t* S, int W, int x, int y) {
+  const int d = contrastSideDistance;
+  const int32_t* p = S + size_t(y) * W + x;
+  static const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+  for (const auto& u : dirs) {
+    const ptrdiff_t o = ptrdiff_t(u[1] * d) * W + u[0] * d;
+    const int32_t a = p[0] - p[o], b = p[0] - p[-o];
+    const int32_t lo = a < b ? a : b, hi = a < b ? b : a;
+    if (lo > 0 && float(lo) >= contrastSideBalance * float(hi)) return true;
+  }
+  return false;
+}
+
+double smoothedAt(const int32_t* S, int W, int H, double x, double y) {
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  if (x > W - 1.001) x = W - 1.001;
+  if (y > H - 1.001) y = H - 1.001;
+  const int x0 = int(x), y0 = int(y);
+  const double fx = x - x0, fy = y - y0;
+  const int32_t* p = S + size_t(y0) * W + x0;
+  return (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
+}
+
+} // namespace
+
+void contrastPrepare(int threshold) {
+  const int16_t* L = laplacianImage();
+  const int32_t* S = tracker.smoothedImage;
+  if (!L || !S || tracker.cellWidth <= 0 || tracker.cellHeight <= 0) {
+    P.made = false;
+    return;
+  }
+  if (P.made && P.generation == laplacianGeneration() && P.threshold == threshold) return;
+  const int W = tracker.frameWidth, H = tracker.frameHeight;
+  const int cw = tracker.cellWidth, ch = tracker.cellHeight;
+  const int cols = (W + cw - 1) / cw, rows = (H + ch - 1) / ch;
+  P.W = W, P.H = H, P.cols = cols, P.rows = rows;
+  P.threshold = threshold;
+  P.generation = laplacianGeneration();
+  P.made = true;
+  P.edges.assign(size_t(W) * size_t(H), 0);
+  P.cellThreshold.assign(size_t(cols) * size_t(rows), 0.0f);
+  const float slider = 16.0f * float(threshold < 1 ? 1 : threshold);
+  P.noise = noiseOf(L, W, H);
+  float floorL = contrastNoiseFactor * P.noise;
+  if (floorL < contrastMinimumFloor) floorL = contrastMinimumFloor;
+  // Pixels that may be edges at all, and the strongest ridge of each cell.
+  const float candidate = floorL < slider ? floorL : slider;
+  std::vector<float> cellMax(size_t(cols) * size_t(rows), 0.0f);
+  const int m = contrastSideDistance;
+  for (int y = m; y < H - m; ++y) {
+    const int16_t* row = L + size_t(y) * W;
+    uint8_t* e = P.edges.data() + size_t(y) * W;
+    float* cm = cellMax.data() + size_t(y / ch) * cols;
+    for (int x = m; x < W - m; ++x) {
+      if (float(row[x]) < candidate) continue;
+      if (!ridgeAt(S, W, x, y)) continue;
+      e[x] = 1; // a ridge; its byte is written below
+      float& c = cm[x / cw];
+      if (float(row[x]) > c) c = float(row[x]);
+    }
+  }
+  // The strongest ridge of each cell and its eight neighbours: the local
+  // contrast of the lines there.
+  std::vector<float> local(size_t(cols) * size_t(rows), 0.0f);
+  std::vector<float> lit;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      float v = 0;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int rr = r + dr, cc = c + dc;
+          if (rr < 0 || cc < 0 || rr >= rows || cc >= cols) continue;
+          v = std::fmax(v, cellMax[size_t(rr) * cols + size_t(cc)]);
+        }
+      local[size_t(r) * cols + size_t(c)] = v;
+      if (v >= floorL) lit.push_back(v);
+    }
+  // The lines in the best light: the local contrast that a few cells in
+  // the frame reach (contrastLitShare of those with lines). There the
+  // slider's threshold holds as tuned; elsewhere it falls with the local
+  // contrast, down to the floor.
+  float reference = 0;
+  if (!lit.empty()) {
+    const size_t k = size_t(float(lit.size() - 1) * (1 - contrastLitShare));
+    std::nth_element(lit.begin(), lit.begin() + ptrdiff_t(k), lit.end());
+    reference = lit[k];
+  }
+  for (size_t c = 0; c < local.size(); ++c) {
+    float t = reference > 0 ? slider * local[c] / reference : slider;
+    if (t < floorL) t = floorL;
+    if (t > slider) t = slider;
+    P.cellThreshold[c] = t;
+  }
+  for (int y = m; y < H - m; ++y) {
+    const int16_t* row = L + size_t(y) * W;
+    uint8_t* e = P.edges.data() + size_t(y) * W;
+    const float* ct = P.cellThreshold.data() + size_t(y / ch) * cols;
+    for (int x = m; x < W - m; ++x) {
+      if (!e[x]) continue;
+      if (float(row[x]) < ct[x / cw]) {
+        e[x] = 0;
+        continue;
+      }
+      int k = row[x] >> 4;
+      k = k < 1 ? 1 : (k > 255 ? 255 : k);
+      e[x] = uint8_t(16 * int(std::sqrt(float(k))));
+    }
+  }
+}
+
+const uint8_t* contrastEdges() {
+  return P.made ? P.edges.data() : nullptr;
+}
+
+float contrastThresholdAt(double x, double y) {
+  if (!P.made) return 16.0f * float(P.threshold < 1 ? 1 : P.threshold);
+  int c = int(x) / tracker.cellWidth, r = int(y) / tracker.cellHeight;
+  c = c < 0 ? 0 : (c >= P.cols ? P.cols - 1 : c);
+  r = r < 0 ? 0 : (r >= P.rows ? P.rows - 1 : r);
+  return P.cellThreshold[size_t(r) * P.cols + size_t(c)];
+}
+
+bool contrastRidgeAcross(double x, double y, double nx, double ny) {
+  const int32_t* S = tracker.smoothedImage;
+  if (!S) return false;
+  const int W = tracker.frameWidth, H = tracker.frameHeight;
+  const double d = contrastSideDistance;
+  const double c = smoothedAt(S, W, H, x, y);
+  const double a = c - smoothedAt(S, W, H, x + d * nx, y + d * ny);
+  const double b = c - smoothedAt(S, W, H, x - d * nx, y - d * ny);
+  const double lo = a < b ? a : b, hi = a < b ? b : a;
+  return lo > 0 && lo >= contrastSideBalance * hi;
+}
+
+float contrastNoise() {
+  return P.made ? P.noise : 0;
+}
