@@ -14,6 +14,7 @@
 
 #include "nuisances.h"
 #include "scenes.h"
+#include "vision/acquire.h"
 #include "vision/console.h"
 
 namespace {
@@ -194,6 +195,9 @@ protected:
     visionSetConsole(sink_);
     visionInit(320, 240, frames::modelPath().c_str());
     ASSERT_EQ(1, vision.ready);
+    // The search's share of a frame is its work alone: what a quiet machine
+    // does, whatever the sanitizers do to the clock.
+    acquireSetTimeLimit(0);
     right_.assign(320 * 240 * 3, 200);
   }
   void TearDown() override {
@@ -316,6 +320,29 @@ TEST_F(Light, EveryViewIsPlacedWithinFiveFramesAndNeverWrong) {
     if (r.placedAt >= 0) {
       EXPECT_LE(r.placedAt - r.wholeAt, 4);
     }
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Light, TheSameFramesArePlacedAtTheSameFrameEveryTime) {
+  // Views that need the search over several frames (or every frame), each run twice from a
+  // fresh start: the same frames, the same frame of placement and the same
+  // frames placed.
+  const std::vector<Scene> all = scenesInRealLight();
+  for (const Scene& s : all) {
+    const std::string name = s.name;
+    if (name != "hard shadow over 45 %" && name != "a third of the width") continue;
+    SCOPED_TRACE(name);
+    const Outcome first = run(s);
+    visionFree();
+    visionInit(320, 240, frames::modelPath().c_str());
+    acquireSetTimeLimit(0);
+    const Outcome second = run(s);
+    EXPECT_EQ(first.placedAt, second.placedAt);
+    EXPECT_EQ(first.placements, second.placements);
   }
 }
 
