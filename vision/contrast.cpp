@@ -18,6 +18,8 @@ const float contrastNoiseFactor = 3.0f;
 const float contrastMinimumFloor = 48.0f;
 const float contrastSideBalance = 0.3f;
 const int contrastSideDistance = 2;
+const float contrastWideSide = 5.0f;
+const float contrastWideFactor = 2.0f;
 
 namespace {
 
@@ -195,4 +197,37 @@ bool contrastRidgeAcross(double x, double y, double nx, double ny) {
 
 float contrastNoise() {
   return P.made ? P.noise : 0;
+}
+
+bool contrastWideCrest(double x, double y, double nx, double ny, double band, double* offset) {
+  const int32_t* S = tracker.smoothedImage;
+  if (!S || !P.made || !(band > 0) || band > 16) return false;
+  const int W = tracker.frameWidth, H = tracker.frameHeight;
+  const double s = contrastWideSide, step = 0.5;
+  const double reach = band + s + 1;
+  if (x - reach < 1 || y - reach < 1 || x + reach > W - 2 || y + reach > H - 2) return false;
+  enum { MAXP = 2 * 48 + 1 };
+  const int half = int((band + s) / step), np = 2 * half + 1;
+  if (np > MAXP) return false;
+  double v[MAXP];
+  for (int i = 0; i < np; ++i) {
+    const double o = (i - half) * step;
+    v[i] = smoothedAt(S, W, H, x + o * nx, y + o * ny);
+  }
+  const int side = int(s / step), inner = int(band / step);
+  double r[MAXP];
+  int best = -1;
+  for (int i = half - inner; i <= half + inner; ++i) {
+    const double a = v[i] - v[i - side], b = v[i] - v[i + side];
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    r[i] = lo > 0 && lo >= contrastSideBalance * hi ? 0.5 * (a + b) : 0;
+    if (r[i] > 0 && (best < 0 || r[i] > r[best])) best = i;
+  }
+  if (best < 0 || best == half - inner || best == half + inner) return false;
+  if (!(r[best] >= contrastWideFactor * P.noise)) return false;
+  const double a = r[best - 1], b = r[best], c = r[best + 1], den = a - 2 * b + c;
+  double off = den < 0 ? 0.5 * (a - c) / den : 0;
+  off = off < -0.5 ? -0.5 : (off > 0.5 ? 0.5 : off);
+  *offset = (best - half + off) * step;
+  return true;
 }

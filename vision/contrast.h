@@ -41,3 +41,13 @@ float contrastThresholdAt(double x, double y);
 bool contrastRidgeAcross(double x, double y, double nx, double ny);
 // The estimated noise (standard deviation) of the prepared frame's Laplacian.
 float contrastNoise();
+
+// A line smeared across by motion blur is a low, wide ridge: the smoothed
+// picture at its centre stands above the mean of the two places
+// contrastWideSide px to either side, by at least contrastWideFactor times
+// the frame's noise, both sides darker (contrastSideBalance). Finds the
+// highest such ridge within `band` px of (x, y) across the unit normal
+// (nx, ny) and gives its offset along the normal; false when there is none.
+extern const float contrastWideSide;
+extern const float contrastWideFactor;
+bool contrastWideCrest(double x, double y, double nx, double ny, double band, double* offset);

@@ -183,7 +183,15 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
       else if (d > 0 && ridge(half + d))
         bestI = half + d;
     }
-    if (bestI < 0 || n >= MAX_SAMPLES) continue;
+    if (n >= MAX_SAMPLES) continue;
+    if (bestI < 0) {
+      // No sharp crest: a line smeared by motion blur is a wide one.
+      double o;
+      if (!contrastWideCrest(sx, sy, nx, ny, band, &o)) continue;
+      qx[n] = sx + o * nx, qy[n] = sy + o * ny;
+      ++n;
+      continue;
+    }
     // Parabola through the peak and its neighbours.
     const double a = v[bestI - 1], b = v[bestI], c = v[bestI + 1], den = a - 2 * b + c;
     double off = den < 0 ? 0.5 * (a - c) / den : 0;

@@ -126,8 +126,9 @@ Maker still(View v, std::function<void(nuisances::Grey&, const View&)> light) {
 
 // The camera sliding sideways at `speed` px a frame (the fastest image
 // motion of the pattern's crossings), motion-blurred along the motion,
-// from `from` pattern units off home to `to`.
-Maker sliding(View home, double speed, double from, double to) {
+// from `from` pattern units off home to `to`, after `still` frames held
+// at `from`.
+Maker sliding(View home, double speed, double from, double to, int still = 0) {
   View one = home;
   one.tx += 1;
   const scenes::Frame a = scenes::render(home, 1), b = scenes::render(one, 1);
@@ -141,11 +142,11 @@ Maker sliding(View home, double speed, double from, double to) {
   return [=](int k) {
     // Along the way from `from`, stopping at `to`.
     auto at = [&](int i) {
-      const double x = from + step * i;
+      const double x = from + step * (i < still ? 0 : i - still);
       return step > 0 ? std::fmin(x, to) : std::fmax(x, to);
     };
     View v0 = home, v1 = home;
-    v0.tx += at(k - 1);
+    v0.tx += at(k - 1 < still ? k : k - 1);
     v1.tx += at(k);
     const SynthRenderOptions o = desk(uint32_t(5000 + k));
     const nuisances::Grey g = nuisances::motionBlurred(v0, v1, uint32_t(5000 + k), o);
@@ -172,7 +173,8 @@ struct Outcome {
   int wholeAt = -1;  // first frame with the whole pattern in view
   int placedAt = -1; // first frame placed after that
   int placedFrames = 0, wholeFrames = 0;
-  int wrong = 0; // frames whose overlay was more than 5 px off
+  int wrong = 0;   // frames whose overlay was more than 5 px off
+  int dropped = 0; // whole frames after the placement that were not placed
   double worst = 0;
   std::vector<int> placements; // per frame: 1 placed
 };
@@ -228,6 +230,7 @@ protected:
         ++r.wholeFrames;
         r.placedFrames += placed;
       }
+      if (r.placedAt >= 0 && m.whole && !placed) ++r.dropped;
       if (r.wholeAt >= 0 && r.placedAt < 0 && placed) r.placedAt = k;
       processRight(320, 240, right_.data(), stage4, tuned, processed.data());
     }
@@ -279,6 +282,8 @@ std::vector<Scene> scenesInRealLight() {
       {"45 % of the width", still(atWidth(base, 0.45), nullptr), 8},
       {"a third of the width", still(atWidth(base, 1.0 / 3), nullptr), 8},
       {"depth of field", still(base, dof), 8},
+      {"held, then 6 px a frame, blurred", sliding(roomy, 6, -90, 90, 3), 15},
+      {"held, then 8 px a frame, blurred", sliding(roomy, 8, -90, 90, 3), 15},
       {"6 px a frame, blurred", sliding(roomy, 6, -90, 90), 12},
       {"8 px a frame, blurred", sliding(roomy, 8, -90, 90), 12},
       {"back into view at 7 px a frame", sliding(base, 7, 330, 0), 60},
@@ -315,6 +320,7 @@ TEST_F(Light, EveryViewIsPlacedWithinFiveFramesAndNeverWrong) {
                 s.name, r.wholeAt, r.placedAt, r.placedFrames, r.wholeFrames, r.worst,
                 line.c_str());
     EXPECT_EQ(0, r.wrong) << "worst " << r.worst;
+    EXPECT_EQ(0, r.dropped) << "placed, then lost";
     EXPECT_GE(r.wholeAt, 0);
     EXPECT_GE(r.placedAt, 0) << "never placed";
     if (r.placedAt >= 0) {
