@@ -26,7 +26,7 @@ const int acquireGuessChecks = 8;
 // of the wall clock lies above it, so that only a loaded machine meets it,
 // and it delays the search, never the frame.
 const long acquireSearchSlice = 60000;
-const long acquireSearchWork = 100000;
+const long acquireSearchWork = 160000;
 const long acquireFitWork = 40;
 const int acquireSearchChecks = 4;
 const double acquireSearchMillis = 25.0;

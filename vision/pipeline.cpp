@@ -41,6 +41,23 @@ const char* const stageNames[9] = {
 
 namespace {
 
+// The pipeline's fixed parameters.
+// The sliders' mapping: 49 s + 1, so 1 to 50.
+const float sliderScale = 49.0f, sliderOffset = 1.0f;
+// Extraction's cells, for both cameras.
+const int cellSize = 10;
+// The right camera's fixed edge threshold (the strongest responses only)
+// and segment ratio; both cameras extract with the plain collinearity.
+const int rightEdgeThreshold = 230;
+const float rightSegmentRatio = 20.0f;
+const float segmentCosFactor = 1.0f;
+// Tracking holds while at least this many point pairs remain.
+const int minTrackingPairs = 6;
+// The calibration grid over the model's box, and the projection's near plane.
+const int gridColumns = 7, gridRows = 9;
+static_assert(gridColumns * gridRows == VISION_GRID_POINTS);
+const float nearPlane = 100.0f;
+
 bool frameAccepted(int width, int height, const uint8_t* raw, const char* side) {
   if (!vision.ready) {
     visionPrint("vision: no line model loaded; %s frame not processed\n", side);
@@ -56,7 +73,7 @@ bool frameAccepted(int width, int height, const uint8_t* raw, const char* side) 
 
 float sliderValue(const float* sliders, int i) {
   const float v = sliders ? sliders[i] : 0.0f;
-  return std::isfinite(v) ? 49 * v + 1 : 1.0f;
+  return std::isfinite(v) ? sliderScale * v + sliderOffset : sliderOffset;
 }
 
 // trunc(49 s0 + 1), kept within int range whatever the slider holds.
@@ -137,8 +154,8 @@ void calibrate() {
     return;
   vision.projectedPointCount =
       projectModelPoints(&vision.planeHomography, m, vision.projectedPoints);
-  calibrationGrid(m->minX, m->minY, m->maxX, m->maxY, &vision.planeHomography, 7, 9,
-                  vision.gridWorld, vision.gridImage);
+  calibrationGrid(m->minX, m->minY, m->maxX, m->maxY, &vision.planeHomography, gridColumns,
+                  gridRows, vision.gridWorld, vision.gridImage);
   float xw[VISION_GRID_POINTS], yw[VISION_GRID_POINTS], Xd[VISION_GRID_POINTS],
       Yd[VISION_GRID_POINTS];
   makeTsaiInput(VISION_GRID_POINTS, vision.gridWorld, vision.gridImage, xw, yw, Xd, Yd,
@@ -158,7 +175,8 @@ void calibrate() {
   cameraPosition(&vision.cameraX, &vision.cameraY, &vision.cameraZ, T, R);
   const float dist = std::sqrt(vision.cameraX * vision.cameraX + vision.cameraY * vision.cameraY +
                                vision.cameraZ * vision.cameraZ);
-  toGlProjection(f, 100.0f, 2 * dist, vision.frameWidth, vision.frameHeight, &vision.glProjection);
+  toGlProjection(f, nearPlane, 2 * dist, vision.frameWidth, vision.frameHeight,
+                 &vision.glProjection);
   toGlModelview(T, R, &vision.glModelview);
 }
 
@@ -177,7 +195,7 @@ void visionInit(int width, int height, const char* modelPath) {
   vision.frameWidth = width;
   vision.frameHeight = height;
   ModelReadError why = MODEL_OK;
-  const int trackerOk = readModelLines(width, height, 10, 10, modelPath, &why);
+  const int trackerOk = readModelLines(width, height, cellSize, cellSize, modelPath, &why);
   glEnable(GL_POINT_SMOOTH);
   glEnable(GL_COLOR_MATERIAL);
   glDisable(GL_CULL_FACE);
@@ -225,8 +243,8 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
       // picture shown keeps the slider's threshold.
       contrastPrepare(edgeThreshold(v0));
       const uint8_t* relative = contrastEdges();
-      vision.leftSegmentCount =
-          extractSegments(relative ? relative : vision.edgeImage, v1, vision.leftSegments, 1.0f);
+      vision.leftSegmentCount = extractSegments(relative ? relative : vision.edgeImage, v1,
+                                                vision.leftSegments, segmentCosFactor);
       vision.tracking = 0;
     }
     vision.calibrated = 0;
@@ -243,7 +261,7 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
         lines += vision.interpretedLines[i].flag == 1;
       vision.pairCount = pairPoints(vision.interpretedLines, vision.lineModel, vision.imagePoints,
                                     vision.modelPoints);
-      if (vision.pairCount < 6) {
+      if (vision.pairCount < minTrackingPairs) {
         vision.tracking = 0;
         visionPrint("fudeu pq: pares = %d", vision.pairCount);
       }
@@ -272,8 +290,9 @@ void processRight(int width, int height, const uint8_t* raw, const int buttons[7
   rgbToInvertedGray(height, width, raw, vision.greyImage);
   const uint8_t* source = vision.greyImage;
   if (buttons && buttons[0]) {
-    laplacianEdges(vision.greyImage, 230, vision.edgeImage);
-    vision.rightSegmentCount = extractSegments(vision.edgeImage, 20.0f, vision.rightSegments, 1.0f);
+    laplacianEdges(vision.greyImage, rightEdgeThreshold, vision.edgeImage);
+    vision.rightSegmentCount = extractSegments(vision.edgeImage, rightSegmentRatio,
+                                               vision.rightSegments, segmentCosFactor);
     source = vision.edgeImage;
   }
   if (processed) copyToFrame(source, processed);
