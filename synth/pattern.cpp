@@ -3,6 +3,7 @@
 // profile follows its true sub-pixel position. Everything is deterministic
 // for a given seed, so tests and the virtual camera get repeatable frames.
 #include "synth/pattern.h"
+#include "synth/render_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using synth_internal::Rng;
 
 // The pattern of input/modelo13.mdl: seven lines along x and six along y,
 // unevenly spaced and of uneven extents so that no shifted or mirrored
@@ -29,27 +32,6 @@ const SynthLine builtinLines[13] = {
     {20, 190, 200, 190}, // 10
     {150, 20, 150, 90},  // 11
     {80, 130, 270, 130}, // 12
-};
-
-// xorshift64*: small, fast and the same on every machine.
-struct Rng {
-  uint64_t s;
-  explicit Rng(uint32_t seed)
-      : s(0x9E3779B97F4A7C15ull ^ (uint64_t(seed) * 0xD1B54A32D192ED03ull)) {
-    if (s == 0) s = 1;
-  }
-  uint64_t next() {
-    s ^= s >> 12;
-    s ^= s << 25;
-    s ^= s >> 27;
-    return s * 0x2545F4914F6CDD1Dull;
-  }
-  double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); } // [0, 1)
-  double gauss() {
-    double u1 = uniform(), u2 = uniform();
-    if (u1 < 1e-300) u1 = 1e-300;
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
-  }
 };
 
 // Marks the subsamples of every pixel within half a width of segment a-b.
@@ -138,33 +120,6 @@ bool projectPolygon(const SynthCamera* cam, const double (*in)[2], int n, double
         std::fabs(out[i][0]) > 1e6 || std::fabs(out[i][1]) > 1e6)
       return false;
   return true;
-}
-
-// Separable Gaussian of standard deviation sigma, mirrored at the border.
-void blur(std::vector<double>& g, int width, int height, double sigma) {
-  const int r = std::max(1, int(std::ceil(3 * sigma)));
-  std::vector<double> k(size_t(2 * r + 1));
-  double sum = 0;
-  for (int i = -r; i <= r; ++i)
-    sum += k[size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
-  for (double& v : k)
-    v /= sum;
-  auto at = [](int i, int n) { return i < 0 ? -i : (i >= n ? 2 * n - 2 - i : i); };
-  std::vector<double> t(g.size());
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      double a = 0;
-      for (int i = -r; i <= r; ++i)
-        a += k[size_t(i + r)] * g[size_t(y) * width + size_t(at(x + i, width))];
-      t[size_t(y) * width + size_t(x)] = a;
-    }
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      double a = 0;
-      for (int i = -r; i <= r; ++i)
-        a += k[size_t(i + r)] * t[size_t(at(y + i, height)) * width + size_t(x)];
-      g[size_t(y) * width + size_t(x)] = a;
-    }
 }
 
 void drawShape(const SynthShape& sh, const SynthCamera* cam, int width, int height,
@@ -325,19 +280,50 @@ void synthDeskOptions(SynthRenderOptions* o, uint32_t seed) {
     o->shapes[i] = shapes[i];
 }
 
-int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
-                int width, int height, uint8_t* rgb, size_t capacity) {
-  if (!usableModel(model) || !cam || !opt || !rgb || width <= 0 || height <= 0) return 0;
-  if (width > 16384 || height > 16384) return 0;
-  const uint64_t pixels = uint64_t(width) * uint64_t(height);
-  if (pixels * 3 > capacity) return 0;
-  if (!finiteCamera(cam) || !(opt->lineWidth > 0) || opt->lineWidth > 64 || opt->clutterCount < 0 ||
-      opt->clutterCount > 10000 || !(opt->noiseSigma >= 0) || !std::isfinite(opt->clutterLength) ||
-      !(opt->blurSigma >= 0) || opt->blurSigma > 20 || !std::isfinite(opt->lightSlope) ||
-      !std::isfinite(opt->lightAngleDeg) || !std::isfinite(opt->vignette) ||
-      !(opt->paperMargin >= 0) || opt->paperMargin > 1e6)
-    return 0;
+namespace synth_internal {
 
+void blur(std::vector<double>& g, int width, int height, double sigma) {
+  const int r = std::max(1, int(std::ceil(3 * sigma)));
+  std::vector<double> k(size_t(2 * r + 1));
+  double sum = 0;
+  for (int i = -r; i <= r; ++i)
+    sum += k[size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
+  for (double& v : k)
+    v /= sum;
+  auto at = [](int i, int n) { return i < 0 ? -i : (i >= n ? 2 * n - 2 - i : i); };
+  std::vector<double> t(g.size());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      double a = 0;
+      for (int i = -r; i <= r; ++i)
+        a += k[size_t(i + r)] * g[size_t(y) * width + size_t(at(x + i, width))];
+      t[size_t(y) * width + size_t(x)] = a;
+    }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      double a = 0;
+      for (int i = -r; i <= r; ++i)
+        a += k[size_t(i + r)] * t[size_t(at(y + i, height)) * width + size_t(x)];
+      g[size_t(y) * width + size_t(x)] = a;
+    }
+}
+
+bool usableArguments(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
+                     int width, int height, const uint8_t* rgb, size_t capacity) {
+  if (!usableModel(model) || !cam || !opt || !rgb || width <= 0 || height <= 0) return false;
+  if (width > 16384 || height > 16384) return false;
+  const uint64_t pixels = uint64_t(width) * uint64_t(height);
+  if (pixels * 3 > capacity) return false;
+  return finiteCamera(cam) && opt->lineWidth > 0 && opt->lineWidth <= 64 &&
+         opt->clutterCount >= 0 && opt->clutterCount <= 10000 && opt->noiseSigma >= 0 &&
+         std::isfinite(opt->clutterLength) && opt->blurSigma >= 0 && opt->blurSigma <= 20 &&
+         std::isfinite(opt->lightSlope) && std::isfinite(opt->lightAngleDeg) &&
+         std::isfinite(opt->vignette) && opt->paperMargin >= 0 && opt->paperMargin <= 1e6;
+}
+
+void drawLit(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
+             int width, int height, const Albedo& albedo, std::vector<double>& g, Rng& rng) {
+  const uint64_t pixels = uint64_t(width) * uint64_t(height);
   std::vector<uint16_t> mask(pixels, 0);
   for (int i = 0; i < model->lineCount; ++i) {
     const SynthLine& l = model->lines[i];
@@ -349,7 +335,6 @@ int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRend
       continue;
     markSegment(mask, width, height, ax, ay, bx, by, opt->lineWidth);
   }
-  Rng rng(opt->seed);
   for (int k = 0; k < opt->clutterCount; ++k) {
     double mx = rng.uniform() * width, my = rng.uniform() * height;
     double a = rng.uniform() * 3.14159265358979323846, h = opt->clutterLength * 0.5;
@@ -357,7 +342,10 @@ int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRend
                 mx + h * std::cos(a), my + h * std::sin(a), opt->lineWidth);
   }
   const double bg = opt->background, ink = opt->ink;
-  std::vector<double> g(pixels, bg);
+  if (albedo.paper)
+    g.assign(albedo.paper, albedo.paper + pixels);
+  else
+    g.assign(pixels, bg);
   if (opt->paperMargin > 0 && model->lineCount > 0) {
     double x0 = model->lines[0].x1, x1 = x0, y0 = model->lines[0].y1, y1 = y0;
     for (int i = 0; i < model->lineCount; ++i) {
@@ -374,8 +362,10 @@ int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRend
       coverPolygon(width, height, img, 4, [&](int x, int y, double c) {
         cover[size_t(y) * size_t(width) + size_t(x)] = c;
       });
-    for (uint64_t p = 0; p < pixels; ++p)
-      g[p] = opt->desk + (bg - opt->desk) * cover[p];
+    for (uint64_t p = 0; p < pixels; ++p) {
+      const double d = albedo.desk ? albedo.desk[p] : double(opt->desk);
+      g[p] = d + (g[p] - d) * cover[p];
+    }
   }
   for (uint64_t p = 0; p < pixels; ++p)
     if (mask[p]) g[p] += (ink - g[p]) * (__builtin_popcount(mask[p]) / 16.0);
@@ -395,14 +385,29 @@ int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRend
             (1 + 0.5 * opt->lightSlope * along) * (1 - opt->vignette * r2);
       }
   }
-  if (opt->blurSigma > 0.05) blur(g, width, height, opt->blurSigma);
-  for (uint64_t p = 0; p < pixels; ++p) {
+}
+
+void expose(const std::vector<double>& g, const SynthRenderOptions* opt, Rng& rng, uint8_t* rgb) {
+  for (size_t p = 0; p < g.size(); ++p) {
     double v0 = g[p];
     if (opt->noiseSigma > 0) v0 += opt->noiseSigma * rng.gauss();
     int v = int(std::lround(v0));
     v = v < 0 ? 0 : (v > 255 ? 255 : v);
     rgb[3 * p] = rgb[3 * p + 1] = rgb[3 * p + 2] = uint8_t(v);
   }
+}
+
+} // namespace synth_internal
+
+int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
+                int width, int height, uint8_t* rgb, size_t capacity) {
+  using namespace synth_internal;
+  if (!usableArguments(model, cam, opt, width, height, rgb, capacity)) return 0;
+  Rng rng(opt->seed);
+  std::vector<double> g;
+  drawLit(model, cam, opt, width, height, Albedo{}, g, rng);
+  if (opt->blurSigma > 0.05) blur(g, width, height, opt->blurSigma);
+  expose(g, opt, rng, rgb);
   return 1;
 }
 
