@@ -29,7 +29,7 @@ const double maxDepthRatio = 8; // nearest to farthest end of the pattern, at mo
 // Share of the projected model the segments must cover for a guess to be
 // checked: the outer box of a small pattern, whose inner lines lie too close
 // together to be extracted, covers about a third.
-const double guessMinSupport = 0.3;
+const double guessMinSupport = 0.4;
 
 // The model's coordinates across each family: class 0 are the lines along
 // x (their y), class 1 the lines along y (their x).

@@ -117,12 +117,20 @@ bool follow(const Homography& H, int threshold) {
 // While tracking: predicted by the motion of the last two frames, else by
 // the last frame alone.
 void track(int threshold) {
+  // A pattern that moved fast may go on moving; one that stood may start:
+  // while tracking, a picture the sharp lines do not explain is read for
+  // smeared ones.
+  trackExpectMotionBlur(1);
   Homography predicted;
   if (vision.trackFrames >= 2 &&
       extrapolateHomography(vision.trackBefore, vision.trackHomography, &predicted) &&
-      follow(predicted, threshold))
+      follow(predicted, threshold)) {
+    trackExpectMotionBlur(0);
     return;
-  if (vision.trackFrames >= 1 && follow(vision.trackHomography, threshold)) return;
+  }
+  const bool kept = vision.trackFrames >= 1 && follow(vision.trackHomography, threshold);
+  trackExpectMotionBlur(0);
+  if (kept) return;
   vision.trackFrames = 0;
   for (Segment& s : vision.interpretedLines)
     s.flag = 0;

@@ -22,6 +22,11 @@ const float trackMaxRms = 0.8f, trackMaxWorst = 1.6f, trackMinFoundShare = 0.8f;
 
 namespace {
 
+// Whether measureLine may take wide crests (lines smeared by motion blur),
+// and whether the caller expects them.
+bool wideCrests = false;
+bool blurExpected = false;
+
 enum { MAX_SAMPLES = 1024 };
 
 // Bands (half-widths in px) of the two passes: the first catches the motion
@@ -126,7 +131,8 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
   const double dx = p.cx2 - p.cx1, dy = p.cy2 - p.cy1, len = std::hypot(dx, dy);
   const double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
   const double keepOut = band + 2.5;
-  static double qx[MAX_SAMPLES], qy[MAX_SAMPLES];
+  static double qx[MAX_SAMPLES], qy[MAX_SAMPLES], wx[MAX_SAMPLES], wy[MAX_SAMPLES];
+  int nw = 0;
   bool used[MAX_SAMPLES];
   int samples = 0, n = 0;
   // The wide first pass only has to catch the motion: it reads every
@@ -187,9 +193,8 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     if (bestI < 0) {
       // No sharp crest: a line smeared by motion blur is a wide one.
       double o;
-      if (!contrastWideCrest(sx, sy, nx, ny, band, &o)) continue;
-      qx[n] = sx + o * nx, qy[n] = sy + o * ny;
-      ++n;
+      if (wideCrests && nw < MAX_SAMPLES && contrastWideCrest(sx, sy, nx, ny, band, &o))
+        wx[nw] = sx + o * nx, wy[nw] = sy + o * ny, ++nw;
       continue;
     }
     // Parabola through the peak and its neighbours.
@@ -205,6 +210,11 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
   // Counts in places of one pixel, whichever pass.
   const int per = coarse ? 2 : 1;
   fit.samples = samples * per;
+  // Wide crests stand in only for a line that shows too few sharp ones:
+  // one smeared across by the motion.
+  if (n * per < minSamples || 2 * n < samples)
+    for (int i = 0; i < nw && n < MAX_SAMPLES; ++i)
+      qx[n] = wx[i], qy[n] = wy[i], ++n;
   if (n * per < minSamples || 2 * n < samples) return fit;
   for (int i = 0; i < n; ++i)
     used[i] = true;
@@ -356,8 +366,10 @@ int extrapolateHomography(const Homography& before, const Homography& now, Homog
   return 1;
 }
 
-int trackFromProjection(const LineModel* model, const Homography& predicted, int threshold,
-                        Segment lines[16], TrackResult* out) {
+namespace {
+
+int trackOnce(const LineModel* model, const Homography& predicted, int threshold, Segment lines[16],
+              TrackResult* out) {
   TrackResult r{};
   r.H = predicted;
   if (out) *out = r;
@@ -407,4 +419,27 @@ int trackFromProjection(const LineModel* model, const Homography& predicted, int
                r.worst <= trackMaxWorst;
   if (out) *out = r;
   return r.accepted;
+}
+
+} // namespace
+
+int trackFromProjection(const LineModel* model, const Homography& predicted, int threshold,
+                        Segment lines[16], TrackResult* out) {
+  // Sharp crests first; only a picture they do not explain is read again
+  // with the wide crests of motion blur.
+  wideCrests = false;
+  if (!lines) return trackOnce(model, predicted, threshold, lines, out);
+  Segment given[MODEL_MAX_LINES];
+  std::memcpy(given, lines, sizeof given);
+  const int sharp = trackOnce(model, predicted, threshold, lines, out);
+  if (sharp || !blurExpected) return sharp;
+  std::memcpy(lines, given, sizeof given);
+  wideCrests = true;
+  const int r = trackOnce(model, predicted, threshold, lines, out);
+  wideCrests = false;
+  return r;
+}
+
+void trackExpectMotionBlur(int on) {
+  blurExpected = on != 0;
 }

@@ -14,6 +14,7 @@
 
 #include "nuisances.h"
 #include "scenes.h"
+#include "synth/scene.h"
 #include "vision/acquire.h"
 #include "vision/console.h"
 
@@ -124,6 +125,16 @@ Maker still(View v, std::function<void(nuisances::Grey&, const View&)> light) {
   };
 }
 
+// A still view as a webcam's Motion-JPEG delivers it, at `quality`.
+Maker compressed(View v, int quality) {
+  const Maker plain = still(v, nullptr);
+  return [plain, quality](int k) {
+    Made m = plain(k);
+    synthJpegRoundTrip(m.rgb.data(), 320, 240, quality);
+    return m;
+  };
+}
+
 // The camera sliding sideways at `speed` px a frame (the fastest image
 // motion of the pattern's crossings), motion-blurred along the motion,
 // from `from` pattern units off home to `to`, after `still` frames held
@@ -166,6 +177,9 @@ struct Scene {
   const char* name;
   Maker make;
   int frames;
+  // False for a view beyond what the pipeline reaches (README, "Not done
+  // yet"): it need not be placed, but it is never drawn wrong either.
+  bool placed = true;
 };
 
 // How one run of a scene went.
@@ -280,13 +294,17 @@ std::vector<Scene> scenesInRealLight() {
       {"glare", still(base, glare), 8},
       {"glare and shadow", still(base, glareAndShadow), 8},
       {"45 % of the width", still(atWidth(base, 0.45), nullptr), 8},
-      {"a third of the width", still(atWidth(base, 1.0 / 3), nullptr), 8},
+      {"40 % of the width", still(atWidth(base, 0.40), nullptr), 8},
+      // Lines 6 to 7 px apart: a cell of extraction holds two of them.
+      {"a third of the width", still(atWidth(base, 1.0 / 3), nullptr), 8, false},
       {"depth of field", still(base, dof), 8},
       {"held, then 6 px a frame, blurred", sliding(roomy, 6, -90, 90, 3), 15},
       {"held, then 8 px a frame, blurred", sliding(roomy, 8, -90, 90, 3), 15},
       {"6 px a frame, blurred", sliding(roomy, 6, -90, 90), 12},
       {"8 px a frame, blurred", sliding(roomy, 8, -90, 90), 12},
       {"back into view at 7 px a frame", sliding(base, 7, 330, 0), 60},
+      {"JPEG at quality 60", compressed(base, 60), 8},
+      {"JPEG at quality 80, 45 % of the width", compressed(atWidth(base, 0.45), 80), 8},
   };
   return s;
 }
@@ -321,6 +339,7 @@ TEST_F(Light, EveryViewIsPlacedWithinFiveFramesAndNeverWrong) {
                 line.c_str());
     EXPECT_EQ(0, r.wrong) << "worst " << r.worst;
     EXPECT_EQ(0, r.dropped) << "placed, then lost";
+    if (!s.placed) continue;
     EXPECT_GE(r.wholeAt, 0);
     EXPECT_GE(r.placedAt, 0) << "never placed";
     if (r.placedAt >= 0) {
