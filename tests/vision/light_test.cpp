@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "nuisances.h"
 #include "scenes.h"
 #include "synth/scene.h"
 #include "vision/acquire.h"
@@ -81,7 +80,7 @@ struct Made {
   bool whole; // every line of the pattern well inside the frame
 };
 
-// One frame of a scene: frame k of its path, with its nuisances.
+// One frame of a scene: frame k of its path, in its light.
 using Maker = std::function<Made(int k)>;
 
 // The desk of the other suites, printed as a user's printer and lamp give
@@ -103,42 +102,40 @@ bool whole(const SynthTruth& t) {
   return true;
 }
 
-// A still view drifting by a few tenths of a pixel a frame, the nuisance
-// applied to the noiseless render before the sensor's noise.
-Maker still(View v, std::function<void(nuisances::Grey&, const View&)> light) {
+// What the scene adds to the plain desk of a view.
+using Lighting = std::function<void(SynthScene&, const View&)>;
+
+Made make(const SynthScene& scene, const SynthCamera& truthCamera) {
+  SynthModel model;
+  synthBuiltinModel(&model);
+  Made m;
+  m.rgb.assign(320 * 240 * 3, 0);
+  synthRenderScene(&model, &scene, m.rgb.data(), m.rgb.size());
+  synthTruth(&model, &truthCamera, 320, 240, 10, &m.truth);
+  m.whole = whole(m.truth);
+  return m;
+}
+
+// A still view drifting by a few tenths of a pixel a frame, fresh noise
+// every frame.
+Maker still(View v, Lighting light) {
   return [v, light](int k) {
     View at = v;
     at.turnDeg += 0.05 * k;
     at.tx += 0.3 * k;
-    SynthRenderOptions o = desk(uint32_t(3000 + k));
-    const double sigma = o.noiseSigma;
-    o.noiseSigma = 0;
-    const scenes::Frame f = scenes::render(at, uint32_t(3000 + k), &o);
-    nuisances::Grey g = nuisances::toGrey(f.rgb);
-    if (light) light(g, at);
-    nuisances::noise(g, sigma, uint32_t(3000 + k));
-    Made m;
-    nuisances::toRgb(g, m.rgb);
-    m.truth = f.truth;
-    m.whole = whole(f.truth);
-    return m;
-  };
-}
-
-// A still view as a webcam's Motion-JPEG delivers it, at `quality`.
-Maker compressed(View v, int quality) {
-  const Maker plain = still(v, nullptr);
-  return [plain, quality](int k) {
-    Made m = plain(k);
-    synthJpegRoundTrip(m.rgb.data(), 320, 240, quality);
-    return m;
+    const SynthCamera cam = scenes::camera(at);
+    SynthScene scene;
+    synthDefaultScene(&scene, &cam, 320, 240);
+    scene.look = desk(uint32_t(3000 + k));
+    if (light) light(scene, at);
+    return make(scene, cam);
   };
 }
 
 // The camera sliding sideways at `speed` px a frame (the fastest image
-// motion of the pattern's crossings), motion-blurred along the motion,
-// from `from` pattern units off home to `to`, after `still` frames held
-// at `from`.
+// motion of the pattern's crossings), motion-blurred over each frame's
+// move, from `from` pattern units off home to `to`, after `still` frames
+// held at `from`.
 Maker sliding(View home, double speed, double from, double to, int still = 0) {
   View one = home;
   one.tx += 1;
@@ -159,17 +156,15 @@ Maker sliding(View home, double speed, double from, double to, int still = 0) {
     View v0 = home, v1 = home;
     v0.tx += at(k - 1 < still ? k : k - 1);
     v1.tx += at(k);
-    const SynthRenderOptions o = desk(uint32_t(5000 + k));
-    const nuisances::Grey g = nuisances::motionBlurred(v0, v1, uint32_t(5000 + k), o);
-    Made m;
-    nuisances::toRgb(g, m.rgb);
-    SynthModel model;
-    synthBuiltinModel(&model);
-    const View mid = scenes::lerp(v0, v1, 0.5);
-    const SynthCamera cam = scenes::camera(mid);
-    synthTruth(&model, &cam, 320, 240, 10, &m.truth);
-    m.whole = whole(m.truth);
-    return m;
+    const SynthCamera c0 = scenes::camera(v0), c1 = scenes::camera(v1);
+    SynthScene scene;
+    synthDefaultScene(&scene, &c0, 320, 240);
+    scene.look = desk(uint32_t(5000 + k));
+    scene.moving = 1;
+    scene.cameraEnd = c1;
+    SynthCamera mid;
+    synthCameraBetween(&c0, &c1, 0.5, &mid);
+    return make(scene, mid);
   };
 }
 
@@ -255,32 +250,44 @@ protected:
   std::vector<uint8_t> right_;
 };
 
+// The hard shadow's edge, in pattern units: the shadow lies to its left,
+// over about 45 % of the pattern, its edge crossing both families' lines.
+const double hardEdge[4] = {102, 20, 212, 230};
+
 std::vector<Scene> scenesInRealLight() {
-  using nuisances::Grey;
-  // Pattern points where the light changes: the shadows' edges and the
-  // glare's centre follow the sheet.
-  auto softShadow = [](Grey& g, const View& v) {
-    double u, w;
-    imagePoint(v, 190, 125, &u, &w);
-    nuisances::shadow(g, u, w, 70, 0.5, 18);
+  // A soft shadow (lines inside keep half their contrast) and a hard one
+  // (40 % of the light left), across the sheet.
+  auto softShadow = [](SynthScene& s, const View&) {
+    synthShadowEdge(&s.shadows[s.shadowCount++], 200, 20, 160, 230, 400, 0.5, 30);
   };
-  auto hardShadow = [](Grey& g, const View& v) {
-    double u, w;
-    imagePoint(v, 172, 125, &u, &w);
-    nuisances::shadow(g, u, w, 62, 0.4, 1.0);
+  auto hardShadow = [](SynthScene& s, const View&) {
+    synthShadowEdge(&s.shadows[s.shadowCount++], hardEdge[0], hardEdge[1], hardEdge[2], hardEdge[3],
+                    400, 0.6, 0);
   };
-  auto glare = [](Grey& g, const View& v) {
-    double u, w;
-    imagePoint(v, 240, 160, &u, &w);
-    nuisances::glare(g, u, w, 38, 0.85);
+  // A lamp's highlight washing the sheet near white where the camera sees
+  // pattern point (x, y).
+  auto glareAt = [](double x, double y, double strength) {
+    return [=](SynthScene& s, const View& v) {
+      double u, w;
+      imagePoint(v, x, y, &u, &w);
+      synthGlareLamp(&s.camera, u, w, 600, s.glare.lamp);
+      s.glare.strength = strength;
+      s.glare.spreadDeg = 4;
+    };
   };
-  auto glareAndShadow = [=](Grey& g, const View& v) {
-    softShadow(g, v);
-    double u, w;
-    imagePoint(v, 90, 70, &u, &w);
-    nuisances::glare(g, u, w, 32, 0.8);
+  auto glare = glareAt(240, 160, 0.85);
+  auto glareAndShadow = [=](SynthScene& s, const View& v) {
+    softShadow(s, v);
+    glareAt(90, 70, 0.8)(s, v);
   };
-  auto dof = [](Grey& g, const View&) { nuisances::depthOfField(g, 60, 2.0); };
+  // The near side sharp, the far side blurred by up to 2 px or so.
+  auto dof = [](SynthScene& s, const View& v) {
+    s.aperture = 4;
+    s.focusDepth = 0.8 * v.distance;
+  };
+  auto jpeg = [](int quality) {
+    return [=](SynthScene& s, const View&) { s.jpegQuality = quality; };
+  };
   View steep = base;
   steep.tiltDeg = 50, steep.turnDeg = -45;
   steep = inFrame(steep, 16);
@@ -303,27 +310,22 @@ std::vector<Scene> scenesInRealLight() {
       {"6 px a frame, blurred", sliding(roomy, 6, -90, 90), 12},
       {"8 px a frame, blurred", sliding(roomy, 8, -90, 90), 12},
       {"back into view at 7 px a frame", sliding(base, 7, 330, 0), 60},
-      {"JPEG at quality 60", compressed(base, 60), 8},
-      {"JPEG at quality 80, 45 % of the width", compressed(atWidth(base, 0.45), 80), 8},
+      {"JPEG at quality 60", still(base, jpeg(60)), 8},
+      {"JPEG at quality 80, 45 % of the width", still(atWidth(base, 0.45), jpeg(80)), 8},
   };
   return s;
 }
 
 TEST(LightScenes, TheHardShadowCoversAboutHalfThePattern) {
-  // The share of the pattern's box inside the hard shadow of the table.
-  const View v = base;
-  double u0, w0;
-  imagePoint(v, 172, 125, &u0, &w0);
-  const double a = 62 * M_PI / 180, nx = -std::sin(a), ny = std::cos(a);
+  // The share of the pattern's box to the left of the hard shadow's edge.
+  const double dx = hardEdge[2] - hardEdge[0], dy = hardEdge[3] - hardEdge[1];
   int in = 0, all = 0;
   for (double x = 20; x <= 320; x += 5)
     for (double y = 20; y <= 230; y += 5) {
-      double u, w;
-      imagePoint(v, x, y, &u, &w);
       ++all;
-      in += (u - u0) * nx + (w - w0) * ny > 0;
+      in += dx * (y - hardEdge[1]) - dy * (x - hardEdge[0]) > 0;
     }
-  EXPECT_NEAR(0.45, double(in) / all, 0.08);
+  EXPECT_NEAR(0.45, double(in) / all, 0.05);
   EXPECT_NEAR(0.45, widthShare(atWidth(base, 0.45)), 0.005);
 }
 
