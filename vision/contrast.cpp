@@ -30,6 +30,7 @@ struct Prepared {
   int W = 0, H = 0, cols = 0, rows = 0;
   float noise = 0;
   std::vector<uint8_t> edges;
+  std::vector<int> ridges;          // pixels that passed the ridge test
   std::vector<float> cellThreshold; // per cell of cellWidth x cellHeight
 };
 Prepared P;
@@ -107,19 +108,33 @@ void contrastPrepare(int threshold) {
   float floorL = contrastNoiseFactor * P.noise;
   if (floorL < contrastMinimumFloor) floorL = contrastMinimumFloor;
   // Pixels that may be edges at all, and the strongest ridge of each cell.
+  // A vectorised pass marks the pixels at the candidate level, so the ridge
+  // test runs only where a word of marks is not all clear; the ridges are
+  // listed for the last pass.
   const float candidate = floorL < slider ? floorL : slider;
+  const int16_t level = int16_t(std::ceil(candidate > 32767 ? 32767 : candidate));
   std::vector<float> cellMax(size_t(cols) * size_t(rows), 0.0f);
   const int m = contrastSideDistance;
+  P.ridges.clear();
+  static uint8_t mark[4096 + 8];
+  if (W > 4096) return;
   for (int y = m; y < H - m; ++y) {
     const int16_t* row = L + size_t(y) * W;
-    uint8_t* e = P.edges.data() + size_t(y) * W;
+    for (int x = 0; x < W; ++x)
+      mark[x] = row[x] >= level;
+    for (int x = W; x < W + 8; ++x)
+      mark[x] = 0;
     float* cm = cellMax.data() + size_t(y / ch) * cols;
-    for (int x = m; x < W - m; ++x) {
-      if (float(row[x]) < candidate) continue;
-      if (!ridgeAt(S, W, x, y)) continue;
-      e[x] = 1; // a ridge; its byte is written below
-      float& c = cm[x / cw];
-      if (float(row[x]) > c) c = float(row[x]);
+    for (int x0 = 0; x0 < W; x0 += 8) {
+      uint64_t word;
+      std::memcpy(&word, mark + x0, 8);
+      if (!word) continue;
+      for (int x = x0; x < x0 + 8 && x < W - m; ++x) {
+        if (!mark[x] || x < m || !ridgeAt(S, W, x, y)) continue;
+        P.ridges.push_back(int(size_t(y) * W + x));
+        float& c = cm[x / cw];
+        if (float(row[x]) > c) c = float(row[x]);
+      }
     }
   }
   // The strongest ridge of each cell and its eight neighbours: the local
@@ -154,20 +169,13 @@ void contrastPrepare(int threshold) {
     if (t > slider) t = slider;
     P.cellThreshold[c] = t;
   }
-  for (int y = m; y < H - m; ++y) {
-    const int16_t* row = L + size_t(y) * W;
-    uint8_t* e = P.edges.data() + size_t(y) * W;
-    const float* ct = P.cellThreshold.data() + size_t(y / ch) * cols;
-    for (int x = m; x < W - m; ++x) {
-      if (!e[x]) continue;
-      if (float(row[x]) < ct[x / cw]) {
-        e[x] = 0;
-        continue;
-      }
-      int k = row[x] >> 4;
-      k = k < 1 ? 1 : (k > 255 ? 255 : k);
-      e[x] = uint8_t(16 * int(std::sqrt(float(k))));
-    }
+  for (const int p : P.ridges) {
+    const int x = p % W, y = p / W;
+    const float t = P.cellThreshold[size_t(y / ch) * cols + size_t(x / cw)];
+    if (float(L[p]) < t) continue;
+    int k = L[p] >> 4;
+    k = k < 1 ? 1 : (k > 255 ? 255 : k);
+    P.edges[size_t(p)] = uint8_t(16 * int(std::sqrt(float(k))));
   }
 }
 
