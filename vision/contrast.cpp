@@ -25,12 +25,15 @@ namespace {
 
 struct Prepared {
   bool made = false;
+  bool listed = false;    // the ridges are listed (not only the cells' maxima)
+  bool edgesMade = false; // the byte picture is made on demand: tracking reads none
   unsigned generation = 0;
   int threshold = 0;
-  int W = 0, H = 0, cols = 0, rows = 0;
+  int W = 0, H = 0, cw = 1, ch = 1, cols = 0, rows = 0;
   float noise = 0;
   std::vector<uint8_t> edges;
   std::vector<int> ridges;          // pixels that passed the ridge test
+  std::vector<int16_t> ridgeLap;    // and their Laplacian
   std::vector<float> cellThreshold; // per cell of cellWidth x cellHeight
 };
 Prepared P;
@@ -84,24 +87,28 @@ double smoothedAt(const int32_t* S, int W, int H, double x, double y) {
   return (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
 }
 
-} // namespace
-
-void contrastPrepare(int threshold) {
+// With `list`, every ridge is listed for the edge picture; without, the
+// ridge test runs only where a pixel would raise its cell's maximum, which
+// is all the thresholds need.
+void prepare(int threshold, bool list) {
   const int16_t* L = laplacianImage();
   const int32_t* S = tracker.smoothedImage;
   if (!L || !S || tracker.cellWidth <= 0 || tracker.cellHeight <= 0) {
     P.made = false;
     return;
   }
-  if (P.made && P.generation == laplacianGeneration() && P.threshold == threshold) return;
+  if (P.made && P.generation == laplacianGeneration() && P.threshold == threshold &&
+      (P.listed || !list))
+    return;
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   const int cw = tracker.cellWidth, ch = tracker.cellHeight;
   const int cols = (W + cw - 1) / cw, rows = (H + ch - 1) / ch;
-  P.W = W, P.H = H, P.cols = cols, P.rows = rows;
+  P.W = W, P.H = H, P.cw = cw, P.ch = ch, P.cols = cols, P.rows = rows;
   P.threshold = threshold;
   P.generation = laplacianGeneration();
   P.made = true;
-  P.edges.assign(size_t(W) * size_t(H), 0);
+  P.listed = list;
+  P.edgesMade = false;
   P.cellThreshold.assign(size_t(cols) * size_t(rows), 0.0f);
   const float slider = 16.0f * float(threshold < 1 ? 1 : threshold);
   P.noise = noiseOf(L, W, H);
@@ -116,6 +123,7 @@ void contrastPrepare(int threshold) {
   std::vector<float> cellMax(size_t(cols) * size_t(rows), 0.0f);
   const int m = contrastSideDistance;
   P.ridges.clear();
+  P.ridgeLap.clear();
   static uint8_t mark[4096 + 8];
   if (W > 4096) return;
   for (int y = m; y < H - m; ++y) {
@@ -130,9 +138,14 @@ void contrastPrepare(int threshold) {
       std::memcpy(&word, mark + x0, 8);
       if (!word) continue;
       for (int x = x0; x < x0 + 8 && x < W - m; ++x) {
-        if (!mark[x] || x < m || !ridgeAt(S, W, x, y)) continue;
-        P.ridges.push_back(int(size_t(y) * W + x));
+        if (!mark[x] || x < m) continue;
         float& c = cm[x / cw];
+        if (!list && !(float(row[x]) > c)) continue;
+        if (!ridgeAt(S, W, x, y)) continue;
+        if (list) {
+          P.ridges.push_back(int(size_t(y) * W + x));
+          P.ridgeLap.push_back(row[x]);
+        }
         if (float(row[x]) > c) c = float(row[x]);
       }
     }
@@ -169,18 +182,43 @@ void contrastPrepare(int threshold) {
     if (t > slider) t = slider;
     P.cellThreshold[c] = t;
   }
-  for (const int p : P.ridges) {
-    const int x = p % W, y = p / W;
-    const float t = P.cellThreshold[size_t(y / ch) * cols + size_t(x / cw)];
-    if (float(L[p]) < t) continue;
-    int k = L[p] >> 4;
-    k = k < 1 ? 1 : (k > 255 ? 255 : k);
-    P.edges[size_t(p)] = uint8_t(16 * int(std::sqrt(float(k))));
-  }
+}
+
+} // namespace
+
+void contrastPrepare(int threshold) {
+  prepare(threshold, true);
+}
+
+void contrastPrepareThresholds(int threshold) {
+  prepare(threshold, false);
+}
+
+bool contrastPrepared() {
+  return P.made;
 }
 
 const uint8_t* contrastEdges() {
-  return P.made ? P.edges.data() : nullptr;
+  if (!P.made) return nullptr;
+  if (!P.listed) {
+    if (P.generation != laplacianGeneration()) return nullptr;
+    prepare(P.threshold, true);
+  }
+  if (!P.edgesMade) {
+    const int W = P.W, cw = P.cw, ch = P.ch;
+    P.edges.assign(size_t(W) * size_t(P.H), 0);
+    for (size_t i = 0; i < P.ridges.size(); ++i) {
+      const int p = P.ridges[i], x = p % W, y = p / W;
+      const int16_t l = P.ridgeLap[i];
+      const float t = P.cellThreshold[size_t(y / ch) * P.cols + size_t(x / cw)];
+      if (float(l) < t) continue;
+      int k = l >> 4;
+      k = k < 1 ? 1 : (k > 255 ? 255 : k);
+      P.edges[size_t(p)] = uint8_t(16 * int(std::sqrt(float(k))));
+    }
+    P.edgesMade = true;
+  }
+  return P.edges.data();
 }
 
 float contrastThresholdAt(double x, double y) {

@@ -31,8 +31,13 @@ extern const int contrastSideDistance;
 // slider's threshold t (as laplacianEdges took it); cheap when it is
 // already made for these edges and t.
 void contrastPrepare(int threshold);
+// The same thresholds, without listing the ridges for the edge picture
+// (made later if asked for): what tracking needs, for less work.
+void contrastPrepareThresholds(int threshold);
+// Whether contrastPrepare has made the thresholds of the current frame.
+bool contrastPrepared();
 // The relative edge picture (bytes as laplacianEdges writes them, 0 where no
-// edge), the tracker's size; null before contrastPrepare.
+// edge), the tracker's size, made on first use; null before contrastPrepare.
 const uint8_t* contrastEdges();
 // The Laplacian threshold at (x, y) of the prepared frame.
 float contrastThresholdAt(double x, double y);

@@ -376,8 +376,8 @@ int trackOnce(const LineModel* model, const Homography& predicted, int threshold
   if (!model || !lines || !tracker.smoothedImage || model->lineCount > MODEL_MAX_LINES) return 0;
   const int N = model->lineCount;
   // Thresholds relative to the light around each place (0: read them there).
-  contrastPrepare(threshold);
-  const double thr = contrastEdges() ? 0.0 : 16.0 * (threshold < 1 ? 1 : threshold);
+  contrastPrepareThresholds(threshold);
+  const double thr = contrastPrepared() ? 0.0 : 16.0 * (threshold < 1 ? 1 : threshold);
   lapImage = laplacianImage();
   LineFit fits[MODEL_MAX_LINES];
   Homography first, final;

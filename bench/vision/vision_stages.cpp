@@ -763,6 +763,9 @@ void BM_Tracking(benchmark::State& st) {
   size_t i = 1;
   long lost = 0;
   double worstFocal = 0;
+  // A digest of the placements of the sequence's first pass, so that a
+  // change meant to be faster only shows it changed no result.
+  uint32_t digest = 2166136261u;
   std::vector<double> us, greyUs, edgeUs;
   std::vector<uint8_t> grey(320 * 240), edges(320 * 240);
   for (auto _ : st) {
@@ -773,16 +776,24 @@ void BM_Tracking(benchmark::State& st) {
       ++lost;
     else
       worstFocal = std::fmax(worstFocal, std::fabs(vision.focal - focal[k]) / focal[k]);
+    if (i <= seq.size()) {
+      unsigned char bytes[sizeof vision.trackHomography + sizeof vision.interpretedLines];
+      std::memcpy(bytes, &vision.trackHomography, sizeof vision.trackHomography);
+      std::memcpy(bytes + sizeof vision.trackHomography, vision.interpretedLines,
+                  sizeof vision.interpretedLines);
+      for (const unsigned char c : bytes)
+        digest = (digest ^ c) * 16777619u;
+    }
     // The grey stage alone on the same frame, outside the figure: the
     // frame's time as a multiple of it holds from one machine to another.
-    // The edge stage too (the Laplacian and the edges relative to the
+    // The edge stage too (the Laplacian and the thresholds relative to the
     // light), so that the tracking step's own share shows.
     st.PauseTiming();
     greyUs.push_back(timed([&] { rgbToInvertedGray(240, 320, seq[k].data(), grey.data()); }));
     benchmark::DoNotOptimize(grey.data());
     edgeUs.push_back(timed([&] {
       laplacianEdges(grey.data(), 15, edges.data());
-      contrastPrepare(15);
+      contrastPrepareThresholds(15); // what a tracking frame makes
     }));
     st.ResumeTiming();
   }
@@ -799,6 +810,7 @@ void BM_Tracking(benchmark::State& st) {
   }
   st.counters["frames_not_calibrated"] = double(lost);
   st.counters["worst_focal_error_pct"] = 100 * worstFocal;
+  if (i > seq.size()) st.counters["placement_digest"] = double(digest);
 }
 BENCHMARK(BM_Tracking)->Args({3, 0})->Args({4, 1});
 
