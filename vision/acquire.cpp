@@ -3,8 +3,10 @@
 // the picture, the interpretation search goes on where the last frame left
 // it, for one slice of nodes, its segments moved to where this frame shows
 // them. A search is thus never cut for good: it runs to its end over a few
-// frames, moving or not, or starts again when the picture changed. Whatever it finds is checked
-// against the frame's own edges before it stands.
+// frames, moving or not, or starts again when the picture changed. Its
+// share of a frame is counted in work, not time, so a run is repeatable.
+// Whatever it finds is checked against the frame's own edges before it
+// stands.
 #include "vision/acquire.h"
 
 #include <chrono>
@@ -14,16 +16,20 @@
 #include "vision/console.h"
 #include "vision/guess.h"
 #include "vision/search.h"
+#include "vision/search_geometry.h"
 #include "vision/state.h"
 #include "vision/track_model.h"
 
 const int acquireGuessChecks = 8;
-// Nodes of one frame's share, walked in chunks so that the step also stops
-// at acquireSearchMillis of the wall clock: a loaded machine delays the
-// search, never the frame.
+// A share of the search, walked in chunks; after each the work so far is
+// counted. About 10 ms on a quiet machine of 2026 (bench/vision); the guard
+// of the wall clock lies above it, so that only a loaded machine meets it,
+// and it delays the search, never the frame.
 const long acquireSearchSlice = 60000;
+const long acquireSearchWork = 160000;
+const long acquireFitWork = 40;
 const int acquireSearchChecks = 4;
-const double acquireSearchMillis = 15.0;
+const double acquireSearchMillis = 25.0;
 
 namespace {
 
@@ -210,16 +216,20 @@ void acquirePattern(int threshold) {
   // A best met late in the last frame's slice is checked on this frame.
   if (!searchBestChecked && searchBestLineCount() > 0) check(false);
   const long end = searchLastStats().nodes + acquireSearchSlice;
+  const long nodes0 = searchLastStats().nodes, fits0 = searchGeometryWork.fits;
   while (!stood) {
     long left = end - searchLastStats().nodes;
     if (left <= 0) break;
+    const long work =
+        searchLastStats().nodes - nodes0 + acquireFitWork * (searchGeometryWork.fits - fits0);
+    if (work >= acquireSearchWork) break;
     if (timeLimited) {
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
               .count();
       if (ms >= acquireSearchMillis) break;
-      if (left > chunkNodes) left = chunkNodes;
     }
+    if (left > chunkNodes) left = chunkNodes;
     const bool pause = checks < acquireSearchChecks;
     const SearchProgress p = searchContinue(left, pause);
     std::memcpy(searchBest, vision.interpretedLines, sizeof searchBest);

@@ -41,6 +41,7 @@ namespace {
 std::vector<int16_t> lap;
 const int32_t* lapSource = nullptr;
 int lapW = 0, lapH = 0;
+unsigned generation = 0;
 
 inline int mirror(int i, int n) {
   return i < 0 ? 1 : (i >= n ? n - 2 : i);
@@ -76,6 +77,7 @@ void laplacianEdges(const uint8_t* grey, int threshold, uint8_t* edges) {
   uint8_t k8[4096];
   lap.resize(size_t(W) * size_t(H));
   lapSource = S, lapW = W, lapH = H;
+  ++generation;
   std::memset(lap.data(), 0, sizeof(int16_t) * size_t(W));
   std::memset(lap.data() + size_t(H - 1) * W, 0, sizeof(int16_t) * size_t(W));
   // Row y + 1 of S is made just before row y's Laplacian needs it.
@@ -109,4 +111,8 @@ const int16_t* laplacianImage() {
   const bool current = lapSource && lapSource == tracker.smoothedImage &&
                        lapW == tracker.frameWidth && lapH == tracker.frameHeight;
   return current ? lap.data() : nullptr;
+}
+
+unsigned laplacianGeneration() {
+  return generation;
 }

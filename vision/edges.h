@@ -10,3 +10,6 @@ void laplacianEdges(const uint8_t* grey, int threshold, uint8_t* edges);
 // The Laplacian L of every pixel of the last laplacianEdges (0 on the
 // border), row by row; null when the tracker's buffers changed since.
 const int16_t* laplacianImage();
+// Counts the calls of laplacianEdges, so that what is made from its output
+// knows when it is stale.
+unsigned laplacianGeneration();

@@ -26,6 +26,10 @@ enum {
 const double minLength = 15;    // px: shorter segments take no part in the guess
 const double positionTol = 3;   // px along a transversal
 const double maxDepthRatio = 8; // nearest to farthest end of the pattern, at most
+// Share of the projected model the segments must cover for a guess to be
+// checked: the outer box of a small pattern, whose inner lines lie too close
+// together to be extracted, covers about a third.
+const double guessMinSupport = 0.4;
 
 // The model's coordinates across each family: class 0 are the lines along
 // x (their y), class 1 the lines along y (their x).
@@ -430,7 +434,7 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
     for (float h : c.H.h)
       if (!std::isfinite(h)) return;
     c.support = placementSupport(model, c.H, segs, n, &c.supported);
-    if (!(c.support >= 0.4) || c.supported < 4) return;
+    if (!(c.support >= guessMinSupport) || c.supported < 4) return;
     cands[nc++] = c;
   };
   // Labellings of two positions of a family, its four heaviest only, as

@@ -13,6 +13,7 @@
 #include "vision/acquire.h"
 #include "vision/camera.h"
 #include "vision/console.h"
+#include "vision/contrast.h"
 #include "vision/edges.h"
 #include "vision/guess.h"
 #include "vision/homography.h"
@@ -40,6 +41,23 @@ const char* const stageNames[9] = {
 
 namespace {
 
+// The pipeline's fixed parameters.
+// The sliders' mapping: 49 s + 1, so 1 to 50.
+const float sliderScale = 49.0f, sliderOffset = 1.0f;
+// Extraction's cells, for both cameras.
+const int cellSize = 10;
+// The right camera's fixed edge threshold (the strongest responses only)
+// and segment ratio; both cameras extract with the plain collinearity.
+const int rightEdgeThreshold = 230;
+const float rightSegmentRatio = 20.0f;
+const float segmentCosFactor = 1.0f;
+// Tracking holds while at least this many point pairs remain.
+const int minTrackingPairs = 6;
+// The calibration grid over the model's box, and the projection's near plane.
+const int gridColumns = 7, gridRows = 9;
+static_assert(gridColumns * gridRows == VISION_GRID_POINTS);
+const float nearPlane = 100.0f;
+
 bool frameAccepted(int width, int height, const uint8_t* raw, const char* side) {
   if (!vision.ready) {
     visionPrint("vision: no line model loaded; %s frame not processed\n", side);
@@ -55,7 +73,7 @@ bool frameAccepted(int width, int height, const uint8_t* raw, const char* side) 
 
 float sliderValue(const float* sliders, int i) {
   const float v = sliders ? sliders[i] : 0.0f;
-  return std::isfinite(v) ? 49 * v + 1 : 1.0f;
+  return std::isfinite(v) ? sliderScale * v + sliderOffset : sliderOffset;
 }
 
 // trunc(49 s0 + 1), kept within int range whatever the slider holds.
@@ -99,12 +117,20 @@ bool follow(const Homography& H, int threshold) {
 // While tracking: predicted by the motion of the last two frames, else by
 // the last frame alone.
 void track(int threshold) {
+  // A pattern that moved fast may go on moving; one that stood may start:
+  // while tracking, a picture the sharp lines do not explain is read for
+  // smeared ones.
+  trackExpectMotionBlur(1);
   Homography predicted;
   if (vision.trackFrames >= 2 &&
       extrapolateHomography(vision.trackBefore, vision.trackHomography, &predicted) &&
-      follow(predicted, threshold))
+      follow(predicted, threshold)) {
+    trackExpectMotionBlur(0);
     return;
-  if (vision.trackFrames >= 1 && follow(vision.trackHomography, threshold)) return;
+  }
+  const bool kept = vision.trackFrames >= 1 && follow(vision.trackHomography, threshold);
+  trackExpectMotionBlur(0);
+  if (kept) return;
   vision.trackFrames = 0;
   for (Segment& s : vision.interpretedLines)
     s.flag = 0;
@@ -136,8 +162,8 @@ void calibrate() {
     return;
   vision.projectedPointCount =
       projectModelPoints(&vision.planeHomography, m, vision.projectedPoints);
-  calibrationGrid(m->minX, m->minY, m->maxX, m->maxY, &vision.planeHomography, 7, 9,
-                  vision.gridWorld, vision.gridImage);
+  calibrationGrid(m->minX, m->minY, m->maxX, m->maxY, &vision.planeHomography, gridColumns,
+                  gridRows, vision.gridWorld, vision.gridImage);
   float xw[VISION_GRID_POINTS], yw[VISION_GRID_POINTS], Xd[VISION_GRID_POINTS],
       Yd[VISION_GRID_POINTS];
   makeTsaiInput(VISION_GRID_POINTS, vision.gridWorld, vision.gridImage, xw, yw, Xd, Yd,
@@ -157,7 +183,8 @@ void calibrate() {
   cameraPosition(&vision.cameraX, &vision.cameraY, &vision.cameraZ, T, R);
   const float dist = std::sqrt(vision.cameraX * vision.cameraX + vision.cameraY * vision.cameraY +
                                vision.cameraZ * vision.cameraZ);
-  toGlProjection(f, 100.0f, 2 * dist, vision.frameWidth, vision.frameHeight, &vision.glProjection);
+  toGlProjection(f, nearPlane, 2 * dist, vision.frameWidth, vision.frameHeight,
+                 &vision.glProjection);
   toGlModelview(T, R, &vision.glModelview);
 }
 
@@ -176,7 +203,7 @@ void visionInit(int width, int height, const char* modelPath) {
   vision.frameWidth = width;
   vision.frameHeight = height;
   ModelReadError why = MODEL_OK;
-  const int trackerOk = readModelLines(width, height, 10, 10, modelPath, &why);
+  const int trackerOk = readModelLines(width, height, cellSize, cellSize, modelPath, &why);
   glEnable(GL_POINT_SMOOTH);
   glEnable(GL_COLOR_MATERIAL);
   glDisable(GL_CULL_FACE);
@@ -220,7 +247,12 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
     else
       laplacianEdges(vision.greyImage, edgeThreshold(v0), vision.edgeImage);
     if (vision.stage == 1 || (vision.stage >= 2 && vision.tracking == 0)) {
-      vision.leftSegmentCount = extractSegments(vision.edgeImage, v1, vision.leftSegments, 1.0f);
+      // Segments of the edges relative to the light around them; the edge
+      // picture shown keeps the slider's threshold.
+      contrastPrepare(edgeThreshold(v0));
+      const uint8_t* relative = contrastEdges();
+      vision.leftSegmentCount = extractSegments(relative ? relative : vision.edgeImage, v1,
+                                                vision.leftSegments, segmentCosFactor);
       vision.tracking = 0;
     }
     vision.calibrated = 0;
@@ -237,7 +269,7 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
         lines += vision.interpretedLines[i].flag == 1;
       vision.pairCount = pairPoints(vision.interpretedLines, vision.lineModel, vision.imagePoints,
                                     vision.modelPoints);
-      if (vision.pairCount < 6) {
+      if (vision.pairCount < minTrackingPairs) {
         vision.tracking = 0;
         visionPrint("fudeu pq: pares = %d", vision.pairCount);
       }
@@ -266,8 +298,9 @@ void processRight(int width, int height, const uint8_t* raw, const int buttons[7
   rgbToInvertedGray(height, width, raw, vision.greyImage);
   const uint8_t* source = vision.greyImage;
   if (buttons && buttons[0]) {
-    laplacianEdges(vision.greyImage, 230, vision.edgeImage);
-    vision.rightSegmentCount = extractSegments(vision.edgeImage, 20.0f, vision.rightSegments, 1.0f);
+    laplacianEdges(vision.greyImage, rightEdgeThreshold, vision.edgeImage);
+    vision.rightSegmentCount = extractSegments(vision.edgeImage, rightSegmentRatio,
+                                               vision.rightSegments, segmentCosFactor);
     source = vision.edgeImage;
   }
   if (processed) copyToFrame(source, processed);

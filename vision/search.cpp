@@ -15,6 +15,17 @@
 #include "vision/tracking.h"
 
 const float searchPairTolerance = 3.0f;
+
+namespace {
+// Parallelism: vertical differences stretched by this (times the caller's
+// stretch), and parallel above this squared cosine (times its factor).
+const float baseParallelStretch = 2.0f;
+const float baseParallelCos2 = 0.65f;
+// An image end closer to a line than sqrt(imageOnLine2) px lies on it; a
+// model end within the absolute squared bound modelOnLine2.
+const float imageOnLine2 = 5.0f;
+const float modelOnLine2 = 1e-7f;
+} // namespace
 const float searchLineTolerance[2] = {8.0f, 4.0f};
 
 namespace {
@@ -24,8 +35,8 @@ struct Search {
   int n;
   Segment* segments;
   InterpretationLeaf leaf;
-  float parallelStretch = 2.0f;
-  float parallelCos2 = 0.65f;
+  float parallelStretch = baseParallelStretch;
+  float parallelCos2 = baseParallelCos2;
   SearchMode mode = SEARCH_PRUNED;
   long nodeBudget = searchDefaultNodeBudget;
   long walkLimit;                       // node count at which the current walk stops
@@ -292,10 +303,10 @@ bool boundAllows(int decided, const uint8_t* labels) {
 } // namespace
 
 int imageSide(Segment a, Segment b) {
-  return sideOf(a, b, 5.0f, 0);
+  return sideOf(a, b, imageOnLine2, 0);
 }
 int modelSide(Segment a, Segment b) {
-  return sideOf(a, b, 0, 1e-7f);
+  return sideOf(a, b, 0, modelOnLine2);
 }
 
 int nearlyParallel(Segment a, Segment b) {
@@ -466,8 +477,8 @@ void searchBegin(int n, const Segment segments[], float stretch, float cosFactor
     return;
   }
   if (n > SEARCH_MAX_SEGMENTS) n = SEARCH_MAX_SEGMENTS;
-  S.parallelStretch = 2 * stretch;
-  S.parallelCos2 = 0.65f * cosFactor;
+  S.parallelStretch = baseParallelStretch * stretch;
+  S.parallelCos2 = baseParallelCos2 * cosFactor;
   S.n = n;
   // Level order: the longest segment, then alternately the longest left of
   // those not parallel to it and of those parallel to it. The pattern's

@@ -111,6 +111,8 @@ bool projectiveLinesHold(const Segment* byModel, const LineModel* model) {
 
 } // namespace
 
+SearchGeometryWork searchGeometryWork;
+
 SearchGeometry searchFitLabelled(const Segment* segs, int k, const uint8_t* labels, bool needFit) {
   SearchGeometry g{0, false, false, {}};
   const LineModel* model = vision.lineModel;
@@ -129,6 +131,8 @@ SearchGeometry searchFitLabelled(const Segment* segs, int k, const uint8_t* labe
     if (!projectiveLinesHold(byModel, model)) g.pairs = -1;
     return g;
   }
+  ++searchGeometryWork.fits;
+  searchGeometryWork.pairs += g.pairs;
   if (!fitHomography(&g.H, g.pairs, mdl, img)) { // not determined yet
     if (!projectiveLinesHold(byModel, model)) g.pairs = -1;
     return g;

@@ -26,6 +26,13 @@ struct SearchGeometry {
   Homography H;
 };
 
+// The homographies fitted so far and their point pairs, all together: the
+// search's work beside its nodes.
+struct SearchGeometryWork {
+  long fits, pairs;
+};
+extern SearchGeometryWork searchGeometryWork;
+
 // Rules 1 and 3 for the lines labelled at positions 0..k (rule 3 and the
 // fit only when needFit).
 SearchGeometry searchFitLabelled(const Segment* segs, int k, const uint8_t* labels, bool needFit);

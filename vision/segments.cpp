@@ -11,7 +11,12 @@
 
 namespace {
 
-float collinearityCos = 0.997f;
+// Runs merge within this cosine (about 4.4 degrees), times the caller's
+// factor; a cell is a line cell only with an edge weight of at least
+// minCellWeight.
+const float baseCollinearityCos = 0.997f;
+const double minCellWeight = 5;
+float collinearityCos = baseCollinearityCos;
 
 // Raw weighted moments of a set of edge pixels.
 struct Moments {
@@ -73,7 +78,7 @@ int cellIndex(int x0, int y0) {
 int cellDirection(const uint8_t* edges, int x0, int y0, float ratio, float* dx, float* dy) {
   Moments m{};
   addCell(edges, x0, y0, &m);
-  return direction(m, ratio, 5, dx, dy);
+  return direction(m, ratio, minCellWeight, dx, dy);
 }
 
 int cellPairDirection(const uint8_t* edges, int xa, int ya, int xb, int yb, float ratio, float* dx,
@@ -178,7 +183,7 @@ int extractSegments(const uint8_t* edges, float ratio, Segment out[], float cosF
   Tracker& t = tracker;
   if (!t.cellLabels || !edges || !out) return 0;
   const int cw = t.cellWidth, ch = t.cellHeight, W = t.frameWidth, H = t.frameHeight;
-  collinearityCos = 0.997f * cosFactor;
+  collinearityCos = baseCollinearityCos * cosFactor;
   const int cells = t.cellColumns * t.cellRows;
   // The whole grid is cleared, so the skipped border cells of every row read 0.
   std::memset(t.cellLabels, 0, sizeof(int) * size_t(cells));
@@ -193,7 +198,7 @@ int extractSegments(const uint8_t* edges, float ratio, Segment out[], float cosF
       m = Moments{};
       addCell(edges, x0, y0, &m);
       float dx, dy;
-      if (!direction(m, ratio, 5, &dx, &dy)) continue;
+      if (!direction(m, ratio, minCellWeight, &dx, &dy)) continue;
       // Neighbours already visited: upper-left (for directions leaning
       // right), above, upper-right (leaning left), left.
       const int tries[4][3] = {{-1, -1, dx >= 0}, {0, -1, 1}, {1, -1, dx <= 0}, {-1, 0, 1}};

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vision/contrast.h"
 #include "vision/edges.h"
 #include "vision/homography.h"
 #include "vision/plane_math.h"
@@ -20,6 +21,11 @@
 const float trackMaxRms = 0.8f, trackMaxWorst = 1.6f, trackMinFoundShare = 0.8f;
 
 namespace {
+
+// Whether measureLine may take wide crests (lines smeared by motion blur),
+// and whether the caller expects them.
+bool wideCrests = false;
+bool blurExpected = false;
 
 enum { MAX_SAMPLES = 1024 };
 
@@ -125,7 +131,8 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
   const double dx = p.cx2 - p.cx1, dy = p.cy2 - p.cy1, len = std::hypot(dx, dy);
   const double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
   const double keepOut = band + 2.5;
-  static double qx[MAX_SAMPLES], qy[MAX_SAMPLES];
+  static double qx[MAX_SAMPLES], qy[MAX_SAMPLES], wx[MAX_SAMPLES], wy[MAX_SAMPLES];
+  int nw = 0;
   bool used[MAX_SAMPLES];
   int samples = 0, n = 0;
   // The wide first pass only has to catch the motion: it reads every
@@ -152,6 +159,8 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     const double across = coarse ? 1.0 : 0.5;
     const int half = int(band / across), np = 2 * half + 1;
     if (np > MAXP) continue;
+    // The threshold where this place lies: lower where the light is weak.
+    const double thr = threshold > 0 ? threshold : double(contrastThresholdAt(sx, sy));
     std::memset(state, 0, size_t(np));
     auto at = [&](int i) {
       if (!state[i]) {
@@ -165,13 +174,13 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     // reads well under its height at both: a maximum of half the
     // threshold or more is also read half a place to each side.
     auto ridge = [&](int i) {
-      if (i < 1 || i + 1 >= np || !at(i) || v[i] < 0.5 * threshold) return false;
+      if (i < 1 || i + 1 >= np || !at(i) || v[i] < 0.5 * thr) return false;
       if (!(at(i - 1) && at(i + 1) && v[i] >= v[i - 1] && v[i] >= v[i + 1])) return false;
-      if (v[i] >= threshold) return true;
+      if (v[i] >= thr) return true;
       const double o = (i - half) * across, side = v[i - 1] >= v[i + 1] ? -0.5 : 0.5;
       double between;
       return laplacianAt(sx + (o + side * across) * nx, sy + (o + side * across) * ny, &between) &&
-             between >= threshold;
+             between >= thr;
     };
     int bestI = -1;
     for (int d = 0; d <= half && bestI < 0; ++d) {
@@ -180,18 +189,32 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
       else if (d > 0 && ridge(half + d))
         bestI = half + d;
     }
-    if (bestI < 0 || n >= MAX_SAMPLES) continue;
+    if (n >= MAX_SAMPLES) continue;
+    if (bestI < 0) {
+      // No sharp crest: a line smeared by motion blur is a wide one.
+      double o;
+      if (wideCrests && nw < MAX_SAMPLES && contrastWideCrest(sx, sy, nx, ny, band, &o))
+        wx[nw] = sx + o * nx, wy[nw] = sy + o * ny, ++nw;
+      continue;
+    }
     // Parabola through the peak and its neighbours.
     const double a = v[bestI - 1], b = v[bestI], c = v[bestI + 1], den = a - 2 * b + c;
     double off = den < 0 ? 0.5 * (a - c) / den : 0;
     off = off < -0.5 ? -0.5 : (off > 0.5 ? 0.5 : off);
     const double o = (bestI - half + off) * across;
+    // A line, not the edge of a shadow or of a wide object.
+    if (!contrastRidgeAcross(sx + o * nx, sy + o * ny, nx, ny)) continue;
     qx[n] = sx + o * nx, qy[n] = sy + o * ny;
     ++n;
   }
   // Counts in places of one pixel, whichever pass.
   const int per = coarse ? 2 : 1;
   fit.samples = samples * per;
+  // Wide crests stand in only for a line that shows too few sharp ones:
+  // one smeared across by the motion.
+  if (n * per < minSamples || 2 * n < samples)
+    for (int i = 0; i < nw && n < MAX_SAMPLES; ++i)
+      qx[n] = wx[i], qy[n] = wy[i], ++n;
   if (n * per < minSamples || 2 * n < samples) return fit;
   for (int i = 0; i < n; ++i)
     used[i] = true;
@@ -343,14 +366,18 @@ int extrapolateHomography(const Homography& before, const Homography& now, Homog
   return 1;
 }
 
-int trackFromProjection(const LineModel* model, const Homography& predicted, int threshold,
-                        Segment lines[16], TrackResult* out) {
+namespace {
+
+int trackOnce(const LineModel* model, const Homography& predicted, int threshold, Segment lines[16],
+              TrackResult* out) {
   TrackResult r{};
   r.H = predicted;
   if (out) *out = r;
   if (!model || !lines || !tracker.smoothedImage || model->lineCount > MODEL_MAX_LINES) return 0;
   const int N = model->lineCount;
-  const double thr = 16.0 * (threshold < 1 ? 1 : threshold);
+  // Thresholds relative to the light around each place (0: read them there).
+  contrastPrepareThresholds(threshold);
+  const double thr = contrastPrepared() ? 0.0 : 16.0 * (threshold < 1 ? 1 : threshold);
   lapImage = laplacianImage();
   LineFit fits[MODEL_MAX_LINES];
   Homography first, final;
@@ -392,4 +419,27 @@ int trackFromProjection(const LineModel* model, const Homography& predicted, int
                r.worst <= trackMaxWorst;
   if (out) *out = r;
   return r.accepted;
+}
+
+} // namespace
+
+int trackFromProjection(const LineModel* model, const Homography& predicted, int threshold,
+                        Segment lines[16], TrackResult* out) {
+  // Sharp crests first; only a picture they do not explain is read again
+  // with the wide crests of motion blur.
+  wideCrests = false;
+  if (!lines) return trackOnce(model, predicted, threshold, lines, out);
+  Segment given[MODEL_MAX_LINES];
+  std::memcpy(given, lines, sizeof given);
+  const int sharp = trackOnce(model, predicted, threshold, lines, out);
+  if (sharp || !blurExpected) return sharp;
+  std::memcpy(lines, given, sizeof given);
+  wideCrests = true;
+  const int r = trackOnce(model, predicted, threshold, lines, out);
+  wideCrests = false;
+  return r;
+}
+
+void trackExpectMotionBlur(int on) {
+  blurExpected = on != 0;
 }

@@ -31,6 +31,11 @@ extern const float trackMaxRms, trackMaxWorst, trackMinFoundShare;
 int trackFromProjection(const LineModel* model, const Homography& predicted, int threshold,
                         Segment lines[16], TrackResult* out);
 
+// With 1, a picture that sharp crests do not explain is read again with the
+// wide crests of lines smeared by motion blur (the caller saw the pattern
+// move fast); 0 (the start) reads sharp crests only.
+void trackExpectMotionBlur(int on);
+
 // The homography of the lines' point pairs (0 when they do not fix one).
 int homographyOfLines(const LineModel* model, const Segment lines[16], Homography* H);
 

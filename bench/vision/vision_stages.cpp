@@ -21,6 +21,7 @@
 #include "synth/pattern.h"
 #include "vision/acquire.h"
 #include "vision/console.h"
+#include "vision/contrast.h"
 #include "vision/edges.h"
 #include "vision/homography.h"
 #include "vision/search.h"
@@ -762,8 +763,11 @@ void BM_Tracking(benchmark::State& st) {
   size_t i = 1;
   long lost = 0;
   double worstFocal = 0;
-  std::vector<double> us, greyUs;
-  std::vector<uint8_t> grey(320 * 240);
+  // A digest of the placements of the sequence's first pass, so that a
+  // change meant to be faster only shows it changed no result.
+  uint32_t digest = 2166136261u;
+  std::vector<double> us, greyUs, edgeUs;
+  std::vector<uint8_t> grey(320 * 240), edges(320 * 240);
   for (auto _ : st) {
     const size_t k = i++ % seq.size();
     us.push_back(timed(
@@ -772,11 +776,25 @@ void BM_Tracking(benchmark::State& st) {
       ++lost;
     else
       worstFocal = std::fmax(worstFocal, std::fabs(vision.focal - focal[k]) / focal[k]);
+    if (i <= seq.size()) {
+      unsigned char bytes[sizeof vision.trackHomography + sizeof vision.interpretedLines];
+      std::memcpy(bytes, &vision.trackHomography, sizeof vision.trackHomography);
+      std::memcpy(bytes + sizeof vision.trackHomography, vision.interpretedLines,
+                  sizeof vision.interpretedLines);
+      for (const unsigned char c : bytes)
+        digest = (digest ^ c) * 16777619u;
+    }
     // The grey stage alone on the same frame, outside the figure: the
     // frame's time as a multiple of it holds from one machine to another.
+    // The edge stage too (the Laplacian and the thresholds relative to the
+    // light), so that the tracking step's own share shows.
     st.PauseTiming();
     greyUs.push_back(timed([&] { rgbToInvertedGray(240, 320, seq[k].data(), grey.data()); }));
     benchmark::DoNotOptimize(grey.data());
+    edgeUs.push_back(timed([&] {
+      laplacianEdges(grey.data(), 15, edges.data());
+      contrastPrepareThresholds(15); // what a tracking frame makes
+    }));
     st.ResumeTiming();
   }
   reportTimes(st, us);
@@ -784,11 +802,98 @@ void BM_Tracking(benchmark::State& st) {
   if (!greyUs.empty() && greyUs[greyUs.size() / 2] > 0) {
     st.counters["grey_median_us"] = greyUs[greyUs.size() / 2];
     st.counters["frame_per_grey"] = st.counters["median_us"] / greyUs[greyUs.size() / 2];
+    std::sort(edgeUs.begin(), edgeUs.end());
+    const double g = greyUs[greyUs.size() / 2], e = edgeUs[edgeUs.size() / 2];
+    st.counters["edges_median_us"] = e;
+    // What tracking adds to a frame past its grey and edge stages.
+    st.counters["tracking_per_grey"] = (st.counters["median_us"] - g - e) / g;
   }
   st.counters["frames_not_calibrated"] = double(lost);
   st.counters["worst_focal_error_pct"] = 100 * worstFocal;
+  if (i > seq.size()) st.counters["placement_digest"] = double(digest);
 }
 BENCHMARK(BM_Tracking)->Args({3, 0})->Args({4, 1});
+
+// Whole left frames at stage 4 while the search runs, as shipped (its share
+// of a frame ends at its work, the wall clock only guarding a loaded
+// machine): a small pattern, a third of the frame's width, whose search
+// runs frame after frame, and a hard shadow over about half the pattern
+// and 50 degrees of tilt, each view from a fresh start. Reports the
+// median and worst frame (wall clock and processor time) and how many
+// views were placed within 5 frames.
+void BM_SearchFrame(benchmark::State& st) {
+  Pipeline p;
+  const bool small = st.range(0) == 0;
+  SynthModel m;
+  synthBuiltinModel(&m);
+  std::vector<std::vector<uint8_t>> seq;
+  double widthShare = 0;
+  for (int k = 0; k < 40; ++k) {
+    SynthCamera c = small ? poseCamera(420, 38, 10 + 0.05 * k, 3, 1330)
+                          : poseCamera(420, 50, -45 + 0.05 * k, 3, 560);
+    SynthRenderOptions o;
+    synthDeskOptions(&o, uint32_t(3000 + k));
+    o.lineWidth = 2.0, o.ink = 110, o.background = 210, o.blurSigma = 0.8;
+    std::vector<uint8_t> rgb(320 * 240 * 3);
+    synthRender(&m, &c, &o, 320, 240, rgb.data(), rgb.size());
+    double lo = 1e9, hi = -1e9;
+    for (double x : {20.0, 320.0})
+      for (double y : {20.0, 230.0}) {
+        double u = 0, w = 0;
+        synthProject(&c, x, y, &u, &w);
+        lo = std::fmin(lo, u), hi = std::fmax(hi, u);
+      }
+    widthShare = (hi - lo) / 320;
+    if (!small) // the hard shadow: 40 % of the light beyond a straight edge
+      for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+          if (0.88 * (x - 150) - 0.47 * (y - 120) < 0)
+            for (int c3 = 0; c3 < 3; ++c3) {
+              uint8_t& v = rgb[3 * (size_t(y) * 320 + size_t(x)) + size_t(c3)];
+              v = uint8_t(0.4 * v);
+            }
+    seq.push_back(rgb);
+  }
+  const int stage4[7] = {0, 0, 0, 0, 1, 1, 0}, stage1[7] = {1, 0, 0, 0, 0, 1, 0};
+  const float sliders[2] = {0.3f, 0.1f};
+  std::vector<uint8_t> processed(320 * 240 * 3);
+  char status[128];
+  std::vector<double> ms, cpu;
+  long views = 0, within5 = 0;
+  for (auto _ : st) {
+    for (size_t start = 0; start < seq.size(); start += 8) {
+      processLeft(320, 240, seq[start].data(), stage1, sliders, processed.data(), status);
+      ++views;
+      for (size_t k = start; k < start + 8 && k < seq.size(); ++k) {
+        const double c0 = threadMicros();
+        const bool searching = vision.tracking == 0;
+        const double us = timed([&] {
+          processLeft(320, 240, seq[k].data(), stage4, sliders, processed.data(), status);
+        });
+        if (searching) {
+          ms.push_back(1e-3 * us);
+          cpu.push_back(1e-3 * (threadMicros() - c0));
+        }
+        if (vision.tracking == 1 && vision.calibrated == 1) {
+          within5 += k - start < 5;
+          break;
+        }
+      }
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  std::sort(cpu.begin(), cpu.end());
+  if (!ms.empty()) {
+    st.counters["median_ms"] = ms[ms.size() / 2];
+    st.counters["worst_ms"] = ms.back();
+    st.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
+    st.counters["cpu_worst_ms"] = cpu.back();
+  }
+  st.counters["search_frames"] = double(ms.size());
+  st.counters["width_share"] = widthShare;
+  st.counters["placed_within_5_pct"] = views ? 100.0 * double(within5) / double(views) : 0;
+}
+BENCHMARK(BM_SearchFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 
 } // namespace
 

@@ -1,0 +1,279 @@
+// Relative edges (see contrast.h). Everything is read from the last edge
+// pass's Laplacian and smoothed picture; the work is one pass over the
+// Laplacian, a ridge test for the pixels above the noise floor and a pass
+// over the cells.
+#include "vision/contrast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "vision/edges.h"
+#include "vision/model.h"
+
+const float contrastLitShare = 0.15f;
+const float contrastNoiseFactor = 3.0f;
+const float contrastMinimumFloor = 48.0f;
+const float contrastSideBalance = 0.3f;
+const int contrastSideDistance = 2;
+const float contrastWideSide = 5.0f;
+const float contrastWideFactor = 2.0f;
+
+namespace {
+
+struct Prepared {
+  bool made = false;
+  bool listed = false;    // the ridges are listed (not only the cells' maxima)
+  bool edgesMade = false; // the byte picture is made on demand: tracking reads none
+  unsigned generation = 0;
+  int threshold = 0;
+  int W = 0, H = 0, cw = 1, ch = 1, cols = 0, rows = 0;
+  float noise = 0;
+  std::vector<uint8_t> edges;
+  std::vector<int> ridges;          // pixels that passed the ridge test
+  std::vector<int16_t> ridgeLap;    // and their Laplacian
+  std::vector<float> cellThreshold; // per cell of cellWidth x cellHeight
+};
+Prepared P;
+
+// Noise of the Laplacian: the median of |L| over every other pixel of
+// every other row, as a standard deviation (most of a frame is paper).
+float noiseOf(const int16_t* L, int W, int H) {
+  enum { BINS = 2048 };
+  static unsigned hist[BINS];
+  std::memset(hist, 0, sizeof hist);
+  unsigned n = 0;
+  for (int y = 1; y < H - 1; y += 2) {
+    const int16_t* row = L + size_t(y) * W;
+    for (int x = 1; x < W - 1; x += 2) {
+      int v = row[x] < 0 ? -row[x] : row[x];
+      ++hist[v < BINS ? v : BINS - 1];
+      ++n;
+    }
+  }
+  unsigned seen = 0;
+  for (int b = 0; b < BINS; ++b) {
+    seen += hist[b];
+    if (2 * seen >= n) return float(b) / 0.6745f;
+  }
+  return 0;
+}
+
+// The ridge test on the smoothed picture at whole pixels: across one of
+// the four directions both sides are lower, evenly enough.
+bool ridgeAt(const int32_t* S, int W, int x, int y) {
+  const int d = contrastSideDistance;
+  const int32_t* p = S + size_t(y) * W + x;
+  static const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+  for (const auto& u : dirs) {
+    const ptrdiff_t o = ptrdiff_t(u[1] * d) * W + u[0] * d;
+    const int32_t a = p[0] - p[o], b = p[0] - p[-o];
+    const int32_t lo = a < b ? a : b, hi = a < b ? b : a;
+    if (lo > 0 && float(lo) >= contrastSideBalance * float(hi)) return true;
+  }
+  return false;
+}
+
+double smoothedAt(const int32_t* S, int W, int H, double x, double y) {
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  if (x > W - 1.001) x = W - 1.001;
+  if (y > H - 1.001) y = H - 1.001;
+  const int x0 = int(x), y0 = int(y);
+  const double fx = x - x0, fy = y - y0;
+  const int32_t* p = S + size_t(y0) * W + x0;
+  return (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
+}
+
+// With `list`, every ridge is listed for the edge picture; without, the
+// ridge test runs only where a pixel would raise its cell's maximum, which
+// is all the thresholds need.
+void prepare(int threshold, bool list) {
+  const int16_t* L = laplacianImage();
+  const int32_t* S = tracker.smoothedImage;
+  if (!L || !S || tracker.cellWidth <= 0 || tracker.cellHeight <= 0) {
+    P.made = false;
+    return;
+  }
+  if (P.made && P.generation == laplacianGeneration() && P.threshold == threshold &&
+      (P.listed || !list))
+    return;
+  const int W = tracker.frameWidth, H = tracker.frameHeight;
+  const int cw = tracker.cellWidth, ch = tracker.cellHeight;
+  const int cols = (W + cw - 1) / cw, rows = (H + ch - 1) / ch;
+  P.W = W, P.H = H, P.cw = cw, P.ch = ch, P.cols = cols, P.rows = rows;
+  P.threshold = threshold;
+  P.generation = laplacianGeneration();
+  P.made = true;
+  P.listed = list;
+  P.edgesMade = false;
+  P.cellThreshold.assign(size_t(cols) * size_t(rows), 0.0f);
+  const float slider = 16.0f * float(threshold < 1 ? 1 : threshold);
+  P.noise = noiseOf(L, W, H);
+  float floorL = contrastNoiseFactor * P.noise;
+  if (floorL < contrastMinimumFloor) floorL = contrastMinimumFloor;
+  // Pixels that may be edges at all, and the strongest ridge of each cell.
+  // A vectorised pass marks the pixels at the candidate level, so the ridge
+  // test runs only where a word of marks is not all clear; the ridges are
+  // listed for the last pass.
+  const float candidate = floorL < slider ? floorL : slider;
+  const int16_t level = int16_t(std::ceil(candidate > 32767 ? 32767 : candidate));
+  std::vector<float> cellMax(size_t(cols) * size_t(rows), 0.0f);
+  const int m = contrastSideDistance;
+  P.ridges.clear();
+  P.ridgeLap.clear();
+  static uint8_t mark[4096 + 8];
+  if (W > 4096) return;
+  for (int y = m; y < H - m; ++y) {
+    const int16_t* row = L + size_t(y) * W;
+    for (int x = 0; x < W; ++x)
+      mark[x] = row[x] >= level;
+    for (int x = W; x < W + 8; ++x)
+      mark[x] = 0;
+    float* cm = cellMax.data() + size_t(y / ch) * cols;
+    for (int x0 = 0; x0 < W; x0 += 8) {
+      uint64_t word;
+      std::memcpy(&word, mark + x0, 8);
+      if (!word) continue;
+      for (int x = x0; x < x0 + 8 && x < W - m; ++x) {
+        if (!mark[x] || x < m) continue;
+        float& c = cm[x / cw];
+        if (!list && !(float(row[x]) > c)) continue;
+        if (!ridgeAt(S, W, x, y)) continue;
+        if (list) {
+          P.ridges.push_back(int(size_t(y) * W + x));
+          P.ridgeLap.push_back(row[x]);
+        }
+        if (float(row[x]) > c) c = float(row[x]);
+      }
+    }
+  }
+  // The strongest ridge of each cell and its eight neighbours: the local
+  // contrast of the lines there.
+  std::vector<float> local(size_t(cols) * size_t(rows), 0.0f);
+  std::vector<float> lit;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      float v = 0;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int rr = r + dr, cc = c + dc;
+          if (rr < 0 || cc < 0 || rr >= rows || cc >= cols) continue;
+          v = std::fmax(v, cellMax[size_t(rr) * cols + size_t(cc)]);
+        }
+      local[size_t(r) * cols + size_t(c)] = v;
+      if (v >= floorL) lit.push_back(v);
+    }
+  // The lines in the best light: the local contrast that a few cells in
+  // the frame reach (contrastLitShare of those with lines). There the
+  // slider's threshold holds as tuned; elsewhere it falls with the local
+  // contrast, down to the floor.
+  float reference = 0;
+  if (!lit.empty()) {
+    const size_t k = size_t(float(lit.size() - 1) * (1 - contrastLitShare));
+    std::nth_element(lit.begin(), lit.begin() + ptrdiff_t(k), lit.end());
+    reference = lit[k];
+  }
+  for (size_t c = 0; c < local.size(); ++c) {
+    float t = reference > 0 ? slider * local[c] / reference : slider;
+    if (t < floorL) t = floorL;
+    if (t > slider) t = slider;
+    P.cellThreshold[c] = t;
+  }
+}
+
+} // namespace
+
+void contrastPrepare(int threshold) {
+  prepare(threshold, true);
+}
+
+void contrastPrepareThresholds(int threshold) {
+  prepare(threshold, false);
+}
+
+bool contrastPrepared() {
+  return P.made;
+}
+
+const uint8_t* contrastEdges() {
+  if (!P.made) return nullptr;
+  if (!P.listed) {
+    if (P.generation != laplacianGeneration()) return nullptr;
+    prepare(P.threshold, true);
+  }
+  if (!P.edgesMade) {
+    const int W = P.W, cw = P.cw, ch = P.ch;
+    P.edges.assign(size_t(W) * size_t(P.H), 0);
+    for (size_t i = 0; i < P.ridges.size(); ++i) {
+      const int p = P.ridges[i], x = p % W, y = p / W;
+      const int16_t l = P.ridgeLap[i];
+      const float t = P.cellThreshold[size_t(y / ch) * P.cols + size_t(x / cw)];
+      if (float(l) < t) continue;
+      int k = l >> 4;
+      k = k < 1 ? 1 : (k > 255 ? 255 : k);
+      P.edges[size_t(p)] = uint8_t(16 * int(std::sqrt(float(k))));
+    }
+    P.edgesMade = true;
+  }
+  return P.edges.data();
+}
+
+float contrastThresholdAt(double x, double y) {
+  if (!P.made) return 16.0f * float(P.threshold < 1 ? 1 : P.threshold);
+  int c = int(x) / tracker.cellWidth, r = int(y) / tracker.cellHeight;
+  c = c < 0 ? 0 : (c >= P.cols ? P.cols - 1 : c);
+  r = r < 0 ? 0 : (r >= P.rows ? P.rows - 1 : r);
+  return P.cellThreshold[size_t(r) * P.cols + size_t(c)];
+}
+
+bool contrastRidgeAcross(double x, double y, double nx, double ny) {
+  const int32_t* S = tracker.smoothedImage;
+  if (!S) return false;
+  const int W = tracker.frameWidth, H = tracker.frameHeight;
+  const double d = contrastSideDistance;
+  const double c = smoothedAt(S, W, H, x, y);
+  const double a = c - smoothedAt(S, W, H, x + d * nx, y + d * ny);
+  const double b = c - smoothedAt(S, W, H, x - d * nx, y - d * ny);
+  const double lo = a < b ? a : b, hi = a < b ? b : a;
+  return lo > 0 && lo >= contrastSideBalance * hi;
+}
+
+float contrastNoise() {
+  return P.made ? P.noise : 0;
+}
+
+bool contrastWideCrest(double x, double y, double nx, double ny, double band, double* offset) {
+  const int32_t* S = tracker.smoothedImage;
+  if (!S || !P.made || !(band > 0) || band > 16) return false;
+  const int W = tracker.frameWidth, H = tracker.frameHeight;
+  const double s = contrastWideSide, step = 0.5;
+  const double reach = band + s + 1;
+  if (x - reach < 1 || y - reach < 1 || x + reach > W - 2 || y + reach > H - 2) return false;
+  enum { MAXP = 2 * 48 + 1 };
+  const int half = int((band + s) / step), np = 2 * half + 1;
+  if (np > MAXP) return false;
+  double v[MAXP];
+  for (int i = 0; i < np; ++i) {
+    const double o = (i - half) * step;
+    v[i] = smoothedAt(S, W, H, x + o * nx, y + o * ny);
+  }
+  const int side = int(s / step), inner = int(band / step);
+  double r[MAXP];
+  int best = -1;
+  for (int i = half - inner; i <= half + inner; ++i) {
+    const double a = v[i] - v[i - side], b = v[i] - v[i + side];
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    r[i] = lo > 0 && lo >= contrastSideBalance * hi ? 0.5 * (a + b) : 0;
+    if (r[i] > 0 && (best < 0 || r[i] > r[best])) best = i;
+  }
+  if (best < 0 || best == half - inner || best == half + inner) return false;
+  if (!(r[best] >= contrastWideFactor * P.noise)) return false;
+  const double a = r[best - 1], b = r[best], c = r[best + 1], den = a - 2 * b + c;
+  double off = den < 0 ? 0.5 * (a - c) / den : 0;
+  off = off < -0.5 ? -0.5 : (off > 0.5 ? 0.5 : off);
+  *offset = (best - half + off) * step;
+  return true;
+}

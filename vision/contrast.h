@@ -1,0 +1,58 @@
+// Edges relative to their surroundings, for finding and following the
+// pattern where the light changes across the sheet. The edge picture the
+// user sees keeps the slider's absolute threshold; extraction and tracking
+// read this one instead:
+// - an edge pixel must stand out as a thin bright ridge of the inverted
+//   grey picture, darker paper on both sides across it (a shadow's edge is
+//   a single step and never qualifies, nor does the rim of a wide object);
+// - its threshold is the slider's where the lines are as strong as in the
+//   best-lit part of the frame, and falls in proportion to the local
+//   contrast of the ridges around it elsewhere (a shadow halves the lines'
+//   contrast, glare washes it out), though never below a floor above the
+//   frame's own noise. In even light the relative edges are the slider's.
+#pragma once
+
+#include <cstdint>
+
+// The share of the cells with lines whose local contrast (the strongest
+// ridge within a cell of them) counts as the best light of the frame, in
+// which the slider's threshold holds as tuned.
+extern const float contrastLitShare;
+// The floor: this many times the noise of the Laplacian, estimated from the
+// frame itself, and never below contrastMinimumFloor (Laplacian units).
+extern const float contrastNoiseFactor;
+extern const float contrastMinimumFloor;
+// Across a ridge at contrastSideDistance px, each side must be darker than
+// the ridge by at least this share of the other side's difference.
+extern const float contrastSideBalance;
+extern const int contrastSideDistance;
+
+// Makes the relative edge picture of the last laplacianEdges for the
+// slider's threshold t (as laplacianEdges took it); cheap when it is
+// already made for these edges and t.
+void contrastPrepare(int threshold);
+// The same thresholds, without listing the ridges for the edge picture
+// (made later if asked for): what tracking needs, for less work.
+void contrastPrepareThresholds(int threshold);
+// Whether contrastPrepare has made the thresholds of the current frame.
+bool contrastPrepared();
+// The relative edge picture (bytes as laplacianEdges writes them, 0 where no
+// edge), the tracker's size, made on first use; null before contrastPrepare.
+const uint8_t* contrastEdges();
+// The Laplacian threshold at (x, y) of the prepared frame.
+float contrastThresholdAt(double x, double y);
+// Whether (x, y) is a thin bright ridge across the unit normal (nx, ny) of
+// the smoothed picture: darker on both sides.
+bool contrastRidgeAcross(double x, double y, double nx, double ny);
+// The estimated noise (standard deviation) of the prepared frame's Laplacian.
+float contrastNoise();
+
+// A line smeared across by motion blur is a low, wide ridge: the smoothed
+// picture at its centre stands above the mean of the two places
+// contrastWideSide px to either side, by at least contrastWideFactor times
+// the frame's noise, both sides darker (contrastSideBalance). Finds the
+// highest such ridge within `band` px of (x, y) across the unit normal
+// (nx, ny) and gives its offset along the normal; false when there is none.
+extern const float contrastWideSide;
+extern const float contrastWideFactor;
+bool contrastWideCrest(double x, double y, double nx, double ny, double band, double* offset);
