@@ -104,7 +104,8 @@ void cgmBinaryByte(CgmWriter* w, unsigned char byte);
 // encoding, a null path or a file that cannot be created.
 CgmWriter* cgmWriterOpen(const char* path, int encodingIndex, const char* name);
 // Closes what is left open, writes END METAFILE, closes the file and frees
-// the writer; 0 (a null writer too).
+// the writer; 0 (a null writer too), -1 when the file could not be written
+// whole (the disk full, say).
 int cgmWriterClose(CgmWriter* w);
 
 // One call per element: each writes that element with its parameters, in
