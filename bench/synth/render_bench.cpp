@@ -5,8 +5,8 @@
 // pictures are compared first (they differ at most in a subsample at a
 // line's edge). The virtual camera asks for tabled noise, which the peer
 // does not know: it draws Box-Muller noise as it always did; the desk
-// frames draw Box-Muller noise on both sides. The counter core_at_30fps is the share of one core that
-// drawing 30 such frames a second takes.
+// frames draw Box-Muller noise on both sides. The counter core_at_30fps is the share of one core
+// that drawing 30 such frames a second takes.
 #include "bench/bench_agree.h"
 #include "platform/capture_testing.h"
 #include "synth/pattern.h"
