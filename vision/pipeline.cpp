@@ -83,7 +83,17 @@ int edgeThreshold(float v) {
 
 void copyToFrame(const uint8_t* picture, uint8_t* processed) {
   const size_t n = size_t(vision.frameWidth) * size_t(vision.frameHeight);
-  for (size_t p = 0; p < n; ++p)
+  // Eight pixels at a time through a word each way (the bytes are in
+  // memory order whatever the machine's), the rest one by one.
+  size_t p = 0;
+  for (; p + 8 <= n; p += 8) {
+    uint8_t in[8], out[24];
+    std::memcpy(in, picture + p, 8);
+    for (int k = 0; k < 8; ++k)
+      out[3 * k] = out[3 * k + 1] = out[3 * k + 2] = in[k];
+    std::memcpy(processed + 3 * p, out, 24);
+  }
+  for (; p < n; ++p)
     processed[3 * p] = processed[3 * p + 1] = processed[3 * p + 2] = picture[p];
 }
 
