@@ -5,6 +5,7 @@
 #include "vision/contrast.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -32,9 +33,10 @@ struct Prepared {
   int W = 0, H = 0, cw = 1, ch = 1, cols = 0, rows = 0;
   float noise = 0;
   std::vector<uint8_t> edges;
-  std::vector<int> ridges;          // pixels that passed the ridge test
-  std::vector<int16_t> ridgeLap;    // and their Laplacian
-  std::vector<float> cellThreshold; // per cell of cellWidth x cellHeight
+  std::vector<int> ridges;                // pixels that passed the ridge test
+  std::vector<int16_t> ridgeLap;          // and their Laplacian
+  std::vector<float> cellThreshold;       // per cell of cellWidth x cellHeight
+  std::vector<float> cellMax, local, lit; // kept to spare a frame's allocations
 };
 Prepared P;
 
@@ -120,7 +122,8 @@ void prepare(int threshold, bool list) {
   // listed for the last pass.
   const float candidate = floorL < slider ? floorL : slider;
   const int16_t level = int16_t(std::ceil(candidate > 32767 ? 32767 : candidate));
-  std::vector<float> cellMax(size_t(cols) * size_t(rows), 0.0f);
+  std::vector<float>& cellMax = P.cellMax;
+  cellMax.assign(size_t(cols) * size_t(rows), 0.0f);
   const int m = contrastSideDistance;
   P.ridges.clear();
   P.ridgeLap.clear();
@@ -137,7 +140,16 @@ void prepare(int threshold, bool list) {
       uint64_t word;
       std::memcpy(&word, mark + x0, 8);
       if (!word) continue;
-      for (int x = x0; x < x0 + 8 && x < W - m; ++x) {
+      // The marked bytes of the word in order of x: by their bits where
+      // the first byte is the lowest, else one by one.
+      for (int b = 0; b < 8; ++b) {
+        if constexpr (std::endian::native == std::endian::little) {
+          if (!word) break;
+          b = std::countr_zero(word) >> 3;
+          word &= ~(uint64_t(0xff) << (8 * b));
+        }
+        const int x = x0 + b;
+        if (x >= W - m) break;
         if (!mark[x] || x < m) continue;
         float& c = cm[x / cw];
         if (!list && !(float(row[x]) > c)) continue;
@@ -152,8 +164,10 @@ void prepare(int threshold, bool list) {
   }
   // The strongest ridge of each cell and its eight neighbours: the local
   // contrast of the lines there.
-  std::vector<float> local(size_t(cols) * size_t(rows), 0.0f);
-  std::vector<float> lit;
+  std::vector<float>& local = P.local;
+  std::vector<float>& lit = P.lit;
+  local.assign(size_t(cols) * size_t(rows), 0.0f);
+  lit.clear();
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       float v = 0;
@@ -161,7 +175,8 @@ void prepare(int threshold, bool list) {
         for (int dc = -1; dc <= 1; ++dc) {
           const int rr = r + dr, cc = c + dc;
           if (rr < 0 || cc < 0 || rr >= rows || cc >= cols) continue;
-          v = std::fmax(v, cellMax[size_t(rr) * cols + size_t(cc)]);
+          const float w = cellMax[size_t(rr) * cols + size_t(cc)];
+          if (w > v) v = w; // never NaN: Laplacian values
         }
       local[size_t(r) * cols + size_t(c)] = v;
       if (v >= floorL) lit.push_back(v);

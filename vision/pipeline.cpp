@@ -4,6 +4,7 @@
 // without a model, since every pass after the edges needs it.
 #include <GL/gl.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -83,7 +84,24 @@ int edgeThreshold(float v) {
 
 void copyToFrame(const uint8_t* picture, uint8_t* processed) {
   const size_t n = size_t(vision.frameWidth) * size_t(vision.frameHeight);
-  for (size_t p = 0; p < n; ++p)
+  // Eight pixels at a time as three words where the first byte is the
+  // lowest, the rest (and every pixel elsewhere) one by one.
+  size_t p = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; p + 8 <= n; p += 8) {
+      uint64_t q[8];
+      for (int k = 0; k < 8; ++k)
+        q[k] = picture[p + size_t(k)];
+      const uint64_t three = 0x010101;
+      const uint64_t out[3] = {
+          q[0] * three | q[1] * three << 24 | q[2] * 0x0101 << 48,
+          q[2] | q[3] * three << 8 | q[4] * three << 32 | q[5] << 56,
+          q[5] * 0x0101 | q[6] * three << 16 | q[7] * three << 40,
+      };
+      std::memcpy(processed + 3 * p, out, 24);
+    }
+  }
+  for (; p < n; ++p)
     processed[3 * p] = processed[3 * p + 1] = processed[3 * p + 2] = picture[p];
 }
 

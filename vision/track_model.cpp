@@ -8,6 +8,7 @@
 // pull the fit.
 #include "vision/track_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -142,13 +143,40 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
   const int steps = int(len);
   int step = steps > MAX_SAMPLES ? steps / MAX_SAMPLES + 1 : 1;
   if (coarse) step *= 2;
+  // The lines that may come near: each with the stretch of the places
+  // along this one within its box widened by a little more than keepOut,
+  // outside which it cannot be nearer than keepOut.
+  int nearLine[MODEL_MAX_LINES];
+  double nearFrom[MODEL_MAX_LINES], nearTo[MODEL_MAX_LINES];
+  int nearCount = 0;
+  for (int j = 0; j < model->lineCount; ++j) {
+    if (j == L || model->relations[L][j] == 0 || !proj[j].front) continue;
+    const Projected& q = proj[j];
+    const double r = keepOut + 0.01;
+    double t0 = -1e300, t1 = 1e300;
+    auto slab = [&](double from, double u, double lo, double hi) {
+      if (std::fabs(u) < 1e-9) {
+        if (from < lo || from > hi) t0 = 1, t1 = 0;
+        return;
+      }
+      double a = (lo - from) / u, b = (hi - from) / u;
+      if (a > b) std::swap(a, b);
+      t0 = std::fmax(t0, a), t1 = std::fmin(t1, b);
+    };
+    slab(p.cx1, ux, std::fmin(q.ax, q.bx) - r, std::fmax(q.ax, q.bx) + r);
+    slab(p.cy1, uy, std::fmin(q.ay, q.by) - r, std::fmax(q.ay, q.by) + r);
+    if (!(t0 <= t1)) continue;
+    nearLine[nearCount] = j, nearFrom[nearCount] = t0 - 1, nearTo[nearCount] = t1 + 1;
+    ++nearCount;
+  }
   for (int k = 0; k < steps; k += step) {
     const double t = k + 0.5, sx = p.cx1 + t * ux, sy = p.cy1 + t * uy;
     bool near = false;
-    for (int j = 0; j < model->lineCount && !near; ++j)
-      if (j != L && model->relations[L][j] != 0 && proj[j].front)
-        near = segmentDistance2(sx, sy, proj[j].ax, proj[j].ay, proj[j].bx, proj[j].by) <
-               keepOut * keepOut;
+    for (int i = 0; i < nearCount && !near; ++i) {
+      if (t < nearFrom[i] || t > nearTo[i]) continue;
+      const Projected& q = proj[nearLine[i]];
+      near = segmentDistance2(sx, sy, q.ax, q.ay, q.bx, q.by) < keepOut * keepOut;
+    }
     if (near) continue;
     ++samples;
     // The profile across the line; the ridge nearest the prediction. It is
