@@ -51,7 +51,6 @@ std::string textFile(const std::string& body) {
 }
 
 const Bytes kLineIndex9 = element(5, 1, e16(9));
-const char* const kTextLineIndex9 = " LINEINDEX 9;";
 
 std::string traceHeaderText() {
   return "1 2 3 0 1 -1 1 0 3 0 0 0 0 0 0 ";

@@ -55,7 +55,8 @@ protected:
   }
   RzTtGlyphTable* table() { return canvas->record->sim->glyphs; }
   Signature signature() {
-    return {table()->lineHeight, table()->glyphs['i'].advance, table()->glyphs['W'].advance};
+    return {table()->lineHeight, table()->glyphs[(unsigned char)'i'].advance,
+            table()->glyphs[(unsigned char)'W'].advance};
   }
   void native(const std::string& text) { rzNativeFont(text.c_str()); }
 };
@@ -317,12 +318,12 @@ TEST_F(TtFonts, TheLargestSizeAcceptedBuildsEveryGlyph) {
   openCanvas();
   // 768 points at 96 dpi is the largest size of 1024 pixels per em.
   ASSERT_EQ(rzsimTtOpenFont(table(), "arial.ttf", 768, 3.78, 3.78), table());
-  EXPECT_TRUE(table()->glyphs['W'].valid);
-  EXPECT_GT(table()->glyphs['W'].width, 900);
+  EXPECT_TRUE(table()->glyphs[(unsigned char)'W'].valid);
+  EXPECT_GT(table()->glyphs[(unsigned char)'W'].width, 900);
   // Reselecting small keeps the grown bitmaps and their capacity.
-  const int capacity = table()->glyphs['W'].capacity;
+  const int capacity = table()->glyphs[(unsigned char)'W'].capacity;
   rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_PLAIN, 8);
-  EXPECT_EQ(table()->glyphs['W'].capacity, capacity);
+  EXPECT_EQ(table()->glyphs[(unsigned char)'W'].capacity, capacity);
   EXPECT_EQ(signature(), judged("DejaVuSansMono.ttf", 8));
 }
 

@@ -76,7 +76,7 @@ TEST_F(TtText, CanvasCreationLoadsTheDefaultFont) {
   ASSERT_EQ(table()->notLoaded, 0);
   FtJudge judge(dejavu("DejaVuSansMono.ttf"), 12, 96);
   ASSERT_TRUE(judge.ok() && judge.render('M'));
-  EXPECT_EQ(table()->glyphs['M'].advance, judge.advance());
+  EXPECT_EQ(table()->glyphs[(unsigned char)'M'].advance, judge.advance());
 }
 
 TEST_F(TtText, OpaqueBoxOfEveryAlignment) {
@@ -141,13 +141,15 @@ TEST_F(TtText, TextSizeAddsAdvancesAndSpaces) {
   const RzTtGlyph* g = table()->glyphs;
   int w = 0, h = 0;
   rzTextSize("AB", &w, &h);
-  EXPECT_EQ(w, g['A'].advance + g['B'].advance);
-  EXPECT_EQ(g[' '].valid, 0);
-  EXPECT_GT(g[' '].advance, 0);
+  EXPECT_EQ(w, g[(unsigned char)'A'].advance + g[(unsigned char)'B'].advance);
+  EXPECT_EQ(g[(unsigned char)' '].valid, 0);
+  EXPECT_GT(g[(unsigned char)' '].advance, 0);
   rzTextSize("A B", &w, nullptr);
-  EXPECT_EQ(w, g['A'].advance + g[' '].advance + g['B'].advance);
+  EXPECT_EQ(w, g[(unsigned char)'A'].advance + g[(unsigned char)' '].advance +
+                   g[(unsigned char)'B'].advance);
   rzTextSize("A\nB", &w, &h); // a newline is just another code
-  EXPECT_EQ(w, g['A'].advance + g['\n'].advance + g['B'].advance);
+  EXPECT_EQ(w, g[(unsigned char)'A'].advance + g[(unsigned char)'\n'].advance +
+                   g[(unsigned char)'B'].advance);
   EXPECT_EQ(h, lineH());
 }
 

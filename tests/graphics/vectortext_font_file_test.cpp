@@ -85,7 +85,7 @@ TEST(BuiltinStrokeFont, UpperCodesDrawTheirCodePageGlyphs) {
   EXPECT_EQ(vtCharacterSlots[233], 130);
   EXPECT_EQ(vtCharacterSlots[160], 255); // no-break space: the empty slot
   EXPECT_EQ(vtCharacterSlots[65], 65);
-  const RzVectorGlyph& e = vtSimplexGlyphs['e'];
+  const RzVectorGlyph& e = vtSimplexGlyphs[(unsigned char)'e'];
   const RzVectorGlyph& eAcute = vtSimplexGlyphs[130];
   ASSERT_GT(eAcute.strokeCount, e.strokeCount);
   EXPECT_EQ(std::vector<int>(eAcute.strokes, eAcute.strokes + 3 * e.strokeCount), strokes(e));
@@ -120,10 +120,12 @@ TEST_F(FontFiles, NameLineMetricsAndGlyphs) {
   EXPECT_EQ(s->cap, 18);
   EXPECT_EQ(s->half, 10);
   EXPECT_EQ(s->bottom, -5);
-  EXPECT_EQ(s->glyphs['A'].advance, 12);
-  EXPECT_EQ(strokes(s->glyphs['A']), std::vector<int>({'m', 0, 0, 'l', 6, 20, 'l', 12, 0}));
-  EXPECT_EQ(strokes(s->glyphs['B']), std::vector<int>({'m', 1, 0, 'l', 1, 18})); // the last wins
-  EXPECT_EQ(s->glyphs['C'].strokeCount, 0);
+  EXPECT_EQ(s->glyphs[(unsigned char)'A'].advance, 12);
+  EXPECT_EQ(strokes(s->glyphs[(unsigned char)'A']),
+            std::vector<int>({'m', 0, 0, 'l', 6, 20, 'l', 12, 0}));
+  EXPECT_EQ(strokes(s->glyphs[(unsigned char)'B']),
+            std::vector<int>({'m', 1, 0, 'l', 1, 18})); // the last wins
+  EXPECT_EQ(s->glyphs[(unsigned char)'C'].strokeCount, 0);
   rzVectorText(2, 2, "A");
   EXPECT_TRUE(painted(2, 2));
   EXPECT_TRUE(painted(8, 22));
@@ -178,7 +180,7 @@ TEST_F(FontFiles, SelectingTheSameFileAgainDoesNotReadIt) {
   ASSERT_EQ(unlink(path.c_str()), 0);
   EXPECT_EQ(rzVectorFont(path.c_str()), s);
   EXPECT_STREQ(s->name, "Once");
-  EXPECT_EQ(s->glyphs['A'].strokeCount, 2);
+  EXPECT_EQ(s->glyphs[(unsigned char)'A'].strokeCount, 2);
 }
 
 TEST_F(FontFiles, BadFilesAreRefusedAndLeaveTheBuiltinFontAndTheClipPolygon) {
@@ -247,8 +249,8 @@ TEST(StrokeFontParser, ReadsFromMemoryAndStopsAtTheFirstWord) {
   RzVectorFontData font;
   ASSERT_EQ(vtParseFont(text, sizeof text - 1, &font), 1);
   EXPECT_STREQ(font.name, "Unknown");
-  EXPECT_EQ(font.glyphs['!'].strokeCount, 2);
-  EXPECT_EQ(font.glyphs['"'].advance, 0); // after the word: not read
+  EXPECT_EQ(font.glyphs[(unsigned char)'!'].strokeCount, 2);
+  EXPECT_EQ(font.glyphs[(unsigned char)'"'].advance, 0); // after the word: not read
   vtFreeGlyphTable(font.glyphs);
   // The text need not end in a terminator: sizes bound every read.
   const char cut[] = {'5', ' ', '5', ' ', '2', ' ', '-', '1', ' ', '6', '5'};
