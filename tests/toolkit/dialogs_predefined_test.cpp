@@ -392,7 +392,8 @@ TEST_F(PredefinedTest, GetFileSplitsThePathIntoFolderAndFilter) {
   char pattern[] = "/tmp/bivista-getfile-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   std::string root = pattern;
-  std::ofstream(root + "/grava\xe7\xe3o.avi") << "x";
+  // The file system holds names in UTF-8; the dialog speaks Latin-1.
+  std::ofstream(root + "/grava\xc3\xa7\xc3\xa3o.avi") << "x";
   char path[256];
   snprintf(path, sizeof path, "%s/*.avi", root.c_str());
   // The name typed is taken in the folder of the path.
