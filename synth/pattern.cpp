@@ -397,8 +397,10 @@ Scratch& scratch() {
 
 // Built twice, for machines with AVX2 and for any x86-64, the better chosen
 // when the program loads: the same operations in the same order either way,
-// so the same bytes, four doubles at a time instead of two.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// so the same bytes, four doubles at a time instead of two. Not under
+// ThreadSanitizer: the chooser runs while the program loads, before the
+// sanitizer's runtime is up, and its instrumented code crashes there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void blur(std::vector<double>& g, int width, int height, double sigma) {
