@@ -155,11 +155,11 @@ void cgmWriteFontList(CgmWriter* w, const char* const* names);
 void cgmWriteScaleMode(CgmWriter* w, int mode, float factor);
 // COLOUR SELECTION MODE: 0 indexed, 1 direct.
 void cgmWriteColrMode(CgmWriter* w, int mode);
-// LINE WIDTH SPECIFICATION MODE: 0 abstract, 1 scaled.
+// How line widths are given: 0 abstract, 1 scaled.
 void cgmWriteLineWidthMode(CgmWriter* w, int mode);
-// MARKER SIZE SPECIFICATION MODE: 0 abstract, 1 scaled.
+// How marker sizes are given: 0 abstract, 1 scaled.
 void cgmWriteMarkerSizeMode(CgmWriter* w, int mode);
-// EDGE WIDTH SPECIFICATION MODE: 0 abstract, 1 scaled.
+// How edge widths are given: 0 abstract, 1 scaled.
 void cgmWriteEdgeWidthMode(CgmWriter* w, int mode);
 // VDC EXTENT: two corners.
 void cgmWriteVdcExt(CgmWriter* w, double x1, double y1, double x2, double y2);
