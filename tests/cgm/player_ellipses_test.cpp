@@ -7,6 +7,7 @@
 // filled, of that region's edge) and the curve must be inked within a pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -114,13 +115,21 @@ void expectCurve(const Canvas& cv, const std::vector<Vec>& curve, const std::str
   EXPECT_EQ(missed, 0) << what << ": curve points without ink";
 }
 
-bool insidePolygon(const std::vector<Vec>& poly, double x, double y) {
-  bool in = false;
+// The even-odd rule over a row: the crossings of the polygon's edges with
+// the row, sorted, so that a pixel is inside when an odd number of them lie
+// to its right. The same test a point-in-polygon walk makes, a row at a time.
+std::vector<double> rowCrossings(const std::vector<Vec>& poly, double y) {
+  std::vector<double> xs;
   for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
-    if ((poly[i].y > y) != (poly[j].y > y) &&
-        x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
-      in = !in;
-  return in;
+    if ((poly[i].y > y) != (poly[j].y > y))
+      xs.push_back((poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x);
+  std::sort(xs.begin(), xs.end());
+  return xs;
+}
+
+bool insideRow(const std::vector<double>& xs, double x) {
+  const auto right = xs.end() - std::upper_bound(xs.begin(), xs.end(), x);
+  return right % 2 == 1;
 }
 
 // Distance from (x, y) to the closed polygon's edge.
@@ -140,12 +149,14 @@ double edgeDistance(const std::vector<Vec>& poly, double x, double y) {
 // pixel of the region's edge.
 void expectRegion(const Canvas& cv, const std::vector<Vec>& poly, const std::string& what) {
   int inside = 0, wrong = 0;
-  for (int y = 0; y < H; ++y)
+  for (int y = 0; y < H; ++y) {
+    const std::vector<double> xs = rowCrossings(poly, y);
     for (int x = 0; x < W; ++x) {
-      const bool in = insidePolygon(poly, x, y);
+      const bool in = insideRow(xs, x);
       inside += in;
       if (cv.ink(x, y) != in && edgeDistance(poly, x, y) > 1.5) wrong++;
     }
+  }
   EXPECT_GT(inside, 60) << what;
   EXPECT_EQ(wrong, 0) << what << ": pixels on the wrong side, away from the edge";
 }
