@@ -21,12 +21,6 @@ if(BIVISTA_SANITIZE)
   endif()
   add_compile_options(-fsanitize=${bivista_sanitizers} -fno-sanitize-recover=all
                       -fno-omit-frame-pointer -O1 -g1)
-  # clang's function-type check (gcc has none) finds the toolkit driver
-  # tests' fixture registering one callback for every kind; off until the
-  # fixture has one callback per kind.
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    add_compile_options(-fno-sanitize=function)
-  endif()
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 

@@ -24,14 +24,14 @@ class SetterTest : public DriverTest {
 protected:
   void SetUp() override {
     DriverTest::SetUp();
-    textE = VokCreateText("action");
-    multi = VokCreateMultiline("action");
-    list = VokCreateList("action");
-    multiple = VokCreateList("action");
+    textE = VokCreateText("text_action");
+    multi = VokCreateMultiline("text_action");
+    list = VokCreateList("list_action");
+    multiple = VokCreateList("list_action");
     VokSetAttribute(multiple, "MULTIPLE", "YES");
-    drop = VokCreateList("action");
+    drop = VokCreateList("list_action");
     VokSetAttribute(drop, "DROPDOWN", "YES");
-    edit = VokCreateList("action");
+    edit = VokCreateList("list_action");
     VokSetAttribute(edit, "EDITBOX", "YES");
     a = VokCreateToggle("a", "toggled");
     b = VokCreateToggle("b", "toggled");
@@ -40,7 +40,7 @@ protected:
     radio = VokCreateRadio(VokCreateVbox(a, b, nullptr));
     button = VokCreateButton("Ok", "action");
     label = VokCreateLabel("Label");
-    canvas = VokCreateCanvas("action");
+    canvas = VokCreateCanvas("canvas_action");
     inner = VokCreateVbox(button, label, nullptr);
     box = VokCreateVbox(textE, multi, list, multiple, drop, edit, radio, inner, canvas, nullptr);
     dialog = keep(VokCreateDialog(box));
@@ -310,7 +310,7 @@ TEST_F(SetterTest, IgnoreDriverLetsStoredValuesWin) {
 }
 
 TEST_F(SetterTest, UnmappedElementsKeepTheirValues) {
-  VokElement* t = keep(VokCreateText("action"));
+  VokElement* t = keep(VokCreateText("text_action"));
   VokSetAttribute(t, "VALUE", "kept");
   VokSetAttribute(t, "CARET", "2");
   EXPECT_EQ(str(VokGetAttribute(t, "VALUE")), "kept");

@@ -17,10 +17,10 @@ protected:
     b2 = VokCreateButton("two", "action");
     b3 = VokCreateButton("three", "action");
     box = VokCreateVbox(b1, b2, b3, nullptr);
-    list = VokCreateList("action");
+    list = VokCreateList("list_action");
     for (const char* n : {"1", "2", "3"})
       VokSetAttribute(list, n, n);
-    edit = VokCreateList("action");
+    edit = VokCreateList("list_action");
     VokSetAttribute(edit, "EDITBOX", "YES");
     VokSetAttribute(edit, "1", "first");
     t1 = VokCreateToggle("t1", "toggled");

@@ -229,8 +229,8 @@ protected:
   void SetUp() override {
     DriverTest::SetUp();
     VokRegisterFunction("menuopened", vokFn(&menuOpened));
-    open = VokCreateItem("Open", "action");
-    exit = VokCreateItem("Exit", "action");
+    open = VokCreateItem("Open", "item_action");
+    exit = VokCreateItem("Exit", "item_action");
     VokSetAttribute(exit, "KEY", "x");
     VokSetName("open", open);
     VokSetName("exit", exit);

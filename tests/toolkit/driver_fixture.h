@@ -42,6 +42,13 @@ template <const char* Name> int elementCb(VokElement* e) {
   note(std::string(Name) + " " + nameOf(e));
   return answerOf(Name);
 }
+// ACTION's arguments depend on the element's class (a canvas gets the
+// scroll position, a menu item its check, a text the key and new value, a
+// list the item): one of these per class, logged as the plain action.
+template <const char* Name, typename... Arguments> int actionCb(VokElement* e, Arguments...) {
+  note(std::string(Name) + " " + nameOf(e));
+  return answerOf(Name);
+}
 template <const char* Name> int intCb(VokElement* e, int v) {
   note(std::string(Name) + " " + nameOf(e) + " " + std::to_string(v));
   return answerOf(Name);
@@ -80,6 +87,10 @@ inline int idleCb() {
 
 inline void registerCallbacks() {
   VokRegisterFunction("action", vokFn(&elementCb<kAction>));
+  VokRegisterFunction("canvas_action", vokFn(&actionCb<kAction, double, double>));
+  VokRegisterFunction("item_action", vokFn(&actionCb<kAction, int>));
+  VokRegisterFunction("text_action", vokFn(&actionCb<kAction, int, char*>));
+  VokRegisterFunction("list_action", vokFn(&actionCb<kAction, char*, int, int>));
   VokRegisterFunction("toggled", vokFn(&intCb<kAction>));
   VokRegisterFunction("close", vokFn(&elementCb<kClose>));
   VokRegisterFunction("show", vokFn(&intCb<kShow>));

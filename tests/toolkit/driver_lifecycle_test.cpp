@@ -28,27 +28,27 @@ protected:
     switch (pick(11)) {
     case 0: return VokCreateButton("button", "action");
     case 1: return VokCreateLabel("label");
-    case 2: return VokCreateText("action");
-    case 3: return VokCreateMultiline("action");
+    case 2: return VokCreateText("text_action");
+    case 3: return VokCreateMultiline("text_action");
     case 4: {
-      VokElement* l = VokCreateList("action");
+      VokElement* l = VokCreateList("list_action");
       VokSetAttributes(l, pick(2) ? "1=a, 2=b, EDITBOX=YES" : "1=a, 2=b, DROPDOWN=YES");
       return l;
     }
     case 5: {
-      VokElement* l = VokCreateList("action");
+      VokElement* l = VokCreateList("list_action");
       VokSetAttributes(l, "1=a, 2=b, 3=c, VALUE=2");
       return l;
     }
     case 6: return VokCreateToggle("toggle", "toggled");
     case 7: {
-      VokElement* c = VokCreateCanvas("action");
+      VokElement* c = VokCreateCanvas("canvas_action");
       VokSetAttributes(c, "RASTERSIZE=20x20, SCROLLBAR=YES, DROPFILES_CB=drop");
       return c;
     }
     case 8: return VokCreateFill();
     case 9: {
-      VokElement* t = VokCreateText("action");
+      VokElement* t = VokCreateText("text_action");
       VokSetAttribute(t, "TIP", "a tip\nof two lines");
       return t;
     }
@@ -94,8 +94,8 @@ protected:
   }
 
   VokElement* menu() {
-    VokElement* inner = VokCreateMenu(VokCreateItem("in", "action"), nullptr);
-    return VokCreateMenu(VokCreateItem("one", "action"), VokCreateSeparator(),
+    VokElement* inner = VokCreateMenu(VokCreateItem("in", "item_action"), nullptr);
+    return VokCreateMenu(VokCreateItem("one", "item_action"), VokCreateSeparator(),
                          VokCreateSubmenu("sub", inner), nullptr);
   }
 

@@ -21,17 +21,17 @@ DWORD styleOf(HWND w) {
 
 TEST_F(DriverTest, EveryTypeGetsItsNativeObject) {
   VokElement* button = VokCreateButton("Ok", "action");
-  VokElement* canvas = VokCreateCanvas("action");
+  VokElement* canvas = VokCreateCanvas("canvas_action");
   VokElement* label = VokCreateLabel("Label");
   VokElement* titled = VokCreateFrame(VokCreateLabel("in"));
   VokSetAttribute(titled, "TITLE", "Group");
   VokElement* etched = VokCreateFrame(VokCreateLabel("in2"));
-  VokElement* text = VokCreateText("action");
-  VokElement* multi = VokCreateMultiline("action");
-  VokElement* list = VokCreateList("action");
+  VokElement* text = VokCreateText("text_action");
+  VokElement* multi = VokCreateMultiline("text_action");
+  VokElement* list = VokCreateList("list_action");
   // More items than rows: the list shows its bar (one whose items fit has none).
   VokSetAttributes(list, "1=a, 2=b, 3=c, 4=d, 5=e, SIZE=40x16");
-  VokElement* drop = VokCreateList("action");
+  VokElement* drop = VokCreateList("list_action");
   VokSetAttribute(drop, "DROPDOWN", "YES");
   VokElement* toggle = VokCreateToggle("T", "toggled");
   VokElement* fill = VokCreateFill();
@@ -165,7 +165,7 @@ TEST_F(DriverTest, ListItemsAndSelection) {
       {"1=a, 2=b, 3=c, MULTIPLE=YES, VALUE=+-+", 3, "+-+"},
   };
   for (const Row& r : rows) {
-    VokElement* list = VokCreateList("action");
+    VokElement* list = VokCreateList("list_action");
     VokSetAttributes(list, r.attributes);
     VokElement* d = VokCreateDialog(list);
     ASSERT_EQ(VokMap(d), 0);
@@ -176,7 +176,7 @@ TEST_F(DriverTest, ListItemsAndSelection) {
           << r.attributes << " item " << i;
     VokDestroy(d);
   }
-  VokElement* drop = VokCreateList("action");
+  VokElement* drop = VokCreateList("list_action");
   VokSetAttributes(drop, "1=a, 2=b, DROPDOWN=YES");
   VokElement* d = keep(VokCreateDialog(drop));
   ASSERT_EQ(VokMap(d), 0);
@@ -184,7 +184,7 @@ TEST_F(DriverTest, ListItemsAndSelection) {
 }
 
 TEST_F(DriverTest, EditableListShowsItsValueAsText) {
-  VokElement* list = VokCreateList("action");
+  VokElement* list = VokCreateList("list_action");
   VokSetAttributes(list, "1=one, 2=two, EDITBOX=YES, DROPDOWN=YES, VALUE=typed");
   VokElement* d = keep(VokCreateDialog(list));
   ASSERT_EQ(VokMap(d), 0);
@@ -224,7 +224,7 @@ TEST_F(DriverTest, CanvasScrollBars) {
                       {"SCROLLBAR=VERTICAL", false, true},
                       {"BORDER=NO", false, false}};
   for (const Row& r : rows) {
-    VokElement* c = VokCreateCanvas("action");
+    VokElement* c = VokCreateCanvas("canvas_action");
     VokSetAttributes(c, r.attributes);
     VokElement* d = VokCreateDialog(c);
     ASSERT_EQ(VokMap(d), 0);
@@ -244,11 +244,11 @@ TEST_F(DriverTest, CanvasScrollBars) {
 }
 
 TEST_F(DriverTest, MenuIdsMnemonicsAndRelease) {
-  VokElement* exit = VokCreateItem("Exit", "action");
+  VokElement* exit = VokCreateItem("Exit", "item_action");
   VokSetAttribute(exit, "KEY", "x");
-  VokElement* quit = VokCreateItem("Exit", "action");
+  VokElement* quit = VokCreateItem("Exit", "item_action");
   VokSetAttribute(quit, "KEY", "q");
-  VokElement* inner = VokCreateItem("Inner", "action");
+  VokElement* inner = VokCreateItem("Inner", "item_action");
   VokElement* sub = VokCreateSubmenu("More", VokCreateMenu(inner, nullptr));
   VokElement* menu = keep(VokCreateMenu(exit, VokCreateSeparator(), quit, sub, nullptr));
   VokSetName("bar", menu);
@@ -281,7 +281,7 @@ TEST_F(DriverTest, MenuIdsMnemonicsAndRelease) {
   VokDestroy(menu);
   EXPECT_EQ(vokwinMenuIdCount(), 0) << "items, separators and submenus give their ids back";
   // The next menu starts at 10 again.
-  VokElement* again = keep(VokCreateMenu(VokCreateItem("a", "action"), nullptr));
+  VokElement* again = keep(VokCreateMenu(VokCreateItem("a", "item_action"), nullptr));
   VokSetName("bar", again);
   VokElement* d2 = keep(VokCreateDialog(VokCreateLabel("y")));
   VokSetAttribute(d2, "MENU", "bar");
@@ -293,11 +293,11 @@ TEST_F(DriverTest, MenuIdsMnemonicsAndRelease) {
 TEST_F(DriverTest, DestroyLeavesNoWindowEntryOrClass) {
   // The timers' hidden window lives from open to close.
   size_t windowsBefore = bvTestCountHandles(BvHandleKind::Window);
-  VokElement* list = VokCreateList("action");
+  VokElement* list = VokCreateList("list_action");
   VokSetAttributes(list, "1=a, EDITBOX=YES");
-  VokElement* d =
-      VokCreateDialog(VokCreateVbox(VokCreateButton("b", "action"), VokCreateCanvas("action"), list,
-                                    VokCreateText("action"), nullptr));
+  VokElement* d = VokCreateDialog(VokCreateVbox(VokCreateButton("b", "action"),
+                                                VokCreateCanvas("canvas_action"), list,
+                                                VokCreateText("text_action"), nullptr));
   ASSERT_EQ(VokShow(d), 0);
   WNDCLASSA wc;
   EXPECT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "VOK0", &wc));

@@ -61,7 +61,7 @@ TEST_F(DriverTest, VersionConstants) {
 
 TEST_F(DriverTest, CloseReleasesEverythingAndOpensAgain) {
   VokElement* d = VokCreateDialog(
-      VokCreateVbox(VokCreateButton("Ok", "action"), VokCreateCanvas("action"), nullptr));
+      VokCreateVbox(VokCreateButton("Ok", "action"), VokCreateCanvas("canvas_action"), nullptr));
   VokElement* label = VokCreateLabel("coloured");
   VokSetAttribute(label, "BGCOLOR", "255 0 0");
   VokAppendChild(d->firstChild, label);

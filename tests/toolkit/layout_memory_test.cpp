@@ -38,8 +38,8 @@ protected:
     Tree t{};
     t.label = VokCreateLabel("Label");
     t.button = VokCreateButton("Button", "action");
-    t.text = VokCreateText("action");
-    t.list = VokCreateList("action");
+    t.text = VokCreateText("text_action");
+    t.list = VokCreateList("list_action");
     VokSetAttributes(t.list, "1=one, 2=two");
     t.row = VokCreateHbox(t.label, t.button, t.text, t.list, nullptr);
     t.framed = VokCreateLabel("Inside a frame");

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(LayoutTest, DefaultFontMetricsAreThePlatformsFixedOnes) {
-  VokElement* t = VokCreateText("action");
+  VokElement* t = VokCreateText("text_action");
   mapped(t);
   // "MS Sans Serif" 8 points at 96 DPI: 11 pixels of DejaVu Sans.
   EXPECT_EQ(cw, 6);
@@ -48,7 +48,7 @@ TEST_F(LayoutTest, DefaultFontMetricsAreThePlatformsFixedOnes) {
 }
 
 TEST_F(LayoutTest, SizeAttributeConversion) {
-  VokElement* t = VokCreateText("action");
+  VokElement* t = VokCreateText("text_action");
   mapped(t);
   RECT screen;
   GetWindowRect(GetDesktopWindow(), &screen);
@@ -93,27 +93,27 @@ TEST_F(LayoutTest, NaturalSizesByType) {
   VokElement* toggle = VokCreateToggle("Check", "toggled");
   VokElement* label = VokCreateLabel("a\nbcd");
   VokElement* label2 = VokCreateLabel("one\\ntwo\\nthree");
-  VokElement* text = VokCreateText("action");
-  VokElement* valued = VokCreateText("action");
+  VokElement* text = VokCreateText("text_action");
+  VokElement* valued = VokCreateText("text_action");
   VokSetAttribute(valued, "VALUE", "typed");
-  VokElement* canvas = VokCreateCanvas("action");
-  VokElement* list = VokCreateList("action");
+  VokElement* canvas = VokCreateCanvas("canvas_action");
+  VokElement* list = VokCreateList("list_action");
   VokSetAttribute(list, "1", "short");
   VokSetAttribute(list, "2", "a longer item");
-  VokElement* empty = VokCreateList("action");
-  VokElement* drop = VokCreateList("action");
+  VokElement* empty = VokCreateList("list_action");
+  VokElement* drop = VokCreateList("list_action");
   VokSetAttribute(drop, "DROPDOWN", "YES");
   VokSetAttribute(drop, "1", "x");
   VokSetAttribute(drop, "2", "y");
   VokSetAttribute(drop, "3", "z");
-  VokElement* edit = VokCreateList("action");
+  VokElement* edit = VokCreateList("list_action");
   VokSetAttribute(edit, "EDITBOX", "YES");
-  VokElement* multi = VokCreateMultiline("action");
+  VokElement* multi = VokCreateMultiline("text_action");
   VokSetAttribute(multi, "VALUE", "abc\\ndefgh\nij\\\\k");
-  VokElement* blank = VokCreateMultiline("action");
+  VokElement* blank = VokCreateMultiline("text_action");
   VokElement* sized = VokCreateButton("x", "action");
   VokSetAttribute(sized, "RASTERSIZE", "77x");
-  VokElement* frame = VokCreateFrame(VokCreateCanvas("action"));
+  VokElement* frame = VokCreateFrame(VokCreateCanvas("canvas_action"));
   VokSetAttribute(frame->firstChild, "RASTERSIZE", "30x20");
   VokSetAttribute(frame, "TITLE", "Group");
   VokElement* box = VokCreateVbox(button, toggle, label, label2, text, valued, canvas, list, empty,
@@ -148,7 +148,7 @@ TEST_F(LayoutTest, NaturalSizesByType) {
 }
 
 VokElement* block(const char* size, const char* expand = "NO") {
-  VokElement* c = VokCreateCanvas("action");
+  VokElement* c = VokCreateCanvas("canvas_action");
   VokSetAttribute(c, "RASTERSIZE", size);
   VokSetAttribute(c, "EXPAND", expand);
   return c;
@@ -353,7 +353,7 @@ TEST_F(LayoutTest, BoxAlignments) {
 // Each dialog's decoration equals what its window really adds, so the
 // client area is exactly the laid-out size.
 TEST_F(LayoutTest, DecorationIsTheWindowsNonClientSize) {
-  VokElement* menu = keep(VokCreateMenu(VokCreateItem("Item", "action"), nullptr));
+  VokElement* menu = keep(VokCreateMenu(VokCreateItem("Item", "item_action"), nullptr));
   VokSetName("layoutmenu", menu);
   const char* cases[] = {
       "TITLE=t",
@@ -384,10 +384,10 @@ TEST_F(LayoutTest, DecorationIsTheWindowsNonClientSize) {
 }
 
 TEST_F(LayoutTest, DialogPlacementFlagsAndDropDownHeight) {
-  VokElement* drop = VokCreateList("action");
+  VokElement* drop = VokCreateList("list_action");
   VokSetAttribute(drop, "DROPDOWN", "YES");
   VokSetAttribute(drop, "VISIBLE_ITEMS", "5");
-  VokElement* drop2 = VokCreateList("action");
+  VokElement* drop2 = VokCreateList("list_action");
   VokSetAttribute(drop2, "DROPDOWN", "YES");
   VokElement* d = mapped(VokCreateVbox(drop, drop2, nullptr), "TITLE=t");
   RECT r;

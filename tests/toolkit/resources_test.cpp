@@ -68,7 +68,7 @@ TEST_F(DriverTest, CursorNames) {
   EXPECT_EQ(vokwinCursorOfName("PEN"), nullptr) << "the module ships no cursors";
   EXPECT_EQ(vokwinCursorOfName("no such cursor"), LoadCursorA(nullptr, IDC_ARROW));
   EXPECT_EQ(vokwinCursorOfName("arrow"), LoadCursorA(nullptr, IDC_ARROW)) << "exact names";
-  VokElement* canvas = VokCreateCanvas("action");
+  VokElement* canvas = VokCreateCanvas("canvas_action");
   VokElement* button = VokCreateButton("b", "action");
   VokElement* d = keep(VokCreateDialog(VokCreateVbox(canvas, button, nullptr)));
   ASSERT_EQ(VokMap(d), 0);
@@ -140,7 +140,7 @@ TEST_F(DriverTest, FontCacheSharesFonts) {
   VokElement* a = VokCreateButton("a", "action");
   VokElement* b = VokCreateButton("b", "action");
   VokElement* c = VokCreateButton("c", "action");
-  VokElement* t = VokCreateText("action");
+  VokElement* t = VokCreateText("text_action");
   VokElement* d = keep(VokCreateDialog(VokCreateVbox(a, b, c, t, nullptr)));
   ASSERT_EQ(VokMap(d), 0);
   int before = vokwinFontCacheCount();

@@ -144,7 +144,7 @@ TEST_F(DriverTest, IconNamingAnImage) {
 TEST_F(DriverTest, CursorNamingAnImage) {
   VokElement* image = keep(picture("pointer"));
   VokSetAttribute(image, "HOTSPOT", "1:1");
-  VokElement* canvas = VokCreateCanvas("action");
+  VokElement* canvas = VokCreateCanvas("canvas_action");
   VokElement* d = keep(VokCreateDialog(canvas));
   ASSERT_EQ(VokMap(d), 0);
   VokSetAttribute(canvas, "CURSOR", "pointer");
