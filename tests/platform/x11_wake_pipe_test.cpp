@@ -87,15 +87,18 @@ TEST_F(X11WakePipe, AFullPipeBlocksNobodyAndTheReaderGoesOn) {
   EXPECT_TRUE(pumpUntil([] { return keysDown > 0; })) << "no key reached the window";
 }
 
-// Off: under the clang sanitizer build the reader, woken through the
-// descriptor replaced under its poll, can wait for ever and the close with
-// it; the case has to break the pipe in a way that cannot race the poll.
-TEST_F(X11WakePipe, DISABLED_AReaderThatHasToStopSaysSo) {
+TEST_F(X11WakePipe, AReaderThatHasToStopSaysSo) {
   bvx11::X11& x = bvx11::x11();
   // The read end's writer gone: the pipe reads as ended, as after a fault.
   int broken[2];
   ASSERT_EQ(0, pipe2(broken, O_CLOEXEC | O_NONBLOCK));
   close(broken[1]);
+  // The wake-up pipe keeps a reader of its own meanwhile: without one, the
+  // next wake-up would write to a pipe nobody reads and end the test by
+  // SIGPIPE. A poll already waiting on the old read end is woken through
+  // it; every later one watches the ended pipe.
+  const int kept = dup(x.wakePipe[0]);
+  ASSERT_GE(kept, 0);
   testing::internal::CaptureStderr();
   ASSERT_GE(dup2(broken[0], x.wakePipe[0]), 0);
   close(broken[0]);
@@ -103,6 +106,7 @@ TEST_F(X11WakePipe, DISABLED_AReaderThatHasToStopSaysSo) {
   // when closing wakes it to stop: it has said so once the close returns.
   bvX11Close();
   const std::string said = testing::internal::GetCapturedStderr();
+  close(kept);
   EXPECT_NE(std::string::npos, said.find("the X event reader stops (reading its wake-ups failed"))
       << said;
   EXPECT_NE(std::string::npos, said.find("no more input comes from the display")) << said;
