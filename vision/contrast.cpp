@@ -65,9 +65,9 @@ float noiseOf(const int16_t* L, int W, int H) {
 
 // The ridge test on the smoothed picture at whole pixels: across one of
 // the four directions both sides are lower, evenly enough.
-bool ridgeAt(const int32_t* S, int W, int x, int y) {
+bool ridgeAt(const int16_t* S, int W, int x, int y) {
   const int d = contrastSideDistance;
-  const int32_t* p = S + size_t(y) * W + x;
+  const int16_t* p = S + size_t(y) * W + x;
   static const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
   for (const auto& u : dirs) {
     const ptrdiff_t o = ptrdiff_t(u[1] * d) * W + u[0] * d;
@@ -78,14 +78,14 @@ bool ridgeAt(const int32_t* S, int W, int x, int y) {
   return false;
 }
 
-double smoothedAt(const int32_t* S, int W, int H, double x, double y) {
+double smoothedAt(const int16_t* S, int W, int H, double x, double y) {
   if (x < 0) x = 0;
   if (y < 0) y = 0;
   if (x > W - 1.001) x = W - 1.001;
   if (y > H - 1.001) y = H - 1.001;
   const int x0 = int(x), y0 = int(y);
   const double fx = x - x0, fy = y - y0;
-  const int32_t* p = S + size_t(y0) * W + x0;
+  const int16_t* p = S + size_t(y0) * W + x0;
   return (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
 }
 
@@ -94,7 +94,7 @@ double smoothedAt(const int32_t* S, int W, int H, double x, double y) {
 // is all the thresholds need.
 void prepare(int threshold, bool list) {
   const int16_t* L = laplacianImage();
-  const int32_t* S = tracker.smoothedImage;
+  const int16_t* S = smoothedImage16();
   if (!L || !S || tracker.cellWidth <= 0 || tracker.cellHeight <= 0) {
     P.made = false;
     return;
@@ -245,7 +245,7 @@ float contrastThresholdAt(double x, double y) {
 }
 
 bool contrastRidgeAcross(double x, double y, double nx, double ny) {
-  const int32_t* S = tracker.smoothedImage;
+  const int16_t* S = smoothedImage16();
   if (!S) return false;
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   const double d = contrastSideDistance;
@@ -261,7 +261,7 @@ float contrastNoise() {
 }
 
 bool contrastWideCrest(double x, double y, double nx, double ny, double band, double* offset) {
-  const int32_t* S = tracker.smoothedImage;
+  const int16_t* S = smoothedImage16();
   if (!S || !P.made || !(band > 0) || band > 16) return false;
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   const double s = contrastWideSide, step = 0.5;

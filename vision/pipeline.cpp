@@ -84,19 +84,23 @@ int edgeThreshold(float v) {
 
 void copyToFrame(const uint8_t* picture, uint8_t* processed) {
   const size_t n = size_t(vision.frameWidth) * size_t(vision.frameHeight);
-  // Eight pixels at a time as three words where the first byte is the
-  // lowest, the rest (and every pixel elsewhere) one by one.
+  // Eight pixels at a time, read as one word and written as three, where
+  // the first byte is the lowest; the rest (and every pixel elsewhere) one
+  // by one.
   size_t p = 0;
   if constexpr (std::endian::native == std::endian::little) {
     for (; p + 8 <= n; p += 8) {
-      uint64_t q[8];
-      for (int k = 0; k < 8; ++k)
-        q[k] = picture[p + size_t(k)];
+      uint64_t w;
+      std::memcpy(&w, picture + p, 8);
+      const uint64_t a = w & 0xff, b = w >> 8 & 0xff, c = w >> 16 & 0xff, d = w >> 24 & 0xff;
+      const uint64_t e = w >> 32 & 0xff, f = w >> 40 & 0xff, g = w >> 48 & 0xff, h = w >> 56;
       const uint64_t three = 0x010101;
+      // c and f straddle two words: the products' overflow drops their
+      // third copy from the first word and their first from the next.
       const uint64_t out[3] = {
-          q[0] * three | q[1] * three << 24 | q[2] * 0x0101 << 48,
-          q[2] | q[3] * three << 8 | q[4] * three << 32 | q[5] << 56,
-          q[5] * 0x0101 | q[6] * three << 16 | q[7] * three << 40,
+          (a | b << 24 | c << 48) * three,
+          c | (d | e << 24) * three << 8 | f << 56,
+          f * 0x0101 | (g | h << 24) * three << 16,
       };
       std::memcpy(processed + 3 * p, out, 24);
     }
@@ -260,8 +264,13 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
   if (frameAccepted(width, height, raw, "left")) {
     const int N = vision.lineModel->lineCount;
     rgbToInvertedGray(height, width, raw, vision.greyImage);
+    // While tracking holds, a frame reads no edge picture: it is made only
+    // when the view shows it.
+    const bool edgesShown = b[6] && !b[0];
     if (vision.stage == 0)
       vision.tracking = 0;
+    else if (vision.stage >= 2 && vision.tracking == 1 && !edgesShown)
+      laplacianOnly(vision.greyImage);
     else
       laplacianEdges(vision.greyImage, edgeThreshold(v0), vision.edgeImage);
     if (vision.stage == 1 || (vision.stage >= 2 && vision.tracking == 0)) {
@@ -301,7 +310,7 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
     if (b[4] && b[6]) vision.view = 8;
     if (processed) {
       if (b[5]) copyToFrame(vision.greyImage, processed);
-      if (b[6] && !b[0]) copyToFrame(vision.edgeImage, processed);
+      if (edgesShown) copyToFrame(vision.edgeImage, processed);
     }
   }
   if (status)

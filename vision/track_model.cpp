@@ -92,8 +92,8 @@ double segmentDistance2(double px, double py, double ax, double ay, double bx, d
   return ex * ex + ey * ey;
 }
 
-// The Laplacian of the smoothed picture, read bilinearly; false outside.
-// Taken from the edge pass's own Laplacian when it is at hand.
+// The Laplacian of the smoothed picture (the edge pass's own), read
+// bilinearly; false outside.
 const int16_t* lapImage = nullptr;
 bool laplacianAt(double x, double y, double* out) {
   const int W = tracker.frameWidth, H = tracker.frameHeight;
@@ -101,18 +101,8 @@ bool laplacianAt(double x, double y, double* out) {
   const int x0 = int(x), y0 = int(y); // floor, both positive
   if (x0 + 1 > W - 2 || y0 + 1 > H - 2) return false;
   const double fx = x - x0, fy = y - y0;
-  if (const int16_t* Lp = lapImage) {
-    const int16_t* p = Lp + size_t(y0) * W + x0;
-    *out = (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
-    return true;
-  }
-  const int32_t* S = tracker.smoothedImage;
-  auto lap = [&](int xx, int yy) {
-    const int32_t* s = S + size_t(yy) * W + xx;
-    return double(4 * s[0] - s[-1] - s[1] - s[-W] - s[W]);
-  };
-  *out = (1 - fy) * ((1 - fx) * lap(x0, y0) + fx * lap(x0 + 1, y0)) +
-         fy * ((1 - fx) * lap(x0, y0 + 1) + fx * lap(x0 + 1, y0 + 1));
+  const int16_t* p = lapImage + size_t(y0) * W + x0;
+  *out = (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
   return true;
 }
 
@@ -401,12 +391,13 @@ int trackOnce(const LineModel* model, const Homography& predicted, int threshold
   TrackResult r{};
   r.H = predicted;
   if (out) *out = r;
-  if (!model || !lines || !tracker.smoothedImage || model->lineCount > MODEL_MAX_LINES) return 0;
+  lapImage = laplacianImage();
+  if (!model || !lines || !lapImage || !smoothedImage16() || model->lineCount > MODEL_MAX_LINES)
+    return 0;
   const int N = model->lineCount;
   // Thresholds relative to the light around each place (0: read them there).
   contrastPrepareThresholds(threshold);
   const double thr = contrastPrepared() ? 0.0 : 16.0 * (threshold < 1 ? 1 : threshold);
-  lapImage = laplacianImage();
   LineFit fits[MODEL_MAX_LINES];
   Homography first, final;
   int inView = 0, inViewMask = 0;
