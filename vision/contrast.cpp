@@ -37,6 +37,7 @@ struct Prepared {
   std::vector<int16_t> ridgeLap;          // and their Laplacian
   std::vector<float> cellThreshold;       // per cell of cellWidth x cellHeight
   std::vector<float> cellMax, local, lit; // kept to spare a frame's allocations
+  std::vector<int> cellMaxL;
 };
 Prepared P;
 
@@ -63,22 +64,39 @@ float noiseOf(const int16_t* L, int W, int H) {
   return 0;
 }
 
+// The side balance for whole differences of the smoothed picture (at most
+// 4080 either way): the least lower side, for each higher one, that passes
+// lo >= contrastSideBalance x hi in float arithmetic, looked up.
+struct SideTable {
+  int16_t least[4081];
+  SideTable() {
+    for (int hi = 0; hi <= 4080; ++hi) {
+      int lo = int(contrastSideBalance * float(hi)) - 1;
+      if (lo < 1) lo = 1;
+      while (lo < hi && !(float(lo) >= contrastSideBalance * float(hi)))
+        ++lo;
+      least[hi] = int16_t(lo);
+    }
+  }
+};
+
 // The ridge test on the smoothed picture at whole pixels: across one of
 // the four directions both sides are lower, evenly enough.
 bool ridgeAt(const int16_t* S, int W, int x, int y) {
+  static const SideTable sides;
   const int d = contrastSideDistance;
   const int16_t* p = S + size_t(y) * W + x;
-  static const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-  for (const auto& u : dirs) {
-    const ptrdiff_t o = ptrdiff_t(u[1] * d) * W + u[0] * d;
-    const int32_t a = p[0] - p[o], b = p[0] - p[-o];
-    const int32_t lo = a < b ? a : b, hi = a < b ? b : a;
-    if (lo > 0 && float(lo) >= contrastSideBalance * float(hi)) return true;
+  const ptrdiff_t offsets[4] = {d, ptrdiff_t(d) * W, ptrdiff_t(d) * W + d, d - ptrdiff_t(d) * W};
+  for (const ptrdiff_t o : offsets) {
+    const int a = p[0] - p[o], b = p[0] - p[-o];
+    const int lo = a < b ? a : b, hi = a < b ? b : a;
+    if (lo > 0 && lo >= sides.least[hi]) return true;
   }
   return false;
 }
 
-double smoothedAt(const int16_t* S, int W, int H, double x, double y) {
+[[gnu::always_inline]] inline double smoothedAt(const int16_t* S, int W, int H, double x,
+                                                double y) {
   if (x < 0) x = 0;
   if (y < 0) y = 0;
   if (x > W - 1.001) x = W - 1.001;
@@ -128,14 +146,21 @@ void prepare(int threshold, bool list) {
   P.ridges.clear();
   P.ridgeLap.clear();
   static uint8_t mark[4096 + 8];
+  // The cell column of every x, and the cells' maxima as integers while
+  // they are gathered: Laplacian values, which the floats hold exactly.
+  static uint16_t cellOf[4096];
+  std::vector<int>& cellMaxL = P.cellMaxL;
+  cellMaxL.assign(size_t(cols) * size_t(rows), 0);
   if (W > 4096) return;
+  for (int x = 0; x < W; ++x)
+    cellOf[x] = uint16_t(x / cw);
   for (int y = m; y < H - m; ++y) {
     const int16_t* row = L + size_t(y) * W;
     for (int x = 0; x < W; ++x)
       mark[x] = row[x] >= level;
     for (int x = W; x < W + 8; ++x)
       mark[x] = 0;
-    float* cm = cellMax.data() + size_t(y / ch) * cols;
+    int* cm = cellMaxL.data() + size_t(y / ch) * cols;
     for (int x0 = 0; x0 < W; x0 += 8) {
       uint64_t word;
       std::memcpy(&word, mark + x0, 8);
@@ -151,17 +176,19 @@ void prepare(int threshold, bool list) {
         const int x = x0 + b;
         if (x >= W - m) break;
         if (!mark[x] || x < m) continue;
-        float& c = cm[x / cw];
-        if (!list && !(float(row[x]) > c)) continue;
+        int& c = cm[cellOf[x]];
+        if (!list && !(row[x] > c)) continue;
         if (!ridgeAt(S, W, x, y)) continue;
         if (list) {
           P.ridges.push_back(int(size_t(y) * W + x));
           P.ridgeLap.push_back(row[x]);
         }
-        if (float(row[x]) > c) c = float(row[x]);
+        if (row[x] > c) c = row[x];
       }
     }
   }
+  for (size_t c = 0; c < cellMax.size(); ++c)
+    cellMax[c] = float(cellMaxL[c]);
   // The strongest ridge of each cell and its eight neighbours: the local
   // contrast of the lines there.
   std::vector<float>& local = P.local;

@@ -97,12 +97,14 @@ void copyToFrame(const uint8_t* picture, uint8_t* processed) {
       const uint64_t three = 0x010101;
       // c and f straddle two words: the products' overflow drops their
       // third copy from the first word and their first from the next.
-      const uint64_t out[3] = {
-          (a | b << 24 | c << 48) * three,
-          c | (d | e << 24) * three << 8 | f << 56,
-          f * 0x0101 | (g | h << 24) * three << 16,
-      };
-      std::memcpy(processed + 3 * p, out, 24);
+      // Three stores of a word each: one wide copy of the three would read
+      // them back before they are written.
+      const uint64_t o0 = (a | b << 24 | c << 48) * three;
+      const uint64_t o1 = c | (d | e << 24) * three << 8 | f << 56;
+      const uint64_t o2 = f * 0x0101 | (g | h << 24) * three << 16;
+      std::memcpy(processed + 3 * p, &o0, 8);
+      std::memcpy(processed + 3 * p + 8, &o1, 8);
+      std::memcpy(processed + 3 * p + 16, &o2, 8);
     }
   }
   for (; p < n; ++p)

@@ -36,6 +36,16 @@ enum { MAX_SAMPLES = 1024 };
 // minSamples places clear of crossing lines, are not measured.
 const float firstBand = 6.0f, secondBand = 2.5f, minLength = 20.0f;
 const int minSamples = 8;
+// How far (px) a line may lie from its prediction for the narrow pass alone
+// to measure it: well inside secondBand.
+const double predictionHeld = 1.0;
+// Up to this far (px) the narrow pass around the prediction is the
+// measurement; beyond, it is measured once more around what it found.
+const double predictionExact = 0.25;
+// And the narrow pass alone is kept only when no line strays from the
+// others' homography by more than this (px); a measurement that needs the
+// check's full margin is made the long way.
+const double cleanWorst = 0.5;
 
 struct Projected {
   bool front;            // both ends in front of the camera
@@ -386,37 +396,13 @@ int extrapolateHomography(const Homography& before, const Homography& now, Homog
 
 namespace {
 
-int trackOnce(const LineModel* model, const Homography& predicted, int threshold, Segment lines[16],
-              TrackResult* out) {
+// The check of a measurement: the found lines against the homography
+// fitted to them. The lines go to `lines` (flag 0 for those not found).
+TrackResult judge(const LineModel* model, const LineFit* fits, const Homography& final, int inView,
+                  int inViewMask, Segment lines[16]) {
   TrackResult r{};
-  r.H = predicted;
-  if (out) *out = r;
-  lapImage = laplacianImage();
-  if (!model || !lines || !lapImage || !smoothedImage16() || model->lineCount > MODEL_MAX_LINES)
-    return 0;
-  const int N = model->lineCount;
-  // Thresholds relative to the light around each place (0: read them there).
-  contrastPrepareThresholds(threshold);
-  const double thr = contrastPrepared() ? 0.0 : 16.0 * (threshold < 1 ? 1 : threshold);
-  LineFit fits[MODEL_MAX_LINES];
-  Homography first, final;
-  int inView = 0, inViewMask = 0;
-  const bool moved =
-      measureAll(model, predicted, firstBand, thr, fits, &first, &inView, &inViewMask);
-  if (!moved) {
-    for (int L = 0; L < N; ++L)
-      lines[L].flag = 0;
-    if (out) out->inView = inView;
-    return 0;
-  }
-  if (!measureAll(model, first, secondBand, thr, fits, &final, &inView, &inViewMask)) {
-    for (int L = 0; L < N; ++L)
-      lines[L].flag = 0;
-    if (out) out->inView = inView;
-    return 0;
-  }
   double ss = 0;
-  for (int L = 0; L < N; ++L) {
+  for (int L = 0; L < model->lineCount; ++L) {
     if (!fits[L].ok) {
       lines[L].flag = 0;
       continue;
@@ -436,6 +422,68 @@ int trackOnce(const LineModel* model, const Homography& predicted, int threshold
   r.accepted = r.pairs >= 8 && r.found > 4 &&
                float(r.found) >= trackMinFoundShare * float(inView) && r.rms <= trackMaxRms &&
                r.worst <= trackMaxWorst;
+  return r;
+}
+
+int trackOnce(const LineModel* model, const Homography& predicted, int threshold, Segment lines[16],
+              TrackResult* out) {
+  TrackResult r{};
+  r.H = predicted;
+  if (out) *out = r;
+  lapImage = laplacianImage();
+  if (!model || !lines || !lapImage || !smoothedImage16() || model->lineCount > MODEL_MAX_LINES)
+    return 0;
+  const int N = model->lineCount;
+  // Thresholds relative to the light around each place (0: read them there).
+  contrastPrepareThresholds(threshold);
+  const double thr = contrastPrepared() ? 0.0 : 16.0 * (threshold < 1 ? 1 : threshold);
+  LineFit fits[MODEL_MAX_LINES];
+  Homography first, final;
+  int inView = 0, inViewMask = 0;
+  auto fail = [&] {
+    for (int L = 0; L < N; ++L)
+      lines[L].flag = 0;
+    if (out) {
+      *out = TrackResult{};
+      out->H = predicted;
+      out->inView = inView;
+    }
+    return 0;
+  };
+  // A prediction that holds needs no wide pass: the narrow one around it
+  // is measured at once, and kept when it explains the picture with every
+  // line in view, none of them far from where it was predicted (so that
+  // no crest at the band's edge was taken for it).
+  if (measureAll(model, predicted, secondBand, thr, fits, &final, &inView, &inViewMask)) {
+    Segment measured[MODEL_MAX_LINES];
+    std::memcpy(measured, lines, sizeof measured);
+    r = judge(model, fits, final, inView, inViewMask, measured);
+    double moved = 0;
+    for (int L = 0; L < N; ++L)
+      if (fits[L].ok) moved = std::fmax(moved, offsetFromProjection(model, predicted, L, fits[L]));
+
+    if (r.accepted && r.found == inView && moved <= predictionHeld && r.worst <= cleanWorst) {
+      // Where the prediction was a little off, the places left out near
+      // crossings were too: measured again around what was found.
+      if (moved > predictionExact) {
+        const Homography around = final;
+        if (!measureAll(model, around, secondBand, thr, fits, &final, &inView, &inViewMask))
+          return fail();
+        r = judge(model, fits, final, inView, inViewMask, measured);
+        if (!r.accepted) return fail();
+      }
+      std::memcpy(lines, measured, sizeof measured);
+      if (out) *out = r;
+      return 1;
+    }
+  }
+  // Otherwise the wide pass catches the motion and the narrow one measures
+  // around what it found.
+  const bool moved =
+      measureAll(model, predicted, firstBand, thr, fits, &first, &inView, &inViewMask);
+  if (!moved || !measureAll(model, first, secondBand, thr, fits, &final, &inView, &inViewMask))
+    return fail();
+  r = judge(model, fits, final, inView, inViewMask, lines);
   if (out) *out = r;
   return r.accepted;
 }
