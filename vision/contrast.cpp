@@ -42,23 +42,38 @@ struct Prepared {
 Prepared P;
 
 // Noise of the Laplacian: the median of |L| over every other pixel of
-// every other row, as a standard deviation (most of a frame is paper).
-float noiseOf(const int16_t* L, int W, int H) {
-  enum { BINS = 2048 };
-  static unsigned hist[BINS];
-  std::memset(hist, 0, sizeof hist);
-  unsigned n = 0;
-  for (int y = 1; y < H - 1; y += 2) {
+// every other row, as a standard deviation (most of a frame is paper). The
+// rows are counted in contrastRefreshParts histograms by turns, so that a
+// frame may count only one part of them and keep the others.
+enum { NOISE_BINS = 2048 };
+unsigned noiseHist[contrastRefreshParts][NOISE_BINS];
+unsigned noiseCount[contrastRefreshParts];
+
+// Counts the rows of `part` (all with -1) and gives the noise of all.
+float noiseOf(const int16_t* L, int W, int H, int part) {
+  for (int k = 0; k < contrastRefreshParts; ++k) {
+    if (part >= 0 && k != part) continue;
+    std::memset(noiseHist[k], 0, sizeof noiseHist[k]);
+    noiseCount[k] = 0;
+  }
+  for (int y = 1, j = 0; y < H - 1; y += 2, ++j) {
+    const int k = j % contrastRefreshParts;
+    if (part >= 0 && k != part) continue;
+    unsigned* hist = noiseHist[k];
     const int16_t* row = L + size_t(y) * W;
     for (int x = 1; x < W - 1; x += 2) {
       int v = row[x] < 0 ? -row[x] : row[x];
-      ++hist[v < BINS ? v : BINS - 1];
-      ++n;
+      ++hist[v < NOISE_BINS ? v : NOISE_BINS - 1];
+      ++noiseCount[k];
     }
   }
+  unsigned n = 0;
+  for (const unsigned c : noiseCount)
+    n += c;
   unsigned seen = 0;
-  for (int b = 0; b < BINS; ++b) {
-    seen += hist[b];
+  for (int b = 0; b < NOISE_BINS; ++b) {
+    for (int k = 0; k < contrastRefreshParts; ++k)
+      seen += noiseHist[k][b];
     if (2 * seen >= n) return float(b) / 0.6745f;
   }
   return 0;
@@ -109,8 +124,12 @@ bool ridgeAt(const int16_t* S, int W, int x, int y) {
 
 // With `list`, every ridge is listed for the edge picture; without, the
 // ridge test runs only where a pixel would raise its cell's maximum, which
-// is all the thresholds need.
-void prepare(int threshold, bool list) {
+// is all the thresholds need. With a `part` of 0 or more (never with
+// `list`), only the cell rows and noise rows of that part are made anew
+// and the others kept from the thresholds before, which must be those of
+// the pass just before this one, at the same size and threshold (else all
+// is made).
+void prepare(int threshold, bool list, int part = -1) {
   const int16_t* L = laplacianImage();
   const int16_t* S = smoothedImage16();
   if (!L || !S || tracker.cellWidth <= 0 || tracker.cellHeight <= 0) {
@@ -123,6 +142,11 @@ void prepare(int threshold, bool list) {
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   const int cw = tracker.cellWidth, ch = tracker.cellHeight;
   const int cols = (W + cw - 1) / cw, rows = (H + ch - 1) / ch;
+  const bool keep = !list && part >= 0 && part < contrastRefreshParts && P.made &&
+                    P.generation + 1 == laplacianGeneration() && P.threshold == threshold &&
+                    P.W == W && P.H == H && P.cw == cw && P.ch == ch &&
+                    P.cellMaxL.size() == size_t(cols) * size_t(rows);
+  if (!keep) part = -1;
   P.W = W, P.H = H, P.cw = cw, P.ch = ch, P.cols = cols, P.rows = rows;
   P.threshold = threshold;
   P.generation = laplacianGeneration();
@@ -131,7 +155,7 @@ void prepare(int threshold, bool list) {
   P.edgesMade = false;
   P.cellThreshold.assign(size_t(cols) * size_t(rows), 0.0f);
   const float slider = 16.0f * float(threshold < 1 ? 1 : threshold);
-  P.noise = noiseOf(L, W, H);
+  P.noise = noiseOf(L, W, H, part);
   float floorL = contrastNoiseFactor * P.noise;
   if (floorL < contrastMinimumFloor) floorL = contrastMinimumFloor;
   // Pixels that may be edges at all, and the strongest ridge of each cell.
@@ -150,11 +174,15 @@ void prepare(int threshold, bool list) {
   // they are gathered: Laplacian values, which the floats hold exactly.
   static uint16_t cellOf[4096];
   std::vector<int>& cellMaxL = P.cellMaxL;
-  cellMaxL.assign(size_t(cols) * size_t(rows), 0);
+  if (part < 0) cellMaxL.assign(size_t(cols) * size_t(rows), 0);
+  for (int r = 0; part >= 0 && r < rows; ++r)
+    if (r % contrastRefreshParts == part)
+      std::fill_n(cellMaxL.begin() + ptrdiff_t(r) * cols, cols, 0);
   if (W > 4096) return;
   for (int x = 0; x < W; ++x)
     cellOf[x] = uint16_t(x / cw);
   for (int y = m; y < H - m; ++y) {
+    if (part >= 0 && y / ch % contrastRefreshParts != part) continue;
     const int16_t* row = L + size_t(y) * W;
     for (int x = 0; x < W; ++x)
       mark[x] = row[x] >= level;
@@ -234,6 +262,10 @@ void contrastPrepare(int threshold) {
 
 void contrastPrepareThresholds(int threshold) {
   prepare(threshold, false);
+}
+
+void contrastRefreshThresholds(int threshold, int part) {
+  prepare(threshold, false, part);
 }
 
 bool contrastPrepared() {

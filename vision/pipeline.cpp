@@ -141,6 +141,9 @@ bool follow(const Homography& H, int threshold) {
 // While tracking: predicted by the motion of the last two frames, else by
 // the last frame alone.
 void track(int threshold) {
+  // The light changes little from one frame to the next: each frame
+  // measures a part of it anew, in turn.
+  contrastRefreshThresholds(threshold, vision.trackFrames % contrastRefreshParts);
   // A pattern that moved fast may go on moving; one that stood may start:
   // while tracking, a picture the sharp lines do not explain is read for
   // smeared ones.
