@@ -110,16 +110,22 @@ bool ridgeAt(const int16_t* S, int W, int x, int y) {
   return false;
 }
 
-[[gnu::always_inline]] inline double smoothedAt(const int16_t* S, int W, int H, double x,
-                                                double y) {
-  if (x < 0) x = 0;
-  if (y < 0) y = 0;
-  if (x > W - 1.001) x = W - 1.001;
-  if (y > H - 1.001) y = H - 1.001;
+// The smoothed picture read bilinearly at a place with 0 <= x, y and x, y
+// <= the size less 1.001.
+[[gnu::always_inline]] inline double inside(const int16_t* S, int W, double x, double y) {
   const int x0 = int(x), y0 = int(y);
   const double fx = x - x0, fy = y - y0;
   const int16_t* p = S + size_t(y0) * W + x0;
   return (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
+}
+
+// The same anywhere, the place clamped into the picture.
+inline double smoothedAt(const int16_t* S, int W, int H, double x, double y) {
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  if (x > W - 1.001) x = W - 1.001;
+  if (y > H - 1.001) y = H - 1.001;
+  return inside(S, W, x, y);
 }
 
 // With `list`, every ridge is listed for the edge picture; without, the
@@ -308,9 +314,19 @@ bool contrastRidgeAcross(double x, double y, double nx, double ny) {
   if (!S) return false;
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   const double d = contrastSideDistance;
-  const double c = smoothedAt(S, W, H, x, y);
-  const double a = c - smoothedAt(S, W, H, x + d * nx, y + d * ny);
-  const double b = c - smoothedAt(S, W, H, x - d * nx, y - d * ny);
+  double c, a, b;
+  // Well inside the picture (as nearly every place is) no read is clamped.
+  const double reach = d + 1;
+  if (x >= reach && y >= reach && x <= W - 1.001 - reach && y <= H - 1.001 - reach &&
+      std::fabs(nx) <= 1 && std::fabs(ny) <= 1) {
+    c = inside(S, W, x, y);
+    a = c - inside(S, W, x + d * nx, y + d * ny);
+    b = c - inside(S, W, x - d * nx, y - d * ny);
+  } else {
+    c = smoothedAt(S, W, H, x, y);
+    a = c - smoothedAt(S, W, H, x + d * nx, y + d * ny);
+    b = c - smoothedAt(S, W, H, x - d * nx, y - d * ny);
+  }
   const double lo = a < b ? a : b, hi = a < b ? b : a;
   return lo > 0 && lo >= contrastSideBalance * hi;
 }

@@ -105,7 +105,7 @@ double segmentDistance2(double px, double py, double ax, double ay, double bx, d
 // The Laplacian of the smoothed picture (the edge pass's own), read
 // bilinearly; false outside.
 const int16_t* lapImage = nullptr;
-bool laplacianAt(double x, double y, double* out) {
+[[gnu::always_inline]] inline bool laplacianAt(double x, double y, double* out) {
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   if (!(x >= 1 && y >= 1)) return false;
   const int x0 = int(x), y0 = int(y); // floor, both positive
