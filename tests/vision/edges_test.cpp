@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -87,16 +88,27 @@ TEST_F(Edges, CornerSmoothingAndZeroBorder) {
   }
 }
 
+// L as one 5 x 5 kernel: 4 B - B shifted by one pixel in each direction,
+// with B the 3 x 3 binomial. Valid away from the border.
+int kernelLaplacian(const std::vector<uint8_t>& grey, int x, int y) {
+  static const auto K = [] {
+    std::array<std::array<int, 5>, 5> k{};
+    const int B[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    const int shifts[5][3] = {{0, 0, 4}, {1, 0, -1}, {-1, 0, -1}, {0, 1, -1}, {0, -1, -1}};
+    for (const auto& s : shifts)
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+          k[size_t(1 + j + s[1])][size_t(1 + i + s[0])] += s[2] * B[j][i];
+    return k;
+  }();
+  int L = 0;
+  for (int j = -2; j <= 2; ++j)
+    for (int i = -2; i <= 2; ++i)
+      L += K[size_t(j + 2)][size_t(i + 2)] * grey[size_t((y + j) * 320 + x + i)];
+  return L;
+}
+
 TEST_F(Edges, AgreesWithTheFiveByFiveKernelInside) {
-  // L as one 5 x 5 kernel: 4 B - B shifted by one pixel in each direction,
-  // with B the 3 x 3 binomial. Valid away from the border.
-  int K[5][5] = {};
-  const int B[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
-  const int shifts[5][3] = {{0, 0, 4}, {1, 0, -1}, {-1, 0, -1}, {0, 1, -1}, {0, -1, -1}};
-  for (const auto& s : shifts)
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i)
-        K[1 + j + s[1]][1 + i + s[0]] += s[2] * B[j][i];
   std::mt19937 rng(11);
   for (auto& g : grey)
     g = uint8_t(rng() % 4 == 0 ? rng() : 128);
@@ -104,10 +116,7 @@ TEST_F(Edges, AgreesWithTheFiveByFiveKernelInside) {
     laplacianEdges(grey.data(), t, edges.data());
     for (int y = 2; y < 238; ++y)
       for (int x = 2; x < 318; ++x) {
-        long L = 0;
-        for (int j = -2; j <= 2; ++j)
-          for (int i = -2; i <= 2; ++i)
-            L += K[j + 2][i + 2] * grey[(y + j) * 320 + x + i];
+        const long L = kernelLaplacian(grey, x, y);
         const int want = L < 16 * t ? 0 : 16 * int(std::sqrt(double(L) / 16.0));
         ASSERT_EQ(want, edges[y * 320 + x]) << x << "," << y << " t " << t;
       }
@@ -144,21 +153,9 @@ TEST_F(Edges, TheLaplacianAloneIsTheFullPassWithoutTheEdgePicture) {
   EXPECT_EQ(smoothOnly, std::vector<int16_t>(smoothedImage16(), smoothedImage16() + 320 * 240));
   for (int i = 0; i < 320 * 240; ++i)
     ASSERT_EQ(tracker.smoothedImage[i], smoothOnly[size_t(i)]) << i;
-  int K[5][5] = {};
-  const int B[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
-  const int shifts[5][3] = {{0, 0, 4}, {1, 0, -1}, {-1, 0, -1}, {0, 1, -1}, {0, -1, -1}};
-  for (const auto& sh : shifts)
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i)
-        K[1 + j + sh[1]][1 + i + sh[0]] += sh[2] * B[j][i];
   for (int y = 2; y < 238; ++y)
-    for (int x = 2; x < 318; ++x) {
-      int L = 0;
-      for (int j = -2; j <= 2; ++j)
-        for (int i = -2; i <= 2; ++i)
-          L += K[j + 2][i + 2] * second[size_t((y + j) * 320 + x + i)];
-      ASSERT_EQ(L, lapOnly[size_t(y * 320 + x)]) << x << "," << y;
-    }
+    for (int x = 2; x < 318; ++x)
+      ASSERT_EQ(kernelLaplacian(second, x, y), lapOnly[size_t(y * 320 + x)]) << x << "," << y;
   for (int x = 0; x < 320; ++x)
     ASSERT_TRUE(lapOnly[size_t(x)] == 0 && lapOnly[size_t(239 * 320 + x)] == 0) << x;
 }
