@@ -39,9 +39,6 @@ const int minSamples = 8;
 // How far (px) a line may lie from its prediction for the narrow pass alone
 // to measure it: well inside secondBand.
 const double predictionHeld = 1.0;
-// Up to this far (px) the narrow pass around the prediction is the
-// measurement; beyond, it is measured once more around what it found.
-const double predictionExact = 0.25;
 // And the narrow pass alone is kept only when no line strays from the
 // others' homography by more than this (px); a measurement that needs the
 // check's full margin is made the long way.
@@ -440,16 +437,6 @@ int trackOnce(const LineModel* model, const Homography& predicted, int threshold
   LineFit fits[MODEL_MAX_LINES];
   Homography first, final;
   int inView = 0, inViewMask = 0;
-  auto fail = [&] {
-    for (int L = 0; L < N; ++L)
-      lines[L].flag = 0;
-    if (out) {
-      *out = TrackResult{};
-      out->H = predicted;
-      out->inView = inView;
-    }
-    return 0;
-  };
   // A prediction that holds needs no wide pass: the narrow one around it
   // is measured at once, and kept when it explains the picture with every
   // line in view, none of them far from where it was predicted (so that
@@ -461,17 +448,7 @@ int trackOnce(const LineModel* model, const Homography& predicted, int threshold
     double moved = 0;
     for (int L = 0; L < N; ++L)
       if (fits[L].ok) moved = std::fmax(moved, offsetFromProjection(model, predicted, L, fits[L]));
-
     if (r.accepted && r.found == inView && moved <= predictionHeld && r.worst <= cleanWorst) {
-      // Where the prediction was a little off, the places left out near
-      // crossings were too: measured again around what was found.
-      if (moved > predictionExact) {
-        const Homography around = final;
-        if (!measureAll(model, around, secondBand, thr, fits, &final, &inView, &inViewMask))
-          return fail();
-        r = judge(model, fits, final, inView, inViewMask, measured);
-        if (!r.accepted) return fail();
-      }
       std::memcpy(lines, measured, sizeof measured);
       if (out) *out = r;
       return 1;
@@ -481,8 +458,16 @@ int trackOnce(const LineModel* model, const Homography& predicted, int threshold
   // around what it found.
   const bool moved =
       measureAll(model, predicted, firstBand, thr, fits, &first, &inView, &inViewMask);
-  if (!moved || !measureAll(model, first, secondBand, thr, fits, &final, &inView, &inViewMask))
-    return fail();
+  if (!moved || !measureAll(model, first, secondBand, thr, fits, &final, &inView, &inViewMask)) {
+    for (int L = 0; L < N; ++L)
+      lines[L].flag = 0;
+    if (out) {
+      *out = TrackResult{};
+      out->H = predicted;
+      out->inView = inView;
+    }
+    return 0;
+  }
   r = judge(model, fits, final, inView, inViewMask, lines);
   if (out) *out = r;
   return r.accepted;
