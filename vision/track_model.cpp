@@ -1,5 +1,5 @@
 // Tracking by the whole model (see track_model.h). Each line is measured
-// across its projection at one-pixel steps: the Laplacian of the smoothed
+// across its projection at places a pixel or a few apart: the Laplacian of the smoothed
 // picture is read bilinearly along the normal, the nearest ridge above the
 // threshold is located to a fraction of a pixel, and a line is fitted to
 // those points with outliers (clutter, a crossing pen) dropped. The line's
@@ -36,6 +36,11 @@ enum { MAX_SAMPLES = 1024 };
 // minSamples places clear of crossing lines, are not measured.
 const float firstBand = 6.0f, secondBand = 2.5f, minLength = 20.0f;
 const int minSamples = 8;
+// The narrow pass measures a line at every place (pixel) along it while it
+// is shorter than this in view, and a longer one at every k-th place, one
+// more for each longLine px: between longLine / 2 and longLine places,
+// which fix a long line as well as all of them would.
+const int longLine = 64;
 // How far (px) a line may lie from its prediction for the narrow pass alone
 // to measure it: well inside secondBand.
 const double predictionHeld = 1.0;
@@ -133,13 +138,15 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
   int nw = 0;
   bool used[MAX_SAMPLES];
   int samples = 0, n = 0;
-  // The wide first pass only has to catch the motion: it reads every
-  // other place along the line, a profile point per pixel; the narrow
-  // second pass measures every pixel at half-pixel steps.
+  // The wide pass only has to catch the motion: it reads every other
+  // place along the line, a profile point per pixel; the narrow pass
+  // measures at half-pixel steps across, every place of a short line and
+  // enough places of a long one.
   const bool coarse = band > secondBand;
   const int steps = int(len);
   int step = steps > MAX_SAMPLES ? steps / MAX_SAMPLES + 1 : 1;
-  if (coarse) step *= 2;
+  const int along = coarse ? 2 : 1 + steps / longLine;
+  step *= along;
   // The lines that may come near: each with the stretch of the places
   // along this one within its box widened by a little more than keepOut,
   // outside which it cannot be nearer than keepOut.
@@ -233,7 +240,7 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     ++n;
   }
   // Counts in places of one pixel, whichever pass.
-  const int per = coarse ? 2 : 1;
+  const int per = along;
   fit.samples = samples * per;
   // Wide crests stand in only for a line that shows too few sharp ones:
   // one smeared across by the motion.
