@@ -1,11 +1,11 @@
 // Tracking by the whole model (see track_model.h). Each line is measured
-// across its projection at places a pixel or a few apart: the Laplacian of the smoothed
-// picture is read bilinearly along the normal, the nearest ridge above the
-// threshold is located to a fraction of a pixel, and a line is fitted to
-// those points with outliers (clutter, a crossing pen) dropped. The line's
-// ends come from the projection, so they neither drift nor shrink. Points
-// near a crossing model line are left out: the other line's ridge would
-// pull the fit.
+// across its projection at places a pixel or a few apart: the Laplacian of
+// the smoothed picture is read bilinearly along the normal, the nearest
+// ridge above the threshold is located to a fraction of a pixel, and a line
+// is fitted to those points with outliers (clutter, a crossing pen)
+// dropped. The line's ends come from the projection, so they neither drift
+// nor shrink. Points near a crossing model line are left out: the other
+// line's ridge would pull the fit.
 #include "vision/track_model.h"
 
 #include <algorithm>
