@@ -4,7 +4,6 @@
 // without a model, since every pass after the edges needs it.
 #include <GL/gl.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -82,33 +81,21 @@ int edgeThreshold(float v) {
   return v > 1e6f ? 1000000 : (v < -1e6f ? -1000000 : int(v));
 }
 
-void copyToFrame(const uint8_t* picture, uint8_t* processed) {
+// The picture into the three bytes of each pixel of the frame. Built for
+// SSSE3 too, the better chosen when the program loads: its byte shuffle
+// makes vector code of the plain loop, the same bytes either way. Not
+// under ThreadSanitizer, whose runtime is not up when the loader chooses.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("ssse3", "default")))
+#endif
+void copyToFrame(const uint8_t* __restrict picture, uint8_t* __restrict processed) {
   const size_t n = size_t(vision.frameWidth) * size_t(vision.frameHeight);
-  // Eight pixels at a time, read as one word and written as three, where
-  // the first byte is the lowest; the rest (and every pixel elsewhere) one
-  // by one.
-  size_t p = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; p + 8 <= n; p += 8) {
-      uint64_t w;
-      std::memcpy(&w, picture + p, 8);
-      const uint64_t a = w & 0xff, b = w >> 8 & 0xff, c = w >> 16 & 0xff, d = w >> 24 & 0xff;
-      const uint64_t e = w >> 32 & 0xff, f = w >> 40 & 0xff, g = w >> 48 & 0xff, h = w >> 56;
-      const uint64_t three = 0x010101;
-      // c and f straddle two words: the products' overflow drops their
-      // third copy from the first word and their first from the next.
-      // Three stores of a word each: one wide copy of the three would read
-      // them back before they are written.
-      const uint64_t o0 = (a | b << 24 | c << 48) * three;
-      const uint64_t o1 = c | (d | e << 24) * three << 8 | f << 56;
-      const uint64_t o2 = f * 0x0101 | (g | h << 24) * three << 16;
-      std::memcpy(processed + 3 * p, &o0, 8);
-      std::memcpy(processed + 3 * p + 8, &o1, 8);
-      std::memcpy(processed + 3 * p + 16, &o2, 8);
-    }
+  for (size_t p = 0; p < n; ++p) {
+    const uint8_t g = picture[p];
+    processed[3 * p] = g;
+    processed[3 * p + 1] = g;
+    processed[3 * p + 2] = g;
   }
-  for (; p < n; ++p)
-    processed[3 * p] = processed[3 * p + 1] = processed[3 * p + 2] = picture[p];
 }
 
 void selectStageAndView(const int b[7]) {
