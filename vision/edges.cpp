@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vision/model.h"
+#include "vision/vector_clones.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ inline int mirror(int i, int n) {
 
 // One row of the smoothing: the vertical 1 2 1 of three grey rows, then
 // the horizontal 1 2 1 with the ends mirrored. 16-bit lanes throughout, so
-// the compiler makes vector code of both loops.
+// the compiler makes vector code of both loops; the row passes are built
+// for AVX2 too, twice as wide.
+VISION_VECTOR_CLONES("avx2")
 void smoothRow(const uint8_t* __restrict up, const uint8_t* __restrict mid,
                const uint8_t* __restrict dn, int W, int16_t* __restrict v, int16_t* __restrict s) {
   for (int x = 0; x < W; ++x)
@@ -62,6 +65,7 @@ void smoothRow(const uint8_t* __restrict up, const uint8_t* __restrict mid,
   s[W - 1] = int16_t(2 * v[W - 1] + 2 * v[W - 2]);
 }
 
+VISION_VECTOR_CLONES("avx2")
 void laplacianRow(const int16_t* __restrict up, const int16_t* __restrict s,
                   const int16_t* __restrict dn, int W, int16_t* __restrict l) {
   l[0] = l[W - 1] = 0;
@@ -72,6 +76,7 @@ void laplacianRow(const int16_t* __restrict up, const int16_t* __restrict s,
 // The edge bytes of one Laplacian row. A byte is not 0 exactly where
 // L >= 16 kmin (kmin the threshold, at least 1); such pixels are few, so a
 // vector pass marks them and only words with a mark are looked up.
+VISION_VECTOR_CLONES("avx2")
 void edgeRow(const int16_t* __restrict l, int W, int16_t limit, const uint8_t* table,
              uint8_t* __restrict mark, uint8_t* __restrict e) {
   for (int x = 0; x < W; ++x)

@@ -24,6 +24,7 @@
 #include "vision/track_model.h"
 #include "vision/tracking.h"
 #include "vision/tsai.h"
+#include "vision/vector_clones.h"
 
 VisionState vision;
 
@@ -82,12 +83,8 @@ int edgeThreshold(float v) {
 }
 
 // The picture into the three bytes of each pixel of the frame. Built for
-// SSSE3 too, the better chosen when the program loads: its byte shuffle
-// makes vector code of the plain loop, the same bytes either way. Not
-// under ThreadSanitizer, whose runtime is not up when the loader chooses.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("ssse3", "default")))
-#endif
+// SSSE3 too, whose byte shuffle makes vector code of the plain loop.
+VISION_VECTOR_CLONES("ssse3")
 void copyToFrame(const uint8_t* __restrict picture, uint8_t* __restrict processed) {
   const size_t n = size_t(vision.frameWidth) * size_t(vision.frameHeight);
   for (size_t p = 0; p < n; ++p) {
