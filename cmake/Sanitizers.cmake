@@ -21,6 +21,13 @@ if(BIVISTA_SANITIZE)
   endif()
   add_compile_options(-fsanitize=${bivista_sanitizers} -fno-sanitize-recover=all
                       -fno-omit-frame-pointer -O1 -g1)
+  # clang's function-type check (gcc has none) cannot hold for the toolkit:
+  # callbacks are registered by name and one name serves callbacks of
+  # different kinds (the program's exit is a menu item's ACTION, called with
+  # the item's check, and the main dialog's CLOSE_CB, called without).
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-fno-sanitize=function)
+  endif()
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
