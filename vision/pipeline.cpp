@@ -83,7 +83,7 @@ int edgeThreshold(float v) {
 }
 
 // The picture into the three bytes of each pixel of the frame. Built for
-// SSSE3 too, whose byte shuffle makes vector code of the plain loop.
+// SSSE3 and AVX2 too, whose byte shuffles make vector code of the plain loop.
 VISION_VECTOR_CLONES("avx2", "ssse3")
 void copyToFrame(const uint8_t* __restrict picture, uint8_t* __restrict processed) {
   const size_t n = size_t(vision.frameWidth) * size_t(vision.frameHeight);
