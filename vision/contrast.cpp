@@ -33,10 +33,10 @@ struct Prepared {
   int W = 0, H = 0, cw = 1, ch = 1, cols = 0, rows = 0;
   float noise = 0;
   std::vector<uint8_t> edges;
-  std::vector<int> ridges;                        // pixels that passed the ridge test
-  std::vector<int16_t> ridgeLap;                  // and their Laplacian
-  std::vector<float> cellThreshold;               // per cell of cellWidth x cellHeight
-  std::vector<float> cellMax, across, local, lit; // kept to spare a frame's allocations
+  std::vector<int> ridges;                // pixels that passed the ridge test
+  std::vector<int16_t> ridgeLap;          // and their Laplacian
+  std::vector<float> cellThreshold;       // per cell of cellWidth x cellHeight
+  std::vector<float> cellMax, local, lit; // kept to spare a frame's allocations
   std::vector<int> cellMaxL;
 };
 Prepared P;
@@ -225,36 +225,23 @@ void prepare(int threshold, bool list, int part = -1) {
     cellMax[c] = float(cellMaxL[c]);
   // The strongest ridge of each cell and its eight neighbours: the local
   // contrast of the lines there.
-  // Taken as the maximum of three across and then of three down (the
-  // same maximum: never NaN, Laplacian values).
   std::vector<float>& local = P.local;
-  std::vector<float>& across = P.across;
   std::vector<float>& lit = P.lit;
   local.assign(size_t(cols) * size_t(rows), 0.0f);
-  across.assign(size_t(cols) * size_t(rows), 0.0f);
   lit.clear();
-  for (int r = 0; r < rows; ++r) {
-    const float* in = cellMax.data() + size_t(r) * cols;
-    float* out = across.data() + size_t(r) * cols;
+  for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
-      float v = in[c] > 0 ? in[c] : 0;
-      if (c > 0 && in[c - 1] > v) v = in[c - 1];
-      if (c + 1 < cols && in[c + 1] > v) v = in[c + 1];
-      out[c] = v;
-    }
-  }
-  for (int r = 0; r < rows; ++r) {
-    const float* mid = across.data() + size_t(r) * cols;
-    const float* up = r > 0 ? mid - cols : mid;
-    const float* dn = r + 1 < rows ? mid + cols : mid;
-    for (int c = 0; c < cols; ++c) {
-      float v = mid[c];
-      if (up[c] > v) v = up[c];
-      if (dn[c] > v) v = dn[c];
+      float v = 0;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int rr = r + dr, cc = c + dc;
+          if (rr < 0 || cc < 0 || rr >= rows || cc >= cols) continue;
+          const float w = cellMax[size_t(rr) * cols + size_t(cc)];
+          if (w > v) v = w; // never NaN: Laplacian values
+        }
       local[size_t(r) * cols + size_t(c)] = v;
       if (v >= floorL) lit.push_back(v);
     }
-  }
   // The lines in the best light: the local contrast that a few cells in
   // the frame reach (contrastLitShare of those with lines). There the
   // slider's threshold holds as tuned; elsewhere it falls with the local

@@ -40,7 +40,7 @@ void contrastPrepareThresholds(int threshold);
 // thresholds must have been made from the edge pass just before this one
 // (else, like the first frame, the whole frame is measured). A cell's
 // measure is thus at most contrastRefreshParts - 1 frames old.
-enum { contrastRefreshParts = 8 };
+enum { contrastRefreshParts = 4 };
 void contrastRefreshThresholds(int threshold, int part);
 // Whether contrastPrepare has made the thresholds of the current frame.
 bool contrastPrepared();

@@ -83,8 +83,8 @@ int edgeThreshold(float v) {
 }
 
 // The picture into the three bytes of each pixel of the frame. Built for
-// SSSE3 and AVX2 too, whose byte shuffles make vector code of the plain loop.
-VISION_VECTOR_CLONES("avx2", "ssse3")
+// SSSE3 too, whose byte shuffle makes vector code of the plain loop.
+VISION_VECTOR_CLONES("ssse3")
 void copyToFrame(const uint8_t* __restrict picture, uint8_t* __restrict processed) {
   const size_t n = size_t(vision.frameWidth) * size_t(vision.frameHeight);
   for (size_t p = 0; p < n; ++p) {
@@ -274,14 +274,11 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
     vision.calibrated = 0;
     if (vision.stage >= 2) {
       const int threshold = edgeThreshold(v0);
-      // The frame's console line is written at once: one write a frame.
-      char said[96];
-      int at = 0;
       if (vision.tracking == 0) {
         acquirePattern(threshold);
       } else {
         track(threshold);
-        at = std::snprintf(said, sizeof said, "ajustando\t");
+        visionPrint("ajustando\t");
       }
       int lines = 0;
       for (int i = 0; i < N; ++i)
@@ -290,12 +287,9 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
                                     vision.modelPoints);
       if (vision.pairCount < minTrackingPairs) {
         vision.tracking = 0;
-        at += std::snprintf(said + at, sizeof said - size_t(at), "fudeu pq: pares = %d",
-                            vision.pairCount);
+        visionPrint("fudeu pq: pares = %d", vision.pairCount);
       }
-      std::snprintf(said + at, sizeof said - size_t(at), "linhas: %d\tpares de pontos: %d\n", lines,
-                    vision.pairCount);
-      visionPrint("%s", said);
+      visionPrint("linhas: %d\tpares de pontos: %d\n", lines, vision.pairCount);
       if (b[6]) vision.view = 7;
     }
     if (vision.stage >= 3 && vision.tracking == 1) {
