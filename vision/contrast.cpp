@@ -37,107 +37,64 @@ struct Prepared {
   std::vector<int16_t> ridgeLap;          // and their Laplacian
   std::vector<float> cellThreshold;       // per cell of cellWidth x cellHeight
   std::vector<float> cellMax, local, lit; // kept to spare a frame's allocations
-  std::vector<int> cellMaxL;
 };
 Prepared P;
 
 // Noise of the Laplacian: the median of |L| over every other pixel of
-// every other row, as a standard deviation (most of a frame is paper). The
-// rows are counted in contrastRefreshParts histograms by turns, so that a
-// frame may count only one part of them and keep the others.
-enum { NOISE_BINS = 2048 };
-unsigned noiseHist[contrastRefreshParts][NOISE_BINS];
-unsigned noiseCount[contrastRefreshParts];
-
-// Counts the rows of `part` (all with -1) and gives the noise of all.
-float noiseOf(const int16_t* L, int W, int H, int part) {
-  for (int k = 0; k < contrastRefreshParts; ++k) {
-    if (part >= 0 && k != part) continue;
-    std::memset(noiseHist[k], 0, sizeof noiseHist[k]);
-    noiseCount[k] = 0;
-  }
-  for (int y = 1, j = 0; y < H - 1; y += 2, ++j) {
-    const int k = j % contrastRefreshParts;
-    if (part >= 0 && k != part) continue;
-    unsigned* hist = noiseHist[k];
+// every other row, as a standard deviation (most of a frame is paper).
+float noiseOf(const int16_t* L, int W, int H) {
+  enum { BINS = 2048 };
+  static unsigned hist[BINS];
+  std::memset(hist, 0, sizeof hist);
+  unsigned n = 0;
+  for (int y = 1; y < H - 1; y += 2) {
     const int16_t* row = L + size_t(y) * W;
     for (int x = 1; x < W - 1; x += 2) {
       int v = row[x] < 0 ? -row[x] : row[x];
-      ++hist[v < NOISE_BINS ? v : NOISE_BINS - 1];
-      ++noiseCount[k];
+      ++hist[v < BINS ? v : BINS - 1];
+      ++n;
     }
   }
-  unsigned n = 0;
-  for (const unsigned c : noiseCount)
-    n += c;
   unsigned seen = 0;
-  for (int b = 0; b < NOISE_BINS; ++b) {
-    for (int k = 0; k < contrastRefreshParts; ++k)
-      seen += noiseHist[k][b];
+  for (int b = 0; b < BINS; ++b) {
+    seen += hist[b];
     if (2 * seen >= n) return float(b) / 0.6745f;
   }
   return 0;
 }
 
-// The side balance for whole differences of the smoothed picture (at most
-// 4080 either way): the least lower side, for each higher one, that passes
-// lo >= contrastSideBalance x hi in float arithmetic, looked up.
-struct SideTable {
-  int16_t least[4081];
-  SideTable() {
-    for (int hi = 0; hi <= 4080; ++hi) {
-      int lo = int(contrastSideBalance * float(hi)) - 1;
-      if (lo < 1) lo = 1;
-      while (lo < hi && !(float(lo) >= contrastSideBalance * float(hi)))
-        ++lo;
-      least[hi] = int16_t(lo);
-    }
-  }
-};
-
 // The ridge test on the smoothed picture at whole pixels: across one of
 // the four directions both sides are lower, evenly enough.
-bool ridgeAt(const int16_t* S, int W, int x, int y) {
-  static const SideTable sides;
+bool ridgeAt(const int32_t* S, int W, int x, int y) {
   const int d = contrastSideDistance;
-  const int16_t* p = S + size_t(y) * W + x;
-  const ptrdiff_t offsets[4] = {d, ptrdiff_t(d) * W, ptrdiff_t(d) * W + d, d - ptrdiff_t(d) * W};
-  for (const ptrdiff_t o : offsets) {
-    const int a = p[0] - p[o], b = p[0] - p[-o];
-    const int lo = a < b ? a : b, hi = a < b ? b : a;
-    if (lo > 0 && lo >= sides.least[hi]) return true;
+  const int32_t* p = S + size_t(y) * W + x;
+  static const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+  for (const auto& u : dirs) {
+    const ptrdiff_t o = ptrdiff_t(u[1] * d) * W + u[0] * d;
+    const int32_t a = p[0] - p[o], b = p[0] - p[-o];
+    const int32_t lo = a < b ? a : b, hi = a < b ? b : a;
+    if (lo > 0 && float(lo) >= contrastSideBalance * float(hi)) return true;
   }
   return false;
 }
 
-// The smoothed picture read bilinearly at a place with 0 <= x, y and x, y
-// <= the size less 1.001.
-[[gnu::always_inline]] inline double inside(const int16_t* S, int W, double x, double y) {
-  const int x0 = int(x), y0 = int(y);
-  const double fx = x - x0, fy = y - y0;
-  const int16_t* p = S + size_t(y0) * W + x0;
-  return (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
-}
-
-// The same anywhere, the place clamped into the picture.
-inline double smoothedAt(const int16_t* S, int W, int H, double x, double y) {
+double smoothedAt(const int32_t* S, int W, int H, double x, double y) {
   if (x < 0) x = 0;
   if (y < 0) y = 0;
   if (x > W - 1.001) x = W - 1.001;
   if (y > H - 1.001) y = H - 1.001;
-  return inside(S, W, x, y);
+  const int x0 = int(x), y0 = int(y);
+  const double fx = x - x0, fy = y - y0;
+  const int32_t* p = S + size_t(y0) * W + x0;
+  return (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
 }
 
 // With `list`, every ridge is listed for the edge picture; without, the
 // ridge test runs only where a pixel would raise its cell's maximum, which
-// is all the thresholds need. With a `part` of 0 or more (never with
-// `list`), only the cell rows and noise rows of that part are made anew
-// and the others kept from the thresholds before, which must be those of
-// the pass just before this one, at the same size and threshold (else all
-// is made).
-void prepare(int threshold, bool list, int part = -1) {
+// is all the thresholds need.
+void prepare(int threshold, bool list) {
   const int16_t* L = laplacianImage();
-  const int16_t* S = smoothedImage16();
+  const int32_t* S = tracker.smoothedImage;
   if (!L || !S || tracker.cellWidth <= 0 || tracker.cellHeight <= 0) {
     P.made = false;
     return;
@@ -148,11 +105,6 @@ void prepare(int threshold, bool list, int part = -1) {
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   const int cw = tracker.cellWidth, ch = tracker.cellHeight;
   const int cols = (W + cw - 1) / cw, rows = (H + ch - 1) / ch;
-  const bool keep = !list && part >= 0 && part < contrastRefreshParts && P.made &&
-                    P.generation + 1 == laplacianGeneration() && P.threshold == threshold &&
-                    P.W == W && P.H == H && P.cw == cw && P.ch == ch &&
-                    P.cellMaxL.size() == size_t(cols) * size_t(rows);
-  if (!keep) part = -1;
   P.W = W, P.H = H, P.cw = cw, P.ch = ch, P.cols = cols, P.rows = rows;
   P.threshold = threshold;
   P.generation = laplacianGeneration();
@@ -161,7 +113,7 @@ void prepare(int threshold, bool list, int part = -1) {
   P.edgesMade = false;
   P.cellThreshold.assign(size_t(cols) * size_t(rows), 0.0f);
   const float slider = 16.0f * float(threshold < 1 ? 1 : threshold);
-  P.noise = noiseOf(L, W, H, part);
+  P.noise = noiseOf(L, W, H);
   float floorL = contrastNoiseFactor * P.noise;
   if (floorL < contrastMinimumFloor) floorL = contrastMinimumFloor;
   // Pixels that may be edges at all, and the strongest ridge of each cell.
@@ -176,25 +128,14 @@ void prepare(int threshold, bool list, int part = -1) {
   P.ridges.clear();
   P.ridgeLap.clear();
   static uint8_t mark[4096 + 8];
-  // The cell column of every x, and the cells' maxima as integers while
-  // they are gathered: Laplacian values, which the floats hold exactly.
-  static uint16_t cellOf[4096];
-  std::vector<int>& cellMaxL = P.cellMaxL;
-  if (part < 0) cellMaxL.assign(size_t(cols) * size_t(rows), 0);
-  for (int r = 0; part >= 0 && r < rows; ++r)
-    if (r % contrastRefreshParts == part)
-      std::fill_n(cellMaxL.begin() + ptrdiff_t(r) * cols, cols, 0);
   if (W > 4096) return;
-  for (int x = 0; x < W; ++x)
-    cellOf[x] = uint16_t(x / cw);
   for (int y = m; y < H - m; ++y) {
-    if (part >= 0 && y / ch % contrastRefreshParts != part) continue;
     const int16_t* row = L + size_t(y) * W;
     for (int x = 0; x < W; ++x)
       mark[x] = row[x] >= level;
     for (int x = W; x < W + 8; ++x)
       mark[x] = 0;
-    int* cm = cellMaxL.data() + size_t(y / ch) * cols;
+    float* cm = cellMax.data() + size_t(y / ch) * cols;
     for (int x0 = 0; x0 < W; x0 += 8) {
       uint64_t word;
       std::memcpy(&word, mark + x0, 8);
@@ -210,19 +151,17 @@ void prepare(int threshold, bool list, int part = -1) {
         const int x = x0 + b;
         if (x >= W - m) break;
         if (!mark[x] || x < m) continue;
-        int& c = cm[cellOf[x]];
-        if (!list && !(row[x] > c)) continue;
+        float& c = cm[x / cw];
+        if (!list && !(float(row[x]) > c)) continue;
         if (!ridgeAt(S, W, x, y)) continue;
         if (list) {
           P.ridges.push_back(int(size_t(y) * W + x));
           P.ridgeLap.push_back(row[x]);
         }
-        if (row[x] > c) c = row[x];
+        if (float(row[x]) > c) c = float(row[x]);
       }
     }
   }
-  for (size_t c = 0; c < cellMax.size(); ++c)
-    cellMax[c] = float(cellMaxL[c]);
   // The strongest ridge of each cell and its eight neighbours: the local
   // contrast of the lines there.
   std::vector<float>& local = P.local;
@@ -270,10 +209,6 @@ void contrastPrepareThresholds(int threshold) {
   prepare(threshold, false);
 }
 
-void contrastRefreshThresholds(int threshold, int part) {
-  prepare(threshold, false, part);
-}
-
 bool contrastPrepared() {
   return P.made;
 }
@@ -310,23 +245,13 @@ float contrastThresholdAt(double x, double y) {
 }
 
 bool contrastRidgeAcross(double x, double y, double nx, double ny) {
-  const int16_t* S = smoothedImage16();
+  const int32_t* S = tracker.smoothedImage;
   if (!S) return false;
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   const double d = contrastSideDistance;
-  double c, a, b;
-  // Well inside the picture (as nearly every place is) no read is clamped.
-  const double reach = d + 1;
-  if (x >= reach && y >= reach && x <= W - 1.001 - reach && y <= H - 1.001 - reach &&
-      std::fabs(nx) <= 1 && std::fabs(ny) <= 1) {
-    c = inside(S, W, x, y);
-    a = c - inside(S, W, x + d * nx, y + d * ny);
-    b = c - inside(S, W, x - d * nx, y - d * ny);
-  } else {
-    c = smoothedAt(S, W, H, x, y);
-    a = c - smoothedAt(S, W, H, x + d * nx, y + d * ny);
-    b = c - smoothedAt(S, W, H, x - d * nx, y - d * ny);
-  }
+  const double c = smoothedAt(S, W, H, x, y);
+  const double a = c - smoothedAt(S, W, H, x + d * nx, y + d * ny);
+  const double b = c - smoothedAt(S, W, H, x - d * nx, y - d * ny);
   const double lo = a < b ? a : b, hi = a < b ? b : a;
   return lo > 0 && lo >= contrastSideBalance * hi;
 }
@@ -336,7 +261,7 @@ float contrastNoise() {
 }
 
 bool contrastWideCrest(double x, double y, double nx, double ny, double band, double* offset) {
-  const int16_t* S = smoothedImage16();
+  const int32_t* S = tracker.smoothedImage;
   if (!S || !P.made || !(band > 0) || band > 16) return false;
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   const double s = contrastWideSide, step = 0.5;
