@@ -21,19 +21,8 @@ namespace {
 
 using scenes::View;
 
-class Guess : public ::testing::Test {
+class Guess : public scenes::Session {
 protected:
-  void SetUp() override {
-    sink_ = std::fopen("/dev/null", "w");
-    visionSetConsole(sink_);
-    visionInit(320, 240, frames::modelPath().c_str());
-    ASSERT_EQ(1, vision.ready);
-  }
-  void TearDown() override {
-    visionFree();
-    visionSetConsole(nullptr);
-    std::fclose(sink_);
-  }
   // The frame's edges (as its left pass makes them) and its segments at
   // the sliders a user tunes at stage 2.
   std::vector<Segment> segmentsOf(const scenes::Frame& f) {
@@ -90,7 +79,6 @@ protected:
     }
     return a;
   }
-  FILE* sink_ = nullptr;
 };
 
 const View base{420, 38, 10, 3, 520, 170, 125};

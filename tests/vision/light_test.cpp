@@ -199,22 +199,15 @@ double overlayError(const SynthTruth& t) {
   return worst;
 }
 
-class Light : public ::testing::Test {
+class Light : public scenes::Session {
 protected:
   void SetUp() override {
-    sink_ = std::fopen("/dev/null", "w");
-    visionSetConsole(sink_);
-    visionInit(320, 240, frames::modelPath().c_str());
-    ASSERT_EQ(1, vision.ready);
+    scenes::Session::SetUp();
+    if (HasFatalFailure()) return;
     // The search's share of a frame is its work alone: what a quiet machine
     // does, whatever the sanitizers do to the clock.
     acquireSetTimeLimit(0);
     right_.assign(320 * 240 * 3, 200);
-  }
-  void TearDown() override {
-    visionFree();
-    visionSetConsole(nullptr);
-    std::fclose(sink_);
   }
 
   // Stage 4, view A, as a user films at the tuned sliders; a fresh start
@@ -246,7 +239,6 @@ protected:
     return r;
   }
 
-  FILE* sink_ = nullptr;
   std::vector<uint8_t> right_;
 };
 

@@ -5,11 +5,15 @@
 // each frame drew measured against the truth.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "rendered_frames.h"
+#include "vision/console.h"
 #include "vision/state.h"
 #include "vision/vision.h"
 
@@ -128,5 +132,23 @@ inline Outcome feed(const Frame& f, const std::vector<uint8_t>& right) {
   processRight(320, 240, right.data(), buttons, sliders, processedRight.data());
   return o;
 }
+
+// A test with the pipeline set up on the rendered frames' model, its
+// console lines thrown away; freed after each case.
+class Session : public ::testing::Test {
+protected:
+  void SetUp() override {
+    sink_ = std::fopen("/dev/null", "w");
+    visionSetConsole(sink_);
+    visionInit(320, 240, frames::modelPath().c_str());
+    ASSERT_EQ(1, vision.ready);
+  }
+  void TearDown() override {
+    visionFree();
+    visionSetConsole(nullptr);
+    std::fclose(sink_);
+  }
+  FILE* sink_ = nullptr;
+};
 
 } // namespace scenes

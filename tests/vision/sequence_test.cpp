@@ -19,22 +19,15 @@ using scenes::View;
 
 const View base{420, 38, 10, 3, 520, 170, 125};
 
-class Sequence : public ::testing::Test {
+class Sequence : public scenes::Session {
 protected:
   void SetUp() override {
-    sink_ = std::fopen("/dev/null", "w");
-    visionSetConsole(sink_);
-    visionInit(320, 240, frames::modelPath().c_str());
-    ASSERT_EQ(1, vision.ready);
+    scenes::Session::SetUp();
+    if (HasFatalFailure()) return;
     // The right camera sees the desk without the pattern.
     SynthRenderOptions o;
     synthDeskOptions(&o, 999);
     right_ = scenes::render({420, 30, 0, 0, 520, 900, 900}, 999, &o).rgb;
-  }
-  void TearDown() override {
-    visionFree();
-    visionSetConsole(nullptr);
-    std::fclose(sink_);
   }
 
   struct Summary {
@@ -96,7 +89,6 @@ protected:
     EXPECT_LE(fullAt - backAt, 5);
   }
 
-  FILE* sink_ = nullptr;
   std::vector<uint8_t> right_;
 };
 

@@ -145,21 +145,14 @@ std::vector<Case> cases() {
   return c;
 }
 
-class Views : public ::testing::Test {
+class Views : public scenes::Session {
 protected:
   void SetUp() override {
-    sink_ = std::fopen("/dev/null", "w");
-    visionSetConsole(sink_);
-    visionInit(320, 240, frames::modelPath().c_str());
-    ASSERT_EQ(1, vision.ready);
+    scenes::Session::SetUp();
+    if (HasFatalFailure()) return;
     // Node slices only: the sanitizers' clock says nothing of the product's.
     acquireSetTimeLimit(0);
     right_.assign(320 * 240 * 3, 200);
-  }
-  void TearDown() override {
-    visionFree();
-    visionSetConsole(nullptr);
-    std::fclose(sink_);
   }
 
   struct Seen {
@@ -220,7 +213,6 @@ protected:
     return placedAt;
   }
 
-  FILE* sink_ = nullptr;
   std::vector<uint8_t> right_;
 };
 
