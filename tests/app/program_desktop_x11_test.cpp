@@ -148,7 +148,10 @@ protected:
     const scene_test::Picture picture = pictureOf(view);
     const long ahead = long(std::chrono::duration<double>(now - lastShot).count() * 30) + 60;
     const scene_test::Match m = scene_test::matchFrame(picture, 0, lastFrame, lastFrame + ahead);
-    lastFrame = std::max(0L, m.frame);
+    // Only a frame told apart from its neighbours is judged, and bounds the
+    // next search.
+    if (!(m.exact > scene_test::kExactChance)) return false;
+    lastFrame = m.frame;
     lastShot = now;
     scene_test::Mask band = scene_test::lineBand(m.pose, 5.0), changed(picture.size(), 0);
     for (std::size_t i = 0; i < picture.size(); ++i)
@@ -254,9 +257,10 @@ TEST_P(ProgramDesktop, InAnEnlargedWindowTheMeshStaysOnThePattern) {
   ASSERT_TRUE(fs::exists(binary())) << binary();
   startProgram();
   ASSERT_NO_FATAL_FAILURE(findMainWindow());
+  // The camera's frames count from its start, which the connect brings.
+  lastShot = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(connect("itfConnectLeft_cb", 0));
   ASSERT_TRUE(viewChanges("itfConnectLeft_cb"));
-  lastShot = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(clickTaken(at["itfButton5_cb"]));
   ASSERT_NO_FATAL_FAILURE(clickTaken(at["itfButtonB_cb"]));
 

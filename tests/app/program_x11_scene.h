@@ -109,9 +109,21 @@ struct Match {
   long frame = -1;
   double agreement = 0; // share of pixels equal to that frame
   std::size_t misses = SIZE_MAX;
+  double exact = 0; // share of pixels exactly those of the frame
   SynthCamera pose{};
   Picture picture;
 };
+
+// At most this share of a view's pixels are exactly those of a camera frame
+// it does not show: its noise agrees by chance, a fifth of the time.
+constexpr double kExactChance = 0.2;
+
+inline double exactShare(const Picture& a, const Picture& b) {
+  std::size_t same = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    same += a[i] == b[i];
+  return double(same) / double(a.size());
+}
 
 // The camera frame the view shows, from `first` to `last`: the camera moves
 // slowly, so coarse steps find the neighbourhood and single steps the frame.
@@ -125,14 +137,29 @@ inline Match matchFrame(const Picture& view, int v, long first, long last) {
     // own, so the frame shown agrees best.
     double a = agreement(view, p);
     if (m < best.misses || (m == best.misses && a > best.agreement))
-      best = Match{n, a, m, pose, std::move(p)};
+      best = Match{n, a, m, exactShare(view, p), pose, std::move(p)};
   };
   for (long n = first; n <= last; n += 8)
     consider(n);
   for (int step : {2, 1}) {
     long centre = best.frame;
-    for (long n = std::max(0L, centre - 4 * step); n <= centre + 4 * step; n += step)
+    for (long n = std::max(first, centre - 4 * step); n <= centre + 4 * step; n += step)
       if (n != centre) consider(n);
+  }
+  // While the camera moves slowly, and where much is drawn over the view,
+  // frames a dozen steps apart miss and agree nearly alike. The camera's
+  // frames reach a view unchanged, so the frame shown is the one whose
+  // pixels it holds exactly wherever nothing is drawn over them; any other
+  // frame matches only where its noise happens to, about a fifth of them.
+  constexpr long kNear = 16;
+  const long centre = best.frame;
+  for (long n = std::max(first, centre - kNear); n <= centre + kNear; ++n) {
+    if (n == centre) continue;
+    SynthCamera pose;
+    Picture p = cameraFrame(v, n, &pose);
+    const double e = exactShare(view, p);
+    if (e > best.exact && e > kExactChance)
+      best = Match{n, agreement(view, p), misses(view, p), e, pose, std::move(p)};
   }
   return best;
 }

@@ -81,9 +81,10 @@ TEST_F(ProgramX11Test, AUserConnectsBothCamerasRecordsShowsTheCounterAndQuits) {
   EXPECT_EQ(managed.cx, xwindow.cx);
   EXPECT_EQ(managed.cy, xwindow.cy);
 
-  // Both cameras, through the toolbar and the device list.
-  ASSERT_NO_FATAL_FAILURE(connect("itfConnectLeft_cb", 0));
+  // Both cameras, through the toolbar and the device list. The left
+  // camera's frames count from its start, which the connect brings.
   const auto connected = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(connect("itfConnectLeft_cb", 0));
   ASSERT_NO_FATAL_FAILURE(connect("itfConnectRight_cb", 1));
 
   // Both live views show the pattern: dark lines on light paper.
