@@ -33,68 +33,111 @@ struct Prepared {
   int W = 0, H = 0, cw = 1, ch = 1, cols = 0, rows = 0;
   float noise = 0;
   std::vector<uint8_t> edges;
-  std::vector<int> ridges;                // pixels that passed the ridge test
-  std::vector<int16_t> ridgeLap;          // and their Laplacian
-  std::vector<float> cellThreshold;       // per cell of cellWidth x cellHeight
-  std::vector<float> cellMax, local, lit; // kept to spare a frame's allocations
+  std::vector<int> ridges;                        // pixels that passed the ridge test
+  std::vector<int16_t> ridgeLap;                  // and their Laplacian
+  std::vector<float> cellThreshold;               // per cell of cellWidth x cellHeight
+  std::vector<float> cellMax, across, local, lit; // kept to spare a frame's allocations
+  std::vector<int> cellMaxL;
 };
 Prepared P;
 
 // Noise of the Laplacian: the median of |L| over every other pixel of
-// every other row, as a standard deviation (most of a frame is paper).
-float noiseOf(const int16_t* L, int W, int H) {
-  enum { BINS = 2048 };
-  static unsigned hist[BINS];
-  std::memset(hist, 0, sizeof hist);
-  unsigned n = 0;
-  for (int y = 1; y < H - 1; y += 2) {
+// every other row, as a standard deviation (most of a frame is paper). The
+// rows are counted in contrastRefreshParts histograms by turns, so that a
+// frame may count only one part of them and keep the others.
+enum { NOISE_BINS = 2048 };
+unsigned noiseHist[contrastRefreshParts][NOISE_BINS];
+unsigned noiseCount[contrastRefreshParts];
+
+// Counts the rows of `part` (all with -1) and gives the noise of all.
+float noiseOf(const int16_t* L, int W, int H, int part) {
+  for (int k = 0; k < contrastRefreshParts; ++k) {
+    if (part >= 0 && k != part) continue;
+    std::memset(noiseHist[k], 0, sizeof noiseHist[k]);
+    noiseCount[k] = 0;
+  }
+  for (int y = 1, j = 0; y < H - 1; y += 2, ++j) {
+    const int k = j % contrastRefreshParts;
+    if (part >= 0 && k != part) continue;
+    unsigned* hist = noiseHist[k];
     const int16_t* row = L + size_t(y) * W;
     for (int x = 1; x < W - 1; x += 2) {
       int v = row[x] < 0 ? -row[x] : row[x];
-      ++hist[v < BINS ? v : BINS - 1];
-      ++n;
+      ++hist[v < NOISE_BINS ? v : NOISE_BINS - 1];
+      ++noiseCount[k];
     }
   }
+  unsigned n = 0;
+  for (const unsigned c : noiseCount)
+    n += c;
   unsigned seen = 0;
-  for (int b = 0; b < BINS; ++b) {
-    seen += hist[b];
+  for (int b = 0; b < NOISE_BINS; ++b) {
+    for (int k = 0; k < contrastRefreshParts; ++k)
+      seen += noiseHist[k][b];
     if (2 * seen >= n) return float(b) / 0.6745f;
   }
   return 0;
 }
 
+// The side balance for whole differences of the smoothed picture (at most
+// 4080 either way): the least lower side, for each higher one, that passes
+// lo >= contrastSideBalance x hi in float arithmetic, looked up.
+struct SideTable {
+  int16_t least[4081];
+  SideTable() {
+    for (int hi = 0; hi <= 4080; ++hi) {
+      int lo = int(contrastSideBalance * float(hi)) - 1;
+      if (lo < 1) lo = 1;
+      while (lo < hi && !(float(lo) >= contrastSideBalance * float(hi)))
+        ++lo;
+      least[hi] = int16_t(lo);
+    }
+  }
+};
+
 // The ridge test on the smoothed picture at whole pixels: across one of
 // the four directions both sides are lower, evenly enough.
-bool ridgeAt(const int32_t* S, int W, int x, int y) {
+bool ridgeAt(const int16_t* S, int W, int x, int y) {
+  static const SideTable sides;
   const int d = contrastSideDistance;
-  const int32_t* p = S + size_t(y) * W + x;
-  static const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-  for (const auto& u : dirs) {
-    const ptrdiff_t o = ptrdiff_t(u[1] * d) * W + u[0] * d;
-    const int32_t a = p[0] - p[o], b = p[0] - p[-o];
-    const int32_t lo = a < b ? a : b, hi = a < b ? b : a;
-    if (lo > 0 && float(lo) >= contrastSideBalance * float(hi)) return true;
+  const int16_t* p = S + size_t(y) * W + x;
+  const ptrdiff_t offsets[4] = {d, ptrdiff_t(d) * W, ptrdiff_t(d) * W + d, d - ptrdiff_t(d) * W};
+  for (const ptrdiff_t o : offsets) {
+    const int a = p[0] - p[o], b = p[0] - p[-o];
+    const int lo = a < b ? a : b, hi = a < b ? b : a;
+    if (lo > 0 && lo >= sides.least[hi]) return true;
   }
   return false;
 }
 
-double smoothedAt(const int32_t* S, int W, int H, double x, double y) {
+// The smoothed picture read bilinearly at a place with 0 <= x, y and x, y
+// <= the size less 1.001.
+[[gnu::always_inline]] inline double inside(const int16_t* S, int W, double x, double y) {
+  const int x0 = int(x), y0 = int(y);
+  const double fx = x - x0, fy = y - y0;
+  const int16_t* p = S + size_t(y0) * W + x0;
+  return (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
+}
+
+// The same anywhere, the place clamped into the picture.
+inline double smoothedAt(const int16_t* S, int W, int H, double x, double y) {
   if (x < 0) x = 0;
   if (y < 0) y = 0;
   if (x > W - 1.001) x = W - 1.001;
   if (y > H - 1.001) y = H - 1.001;
-  const int x0 = int(x), y0 = int(y);
-  const double fx = x - x0, fy = y - y0;
-  const int32_t* p = S + size_t(y0) * W + x0;
-  return (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
+  return inside(S, W, x, y);
 }
 
 // With `list`, every ridge is listed for the edge picture; without, the
 // ridge test runs only where a pixel would raise its cell's maximum, which
-// is all the thresholds need.
-void prepare(int threshold, bool list) {
+// is all the thresholds need. With a `part` of 0 or more (never with
+// `list`), only the cell rows and noise rows of that part are made anew
+// and the others kept from the thresholds before, which must be those of
+// the pass just before this one, at the same size and threshold (else all
+// is made).
+void prepare(int threshold, bool list, int part = -1) {
   const int16_t* L = laplacianImage();
-  const int32_t* S = tracker.smoothedImage;
+  const int16_t* S = smoothedImage16();
   if (!L || !S || tracker.cellWidth <= 0 || tracker.cellHeight <= 0) {
     P.made = false;
     return;
@@ -105,6 +148,11 @@ void prepare(int threshold, bool list) {
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   const int cw = tracker.cellWidth, ch = tracker.cellHeight;
   const int cols = (W + cw - 1) / cw, rows = (H + ch - 1) / ch;
+  const bool keep = !list && part >= 0 && part < contrastRefreshParts && P.made &&
+                    P.generation + 1 == laplacianGeneration() && P.threshold == threshold &&
+                    P.W == W && P.H == H && P.cw == cw && P.ch == ch &&
+                    P.cellMaxL.size() == size_t(cols) * size_t(rows);
+  if (!keep) part = -1;
   P.W = W, P.H = H, P.cw = cw, P.ch = ch, P.cols = cols, P.rows = rows;
   P.threshold = threshold;
   P.generation = laplacianGeneration();
@@ -113,7 +161,7 @@ void prepare(int threshold, bool list) {
   P.edgesMade = false;
   P.cellThreshold.assign(size_t(cols) * size_t(rows), 0.0f);
   const float slider = 16.0f * float(threshold < 1 ? 1 : threshold);
-  P.noise = noiseOf(L, W, H);
+  P.noise = noiseOf(L, W, H, part);
   float floorL = contrastNoiseFactor * P.noise;
   if (floorL < contrastMinimumFloor) floorL = contrastMinimumFloor;
   // Pixels that may be edges at all, and the strongest ridge of each cell.
@@ -128,14 +176,25 @@ void prepare(int threshold, bool list) {
   P.ridges.clear();
   P.ridgeLap.clear();
   static uint8_t mark[4096 + 8];
+  // The cell column of every x, and the cells' maxima as integers while
+  // they are gathered: Laplacian values, which the floats hold exactly.
+  static uint16_t cellOf[4096];
+  std::vector<int>& cellMaxL = P.cellMaxL;
+  if (part < 0) cellMaxL.assign(size_t(cols) * size_t(rows), 0);
+  for (int r = 0; part >= 0 && r < rows; ++r)
+    if (r % contrastRefreshParts == part)
+      std::fill_n(cellMaxL.begin() + ptrdiff_t(r) * cols, cols, 0);
   if (W > 4096) return;
+  for (int x = 0; x < W; ++x)
+    cellOf[x] = uint16_t(x / cw);
   for (int y = m; y < H - m; ++y) {
+    if (part >= 0 && y / ch % contrastRefreshParts != part) continue;
     const int16_t* row = L + size_t(y) * W;
     for (int x = 0; x < W; ++x)
       mark[x] = row[x] >= level;
     for (int x = W; x < W + 8; ++x)
       mark[x] = 0;
-    float* cm = cellMax.data() + size_t(y / ch) * cols;
+    int* cm = cellMaxL.data() + size_t(y / ch) * cols;
     for (int x0 = 0; x0 < W; x0 += 8) {
       uint64_t word;
       std::memcpy(&word, mark + x0, 8);
@@ -151,36 +210,51 @@ void prepare(int threshold, bool list) {
         const int x = x0 + b;
         if (x >= W - m) break;
         if (!mark[x] || x < m) continue;
-        float& c = cm[x / cw];
-        if (!list && !(float(row[x]) > c)) continue;
+        int& c = cm[cellOf[x]];
+        if (!list && !(row[x] > c)) continue;
         if (!ridgeAt(S, W, x, y)) continue;
         if (list) {
           P.ridges.push_back(int(size_t(y) * W + x));
           P.ridgeLap.push_back(row[x]);
         }
-        if (float(row[x]) > c) c = float(row[x]);
+        if (row[x] > c) c = row[x];
       }
     }
   }
+  for (size_t c = 0; c < cellMax.size(); ++c)
+    cellMax[c] = float(cellMaxL[c]);
   // The strongest ridge of each cell and its eight neighbours: the local
   // contrast of the lines there.
+  // Taken as the maximum of three across and then of three down (the
+  // same maximum: never NaN, Laplacian values).
   std::vector<float>& local = P.local;
+  std::vector<float>& across = P.across;
   std::vector<float>& lit = P.lit;
   local.assign(size_t(cols) * size_t(rows), 0.0f);
+  across.assign(size_t(cols) * size_t(rows), 0.0f);
   lit.clear();
-  for (int r = 0; r < rows; ++r)
+  for (int r = 0; r < rows; ++r) {
+    const float* in = cellMax.data() + size_t(r) * cols;
+    float* out = across.data() + size_t(r) * cols;
     for (int c = 0; c < cols; ++c) {
-      float v = 0;
-      for (int dr = -1; dr <= 1; ++dr)
-        for (int dc = -1; dc <= 1; ++dc) {
-          const int rr = r + dr, cc = c + dc;
-          if (rr < 0 || cc < 0 || rr >= rows || cc >= cols) continue;
-          const float w = cellMax[size_t(rr) * cols + size_t(cc)];
-          if (w > v) v = w; // never NaN: Laplacian values
-        }
+      float v = in[c] > 0 ? in[c] : 0;
+      if (c > 0 && in[c - 1] > v) v = in[c - 1];
+      if (c + 1 < cols && in[c + 1] > v) v = in[c + 1];
+      out[c] = v;
+    }
+  }
+  for (int r = 0; r < rows; ++r) {
+    const float* mid = across.data() + size_t(r) * cols;
+    const float* up = r > 0 ? mid - cols : mid;
+    const float* dn = r + 1 < rows ? mid + cols : mid;
+    for (int c = 0; c < cols; ++c) {
+      float v = mid[c];
+      if (up[c] > v) v = up[c];
+      if (dn[c] > v) v = dn[c];
       local[size_t(r) * cols + size_t(c)] = v;
       if (v >= floorL) lit.push_back(v);
     }
+  }
   // The lines in the best light: the local contrast that a few cells in
   // the frame reach (contrastLitShare of those with lines). There the
   // slider's threshold holds as tuned; elsewhere it falls with the local
@@ -207,6 +281,10 @@ void contrastPrepare(int threshold) {
 
 void contrastPrepareThresholds(int threshold) {
   prepare(threshold, false);
+}
+
+void contrastRefreshThresholds(int threshold, int part) {
+  prepare(threshold, false, part);
 }
 
 bool contrastPrepared() {
@@ -245,13 +323,23 @@ float contrastThresholdAt(double x, double y) {
 }
 
 bool contrastRidgeAcross(double x, double y, double nx, double ny) {
-  const int32_t* S = tracker.smoothedImage;
+  const int16_t* S = smoothedImage16();
   if (!S) return false;
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   const double d = contrastSideDistance;
-  const double c = smoothedAt(S, W, H, x, y);
-  const double a = c - smoothedAt(S, W, H, x + d * nx, y + d * ny);
-  const double b = c - smoothedAt(S, W, H, x - d * nx, y - d * ny);
+  double c, a, b;
+  // Well inside the picture (as nearly every place is) no read is clamped.
+  const double reach = d + 1;
+  if (x >= reach && y >= reach && x <= W - 1.001 - reach && y <= H - 1.001 - reach &&
+      std::fabs(nx) <= 1 && std::fabs(ny) <= 1) {
+    c = inside(S, W, x, y);
+    a = c - inside(S, W, x + d * nx, y + d * ny);
+    b = c - inside(S, W, x - d * nx, y - d * ny);
+  } else {
+    c = smoothedAt(S, W, H, x, y);
+    a = c - smoothedAt(S, W, H, x + d * nx, y + d * ny);
+    b = c - smoothedAt(S, W, H, x - d * nx, y - d * ny);
+  }
   const double lo = a < b ? a : b, hi = a < b ? b : a;
   return lo > 0 && lo >= contrastSideBalance * hi;
 }
@@ -261,7 +349,7 @@ float contrastNoise() {
 }
 
 bool contrastWideCrest(double x, double y, double nx, double ny, double band, double* offset) {
-  const int32_t* S = tracker.smoothedImage;
+  const int16_t* S = smoothedImage16();
   if (!S || !P.made || !(band > 0) || band > 16) return false;
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   const double s = contrastWideSide, step = 0.5;

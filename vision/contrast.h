@@ -34,6 +34,14 @@ void contrastPrepare(int threshold);
 // The same thresholds, without listing the ridges for the edge picture
 // (made later if asked for): what tracking needs, for less work.
 void contrastPrepareThresholds(int threshold);
+// For a sequence of frames: the same thresholds with only one part of the
+// frame's cells (every contrastRefreshParts-th cell row, from `part`) and
+// of its noise measured anew, the rest kept from the frame before, whose
+// thresholds must have been made from the edge pass just before this one
+// (else, like the first frame, the whole frame is measured). A cell's
+// measure is thus at most contrastRefreshParts - 1 frames old.
+enum { contrastRefreshParts = 8 };
+void contrastRefreshThresholds(int threshold, int part);
 // Whether contrastPrepare has made the thresholds of the current frame.
 bool contrastPrepared();
 // The relative edge picture (bytes as laplacianEdges writes them, 0 where no

@@ -25,18 +25,24 @@ const char* modelReadErrorText(ModelReadError e) {
   return "unknown error";
 }
 
+LineForm lineFormOf(const Segment& s) {
+  const float A = s.y2 - s.y1;
+  return LineForm{A, -(s.x2 - s.x1), (s.x2 - s.x1) * s.y1 - A * s.x1};
+}
+
 namespace {
 void lineForm(const Segment& s, float* A, float* B, float* D) {
-  *A = s.y2 - s.y1;
-  *B = -(s.x2 - s.x1);
-  *D = (s.x2 - s.x1) * s.y1 - *A * s.x1;
+  const LineForm f = lineFormOf(s);
+  *A = f.A, *B = f.B, *D = f.D;
 }
 } // namespace
 
 int lineIntersection(Segment a, Segment b, float* x, float* y) {
-  float A1, B1, D1, A2, B2, D2;
-  lineForm(a, &A1, &B1, &D1);
-  lineForm(b, &A2, &B2, &D2);
+  return formsIntersection(lineFormOf(a), lineFormOf(b), x, y);
+}
+
+int formsIntersection(const LineForm& a, const LineForm& b, float* x, float* y) {
+  const float A1 = a.A, B1 = a.B, D1 = a.D, A2 = b.A, B2 = b.B, D2 = b.D;
   if (A1 == 0 && A2 == 0) return 0;
   if (B1 == 0 && B2 == 0) return 0;
   if (A1 != 0 && A2 != 0 && B1 != 0 && B2 != 0) {

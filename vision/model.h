@@ -58,5 +58,12 @@ void freeTrackerBuffers();
 void modelToCanvas(const LineModel* model, Segment out[], float width, float height);
 
 int lineIntersection(Segment a, Segment b, float* x, float* y);
+// A segment's line as A x + B y + D = 0, for a line met by many others:
+// formsIntersection of two forms is lineIntersection of their segments.
+struct LineForm {
+  float A, B, D;
+};
+LineForm lineFormOf(const Segment& s);
+int formsIntersection(const LineForm& a, const LineForm& b, float* x, float* y);
 int segmentsCross(Segment a, Segment b);
 float pointLineDistance(Segment line, float x, float y);

@@ -4,7 +4,6 @@
 // without a model, since every pass after the edges needs it.
 #include <GL/gl.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include "vision/track_model.h"
 #include "vision/tracking.h"
 #include "vision/tsai.h"
+#include "vision/vector_clones.h"
 
 VisionState vision;
 
@@ -82,27 +82,17 @@ int edgeThreshold(float v) {
   return v > 1e6f ? 1000000 : (v < -1e6f ? -1000000 : int(v));
 }
 
-void copyToFrame(const uint8_t* picture, uint8_t* processed) {
+// The picture into the three bytes of each pixel of the frame. Built for
+// SSSE3 and AVX2 too, whose byte shuffles make vector code of the plain loop.
+VISION_VECTOR_CLONES("avx2", "ssse3")
+void copyToFrame(const uint8_t* __restrict picture, uint8_t* __restrict processed) {
   const size_t n = size_t(vision.frameWidth) * size_t(vision.frameHeight);
-  // Eight pixels at a time as three words where the first byte is the
-  // lowest, the rest (and every pixel elsewhere) one by one.
-  size_t p = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; p + 8 <= n; p += 8) {
-      uint64_t q[8];
-      for (int k = 0; k < 8; ++k)
-        q[k] = picture[p + size_t(k)];
-      const uint64_t three = 0x010101;
-      const uint64_t out[3] = {
-          q[0] * three | q[1] * three << 24 | q[2] * 0x0101 << 48,
-          q[2] | q[3] * three << 8 | q[4] * three << 32 | q[5] << 56,
-          q[5] * 0x0101 | q[6] * three << 16 | q[7] * three << 40,
-      };
-      std::memcpy(processed + 3 * p, out, 24);
-    }
+  for (size_t p = 0; p < n; ++p) {
+    const uint8_t g = picture[p];
+    processed[3 * p] = g;
+    processed[3 * p + 1] = g;
+    processed[3 * p + 2] = g;
   }
-  for (; p < n; ++p)
-    processed[3 * p] = processed[3 * p + 1] = processed[3 * p + 2] = picture[p];
 }
 
 void selectStageAndView(const int b[7]) {
@@ -135,6 +125,9 @@ bool follow(const Homography& H, int threshold) {
 // While tracking: predicted by the motion of the last two frames, else by
 // the last frame alone.
 void track(int threshold) {
+  // The light changes little from one frame to the next: each frame
+  // measures a part of it anew, in turn.
+  contrastRefreshThresholds(threshold, vision.trackFrames % contrastRefreshParts);
   // A pattern that moved fast may go on moving; one that stood may start:
   // while tracking, a picture the sharp lines do not explain is read for
   // smeared ones.
@@ -260,8 +253,13 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
   if (frameAccepted(width, height, raw, "left")) {
     const int N = vision.lineModel->lineCount;
     rgbToInvertedGray(height, width, raw, vision.greyImage);
+    // While tracking holds, a frame reads no edge picture: it is made only
+    // when the view shows it.
+    const bool edgesShown = b[6] && !b[0];
     if (vision.stage == 0)
       vision.tracking = 0;
+    else if (vision.stage >= 2 && vision.tracking == 1 && !edgesShown)
+      laplacianOnly(vision.greyImage);
     else
       laplacianEdges(vision.greyImage, edgeThreshold(v0), vision.edgeImage);
     if (vision.stage == 1 || (vision.stage >= 2 && vision.tracking == 0)) {
@@ -276,11 +274,14 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
     vision.calibrated = 0;
     if (vision.stage >= 2) {
       const int threshold = edgeThreshold(v0);
+      // The frame's console line is written at once: one write a frame.
+      char said[96];
+      int at = 0;
       if (vision.tracking == 0) {
         acquirePattern(threshold);
       } else {
         track(threshold);
-        visionPrint("ajustando\t");
+        at = std::snprintf(said, sizeof said, "ajustando\t");
       }
       int lines = 0;
       for (int i = 0; i < N; ++i)
@@ -289,9 +290,12 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
                                     vision.modelPoints);
       if (vision.pairCount < minTrackingPairs) {
         vision.tracking = 0;
-        visionPrint("fudeu pq: pares = %d", vision.pairCount);
+        at += std::snprintf(said + at, sizeof said - size_t(at), "fudeu pq: pares = %d",
+                            vision.pairCount);
       }
-      visionPrint("linhas: %d\tpares de pontos: %d\n", lines, vision.pairCount);
+      std::snprintf(said + at, sizeof said - size_t(at), "linhas: %d\tpares de pontos: %d\n", lines,
+                    vision.pairCount);
+      visionPrint("%s", said);
       if (b[6]) vision.view = 7;
     }
     if (vision.stage >= 3 && vision.tracking == 1) {
@@ -301,7 +305,7 @@ void processLeft(int width, int height, const uint8_t* raw, const int buttons[7]
     if (b[4] && b[6]) vision.view = 8;
     if (processed) {
       if (b[5]) copyToFrame(vision.greyImage, processed);
-      if (b[6] && !b[0]) copyToFrame(vision.edgeImage, processed);
+      if (edgesShown) copyToFrame(vision.edgeImage, processed);
     }
   }
   if (status)

@@ -1,11 +1,11 @@
 // Tracking by the whole model (see track_model.h). Each line is measured
-// across its projection at one-pixel steps: the Laplacian of the smoothed
-// picture is read bilinearly along the normal, the nearest ridge above the
-// threshold is located to a fraction of a pixel, and a line is fitted to
-// those points with outliers (clutter, a crossing pen) dropped. The line's
-// ends come from the projection, so they neither drift nor shrink. Points
-// near a crossing model line are left out: the other line's ridge would
-// pull the fit.
+// across its projection at places a pixel or a few apart: the Laplacian of
+// the smoothed picture is read bilinearly along the normal, the nearest
+// ridge above the threshold is located to a fraction of a pixel, and a line
+// is fitted to those points with outliers (clutter, a crossing pen)
+// dropped. The line's ends come from the projection, so they neither drift
+// nor shrink. Points near a crossing model line are left out: the other
+// line's ridge would pull the fit.
 #include "vision/track_model.h"
 
 #include <algorithm>
@@ -36,6 +36,18 @@ enum { MAX_SAMPLES = 1024 };
 // minSamples places clear of crossing lines, are not measured.
 const float firstBand = 6.0f, secondBand = 2.5f, minLength = 20.0f;
 const int minSamples = 8;
+// The narrow pass measures a line at every place (pixel) along it while it
+// is shorter than this in view, and a longer one at every k-th place, one
+// more for each longLine px: between longLine / 2 and longLine places,
+// which fix a long line as well as all of them would.
+const int longLine = 64;
+// How far (px) a line may lie from its prediction for the narrow pass alone
+// to measure it: well inside secondBand.
+const double predictionHeld = 1.0;
+// And the narrow pass alone is kept only when no line strays from the
+// others' homography by more than this (px); a measurement that needs the
+// check's full margin is made the long way.
+const double cleanWorst = 0.5;
 
 struct Projected {
   bool front;            // both ends in front of the camera
@@ -92,27 +104,17 @@ double segmentDistance2(double px, double py, double ax, double ay, double bx, d
   return ex * ex + ey * ey;
 }
 
-// The Laplacian of the smoothed picture, read bilinearly; false outside.
-// Taken from the edge pass's own Laplacian when it is at hand.
+// The Laplacian of the smoothed picture (the edge pass's own), read
+// bilinearly; false outside.
 const int16_t* lapImage = nullptr;
-bool laplacianAt(double x, double y, double* out) {
+[[gnu::always_inline]] inline bool laplacianAt(double x, double y, double* out) {
   const int W = tracker.frameWidth, H = tracker.frameHeight;
   if (!(x >= 1 && y >= 1)) return false;
   const int x0 = int(x), y0 = int(y); // floor, both positive
   if (x0 + 1 > W - 2 || y0 + 1 > H - 2) return false;
   const double fx = x - x0, fy = y - y0;
-  if (const int16_t* Lp = lapImage) {
-    const int16_t* p = Lp + size_t(y0) * W + x0;
-    *out = (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
-    return true;
-  }
-  const int32_t* S = tracker.smoothedImage;
-  auto lap = [&](int xx, int yy) {
-    const int32_t* s = S + size_t(yy) * W + xx;
-    return double(4 * s[0] - s[-1] - s[1] - s[-W] - s[W]);
-  };
-  *out = (1 - fy) * ((1 - fx) * lap(x0, y0) + fx * lap(x0 + 1, y0)) +
-         fy * ((1 - fx) * lap(x0, y0 + 1) + fx * lap(x0 + 1, y0 + 1));
+  const int16_t* p = lapImage + size_t(y0) * W + x0;
+  *out = (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[W] + fx * p[W + 1]);
   return true;
 }
 
@@ -136,13 +138,15 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
   int nw = 0;
   bool used[MAX_SAMPLES];
   int samples = 0, n = 0;
-  // The wide first pass only has to catch the motion: it reads every
-  // other place along the line, a profile point per pixel; the narrow
-  // second pass measures every pixel at half-pixel steps.
+  // The wide pass only has to catch the motion: it reads every other
+  // place along the line, a profile point per pixel; the narrow pass
+  // measures at half-pixel steps across, every place of a short line and
+  // enough places of a long one.
   const bool coarse = band > secondBand;
   const int steps = int(len);
   int step = steps > MAX_SAMPLES ? steps / MAX_SAMPLES + 1 : 1;
-  if (coarse) step *= 2;
+  const int along = coarse ? 2 : 1 + steps / longLine;
+  step *= along;
   // The lines that may come near: each with the stretch of the places
   // along this one within its box widened by a little more than keepOut,
   // outside which it cannot be nearer than keepOut.
@@ -236,7 +240,7 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
     ++n;
   }
   // Counts in places of one pixel, whichever pass.
-  const int per = coarse ? 2 : 1;
+  const int per = along;
   fit.samples = samples * per;
   // Wide crests stand in only for a line that shows too few sharp ones:
   // one smeared across by the motion.
@@ -396,36 +400,13 @@ int extrapolateHomography(const Homography& before, const Homography& now, Homog
 
 namespace {
 
-int trackOnce(const LineModel* model, const Homography& predicted, int threshold, Segment lines[16],
-              TrackResult* out) {
+// The check of a measurement: the found lines against the homography
+// fitted to them. The lines go to `lines` (flag 0 for those not found).
+TrackResult judge(const LineModel* model, const LineFit* fits, const Homography& final, int inView,
+                  int inViewMask, Segment lines[16]) {
   TrackResult r{};
-  r.H = predicted;
-  if (out) *out = r;
-  if (!model || !lines || !tracker.smoothedImage || model->lineCount > MODEL_MAX_LINES) return 0;
-  const int N = model->lineCount;
-  // Thresholds relative to the light around each place (0: read them there).
-  contrastPrepareThresholds(threshold);
-  const double thr = contrastPrepared() ? 0.0 : 16.0 * (threshold < 1 ? 1 : threshold);
-  lapImage = laplacianImage();
-  LineFit fits[MODEL_MAX_LINES];
-  Homography first, final;
-  int inView = 0, inViewMask = 0;
-  const bool moved =
-      measureAll(model, predicted, firstBand, thr, fits, &first, &inView, &inViewMask);
-  if (!moved) {
-    for (int L = 0; L < N; ++L)
-      lines[L].flag = 0;
-    if (out) out->inView = inView;
-    return 0;
-  }
-  if (!measureAll(model, first, secondBand, thr, fits, &final, &inView, &inViewMask)) {
-    for (int L = 0; L < N; ++L)
-      lines[L].flag = 0;
-    if (out) out->inView = inView;
-    return 0;
-  }
   double ss = 0;
-  for (int L = 0; L < N; ++L) {
+  for (int L = 0; L < model->lineCount; ++L) {
     if (!fits[L].ok) {
       lines[L].flag = 0;
       continue;
@@ -445,6 +426,56 @@ int trackOnce(const LineModel* model, const Homography& predicted, int threshold
   r.accepted = r.pairs >= 8 && r.found > 4 &&
                float(r.found) >= trackMinFoundShare * float(inView) && r.rms <= trackMaxRms &&
                r.worst <= trackMaxWorst;
+  return r;
+}
+
+int trackOnce(const LineModel* model, const Homography& predicted, int threshold, Segment lines[16],
+              TrackResult* out) {
+  TrackResult r{};
+  r.H = predicted;
+  if (out) *out = r;
+  lapImage = laplacianImage();
+  if (!model || !lines || !lapImage || !smoothedImage16() || model->lineCount > MODEL_MAX_LINES)
+    return 0;
+  const int N = model->lineCount;
+  // Thresholds relative to the light around each place (0: read them there).
+  contrastPrepareThresholds(threshold);
+  const double thr = contrastPrepared() ? 0.0 : 16.0 * (threshold < 1 ? 1 : threshold);
+  LineFit fits[MODEL_MAX_LINES];
+  Homography first, final;
+  int inView = 0, inViewMask = 0;
+  // A prediction that holds needs no wide pass: the narrow one around it
+  // is measured at once, and kept when it explains the picture with every
+  // line in view, none of them far from where it was predicted (so that
+  // no crest at the band's edge was taken for it).
+  if (measureAll(model, predicted, secondBand, thr, fits, &final, &inView, &inViewMask)) {
+    Segment measured[MODEL_MAX_LINES];
+    std::memcpy(measured, lines, sizeof measured);
+    r = judge(model, fits, final, inView, inViewMask, measured);
+    double moved = 0;
+    for (int L = 0; L < N; ++L)
+      if (fits[L].ok) moved = std::fmax(moved, offsetFromProjection(model, predicted, L, fits[L]));
+    if (r.accepted && r.found == inView && moved <= predictionHeld && r.worst <= cleanWorst) {
+      std::memcpy(lines, measured, sizeof measured);
+      if (out) *out = r;
+      return 1;
+    }
+  }
+  // Otherwise the wide pass catches the motion and the narrow one measures
+  // around what it found.
+  const bool moved =
+      measureAll(model, predicted, firstBand, thr, fits, &first, &inView, &inViewMask);
+  if (!moved || !measureAll(model, first, secondBand, thr, fits, &final, &inView, &inViewMask)) {
+    for (int L = 0; L < N; ++L)
+      lines[L].flag = 0;
+    if (out) {
+      *out = TrackResult{};
+      out->H = predicted;
+      out->inView = inView;
+    }
+    return 0;
+  }
+  r = judge(model, fits, final, inView, inViewMask, lines);
   if (out) *out = r;
   return r.accepted;
 }

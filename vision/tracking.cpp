@@ -81,13 +81,17 @@ void refineTracking(const uint8_t* edges, int N, Segment lines[16], int band) {
 
 int pairPoints(const Segment lines[16], const LineModel* model, Point image[], Point modelPts[]) {
   if (!model) return 0;
-  const int N = model->lineCount;
+  const int N = model->lineCount < MODEL_MAX_LINES ? model->lineCount : MODEL_MAX_LINES;
+  // Each found line's form once, not once for every line it meets.
+  LineForm form[MODEL_MAX_LINES];
+  for (int i = 0; i < N; ++i)
+    if (lines[i].flag == 1) form[i] = lineFormOf(lines[i]);
   int k = 0;
   for (int i = 0; i < N; ++i)
     for (int j = i + 1; j < N; ++j) {
       if (lines[i].flag != 1 || lines[j].flag != 1 || model->relations[i][j] == 0) continue;
       float x, y;
-      if (!lineIntersection(lines[i], lines[j], &x, &y)) continue;
+      if (!formsIntersection(form[i], form[j], &x, &y)) continue;
       image[k].x = x;
       image[k].y = y;
       modelPts[k].x = model->intersections[i][j].x;

@@ -767,7 +767,7 @@ void BM_Tracking(benchmark::State& st) {
   // change meant to be faster only shows it changed no result.
   uint32_t digest = 2166136261u;
   std::vector<double> us, greyUs, edgeUs;
-  std::vector<uint8_t> grey(320 * 240), edges(320 * 240);
+  std::vector<uint8_t> grey(320 * 240);
   for (auto _ : st) {
     const size_t k = i++ % seq.size();
     us.push_back(timed(
@@ -786,17 +786,25 @@ void BM_Tracking(benchmark::State& st) {
     }
     // The grey stage alone on the same frame, outside the figure: the
     // frame's time as a multiple of it holds from one machine to another.
-    // The edge stage too (the Laplacian and the thresholds relative to the
-    // light), so that the tracking step's own share shows.
+    // The edge stage too, as a tracking frame makes it (the Laplacian
+    // without the edge picture, and the part of the thresholds relative to
+    // the light that the frame measured, measured again on the same
+    // picture, so that the next frame keeps what it would have kept), so
+    // that the tracking step's own share shows.
     st.PauseTiming();
     greyUs.push_back(timed([&] { rgbToInvertedGray(240, 320, seq[k].data(), grey.data()); }));
     benchmark::DoNotOptimize(grey.data());
+    const int part = (vision.trackFrames + contrastRefreshParts - 1) % contrastRefreshParts;
     edgeUs.push_back(timed([&] {
-      laplacianEdges(grey.data(), 15, edges.data());
-      contrastPrepareThresholds(15); // what a tracking frame makes
+      laplacianOnly(grey.data());
+      contrastRefreshThresholds(15, part);
     }));
     st.ResumeTiming();
   }
+  double sum = 0;
+  for (const double u : us)
+    sum += u;
+  if (!us.empty()) st.counters["mean_us"] = sum / double(us.size());
   reportTimes(st, us);
   std::sort(greyUs.begin(), greyUs.end());
   if (!greyUs.empty() && greyUs[greyUs.size() / 2] > 0) {

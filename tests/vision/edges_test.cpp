@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -87,16 +88,27 @@ TEST_F(Edges, CornerSmoothingAndZeroBorder) {
   }
 }
 
+// L as one 5 x 5 kernel: 4 B - B shifted by one pixel in each direction,
+// with B the 3 x 3 binomial. Valid away from the border.
+int kernelLaplacian(const std::vector<uint8_t>& grey, int x, int y) {
+  static const auto K = [] {
+    std::array<std::array<int, 5>, 5> k{};
+    const int B[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    const int shifts[5][3] = {{0, 0, 4}, {1, 0, -1}, {-1, 0, -1}, {0, 1, -1}, {0, -1, -1}};
+    for (const auto& s : shifts)
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+          k[size_t(1 + j + s[1])][size_t(1 + i + s[0])] += s[2] * B[j][i];
+    return k;
+  }();
+  int L = 0;
+  for (int j = -2; j <= 2; ++j)
+    for (int i = -2; i <= 2; ++i)
+      L += K[size_t(j + 2)][size_t(i + 2)] * grey[size_t((y + j) * 320 + x + i)];
+  return L;
+}
+
 TEST_F(Edges, AgreesWithTheFiveByFiveKernelInside) {
-  // L as one 5 x 5 kernel: 4 B - B shifted by one pixel in each direction,
-  // with B the 3 x 3 binomial. Valid away from the border.
-  int K[5][5] = {};
-  const int B[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
-  const int shifts[5][3] = {{0, 0, 4}, {1, 0, -1}, {-1, 0, -1}, {0, 1, -1}, {0, -1, -1}};
-  for (const auto& s : shifts)
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i)
-        K[1 + j + s[1]][1 + i + s[0]] += s[2] * B[j][i];
   std::mt19937 rng(11);
   for (auto& g : grey)
     g = uint8_t(rng() % 4 == 0 ? rng() : 128);
@@ -104,14 +116,57 @@ TEST_F(Edges, AgreesWithTheFiveByFiveKernelInside) {
     laplacianEdges(grey.data(), t, edges.data());
     for (int y = 2; y < 238; ++y)
       for (int x = 2; x < 318; ++x) {
-        long L = 0;
-        for (int j = -2; j <= 2; ++j)
-          for (int i = -2; i <= 2; ++i)
-            L += K[j + 2][i + 2] * grey[(y + j) * 320 + x + i];
+        const long L = kernelLaplacian(grey, x, y);
         const int want = L < 16 * t ? 0 : 16 * int(std::sqrt(double(L) / 16.0));
         ASSERT_EQ(want, edges[y * 320 + x]) << x << "," << y << " t " << t;
       }
   }
+}
+
+TEST_F(Edges, TheLaplacianAloneIsTheFullPassWithoutTheEdgePicture) {
+  // The 16-bit pictures of either pass: the smoothed one is the tracker's
+  // 32-bit one, the Laplacian is the 5 x 5 kernel's inside; laplacianOnly
+  // writes neither the edge picture nor the 32-bit smoothed picture.
+  std::mt19937 rng(23);
+  for (auto& g : grey)
+    g = uint8_t(rng() % 3 == 0 ? rng() : 90);
+  laplacianEdges(grey.data(), 20, edges.data());
+  const std::vector<uint8_t> edgesOfFirst = edges;
+  const std::vector<int32_t> smoothedOfFirst(tracker.smoothedImage,
+                                             tracker.smoothedImage + 320 * 240);
+  ASSERT_NE(nullptr, smoothedImage16());
+  for (int i = 0; i < 320 * 240; ++i)
+    ASSERT_EQ(tracker.smoothedImage[i], smoothedImage16()[i]) << i;
+  std::vector<uint8_t> second(320 * 240);
+  for (auto& g : second)
+    g = uint8_t(rng() % 5 == 0 ? rng() : 200);
+  const unsigned before = laplacianGeneration();
+  laplacianOnly(second.data());
+  EXPECT_EQ(before + 1, laplacianGeneration());
+  EXPECT_EQ(edgesOfFirst, edges);
+  EXPECT_EQ(smoothedOfFirst,
+            std::vector<int32_t>(tracker.smoothedImage, tracker.smoothedImage + 320 * 240));
+  const std::vector<int16_t> lapOnly(laplacianImage(), laplacianImage() + 320 * 240),
+      smoothOnly(smoothedImage16(), smoothedImage16() + 320 * 240);
+  laplacianEdges(second.data(), 20, edges.data());
+  EXPECT_EQ(lapOnly, std::vector<int16_t>(laplacianImage(), laplacianImage() + 320 * 240));
+  EXPECT_EQ(smoothOnly, std::vector<int16_t>(smoothedImage16(), smoothedImage16() + 320 * 240));
+  for (int i = 0; i < 320 * 240; ++i)
+    ASSERT_EQ(tracker.smoothedImage[i], smoothOnly[size_t(i)]) << i;
+  for (int y = 2; y < 238; ++y)
+    for (int x = 2; x < 318; ++x)
+      ASSERT_EQ(kernelLaplacian(second, x, y), lapOnly[size_t(y * 320 + x)]) << x << "," << y;
+  for (int x = 0; x < 320; ++x)
+    ASSERT_TRUE(lapOnly[size_t(x)] == 0 && lapOnly[size_t(239 * 320 + x)] == 0) << x;
+}
+
+TEST_F(Edges, NoPictureOnceTheTrackerBuffersAreGone) {
+  laplacianOnly(grey.data());
+  EXPECT_NE(nullptr, laplacianImage());
+  EXPECT_NE(nullptr, smoothedImage16());
+  freeTrackerBuffers();
+  EXPECT_EQ(nullptr, laplacianImage());
+  EXPECT_EQ(nullptr, smoothedImage16());
 }
 
 TEST_F(Edges, StrongestResponseIsTheTopByte) {

@@ -16,6 +16,7 @@
 
 #include "rendered_frames.h"
 #include "vision/console.h"
+#include "vision/edges.h"
 #include "vision/search.h"
 #include "vision/state.h"
 #include "vision/vision.h"
@@ -211,6 +212,28 @@ TEST_F(Pipeline, TrackingFollowsASlowSequenceUntilPairsRunOut) {
       << out;
   EXPECT_EQ(0, vision.tracking);
   EXPECT_EQ(7, vision.view);
+}
+
+TEST_F(Pipeline, EdgesShownWhileTrackingAreThoseOfTheFrame) {
+  // Tracking frames with only view A shown make no edge picture; the first
+  // frame that shows B shows its own edges, not an older frame's.
+  frames::Pose pose{420, 35, 0, 2, 520};
+  left(frames::render(pose), stageView(3, 1, 0));
+  ASSERT_EQ(1, vision.tracking);
+  for (int step = 1; step <= 4; ++step) {
+    pose.turnDeg += 0.7;
+    const frames::Frame f = frames::render(pose, 3, 1.5, 0, uint32_t(step));
+    left(f, stageView(3, step % 2, 1 - step % 2));
+    ASSERT_EQ(1, vision.tracking) << step;
+    if (step % 2) continue;
+    std::vector<uint8_t> grey(320 * 240), want(320 * 240);
+    rgbToInvertedGray(240, 320, f.rgb.data(), grey.data());
+    laplacianEdges(grey.data(), int(49.0f * 0.3f + 1.0f), want.data());
+    for (size_t p = 0; p < 320 * 240; ++p) {
+      ASSERT_EQ(want[p], vision.edgeImage[p]) << step << " at " << p;
+      ASSERT_EQ(want[p], processed_[3 * p]) << step << " at " << p;
+    }
+  }
 }
 
 TEST_F(Pipeline, StageOneInBetweenForcesANewSearch) {
