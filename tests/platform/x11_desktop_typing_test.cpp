@@ -126,16 +126,32 @@ TEST_P(X11DesktopTyping, AFrenchNameTypedInTheFileDialogIsTheFilesName) {
           return false; // ends the dialog as by Escape
         }
         HWND name = GetDlgItem(dialog, edt1);
+        const std::string xid = x11desk::xidOf(dialog);
         RECT shown;
         if (d->stage == 0) {
-          // Once X shows it: the name field clicked, the path typed.
-          if (!x11test::xGeometry(x11desk::xidOf(dialog), &shown)) return true;
+          // Once X shows it and gives it the keyboard (openbox does so a
+          // moment after the map, later on a loaded machine, and keys
+          // pressed before would go to the window behind): the name field
+          // clicked.
+          if (!x11test::xGeometry(xid, &shown)) return true;
+          std::string focus = run("xdotool getwindowfocus -f");
+          while (!focus.empty() && (focus.back() == '\n' || focus.back() == '\r'))
+            focus.pop_back();
+          if (focus != xid) {
+            run("xdotool windowfocus " + xid);
+            return true;
+          }
           clickAt(screenPoint(name, 10, 8));
-          run("xdotool type --delay 40 '" + d->typed + "'");
           d->stage = 1;
-        } else if (d->stage == 1 && textOf(name) == d->expected) {
+        } else if (d->stage == 1) {
+          // The path typed once the click has reached the field.
+          if (GetFocus() == name) {
+            run("xdotool type --delay 40 '" + d->typed + "'");
+            d->stage = 2;
+          }
+        } else if (d->stage == 2 && textOf(name) == d->expected) {
           run("xdotool key Return");
-          d->stage = 2;
+          d->stage = 3;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return true;
