@@ -208,10 +208,7 @@ protected:
   bool focusOn(const std::string& id) {
     x("xdotool windowactivate --sync " + id);
     return waitUntil("the keyboard focus on window " + id + " (openbox)", [&] {
-      std::string focus = x("xdotool getwindowfocus -f");
-      while (!focus.empty() && (focus.back() == '\n' || focus.back() == '\r'))
-        focus.pop_back();
-      if (focus == id) return true;
+      if (x11test::xFocus(xvfb.display) == id) return true;
       x("xdotool windowfocus " + id);
       return false;
     });

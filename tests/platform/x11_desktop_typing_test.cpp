@@ -134,10 +134,7 @@ TEST_P(X11DesktopTyping, AFrenchNameTypedInTheFileDialogIsTheFilesName) {
           // pressed before would go to the window behind): the name field
           // clicked.
           if (!x11test::xGeometry(xid, &shown)) return true;
-          std::string focus = run("xdotool getwindowfocus -f");
-          while (!focus.empty() && (focus.back() == '\n' || focus.back() == '\r'))
-            focus.pop_back();
-          if (focus != xid) {
+          if (x11test::xFocus() != xid) {
             run("xdotool windowfocus " + xid);
             return true;
           }

@@ -315,6 +315,16 @@ struct Manager {
   ~Manager() { stop(); }
 };
 
+// The X window holding the keyboard focus, as xdotool names it (decimal),
+// on `display` (empty: the one DISPLAY names).
+inline std::string xFocus(const std::string& display = "") {
+  std::string focus =
+      run((display.empty() ? "" : "DISPLAY=" + display + " ") + "xdotool getwindowfocus -f");
+  while (!focus.empty() && (focus.back() == '\n' || focus.back() == '\r'))
+    focus.pop_back();
+  return focus;
+}
+
 // Where X has a window, from xwininfo: absolute position and size.
 inline bool xGeometry(const std::string& xid, RECT* r) {
   std::string info = run("xwininfo -id " + xid);
