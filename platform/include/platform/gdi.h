@@ -292,16 +292,38 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40, "the DIB header is 40 bytes");
 
 // ---- Device contexts -----------------------------------------------------
 
-HDC CreateCompatibleDC(HDC hdc); // NULL: compatible with the screen
+// A memory DC like hdc (NULL: like the screen) holding the 1 x 1 bitmap
+// until one is selected; NULL for a dead hdc. The caller deletes it with
+// DeleteDC.
+HDC CreateCompatibleDC(HDC hdc);
+// Frees a memory DC (its selected objects stay alive); FALSE for a handle
+// that is no DC.
 BOOL DeleteDC(HDC hdc);
+// BITSPIXEL (24), PLANES (1) or LOGPIXELSX/Y (96) of the one screen every
+// DC is compatible with; 0 for another index or a dead DC.
 int GetDeviceCaps(HDC hdc, int index);
 
+// Selects a pen, brush, font or bitmap (memory DCs; one DC at a time) into
+// the DC and returns the one it replaces (the caller restores it before
+// deleting obj); a region is copied as the clip and its kind
+// (SIMPLEREGION ...) returned. NULL on failure.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
+// Frees a GDI object the caller made. Stock objects are never freed
+// (TRUE, nothing done); an object still selected into a DC loses its
+// handle at once and is freed when the DC lets it go. FALSE for a dead
+// handle or another kind.
 BOOL DeleteObject(HGDIOBJ obj);
+// One of the process's stock objects (WHITE_BRUSH ...), owned by the layer;
+// NULL for an unknown index.
 HGDIOBJ GetStockObject(int index);
-int GetObjectA(HGDIOBJ obj, int size, LPVOID out); // bitmaps only
+// Copies a bitmap's BITMAP record into out (size bytes at least) and
+// returns the bytes written (out NULL: the bytes it needs); 0 for another
+// kind or a short buffer.
+int GetObjectA(HGDIOBJ obj, int size, LPVOID out);
 #define GetObject GetObjectA
 
+// The DC's drawing state: each Set call returns the previous value
+// (CLR_INVALID or 0 on a dead DC), each Get call the current one.
 COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 int SetBkMode(HDC hdc, int mode);
@@ -317,85 +339,162 @@ int GetStretchBltMode(HDC hdc);
 
 // ---- Pens and brushes ----------------------------------------------------
 
+// Each Create call returns a new object the caller deletes with
+// DeleteObject, or NULL when the arguments are refused or memory runs out.
+// A pen of a style PS_*, width in device pixels (0 and 1: one pixel).
 HPEN CreatePen(int style, int width, COLORREF color);
+// The pen a LOGPEN describes (only its width's x counts).
 HPEN CreatePenIndirect(const LOGPEN* pen);
+// A cosmetic or geometric pen with end caps, joins and, for
+// PS_USERSTYLE, count dash lengths (copied).
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count,
                   const DWORD* dashes);
+// A brush of one colour.
 HBRUSH CreateSolidBrush(COLORREF color);
+// A brush of a hatch HS_* in colour over the DC's background.
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+// The brush a LOGBRUSH describes (solid, null, hatched or pattern).
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+// A brush tiling a copy of the bitmap (the caller keeps the bitmap).
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
 
 // ---- Regions -------------------------------------------------------------
 
+// New regions, owned by the caller (DeleteObject); NULL when memory runs
+// out. A rectangle, right and bottom excluded.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
+// The same from a RECT.
 HRGN CreateRectRgnIndirect(const RECT* rect);
-BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom); // the region becomes it
+// The region becomes that rectangle; FALSE for a dead region.
+BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
+// The inside of a polygon by ALTERNATE or WINDING filling.
 HRGN CreatePolygonRgn(const POINT* points, int count, int mode);
+// The ellipse inscribed in the box.
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+// The same from a RECT.
 HRGN CreateEllipticRgnIndirect(const RECT* rect);
+// dst becomes a RGN_AND/OR/XOR/DIFF b, or a copy of a; returns the kind
+// of the result (NULLREGION ...) or ERROR.
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode);
+// The region's bounding box and its kind, or ERROR.
 int GetRgnBox(HRGN rgn, LPRECT box);
+// Whether the pixel (x, y) is inside; FALSE for a dead region.
 BOOL PtInRegion(HRGN rgn, int x, int y);
-int SelectClipRgn(HDC hdc, HRGN rgn); // the DC keeps its own copy
+// The DC clips to a copy of rgn (NULL: no clip); returns the clip's kind
+// or ERROR. The caller keeps rgn.
+int SelectClipRgn(HDC hdc, HRGN rgn);
+// The box the DC can draw in (clip and surface) and its kind, or ERROR.
 int GetClipBox(HDC hdc, LPRECT box);
 
 // ---- Palettes ------------------------------------------------------------
 
+// A logical palette of the entries given (copied), owned by the caller;
+// NULL on failure.
 HPALETTE CreatePalette(const LOGPALETTE* palette);
+// Selects the palette into the DC; returns the previous one, or NULL.
 HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL background);
+// The surfaces are true colour: maps nothing and returns 0 (GDI_ERROR on
+// a dead DC).
 UINT RealizePalette(HDC hdc);
+// Copies up to count entries from start into out; returns how many (0 on
+// failure).
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* out);
+// The devices have no palette: always 0 entries.
 UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* out);
 
 // ---- Bitmaps and DIBs ----------------------------------------------------
 
+// A device-dependent bitmap of 1 or 32 bits a pixel (one plane), copied
+// from bits when given (1 bit: rows padded to 16 bits); a 0 size gives the
+// 1 x 1 bitmap. Owned by the caller; NULL for other depths, a negative
+// size or memory running out.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+// A bitmap of the DC's depth, black; owned by the caller; NULL on failure.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+// Copies lines rows of the bitmap from start into bits in the DIB format
+// info asks (bits NULL: fills in info's header only); returns the rows
+// copied, 0 on failure.
 int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info,
               UINT usage);
+// Sets rows of the bitmap from a DIB; returns the rows set, 0 on failure.
 int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
               const BITMAPINFO* info, UINT usage);
+// Draws a part of a DIB scaled into the destination box with a ternary
+// raster operation; returns the rows drawn, 0 on failure or an empty box.
+// A negative size mirrors.
 int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop);
 
 // ---- Primitives ----------------------------------------------------------
 
+// Primitives draw with the DC's pen (outlines) and brush (insides) in its
+// mix mode, clipped; FALSE (SetPixel: CLR_INVALID) for a dead DC.
+// SetPixel returns the colour set.
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+// The same, without the colour.
 BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color);
+// Moves the current position, the old one into previous when given.
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous);
+// A line from the current position to (x, y), the end pixel excluded.
 BOOL LineTo(HDC hdc, int x, int y);
+// Connected lines through count points (2 at least).
 BOOL Polyline(HDC hdc, const POINT* points, int count);
+// A closed polygon, filled by the DC's fill mode and outlined.
 BOOL Polygon(HDC hdc, const POINT* points, int count);
+// A rectangle, right and bottom excluded from the filled inside.
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// The arc of the ellipse in the box, counter-clockwise from the ray
+// towards the start point to the ray towards the end point.
 BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
          int yEnd);
+// The same arc closed by two radii and filled.
 BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
          int yEnd);
+// Fills the rectangle with the brush (not the selected one); 0 on failure.
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+// The dotted focus frame, drawn by XOR so that a second call removes it.
 BOOL DrawFocusRect(HDC hdc, const RECT* rect);
+// Moves the pixels of scroll (clipped to clip) by (dx, dy); the part
+// uncovered goes into update and updateRect when given.
 BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
               LPRECT updateRect);
 
 // ---- Block transfers -----------------------------------------------------
 
+// Block transfers combine source, brush and destination by a ternary
+// raster operation (SRCCOPY ...); FALSE for a dead DC or an operation that
+// needs a source without one. BitBlt: the box from src at (xSrc, ySrc).
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
+// The box with the DC's brush and the destination only.
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+// BitBlt with the foreground operation where the monochrome mask is 1 and
+// the background one where it is 0 (MAKEROP4).
 BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
              HBITMAP mask, int xMask, int yMask, DWORD rop4);
+// The source box mapped onto the parallelogram of three points (upper
+// left, upper right, lower left), masked when a mask is given.
 BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int xSrc, int ySrc, int width, int height,
             HBITMAP mask, int xMask, int yMask);
 
 // ---- Fonts and text ------------------------------------------------------
 
+// A font of the face name (mapped to a DejaVu or Liberation face), height
+// in pixels (negative: the character height without leading), owned by
+// the caller (DeleteObject); NULL on failure.
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face);
+// The same from a LOGFONT.
 HFONT CreateFontIndirectA(const LOGFONTA* font);
+// The metrics of the DC's font, from its font units; FALSE on a dead DC.
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* out);
+// The width and height length Latin-1 bytes of text take in the DC's font.
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, LPSIZE size);
+// The same (the older name).
 BOOL GetTextExtentPointA(HDC hdc, LPCSTR text, int length, LPSIZE size);
+// Draws length Latin-1 bytes at (x, y) by the DC's text alignment, colour
+// and background mode.
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length);
 #define CreateFont CreateFontA
 #define CreateFontIndirect CreateFontIndirectA

@@ -32,7 +32,9 @@ typedef const char* LPCTSTR;
 #define ERROR_INVALID_HOOK_HANDLE 1404L
 #define ERROR_TIMEOUT 1460L
 
+// The error code of the calling thread's last failed call (ERROR_*).
 DWORD GetLastError();
+// Sets the calling thread's error code.
 void SetLastError(DWORD code);
 
 // Files.
@@ -52,15 +54,35 @@ void SetLastError(DWORD code);
 #define INVALID_SET_FILE_POINTER ((DWORD)-1)
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 
+// Opens or creates a file by the disposition (CREATE_NEW ...) for the access
+// asked; the handle is the caller's (CloseHandle). INVALID_HANDLE_VALUE on
+// failure, GetLastError saying why (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED,
+// ERROR_FILE_EXISTS ...).
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
+// Reads up to toRead bytes at the file pointer; *read says how many (0 at
+// the end, which is still TRUE). FALSE on a dead handle or a read error.
+// overlapped must be NULL.
 BOOL ReadFile(HANDLE file, LPVOID buf, DWORD toRead, DWORD* read, void* overlapped);
+// Writes toWrite bytes at the file pointer; *written says how many. FALSE
+// with GetLastError set when the system refuses (a full disk) or the file
+// was not opened for writing (ERROR_ACCESS_DENIED).
 BOOL WriteFile(HANDLE file, LPCVOID buf, DWORD toWrite, DWORD* written, void* overlapped);
+// Moves the file pointer by the 64-bit distance (distanceHigh the upper
+// half, may be NULL) from FILE_BEGIN/CURRENT/END; returns the low half of
+// the new position (and the high half into distanceHigh), or
+// INVALID_SET_FILE_POINTER with GetLastError set (ERROR_NEGATIVE_SEEK).
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
+// The file's size, its low half returned and the high half into sizeHigh
+// (may be NULL); INVALID_FILE_SIZE on failure.
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
+// The file ends at the file pointer (cut or extended); FALSE on failure.
 BOOL SetEndOfFile(HANDLE file);
+// Writes the file's data through to the disk; FALSE on failure.
 BOOL FlushFileBuffers(HANDLE file);
+// Removes the named file; FALSE with GetLastError set when it cannot.
 BOOL DeleteFileA(LPCSTR name);
+// Closes a file, thread or event handle; FALSE for a dead handle.
 BOOL CloseHandle(HANDLE h);
 #define CreateFile CreateFileA
 #define DeleteFile DeleteFileA
@@ -73,13 +95,25 @@ BOOL CloseHandle(HANDLE h);
 #define STILL_ACTIVE 0x00000103L
 #define MAXIMUM_WAIT_OBJECTS 64
 
+// Starts a thread running start(param); the handle is the caller's
+// (CloseHandle; the thread runs on), signalled when the thread ends. NULL
+// when the system refuses. The stack size and flags are not used.
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES sa, std::size_t stack, LPTHREAD_START_ROUTINE start,
                     LPVOID param, DWORD flags, DWORD* threadId);
+// The calling thread's identifier, unique while it lives.
 DWORD GetCurrentThreadId();
+// The process identifier.
 DWORD GetCurrentProcessId();
+// The thread's return value, or STILL_ACTIVE while it runs; FALSE for a
+// dead handle.
 BOOL GetExitCodeThread(HANDLE thread, DWORD* code);
+// Suspends the calling thread for ms milliseconds.
 void Sleep(DWORD ms);
+// Waits until the thread or event is signalled or ms pass (INFINITE: no
+// limit): WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED for a dead handle.
 DWORD WaitForSingleObject(HANDLE h, DWORD ms);
+// The same for up to MAXIMUM_WAIT_OBJECTS handles: any one (all FALSE,
+// WAIT_OBJECT_0 + its index) or every one (all TRUE).
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all, DWORD ms);
 
 // Critical sections: recursive, owned by one thread at a time. The record
@@ -88,15 +122,25 @@ struct CRITICAL_SECTION {
   void* impl;
 };
 typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
+// Makes the lock; DeleteCriticalSection frees it (never while held).
 void InitializeCriticalSection(LPCRITICAL_SECTION cs);
 void DeleteCriticalSection(LPCRITICAL_SECTION cs);
+// Takes the lock, waiting for another thread to leave it; the owner may
+// take it again and leaves it as often.
 void EnterCriticalSection(LPCRITICAL_SECTION cs);
+// Takes the lock when that needs no wait; FALSE otherwise.
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs);
+// Leaves the lock once.
 void LeaveCriticalSection(LPCRITICAL_SECTION cs);
 
 // Events.
+// An event, reset by hand or by the wait that it releases, in the initial
+// state; the handle is the caller's (CloseHandle). The name is not used:
+// every event is the process's own.
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES sa, BOOL manualReset, BOOL initialState, LPCSTR name);
+// Signals the event; FALSE for a dead handle.
 BOOL SetEvent(HANDLE event);
+// Clears the event; FALSE for a dead handle.
 BOOL ResetEvent(HANDLE event);
 #define CreateEvent CreateEventA
 
@@ -106,24 +150,43 @@ BOOL ResetEvent(HANDLE event);
 #define GMEM_ZEROINIT 0x0040
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+// A block of bytes (GMEM_ZEROINIT: zeroed), the caller's to GlobalFree;
+// NULL when memory runs out.
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
+// The block resized, its bytes kept; NULL (the old block untouched) on
+// failure.
 HGLOBAL GlobalReAlloc(HGLOBAL mem, std::size_t bytes, UINT flags);
+// The block's bytes, valid until GlobalUnlock; NULL for a dead block.
 LPVOID GlobalLock(HGLOBAL mem);
+// Ends a GlobalLock; TRUE while the block stays locked, FALSE once no lock
+// is left (or for a dead block, with ERROR_INVALID_HANDLE).
 BOOL GlobalUnlock(HGLOBAL mem);
+// The block's size in bytes; 0 for a dead block.
 std::size_t GlobalSize(HGLOBAL mem);
+// Frees the block; NULL on success, the block itself on failure.
 HGLOBAL GlobalFree(HGLOBAL mem);
 
 // The millisecond clock (the multimedia timer's time) and the tick count.
+// Milliseconds since an arbitrary start, wrapping at 2^32 (the tests' fake
+// clock when set).
 DWORD timeGetTime();
+// The same clock as timeGetTime.
 DWORD GetTickCount();
 #define TIMERR_NOERROR 0
+// The clock's resolution is always 1 ms: TIMERR_NOERROR, nothing changed.
 UINT timeBeginPeriod(UINT period);
 UINT timeEndPeriod(UINT period);
 
 // System information.
 #define MAX_COMPUTERNAME_LENGTH 15
 #define UNLEN 256
+// The host name up to its first dot, upper case, cut to
+// MAX_COMPUTERNAME_LENGTH; *size in: the buffer's
+// bytes, out: the name's length. FALSE (ERROR_BUFFER_OVERFLOW, *size the
+// bytes needed) when it does not fit.
 BOOL GetComputerNameA(LPSTR buf, DWORD* size);
+// The login name, with its terminating zero counted in *size; FALSE
+// (ERROR_INSUFFICIENT_BUFFER) when it does not fit.
 BOOL GetUserNameA(LPSTR buf, DWORD* size);
 #define GetComputerName GetComputerNameA
 #define GetUserName GetUserNameA
@@ -161,10 +224,13 @@ typedef OSVERSIONINFOEXA OSVERSIONINFOEX;
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 #define GetVersionEx GetVersionExA
 
+// number * numerator / denominator in 64 bits, rounded half away from zero;
+// -1 when denominator is 0 or the result does not fit in an int.
 int MulDiv(int number, int numerator, int denominator);
 
 // The program's own module (name NULL); no other module is loaded.
 #define ERROR_MOD_NOT_FOUND 126L
+// The program's module for NULL; NULL (ERROR_MOD_NOT_FOUND) for any name.
 HMODULE GetModuleHandleA(LPCSTR name);
 #define GetModuleHandle GetModuleHandleA
 
@@ -176,9 +242,15 @@ HMODULE GetModuleHandleA(LPCSTR name);
 #define KEY_READ 0x20019
 #define REG_SZ 1
 typedef LONG LSTATUS;
+// Opens the fonts' shell folder key under HKEY_CURRENT_USER; any other key
+// answers ERROR_FILE_NOT_FOUND. The key is the caller's (RegCloseKey).
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, DWORD access, HKEY* result);
+// The value "Fonts" of that key: the folder of the fonts as REG_SZ; *size
+// in: the buffer's bytes, out: the bytes of the value (ERROR_MORE_DATA when
+// it does not fit).
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE* data,
                          DWORD* size);
+// Closes an opened key.
 LSTATUS RegCloseKey(HKEY key);
 #define RegOpenKeyEx RegOpenKeyExA
 #define RegQueryValueEx RegQueryValueExA
