@@ -204,9 +204,14 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
 #define DT_CALCRECT 0x0400
 #define DT_NOPREFIX 0x0800
 #define DT_HIDEPREFIX 0x00100000
+// Draws the text (length -1: up to its terminator) in rect by the DT_*
+// format; returns the height drawn (0 on failure). With DT_CALCRECT draws
+// nothing and sets rect to the box the text needs.
 int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format);
 #define DrawText DrawTextA
 
+// The stock brush of a system colour (COLOR_*), owned by the layer (never
+// deleted); NULL for an unknown index.
 HBRUSH GetSysColorBrush(int index);
 
 // Window scroll bars (WS_HSCROLL, WS_VSCROLL): range, page and position as
@@ -232,10 +237,16 @@ struct SCROLLINFO {
 };
 typedef SCROLLINFO* LPSCROLLINFO;
 typedef const SCROLLINFO* LPCSCROLLINFO;
+// Sets the fields fMask names, the position clamped to the range less the
+// page; returns the new position.
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
+// Fills the fields fMask names; FALSE for a window without that bar.
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
+// Sets the position (clamped); returns the previous one.
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+// The position, 0 for a window without that bar.
 int GetScrollPos(HWND hwnd, int bar);
+// Sets the range; FALSE for a dead window.
 BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
 
 // List box styles, messages, answers and notifications.

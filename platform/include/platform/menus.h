@@ -112,16 +112,31 @@ struct HELPINFO {
 typedef HELPINFO* LPHELPINFO;
 
 // Menus.
+// A new empty menu bar, owned by the caller until it is set on a window
+// (which then destroys it with itself); NULL when memory runs out.
 HMENU CreateMenu();
+// A new empty popup menu, owned as CreateMenu's; NULL when memory runs out.
 HMENU CreatePopupMenu();
 // Destroys the menu and, as Windows does, every submenu it opens.
 BOOL DestroyMenu(HMENU menu);
+// Whether the handle is a live menu.
 BOOL IsMenu(HMENU menu);
+// Adds an item at the end: a command (idOrSub its id), a separator, or
+// with MF_POPUP a submenu (idOrSub the HMENU, now owned by this menu); the
+// text is copied. FALSE for a dead menu.
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrSub, LPCSTR text);
+// The same before the item at position (MF_BYPOSITION) or of that id.
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR text);
+// Inserts the item a MENUITEMINFO describes (the fields fMask names)
+// before item (by position or id); FALSE for a dead menu.
 BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
+// Replaces the item at position or of that id as AppendMenu makes one;
+// FALSE when there is no such item.
 BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR text);
+// Fills the fields fMask names of an item (its text cut to cch - 1 bytes,
+// cch set to the text's length); FALSE when there is no such item.
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info);
+// Changes the fields fMask names of an item; FALSE when there is none.
 BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
 // Previous check state (MF_CHECKED or MF_UNCHECKED), or (DWORD)-1.
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
@@ -130,8 +145,13 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
 // State flags of an item; for a submenu entry its item count in the high
 // byte and MF_POPUP; (UINT)-1 when there is no such item.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// The submenu the item at position opens (still owned by the menu), or
+// NULL.
 HMENU GetSubMenu(HMENU menu, int position);
+// The number of items, or -1 for a dead menu.
 int GetMenuItemCount(HMENU menu);
+// The bitmaps shown beside an item when unchecked and checked (the caller
+// keeps them); FALSE when there is no such item.
 BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked);
 // The screen rectangle of an item of a window's menu bar, or of a popup
 // menu that is shown (hwnd is then ignored).
@@ -155,7 +175,10 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 #define ESB_DISABLE_RIGHT 0x0002
 #define ESB_DISABLE_UP 0x0001
 #define ESB_DISABLE_DOWN 0x0002
+// Shows or hides a window's own scroll bar (SB_HORZ, SB_VERT, SB_BOTH);
+// FALSE for a dead window.
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+// Enables or disables the arrows of a window's own scroll bar (ESB_*).
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
 
 // The parts of the non-client area drawn here (menu bar and window scroll

@@ -4,6 +4,7 @@
 
 #include "platform/wintypes.h"
 
+// Whether the window takes files dropped on it (WM_DROPFILES).
 void DragAcceptFiles(HWND hwnd, BOOL accept);
 // With index 0xFFFFFFFF the number of files; otherwise copies name `index`
 // (at most size - 1 characters, terminated) and answers its length, or the
@@ -13,6 +14,7 @@ UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buf, UINT size);
 // The drop point in client coordinates of the window that received it;
 // TRUE when it lies in the client area.
 BOOL DragQueryPoint(HDROP drop, LPPOINT pt);
+// Frees the drop handle a WM_DROPFILES carried; the receiver calls it once.
 void DragFinish(HDROP drop);
 
 // The notification-area (tray) icon of a window: one per window and

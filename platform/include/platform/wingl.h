@@ -70,6 +70,7 @@ int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* ppfd);
 int DescribePixelFormat(HDC hdc, int iPixelFormat, UINT nBytes, LPPIXELFORMATDESCRIPTOR ppfd);
 // A window's format is set once; setting another one fails.
 BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* ppfd);
+// The format set on the DC's window, 0 when none is.
 int GetPixelFormat(HDC hdc);
 // A context for the DC's window once its format is set; NULL otherwise.
 HGLRC wglCreateContext(HDC hdc);
@@ -79,7 +80,9 @@ BOOL wglDeleteContext(HGLRC hglrc);
 // context unbinds whatever is current. False for a context of another
 // window or a dead one (and nothing stays current then).
 BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc);
+// The context current on the calling thread, or NULL.
 HGLRC wglGetCurrentContext(void);
+// The DC the current context was made current with, or NULL.
 HDC wglGetCurrentDC(void);
 // Finishes the window's context and copies its buffer into the client area.
 BOOL SwapBuffers(HDC hdc);
