@@ -66,11 +66,15 @@ void drawPlaced(const AppPicturePlace& place, int width, int height, const unsig
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
+  // The picture is all there is to draw: no depth of the view's to pass.
+  glPushAttrib(GL_ENABLE_BIT);
+  glDisable(GL_DEPTH_TEST);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glRasterPos2i(place.x, place.y);
   glPixelZoom(place.zoom, place.zoom);
   glDrawPixels(width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
   glPixelZoom(1.0f, 1.0f);
+  glPopAttrib();
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
