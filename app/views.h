@@ -7,18 +7,6 @@
 struct CameraSide;
 struct VokElement;
 
-// Where a width x height picture is drawn in a view: its lower-left corner
-// (x, y from the view's lower left), its size there and the zoom. A view
-// larger than the picture shows it scaled to fit, its aspect kept, centred
-// (scaled 1); at the picture's own size, or in a view smaller in either
-// direction, it is drawn as it is from the lower-left corner (scaled 0).
-struct AppPicturePlace {
-  int x, y, width, height;
-  float zoom;
-  int scaled;
-};
-AppPicturePlace appPlacePicture(int viewWidth, int viewHeight, int width, int height);
-
 // Repaints (canvas ACTION, also called by the idle step); return -2.
 int itfRepaintUpperLeft_cb(VokElement* view, double x, double y);
 int itfRepaintUpperRight_cb(VokElement* view, double x, double y);
@@ -29,15 +17,12 @@ int itfResize_cb(VokElement* view, int width, int height);
 
 // The side's live view. While the left live stream is recorded the view is
 // read back into the side's raw buffer, picture and overlay, before the
-// swap (a swapped back buffer need not hold it any more), as at the
-// natural size whatever the view's size. A view larger than the picture
-// shows it, overlay and mesh included, scaled (appPlacePicture).
+// swap (a swapped back buffer need not hold it any more).
 void appRepaintLive(CameraSide* side, VokElement* view);
 void appRepaintProcessed(CameraSide* side, VokElement* view);
 
 // Shows a bottom-up packed RGB picture of width x height on a canvas: clear,
-// draw at the lower left (scaled and centred on a larger canvas), swap. 0
-// when the canvas has no context.
+// draw at the lower left, swap. 0 when the canvas has no context.
 int appShowPicture(VokElement* canvas, const unsigned char* rgb, int width, int height);
 
 // The initial state of the scene on the current context: depth test,

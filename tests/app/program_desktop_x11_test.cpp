@@ -3,12 +3,10 @@
 // (xdotool) at screen positions taken from its X client window: a double
 // click on a side's Connect gives one device list and, once it is answered,
 // one capture thread per connected side; in a window enlarged to 1100 x 1000
-// the views show their pictures scaled, and the mesh stands on the pattern
-// as at the natural size, in the live view and, seen from the fixed
-// viewpoint, in the processed view; a recording
+// the mesh stands on the pattern as at the natural size, in the live view
+// and, seen from the fixed viewpoint, in the processed view; a recording
 // goes on across Stop and Play, and its file holds the frames of both spans
 // (ffprobe and ffmpeg judge).
-#include "app/views.h"
 #include "tests/app/program_x11_scene.h"
 #include "tests/app/x11_program_fixture.h"
 
@@ -129,27 +127,12 @@ protected:
                   r.top - frame.y + window.cy};
   }
 
-  // The 320 x 240 picture of a view in a screenshot: at its lower-left
-  // corner at the natural size; in a larger view, scaled to its place
-  // there, each of its pixels read at the middle of the cell it was zoomed
-  // to.
+  // The 320 x 240 picture at a view's lower-left corner in a screenshot.
   scene_test::Picture pictureOf(const RECT& view, std::vector<std::uint32_t>* shotOut = nullptr) {
     int w = 0, h = 0;
     std::vector<std::uint32_t> s = shot(mainWindow, &w, &h);
     if (shotOut) *shotOut = s;
-    const AppPicturePlace place =
-        appPlacePicture(view.right - view.left, view.bottom - view.top, 320, 240);
-    if (!place.scaled) return scene_test::viewPicture(s, w, h, view.left, view.bottom - 1);
-    scene_test::Picture p(std::size_t(320) * 240, 0);
-    for (int y = 0; y < 240; ++y)
-      for (int x = 0; x < 320; ++x) {
-        const int sx = view.left + place.x + int((float(x) + 0.5f) * place.zoom);
-        const int sy = view.bottom - 1 - place.y - int((float(y) + 0.5f) * place.zoom);
-        if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-        p[std::size_t(y) * 320 + std::size_t(x)] =
-            s[std::size_t(sy) * std::size_t(w) + std::size_t(sx)];
-      }
-    return p;
+    return scene_test::viewPicture(s, w, h, view.left, view.bottom - 1);
   }
 
   // How the mesh drawn in the live view lies on the one the camera's true
@@ -301,8 +284,8 @@ TEST_P(ProgramDesktop, InAnEnlargedWindowTheMeshStaysOnThePattern) {
   ASSERT_TRUE(waitUntil("the views drawn at their enlarged places",
                         [&] { return lit(pictureOf(bigLowerLeft)) > 2000; }));
   ASSERT_NO_FATAL_FAILURE(expectMeshOnThePattern(bigUpperLeft, "at 1100 x 1000"));
-  // The fixed view's mesh is the picture it was, scaled to the view, and
-  // nothing of it lies beyond that picture's place.
+  // The fixed view's mesh is the picture it was, at the view's lower-left
+  // corner, and nothing of it lies beyond that picture.
   std::vector<std::uint32_t> s;
   scene_test::Picture now;
   std::size_t same = 0;
@@ -315,18 +298,13 @@ TEST_P(ProgramDesktop, InAnEnlargedWindowTheMeshStaysOnThePattern) {
                           return same > now.size() * 98 / 100;
                         }))
       << same << " of " << now.size() << " pixels as at the natural size";
-  const AppPicturePlace place = appPlacePicture(bigLowerLeft.right - bigLowerLeft.left,
-                                                bigLowerLeft.bottom - bigLowerLeft.top, 320, 240);
-  EXPECT_EQ(1, place.scaled);
-  // The place from the view's top-left corner, a pixel's margin around it.
-  const RECT drawn{
-      bigLowerLeft.left + place.x - 1, bigLowerLeft.bottom - place.y - place.height - 1,
-      bigLowerLeft.left + place.x + place.width + 1, bigLowerLeft.bottom - place.y + 1};
   std::size_t beyond = 0;
-  for (int yy = bigLowerLeft.top + 2; yy < bigLowerLeft.bottom - 2; ++yy)
+  for (int yy = bigLowerLeft.top + 2; yy < bigLowerLeft.bottom - 242; ++yy)
     for (int xx = bigLowerLeft.left + 2; xx < bigLowerLeft.right - 2; ++xx)
-      if (xx < drawn.left || xx >= drawn.right || yy < drawn.top || yy >= drawn.bottom)
-        beyond += s[static_cast<std::size_t>(yy) * window.cx + xx] != 0;
+      beyond += s[static_cast<std::size_t>(yy) * window.cx + xx] != 0;
+  for (int yy = bigLowerLeft.bottom - 242; yy < bigLowerLeft.bottom - 2; ++yy)
+    for (int xx = bigLowerLeft.left + 322; xx < bigLowerLeft.right - 2; ++xx)
+      beyond += s[static_cast<std::size_t>(yy) * window.cx + xx] != 0;
   EXPECT_EQ(0u, beyond) << "pixels of the lower-left view drawn beyond its picture";
 
   EXPECT_EQ(0, quitThroughTheMenu()) << programErrors();

@@ -2,9 +2,8 @@
 // shows the frame (and the left live recording takes the view back with its
 // overlay), the processed view the pipeline's picture, a view without a
 // context is left alone, the resize sets the 2D projection, the scene
-// set-up, the placed mesh and the fixed-view mesh scaled with the picture in
-// a larger view, where a picture goes in a view, and the counter's picture
-// on its canvas of its size and on a larger one.
+// set-up, the placed mesh and the fixed-view mesh where the picture is in a
+// view of any size, and the counter's picture on its canvas.
 #include "tests/app/app_fixture.h"
 
 #include "app/counter.h"
@@ -217,15 +216,15 @@ TEST_F(Views, TheSceneIsSetUpWithTheModelBesideTheWorkingFolder) {
 
 // The live view with the mesh placed on the pattern, and the processed view
 // with the mesh from the fixed viewpoint, drawn in a view of the natural
-// size and in enlarged ones: in each, the picture with everything drawn over
-// it is the natural view scaled to fit, its aspect kept, centred, each
-// pixel repeated whole; nothing lies beyond it. A left live recording
-// still takes the view as at the natural size.
-TEST_F(Views, TheMeshesAreScaledWithThePictureInAnEnlargedView) {
+// size and in an enlarged one: in both the picture and everything drawn
+// over it sit at the view's lower-left corner at the frame's own size, the
+// same pixels, and nothing lies beyond the picture.
+TEST_F(Views, TheMeshesStayOnThePictureInAnEnlargedView) {
   WorkingDir cd(BIVISTA_SOURCE_DIR);
   appLeft.upperView = view;
   appInitScene();
   const std::vector<uint8_t> frame = patternFrame();
+  std::memcpy(appLeft.raw, frame.data(), APP_FRAME_BYTES);
   struct Pass {
     const char* name;
     int buttons[7];
@@ -236,7 +235,6 @@ TEST_F(Views, TheMeshesAreScaledWithThePictureInAnEnlargedView) {
   };
   for (const Pass& pass : passes) {
     SCOPED_TRACE(pass.name);
-    std::memcpy(appLeft.raw, frame.data(), APP_FRAME_BYTES);
     for (int i = 0; i < 10 && (i == 0 || !(vision.tracking == 1 && vision.calibrated == 1)); ++i)
       processLeft(320, 240, appLeft.raw, pass.buttons, appSliders, appLeft.processed,
                   appStatusText);
@@ -260,86 +258,24 @@ TEST_F(Views, TheMeshesAreScaledWithThePictureInAnEnlargedView) {
       coloured += std::abs(r - g) > 8 || std::abs(g - b) > 8;
     }
     EXPECT_GT(coloured, 1000u);
-    for (auto [w, h] :
-         {std::pair{640, 480}, std::pair{700, 600}, std::pair{1100, 400}, std::pair{330, 900}}) {
+    for (auto [w, h] : {std::pair{700, 600}, std::pair{1100, 400}, std::pair{330, 900}}) {
       SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-      const AppPicturePlace place = appPlacePicture(w, h, 320, 240);
-      ASSERT_EQ(1, place.scaled);
       ViewContext big(view, w, h);
       ASSERT_TRUE(big.ok());
       pass.repaint(&appLeft, view);
       glFinish();
-      // Each picture pixel at the middle of the cell it was zoomed to.
-      size_t differ = 0;
-      for (int j = 0; j < 240; ++j)
-        for (int i = 0; i < 320; ++i) {
-          const int x = place.x + int((float(i) + 0.5f) * place.zoom);
-          const int y = place.y + int((float(j) + 0.5f) * place.zoom);
-          differ += big.at(x, y) != natural[size_t(j) * 320 + size_t(i)];
-        }
-      // A few edge pixels of the lines may round the other way in the
-      // larger view; a fractional zoom may also put a cell's middle on its
-      // neighbour now and then.
-      EXPECT_LE(differ, place.zoom == 2.0f ? 20u : size_t(320 * 240 / 50))
-          << "pixels of the picture that differ from the natural size";
-      size_t beyond = 0;
+      size_t moved = 0, beyond = 0;
       for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          if (x < place.x - 1 || x > place.x + place.width || y < place.y - 1 ||
-              y > place.y + place.height)
+        for (int x = 0; x < w; ++x) {
+          if (x < 320 && y < 240)
+            moved += big.at(x, y) != natural[size_t(y) * 320 + x];
+          else
             beyond += big.at(x, y) != 0;
+        }
+      // A few edge pixels of the lines may round the other way.
+      EXPECT_LE(moved, 20u) << "pixels of the picture that differ from the natural size";
       EXPECT_EQ(0u, beyond) << "pixels drawn beyond the picture";
     }
-  }
-  // The recording's read-back, in a view twice the size.
-  std::memcpy(appLeft.raw, frame.data(), APP_FRAME_BYTES);
-  std::vector<uint8_t> natural;
-  {
-    ViewContext small(view, 320, 240);
-    appLeft.recordingRaw = 1;
-    appRepaintLive(&appLeft, view);
-    natural.assign(appLeft.raw, appLeft.raw + APP_FRAME_BYTES);
-  }
-  std::memcpy(appLeft.raw, frame.data(), APP_FRAME_BYTES);
-  {
-    ViewContext big(view, 640, 480);
-    appRepaintLive(&appLeft, view);
-    appLeft.recordingRaw = 0;
-  }
-  size_t differ = 0, mesh = 0;
-  for (int i = 0; i < APP_FRAME_BYTES; i += 3) {
-    differ += std::memcmp(&natural[size_t(i)], appLeft.raw + i, 3) != 0;
-    mesh += std::memcmp(&frame[size_t(i)], appLeft.raw + i, 3) != 0;
-  }
-  EXPECT_LE(differ, 20u); // the same few edge pixels at most
-  EXPECT_GT(mesh, 1000u);
-}
-
-TEST_F(Views, APictureIsPlacedToFitItsViewCentredAndScaledOnlyWhenTheViewIsLarger) {
-  struct Row {
-    int viewW, viewH, w, h;
-    AppPicturePlace place;
-  };
-  const Row rows[] = {
-      {320, 240, 320, 240, {0, 0, 320, 240, 1.0f, 0}},               // the natural size
-      {319, 480, 320, 240, {0, 0, 320, 240, 1.0f, 0}},               // narrower than the picture
-      {640, 239, 320, 240, {0, 0, 320, 240, 1.0f, 0}},               // lower than the picture
-      {640, 480, 320, 240, {0, 0, 640, 480, 2.0f, 1}},               // twice, exactly
-      {700, 600, 320, 240, {0, 37, 700, 525, 2.1875f, 1}},           // bars above and below
-      {1100, 400, 320, 240, {283, 0, 533, 400, 400.0f / 240.0f, 1}}, // bars left and right
-      {400, 240, 320, 240, {40, 0, 320, 240, 1.0f, 1}},              // wider only: centred as it is
-      {1376, 600, 688, 256, {0, 44, 1376, 512, 2.0f, 1}},            // the counter
-      {0, 0, 0, 0, {0, 0, 0, 0, 1.0f, 0}},
-  };
-  for (const Row& r : rows) {
-    const AppPicturePlace p = appPlacePicture(r.viewW, r.viewH, r.w, r.h);
-    SCOPED_TRACE(std::to_string(r.viewW) + "x" + std::to_string(r.viewH));
-    EXPECT_EQ(r.place.x, p.x);
-    EXPECT_EQ(r.place.y, p.y);
-    EXPECT_EQ(r.place.width, p.width);
-    EXPECT_EQ(r.place.height, p.height);
-    EXPECT_FLOAT_EQ(r.place.zoom, p.zoom);
-    EXPECT_EQ(r.place.scaled, p.scaled);
   }
 }
 
@@ -364,31 +300,12 @@ TEST_F(Views, TheCounterIsDrawnOnItsCanvas) {
       EXPECT_EQ(digit * 25, p[0]) << x << "," << y;
       EXPECT_EQ(digit * 25 + 2, p[2]) << x << "," << y;
     }
-  // On a canvas twice its size the counter is shown twice as large, each
-  // digit's pixels repeated, centred between bars.
-  {
-    appCounter = 7142;
-    ViewContext big(view, 1376, 600);
-    ASSERT_TRUE(big.ok());
-    appCounterForgetShown();
-    appCounterTick(nullptr);
-    EXPECT_EQ(2, g_swaps);
-    glFinish();
-    for (int y : {44, 300, 555})
-      for (int x : {0, 343, 344, 1375}) {
-        const int digit = x < 344 ? 7 : x < 688 ? 1 : x < 1032 ? 4 : 2;
-        EXPECT_EQ(uint32_t(digit * 25) << 16 | uint32_t(digit * 25 + 2), big.at(x, y) & 0xFF00FF)
-            << x << "," << y;
-      }
-    EXPECT_EQ(0u, big.at(700, 43));  // the bar below
-    EXPECT_EQ(0u, big.at(700, 556)); // the bar above
-  }
   // With a picture missing nothing is drawn, into this context or any other.
   std::free(appDigitImages[4]);
   appDigitImages[4] = nullptr;
   appCounter = 42;
   appCounterTick(nullptr);
-  EXPECT_EQ(2, g_swaps);
+  EXPECT_EQ(1, g_swaps);
   EXPECT_EQ(43, appCounter);
 }
 
