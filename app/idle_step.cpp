@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/camera_side.h"
 #include "app/counter.h"
+#include "app/modal_idle.h"
 #include "app/recording.h"
 #include "app/views.h"
 #include "app/window_hooks.h"
@@ -34,8 +35,14 @@ bool framesFit(CameraSide* side) {
   return width == side->width && height == side->height;
 }
 
+// A step in progress: the dialogs it opens do not run another.
+bool stepRunning = false;
+
 void stepSide(CameraSide* side, bool left) {
-  if (!side->capture || appSideLostCheck(side) || !appTakeFrame(side)) return;
+  // A side whose device dialogs are up keeps its last frame and views; its
+  // capture object is the dialog's until it closes.
+  if (!side->capture || appSideIsBusy(side) || appSideLostCheck(side) || !appTakeFrame(side))
+    return;
   int& refused = appModelRefused[left ? 0 : 1];
   if (!appModelLoaded && refused) {
     // The pipeline said once that it has no model; the views still show
@@ -118,16 +125,23 @@ void appFrameRateForget() {
   lastStepEnd = 0;
 }
 
+int appIdleStepRunning() {
+  return stepRunning ? 1 : 0;
+}
+
 int appIdleStep() {
+  if (stepRunning) return -2;
   const unsigned int start = timeGetTime();
   if (stepEnded && start - lastStepEnd > kHeldUpMs) {
     appFrameRateHeldUp(start - lastStepEnd);
     appRecordingsHeldUp(start - lastStepEnd);
   }
   struct EndOfStep {
+    EndOfStep() { stepRunning = true; }
     ~EndOfStep() {
       lastStepEnd = timeGetTime();
       stepEnded = true;
+      stepRunning = false;
     }
   } endOfStep;
   appCounterStepRan();

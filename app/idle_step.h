@@ -6,8 +6,11 @@
 
 struct CameraSide;
 
-// Registered as "vok-idle"; returns -2.
+// Registered as "vok-idle"; returns -2. Called again while a step runs (from
+// a dialog the step opened) it does nothing.
 int appIdleStep();
+// 1 while a step runs.
+int appIdleStepRunning();
 // Takes the side's next frame (continuous: waits a bounded time; one-frame:
 // a one-shot grab); 1 when the side has a whole 320 x 240 frame to process,
 // new or the last one.

@@ -10,6 +10,7 @@
 #include "app/digits.h"
 #include "app/icons.h"
 #include "app/main_dialog.h"
+#include "app/modal_idle.h"
 #include "app/shutdown.h"
 #include "app/signals.h"
 #include "app/views.h"
@@ -259,6 +260,8 @@ int appMain() {
   VokControlsOpen();
   VokGlCanvasOpen();
   appInstallToolkitHooks();
+  // Views, processing and recordings go on while a dialog is up.
+  appInstallModalIdle();
   appLoadIcons();
   zqFormatAviRegister();
   // A recording's compressor is chosen in the layer's own dialog.
@@ -275,6 +278,7 @@ int appMain() {
   // and the same steps (each done once) run here.
   itfExit_cb(nullptr);
   appStopTimerThread();
+  appRemoveModalIdle();
   appSetWindowHooks(nullptr);
   VfwSetChooseHook(nullptr, nullptr);
   if (appCounterDialog) VokDestroy(appCounterDialog);

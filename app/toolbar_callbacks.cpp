@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/camera_side.h"
 #include "app/counter.h"
+#include "app/modal_idle.h"
 #include "app/recording.h"
 #include "app/shutdown.h"
 #include "app/views.h"
@@ -14,6 +15,17 @@ namespace {
 int store(int entry, int state) {
   appStageButtons[entry] = state;
   return -2;
+}
+
+// A side's configuration has its camera to itself: the idle steps that run
+// while its dialogs are up leave that side alone until they are done.
+int configureLeft(VokElement* element) {
+  AppSideBusy busy(&appLeft);
+  return itfConfigureLeft_cb(element);
+}
+int configureRight(VokElement* element) {
+  AppSideBusy busy(&appRight);
+  return itfConfigureRight_cb(element);
 }
 
 } // namespace
@@ -56,9 +68,9 @@ void appRegisterCallbacks() {
   };
   const Entry entries[] = {
       {"itfConnectLeft_cb", vokFn(&itfConnectLeft_cb)},
-      {"itfConfigureLeft_cb", vokFn(&itfConfigureLeft_cb)},
+      {"itfConfigureLeft_cb", vokFn(&configureLeft)},
       {"itfConnectRight_cb", vokFn(&itfConnectRight_cb)},
-      {"itfConfigureRight_cb", vokFn(&itfConfigureRight_cb)},
+      {"itfConfigureRight_cb", vokFn(&configureRight)},
       {"itfCapture_cb", vokFn(&itfCapture_cb)},
       {"itfTypeOfCapture_cb", vokFn(&itfTypeOfCapture_cb)},
       {"itfShowCounter_cb", vokFn(&itfShowCounter_cb)},

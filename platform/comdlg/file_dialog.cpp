@@ -68,7 +68,14 @@ int selectedIndex(FileDialog* d) {
 
 void selectionChanged(FileDialog* d) {
   std::vector<std::string> files = selectedFiles(d);
-  if (!files.empty()) SetWindowTextA(d->name, joinTyped(files).c_str());
+  if (!files.empty()) {
+    std::vector<std::string> shown;
+    for (const std::string& f : files)
+      shown.push_back(shownNameOf(f));
+    d->listedText = joinTyped(shown);
+    d->listedNames = files;
+    SetWindowTextA(d->name, d->listedText.c_str());
+  }
   d->listChangedLast = true;
   notifyHook(d, CDN_SELCHANGE);
 }
@@ -277,18 +284,23 @@ bool showFolder(FileDialog* d, const std::string& folder) {
   bool changed = folder != d->folder;
   d->folder = folder;
   d->entries.clear();
-  if (folder != "/") d->entries.push_back({"..", true});
+  d->listedNames.clear();
+  d->listedText.clear();
+  if (folder != "/") d->entries.push_back({"..", true, ".."});
   for (const std::string& n : listing.folders)
-    d->entries.push_back({n, true});
+    d->entries.push_back({n, true, shownNameOf(n)});
+  // Filtered by what the user sees.
   const std::vector<std::string>& patterns = activePatterns(d);
-  for (const std::string& n : listing.files)
-    if (matchAny(patterns, n)) d->entries.push_back({n, false});
+  for (const std::string& n : listing.files) {
+    std::string shown = shownNameOf(n);
+    if (matchAny(patterns, shown)) d->entries.push_back({n, false, shown});
+  }
   SendMessageA(d->list, LB_RESETCONTENT, 0, 0);
   for (const FileEntry& e : d->entries) {
-    std::string shown = e.folder ? "[" + e.name + "]" : e.name;
+    std::string shown = e.folder ? "[" + e.shown + "]" : e.shown;
     SendMessageA(d->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
   }
-  SetWindowTextA(d->folderLabel, folder.c_str());
+  SetWindowTextA(d->folderLabel, shownNameOf(folder).c_str());
   if (changed) notifyHook(d, CDN_FOLDERCHANGE);
   return true;
 }
@@ -306,9 +318,16 @@ std::string currentPath(FileDialog* d) {
     int i = selectedIndex(d);
     if (i >= 0) return resolvePath(d->folder, d->entries[i].name);
   }
-  std::vector<std::string> names = splitTyped(typedText(d));
+  bool fromList = false;
+  std::vector<std::string> names = fieldNames(d, &fromList);
   if (names.empty()) return "";
   return resolvePath(d->folder, names[0]);
+}
+
+std::vector<std::string> fieldNames(FileDialog* d, bool* fromList) {
+  const std::string text = typedText(d);
+  *fromList = !d->listedNames.empty() && text == d->listedText;
+  return *fromList ? d->listedNames : splitTyped(text);
 }
 
 } // namespace bvdlg

@@ -12,8 +12,9 @@
 namespace bvdlg {
 
 struct FileEntry {
-  std::string name;
+  std::string name; // the layer's name, which opens it
   bool folder;
+  std::string shown; // as the list shows it ('?' for what the code page lacks)
 };
 
 struct FileDialog {
@@ -30,7 +31,12 @@ struct FileDialog {
   HWND hook = nullptr;          // the hook's child dialog
   DWORD error = 0;              // set when the dialog ends in failure
   bool listChangedLast = false; // the list, not typing, chose the current path
-  bool initDone = false;        // the hook has had WM_INITDIALOG
+  // What choosing rows of the list wrote into the name field, and the
+  // names of those rows: while the field still holds that text, OK takes
+  // the rows' own names (a '?' shown there is no wildcard).
+  std::string listedText;
+  std::vector<std::string> listedNames;
+  bool initDone = false; // the hook has had WM_INITDIALOG
 };
 
 // Shows `folder` (false when it cannot be read; nothing changes then).
@@ -39,6 +45,9 @@ bool showFolder(FileDialog* d, const std::string& folder);
 std::string typedText(FileDialog* d);
 // The path the selection or the name field names now ("" when none).
 std::string currentPath(FileDialog* d);
+// The names the name field stands for: the chosen rows' own names while it
+// holds what choosing them wrote, else the typed names.
+std::vector<std::string> fieldNames(FileDialog* d, bool* fromList);
 // OK pressed: checks the names and either ends the dialog or keeps it.
 void acceptOk(FileDialog* d);
 

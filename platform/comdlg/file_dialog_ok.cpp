@@ -27,7 +27,7 @@ bool hasExtension(const std::string& name) {
 // Checks one full path; false when the dialog must stay.
 bool checkOne(FileDialog* d, const std::string& path) {
   DWORD flags = d->ofn->Flags;
-  std::string shown = lastPart(path);
+  std::string shown = shownNameOf(lastPart(path));
   if (!isFolder(folderOf(path))) {
     ask(d, shown + "\nPath does not exist.\nCheck the path and try again.",
         MB_OK | MB_ICONEXCLAMATION);
@@ -61,7 +61,8 @@ void copyTitle(OPENFILENAMEA* ofn, const std::string& name) {
 
 void acceptOk(FileDialog* d) {
   OPENFILENAMEA* ofn = d->ofn;
-  std::vector<std::string> names = splitTyped(typedText(d));
+  bool fromList = false;
+  std::vector<std::string> names = fieldNames(d, &fromList);
   if (names.empty()) {
     // Nothing typed: OK on a folder of the list enters it.
     LRESULT i = SendMessageA(d->list, LB_GETCURSEL, 0, 0);
@@ -69,7 +70,9 @@ void acceptOk(FileDialog* d) {
       showFolder(d, resolvePath(d->folder, d->entries[i].name));
     return;
   }
-  if (names.size() == 1 && hasWildcard(names[0]) && names[0].find('/') == std::string::npos) {
+  // A wildcard typed filters the list; a row's own name is no pattern.
+  if (!fromList && names.size() == 1 && hasWildcard(names[0]) &&
+      names[0].find('/') == std::string::npos) {
     d->typedPatterns = splitPatterns(names[0]);
     showFolder(d, d->folder);
     return;
@@ -87,7 +90,7 @@ void acceptOk(FileDialog* d) {
   }
   std::vector<std::string> paths;
   for (std::string n : names) {
-    if (names.size() > 1 && (n.find('/') != std::string::npos || hasWildcard(n))) {
+    if (names.size() > 1 && (n.find('/') != std::string::npos || (!fromList && hasWildcard(n)))) {
       ask(d, n + "\nThe file name is not valid.", MB_OK | MB_ICONEXCLAMATION);
       return;
     }

@@ -70,10 +70,12 @@ bool showFolder(Browser* b, const std::string& folder) {
     b->entries.push_back(n);
   SendMessageA(b->list, LB_RESETCONTENT, 0, 0);
   for (const std::string& e : b->entries) {
-    std::string shown = "[" + e + "]";
+    std::string shown = "[";
+    shown += shownNameOf(e);
+    shown += ']';
     SendMessageA(b->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
   }
-  SetWindowTextA(b->label, folder.c_str());
+  SetWindowTextA(b->label, shownNameOf(folder).c_str());
   selectionChanged(b, folder);
   return true;
 }

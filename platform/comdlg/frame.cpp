@@ -1,8 +1,9 @@
 // The modal dialog frame: window class, children, placement and the loop.
 // The loop answers the dialog's queue through the dialog manager; when the
-// queue is empty it asks the test's idle hook, acts out the next scripted
-// answer, or (under test, with neither) ends the dialog instead of waiting for
-// input that will never come.
+// queue is empty it runs the program's idle work (bvModalIdle), then asks
+// the test's idle hook, acts out the next scripted answer, or (under test,
+// with neither) ends the dialog instead of waiting for input that will
+// never come.
 #include "platform/comdlg/frame.h"
 
 #include <algorithm>
@@ -184,6 +185,10 @@ int run(Frame* f) {
       }
       continue;
     }
+    // The program's own idle work goes on while the dialog is up; a script
+    // or the test's hook then acts as it would have without it.
+    const bool worked = bvModalIdle() != FALSE;
+    if (f->done || !IsWindow(f->hwnd)) break;
     if (idleHook(f->hwnd, f->kind, idle++)) continue;
     Answer a;
     if (takeAnswer(&a)) {
@@ -198,7 +203,7 @@ int run(Frame* f) {
       end(f, f->fallbackId);
       continue;
     }
-    WaitMessage();
+    if (!worked) WaitMessage();
   }
   if (!f->done) end(f, f->fallbackId);
   // The owner is enabled before the dialog goes, so that activation

@@ -84,8 +84,13 @@ void trackFrame(HWND hwnd, int edge, POINT start) {
   MSG m;
   for (;;) {
     if (GetCapture() != hwnd) break; // taken away: the drag ends where it is
-    if (GetMessageA(&m, nullptr, 0, 0) <= 0) {
-      if (m.message == WM_QUIT) PostQuitMessage(static_cast<int>(m.wParam));
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      // The program's idle work goes on while the window is dragged.
+      if (!bvModalIdle()) WaitMessage();
+      continue;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(m.wParam));
       break;
     }
     if (m.hwnd == hwnd && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {

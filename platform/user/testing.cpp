@@ -104,6 +104,8 @@ void bvTestReset(DWORD start) {
   // first so that it survives.
   GetDesktopWindow();
   bvClockSetFake(true, start);
+  // A routine of a finished test's program is not lent to the next one.
+  bvSetModalIdle(nullptr, nullptr);
   resetAll();
   bvGdiReset();
   bvCaptureTestReset();

@@ -50,8 +50,10 @@ void bvTestAnswerCompressor(DWORD handler, int quality, int keyEvery = 0, int da
 std::size_t bvTestPendingAnswers();
 
 // Called each time a dialog's loop finds its queue empty, with how many
-// times it was idle before; returns true when it did something (injected
-// input, sent a message) and the loop should go on. Null removes it.
+// times it was idle before, right after the program's idle routine
+// (bvModalIdle in user.h) ran there; returns true when it did something
+// (injected input, sent a message) and the loop should go on. Null
+// removes it.
 typedef bool (*BvDialogIdleHook)(HWND dialog, BvDialogKind kind, int idleCount, void* user);
 void bvTestSetDialogIdleHook(BvDialogIdleHook hook, void* user);
 

@@ -316,6 +316,20 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove);
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last);
 BOOL WaitMessage();
 BOOL TranslateMessage(const MSG* msg);
+
+// The layer's own, beside the queue: the work a program's loop does while
+// its queue is empty (a toolkit's idle function), lent to the loops that
+// run inside the layer while a modal window is up (message boxes, common
+// dialogs, settings frames, a window moved by the pointer), so that a
+// dialog does not stop it. The routine returns nonzero when it did some
+// work; a loop then goes on without waiting. It runs only on the thread
+// that set it, and never inside itself: a modal loop entered from within
+// it (a box the work opens) waits as usual. Null removes it.
+typedef int(CALLBACK* BVMODALIDLEPROC)(void* user);
+void bvSetModalIdle(BVMODALIDLEPROC idle, void* user);
+// Called by a modal loop whose queue is empty: runs the routine when one
+// is set for this thread and not already running; TRUE when it did work.
+BOOL bvModalIdle();
 LRESULT DispatchMessageA(const MSG* msg);
 BOOL InSendMessage();
 DWORD GetMessageTime();
