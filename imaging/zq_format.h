@@ -71,7 +71,7 @@ constexpr unsigned ZQ_WRITES_RGB_MAP_GRAY_BINARY =
 // The three checks of every CanWriteImage, in this order: the colour space
 // (ZQ_ERR_DATA), the data type (ZQ_ERR_DATA), then the compression
 // (ZQ_ERR_COMPRESSION): a null or empty name, or one of the format's own
-// compression names, compared without case. 0 when all pass.
+// compression names, compared exactly. 0 when all pass.
 int zqFormatCanWrite(const ZqFileFormat* format, ZqWritable writable, const char* compression,
                      int color_mode, int data_type);
 // The same checks for the byte formats that store RGB, palette, gray and
