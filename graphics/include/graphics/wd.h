@@ -7,7 +7,9 @@
 // Threads: as rz.h says, there is one active canvas per process and its
 // state is unlocked, so every call here comes from the thread that draws,
 // one call at a time. Ownership: the arrays passed in are read or copied
-// during the call; wdGetClipPoly's array is the library's.
+// during the call; wdGetClipPoly's array is the library's. Failures:
+// wdGetClipArea's -1 and wdGetClipPoly's null say why through rzFailReason
+// (rz.h).
 #ifndef GRAPHICS_WD_H
 #define GRAPHICS_WD_H
 
