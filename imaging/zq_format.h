@@ -55,6 +55,28 @@ public:
 void zqFormatCloseBinFile(ZqBinFileFormat* format);
 // Creates the binary file, little endian; 0, or 1 when it cannot be created.
 int zqFormatNewLittleEndian(ZqBinFileFormat* format, const char* file_name);
+
+// What a format can write, for its CanWriteImage: the colour spaces and the
+// data types it stores, one bit each (ZQ_WRITES(ZQ_RGB) | ...). Colour
+// spaces the library does not know are never stored.
+struct ZqWritable {
+  unsigned spaces;
+  unsigned types;
+};
+#define ZQ_WRITES(value) (1u << (value))
+// The spaces of one value or three values a pixel that the byte formats
+// store: red, green and blue, palette indices, gray and black and white.
+constexpr unsigned ZQ_WRITES_RGB_MAP_GRAY_BINARY =
+    ZQ_WRITES(ZQ_RGB) | ZQ_WRITES(ZQ_MAP) | ZQ_WRITES(ZQ_GRAY) | ZQ_WRITES(ZQ_BINARY);
+// The three checks of every CanWriteImage, in this order: the colour space
+// (ZQ_ERR_DATA), the data type (ZQ_ERR_DATA), then the compression
+// (ZQ_ERR_COMPRESSION): a null or empty name, or one of the format's own
+// compression names, compared exactly. 0 when all pass.
+int zqFormatCanWrite(const ZqFileFormat* format, ZqWritable writable, const char* compression,
+                     int color_mode, int data_type);
+// The same checks for the byte formats that store RGB, palette, gray and
+// binary images, with "NONE" and "RLE" (TGA, PCX, RAS, BMP) or "NONE"
+// alone (ICO).
 int zqFormatCanWriteByteRle(const char* compression, int color_mode, int data_type);
 int zqFormatCanWriteByteNone(const char* compression, int color_mode, int data_type);
 

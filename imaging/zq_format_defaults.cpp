@@ -25,21 +25,48 @@ int zqFormatNewLittleEndian(ZqBinFileFormat* format, const char* file_name) {
   return ZQ_ERR_NONE;
 }
 
-static int canWriteBytes(const char* compression, int color_mode, int data_type, bool rle) {
-  int space = color_mode & 0xFF;
-  if (space == ZQ_CMYK || space == ZQ_YCBCR || space == ZQ_LAB || space == ZQ_LUV ||
-      space == ZQ_XYZ)
+namespace {
+bool hasBit(unsigned bits, int value) {
+  return value >= 0 && value < 32 && ((bits >> value) & 1u);
+}
+
+bool namedIn(const char* name, const char* const* names, int count) {
+  for (int i = 0; i < count; i++)
+    if (zqStrEqual(name, names[i])) return true;
+  return false;
+}
+
+bool compressionKnown(const char* compression, const char* const* names, int count) {
+  return !compression || !compression[0] || namedIn(compression, names, count);
+}
+
+// The three checks, written once for every format.
+int checkWrite(ZqWritable writable, const char* const* names, int count, const char* compression,
+               int color_mode, int data_type) {
+  if (!hasBit(writable.spaces, color_mode & 0xFF))
     return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
-  if (data_type != ZQ_BYTE) return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
-  if (!compression || !compression[0] || zqStrEqual(compression, "NONE")) return ZQ_ERR_NONE;
-  if (rle && zqStrEqual(compression, "RLE")) return ZQ_ERR_NONE;
-  return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
+  if (!hasBit(writable.types, data_type))
+    return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
+  if (!compressionKnown(compression, names, count))
+    return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
+  return ZQ_ERR_NONE;
+}
+
+constexpr ZqWritable kBytes = {ZQ_WRITES_RGB_MAP_GRAY_BINARY, ZQ_WRITES(ZQ_BYTE)};
+const char* const kNoneRle[] = {"NONE", "RLE"};
+const char* const kNone[] = {"NONE"};
+} // namespace
+
+int zqFormatCanWrite(const ZqFileFormat* format, ZqWritable writable, const char* compression,
+                     int color_mode, int data_type) {
+  return checkWrite(writable, format->compressions, format->compression_count, compression,
+                    color_mode, data_type);
 }
 
 int zqFormatCanWriteByteRle(const char* compression, int color_mode, int data_type) {
-  return canWriteBytes(compression, color_mode, data_type, true);
+  return checkWrite(kBytes, kNoneRle, 2, compression, color_mode, data_type);
 }
 
 int zqFormatCanWriteByteNone(const char* compression, int color_mode, int data_type) {
-  return canWriteBytes(compression, color_mode, data_type, false);
+  return checkWrite(kBytes, kNone, 1, compression, color_mode, data_type);
 }

@@ -1,55 +1,37 @@
-// The per-thread record of the last refusal's reason: a static text, or a
-// composed one kept in the thread's own buffer.
+// The imaging library's record of the last refusal's reason: the shared
+// per-thread engine's record of this library, and the texts of the codes.
 #include "imaging/zq_reason.h"
 
+#include "bivista/reason.h"
 #include "imaging/zq.h"
 
-#include <cstdio>
-#include <cstring>
-
-namespace {
-thread_local const char* t_reason = nullptr;
-thread_local char t_text[256];
-} // namespace
-
-const char* zqFailReason() {
-  return t_reason;
+const char* zqFailReason(void) {
+  return bvReason(BV_REASON_ZQ);
 }
 
 void zqFailClear() {
-  t_reason = nullptr;
+  bvReasonClear(BV_REASON_ZQ);
 }
 
 int zqFail(int code, const char* reason) {
-  t_reason = reason;
-  return code;
+  return bvFail(BV_REASON_ZQ, code, reason);
 }
 
 int zqFailDetail(int code, const char* reason, const char* detail) {
-  if (!detail || !detail[0]) return zqFail(code, reason);
-  // The detail may be the previous composed reason itself.
-  char joined[sizeof t_text];
-  std::snprintf(joined, sizeof joined, "%s: %s", reason, detail);
-  std::snprintf(t_text, sizeof t_text, "%s", joined);
-  t_reason = t_text;
-  return code;
+  return bvFailDetail(BV_REASON_ZQ, code, reason, detail);
 }
 
 int zqFailErrno(int code, const char* reason, int error) {
-  if (!error) return zqFail(code, reason);
-  char text[128];
-  // The GNU form returns the text, which need not be in the buffer.
-  const char* said = strerror_r(error, text, sizeof text);
-  return zqFailDetail(code, reason, said);
+  return bvFailErrno(BV_REASON_ZQ, code, reason, error);
 }
 
 int zqFailOr(int code, const char* reason) {
-  if (!t_reason) t_reason = reason;
-  return code;
+  return bvFailOr(BV_REASON_ZQ, code, reason);
 }
 
 const char* zqFailText(int code) {
-  if (t_reason && t_reason[0]) return t_reason;
+  const char* reason = zqFailReason();
+  if (reason && reason[0]) return reason;
   switch (code) {
   case ZQ_ERR_NONE: return "no error";
   case ZQ_ERR_OPEN: return "the file cannot be opened or created";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "bivista/reason.h"
 #include "graphics/rz_driver.h"
 
 namespace {
@@ -11,6 +12,11 @@ int normalType(int type) {
   return (type == RZ_BITMAP_RGB || type == RZ_BITMAP_RGBA || type == RZ_BITMAP_IMAGE)
              ? type
              : RZ_BITMAP_MAP;
+}
+
+RzBitmap* refuse(const char* reason) {
+  bvFail(BV_REASON_RZ, 0, reason);
+  return nullptr;
 }
 
 RzBitmap* newHandle(int w, int h, int type) {
@@ -44,12 +50,13 @@ void freePlanes(RzBitmapData* d) {
 } // namespace
 
 RzBitmap* rzCreateBitmap(int w, int h, int type) {
-  if (w <= 0 || h <= 0) return nullptr;
+  bvReasonClear(BV_REASON_RZ);
+  if (w <= 0 || h <= 0) return refuse("bitmap width or height not positive");
   const long long cells = (long long)w * (long long)h;
-  if (cells > INT32_MAX) return nullptr;
+  if (cells > INT32_MAX) return refuse("bitmap larger than 2^31 - 1 pixels");
   const size_t n = (size_t)cells;
   RzBitmap* bitmap = newHandle(w, h, type);
-  if (!bitmap) return nullptr;
+  if (!bitmap) return refuse("out of memory for the bitmap");
   RzBitmapData* d = bitmap->data;
   d->owned = 1;
   bool ok = true;
@@ -67,15 +74,18 @@ RzBitmap* rzCreateBitmap(int w, int h, int type) {
   }
   if (!ok) {
     rzKillBitmap(bitmap);
+    // A server image's own reason (no active canvas...) stands.
+    bvFailOr(BV_REASON_RZ, 0, "out of memory for the bitmap's planes");
     return nullptr;
   }
   return bitmap;
 }
 
 RzBitmap* rzInitBitmap(int w, int h, int type, ...) {
-  if (w <= 0 || h <= 0) return nullptr;
+  bvReasonClear(BV_REASON_RZ);
+  if (w <= 0 || h <= 0) return refuse("bitmap width or height not positive");
   RzBitmap* bitmap = newHandle(w, h, type);
-  if (!bitmap) return nullptr;
+  if (!bitmap) return refuse("out of memory for the bitmap");
   RzBitmapData* d = bitmap->data;
   va_list ap;
   va_start(ap, type);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bivista/reason.h"
 #include "graphics/core/core_internal.h"
 #include "graphics/rz_driver.h"
 #include "graphics/simulation/simulation.h"
@@ -27,6 +28,13 @@ int leaveNoneActive() {
   activeRecord = nullptr;
   tellLayers(nullptr);
   return -1;
+}
+
+// An activation refused: none is active, and the reason says why (the
+// driver's own words when it gave some).
+int refuseActivation(const char* reason) {
+  leaveNoneActive();
+  return bvFailOr(BV_REASON_RZ, -1, reason);
 }
 
 void freeRecord(RzCanvas* canvas, RzCanvasRecord* r) {
@@ -92,13 +100,22 @@ void rzPushState(RzCanvasRecord* r) {
 }
 
 RzCanvas* rzCreateCanvas(RzContext** context, void* data) {
-  if (!context || !*context) return nullptr;
+  bvReasonClear(BV_REASON_RZ);
+  if (!context) {
+    bvFail(BV_REASON_RZ, 0, "no context given");
+    return nullptr;
+  }
+  if (!*context) {
+    bvFail(BV_REASON_RZ, 0, "unknown context: its word holds no context record");
+    return nullptr;
+  }
   RzContext* ctx = *context;
   RzCanvas* canvas = (RzCanvas*)calloc(1, sizeof(RzCanvas));
   RzCanvasRecord* r = (RzCanvasRecord*)calloc(1, sizeof(RzCanvasRecord));
   if (!canvas || !r) {
     free(canvas);
     free(r);
+    bvFail(BV_REASON_RZ, 0, "out of memory for the canvas");
     return nullptr;
   }
   canvas->record = r;
@@ -108,6 +125,7 @@ RzCanvas* rzCreateCanvas(RzContext** context, void* data) {
   r->context = context;
   if (!r->vectorFont || !r->sim) {
     freeRecord(canvas, r);
+    bvFail(BV_REASON_RZ, 0, "out of memory for the canvas's text and simulation state");
     return nullptr;
   }
   r->clipMode = 0;
@@ -129,6 +147,9 @@ RzCanvas* rzCreateCanvas(RzContext** context, void* data) {
   if (ctx->createCanvas) ctx->createCanvas(r, data);
   if (!r->driverData) {
     freeRecord(canvas, r);
+    bvFailOr(BV_REASON_RZ, 0,
+             ctx->createCanvas ? "the context's driver refused the creation data"
+                               : "the context makes no canvases");
     return nullptr;
   }
   rzInitDefaultTable(r);
@@ -144,6 +165,8 @@ RzCanvas* rzCreateCanvas(RzContext** context, void* data) {
   r->clipYmin = 0;
   r->clipYmax = r->height - 1;
   wdInitCanvas(r);
+  // Made: what the activations on the way said is not a failure of this call.
+  bvReasonClear(BV_REASON_RZ);
   return canvas;
 }
 
@@ -159,6 +182,9 @@ RzCanvas* rzCreateCanvasf(RzContext** context, const char* format, ...) {
 }
 
 void rzKillCanvas(RzCanvas* canvas) {
+  // What the driver says while finishing its device (a metafile that cannot
+  // be completed) is the only failure this call reports.
+  bvReasonClear(BV_REASON_RZ);
   if (!canvas || !canvas->record) return;
   RzCanvasRecord* r = canvas->record;
   // The killed canvas must not stay current anywhere.
@@ -168,16 +194,19 @@ void rzKillCanvas(RzCanvas* canvas) {
 }
 
 int rzActivate(RzCanvas* canvas) {
+  bvReasonClear(BV_REASON_RZ);
   if (activeCanvas && canvas == activeCanvas) {
-    if (activeRecord->table.update() == -1) return leaveNoneActive();
+    if (activeRecord->table.update() == -1)
+      return refuseActivation("the driver could not refresh the active canvas");
     return 0;
   }
   if (activeCanvas) activeRecord->table.deactivate();
-  if (!canvas || !canvas->record) return leaveNoneActive();
+  if (!canvas || !canvas->record) return refuseActivation("no canvas given");
   activeCanvas = canvas;
   activeRecord = canvas->record;
   tellLayers(activeRecord);
-  if (activeRecord->table.activate(activeRecord->driverData) == -1) return leaveNoneActive();
+  if (activeRecord->table.activate(activeRecord->driverData) == -1)
+    return refuseActivation("the driver refused to activate the canvas");
   return 0;
 }
 
@@ -196,14 +225,24 @@ int rzCheckBox(int xmin, int xmax, int ymin, int ymax) {
 }
 
 int rzPlay(RzContext** context, int xmin, int xmax, int ymin, int ymax, void* data) {
-  if (!context || !*context || !(*context)->play) return -1;
-  if (!rzCheckBox(xmin, xmax, ymin, ymax)) return -1;
-  return (*context)->play(xmin, xmax, ymin, ymax, data);
+  bvReasonClear(BV_REASON_RZ);
+  if (!context || !*context) return bvFail(BV_REASON_RZ, -1, "no context given");
+  if (!(*context)->play) return bvFail(BV_REASON_RZ, -1, "the context plays nothing");
+  if (!rzCheckBox(xmin, xmax, ymin, ymax))
+    return bvFail(BV_REASON_RZ, -1, "the box is wider or taller than 2^31 - 2");
+  const int result = (*context)->play(xmin, xmax, ymin, ymax, data);
+  if (result < 0) bvFailOr(BV_REASON_RZ, result, "the context's player failed");
+  return result;
 }
 
-int rzRegisterCallback(RzContext** context, int kind, void (*function)()) {
-  if (!context || !*context || !(*context)->registerCallback) return -1;
-  return (*context)->registerCallback(kind, function);
+int rzRegisterCallback(RzContext** context, int kind, void (*function)(void)) {
+  bvReasonClear(BV_REASON_RZ);
+  if (!context || !*context) return bvFail(BV_REASON_RZ, -1, "no context given");
+  if (!(*context)->registerCallback)
+    return bvFail(BV_REASON_RZ, -1, "the context takes no callbacks");
+  const int result = (*context)->registerCallback(kind, function);
+  if (result == -1) bvFailOr(BV_REASON_RZ, -1, "the context refused the callback kind");
+  return result;
 }
 
 void rzFlush() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bivista/reason.h"
 #include "graphics/rz_driver.h"
 #include "graphics/simulation/simulation.h"
 
@@ -133,6 +134,16 @@ void rzSetAttributef(const char* name, const char* format, ...) {
 }
 
 char* rzGetAttribute(const char* name) {
-  RzAttribute* a = rzFindAttribute(rzActiveRecord(), name, nullptr);
-  return a && a->get ? a->get() : nullptr;
+  bvReasonClear(BV_REASON_RZ);
+  RzCanvasRecord* r = rzActiveRecord();
+  if (!r) {
+    bvFail(BV_REASON_RZ, 0, "no active canvas");
+    return nullptr;
+  }
+  RzAttribute* a = rzFindAttribute(r, name, nullptr);
+  if (!a || !a->get) {
+    bvFail(BV_REASON_RZ, 0, "the canvas's driver has no readable attribute of that name");
+    return nullptr;
+  }
+  return a->get();
 }

@@ -4,6 +4,7 @@
 // the image's data as its own.
 #include <cstdlib>
 
+#include "bivista/reason.h"
 #include "graphics/core/core_internal.h"
 #include "graphics/rz_driver.h"
 #include "graphics/wd.h"
@@ -11,13 +12,25 @@
 using namespace rzcore;
 
 RzImage* rzCreateImage(int w, int h) {
+  bvReasonClear(BV_REASON_RZ);
   RzCanvasRecord* r = rzActiveRecord();
-  if (!r || w <= 0 || h <= 0) return nullptr;
+  if (!r) {
+    bvFail(BV_REASON_RZ, 0, "no active canvas");
+    return nullptr;
+  }
+  if (w <= 0 || h <= 0) {
+    bvFail(BV_REASON_RZ, 0, "image width or height not positive");
+    return nullptr;
+  }
   void* driverImage = r->table.createImage(w, h);
-  if (!driverImage) return nullptr;
+  if (!driverImage) {
+    bvFailOr(BV_REASON_RZ, 0, "the canvas's driver makes no server image of that size");
+    return nullptr;
+  }
   RzImage* image = (RzImage*)calloc(1, sizeof(RzImage));
   if (!image) {
     r->table.killImage(driverImage);
+    bvFail(BV_REASON_RZ, 0, "out of memory for the image");
     return nullptr;
   }
   image->width = w;

@@ -36,10 +36,14 @@ void takeImage(RzCanvasRecord* record, RzGdiCanvas* g, const RzGdiImage* image) 
 void imageCreateCanvas(RzCanvasRecord* record, void* data) {
   RzImage* image = (RzImage*)data;
   // Only an image a GDI canvas made holds a GDI image record.
-  if (!rzwinIsGdiImage(image)) return;
+  if (!rzwinIsGdiImage(image))
+    return rzSetFailReason("the data is not a server image of a window-system canvas");
   const RzGdiImage* gi = (const RzGdiImage*)image->driverImage;
   RzGdiCanvas* g = rzwinCreateCanvas(record, nullptr, gi->dc, 1);
-  if (g) takeImage(record, g, gi);
+  if (g)
+    takeImage(record, g, gi);
+  else
+    rzSetFailReason("out of memory");
 }
 
 void imageKillCanvas(void* data) {
@@ -106,11 +110,14 @@ void killBackImage(RzGdiCanvas* g) {
 void dbufCreateCanvas(RzCanvasRecord* record, void* data) {
   RzCanvas* target = (RzCanvas*)data;
   // The target must be a GDI canvas: its record is read as one below.
-  if (!target || !rzwinIsGdiRecord(target->record)) return;
+  if (!target || !rzwinIsGdiRecord(target->record))
+    return rzSetFailReason("the target is not a window-system canvas");
   RzCanvas* previous = rzActiveCanvas();
   rzActivate(target);
-  buildBackImage(record, target);
+  const RzGdiCanvas* g = buildBackImage(record, target);
   rzActivate(previous);
+  // Recorded after the activations, which begin with a clean record.
+  if (!g) rzSetFailReason("the back image of the target's size cannot be made");
 }
 
 void dbufKillCanvas(void* data) {

@@ -41,15 +41,16 @@ void readSize(RzGdiCanvas* g) {
 
 void vokCreateCanvas(RzCanvasRecord* record, void* data) {
   VokElement* element = (VokElement*)data;
-  if (!element) return;
+  if (!element) return rzSetFailReason("no canvas element");
   HWND window = (HWND)(const void*)VokGetAttribute(element, "WID");
-  if (!window || !IsWindow(window)) return;
+  if (!window || !IsWindow(window))
+    return rzSetFailReason("the canvas element has no native window (\"WID\") yet");
   HDC dc = GetDC(window);
-  if (!dc) return;
+  if (!dc) return rzSetFailReason("the window's device context cannot be had");
   RzGdiCanvas* g = rzwinCreateCanvas(record, window, dc, 0);
   if (!g) {
     ReleaseDC(window, dc);
-    return;
+    return rzSetFailReason("out of memory");
   }
   const Screen s = screen();
   record->bpp = s.bpp;

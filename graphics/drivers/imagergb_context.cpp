@@ -33,23 +33,24 @@ unsigned char* whitePlane(size_t bytes) {
 }
 
 void createCanvas(RzCanvasRecord* record, void* data) {
-  if (!record || !data) return;
+  if (!record) return;
+  if (!data) return rzSetFailReason("no creation text \"WIDTHxHEIGHT red green blue\"");
   const char* text = (const char*)data;
   int width = 0, height = 0;
   void* planes[3] = {nullptr, nullptr, nullptr};
   if (sscanf(text, "%dx%d %p %p %p", &width, &height, &planes[0], &planes[1], &planes[2]) < 2)
-    return;
-  if (width <= 0 || height <= 0) return;
+    return rzSetFailReason("creation text is not \"WIDTHxHEIGHT red green blue\"");
+  if (width <= 0 || height <= 0) return rzSetFailReason("canvas width or height not positive");
   // One plane must stay addressable with int offsets.
   const long long bytes = (long long)width * height;
-  if (bytes > INT_MAX) return;
+  if (bytes > INT_MAX) return rzSetFailReason("canvas larger than 2^31 - 1 pixels");
   float resolution = 3.78f;
   if (const char* r = strstr(text, "-r")) {
     float v = 0;
     if (sscanf(r + 2, "%g", &v) == 1 && v > 0) resolution = v;
   }
   RzImageRGBCanvas* c = (RzImageRGBCanvas*)calloc(1, sizeof(RzImageRGBCanvas));
-  if (!c) return;
+  if (!c) return rzSetFailReason("out of memory");
   if (planes[0] && planes[1] && planes[2]) {
     c->red = (unsigned char*)planes[0];
     c->green = (unsigned char*)planes[1];
@@ -64,7 +65,7 @@ void createCanvas(RzCanvasRecord* record, void* data) {
       free(c->green);
       free(c->blue);
       free(c);
-      return;
+      return rzSetFailReason("out of memory for the planes");
     }
   }
   record->width = width;

@@ -129,32 +129,36 @@ int rzsimClipLineRect(int* x1, int* y1, int* x2, int* y2) {
   return 1;
 }
 
-int rzsimClipBoxRect(int* xmin, int* xmax, int* ymin, int* ymax) {
-  RzCanvasRecord* r = canvas();
-  if (!r) return 0;
-  if (*xmin > r->clipXmax || *xmax < r->clipXmin || *ymin > r->clipYmax || *ymax < r->clipYmin)
-    return 0;
-  *xmin = std::max(*xmin, r->clipXmin);
-  *xmax = std::min(*xmax, r->clipXmax);
-  *ymin = std::max(*ymin, r->clipYmin);
-  *ymax = std::min(*ymax, r->clipYmax);
+namespace {
+// A box cut to the bounds x0..x1 by y0..y1 in place: 0, the box left as it
+// was, when it lies wholly outside; a box touching an edge keeps that one
+// column or row. The one rule of both box cuts below.
+int cutBoxTo(int* xmin, int* xmax, int* ymin, int* ymax, int x0, int x1, int y0, int y1) {
+  if (*xmin > x1 || *xmax < x0 || *ymin > y1 || *ymax < y0) return 0;
+  *xmin = std::max(*xmin, x0);
+  *xmax = std::min(*xmax, x1);
+  *ymin = std::max(*ymin, y0);
+  *ymax = std::min(*ymax, y1);
   return 1;
 }
+} // namespace
 
+int rzsimClipBoxRect(int* xmin, int* xmax, int* ymin, int* ymax) {
+  const RzCanvasRecord* r = canvas();
+  return r && cutBoxTo(xmin, xmax, ymin, ymax, r->clipXmin, r->clipXmax, r->clipYmin, r->clipYmax);
+}
+
+// The same cut, with the corners put in order first and the canvas's own
+// bounds after the clip rectangle's; an upside-down or inverted clip
+// rectangle leaves nothing.
 int rzsimCutBox(const RzCanvasRecord* r, int* xmin, int* xmax, int* ymin, int* ymax) {
   if (*ymin > *ymax) return 0;
   if (*xmin > *xmax) std::swap(*xmin, *xmax);
-  if (r->clipMode == 1) {
-    *xmin = std::max(*xmin, r->clipXmin);
-    *xmax = std::min(*xmax, r->clipXmax);
-    *ymin = std::max(*ymin, r->clipYmin);
-    *ymax = std::min(*ymax, r->clipYmax);
-  }
-  *xmin = std::max(*xmin, 0);
-  *xmax = std::min(*xmax, r->width - 1);
-  *ymin = std::max(*ymin, 0);
-  *ymax = std::min(*ymax, r->height - 1);
-  return *xmin <= *xmax && *ymin <= *ymax;
+  if (r->clipMode == 1 &&
+      !cutBoxTo(xmin, xmax, ymin, ymax, r->clipXmin, r->clipXmax, r->clipYmin, r->clipYmax))
+    return 0;
+  return cutBoxTo(xmin, xmax, ymin, ymax, 0, r->width - 1, 0, r->height - 1) && *xmin <= *xmax &&
+         *ymin <= *ymax;
 }
 
 void rzsimClipLinePoly(int x1, int y1, int x2, int y2) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bivista/reason.h"
 #include "graphics/core/core_internal.h"
 #include "graphics/rz_driver.h"
 #include "graphics/simulation/simulation.h"
@@ -112,10 +113,17 @@ int rzSimulate(int flags) {
 }
 
 RzState* rzSaveState() {
+  bvReasonClear(BV_REASON_RZ);
   RzCanvasRecord* r = rzActiveRecord();
-  if (!r) return nullptr;
+  if (!r) {
+    bvFail(BV_REASON_RZ, 0, "no active canvas");
+    return nullptr;
+  }
   RzState* state = (RzState*)malloc(sizeof(RzState));
-  if (!state) return nullptr;
+  if (!state) {
+    bvFail(BV_REASON_RZ, 0, "out of memory for the state");
+    return nullptr;
+  }
   RzCanvasRecord& s = state->record;
   memcpy(&s, r, sizeof s);
   s.pattern = nullptr;

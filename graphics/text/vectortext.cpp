@@ -120,6 +120,24 @@ void rzvt::setDirection(RzVectorFont* s, double dx, double dy) {
   }
 }
 
+double rzvt::setCharSize(RzVectorFont* s, double size) {
+  const double previous = s->top * s->yScale;
+  if (size != -1.0) s->xScale = s->yScale = size / s->top;
+  return previous;
+}
+
+void rzvt::setTextSize(RzVectorFont* s, double w, double h, const char* text) {
+  const double width = stringWidth(s, text);
+  if (width == 0) return;
+  s->xScale = w / width;
+  s->yScale = h / s->top;
+}
+
+void rzvt::scaledTextSize(const RzVectorFont* s, const char* text, double* w, double* h) {
+  if (w) *w = stringWidth(s, text ? text : "") * s->xScale;
+  if (h) *h = s->top * s->yScale;
+}
+
 const char* vtFontDir() {
   static const char* dir = nullptr;
   if (!dir) {

@@ -9,6 +9,8 @@
 
 #include "graphics/rz_types.h"
 
+struct RzCanvasRecord;
+
 struct RzVectorGlyph {
   int advance;
   int halfAdvance;

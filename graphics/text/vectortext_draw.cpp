@@ -57,10 +57,8 @@ int rzVectorCharSize(int size) {
   RzCanvasRecord* r;
   RzVectorFont* s = rzvt::activeFont(&r);
   if (!s) return -1;
-  const int previous = toInt(s->top * s->yScale);
-  if (size == -1) return previous;
-  s->xScale = s->yScale = (double)size / s->top;
-  if (r->table.vectorCharSize) r->table.vectorCharSize(size);
+  const int previous = toInt(rzvt::setCharSize(s, size));
+  if (size != -1 && r->table.vectorCharSize) r->table.vectorCharSize(size);
   return previous;
 }
 
@@ -68,11 +66,7 @@ void rzVectorTextSize(int w, int h, const char* text) {
   RzCanvasRecord* r;
   RzVectorFont* s = rzvt::activeFont(&r);
   if (!s || !text) return;
-  const double width = rzvt::stringWidth(s, text);
-  if (width != 0) {
-    s->xScale = w / width;
-    s->yScale = (double)h / s->top;
-  }
+  rzvt::setTextSize(s, w, h, text);
   if (r->table.vectorTextSize) r->table.vectorTextSize(w, h, text);
 }
 
@@ -100,8 +94,10 @@ void rzGetVectorTextSize(const char* text, int* w, int* h) {
   RzCanvasRecord* r;
   RzVectorFont* s = rzvt::activeFont(&r);
   if (!s) return;
-  if (w) *w = toInt(rzvt::stringWidth(s, text ? text : "") * s->xScale);
-  if (h) *h = toInt(s->top * s->yScale);
+  double width, height;
+  rzvt::scaledTextSize(s, text, &width, &height);
+  if (w) *w = toInt(width);
+  if (h) *h = toInt(height);
 }
 
 void rzGetVectorTextBounds(const char* text, int x, int y, int* rect) {

@@ -14,6 +14,18 @@ RzVectorFont* activeFont(RzCanvasRecord** record);
 // units alike). A zero or non-finite vector keeps the direction it had.
 void setDirection(RzVectorFont* s, double dx, double dy);
 
+// The size rules of both forms, in the caller's units (canvas pixels or
+// world units); the integer forms truncate what they give back.
+// The character height before the call; a size other than -1 becomes the
+// new height, both ways alike.
+double setCharSize(RzVectorFont* s, double size);
+// Scales the font so the text spans w across and h high; a text of no width
+// keeps the scale.
+void setTextSize(RzVectorFont* s, double w, double h, const char* text);
+// The width and height the text takes at the current scale (null text:
+// empty); either pointer may be null.
+void scaledTextSize(const RzVectorFont* s, const char* text, double* w, double* h);
+
 // A step of a along the baseline and b across it, as a canvas or world offset.
 inline double stepX(const RzVectorFont* s, double a, double b) {
   return a * s->directionCos - b * s->directionSin;

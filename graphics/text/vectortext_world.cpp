@@ -53,9 +53,8 @@ double wdVectorCharSize(double size) {
   RzCanvasRecord* r;
   RzVectorFont* s = rzvt::activeFont(&r);
   if (!s) return -1.0;
-  const double previous = s->top * s->yScale;
+  const double previous = rzvt::setCharSize(s, size);
   if (size == -1.0) return previous;
-  s->xScale = s->yScale = size / s->top;
   if (r->table.worldVectorCharSize) {
     wdNotifyMode(1);
     r->table.worldVectorCharSize(size);
@@ -67,11 +66,7 @@ void wdVectorTextSize(double w, double h, const char* text) {
   RzCanvasRecord* r;
   RzVectorFont* s = rzvt::activeFont(&r);
   if (!s || !text) return;
-  const double width = rzvt::stringWidth(s, text);
-  if (width != 0) {
-    s->xScale = w / width;
-    s->yScale = h / s->top;
-  }
+  rzvt::setTextSize(s, w, h, text);
   if (r->table.worldVectorTextSize) {
     wdNotifyMode(1);
     r->table.worldVectorTextSize(w, h, text);
@@ -82,8 +77,7 @@ void wdGetVectorTextSize(const char* text, double* w, double* h) {
   RzCanvasRecord* r;
   RzVectorFont* s = rzvt::activeFont(&r);
   if (!s) return;
-  if (w) *w = rzvt::stringWidth(s, text ? text : "") * s->xScale;
-  if (h) *h = s->top * s->yScale;
+  rzvt::scaledTextSize(s, text, w, h);
 }
 
 void wdGetVectorTextBounds(const char* text, double x, double y, double* rect) {

@@ -3,6 +3,7 @@
 // integer drawing follows, and clipping given in world units.
 #include <cmath>
 
+#include "bivista/reason.h"
 #include "graphics/core/core_internal.h"
 #include "graphics/rz_driver.h"
 #include "graphics/wd.h"
@@ -137,8 +138,9 @@ void wdClipArea(double xmin, double xmax, double ymin, double ymax) {
 }
 
 int wdGetClipArea(double* xmin, double* xmax, double* ymin, double* ymax) {
+  bvReasonClear(BV_REASON_RZ);
   RzCanvasRecord* r = currentRecord;
-  if (!r) return -1;
+  if (!r) return bvFail(BV_REASON_RZ, -1, "no active canvas");
   int x0, x1, y0, y1;
   const int mode = rzGetClipArea(&x0, &x1, &y0, &y1);
   if (xmin) *xmin = unmapX(r, x0);
@@ -149,10 +151,21 @@ int wdGetClipArea(double* xmin, double* xmax, double* ymin, double* ymax) {
 }
 
 double* wdGetClipPoly(int* n) {
+  bvReasonClear(BV_REASON_RZ);
   RzCanvasRecord* r = currentRecord;
-  if (!r) return nullptr;
+  if (!r) {
+    bvFail(BV_REASON_RZ, 0, "no active canvas");
+    return nullptr;
+  }
   if (n) *n = r->clipPolyCountD;
-  if (!r->clipPolyD || r->clipPolyCountD > kClipPolyCopy) return nullptr;
+  if (!r->clipPolyD) {
+    bvFail(BV_REASON_RZ, 0, "the canvas has no clip polygon in world units");
+    return nullptr;
+  }
+  if (r->clipPolyCountD > kClipPolyCopy) {
+    bvFail(BV_REASON_RZ, 0, "the clip polygon has more than 100 points");
+    return nullptr;
+  }
   for (int i = 0; i < 2 * r->clipPolyCountD; i++)
     clipPolyCopy[i] = r->clipPolyD[i];
   return clipPolyCopy;

@@ -55,14 +55,14 @@ void ZqFormatGif::Close() {
   zqFormatCloseBinFile(this);
 }
 
+namespace {
+// What the format stores; the compressions are its own list.
+constexpr ZqWritable kGifWrites = {ZQ_WRITES(ZQ_MAP) | ZQ_WRITES(ZQ_GRAY) | ZQ_WRITES(ZQ_BINARY),
+                                   ZQ_WRITES(ZQ_BYTE)};
+} // namespace
+
 int ZqFormatGif::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
-  int space = color_mode & 0xFF;
-  if (space != ZQ_MAP && space != ZQ_GRAY && space != ZQ_BINARY)
-    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
-  if (data_type != ZQ_BYTE) return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
-  if (compressionName && compressionName[0] && !zqStrEqual(compressionName, "LZW"))
-    return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
-  return ZQ_ERR_NONE;
+  return zqFormatCanWrite(this, kGifWrites, compressionName, color_mode, data_type);
 }
 
 int ZqFormatGif::WriteImageInfo() {

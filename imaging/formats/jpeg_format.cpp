@@ -16,6 +16,10 @@
 
 namespace {
 const char* const kJpegCompressions[] = {"JPEG"};
+// What the format stores; the compressions are its own list.
+constexpr ZqWritable kJpegWrites = {ZQ_WRITES(ZQ_RGB) | ZQ_WRITES(ZQ_GRAY) | ZQ_WRITES(ZQ_BINARY) |
+                                        ZQ_WRITES(ZQ_CMYK) | ZQ_WRITES(ZQ_YCBCR),
+                                    ZQ_WRITES(ZQ_BYTE)};
 
 void invertBytes(unsigned char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
@@ -290,11 +294,5 @@ int ZqFormatJpeg::WriteImageData(const void* data) {
 }
 
 int ZqFormatJpeg::CanWriteImage(const char* comp, int color_mode, int data_type) {
-  int space = color_mode & 0xFF;
-  if (space == ZQ_MAP || space == ZQ_LAB || space == ZQ_LUV || space == ZQ_XYZ)
-    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
-  if (data_type != ZQ_BYTE) return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
-  if (comp && comp[0] && !zqStrEqual(comp, "JPEG"))
-    return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
-  return ZQ_ERR_NONE;
+  return zqFormatCanWrite(this, kJpegWrites, comp, color_mode, data_type);
 }

@@ -16,6 +16,8 @@
 
 namespace {
 const char* const kKrnCompressions[] = {"NONE"};
+// What the format stores; the compressions are its own list.
+constexpr ZqWritable kKrnWrites = {ZQ_WRITES(ZQ_GRAY), ZQ_WRITES(ZQ_INT) | ZQ_WRITES(ZQ_FLOAT)};
 
 class ZqFormatKrn : public ZqBinFileFormat {
 public:
@@ -214,11 +216,7 @@ int ZqFormatKrn::WriteImageData(const void* data) {
 }
 
 int ZqFormatKrn::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
-  if ((color_mode & 0xFF) != ZQ_GRAY || (data_type != ZQ_INT && data_type != ZQ_FLOAT))
-    return zqFail(ZQ_ERR_DATA, "colour mode or data type the format cannot store");
-  if (!compressionName || !compressionName[0] || zqStrEqual(compressionName, "NONE"))
-    return ZQ_ERR_NONE;
-  return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
+  return zqFormatCanWrite(this, kKrnWrites, compressionName, color_mode, data_type);
 }
 } // namespace
 

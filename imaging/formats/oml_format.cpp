@@ -14,6 +14,9 @@
 
 namespace {
 const char* const kOmlCompressions[] = {"NONE"};
+// What the format stores; the compressions are its own list.
+constexpr ZqWritable kOmlWrites = {ZQ_WRITES(ZQ_MAP) | ZQ_WRITES(ZQ_GRAY) | ZQ_WRITES(ZQ_BINARY),
+                                   ZQ_WRITES(ZQ_BYTE)};
 
 class ZqFormatOml : public ZqBinFileFormat {
 public:
@@ -144,13 +147,7 @@ int ZqFormatOml::WriteImageData(const void* data) {
 // One index per pixel: palette, gray and black-and-white images only; an
 // RGB image has no index to write.
 int ZqFormatOml::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
-  int space = color_mode & 0xFF;
-  if (space != ZQ_MAP && space != ZQ_GRAY && space != ZQ_BINARY)
-    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
-  if (data_type != ZQ_BYTE) return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
-  if (compressionName && compressionName[0] && !zqStrEqual(compressionName, "NONE"))
-    return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
-  return ZQ_ERR_NONE;
+  return zqFormatCanWrite(this, kOmlWrites, compressionName, color_mode, data_type);
 }
 } // namespace
 

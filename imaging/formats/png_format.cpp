@@ -17,6 +17,9 @@
 
 namespace {
 const char* const kPngCompressions[] = {"DEFLATE"};
+// What the format stores; the compressions are its own list.
+constexpr ZqWritable kPngWrites = {ZQ_WRITES_RGB_MAP_GRAY_BINARY,
+                                   ZQ_WRITES(ZQ_BYTE) | ZQ_WRITES(ZQ_USHORT)};
 
 // Adam7: whether pass (1..7) delivers pixels of image row `line`.
 bool passTouchesRow(int line, int pass) {
@@ -337,12 +340,5 @@ int ZqFormatPng::ReadImageData(void* data) {
 }
 
 int ZqFormatPng::CanWriteImage(const char* comp, int color_mode, int data_type) {
-  int space = color_mode & 0xFF;
-  if (space >= ZQ_CMYK && space <= ZQ_XYZ)
-    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
-  if (data_type != ZQ_BYTE && data_type != ZQ_USHORT)
-    return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
-  if (comp && comp[0] && !zqStrEqual(comp, "DEFLATE"))
-    return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
-  return ZQ_ERR_NONE;
+  return zqFormatCanWrite(this, kPngWrites, comp, color_mode, data_type);
 }

@@ -16,6 +16,9 @@
 
 namespace {
 const char* const kSgiCompressions[] = {"NONE", "RLE"};
+// What the format stores; the compressions are its own list.
+constexpr ZqWritable kSgiWrites = {ZQ_WRITES(ZQ_RGB) | ZQ_WRITES(ZQ_GRAY) | ZQ_WRITES(ZQ_BINARY),
+                                   ZQ_WRITES(ZQ_BYTE) | ZQ_WRITES(ZQ_USHORT)};
 
 class ZqFormatSgi : public ZqBinFileFormat {
 public:
@@ -354,15 +357,7 @@ int ZqFormatSgi::WriteImageData(const void* data) {
 }
 
 int ZqFormatSgi::CanWriteImage(const char* compressionName, int color_mode, int data_type) {
-  int space = color_mode & 0xFF;
-  if (space != ZQ_RGB && space != ZQ_GRAY && space != ZQ_BINARY)
-    return zqFail(ZQ_ERR_DATA, "colour mode the format cannot store");
-  if (data_type != ZQ_BYTE && data_type != ZQ_USHORT)
-    return zqFail(ZQ_ERR_DATA, "data type the format cannot store");
-  if (!compressionName || !compressionName[0] || zqStrEqual(compressionName, "NONE") ||
-      zqStrEqual(compressionName, "RLE"))
-    return ZQ_ERR_NONE;
-  return zqFail(ZQ_ERR_COMPRESSION, "compression the format cannot store");
+  return zqFormatCanWrite(this, kSgiWrites, compressionName, color_mode, data_type);
 }
 } // namespace
 

@@ -1,13 +1,17 @@
 // The driver face of the 2D graphics library: the canvas record, the 69-slot
 // driver table every canvas carries, driver contexts, the library's default
 // slots and named driver attributes. Drivers (memory RGB, metafile, GDI)
-// include it; callers see only rz.h and wd.h. Every slot is stored with its
-// exact function type and is called through it.
+// include it; callers see only rz.h and wd.h, and it is not installed: it
+// is C++ (overloaded defaults) and its records change with the library.
+// Every slot is stored with its exact function type and is called through
+// it.
 #pragma once
 
 #include "graphics/rz.h"
 
-struct RzSimulation; // simulation object, one per canvas (simulation.h)
+struct RzCanvasRecord; // what a canvas holds, for drivers only
+struct RzVectorFont;   // vector-text state, one per canvas (vectortext.h)
+struct RzSimulation;   // simulation object, one per canvas (simulation.h)
 
 // A canvas handle: one field, the canvas record.
 struct RzCanvas {
@@ -213,6 +217,16 @@ struct RzCanvasRecord {
 struct RzState {
   RzCanvasRecord record;
 };
+
+// Why a driver refused: a driver's createCanvas, activate, killCanvas or
+// play records its reason for rzFailReason before it returns its failure
+// (the text is copied; cut at 255 bytes). The library's own general reason
+// ("the driver refused the creation data", ...) is recorded only when the
+// driver said nothing. Exported, so that drivers in other libraries (the
+// metafile driver) reach it.
+extern "C" BIVISTA_API void rzSetFailReason(const char* reason);
+// The same as "reason: the system's text for errno value `error`".
+extern "C" BIVISTA_API void rzSetFailReasonErrno(const char* reason, int error);
 
 // Driver table and named attributes.
 void rzInitDefaultTable(RzCanvasRecord* record);
