@@ -3,6 +3,8 @@
 // the code page lacks.
 #include "platform/comdlg/file_system.h"
 
+#include "platform/code_page.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -14,138 +16,24 @@
 namespace bvdlg {
 namespace {
 
-constexpr char kEscape = '\x7F';
-
 bool lessShown(const std::string& a, const std::string& b) {
   const std::string sa = shownNameOf(a), sb = shownNameOf(b);
   int c = strcasecmp(sa.c_str(), sb.c_str());
   return c != 0 ? c < 0 : a < b;
 }
 
-// The well-formed UTF-8 sequence at s[i] (no overlong form, no surrogate,
-// at most U+10FFFF): its length and code point, or 0.
-std::size_t sequenceAt(const std::string& s, std::size_t i, char32_t* cp) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = byte(i);
-  if (b < 0x80) {
-    *cp = b;
-    return 1;
-  }
-  std::size_t n = b >= 0xC2 && b <= 0xDF   ? 2
-                  : b >= 0xE0 && b <= 0xEF ? 3
-                  : b >= 0xF0 && b <= 0xF4 ? 4
-                                           : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  char32_t c = b & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    c = c << 6 | (byte(i + k) & 0x3F);
-  }
-  const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  *cp = c;
-  return n;
-}
-
-void appendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | c >> 6);
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out += static_cast<char>(0xE0 | c >> 12);
-    *out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | c >> 18);
-    *out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    *out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The escape at layer[i] (DEL, "x" and two digits or one to six digits,
-// ';'): its length, and the byte or the code point it stands for; 0 when
-// none is there.
-std::size_t escapeAt(const std::string& layer, std::size_t i, bool* raw, char32_t* value) {
-  if (layer[i] != kEscape) return 0;
-  std::size_t k = i + 1;
-  *raw = k < layer.size() && layer[k] == 'x';
-  if (*raw) ++k;
-  char32_t v = 0;
-  std::size_t digits = 0;
-  for (; k < layer.size() && hexValue(layer[k]) >= 0 && digits < 6; ++k, ++digits)
-    v = v << 4 | static_cast<char32_t>(hexValue(layer[k]));
-  if (digits == 0 || (*raw && digits != 2) || k >= layer.size() || layer[k] != ';') return 0;
-  if (!*raw && (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))) return 0;
-  *value = v;
-  return k + 1 - i;
-}
-
 } // namespace
 
 std::string layerNameOf(const std::string& disk) {
-  std::string out;
-  for (std::size_t i = 0; i < disk.size();) {
-    char32_t c = 0;
-    std::size_t n = sequenceAt(disk, i, &c);
-    char hex[16];
-    if (n == 0) {
-      std::snprintf(hex, sizeof hex, "%cx%02x;", kEscape, static_cast<unsigned char>(disk[i]));
-      out += hex;
-      ++i;
-      continue;
-    }
-    if (c <= 0xFF && c != 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      std::snprintf(hex, sizeof hex, "%c%x;", kEscape, static_cast<unsigned>(c));
-      out += hex;
-    }
-    i += n;
-  }
-  return out;
+  return bvLayerName(disk);
 }
 
 std::string diskNameOf(const std::string& layer) {
-  std::string out;
-  for (std::size_t i = 0; i < layer.size();) {
-    bool raw = false;
-    char32_t v = 0;
-    if (std::size_t n = escapeAt(layer, i, &raw, &v)) {
-      if (raw)
-        out += static_cast<char>(v);
-      else
-        appendUtf8(v, &out);
-      i += n;
-      continue;
-    }
-    appendUtf8(static_cast<unsigned char>(layer[i]), &out);
-    ++i;
-  }
-  return out;
+  return bvDiskName(layer);
 }
 
 std::string shownNameOf(const std::string& layer) {
-  std::string out;
-  for (std::size_t i = 0; i < layer.size();) {
-    bool raw = false;
-    char32_t v = 0;
-    if (std::size_t n = escapeAt(layer, i, &raw, &v)) {
-      out += '?';
-      i += n;
-      continue;
-    }
-    out += layer[i++];
-  }
-  return out;
+  return bvShownName(layer);
 }
 
 bool listFolder(const std::string& path, FolderListing* out) {

@@ -111,7 +111,8 @@ void track(HWND hwnd, int bar, POINT screenPt) {
     if (!IsWindow(hwnd) || GetCapture() != hwnd) break;
     MSG m;
     if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      WaitMessage();
+      // The program's idle work goes on while a scroll bar is dragged.
+      if (!bvModalIdle()) WaitMessage();
       continue;
     }
     if (m.message == WM_QUIT) {

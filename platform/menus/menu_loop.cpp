@@ -370,7 +370,9 @@ void run(Loop& lp) {
       tell(lp, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(shown));
       if (!running(lp)) break;
       if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        WaitMessage();
+        // The program's idle work (cameras, recordings) goes on while the
+        // menu is open.
+        if (!bvModalIdle()) WaitMessage();
         continue;
       }
     }

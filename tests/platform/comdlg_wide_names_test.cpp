@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/comdlg/file_system.h"
+#include "platform/kernel.h"
 #include "tests/platform/comdlg_fixture.h"
 
 namespace {
@@ -154,6 +155,14 @@ TEST_F(WideNamesDialog, ARowShownWithQuestionMarksIsChosenAsItsFile) {
   EXPECT_TRUE(onDisk(bvdlg::diskNameOf(chosen)));
   EXPECT_EQ(o.nFileExtension, chosen.size() - 3);
   EXPECT_EQ(1u, bvTestShownDialogs().size()); // no "File not found"
+  // The chosen name opens the file through the layer's own file calls too.
+  HANDLE f = CreateFileA(buf, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, f);
+  char got[16] = {};
+  DWORD read = 0;
+  EXPECT_TRUE(ReadFile(f, got, sizeof got, &read, nullptr));
+  CloseHandle(f);
+  EXPECT_EQ("video", std::string(got, read));
 }
 
 TEST_F(WideNamesDialog, AFolderShownWithQuestionMarksIsEnteredAndItsFilesChosen) {

@@ -313,3 +313,25 @@ TEST_F(PopupMenu, QuitEndsTheLoopAndStaysQueued) {
 }
 
 } // namespace
+
+namespace {
+int g_idleCalls = 0;
+int CALLBACK countIdle(void*) {
+  ++g_idleCalls;
+  return 1; // it did work: the loop looks at its queue again at once
+}
+} // namespace
+
+// The program's idle work (its cameras and recordings) goes on while a
+// popup menu is open; a loop waiting with nothing queued runs it.
+TEST_F(PopupMenu, TheProgramsIdleRoutineRunsWhileTheMenuIsOpen) {
+  g_idleCalls = 0;
+  bvSetModalIdle(&countIdle, nullptr);
+  int seenAtFirstIdle = -1;
+  steps.push_back([](HWND) {});
+  steps.push_back([&](HWND) { seenAtFirstIdle = g_idleCalls; });
+  EXPECT_EQ(track(), 0);
+  bvSetModalIdle(nullptr, nullptr);
+  EXPECT_GE(seenAtFirstIdle, 1);
+  EXPECT_GE(g_idleCalls, seenAtFirstIdle);
+}

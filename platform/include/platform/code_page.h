@@ -19,7 +19,15 @@ std::u32string bvCharsOfUtf8(std::string_view utf8);
 // byte, becomes '?'; true when nothing had to.
 bool bvLatin1OfUtf8(std::string_view utf8, std::string* latin1);
 
-// A file name as the file system has it (UTF-8), from the layer's name.
-inline std::string bvDiskName(std::string_view latin1) {
-  return bvUtf8OfLatin1(latin1);
-}
+// File names. A name on the disk is UTF-8; the layer's names are Latin-1.
+// A character the code page lacks (and a byte that is no UTF-8) is written
+// in the layer's name as DEL (0x7F), its code point in hex and ';' ("x" and
+// the byte's two hex digits for a stray byte), so every name on the disk has
+// a layer name that stands for it and names it again; the dialogs show such
+// a character as '?'.
+// The name on the disk of a layer's name (escapes decoded, the rest UTF-8).
+std::string bvDiskName(std::string_view layer);
+// The layer's name of a name on the disk.
+std::string bvLayerName(std::string_view disk);
+// The text shown for a layer's name: '?' for each escape.
+std::string bvShownName(std::string_view layer);
