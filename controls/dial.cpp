@@ -604,5 +604,5 @@ void vokdialOpen(void) {
 }
 
 VokElement* VokCreateDial(const char* type) {
-  return VokCreateByClassArgs("dial", (void*)type, nullptr);
+  return vokctlMade(VokCreateByClassArgs("dial", (void*)type, nullptr), "dial");
 }

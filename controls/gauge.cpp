@@ -265,5 +265,5 @@ void vokgaugeOpen(void) {
 }
 
 VokElement* VokCreateGauge(void) {
-  return VokCreateByClass("gauge");
+  return vokctlMade(VokCreateByClass("gauge"), "gauge");
 }

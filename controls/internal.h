@@ -6,6 +6,7 @@
 
 #include "controls/controls.h"
 #include "graphics/rz.h"
+#include "toolkit/vok_class.h"
 
 // The first fields of every server-image control's record, in this order.
 struct VokctlSurface {
@@ -39,6 +40,11 @@ void vokctlSetDrawCache(int on);
 int vokctlHasWindow(VokElement* element);
 // The element's native window (its "WID"), NULL before mapping.
 void* vokctlWindowOf(VokElement* element);
+
+// What a control's constructor returns: the element made of the class, or
+// null with the reason in the controls' record (the class is not
+// registered, or memory ran out).
+VokElement* vokctlMade(VokElement* element, const char* cls);
 
 // The tree's class and named images (tree.cpp).
 void voktreeOpen(void);

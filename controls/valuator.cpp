@@ -369,5 +369,5 @@ void vokvalOpen(void) {
 }
 
 VokElement* VokCreateValuator(const char* type) {
-  return VokCreateByClassArgs("val", (void*)type, nullptr);
+  return vokctlMade(VokCreateByClassArgs("val", (void*)type, nullptr), "val");
 }

@@ -439,5 +439,5 @@ void vokcolorbrowserOpen(void) {
 }
 
 VokElement* VokCreateColorBrowser(void) {
-  return VokCreateByClass("colorbrowser");
+  return vokctlMade(VokCreateByClass("colorbrowser"), "colorbrowser");
 }

@@ -807,5 +807,5 @@ void vokmatrixClose(void) {
 }
 
 VokElement* VokCreateMatrix(const char* action) {
-  return VokCreateByClassArgs("matrix", (void*)action, nullptr);
+  return vokctlMade(VokCreateByClassArgs("matrix", (void*)action, nullptr), "matrix");
 }

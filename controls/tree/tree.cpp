@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "bivista/reason.h"
 #include "controls/internal.h"
 #include "graphics/rz.h"
 #include "platform/user.h"
@@ -540,12 +541,15 @@ void voktreeClose(void) {
 }
 
 VokElement* VokCreateTree(void) {
-  return VokCreateByClass("tree");
+  return vokctlMade(VokCreateByClass("tree"), "tree");
 }
 
 int VokTreeSetNodeData(VokElement* element, int id, int value) {
   VokTreeData* t = dataOf(element);
-  if (!t || id < 0 || id >= (int)t->nodes.size()) return 0;
+  bvReasonClear(BV_REASON_CONTROLS);
+  if (!t) return bvFail(BV_REASON_CONTROLS, 0, "not a tree");
+  if (id < 0 || id >= (int)t->nodes.size())
+    return bvFailFormat(BV_REASON_CONTROLS, 0, "the tree has no node %d", id);
   t->nodes[id]->data = value;
   return 1;
 }
