@@ -19,9 +19,8 @@ TEST(OpenRefusedDisplay, TheOpenFailsWithTheReasonAndTheProcessGoesOn) {
   ASSERT_EQ(VokOpen(), 1);
   const char* why = VokFailReason();
   ASSERT_NE(why, nullptr);
-  EXPECT_EQ(std::string(why), "the screen cannot be used: the X display \":64999\" cannot be "
-                              "opened: no X server listens at /tmp/.X11-unix/X64999 (No such "
-                              "file or directory)");
+  EXPECT_EQ(std::string(why), "the X display \":64999\" cannot be opened: no X server listens "
+                              "at /tmp/.X11-unix/X64999 (No such file or directory)");
   // Nothing was started: the driver published none of its globals, and a
   // close is harmless.
   EXPECT_EQ(VokGetGlobal("DRIVER"), nullptr);

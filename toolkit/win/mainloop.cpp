@@ -31,12 +31,13 @@ int driverOpen(void) {
   toolkitThread = GetCurrentThreadId();
   // The screen is taken now: one that cannot be used (an X display that is
   // not there or lets nobody in) fails the open with the layer's reason,
-  // before anything is made on it. A screen of no area is the layer's mark
-  // of a refused one.
+  // which names the display and the cause, before anything is made on it.
+  // A screen of no area is the layer's mark of a refused one.
   bvReasonClear(BV_REASON_PLATFORM);
-  if (GetSystemMetrics(SM_CXSCREEN) <= 0)
-    return bvFailDetail(BV_REASON_VOK, 1, "the screen cannot be used",
-                        bvReason(BV_REASON_PLATFORM));
+  if (GetSystemMetrics(SM_CXSCREEN) <= 0) {
+    const char* why = bvReason(BV_REASON_PLATFORM);
+    return bvFailFormat(BV_REASON_VOK, 1, "%s", why ? why : "the screen cannot be used");
+  }
   return 0;
 }
 

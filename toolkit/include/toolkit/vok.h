@@ -44,10 +44,10 @@ typedef struct VokClass VokClass;
 // services cannot start, such as a display that cannot be used (the toolkit is then unusable;
 // VokFailReason says why). Nothing is printed and the process goes on: the program decides.
 BIVISTA_API int VokOpen(void);
-// Why the last failed toolkit call of this thread failed ("the screen cannot be used: the X
-// display ":9" cannot be opened: ..."), or NULL when none did since the last VokOpen. A static or
-// per-thread text of the toolkit, valid until the thread's next failing toolkit call. Safe from
-// any thread.
+// Why the last failed toolkit call of this thread failed (VokOpen: "the X display \":9\" cannot
+// be opened: no X server listens at ..."), or NULL when none did since the last VokOpen. A static
+// or per-thread text of the toolkit, valid until the thread's next failing toolkit call. Safe
+// from any thread.
 BIVISTA_API const char* VokFailReason(void);
 // Releases everything the toolkit holds; VokOpen may follow again.
 BIVISTA_API void VokClose(void);
