@@ -66,9 +66,11 @@ int vokctlParseInt(const char* text, int fallback);
 int vokctlPointer(int* x, int* y);
 // Exact comparison that treats NULL as no match.
 int vokctlIs(const char* text, const char* word);
-// "YES" or "ON" in any case, the toolkit's words for on (VokGetAttributeBool
-// 1), read from a value being set; 0 for null or any other text.
-int vokctlYesOn(const char* text);
+// The scroll bars a SCROLLBAR value asks for: "YES" or "ON" (exact case)
+// and no value both, "VERTICAL" or "HORIZONTAL" one, anything else none.
+void vokctlScrollbars(const char* value, int* vertical, int* horizontal);
+// The thickness a scroll bar takes from a control's area, either way.
+int vokctlScrollbarThickness(void);
 
 // The matrix class (controls/matrix/matrix.cpp).
 void vokmatrixOpen(void);

@@ -75,25 +75,13 @@ const char* label(const char* key) {
   return nullptr;
 }
 
-unsigned char toByte(float c) {
-  float v = c * 255.0f;
-  if (!(v > 0)) return 0;
-  if (v >= 255.0f) return 255;
-  return (unsigned char)v;
-}
-
 // ---- Model ----
 
 void hlsFromRgb(VokGetColorContext* c) {
-  vokcolorRgbToHls(c->red / 255.0f, c->green / 255.0f, c->blue / 255.0f, &c->hue, &c->lightness,
-                   &c->saturation);
+  vokcolorBytesToHls(c->red, c->green, c->blue, &c->hue, &c->lightness, &c->saturation);
 }
 void rgbFromHls(VokGetColorContext* c) {
-  float r, g, b;
-  vokcolorHlsToRgb(c->hue, c->lightness, c->saturation, &r, &g, &b);
-  c->red = toByte(r);
-  c->green = toByte(g);
-  c->blue = toByte(b);
+  vokcolorHlsToBytes(c->hue, c->lightness, c->saturation, &c->red, &c->green, &c->blue);
 }
 
 void fillPreview(VokGetColorContext* c) {

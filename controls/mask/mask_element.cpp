@@ -68,7 +68,7 @@ const char* get(VokElement* e, const Names& n, const char* name) {
   return VokGetAttribute(e, n(name).c_str());
 }
 bool yes(VokElement* e, const Names& n, const char* name) {
-  return vokctlIs(get(e, n, name), "YES");
+  return vokIsExactlyYes(get(e, n, name));
 }
 
 void storeMachine(VokElement* e, const Names& n, VokMaskNode* m) {

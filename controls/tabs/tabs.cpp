@@ -403,7 +403,7 @@ void setAttr(VokElement* e, const char* name, const char* value) {
   } else if (strcmp(name, "FGCOLOR") == 0) {
     t->text = vokdrawRgbToColor(value);
   } else if (strcmp(name, "REPAINT") == 0) {
-    if (vokctlIs(value, "YES")) {
+    if (vokIsExactlyYes(value)) {
       repaint(t);
       showCurrent(t);
     }

@@ -368,18 +368,10 @@ void delNode(VokTreeData* t, const char* id, const char* how) {
 
 namespace {
 
-int scrollbarThickness() {
-  const int v = GetSystemMetrics(SM_CXVSCROLL), h = GetSystemMetrics(SM_CYHSCROLL);
-  return v > h ? v : h;
-}
-
 int setNaturalSize(VokElement* e) {
-  const char* sb = VokGetAttributeInherited(e, "SCROLLBAR");
-  if (!sb) sb = "YES";
-  const bool both = strcmp(sb, "YES") == 0 || strcmp(sb, "ON") == 0;
-  const bool vertical = both || strcmp(sb, "VERTICAL") == 0;
-  const bool horizontal = both || strcmp(sb, "HORIZONTAL") == 0;
-  const int thick = scrollbarThickness();
+  int vertical = 0, horizontal = 0;
+  vokctlScrollbars(VokGetAttributeInherited(e, "SCROLLBAR"), &vertical, &horizontal);
+  const int thick = vokctlScrollbarThickness();
   int w = 0, h = 0;
   VokSizeAttributeToPixels(e, &w, &h);
   if (w <= 0) w = 400 + (vertical ? thick : 0);

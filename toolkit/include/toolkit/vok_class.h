@@ -88,6 +88,18 @@ BIVISTA_API void vokClassRegistryFree(void);
 // way. Sizes in pixels through the two pointers.
 BIVISTA_API int vokGetSizeWithExpand(VokElement* element, int* width, int* height);
 
+// ---- The words for on, one rule each, as the setters of the toolkit and of
+// the controls read a value (which rule an attribute follows is its own).
+// 1 or 0; 0 for NULL. ----
+// "YES" or "ON" in any case 1, "NO" or "OFF" in any case 0, any other text and NULL -1.
+BIVISTA_API int vokParseYesNo(const char* text);
+// Exactly "YES" (case-sensitive; "ON" does not count).
+BIVISTA_API int vokIsExactlyYes(const char* text);
+// Exactly "YES" or "ON" (case-sensitive).
+BIVISTA_API int vokIsYesOrOnExactly(const char* text);
+// "ON" in any case (a toggle's VALUE; "YES" does not count).
+BIVISTA_API int vokIsOnAnyCase(const char* text);
+
 // ---- Dispatchers: the class's method, or the built-in one for an element without class. The
 // element must not be NULL. ----
 // SETNATURALSIZE: its result, 0 for a class that leaves the slot empty.
