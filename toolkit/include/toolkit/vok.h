@@ -10,11 +10,13 @@
 // nothing locks; the one exception is VokFailReason, which reads the calling
 // thread's own record. Another thread that needs the toolkit posts a message
 // to a window of the toolkit's thread and lets that thread make the call.
-// Ownership: an element made by a VokCreate* call is the caller's until it
-// is appended to a parent or shown as a dialog; VokDestroy frees it with its
-// subtree. Texts returned are the toolkit's (the element's, a registry's or
-// a static buffer's) and stay valid as each call says; the caller never
-// frees them. Texts passed in are copied only where a call says so.
+// Ownership: an element made by a VokCreate* call is the caller's; once it
+// is appended to a parent it goes with that parent's tree. The root of a
+// tree (a dialog too, shown or not) stays the caller's: VokDestroy frees it
+// with its subtree, before VokClose. Texts returned are the toolkit's (the
+// element's, a registry's or a static buffer's) and stay valid as each call
+// says; the caller never frees them. Texts passed in are copied only where
+// a call says so.
 #ifndef TOOLKIT_VOK_H
 #define TOOLKIT_VOK_H
 
