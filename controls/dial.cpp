@@ -499,7 +499,7 @@ void setAttr(VokElement* e, const char* name, const char* value) {
   } else if (strcmp(name, "DENSITY") == 0) {
     d->density = vokctlParseDouble(value, 0.2);
   } else if (strcmp(name, "ACTIVE") == 0) {
-    d->active = !value || vokctlIs(value, "YES");
+    d->active = !value || vokIsExactlyYes(value);
     buildRamp(d);
   } else if (strcmp(name, "FGCOLOR") == 0) {
     unsigned r, g, b;
@@ -604,5 +604,5 @@ void vokdialOpen(void) {
 }
 
 VokElement* VokCreateDial(const char* type) {
-  return VokCreateByClassArgs("dial", (void*)type, nullptr);
+  return vokctlMade(VokCreateByClassArgs("dial", (void*)type, nullptr), "dial");
 }

@@ -148,7 +148,7 @@ int onMap(VokElement* e) {
 }
 
 int yesNo(const char* value, int current) {
-  if (vokctlIs(value, "YES")) return 1;
+  if (vokIsExactlyYes(value)) return 1;
   if (vokctlIs(value, "NO")) return 0;
   return current;
 }
@@ -265,5 +265,5 @@ void vokgaugeOpen(void) {
 }
 
 VokElement* VokCreateGauge(void) {
-  return VokCreateByClass("gauge");
+  return vokctlMade(VokCreateByClass("gauge"), "gauge");
 }

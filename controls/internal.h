@@ -6,6 +6,7 @@
 
 #include "controls/controls.h"
 #include "graphics/rz.h"
+#include "toolkit/vok_class.h"
 
 // The first fields of every server-image control's record, in this order.
 struct VokctlSurface {
@@ -40,6 +41,11 @@ int vokctlHasWindow(VokElement* element);
 // The element's native window (its "WID"), NULL before mapping.
 void* vokctlWindowOf(VokElement* element);
 
+// What a control's constructor returns: the element made of the class, or
+// null with the reason in the controls' record (the class is not
+// registered, or memory ran out).
+VokElement* vokctlMade(VokElement* element, const char* cls);
+
 // The tree's class and named images (tree.cpp).
 void voktreeOpen(void);
 
@@ -60,9 +66,11 @@ int vokctlParseInt(const char* text, int fallback);
 int vokctlPointer(int* x, int* y);
 // Exact comparison that treats NULL as no match.
 int vokctlIs(const char* text, const char* word);
-// "YES" or "ON" in any case, the toolkit's words for on (VokGetAttributeBool
-// 1), read from a value being set; 0 for null or any other text.
-int vokctlYesOn(const char* text);
+// The scroll bars a SCROLLBAR value asks for: "YES" or "ON" (exact case)
+// and no value both, "VERTICAL" or "HORIZONTAL" one, anything else none.
+void vokctlScrollbars(const char* value, int* vertical, int* horizontal);
+// The thickness a scroll bar takes from a control's area, either way.
+int vokctlScrollbarThickness(void);
 
 // The matrix class (controls/matrix/matrix.cpp).
 void vokmatrixOpen(void);

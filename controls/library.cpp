@@ -2,6 +2,7 @@
 // in a fixed order, and releases the named images the controls own.
 #include <initializer_list>
 
+#include "bivista/reason.h"
 #include "controls/internal.h"
 
 namespace {
@@ -14,6 +15,7 @@ void destroyNamed(const char* name) {
 
 int VokControlsOpen(void) {
   if (opened) return 0;
+  bvReasonClear(BV_REASON_CONTROLS);
   vokmaskOpen();
   vokvalOpen();
   vokdialOpen();
@@ -40,4 +42,19 @@ int VokControlsClose(void) {
   vokmaskClose();
   opened = 0;
   return 0;
+}
+
+const char* VokControlsFailReason(void) {
+  return bvReason(BV_REASON_CONTROLS);
+}
+
+VokElement* vokctlMade(VokElement* element, const char* cls) {
+  bvReasonClear(BV_REASON_CONTROLS);
+  if (element) return element;
+  if (!vokClassFind(cls))
+    bvFailFormat(BV_REASON_CONTROLS, 0,
+                 "the class \"%s\" is not registered (VokControlsOpen was not called)", cls);
+  else
+    bvFailFormat(BV_REASON_CONTROLS, 0, "the %s cannot be made (no memory)", cls);
+  return nullptr;
 }

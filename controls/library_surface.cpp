@@ -137,8 +137,16 @@ int vokctlIs(const char* text, const char* word) {
   return text && strcmp(text, word) == 0;
 }
 
-int vokctlYesOn(const char* text) {
-  return text && (VokCompareNoCase(text, "YES") == 0 || VokCompareNoCase(text, "ON") == 0);
+void vokctlScrollbars(const char* value, int* vertical, int* horizontal) {
+  if (!value) value = "YES";
+  const bool both = vokIsYesOrOnExactly(value);
+  *vertical = both || strcmp(value, "VERTICAL") == 0;
+  *horizontal = both || strcmp(value, "HORIZONTAL") == 0;
+}
+
+int vokctlScrollbarThickness(void) {
+  const int v = GetSystemMetrics(SM_CXVSCROLL), h = GetSystemMetrics(SM_CYHSCROLL);
+  return v > h ? v : h;
 }
 
 int vokctlPointer(int* x, int* y) {

@@ -319,5 +319,5 @@ void voksboxOpen(void) {
 }
 
 VokElement* VokCreateSbox(VokElement* child) {
-  return VokCreateByClassArgs("sbox", (void*)child, nullptr);
+  return vokctlMade(VokCreateByClassArgs("sbox", (void*)child, nullptr), "sbox");
 }

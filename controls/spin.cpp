@@ -4,6 +4,7 @@
 // element class: plain toolkit elements and two shared arrow images.
 #include <cstring>
 
+#include "bivista/reason.h"
 #include "controls/internal.h"
 
 namespace {
@@ -74,12 +75,14 @@ void vokspinClose(void) {
 }
 
 VokElement* VokCreateSpin(void) {
+  bvReasonClear(BV_REASON_CONTROLS);
   VokElement* up = arrowButton("vokspin_up_img", "vokspin_up_cb");
   VokElement* down = arrowButton("vokspin_down_img", "vokspin_down_cb");
   VokElement* box = up && down ? VokCreateVbox(up, down, nullptr) : nullptr;
   if (!box) {
     if (up) VokDestroy(up);
     if (down) VokDestroy(down);
+    bvFail(BV_REASON_CONTROLS, 0, "the spin cannot be made (no memory)");
     return nullptr;
   }
   VokSetAttribute(box, "GAP", "0");
@@ -95,6 +98,7 @@ VokElement* VokCreateSpinbox(VokElement* control) {
   VokElement* box = control ? VokCreateHbox(control, spin, nullptr) : VokCreateHbox(spin, nullptr);
   if (!box) {
     VokDestroy(spin);
+    bvFail(BV_REASON_CONTROLS, 0, "the spin box cannot be made (no memory)");
     return nullptr;
   }
   VokSetAttribute(box, "GAP", "0");

@@ -257,7 +257,7 @@ void setAttr(VokElement* e, const char* name, const char* value) {
   } else if (strcmp(name, "SHOWTICKS") == 0) {
     v->showticks = vokctlParseInt(value, 0);
   } else if (strcmp(name, "ACTIVE") == 0) {
-    v->active = !value || vokctlIs(value, "YES");
+    v->active = !value || vokIsExactlyYes(value);
   } else if (strcmp(name, "MIN") == 0) {
     v->min = vokctlParseDouble(value, 0);
     clamp(v);
@@ -369,5 +369,5 @@ void vokvalOpen(void) {
 }
 
 VokElement* VokCreateValuator(const char* type) {
-  return VokCreateByClassArgs("val", (void*)type, nullptr);
+  return vokctlMade(VokCreateByClassArgs("val", (void*)type, nullptr), "val");
 }

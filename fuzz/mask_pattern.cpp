@@ -1,7 +1,9 @@
 // Fuzz target: the mask pattern compiler, both matchers and the search.
 // Input: one option byte, then the pattern up to the first zero byte, then
 // the text. The remembered automaton and the search's skipping must answer
-// as the plain step-by-step run does.
+// as the plain step-by-step run does, and a pattern that does not compile
+// has its reason with a place inside the pattern.
+#include "bivista/reason.h"
 #include "controls/mask/mask.h"
 #include "controls/mask/mask_internal.h"
 
@@ -17,6 +19,18 @@ int ignoreGroup(signed char, int first, int last, const char* text, void*) {
   size_t len = std::strlen(text);
   if (first < 0 || last < first || static_cast<size_t>(last) >= len) std::abort();
   return 0;
+}
+
+// A syntax error's reason ends with " at N", N a place in the pattern
+// (its end included).
+bool syntaxReasonFits(const std::string& pattern) {
+  const char* why = bvReason(BV_REASON_CONTROLS);
+  if (!why) return false;
+  const char* at = std::strrchr(why, ' ');
+  if (!at || at - why < 3 || std::strncmp(at - 3, " at ", 4) != 0) return false;
+  char* end = nullptr;
+  long place = std::strtol(at + 1, &end, 10);
+  return *end == '\0' && place >= 0 && static_cast<size_t>(place) <= pattern.size();
 }
 
 } // namespace
@@ -46,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vokmaskRememberSteps = true;
     if (p != m || std::strcmp(plain, completion) != 0) std::abort();
     std::free(nodes);
-  } else if (r != -3) {
+  } else if (r != -3 || !syntaxReasonFits(pattern)) {
     std::abort();
   }
 

@@ -266,12 +266,16 @@ int vokParseYesNo(const char* text) {
   return -1;
 }
 
-bool vokIsExactlyYes(const char* text) {
+int vokIsExactlyYes(const char* text) {
   return text && strcmp(text, "YES") == 0;
 }
 
-bool vokIsYesOrOnExactly(const char* text) {
+int vokIsYesOrOnExactly(const char* text) {
   return text && (strcmp(text, "YES") == 0 || strcmp(text, "ON") == 0);
+}
+
+int vokIsOnAnyCase(const char* text) {
+  return text && VokCompareNoCase(text, "ON") == 0;
 }
 
 int VokGetAttributeBool(VokElement* element, const char* name) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "toolkit/vok.h"
+#include "toolkit/vok_class.h"
 
 struct VokHashTable;
 
@@ -22,14 +23,8 @@ void vokParseAttributeList(VokElement* element, const char* text);
 bool vokParseInt(const char* text, int* value, const char** end);
 // The same in a base of strtol's (0: "0x" hexadecimal and a leading 0 octal).
 bool vokParseIntBase(const char* text, int base, int* value, const char** end);
-// The toolkit's yes-no words: "YES" or "ON" 1, "NO" or "OFF" 0, in any
-// case; any other text and null -1.
-int vokParseYesNo(const char* text);
-// Exactly "YES" (case-sensitive; "ON" does not count), for the attributes
-// whose only word for on is that one. False for null.
-bool vokIsExactlyYes(const char* text);
-// Exactly "YES" or "ON" (case-sensitive). False for null.
-bool vokIsYesOrOnExactly(const char* text);
+// The yes-no words (vokParseYesNo, vokIsExactlyYes, vokIsYesOrOnExactly,
+// vokIsOnAnyCase) are in toolkit/vok_class.h, shared with the controls.
 // Reads a leading unsigned decimal as "%u" does (a minus sign wraps around).
 bool vokParseUnsigned(const char* text, unsigned* value, const char** end);
 // Frees the shared formatting and listing buffers (at close).

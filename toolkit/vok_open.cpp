@@ -1,5 +1,6 @@
 // Opening and closing the toolkit core. Closing frees every process-wide
 // table and buffer of the core, so the toolkit can be opened again.
+#include "bivista/reason.h"
 #include "toolkit/vok.h"
 #include "toolkit/vok_attributes.h"
 #include "toolkit/vok_class.h"
@@ -14,8 +15,11 @@ bool opened = false;
 
 int VokOpen(void) {
   if (opened) return 0;
+  bvReasonClear(BV_REASON_VOK);
   if (!vokDriverChosen) vokwinDriverInstall();
-  if (vokDriver()->open() != 0) return 1;
+  // The driver says why it cannot open; one that does not gets a general
+  // reason, so a failed open always has one.
+  if (vokDriver()->open() != 0) return bvFailOr(BV_REASON_VOK, 1, "the driver cannot be opened");
   vokNamesInit();
   vokFunctionsInit();
   vokOmlKeywordsInit();
@@ -41,4 +45,8 @@ void VokClose(void) {
   vokLanguageFree();
   opened = false;
   vokDriver()->close();
+}
+
+const char* VokFailReason(void) {
+  return bvReason(BV_REASON_VOK);
 }

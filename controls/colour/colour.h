@@ -15,6 +15,14 @@
 // HLS and RGB.
 void vokcolorHlsToRgb(float hue, float lightness, float saturation, float* r, float* g, float* b);
 void vokcolorRgbToHls(float r, float g, float b, float* hue, float* lightness, float* saturation);
+// A component of 0 to 1 as a byte: 0 below (and for NaN), 255 from 1 up,
+// else cut towards 0.
+unsigned char vokcolorToByte(float c);
+// The same conversions for the 8-bit colours the controls show and report.
+void vokcolorHlsToBytes(float hue, float lightness, float saturation, unsigned char* r,
+                        unsigned char* g, unsigned char* b);
+void vokcolorBytesToHls(unsigned char r, unsigned char g, unsigned char b, float* hue,
+                        float* lightness, float* saturation);
 // The fully saturated colour of a hue (lightness 0.5, saturation 1).
 void vokcolorPureHue(float hue, float* r, float* g, float* b);
 // Saturation, then lightness, applied to a pure colour.

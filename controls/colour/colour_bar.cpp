@@ -516,5 +516,5 @@ void vokcolorbarOpen(void) {
 }
 
 VokElement* VokCreateColorbar(void) {
-  return VokCreateByClass("colorbar");
+  return vokctlMade(VokCreateByClass("colorbar"), "colorbar");
 }

@@ -61,13 +61,6 @@ VokColorBrowserContext* contextOf(VokElement* e) {
   return c && c->magic == kMagic ? c : nullptr;
 }
 
-unsigned char toByte(float c) {
-  float v = c * 255.0f;
-  if (!(v > 0)) return 0;
-  if (v >= 255.0f) return 255;
-  return (unsigned char)v;
-}
-
 int limit(int v, int lo, int hi) {
   return v < lo ? lo : v > hi ? hi : v;
 }
@@ -126,16 +119,11 @@ void drawTriangle(const VokColorBrowserContext* c) {
 // ---- Model ----
 
 void rgbFromHls(VokColorBrowserContext* c) {
-  float r, g, b;
-  vokcolorHlsToRgb(c->hue, c->lightness, c->saturation, &r, &g, &b);
-  c->red = toByte(r);
-  c->green = toByte(g);
-  c->blue = toByte(b);
+  vokcolorHlsToBytes(c->hue, c->lightness, c->saturation, &c->red, &c->green, &c->blue);
 }
 
 void hlsFromRgb(VokColorBrowserContext* c) {
-  vokcolorRgbToHls(c->red / 255.0f, c->green / 255.0f, c->blue / 255.0f, &c->hue, &c->lightness,
-                   &c->saturation);
+  vokcolorBytesToHls(c->red, c->green, c->blue, &c->hue, &c->lightness, &c->saturation);
 }
 
 void markersFromHls(VokColorBrowserContext* c) {
@@ -439,5 +427,5 @@ void vokcolorbrowserOpen(void) {
 }
 
 VokElement* VokCreateColorBrowser(void) {
-  return VokCreateByClass("colorbrowser");
+  return vokctlMade(VokCreateByClass("colorbrowser"), "colorbrowser");
 }

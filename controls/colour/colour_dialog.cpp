@@ -14,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "bivista/reason.h"
 #include "controls/colour/colour.h"
 #include "controls/internal.h"
 #include "graphics/rz.h"
@@ -74,25 +75,13 @@ const char* label(const char* key) {
   return nullptr;
 }
 
-unsigned char toByte(float c) {
-  float v = c * 255.0f;
-  if (!(v > 0)) return 0;
-  if (v >= 255.0f) return 255;
-  return (unsigned char)v;
-}
-
 // ---- Model ----
 
 void hlsFromRgb(VokGetColorContext* c) {
-  vokcolorRgbToHls(c->red / 255.0f, c->green / 255.0f, c->blue / 255.0f, &c->hue, &c->lightness,
-                   &c->saturation);
+  vokcolorBytesToHls(c->red, c->green, c->blue, &c->hue, &c->lightness, &c->saturation);
 }
 void rgbFromHls(VokGetColorContext* c) {
-  float r, g, b;
-  vokcolorHlsToRgb(c->hue, c->lightness, c->saturation, &r, &g, &b);
-  c->red = toByte(r);
-  c->green = toByte(g);
-  c->blue = toByte(b);
+  vokcolorHlsToBytes(c->hue, c->lightness, c->saturation, &c->red, &c->green, &c->blue);
 }
 
 void fillPreview(VokGetColorContext* c) {
@@ -329,22 +318,27 @@ void vokgetcolorOpen(void) {
 }
 
 int VokGetColor(int x, int y, unsigned char* r, unsigned char* g, unsigned char* b) {
-  if (!r || !g || !b) return 0;
+  bvReasonClear(BV_REASON_CONTROLS);
+  if (!r || !g || !b) return bvFail(BV_REASON_CONTROLS, 0, "no place for the colour");
   auto* c = (VokGetColorContext*)calloc(1, sizeof(VokGetColorContext));
-  if (!c) return 0;
+  if (!c) return bvFail(BV_REASON_CONTROLS, 0, "the colour dialog cannot be made (no memory)");
   c->magic = kMagic;
   VokElement* root = layout(c);
   if (!root || !c->browser || !c->preview) {
     if (root) VokDestroy(root);
     free(c);
-    return 0;
+    // The browser's class missing is the likely cause; else memory.
+    return bvFail(BV_REASON_CONTROLS, 0,
+                  vokClassFind("colorbrowser")
+                      ? "the colour dialog cannot be made (no memory)"
+                      : "the colour dialog cannot be made (VokControlsOpen was not called)");
   }
   VokSetAttributeRaw(root, kContext, c);
   VokElement* dialog = VokCreateDialog(root);
   if (!dialog) {
     VokDestroy(root);
     free(c);
-    return 0;
+    return bvFail(BV_REASON_CONTROLS, 0, "the colour dialog cannot be made (no memory)");
   }
   VokSetAttribute(dialog, "TITLE", label("colorsel"));
   VokSetAttributes(dialog, "RESIZE = NO,MAXBOX = NO,DEFAULTENTER = VokGetColorOkButton,"

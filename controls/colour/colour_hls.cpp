@@ -68,3 +68,24 @@ void vokcolorRgbToHls(float r, float g, float b, float* hue, float* lightness, f
   if (h >= 360.0f) h -= 360.0f; // as for the pure colour: the hue stays below 360
   *hue = h;
 }
+
+unsigned char vokcolorToByte(float c) {
+  float v = c * 255.0f;
+  if (!(v > 0)) return 0;
+  if (v >= 255.0f) return 255;
+  return (unsigned char)v;
+}
+
+void vokcolorHlsToBytes(float hue, float lightness, float saturation, unsigned char* r,
+                        unsigned char* g, unsigned char* b) {
+  float fr, fg, fb;
+  vokcolorHlsToRgb(hue, lightness, saturation, &fr, &fg, &fb);
+  *r = vokcolorToByte(fr);
+  *g = vokcolorToByte(fg);
+  *b = vokcolorToByte(fb);
+}
+
+void vokcolorBytesToHls(unsigned char r, unsigned char g, unsigned char b, float* hue,
+                        float* lightness, float* saturation) {
+  vokcolorRgbToHls(r / 255.0f, g / 255.0f, b / 255.0f, hue, lightness, saturation);
+}

@@ -7,7 +7,11 @@
 
 #include <climits>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "bivista/reason.h"
 
 namespace {
 
@@ -19,7 +23,9 @@ enum {
 };
 
 // The compiler's state. It lives in a frame with setjmp, so it holds only
-// plain data.
+// plain data. An error leaves its words and the position (from 0) in the
+// pattern it is about; openAt is the innermost "(" or "{" not yet closed
+// (-1 for none), which a pattern that ends too soon leaves unbalanced.
 struct Compiler {
   const char* pattern;
   int pos;
@@ -31,11 +37,38 @@ struct Compiler {
   int groupCount;
   bool hasGroups;
   int depth;
+  int openAt;
+  int openMeta;
+  int failure; // VOKMASK_SYNTAX or VOKMASK_NOMEMORY
+  int errorAt;
+  char error[64];
   std::jmp_buf fail;
 };
 
-[[noreturn]] void syntaxError(Compiler& k) {
+[[noreturn]] void failAt(Compiler& k, int failure, const char* what, int at) {
+  k.failure = failure;
+  k.errorAt = at;
+  std::snprintf(k.error, sizeof k.error, "%s", what);
   std::longjmp(k.fail, 1);
+}
+
+[[noreturn]] void syntaxErrorAt(Compiler& k, const char* what, int at) {
+  failAt(k, VOKMASK_SYNTAX, what, at);
+}
+
+[[noreturn]] void syntaxError(Compiler& k, const char* what) {
+  syntaxErrorAt(k, what, k.pos);
+}
+
+// An error naming the metacharacter it is about, as the table has it now.
+[[noreturn]] void metaError(Compiler& k, const char* before, int meta, const char* after, int at) {
+  char what[sizeof k.error];
+  std::snprintf(what, sizeof what, "%s'%c'%s", before, vokmaskMeta(meta), after);
+  syntaxErrorAt(k, what, at);
+}
+
+[[noreturn]] void unbalanced(Compiler& k, int meta, int at) {
+  metaError(k, "unbalanced ", meta, "", at);
 }
 
 char cur(const Compiler& k) {
@@ -47,10 +80,11 @@ bool is(const Compiler& k, int meta) {
 
 int newNode(Compiler& k, int kind, int value, int next, int alt) {
   if (k.free >= k.capacity - 1) {
-    if (k.capacity > INT_MAX / 2) syntaxError(k); // far beyond any pattern a mask can hold
+    if (k.capacity > INT_MAX / 2) syntaxError(k, "pattern too large"); // beyond any mask
     int cap = k.capacity + kGrowStep;
     void* p = vokmaskRealloc(k.nodes, static_cast<size_t>(cap) * sizeof(VokMaskNode));
-    if (!p) vokmaskOutOfMemory();
+    // The array as it was stays the compiler's, and is freed with it.
+    if (!p) failAt(k, VOKMASK_NOMEMORY, "no memory for the pattern's nodes", k.pos);
     k.nodes = static_cast<VokMaskNode*>(p);
     k.capacity = cap;
   }
@@ -75,7 +109,7 @@ void redirect(Compiler& k, int node, int from, int to) {
 }
 
 void enter(Compiler& k) {
-  if (++k.depth > kMaxDepth) syntaxError(k);
+  if (++k.depth > kMaxDepth) syntaxError(k, "nesting too deep");
 }
 
 int hexDigit(char c) {
@@ -86,23 +120,28 @@ int hexDigit(char c) {
 }
 
 // Reads exactly count digits of base at the read position; every one must
-// be a digit and the value must fit a byte.
-int numericEscape(Compiler& k, int count, int base) {
+// be a digit and the value must fit a byte. at is the escape's position.
+int numericEscape(Compiler& k, int count, int base, int at) {
   int v = 0;
   for (int i = 0; i < count; ++i) {
     int d = hexDigit(cur(k));
-    if (d < 0 || d >= base) syntaxError(k);
+    if (d < 0 || d >= base)
+      syntaxErrorAt(k,
+                    base == 8    ? "escape needs 3 octal digits"
+                    : base == 16 ? "escape needs 2 hexadecimal digits"
+                                 : "escape needs 3 decimal digits",
+                    at);
     v = v * base + d;
     ++k.pos;
   }
-  if (v > 255) syntaxError(k);
+  if (v > 255) syntaxErrorAt(k, "escape above 255", at);
   return v;
 }
 
 // The character after an escape where only e, n and t are special.
 char simpleEscape(Compiler& k) {
   char e = cur(k);
-  if (e == '\0') syntaxError(k);
+  if (e == '\0') metaError(k, "", VOKMASK_M_ESCAPE, " ends the pattern", k.pos - 1);
   ++k.pos;
   switch (e) {
   case 'e': return 27;
@@ -113,45 +152,49 @@ char simpleEscape(Compiler& k) {
 }
 
 void escape(Compiler& k) {
+  const int at = k.pos;
   ++k.pos; // the escape character
   char e = cur(k);
-  if (e == '\0') syntaxError(k);
+  if (e == '\0') metaError(k, "", VOKMASK_M_ESCAPE, " ends the pattern", at);
   int cls = vokmaskClassOf(e);
   if (cls >= 0) {
     ++k.pos;
     chain(k, VOKMASK_CLASS, cls);
   } else if (e == 'o') {
     ++k.pos;
-    chain(k, VOKMASK_CHAR, numericEscape(k, 3, 8));
+    chain(k, VOKMASK_CHAR, numericEscape(k, 3, 8, at));
   } else if (e == 'x') {
     ++k.pos;
-    chain(k, VOKMASK_CHAR, numericEscape(k, 2, 16));
+    chain(k, VOKMASK_CHAR, numericEscape(k, 2, 16, at));
   } else if (e >= '0' && e <= '9') {
-    chain(k, VOKMASK_CHAR, numericEscape(k, 3, 10));
+    chain(k, VOKMASK_CHAR, numericEscape(k, 3, 10, at));
   } else {
     chain(k, VOKMASK_CHAR, simpleEscape(k));
   }
 }
 
 void set(Compiler& k) {
+  const int at = k.pos;
   ++k.pos; // "["
   int head = newNode(k, VOKMASK_SET, 0, 0, 0);
   if (is(k, VOKMASK_M_SET_NOT)) {
     k.nodes[head].alt = 1;
     ++k.pos;
   }
-  if (is(k, VOKMASK_M_RANGE)) syntaxError(k);
+  if (is(k, VOKMASK_M_RANGE)) metaError(k, "", VOKMASK_M_RANGE, " with no first character", k.pos);
   for (;;) {
     char c = cur(k);
-    if (c == '\0' || c == '\n') syntaxError(k);
+    if (c == '\0' || c == '\n') unbalanced(k, VOKMASK_M_SET_OPEN, at);
     if (c == vokmaskMeta(VOKMASK_M_SET_CLOSE)) break;
     if (c == vokmaskMeta(VOKMASK_M_ESCAPE)) {
       ++k.pos;
       newNode(k, VOKMASK_MEMBER, simpleEscape(k), 0, 0);
     } else if (c == vokmaskMeta(VOKMASK_M_RANGE)) {
+      const int dash = k.pos;
       ++k.pos;
       char u = cur(k);
-      if (u == '\0' || u == '\n' || u == vokmaskMeta(VOKMASK_M_SET_CLOSE)) syntaxError(k);
+      if (u == '\0' || u == '\n' || u == vokmaskMeta(VOKMASK_M_SET_CLOSE))
+        metaError(k, "", VOKMASK_M_RANGE, " with no last character", dash);
       if (u == vokmaskMeta(VOKMASK_M_ESCAPE)) {
         ++k.pos;
         u = simpleEscape(k);
@@ -160,7 +203,8 @@ void set(Compiler& k) {
       }
       // Only a single character can open a range.
       VokMaskNode& lower = k.nodes[k.free - 1];
-      if (k.free - 1 == head || lower.kind != VOKMASK_MEMBER) syntaxError(k);
+      if (k.free - 1 == head || lower.kind != VOKMASK_MEMBER)
+        metaError(k, "", VOKMASK_M_RANGE, " with no first character", dash);
       lower.kind = VOKMASK_RANGE;
       lower.next = static_cast<signed char>(u);
       lower.alt = 0;
@@ -182,27 +226,45 @@ void set(Compiler& k) {
 
 int alternation(Compiler& k);
 
+// Where a factor should begin but the pattern has ended.
+[[noreturn]] void endedEarly(Compiler& k) {
+  if (k.openAt >= 0) unbalanced(k, k.openMeta, k.openAt);
+  if (k.pos == 0) syntaxError(k, "empty pattern");
+  if (k.pattern[k.pos - 1] == vokmaskMeta(VOKMASK_M_ALT))
+    metaError(k, "empty alternative after ", VOKMASK_M_ALT, "", k.pos - 1);
+  metaError(k, "nothing after ", VOKMASK_M_NOT, "", k.pos - 1);
+}
+
+// A sub-pattern between the opener and closer metacharacters: its start.
+int enclosed(Compiler& k, int open, int close) {
+  const int savedAt = k.openAt, savedMeta = k.openMeta;
+  k.openAt = k.pos;
+  k.openMeta = open;
+  ++k.pos;
+  int start = alternation(k);
+  if (!is(k, close)) unbalanced(k, open, k.openAt);
+  ++k.pos;
+  k.openAt = savedAt;
+  k.openMeta = savedMeta;
+  return start;
+}
+
 int factor(Compiler& k) {
   enter(k);
   int first = k.free;
   int start = first;
   char c = cur(k);
-  if (c == '\0') syntaxError(k);
+  if (c == '\0') endedEarly(k);
   if (c == vokmaskMeta(VOKMASK_M_OPEN)) {
-    ++k.pos;
-    start = alternation(k);
-    if (!is(k, VOKMASK_M_CLOSE)) syntaxError(k);
-    ++k.pos;
+    start = enclosed(k, VOKMASK_M_OPEN, VOKMASK_M_CLOSE);
   } else if (c == vokmaskMeta(VOKMASK_M_GROUP_OPEN)) {
-    if (k.openGroups >= kGroupStack || k.groupCount >= kMaxGroups) syntaxError(k);
-    ++k.pos;
+    if (k.openGroups >= kGroupStack) syntaxError(k, "groups nested too deep");
+    if (k.groupCount >= kMaxGroups) syntaxError(k, "too many groups");
     k.hasGroups = true;
     int g = k.groupCount++;
     start = chain(k, VOKMASK_GROUP_OPEN, g);
     k.groups[k.openGroups++] = g;
-    alternation(k);
-    if (!is(k, VOKMASK_M_GROUP_CLOSE)) syntaxError(k);
-    ++k.pos;
+    enclosed(k, VOKMASK_M_GROUP_OPEN, VOKMASK_M_GROUP_CLOSE);
     chain(k, VOKMASK_GROUP_CLOSE, k.groups[--k.openGroups]);
   } else if (c == vokmaskMeta(VOKMASK_M_DOT)) {
     ++k.pos;
@@ -224,10 +286,18 @@ int factor(Compiler& k) {
     set(k);
   } else if (c == vokmaskMeta(VOKMASK_M_ESCAPE)) {
     escape(k);
-  } else if (c == vokmaskMeta(VOKMASK_M_ALT) || c == vokmaskMeta(VOKMASK_M_CLOSE) ||
-             c == vokmaskMeta(VOKMASK_M_STAR) || c == vokmaskMeta(VOKMASK_M_SET_CLOSE) ||
-             c == vokmaskMeta(VOKMASK_M_GROUP_CLOSE) || c == vokmaskMeta(VOKMASK_M_PLUS)) {
-    syntaxError(k);
+  } else if (c == vokmaskMeta(VOKMASK_M_ALT)) {
+    metaError(k, "empty alternative before ", VOKMASK_M_ALT, "", k.pos);
+  } else if (c == vokmaskMeta(VOKMASK_M_CLOSE)) {
+    metaError(k, "nothing before ", VOKMASK_M_CLOSE, "", k.pos);
+  } else if (c == vokmaskMeta(VOKMASK_M_GROUP_CLOSE)) {
+    metaError(k, "nothing before ", VOKMASK_M_GROUP_CLOSE, "", k.pos);
+  } else if (c == vokmaskMeta(VOKMASK_M_STAR)) {
+    metaError(k, "", VOKMASK_M_STAR, " repeats nothing", k.pos);
+  } else if (c == vokmaskMeta(VOKMASK_M_PLUS)) {
+    metaError(k, "", VOKMASK_M_PLUS, " repeats nothing", k.pos);
+  } else if (c == vokmaskMeta(VOKMASK_M_SET_CLOSE)) {
+    unbalanced(k, VOKMASK_M_SET_CLOSE, k.pos);
   } else {
     ++k.pos;
     chain(k, VOKMASK_CHAR, c);
@@ -266,10 +336,15 @@ int sequence(Compiler& k) {
   int start = factor(k);
   while (!endsSequence(k))
     factor(k);
+  // What else ends a sequence may not stand there: a second repeat or a
+  // set's closer.
   char c = cur(k);
   if (!(c == '\0' || c == vokmaskMeta(VOKMASK_M_ALT) || c == vokmaskMeta(VOKMASK_M_CLOSE) ||
-        c == vokmaskMeta(VOKMASK_M_GROUP_CLOSE)))
-    syntaxError(k);
+        c == vokmaskMeta(VOKMASK_M_GROUP_CLOSE))) {
+    if (c == vokmaskMeta(VOKMASK_M_SET_CLOSE)) unbalanced(k, VOKMASK_M_SET_CLOSE, k.pos);
+    metaError(k, "", c == vokmaskMeta(VOKMASK_M_STAR) ? VOKMASK_M_STAR : VOKMASK_M_PLUS,
+              " after a repeat", k.pos);
+  }
   return start;
 }
 
@@ -293,8 +368,9 @@ int alternation(Compiler& k) {
 }
 
 // Runs the parse in a frame of its own: everything it touches lives in k.
+// 0, or the error's code with its words and position in k.
 int parse(Compiler& k) {
-  if (setjmp(k.fail) != 0) return -1;
+  if (setjmp(k.fail) != 0) return k.failure;
   int start = alternation(k);
   k.nodes[0].value = k.hasGroups ? 'd' : 'e';
   k.nodes[0].kind = VOKMASK_JUMP;
@@ -308,25 +384,31 @@ int parse(Compiler& k) {
 
 int vokmaskCompile(const char* pattern, VokMaskNode** nodes) {
   if (nodes) *nodes = nullptr;
-  if (!pattern || !nodes) return VOKMASK_SYNTAX;
+  if (!pattern || !nodes) return bvFail(BV_REASON_CONTROLS, VOKMASK_SYNTAX, "no pattern");
   Compiler* k = static_cast<Compiler*>(std::calloc(1, sizeof(Compiler)));
-  if (!k) return VOKMASK_NOMEMORY;
+  if (!k) return bvFail(BV_REASON_CONTROLS, VOKMASK_NOMEMORY, "no memory for the mask compiler");
   k->pattern = pattern;
   k->free = 1;
   k->capacity = kGrowStep;
+  k->openAt = -1;
   k->nodes = static_cast<VokMaskNode*>(vokmaskRealloc(nullptr, kGrowStep * sizeof(VokMaskNode)));
   if (!k->nodes) {
     std::free(k);
-    return VOKMASK_NOMEMORY;
+    return bvFail(BV_REASON_CONTROLS, VOKMASK_NOMEMORY, "no memory for the pattern's nodes");
   }
   k->nodes[0] = VokMaskNode{0, VOKMASK_JUMP, 0, 0};
   int r = parse(*k);
   VokMaskNode* out = k->nodes;
-  std::free(k);
   if (r != 0) {
+    if (r == VOKMASK_NOMEMORY)
+      bvFail(BV_REASON_CONTROLS, r, "no memory for the pattern's nodes");
+    else
+      bvFailFormat(BV_REASON_CONTROLS, r, "%s at %d", k->error, k->errorAt);
+    std::free(k);
     std::free(out);
-    return VOKMASK_SYNTAX;
+    return r;
   }
+  std::free(k);
   *nodes = out;
   return 0;
 }

@@ -48,9 +48,10 @@ enum { VOKMASK_COMPLETION_SIZE = 200 };
 typedef int (*VokMaskGroupCb)(signed char group, int first, int last, const char* text, void* data);
 
 // Compiles pattern into a new node array (freed by the caller with free()).
-// 0 on success, -2 when the first array cannot be allocated, -3 on a syntax
-// error. Running out of memory while the array grows ends the process with
-// status 1.
+// 0 on success, -2 when memory runs out (for the first array or as it
+// grows), -3 on a syntax error; on either the controls' reason says why,
+// a syntax error with its position in the pattern, from 0 ("unbalanced '('
+// at 7").
 int vokmaskCompile(const char* pattern, VokMaskNode** nodes);
 
 // Replaces entry index (0..16) of the metacharacter table; 1 done, 0 refused.
@@ -65,11 +66,15 @@ int vokmaskMatch(const char* text, const VokMaskNode* nodes, int start, VokMaskG
 
 // Searches text from start. A first character "%" (all matches) or "@"
 // (anchored) of the pattern selects a mode. Returns the first match's result
-// or -2/-3 when the pattern does not compile; *found receives its position.
+// or -2/-3 when the pattern does not compile, or -2 when a match found could
+// not be added to the list of matches (no memory); *found receives its
+// position.
 int vokmaskSearch(int* found, const char* text, const char* pattern, int start, VokMaskGroupCb cb,
                   void* data, char* completion, int casei);
 
-// Appends {group, first, last - first + 1} to the list of matches; returns 0.
+// Appends {group, first, last - first + 1} to the list of matches; returns
+// 0, or -2 when the list cannot grow (the record is dropped, the search
+// that added it returns -2).
 int vokmaskAddMatch(signed char group, int first, int last, const char* text, void* data);
 
 // Reads the next record of the list of matches: 1 and the fields, or 0 at

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bivista/reason.h"
 #include "controls/internal.h"
 #include "controls/mask/mask.h"
 
@@ -67,7 +68,7 @@ const char* get(VokElement* e, const Names& n, const char* name) {
   return VokGetAttribute(e, n(name).c_str());
 }
 bool yes(VokElement* e, const Names& n, const char* name) {
-  return vokctlIs(get(e, n, name), "YES");
+  return vokIsExactlyYes(get(e, n, name));
 }
 
 void storeMachine(VokElement* e, const Names& n, VokMaskNode* m) {
@@ -287,8 +288,12 @@ int action(VokElement* e, int key, char* text) {
   return matAction(e, key, 0, 0, 1, text);
 }
 
+// Puts the pattern on the element's cell: 1, or 0 with the reason (the
+// compiler's, with the place in the pattern, for one that does not compile).
 int attach(VokElement* e, const char* pattern, int autofill, int casei, int lin, int col) {
-  if (!e || !pattern) return 0;
+  bvReasonClear(BV_REASON_CONTROLS);
+  if (!e) return bvFail(BV_REASON_CONTROLS, 0, "no element for the mask");
+  if (!pattern) return bvFail(BV_REASON_CONTROLS, 0, "no mask");
   VokMaskNode* m = nullptr;
   if (vokmaskCompile(pattern, &m) != 0) return 0;
   const std::string text = pattern; // the stores below may replace the caller's text
@@ -341,25 +346,37 @@ const char* valueOf(VokElement* e, int lin, int col) {
   return VokGetAttribute(e, name);
 }
 
+// 1 when the value passes the mask; 0 with the reason when it does not.
 int checkValue(VokElement* e, int lin, int col) {
+  bvReasonClear(BV_REASON_CONTROLS);
   if (!e) return 1;
   const Names n(e, lin, col);
   const VokMaskNode* m = machineOf(e, n);
   const char* value = valueOf(e, lin, col);
   if (!m || !value) return 1;
   const std::string text = value;
-  if (match(text, m, false, yes(e, n, kCase), nullptr) != (int)text.size()) return 0;
+  if (match(text, m, false, yes(e, n, kCase), nullptr) != (int)text.size())
+    return bvFail(BV_REASON_CONTROLS, 0, "the value does not match the mask");
   const char* type = get(e, n, kType);
-  if (type && type[0] == 'F') return withinFloat(e, n, readFloat(text.c_str()));
-  if (type && type[0] == 'I') return withinInt(e, n, readInt(text.c_str()));
-  return 1;
+  bool within = true;
+  if (type && type[0] == 'F') within = withinFloat(e, n, readFloat(text.c_str()));
+  if (type && type[0] == 'I') within = withinInt(e, n, readInt(text.c_str()));
+  return within ? 1 : bvFail(BV_REASON_CONTROLS, 0, "the value is outside the mask's range");
 }
 
-// The value when it is set, not empty and passes the mask.
+// The value when it is set, not empty and passes the mask; else null with
+// the reason.
 const char* checkedValue(VokElement* e, int lin, int col) {
-  if (!e) return nullptr;
+  if (!e) {
+    bvFail(BV_REASON_CONTROLS, 0, "no element for the mask");
+    return nullptr;
+  }
   const char* v = valueOf(e, lin, col);
-  if (!v || !*v || !checkValue(e, lin, col)) return nullptr;
+  if (!v || !*v) {
+    bvFail(BV_REASON_CONTROLS, 0, "no value");
+    return nullptr;
+  }
+  if (!checkValue(e, lin, col)) return nullptr;
   return valueOf(e, lin, col);
 }
 

@@ -185,8 +185,6 @@ extern int vokmaskShuffleSteps;
 // Allocator used for the node array and the list of matches (realloc shape).
 typedef void* (*VokMaskRealloc)(void* old, size_t size);
 extern VokMaskRealloc vokmaskRealloc;
-// Ends the process with status 1, as the language says for a failed growth.
-[[noreturn]] void vokmaskOutOfMemory();
 
 // Work budgets of one sequential match and of one search, each plus an
 // allowance per character of the text. Beyond them the answer is no match.

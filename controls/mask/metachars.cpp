@@ -42,10 +42,6 @@ void* defaultRealloc(void* old, size_t size) {
 
 VokMaskRealloc vokmaskRealloc = defaultRealloc;
 
-void vokmaskOutOfMemory() {
-  std::exit(1);
-}
-
 char vokmaskMeta(int index) {
   ensureMeta();
   return gMeta[index];

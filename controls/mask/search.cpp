@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bivista/reason.h"
+
 namespace {
 
 enum { kCacheText = 200, kFirstRecords = 10 };
@@ -23,6 +25,7 @@ struct MatchList {
   int count = 0;
   int capacity = 0;
   int reading = 0;
+  int lost = 0; // records that found no room, counted so a search can tell
 };
 
 struct SearchCache {
@@ -126,10 +129,15 @@ int vokmaskAddMatch(signed char group, int first, int last, const char* text, vo
   (void)data;
   MatchList& m = gMatches;
   if (m.count == m.capacity) {
-    if (m.capacity > INT_MAX / 2) vokmaskOutOfMemory();
+    // The list stays as it was; the search that added the record says so.
+    void* p = nullptr;
     int cap = m.capacity ? m.capacity * 2 : kFirstRecords;
-    void* p = vokmaskRealloc(m.items, static_cast<size_t>(cap) * sizeof(MatchRecord));
-    if (!p) vokmaskOutOfMemory();
+    if (m.capacity <= INT_MAX / 2)
+      p = vokmaskRealloc(m.items, static_cast<size_t>(cap) * sizeof(MatchRecord));
+    if (!p) {
+      ++m.lost;
+      return bvFail(BV_REASON_CONTROLS, VOKMASK_NOMEMORY, "no memory for the list of matches");
+    }
     m.items = static_cast<MatchRecord*>(p);
     m.capacity = cap;
   }
@@ -150,7 +158,8 @@ int vokmaskNextMatch(signed char* group, int* first, int* length) {
 int vokmaskSearch(int* found, const char* text, const char* pattern, int start, VokMaskGroupCb cb,
                   void* data, char* completion, int casei) {
   if (found) *found = start;
-  if (!pattern) return VOKMASK_SYNTAX;
+  if (!pattern) return bvFail(BV_REASON_CONTROLS, VOKMASK_SYNTAX, "no pattern");
+  const int lostBefore = gMatches.lost;
   bool nested = gCache.busy;
   gCache.busy = true;
 
@@ -209,6 +218,8 @@ int vokmaskSearch(int* found, const char* text, const char* pattern, int start, 
 
   std::free(own);
   if (!nested) gCache.busy = false;
+  // A match the list could not take: the list is not what was found.
+  if (gMatches.lost != lostBefore && result >= 0) result = VOKMASK_NOMEMORY;
   return result;
 }
 

@@ -239,24 +239,11 @@ namespace {
 
 // ---- Natural size ----
 
-int scrollbars(VokElement* e, int* vertical, int* horizontal) {
-  const char* s = VokGetAttribute(e, "SCROLLBAR");
-  if (!s) s = "YES";
-  *vertical = *horizontal = 0;
-  if (strcmp(s, "YES") == 0 || strcmp(s, "ON") == 0)
-    *vertical = *horizontal = 1;
-  else if (strcmp(s, "VERTICAL") == 0)
-    *vertical = 1;
-  else if (strcmp(s, "HORIZONTAL") == 0)
-    *horizontal = 1;
-  int a = GetSystemMetrics(SM_CXVSCROLL), b = GetSystemMetrics(SM_CYHSCROLL);
-  return a > b ? a : b;
-}
-
 int setNaturalSize(VokElement* e) {
   VokMatrixData* m = vokmatrixData(e);
   int vertical = 0, horizontal = 0;
-  const int thickness = scrollbars(e, &vertical, &horizontal);
+  vokctlScrollbars(VokGetAttribute(e, "SCROLLBAR"), &vertical, &horizontal);
+  const int thickness = vokctlScrollbarThickness();
   if (m && !vokmatrixMapped(m)) {
     m->lines.count = vokmatrixReadCount(e, "NUMLIN");
     m->columns.count = vokmatrixReadCount(e, "NUMCOL");
@@ -287,8 +274,7 @@ void loadActive(VokElement* e, VokMatrixData* m) {
       char name[40];
       snprintf(name, sizeof name, "%s%d", x.prefix, i + 1);
       const char* value = VokGetAttributeLocal(e, name);
-      x.axis->inactive[i] =
-          value && VokCompareNoCase(value, "ON") != 0 && VokCompareNoCase(value, "YES") != 0;
+      x.axis->inactive[i] = value && vokParseYesNo(value) != 1;
     }
   }
 }
@@ -557,7 +543,7 @@ const char* getValue(VokMatrixData* m) {
 }
 
 bool setEditMode(VokMatrixData* m, const char* value) {
-  vokmatrixEditMode(m->self, vokctlYesOn(value) ? 1 : 0);
+  vokmatrixEditMode(m->self, vokParseYesNo(value) == 1 ? 1 : 0);
   return false;
 }
 
@@ -807,5 +793,5 @@ void vokmatrixClose(void) {
 }
 
 VokElement* VokCreateMatrix(const char* action) {
-  return VokCreateByClassArgs("matrix", (void*)action, nullptr);
+  return vokctlMade(VokCreateByClassArgs("matrix", (void*)action, nullptr), "matrix");
 }

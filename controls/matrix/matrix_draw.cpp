@@ -201,6 +201,18 @@ void clipTo(const Ctx& x, int x1, int x2, int y1, int y2) {
   rzClip(RZ_CLIP_AREA);
 }
 
+// Sets (does not switch on) the clip of a cell's text: the cell from x1 to
+// its visible end xLimit and from y1 to y2, less the text's margins.
+void textClipArea(const Ctx& x, int x1, int xLimit, int y1, int y2) {
+  rzClipArea(x1 + 4, xLimit - 4, Y(x, y2 - 3), Y(x, y1 + 3));
+}
+
+// The cell under the in-place editor: the editor shows it, so the matrix
+// draws nothing there. l and c count from 0.
+bool underEditor(const VokMatrixData* m, int l, int c) {
+  return m->editing && l == m->lines.focus && c == m->columns.focus;
+}
+
 // The text of a cell, its colour, font, clip and opacity already in place:
 // anchored by the alignment, one line at a time around the cell's middle.
 void drawText(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, int alignment) {
@@ -275,7 +287,8 @@ void drawCell(const Ctx& x, int x1, int x2, int y1, int y2, const char* text, in
     if (r == VOK_DEFAULT) return;
   }
   if (!text || !*text) return;
-  clipTo(x, x1 + 4, xLimit - 4, y1 + 3, y2 - 3);
+  textClipArea(x, x1, xLimit, y1, y2);
+  rzClip(RZ_CLIP_AREA);
   rzBackOpacity(RZ_TRANSPARENT);
   cellText(x, x1, x2, y1, y2, text, alignment, kind, lin, col);
   rzClip(RZ_CLIP_OFF);
@@ -408,7 +421,7 @@ void cellsOneByOne(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, in
       const int h = m->lines.sizes[l];
       if (h == 0) continue;
       const int y = g.y[l - fl];
-      if (!(m->editing && l == m->lines.focus && c == m->columns.focus)) {
+      if (!underEditor(m, l, c)) {
         drawCell(x, cx, cx + w - 1, y, y + h - 2, vokmatrixCellValue(x.e, l, c), align, xe,
                  vokmatrixCellMarked(m, l, c) ? 2 : 1, l + 1, c + 1);
         if (hasDrop(x, l, c)) dropButton(x, cx + w - 1, y, y + h - 1);
@@ -429,9 +442,6 @@ void cellsBatched(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int
                   int yb) {
   VokMatrixData* m = x.m;
   const int fl = m->lines.first, fc = m->columns.first;
-  auto skipped = [&](int l, int c) {
-    return m->editing && l == m->lines.focus && c == m->columns.focus;
-  };
   // Backgrounds.
   struct Run {
     int c, l1, l2;
@@ -445,7 +455,7 @@ void cellsBatched(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int
     Run run{c, -1, -1, 0};
     for (int l = lin1; l <= lin2; l++) {
       if (m->lines.sizes[l] == 0) continue;
-      if (skipped(l, c)) {
+      if (underEditor(m, l, c)) {
         if (run.l1 >= 0) runs.push_back(run);
         run.l1 = -1;
         continue;
@@ -486,11 +496,11 @@ void cellsBatched(const Ctx& x, const Grid& g, int lin1, int col1, int lin2, int
     const int alignment = alignmentOf(x.e, c + 1);
     for (int l = lin1; l <= lin2; l++) {
       const int h = m->lines.sizes[l];
-      if (h == 0 || skipped(l, c)) continue;
+      if (h == 0 || underEditor(m, l, c)) continue;
       const char* text = vokmatrixCellValue(x.e, l, c);
       if (!text || !*text) continue;
       const int y1 = g.y[l - fl], y2 = y1 + h - 2;
-      rzClipArea(cx + 4, xe - 4, Y(x, y2 - 3), Y(x, y1 + 3));
+      textClipArea(x, cx, xe, y1, y2);
       if (!clipping) rzClip(RZ_CLIP_AREA);
       clipping = true;
       cellText(x, cx, x2, y1, y2, text, alignment, vokmatrixCellMarked(m, l, c) ? 2 : 1, l + 1,

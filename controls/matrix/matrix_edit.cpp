@@ -346,7 +346,7 @@ void vokmatrixSetActive(VokElement* e, int axis, int number, const char* value) 
   VokMatrixAxis* a = vokmatrixAxis(m, axis);
   if (number < 1 || number > a->count) return;
   // A removed value makes the line or column active again.
-  int active = !value || vokctlYesOn(value);
+  int active = !value || vokParseYesNo(value) == 1;
   a->inactive[number - 1] = active ? 0 : 1;
   if (!vokmatrixShown(m)) return;
   if (axis == VOKMATRIX_LINES)

@@ -403,7 +403,7 @@ void setAttr(VokElement* e, const char* name, const char* value) {
   } else if (strcmp(name, "FGCOLOR") == 0) {
     t->text = vokdrawRgbToColor(value);
   } else if (strcmp(name, "REPAINT") == 0) {
-    if (vokctlIs(value, "YES")) {
+    if (vokIsExactlyYes(value)) {
       repaint(t);
       showCurrent(t);
     }
@@ -546,13 +546,13 @@ void voktabsOpen(void) {
 }
 
 VokElement* VokCreateTabsArray(VokElement** children) {
-  return VokCreateByClassArray("tabs", (void**)children);
+  return vokctlMade(VokCreateByClassArray("tabs", (void**)children), "tabs");
 }
 
 VokElement* VokCreateTabs(VokElement* first, ...) {
   int capacity = 1, n = 0;
   auto** list = (VokElement**)malloc(sizeof(VokElement*) * (capacity + 1));
-  if (!list) return nullptr;
+  if (!list) return vokctlMade(nullptr, "tabs");
   va_list args;
   va_start(args, first);
   for (VokElement* c = first; c; c = va_arg(args, VokElement*)) {
@@ -562,7 +562,7 @@ VokElement* VokCreateTabs(VokElement* first, ...) {
       if (!grown) {
         va_end(args);
         free(list);
-        return nullptr;
+        return vokctlMade(nullptr, "tabs");
       }
       list = grown;
     }

@@ -150,7 +150,7 @@ struct Painter {
     rzForeground(t->text);
     const char* active = VokGetAttribute(child, "ACTIVE");
     bool otherFont = false;
-    if (active && !vokctlIs(active, "YES")) {
+    if (active && !vokIsExactlyYes(active)) {
       rzForeground(kGrey);
       if (t->inactiveFont) rzNativeFont(t->inactiveFont), otherFont = true;
     } else if (current && t->activeFont) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "bivista/reason.h"
 #include "controls/internal.h"
 #include "graphics/rz.h"
 #include "platform/user.h"
@@ -367,18 +368,10 @@ void delNode(VokTreeData* t, const char* id, const char* how) {
 
 namespace {
 
-int scrollbarThickness() {
-  const int v = GetSystemMetrics(SM_CXVSCROLL), h = GetSystemMetrics(SM_CYHSCROLL);
-  return v > h ? v : h;
-}
-
 int setNaturalSize(VokElement* e) {
-  const char* sb = VokGetAttributeInherited(e, "SCROLLBAR");
-  if (!sb) sb = "YES";
-  const bool both = strcmp(sb, "YES") == 0 || strcmp(sb, "ON") == 0;
-  const bool vertical = both || strcmp(sb, "VERTICAL") == 0;
-  const bool horizontal = both || strcmp(sb, "HORIZONTAL") == 0;
-  const int thick = scrollbarThickness();
+  int vertical = 0, horizontal = 0;
+  vokctlScrollbars(VokGetAttributeInherited(e, "SCROLLBAR"), &vertical, &horizontal);
+  const int thick = vokctlScrollbarThickness();
   int w = 0, h = 0;
   VokSizeAttributeToPixels(e, &w, &h);
   if (w <= 0) w = 400 + (vertical ? thick : 0);
@@ -540,12 +533,15 @@ void voktreeClose(void) {
 }
 
 VokElement* VokCreateTree(void) {
-  return VokCreateByClass("tree");
+  return vokctlMade(VokCreateByClass("tree"), "tree");
 }
 
 int VokTreeSetNodeData(VokElement* element, int id, int value) {
   VokTreeData* t = dataOf(element);
-  if (!t || id < 0 || id >= (int)t->nodes.size()) return 0;
+  bvReasonClear(BV_REASON_CONTROLS);
+  if (!t) return bvFail(BV_REASON_CONTROLS, 0, "not a tree");
+  if (id < 0 || id >= (int)t->nodes.size())
+    return bvFailFormat(BV_REASON_CONTROLS, 0, "the tree has no node %d", id);
   t->nodes[id]->data = value;
   return 1;
 }

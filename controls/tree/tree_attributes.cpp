@@ -77,7 +77,7 @@ const Row kRows[] = {
     {"K_ANY", setKeyAny, nullptr},
     {"ADDEXPANDED",
      [](VokTreeData* t, const char* v) {
-       if (vokctlIs(v, "YES")) t->addExpanded = 1;
+       if (vokIsExactlyYes(v)) t->addExpanded = 1;
        if (vokctlIs(v, "NO")) t->addExpanded = 0;
        return false;
      },
@@ -107,13 +107,13 @@ const Row kRows[] = {
      nullptr},
     {"CTRL",
      [](VokTreeData* t, const char* v) {
-       t->ctrlEnabled = vokctlIs(v, "YES");
+       t->ctrlEnabled = vokIsExactlyYes(v);
        return false;
      },
      [](VokTreeData* t) { return ctlYesNo(t->ctrlEnabled); }},
     {"SHIFT",
      [](VokTreeData* t, const char* v) {
-       t->shiftEnabled = vokctlIs(v, "YES");
+       t->shiftEnabled = vokIsExactlyYes(v);
        return false;
      },
      [](VokTreeData* t) { return ctlYesNo(t->shiftEnabled); }},
@@ -167,7 +167,7 @@ const char* getColour(VokTreeData* t, const char* id) {
 
 bool setMarked(VokTreeData* t, const char* id, const char* value) {
   const int i = lookup(t, id);
-  if (i >= 0 && vokctlIs(value, "YES")) t->nodes[i]->marked = 1;
+  if (i >= 0 && vokIsExactlyYes(value)) t->nodes[i]->marked = 1;
   if (i >= 0 && vokctlIs(value, "NO")) t->nodes[i]->marked = 0;
   return false;
 }

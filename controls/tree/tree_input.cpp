@@ -128,7 +128,7 @@ void click(VokTreeData* t, int px, int py, int shift, int ctrl, int dbl) {
     if (z & kName) {
       marked = true;
       if (dbl) {
-        if (vokctlIs(VokGetAttributeInherited(t->element, "SHOWRENAME"), "YES")) {
+        if (vokIsExactlyYes(VokGetAttributeInherited(t->element, "SHOWRENAME"))) {
           showRename(t, nameWidth(t, n), x, y);
         } else if (VokFunction f = vokctlCallback(t->element, "RENAMENODE_CB")) {
           const VokTreeNode* fn = t->nodes[t->focus];
@@ -243,7 +243,7 @@ int handleKey(VokTreeData* t, int key) {
     }
     return VOK_IGNORE;
   case K_F2: {
-    if (vokctlIs(VokGetAttributeInherited(e, "SHOWRENAME"), "YES")) {
+    if (vokIsExactlyYes(VokGetAttributeInherited(e, "SHOWRENAME"))) {
       refresh(t);
       int y = t->bottom;
       for (int i = 0; i < t->focus; i++)
@@ -415,7 +415,7 @@ int onButton(VokElement* e, int button, int pressed, int x, int y, char* status)
     if (!pressed && drag.pending) drop(t, x, y, shift, ctrl);
     if ((!pressed || dbl) && !drag.pending)
       click(t, x, y, shift, ctrl, dbl);
-    else if (pressed && !dbl && vokctlIs(VokGetAttributeInherited(e, "SHOWDRAGDROP"), "YES"))
+    else if (pressed && !dbl && vokIsExactlyYes(VokGetAttributeInherited(e, "SHOWDRAGDROP")))
       startDrag(t, x, y);
   } else if (button == '3' && !pressed) {
     rightClick(t, x, y, status);

@@ -1,12 +1,13 @@
 // Which screen the layer shows its windows on, chosen once per process from
 // the environment; the backends themselves know nothing of the choice. An X
-// display that is asked for and cannot be used ends the program with the
-// reason on the error output, so nobody waits for windows that will never
-// appear.
+// display that is asked for and cannot be used is refused with its reason:
+// the layer then stands on a screen of no area (windows are still made and
+// drawn in memory), the screen's size reads 0 x 0 and each thread that asks
+// for it finds the reason in its platform record. The library never ends
+// its host: the program that learns of the refusal decides.
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bivista/reason.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/x11_display.h"
 
@@ -100,26 +102,52 @@ const BvScreenBackend* bvChooseScreen(std::string* refusal) {
   return nullptr;
 }
 
+namespace {
+
+struct Choice {
+  const BvScreenBackend* backend = nullptr;
+  std::string refusal;
+};
+
+const Choice& choice() {
+  static const Choice made = [] {
+    Choice c;
+    c.backend = bvChooseScreen(&c.refusal);
+    return c;
+  }();
+  return made;
+}
+
+// The screen of no area a refused choice leaves: the virtual screen's table
+// (it keeps nothing and is told nothing it keeps), with no pixels to show.
+BvScreenBackend refusedScreen() {
+  BvScreenBackend b = bvHeadlessScreen();
+  b.name = "none";
+  b.width = 0;
+  b.height = 0;
+  return b;
+}
+
+// 0 with the refusal in the calling thread's platform record.
+int refused() {
+  return bvFailFormat(BV_REASON_PLATFORM, 0, "%s", choice().refusal.c_str());
+}
+
+} // namespace
+
 const BvScreenBackend& bvScreen() {
-  static std::string refusal;
-  static const BvScreenBackend* const chosen = bvChooseScreen(&refusal);
-  if (!chosen) {
-    // A program started on a display it cannot use ends with the reason,
-    // rather than running on with windows nobody sees. Nothing of it has
-    // started yet that an exit would need to end.
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, refusal.c_str());
-    std::fflush(nullptr);
-    std::_Exit(1);
-  }
-  return *chosen;
+  const Choice& c = choice();
+  if (c.backend) return *c.backend;
+  static const BvScreenBackend none = refusedScreen();
+  return none;
 }
 
 int bvScreenWidth() {
-  return bvScreen().width;
+  return choice().backend ? choice().backend->width : refused();
 }
 
 int bvScreenHeight() {
-  return bvScreen().height;
+  return choice().backend ? choice().backend->height : refused();
 }
 
 int bvScreenDefaultWidth() {

@@ -1,5 +1,6 @@
 #include "tests/controls/mask_fixture.h"
 
+#include "bivista/reason.h"
 #include "controls/mask/mask_internal.h"
 
 #include <cstring>
@@ -274,23 +275,47 @@ TEST_F(MaskCompile, NoMemoryForTheFirstArrayReturnsMinusTwo) {
   VokMaskNode* nodes = nullptr;
   EXPECT_EQ(vokmaskCompile("abc", &nodes), VOKMASK_NOMEMORY);
   EXPECT_EQ(nodes, nullptr);
+  EXPECT_STREQ(bvReason(BV_REASON_CONTROLS), "no memory for the pattern's nodes");
 }
 
-TEST_F(MaskCompile, NoMemoryToGrowEndsTheProcessWithStatusOne) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// The array that cannot grow is the compiler's failure, told to the caller;
+// the process goes on, and the array as it was is freed (no leak under the
+// sanitizers).
+TEST_F(MaskCompile, NoMemoryToGrowReturnsMinusTwoWithTheReason) {
   std::string longPattern(100, 'a');
-  EXPECT_EXIT(
-      {
-        AllocatorGuard guard(1);
-        VokMaskNode* nodes = nullptr;
-        vokmaskCompile(longPattern.c_str(), &nodes);
-        std::free(nodes);
-      },
-      ::testing::ExitedWithCode(1), "");
-  // With room for the first array only, a short pattern still compiles.
-  AllocatorGuard guard(1);
-  Compiled c("abc");
-  EXPECT_EQ(c.result, 0);
+  {
+    AllocatorGuard guard(1);
+    VokMaskNode* nodes = reinterpret_cast<VokMaskNode*>(0x1);
+    EXPECT_EQ(vokmaskCompile(longPattern.c_str(), &nodes), VOKMASK_NOMEMORY);
+    EXPECT_EQ(nodes, nullptr);
+    EXPECT_STREQ(bvReason(BV_REASON_CONTROLS), "no memory for the pattern's nodes");
+  }
+  {
+    // With room for the first array only, a short pattern still compiles.
+    AllocatorGuard guard(1);
+    Compiled c("abc");
+    EXPECT_EQ(c.result, 0);
+  }
+  Compiled c(longPattern.c_str());
+  EXPECT_EQ(c.result, 0) << "memory back, the same pattern compiles";
+}
+
+// The list of matches that cannot grow drops the record and the search
+// says so, instead of ending the process.
+TEST_F(MaskCompile, NoMemoryForTheListOfMatchesFailsTheSearch) {
+  int found = -1;
+  {
+    AllocatorGuard guard(1); // the pattern's array, then nothing more
+    EXPECT_EQ(
+        vokmaskSearch(&found, "x12-345y", "{/d+}-{/d+}", 0, vokmaskAddMatch, nullptr, nullptr, 0),
+        VOKMASK_NOMEMORY);
+    EXPECT_STREQ(bvReason(BV_REASON_CONTROLS), "no memory for the list of matches");
+  }
+  EXPECT_EQ(vokmaskNextMatch(nullptr, nullptr, nullptr), 0) << "nothing half-recorded";
+  vokmaskResetState();
+  EXPECT_EQ(
+      vokmaskSearch(&found, "x12-345y", "{/d+}-{/d+}", 0, vokmaskAddMatch, nullptr, nullptr, 0), 6);
+  EXPECT_EQ(vokmaskNextMatch(nullptr, nullptr, nullptr), 1);
 }
 
 } // namespace

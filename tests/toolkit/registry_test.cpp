@@ -208,6 +208,9 @@ TEST(RegistryLifecycle, DriverOpenFailureMakesOpenFail) {
   d.open = failingOpen;
   vokDriverInstall(&d);
   EXPECT_EQ(VokOpen(), 1);
+  // A driver that gives no reason of its own still leaves one.
+  ASSERT_NE(VokFailReason(), nullptr);
+  EXPECT_STREQ(VokFailReason(), "the driver cannot be opened");
   EXPECT_EQ(VokFindFunction("x"), nullptr);
   VokClose();
   vokDriverInstall(nullptr);

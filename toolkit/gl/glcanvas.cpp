@@ -83,7 +83,7 @@ PIXELFORMATDESCRIPTOR request(VokElement* e, bool* index) {
   f.cDepthBits = 16;
   f.iLayerType = PFD_MAIN_PLANE;
   if (exactly(VokGetAttribute(e, "BUFFER"), "DOUBLE")) f.dwFlags |= PFD_DOUBLEBUFFER;
-  if (exactly(VokGetAttribute(e, "STEREO"), "YES")) f.dwFlags |= PFD_STEREO;
+  if (vokIsExactlyYes(VokGetAttribute(e, "STEREO"))) f.dwFlags |= PFD_STEREO;
   *index = exactly(VokGetAttribute(e, "COLOR"), "INDEX");
   if (*index) {
     f.iPixelType = PFD_TYPE_COLORINDEX;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/vok_class.h"
 #include "toolkit/win/attr_internal.h"
 #include "toolkit/win/text_mask.h"
 
@@ -40,7 +41,7 @@ VokElement* lastToggle(VokElement* radio) {
 }
 
 void setToggleValue(VokElement* e, const char* value) {
-  bool on = value && VokCompareNoCase(value, "ON") == 0;
+  bool on = vokIsOnAnyCase(value);
   VokElement* radio = vokRadioOf(e);
   HWND w = vokwinOwnWindow(e);
   if (w) {

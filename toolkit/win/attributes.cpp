@@ -314,7 +314,7 @@ void setTitle(VokElement* e, const char*, const char* value) {
 
 bool scrollOn(VokElement* e, const char* bar, const char* own) {
   const char* s = VokGetAttribute(e, "SCROLLBAR");
-  return exactly(s, "YES") || exactly(s, bar) || exactly(VokGetAttribute(e, own), "YES");
+  return vokIsExactlyYes(s) || exactly(s, bar) || vokIsExactlyYes(VokGetAttribute(e, own));
 }
 
 void setPosX(VokElement* e, const char*, const char*) {
@@ -509,14 +509,14 @@ void setAlignment(VokElement* e, const char*, const char*) {
 void setReadOnly(VokElement* e, const char*, const char* value) {
   if (!e->native || !textual(e)) return;
   HWND edit = editOf(e);
-  if (edit) SendMessageA(edit, EM_SETREADONLY, exactly(value, "YES") ? TRUE : FALSE, 0);
+  if (edit) SendMessageA(edit, EM_SETREADONLY, vokIsExactlyYes(value) ? TRUE : FALSE, 0);
 }
 
 void setFullScreen(VokElement* e, const char*, const char* value) {
   if (!vokwinIs(e, vokTypeDialog) || !e->native) return;
   HWND w = windowOf(e);
   if (!w) return;
-  if (exactly(value, "YES")) {
+  if (vokIsExactlyYes(value)) {
     if (VokGetAttributeLocal(e, "BEFOREFULLSCREEN")) return;
     LONG style = GetWindowLongA(w, GWL_STYLE);
     char saved[24];
@@ -552,20 +552,20 @@ void setFullScreen(VokElement* e, const char*, const char* value) {
 }
 
 void setBringFront(VokElement* e, const char*, const char* value) {
-  if (vokwinIs(e, vokTypeDialog) && e->native && exactly(value, "YES"))
+  if (vokwinIs(e, vokTypeDialog) && e->native && vokIsExactlyYes(value))
     SetForegroundWindow(windowOf(e));
 }
 
 void setHideTaskbar(VokElement* e, const char*, const char* value) {
   if (!vokwinIs(e, vokTypeDialog) || !e->native) return;
-  UINT show = exactly(value, "YES") ? SWP_HIDEWINDOW : SWP_SHOWWINDOW;
+  UINT show = vokIsExactlyYes(value) ? SWP_HIDEWINDOW : SWP_SHOWWINDOW;
   SetWindowPos(windowOf(e), nullptr, 0, 0, 0, 0,
                show | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
 void setShowDropDown(VokElement* e, const char*, const char* value) {
   if (!vokwinIs(e, vokTypeList) || !e->native || !value || !vokwinYesOn(e, "DROPDOWN")) return;
-  SendMessageA(windowOf(e), CB_SHOWDROPDOWN, exactly(value, "YES") ? TRUE : FALSE, 0);
+  SendMessageA(windowOf(e), CB_SHOWDROPDOWN, vokIsExactlyYes(value) ? TRUE : FALSE, 0);
 }
 
 // A name that reads as a whole decimal number greater than 0 is a list item;

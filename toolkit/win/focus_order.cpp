@@ -1,6 +1,7 @@
 // The focus order of a dialog: depth first over its tree, wrapping around;
 // only mapped, active and visible controls take part, and in a radio only
 // the toggle that is on.
+#include "toolkit/vok_class.h"
 #include "toolkit/win/driver.h"
 
 int vokIsFocusable(VokElement* e) {
@@ -27,8 +28,7 @@ VokElement* vokFocusFindIn(VokElement* e) {
              t == vokTypeMultiline || t == vokTypeToggle) {
     if (!vokIsFocusable(e)) return nullptr;
     if (t == vokTypeToggle && vokRadioOf(e)) {
-      const char* value = VokGetAttribute(e, "VALUE");
-      if (!value || VokCompareNoCase(value, "ON") != 0) return nullptr;
+      if (!vokIsOnAnyCase(VokGetAttribute(e, "VALUE"))) return nullptr;
     }
     return e;
   } else if (t == vokTypeFill || t == vokTypeLabel || t == vokTypeUnknown || t == vokTypeItem ||

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/comdlg.h"
+#include "toolkit/vok_class.h"
 #include "toolkit/win/attr_internal.h"
 #include "toolkit/win/layout_internal.h"
 
@@ -123,7 +124,7 @@ void vokwinFitContent(VokElement* e) {
   const VokElement* child = dialog->firstChild;
   const char* shrink = VokGetAttribute(dialog, "SHRINK");
   int width = dialog->currentWidth, height = dialog->currentHeight;
-  if (!(shrink && strcmp(shrink, "YES") == 0)) {
+  if (!vokIsExactlyYes(shrink)) {
     width = std::max(width, child->naturalWidth);
     height = std::max(height, child->naturalHeight);
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bivista/reason.h"
 #include "toolkit/vok_attributes.h"
 #include "toolkit/vok_driver.h"
 #include "toolkit/win/driver.h"
@@ -28,6 +29,15 @@ void publishCopy(const char* name, const char* value) {
 
 int driverOpen(void) {
   toolkitThread = GetCurrentThreadId();
+  // The screen is taken now: one that cannot be used (an X display that is
+  // not there or lets nobody in) fails the open with the layer's reason,
+  // which names the display and the cause, before anything is made on it.
+  // A screen of no area is the layer's mark of a refused one.
+  bvReasonClear(BV_REASON_PLATFORM);
+  if (GetSystemMetrics(SM_CXSCREEN) <= 0) {
+    const char* why = bvReason(BV_REASON_PLATFORM);
+    return bvFailFormat(BV_REASON_VOK, 1, "%s", why ? why : "the screen cannot be used");
+  }
   return 0;
 }
 

@@ -119,9 +119,9 @@ char* registerDialogClass(VokElement* dialog) {
 
 void mapCanvas(VokElement* e, int x, int y) {
   const char* bars = VokGetAttribute(e, "SCROLLBAR");
-  bool both = exactly(bars, "YES");
-  bool h = both || exactly(VokGetAttribute(e, "SBH"), "YES") || exactly(bars, "HORIZONTAL");
-  bool v = both || exactly(VokGetAttribute(e, "SBV"), "YES") || exactly(bars, "VERTICAL");
+  bool both = vokIsExactlyYes(bars);
+  bool h = both || vokIsExactlyYes(VokGetAttribute(e, "SBH")) || exactly(bars, "HORIZONTAL");
+  bool v = both || vokIsExactlyYes(VokGetAttribute(e, "SBV")) || exactly(bars, "VERTICAL");
   char* cls = nullptr;
   HWND old = vokwinWindowOf(e);
   if (old && IsWindow(old)) {
@@ -353,7 +353,7 @@ void mapList(VokElement* e, int x, int y) {
     if (nc) SendMessageA(w, CB_LIMITTEXT, atoi(nc), 0);
     if (edit) {
       subclassPart(e, edit, "_EDITBOX_VOKWIN", vokwinTextProc, "__VOKWIN_TEXTOLDPROC__");
-      if (exactly(VokGetAttribute(e, "READONLY"), "YES"))
+      if (vokIsExactlyYes(VokGetAttribute(e, "READONLY")))
         SendMessageA(edit, EM_SETREADONLY, TRUE, 0);
     }
   }

@@ -2,7 +2,9 @@
 // per key and modifier combination, the same on every platform. The list is
 // in the order of the key-name table; where codes repeat (K_grave and
 // K_quoteleft, K_BS and K_cH) the earlier name is the one a code turns into.
-#pragma once
+// Constants only; safe to include from C and C++.
+#ifndef TOOLKIT_VOK_KEYS_H
+#define TOOLKIT_VOK_KEYS_H
 
 // VOK_KEY_TABLE(X) calls X(name, code) for each of the 257 entries in order.
 #define VOK_KEY_TABLE(X)                                                                           \
@@ -264,11 +266,14 @@
   X(K_cF12, 394)                                                                                   \
   X(K_mF12, 396)
 
-enum : int {
+// The codes as int constants (K_UP is 328).
+enum {
 #define VOK_KEY_ENUM(name, code) name = code,
   VOK_KEY_TABLE(VOK_KEY_ENUM)
 #undef VOK_KEY_ENUM
 };
 
 // Number of entries of VOK_KEY_TABLE.
-inline constexpr int VOK_KEY_TABLE_SIZE = 257;
+#define VOK_KEY_TABLE_SIZE 257
+
+#endif
