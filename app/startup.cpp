@@ -244,9 +244,6 @@ int appHaveDisplay() {
                          "run it under X, or on a virtual one with: xvfb-run -a scripts/run\n");
     return 0;
   }
-  // The screen is taken now, before any thread starts: a display that
-  // cannot be opened or drawn on ends the program here with its reason.
-  GetSystemMetrics(SM_CXSCREEN);
   return 1;
 }
 
@@ -256,7 +253,13 @@ int appMain() {
   // that takes them.
   appWatchEndSignals();
   appPrepareRenderer();
-  VokOpen();
+  // A display that cannot be opened or drawn on fails the toolkit's open
+  // with its reason: the program says it and ends.
+  if (VokOpen() != 0) {
+    const char* why = VokFailReason();
+    std::fprintf(stderr, "bivista: %s\n", why ? why : "the toolkit cannot be opened");
+    return 1;
+  }
   VokControlsOpen();
   VokGlCanvasOpen();
   appInstallToolkitHooks();

@@ -1,7 +1,7 @@
 // A refused X display is refused with the reason: no DISPLAY, a name that
 // is none, nothing listening, a server that lets nobody in without its
 // cookie, or one whose default visual the windows cannot be shown in (real
-// colour-mapped Xvfb servers); the program ends with that reason.
+// colour-mapped Xvfb servers); the choice is refused with that reason.
 #include "support/x11_xvfb.h"
 
 #include "platform/screen/screen.h"
