@@ -4,6 +4,7 @@
 // keyword and name buffers are filled only up to their size.
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -353,5 +354,11 @@ int cgmTxtReadElement() {
   }
   const int result = e->run(*e, cgmTextSource);
   cgmReportProgress();
+  if (result == -1) cgmPlayer.stopped = 1;
+  if (result == 1 && !cgmPlayer.sawEnd) {
+    char what[CGM_TXT_KEYWORD_SIZE + 48];
+    std::snprintf(what, sizeof what, "the element %s could not be read", keyword);
+    cgmPlayBroken(what);
+  }
   return result;
 }
