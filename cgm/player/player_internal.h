@@ -7,7 +7,8 @@
 
 // The start of a play without its file: viewport, buffers, every default,
 // the colour table and the fit of the default extent; 0, or
-// CGM_PLAY_BUSY while a play runs, CGM_PLAY_NO_MEMORY when memory runs out. cgmPlayerStop frees everything again.
+// CGM_PLAY_BUSY while a play runs, CGM_PLAY_NO_MEMORY when memory runs out. cgmPlayerStop frees
+// everything again.
 int cgmPlayerStart(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int encoding);
 void cgmPlayerStop();
 

@@ -161,7 +161,8 @@ int cgmIsClearText(const char* fileName) {
     c = std::fgetc(f);
   }
   std::fclose(f);
-  const bool nameEnds = !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+  const bool nameEnds =
+      !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
   return n == 5 && std::memcmp(name, "BEGMF", 5) == 0 && nameEnds ? 1 : 0;
 }
 
@@ -170,8 +171,8 @@ void cgmPlayBroken(const char* what) {
   if (p->broken || p->sawEnd) return;
   p->broken = 1;
   const long at = p->file ? std::ftell(p->file) : -1;
-  bvFailFormat(BV_REASON_CGM, 1, "the metafile is broken: %s before byte %ld; played as far as it goes",
-               what, at);
+  bvFailFormat(BV_REASON_CGM, 1,
+               "the metafile is broken: %s before byte %ld; played as far as it goes", what, at);
 }
 
 int cgmPlayerStart(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int encoding) {
@@ -210,7 +211,8 @@ int cgmPlayFile(const char* fileName, int32_t xmin, int32_t xmax, int32_t ymin, 
   if (p->playing) return bvFail(BV_REASON_CGM, CGM_PLAY_BUSY, "a metafile is being played already");
   const int binary = cgmIsBinary(fileName);
   FILE* file = std::fopen(fileName, binary ? "rb" : "r");
-  if (!file) return bvFailErrno(BV_REASON_CGM, CGM_PLAY_CANNOT_OPEN, "the metafile cannot be opened", errno);
+  if (!file)
+    return bvFailErrno(BV_REASON_CGM, CGM_PLAY_CANNOT_OPEN, "the metafile cannot be opened", errno);
   // Nothing of a file that is neither encoding is drawn: an empty file, a
   // picture of another format, a text that does not begin with BEGMF.
   if (!binary && !cgmIsClearText(fileName)) {

@@ -8,33 +8,33 @@
 // flushed picture these are written again and the picture draws as the
 // canvas does.
 struct CgmPictureAttributes {
-  int clipOn;          // CLIP INDICATOR
-  double clipRect[4];  // CLIP RECTANGLE x1 y1 x2 y2
-  int hasBackground;   // AUXILIARY COLOUR of the background
+  int clipOn;         // CLIP INDICATOR
+  double clipRect[4]; // CLIP RECTANGLE x1 y1 x2 y2
+  int hasBackground;  // AUXILIARY COLOUR of the background
   long background;
-  int hasForeground;   // MARKER, TEXT, FILL and LINE COLOUR
+  int hasForeground; // MARKER, TEXT, FILL and LINE COLOUR
   long foreground;
   int hasTransparency; // TRANSPARENCY
   int transparency;
-  int hasLineType;     // LINE TYPE
+  int hasLineType; // LINE TYPE
   long lineType;
-  int hasLineWidth;    // LINE WIDTH
+  int hasLineWidth; // LINE WIDTH
   double lineWidth;
-  int hasHatch;        // HATCH INDEX
+  int hasHatch; // HATCH INDEX
   long hatchIndex;
-  long patternIndex;   // PATTERN TABLE and INDEX of the last pattern (0: none)
+  long patternIndex; // PATTERN TABLE and INDEX of the last pattern (0: none)
   int patternW, patternH;
-  double* pattern;     // its cells, three components each, owned
-  int hasIntStyle;     // INTERIOR STYLE
+  double* pattern; // its cells, three components each, owned
+  int hasIntStyle; // INTERIOR STYLE
   int intStyle;
-  int hasFont;         // CHARACTER HEIGHT and TEXT FONT INDEX
+  int hasFont; // CHARACTER HEIGHT and TEXT FONT INDEX
   double charHeight;
   long fontIndex;
-  int hasAlign;        // TEXT ALIGNMENT
+  int hasAlign; // TEXT ALIGNMENT
   int alignH, alignV;
-  int hasMarkerType;   // MARKER TYPE
+  int hasMarkerType; // MARKER TYPE
   long markerType;
-  int hasMarkerSize;   // MARKER SIZE
+  int hasMarkerSize; // MARKER SIZE
   double markerSize;
 };
 

@@ -136,8 +136,8 @@ void string(CgmWriter* w, const char* text) {
       start = p; // the quote is written once more
       continue;
     }
-    const bool raw = c >= 0x20 && c <= 0x7E &&
-                     !(c == '\\' && p[1] == 'x' && isHex(p[2]) && isHex(p[3]));
+    const bool raw =
+        c >= 0x20 && c <= 0x7E && !(c == '\\' && p[1] == 'x' && isHex(p[2]) && isHex(p[3]));
     if (raw) continue;
     put(w, start, static_cast<size_t>(p - start));
     char escape[5];
@@ -259,7 +259,7 @@ const CgmEncoderSet cgmTextEncoder = {
 };
 
 const CgmEncoderSet cgmCommaEncoder = {
-    beginElement, colorIndex,  commaComponent, commaRgb,    index,    enumerated,
+    beginElement, colorIndex,  commaComponent, commaRgb,    index,   enumerated,
     integer,      unsignedInt, real,           string,      vdc,     point,
     color,        rawText,     getColumn,      padToColumn, newLine, endElement,
 };

@@ -102,8 +102,7 @@ int cgmWriterFinish(CgmWriter* w) {
   if (std::fflush(w->file) != 0 || std::ferror(w->file)) cgmWriterFail(w, errno);
   if (std::fclose(w->file) != 0) cgmWriterFail(w, errno);
   w->file = nullptr;
-  if (!w->failed && w->partPath && std::rename(w->partPath, w->path) != 0)
-    cgmWriterFail(w, errno);
+  if (!w->failed && w->partPath && std::rename(w->partPath, w->path) != 0) cgmWriterFail(w, errno);
   if (w->failed) {
     const int error = w->failError;
     if (w->partPath) {

@@ -65,9 +65,9 @@ typedef int (*CgmVdcExtCallback)(struct RzContext** context, int16_t vdcType, do
                                  double* y1, double* x2, double* y2);
 typedef int (*CgmBegPicCallback)(struct RzContext** context, const char* name);
 typedef int (*CgmBegPicBodyCallback)(struct RzContext** context, double one1, double one2,
-                                     double scaleX, double scaleY, double pxPerMmX,
-                                     double pxPerMmY, int32_t mappingMode, double xmin,
-                                     double ymin, double xmax, double ymax);
+                                     double scaleX, double scaleY, double pxPerMmX, double pxPerMmY,
+                                     int32_t mappingMode, double xmin, double ymin, double xmax,
+                                     double ymax);
 typedef int (*CgmBegMfCallback)(struct RzContext** context, int32_t* xmin, int32_t* ymin,
                                 int32_t* xmax, int32_t* ymax);
 

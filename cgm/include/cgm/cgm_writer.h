@@ -214,19 +214,20 @@ BIVISTA_API void cgmWritePolygon(CgmWriter* w, int n, const float* points);
 // CELL ARRAY: corners p, q, r; nx x ny colours row by row (three
 // components each when direct) at the local precision in bits (0: the
 // metafile's); null colours write none.
-BIVISTA_API void cgmWriteCellArray(CgmWriter* w, const float p[2], const float q[2], const float r[2], int nx,
-                       int ny, int precision, const double* colours);
+BIVISTA_API void cgmWriteCellArray(CgmWriter* w, const float p[2], const float q[2],
+                                   const float r[2], int nx, int ny, int precision,
+                                   const double* colours);
 // RECTANGLE: two corners, x1 y1 x2 y2.
 BIVISTA_API void cgmWriteRect(CgmWriter* w, const float points[4]);
 // ELLIPTICAL ARC: centre, two conjugate diameter ends, start and end
 // vectors.
-BIVISTA_API void cgmWriteEllipArc(CgmWriter* w, const float centre[2], const float cd1[2], const float cd2[2],
-                      double sx, double sy, double ex, double ey);
+BIVISTA_API void cgmWriteEllipArc(CgmWriter* w, const float centre[2], const float cd1[2],
+                                  const float cd2[2], double sx, double sy, double ex, double ey);
 // ELLIPTICAL ARC CLOSE: as cgmWriteEllipArc, closed 0 as a pie, 1 as a
 // chord.
 BIVISTA_API void cgmWriteEllipArcClose(CgmWriter* w, const float centre[2], const float cd1[2],
-                           const float cd2[2], double sx, double sy, double ex, double ey,
-                           int close);
+                                       const float cd2[2], double sx, double sy, double ex,
+                                       double ey, int close);
 // Class 5.
 // POLYLINE BUNDLE INDEX.
 BIVISTA_API void cgmWriteLineIndex(CgmWriter* w, long index);
@@ -286,11 +287,12 @@ BIVISTA_API void cgmWriteEdgeVis(CgmWriter* w, int on);
 BIVISTA_API void cgmWriteFillRefPt(CgmWriter* w, double x, double y);
 // PATTERN TABLE entry index: nx x ny colours as in cgmWriteCellArray.
 BIVISTA_API void cgmWritePatTable(CgmWriter* w, long index, int nx, int ny, int precision,
-                      const double* colours);
+                                  const double* colours);
 // PATTERN SIZE: the height and width vectors.
 BIVISTA_API void cgmWritePatSize(CgmWriter* w, double hx, double hy, double wx, double wy);
 // COLOUR TABLE: count colours (three components each) from index start.
-BIVISTA_API void cgmWriteColrTable(CgmWriter* w, unsigned long start, int count, const double* colours);
+BIVISTA_API void cgmWriteColrTable(CgmWriter* w, unsigned long start, int count,
+                                   const double* colours);
 // ASPECT SOURCE FLAGS: count pairs of an aspect and 0 individual or 1
 // bundled.
 BIVISTA_API void cgmWriteAsf(CgmWriter* w, int count, const int* types, const int* values);
