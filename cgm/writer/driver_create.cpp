@@ -172,7 +172,7 @@ void cgmCreateCanvas(RzCanvasRecord* record, void* data) {
   const int classes[1] = {-1}, ids[1] = {1};
   cgmWriteMfElemList(w, 1, classes, ids);
   cgmWriteBegMfDefaults(w);
-  cgmWriteVdcIntegerPrec(w, s->vdcBits);
+  cgmWriteVdcIntegerPrec(w, cgmVdcWrittenBits(s));
   cgmWriteIntStyle(w, 1);
   cgmWriteEdgeVis(w, 0);
   cgmWriteEndMfDefaults(w);
@@ -208,6 +208,10 @@ CgmDriverState* cgmCurrentState() {
 }
 void cgmSetCurrentState(CgmDriverState* state) {
   current = state;
+}
+
+int cgmVdcWrittenBits(const CgmDriverState* s) {
+  return s->vdcBits == 24 ? 32 : s->vdcBits;
 }
 
 void cgmGrowBox(CgmDriverState* s, double x, double y) {
@@ -252,7 +256,7 @@ void cgmPictureBodyStart(CgmDriverState* s) {
   const double* c = s->last.clipRect;
   cgmWriteClipRect(w, c[0], c[1], c[2], c[3]);
   cgmWriteClip(w, s->last.clipOn);
-  cgmWriteVdcIntegerPrec(w, s->vdcBits);
+  cgmWriteVdcIntegerPrec(w, cgmVdcWrittenBits(s));
   cgmWriteVdcRealPrec(w, 2);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "cgm/writer/driver_state.h"
@@ -214,10 +215,43 @@ void sector(int xc, int yc, int w, int h, double a1, double a2) {
   ellipse(xc, yc, w, h, a1, a2, true);
 }
 
+// Binary strings of more than 127 octets have a length octet of 128 or
+// more, which LibreOffice reads as negative, and it refuses APPEND TEXT: a
+// longer text is written as TEXT elements of at most 127 octets (cut
+// between characters), each placed where the library's text size puts it.
+void longText(CgmDriverState* s, int x, int y, const char* t, size_t n) {
+  static const int horizontal[12] = {2, 2, 3, 1, 3, 1, 3, 1, 2, 1, 2, 3};
+  const int a = s->canvas->textAlignment;
+  const int h = a >= 0 && a < 12 ? horizontal[a] : 1;
+  int total = 0, th = 0;
+  rzTextSize(t, &total, &th);
+  // Where the whole text starts, from its alignment point.
+  double start = x - (h == 2 ? total / 2.0 : (h == 3 ? total : 0.0));
+  char piece[128];
+  for (size_t at = 0; at < n;) {
+    size_t len = n - at > 127 ? 127 : n - at;
+    // Not inside a UTF-8 character.
+    while (len > 1 && at + len < n && (static_cast<unsigned char>(t[at + len]) & 0xC0) == 0x80)
+      --len;
+    std::memcpy(piece, t + at, len);
+    piece[len] = 0;
+    int w = 0;
+    rzTextSize(piece, &w, &th);
+    const double px = start + (h == 2 ? w / 2.0 : (h == 3 ? w : 0.0));
+    cgmWriteText(s->writer, 1, std::floor(px + 0.5), y, piece);
+    start += w;
+    at += len;
+  }
+}
+
 void text(int x, int y, const char* t) {
   CgmDriverState* s = S();
   if (!s || !t) return;
-  cgmWriteText(s->writer, 1, x, y, t);
+  const size_t n = std::strlen(t);
+  if (s->encoding == CGM_ENCODING_BINARY && n > 127)
+    longText(s, x, y, t, n);
+  else
+    cgmWriteText(s->writer, 1, x, y, t);
   int tw = 0, th = 0;
   rzTextSize(t, &tw, &th);
   const double w = tw, h = th, X = x, Y = y;

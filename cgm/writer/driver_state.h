@@ -59,6 +59,9 @@ CgmDriverState* cgmCurrentState();
 void cgmSetCurrentState(CgmDriverState* state);
 
 void cgmGrowBox(CgmDriverState* s, double x, double y);
+// The VDC integer precision the file declares: 24 bits are written as 32
+// (LibreOffice reads no 24-bit VDC), the canvas keeping the 24-bit range.
+int cgmVdcWrittenBits(const CgmDriverState* s);
 CgmWriterColour cgmColourOf(long colour);
 int cgmMapMarkType(int type);
 int cgmMapInteriorStyle(int style);

@@ -498,24 +498,27 @@ void cgmWriteRect(CgmWriter* w, const float p[4]) {
 void cgmWriteText(CgmWriter* w, int final, double x, double y, const char* text) {
   if (!text) text = "";
   size_t left = std::strlen(text);
-  const long long length = static_cast<long long>(left) + 2LL * w->vdcBytes + 3;
+  // Clear text is cut into pieces of 50 characters; the other encodings
+  // are not cut.
+  const size_t most = clearText(w) ? 50 : left;
+  const size_t first = left > most ? most : left;
+  const long long length = static_cast<long long>(first) + 2LL * w->vdcBytes + 3;
   w->encoderSet->beginElement(w, 4, 4, length > 30 ? 31 : static_cast<int>(length));
   w->encoderSet->point(w, x, y);
   w->encoderSet->newLine(w);
   w->encoderSet->padToColumn(w, 10);
   char piece[51];
-  if (clearText(w)) {
-    while (left > 50) {
-      std::memcpy(piece, text, 50);
-      piece[50] = 0;
-      w->encoderSet->enumerated(w, 0, finalNames);
-      w->encoderSet->string(w, piece);
-      w->encoderSet->endElement(w);
-      text += 50;
-      left -= 50;
-      const long long rest = static_cast<long long>(left) + 2LL * w->vdcBytes + 1;
-      w->encoderSet->beginElement(w, 4, 6, rest > 30 ? 31 : static_cast<int>(rest));
-    }
+  while (left > most) {
+    std::memcpy(piece, text, most);
+    piece[most] = 0;
+    w->encoderSet->enumerated(w, 0, finalNames);
+    w->encoderSet->string(w, piece);
+    w->encoderSet->endElement(w);
+    text += most;
+    left -= most;
+    const size_t next = left > most ? most : left;
+    const long long rest = static_cast<long long>(next) + 3;
+    w->encoderSet->beginElement(w, 4, 6, rest > 30 ? 31 : static_cast<int>(rest));
   }
   w->encoderSet->enumerated(w, final ? 1 : 0, finalNames);
   w->encoderSet->string(w, text);

@@ -269,9 +269,13 @@ TEST(DriverElements, ANothingDrawnMetafileHasTheCanvasAsExtent) {
   ASSERT_NE(m.canvas, nullptr);
   EXPECT_EQ(m.canvas->record->width, 8388607);
   const std::vector<Element> all = m.close();
+  // The 24-bit range of the canvas, written at 32 bits (LibreOffice reads
+  // no 24-bit VDC).
   const Element ext = only(all, 2, 6).at(0);
-  ASSERT_EQ(ext.data.size(), 12u);
-  EXPECT_EQ(ext.data, (Bytes{0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF}));
+  ASSERT_EQ(ext.data.size(), 16u);
+  EXPECT_EQ(ext.data, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0, 0x7F, 0xFF, 0xFF}));
+  for (const Element& e : only(all, 3, 1))
+    EXPECT_EQ(e.word(0), 32);
 }
 
 TEST(DriverElements, DataStringOptions) {
