@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "cgm/player/elements_handlers.h"
-#include "graphics/rz.h"
 #include "cgm/player/reader_binary.h"
+#include "graphics/rz.h"
 
 int cgmHandleScaleMode(const CgmElement&, const CgmSource& s) {
   int16_t mode;

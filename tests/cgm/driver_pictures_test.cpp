@@ -197,12 +197,12 @@ TEST(DriverPictures, EveryPictureCarriesItsAttributes) {
       EXPECT_TRUE(later[k] == first[k]) << "picture " << i << ", primitive " << k;
   }
   // The states are not trivially equal: the canvas's attributes are there.
-  EXPECT_EQ(first[0].at({5, 3}), (Bytes{0, 4}));              // line width
-  EXPECT_EQ(first[0].at({5, 4}), (Bytes{255, 0, 0}));         // line colour
-  EXPECT_EQ(first[0].at({3, 3}), (Bytes{0, 255, 255}));       // auxiliary colour
-  EXPECT_EQ(first[0].at({3, 6}), (Bytes{0, 1}));              // clip on
-  EXPECT_EQ(first[0].at({5, 22}), (Bytes{0, 2}));             // pattern
-  EXPECT_EQ(first[0].count({5, 32}), 1u);                     // its table
+  EXPECT_EQ(first[0].at({5, 3}), (Bytes{0, 4}));        // line width
+  EXPECT_EQ(first[0].at({5, 4}), (Bytes{255, 0, 0}));   // line colour
+  EXPECT_EQ(first[0].at({3, 3}), (Bytes{0, 255, 255})); // auxiliary colour
+  EXPECT_EQ(first[0].at({3, 6}), (Bytes{0, 1}));        // clip on
+  EXPECT_EQ(first[0].at({5, 22}), (Bytes{0, 2}));       // pattern
+  EXPECT_EQ(first[0].count({5, 32}), 1u);               // its table
 }
 
 // SCALING MODE metric gives the millimetres of one VDC unit, one pixel.
