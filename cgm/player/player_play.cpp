@@ -251,7 +251,3 @@ int cgmPlayFile(const char* fileName, int32_t xmin, int32_t xmax, int32_t ymin, 
 int cgmPlay(int xmin, int xmax, int ymin, int ymax, void* data) {
   return cgmPlayFile((const char*)data, xmin, xmax, ymin, ymax);
 }
-
-const char* cgmFailReason(void) {
-  return bvReason(BV_REASON_CGM);
-}
