@@ -102,6 +102,7 @@ void setAttributeDefaults(CgmAttributes* a) {
 }
 
 void endPlay(CgmPlayer* p) {
+  if (p->playing) cgmDrawPendingText();
   std::free(p->points);
   std::free(p->params);
   std::free(p->colourTable);

@@ -259,6 +259,9 @@ int cgmDrawIncrDisjtPolyline(int32_t count, CgmPoint* points);
 int cgmDrawPolymarker(int32_t count, CgmPoint* points);
 int cgmDrawIncrPolymarker(int32_t count, CgmPoint* points);
 int cgmDrawText(int kind, const char* text, CgmPoint at);
+// Draws a text still waiting for APPEND TEXT as far as it came: at the next
+// text, a new picture and the end of the play.
+void cgmDrawPendingText();
 int cgmDrawPolygon(int32_t count, CgmPoint* points);
 int cgmDrawIncrPolygon(int32_t count, CgmPoint* points);
 // flags: 0 invisible, 1 visible, 2 close invisible, 3 close visible.
