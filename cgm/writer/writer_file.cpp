@@ -69,8 +69,10 @@ long cgmWriterTell(CgmWriter* w) {
 
 FILE* cgmWriterCreate(CgmWriter* w, const char* path, int encodingIndex) {
   const char* mode = encodingIndex == CGM_ENCODING_TEXT ? "w" : "w+b";
+  // A symbolic link is written through, in place: renaming over it would
+  // put a file where the link was.
   struct stat st;
-  const bool exists = stat(path, &st) == 0;
+  const bool exists = lstat(path, &st) == 0;
   w->path = copyText(path);
   if (!w->path) {
     bvFail(BV_REASON_CGM, -1, "the metafile cannot be created: out of memory");
@@ -108,11 +110,18 @@ int cgmWriterFinish(CgmWriter* w) {
     if (w->partPath) {
       unlink(w->partPath);
     } else {
-      struct stat st;
       // Written in place: a regular file is removed, or emptied when its
-      // folder does not let it go.
-      if (stat(w->path, &st) == 0 && S_ISREG(st.st_mode) && unlink(w->path) != 0)
-        if (FILE* empty = std::fopen(w->path, "w")) std::fclose(empty);
+      // folder does not let it go; the file a link leads to is emptied.
+      struct stat st;
+      bool empty = false;
+      if (lstat(w->path, &st) == 0) {
+        if (S_ISREG(st.st_mode))
+          empty = unlink(w->path) != 0;
+        else if (S_ISLNK(st.st_mode))
+          empty = stat(w->path, &st) == 0 && S_ISREG(st.st_mode);
+      }
+      if (empty)
+        if (FILE* f = std::fopen(w->path, "w")) std::fclose(f);
     }
     bvFailErrno(BV_REASON_CGM, -1, "the metafile could not be written whole", error);
   }

@@ -126,6 +126,17 @@ TEST(DriverFailures, AWholeMetafileTakesItsNameAtKill) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(contents(path).substr(0, 2), std::string("\x00\x3E", 2)) << "BEGIN METAFILE";
+  // Through a symbolic link the file it leads to is written, the link kept.
+  const std::string link = dir + "/link.cgm";
+  ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+  std::remove(path.c_str());
+  const std::string viaLink = link + " 10x10";
+  canvas = rzCreateCanvas(rzContextCgm(), const_cast<char*>(viaLink.c_str()));
+  ASSERT_NE(canvas, nullptr);
+  rzKillCanvas(canvas);
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(contents(path).substr(0, 2), std::string("\x00\x3E", 2));
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -304,3 +304,68 @@ TEST(DriverPictures, BadInputWritesOnlyValidElements) {
 }
 
 } // namespace
+
+namespace {
+
+// The clear-text file up to the first picture body, as the canvas writes
+// it (the blanks left of the reserved lines dropped): the descriptor with
+// exact real limits, the background in the picture descriptor, the clip
+// elements after BEGIN PICTURE BODY.
+TEST(DriverPictures, ClearTextHeaderAsWritten) {
+  std::string text = written("header", "-t 32767x32767", [] {});
+  std::string kept;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    while (!line.empty() && line.back() == ' ')
+      line.pop_back();
+    if (!line.empty()) kept += line + "\n";
+    at = end + 1;
+  }
+  const std::string fonts =
+      "FONT_LIST\n"
+      "         \"SYSTEM\"\n         \"COURIER\"\n         \"TIMES_ROMAN\"\n"
+      "         \"HELVETICA\"\n         \"SYSTEM_BOLD\"\n         \"COURIER_BOLD\"\n"
+      "         \"TIMES_ROMAN_BOLD\"\n         \"HELVETICA_BOLD\"\n         \"SYSTEM_ITALIC\"\n"
+      "         \"COURIER_ITALIC\"\n         \"TIMES_ROMAN_ITALIC\"\n"
+      "         \"HELVETICA_ITALIC\"\n         \"SYSTEM_BOLDITALIC\"\n"
+      "         \"COURIER_BOLDITALIC\"\n         \"TIMES_ROMAN_BOLDITALIC\"\n"
+      "         \"HELVETICA_BOLDITALIC\";\n";
+  const std::string want = "BEGMF\"RZ - Rzpaint, Norvane/OSTROVA\";\n"
+                           "MF_VERSION 1;\n"
+                           "MF_DESC\"RZ generated\";\n"
+                           "VDC_TYPE integer;\n"
+                           "INTEGER_PREC -32768 , 32767;\n"
+                           "REAL_PREC -2147483649 , 2147483648 , 9;\n"
+                           "INDEX_PREC -32768 , 32767;\n"
+                           "COLR_PREC 255;\n"
+                           "COLR_INDEX_PREC 255;\n"
+                           "MAX_COLR_INDEX 255;\n"
+                           "COLR_VALUE_EXT 0 0 0\n"
+                           "               255 255 255;\n"
+                           "MF_ELEM_LIST \"drawing_plus  \";\n"
+                           "BEG_MF_DEFAULTS;\n"
+                           "VDC_INTEGER_PREC -32768 , 32767;\n"
+                           "INT_STYLE SOLID;\n"
+                           "EDGE_VIS OFF;\n"
+                           "END_MF_DEFAULTS;\n" +
+                           fonts +
+                           "BEG_PIC\"Picture x\";\n"
+                           "SCALE_MODE metric 1;\n"
+                           "COLR_MODE direct;\n"
+                           "LINE_WIDTH_MODE abstract;\n"
+                           "MARKER_SIZE_MODE abstract;\n"
+                           "VDC_EXT 0 0 32767 32767;\n"
+                           "BACK_COLR 255 255 255;\n"
+                           "BEG_PIC_BODY;\n"
+                           "CLIP_RECT 0 0 32767 32767;\n"
+                           "CLIP OFF;\n"
+                           "VDC_INTEGER_PREC -32768 , 32767;\n"
+                           "VDC_REAL_PREC -32768.99998474121 , 32767.99998474121 , 5;\n"
+                           "AUX_COLR 255 255 255;\n";
+  EXPECT_EQ(kept.substr(0, want.size()), want);
+}
+
+} // namespace
