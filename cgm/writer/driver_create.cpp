@@ -111,7 +111,14 @@ int pixels(double mm, double res, int bits) {
   return static_cast<int>(v > top ? top : v);
 }
 
+void makeCanvas(RzCanvasRecord* record, void* data);
+
 void cgmCreateCanvas(RzCanvasRecord* record, void* data) {
+  makeCanvas(record, data);
+  if (!record->driverData) cgmTellTheCanvasLibrary();
+}
+
+void makeCanvas(RzCanvasRecord* record, void* data) {
   bvReasonClear(BV_REASON_CGM);
   record->driverData = nullptr;
   const char* text = static_cast<const char*>(data);
@@ -208,6 +215,10 @@ CgmDriverState* cgmCurrentState() {
 }
 void cgmSetCurrentState(CgmDriverState* state) {
   current = state;
+}
+
+void cgmTellTheCanvasLibrary() {
+  if (const char* reason = bvReason(BV_REASON_CGM)) bvFailFormat(BV_REASON_RZ, -1, "%s", reason);
 }
 
 int cgmVdcWrittenBits(const CgmDriverState* s) {

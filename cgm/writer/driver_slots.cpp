@@ -493,8 +493,9 @@ void killCanvas(void* data) {
   cgmRewriteVdcExt(s);
   cgmWriteEndPic(s->writer);
   // A metafile that was not written whole leaves its reason in
-  // cgmFailReason, and no file under its name.
-  cgmWriterClose(s->writer);
+  // cgmFailReason, and the 2D library's reason (rzKillCanvas returns
+  // nothing), and no file under its name.
+  if (cgmWriterClose(s->writer) != 0) cgmTellTheCanvasLibrary();
   // The library does not deactivate before killing: no current state may
   // outlive its canvas.
   if (cgmCurrentState() == s) cgmSetCurrentState(nullptr);

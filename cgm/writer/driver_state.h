@@ -73,3 +73,6 @@ void cgmPictureBodyStart(CgmDriverState* s);
 void cgmWriteAttributesAgain(CgmDriverState* s);
 void cgmRewriteVdcExt(CgmDriverState* s);
 void cgmInstallSlots(RzDriverTable* table);
+// Copies the CGM library's reason into the 2D library's, where a caller of
+// rzCreateCanvas and rzKillCanvas looks for it.
+void cgmTellTheCanvasLibrary();

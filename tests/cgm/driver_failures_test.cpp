@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bivista/reason.h"
 #include "cgm/cgm.h"
 #include "cgm/cgm_writer.h"
 #include "graphics/rz.h"
@@ -73,6 +74,7 @@ TEST(DriverFailures, AFullDeviceMakesNoCanvas) {
     const char* reason = cgmFailReason();
     EXPECT_TRUE(has(reason, "could not be written whole")) << (reason ? reason : "no reason");
     EXPECT_TRUE(has(reason, std::strerror(ENOSPC))) << (reason ? reason : "no reason");
+    EXPECT_TRUE(has(bvReason(BV_REASON_RZ), "could not be written whole")) << options;
   }
   // The writer alone: the header fits the buffer, the close finds it out.
   CgmWriter* w = cgmWriterOpen("/dev/full", CGM_ENCODING_BINARY, "m");
@@ -172,8 +174,10 @@ int writeUnderLimit(const std::string& dir, const std::string& options, rlim_t l
     } else {
       report |= kNoCanvas;
     }
+    // The 2D library's reason says the same (rzKillCanvas returns nothing).
     if (!has(cgmFailReason(), "could not be written whole") ||
-        !has(cgmFailReason(), std::strerror(EFBIG)))
+        !has(cgmFailReason(), std::strerror(EFBIG)) || !bvReason(BV_REASON_RZ) ||
+        std::strcmp(bvReason(BV_REASON_RZ), cgmFailReason()) != 0)
       report |= kNoReason;
     if (oldFile) {
       if (contents(path) != "the earlier metafile") report |= kOldChanged;
