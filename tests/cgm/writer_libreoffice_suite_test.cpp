@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kW = 400, kH = 225; // 160 x 90 mm at 2.5 pixels a millimetre
-
 long rgb(int r, int g, int b) {
   return rzEncodeColor(r, g, b);
 }
