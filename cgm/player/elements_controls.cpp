@@ -5,6 +5,7 @@
 
 #include "cgm/player/elements_handlers.h"
 #include "cgm/player/reader_binary.h"
+#include "graphics/rz.h"
 
 int cgmHandleScaleMode(const CgmElement&, const CgmSource& s) {
   int16_t mode;
@@ -39,6 +40,17 @@ int cgmHandleBackColour(const CgmElement&, const CgmSource& s) {
   CgmColour& c = cgmPlayer.backgroundColour;
   if (s.rgb(&c)) return 1;
   cgmSetBackColor(c.r, c.g, c.b);
+  return s.end();
+}
+
+// The auxiliary colour is what shows through the gaps of dashed lines and
+// hatches while transparency is off: the canvas's background. A picture's
+// BACKGROUND COLOUR sets it first; an AUXILIARY COLOUR in the body changes
+// it from there on.
+int cgmHandleAuxColour(const CgmElement&, const CgmSource& s) {
+  CgmColour& c = cgmPlayer.auxColour;
+  if (s.colour(&c)) return 1;
+  rzBackground(cgmColorToRgb(c));
   return s.end();
 }
 

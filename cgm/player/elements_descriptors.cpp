@@ -122,6 +122,7 @@ int cgmHandleBegMf(const CgmElement&, const CgmSource& s) {
 }
 
 int cgmHandleEndMf(const CgmElement&, const CgmSource& s) {
+  cgmPlayer.sawEnd = 1;
   if (s.encoding == 1) return 0;
   s.end();
   return 1;

@@ -64,6 +64,7 @@ int cgmHandleApplData(const CgmElement& e, const CgmSource& s);
 int cgmHandleScaleMode(const CgmElement& e, const CgmSource& s);
 int cgmHandleVdcExt(const CgmElement& e, const CgmSource& s);
 int cgmHandleBackColour(const CgmElement& e, const CgmSource& s);
+int cgmHandleAuxColour(const CgmElement& e, const CgmSource& s);
 int cgmHandleTransparency(const CgmElement& e, const CgmSource& s);
 int cgmHandleClipRect(const CgmElement& e, const CgmSource& s);
 int cgmHandleClip(const CgmElement& e, const CgmSource& s);

@@ -3,6 +3,7 @@
 // buffer, which doubles as it fills; a list is never longer than the data
 // that holds it, so the buffer grows only with the file.
 #include <cstdlib>
+#include <string>
 
 #include "cgm/player/elements_handlers.h"
 #include "cgm/player/reader_binary.h"
@@ -99,12 +100,48 @@ int cgmHandlePointList(const CgmElement& e, const CgmSource& s) {
   return 0;
 }
 
+namespace {
+
+// A text whose string is not final waits for its APPEND TEXT pieces and is
+// drawn whole, at its own point, once the final piece has come.
+struct PendingText {
+  bool waiting = false;
+  int kind = 0;
+  CgmPoint at{};
+  std::string text;
+} pending;
+
+// The flag is 1 for final in binary; in clear text its names are listed
+// "final" first.
+bool isFinal(const CgmSource& s, int16_t flag) {
+  return s.encoding == 1 ? flag == 1 : flag == 0;
+}
+
+int textPiece(int kind, const char* text, CgmPoint at, bool final) {
+  cgmDrawPendingText();
+  if (final) return cgmDrawText(kind, text, at);
+  pending.waiting = true;
+  pending.kind = kind;
+  pending.at = at;
+  pending.text = text;
+  return 0;
+}
+
+} // namespace
+
+void cgmDrawPendingText() {
+  if (!pending.waiting) return;
+  pending.waiting = false;
+  cgmDrawText(pending.kind, pending.text.c_str(), pending.at);
+  pending.text.clear();
+}
+
 int cgmHandleText(const CgmElement&, const CgmSource& s) {
   CgmPoint at;
   int16_t final;
   char* text;
   if (s.point(&at) || s.enumerated(&final, cgmNamesFinal) || s.string(&text)) return 1;
-  cgmDrawText(0, text, at);
+  textPiece(0, text, at, isFinal(s, final));
   std::free(text);
   return s.end();
 }
@@ -118,7 +155,7 @@ int cgmHandleRestrText(const CgmElement&, const CgmSource& s) {
       s.string(&text))
     return 1;
   cgmAttributes.charHeight = dy;
-  cgmDrawText(1, text, at);
+  textPiece(1, text, at, isFinal(s, final));
   std::free(text);
   return s.end();
 }
@@ -127,7 +164,10 @@ int cgmHandleApndText(const CgmElement&, const CgmSource& s) {
   int16_t final;
   char* text;
   if (s.enumerated(&final, cgmNamesFinal) || s.string(&text)) return 1;
+  // A piece with no text before it has no point to be drawn at.
+  if (pending.waiting && pending.text.size() < (1u << 20)) pending.text += text;
   std::free(text);
+  if (isFinal(s, final)) cgmDrawPendingText();
   return s.end();
 }
 

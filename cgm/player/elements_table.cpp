@@ -91,7 +91,7 @@ const CgmElement kElements[] = {
     // Controls.
     custom(3, 1, "vdcintegerprec", cgmHandleVdcIntegerPrec),
     custom(3, 2, "vdcrealprec", cgmHandleVdcRealPrec),
-    value(3, 3, "auxcolr", CGM_P_COLOUR, &cgmPlayer.auxColour),
+    custom(3, 3, "auxcolr", cgmHandleAuxColour),
     custom(3, 4, "transparency", cgmHandleTransparency),
     custom(3, 5, "cliprect", cgmHandleClipRect),
     custom(3, 6, "clip", cgmHandleClip),

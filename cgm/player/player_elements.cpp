@@ -64,6 +64,7 @@ int cgmBeginMetafile() {
 
 void cgmStartPicture() {
   CgmPlayer& p = cgmPlayer;
+  cgmDrawPendingText();
   if (p.firstPicture)
     p.firstPicture = 0;
   else

@@ -6,8 +6,9 @@
 #include "cgm/player/player_state.h"
 
 // The start of a play without its file: viewport, buffers, every default,
-// the colour table and the fit of the default extent; -1 while a play runs
-// or when memory runs out. cgmPlayerStop frees everything again.
+// the colour table and the fit of the default extent; 0, or
+// CGM_PLAY_BUSY while a play runs, CGM_PLAY_NO_MEMORY when memory runs out. cgmPlayerStop frees
+// everything again.
 int cgmPlayerStart(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int encoding);
 void cgmPlayerStop();
 

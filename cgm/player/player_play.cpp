@@ -2,9 +2,13 @@
 // detection, the start-of-play defaults and the element loop. The state is
 // process-wide; `playing` refuses a second play while one runs (a callback
 // may not start another play on the same state).
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "bivista/reason.h"
+#include "cgm/cgm.h"
 #include "cgm/cgm_player.h"
 #include "cgm/player/player_internal.h"
 #include "cgm/player/player_state.h"
@@ -69,6 +73,7 @@ void setPlayerDefaults(CgmPlayer* p) {
   p->paramLength = p->paramPos = 0;
   p->bitPos = 0;
   p->packedByte = 0;
+  p->sawEnd = p->stopped = p->broken = 0;
 }
 
 void setAttributeDefaults(CgmAttributes* a) {
@@ -97,6 +102,7 @@ void setAttributeDefaults(CgmAttributes* a) {
 }
 
 void endPlay(CgmPlayer* p) {
+  if (p->playing) cgmDrawPendingText();
   std::free(p->points);
   std::free(p->params);
   std::free(p->colourTable);
@@ -129,9 +135,50 @@ int cgmIsBinary(const char* fileName) {
   return (word >> 12) == 0 && ((word >> 5) & 127u) == 1 ? 1 : 0;
 }
 
+int cgmIsClearText(const char* fileName) {
+  if (!fileName) return 0;
+  FILE* f = std::fopen(fileName, "rb");
+  if (!f) return 0;
+  // Blanks, line ends and comments may come first; then BEGMF, whose name
+  // may be written in any case, with underscores and dollars anywhere.
+  int c = std::fgetc(f);
+  for (long guard = 0; guard < 65536; ++guard) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+      c = std::fgetc(f);
+    } else if (c == '%') {
+      do
+        c = std::fgetc(f);
+      while (c != EOF && c != '%');
+      if (c != EOF) c = std::fgetc(f);
+    } else {
+      break;
+    }
+  }
+  char name[8];
+  int n = 0;
+  while (c != EOF && n < 7 &&
+         ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$')) {
+    if (c != '_' && c != '$') name[n++] = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+    c = std::fgetc(f);
+  }
+  std::fclose(f);
+  const bool nameEnds =
+      !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+  return n == 5 && std::memcmp(name, "BEGMF", 5) == 0 && nameEnds ? 1 : 0;
+}
+
+void cgmPlayBroken(const char* what) {
+  CgmPlayer* p = &cgmPlayer;
+  if (p->broken || p->sawEnd) return;
+  p->broken = 1;
+  const long at = p->file ? std::ftell(p->file) : -1;
+  bvFailFormat(BV_REASON_CGM, 1,
+               "the metafile is broken: %s before byte %ld; played as far as it goes", what, at);
+}
+
 int cgmPlayerStart(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int encoding) {
   CgmPlayer* p = &cgmPlayer;
-  if (p->playing) return -1;
+  if (p->playing) return bvFail(BV_REASON_CGM, CGM_PLAY_BUSY, "a metafile is being played already");
   p->viewport = {xmin, xmax, ymin, ymax};
   p->scaleX = p->scaleY = 1.0;
   p->points = (CgmPoint*)std::malloc(sizeof(CgmPoint) * kStartPoints);
@@ -139,7 +186,7 @@ int cgmPlayerStart(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int e
   p->colourTable = nullptr;
   if (!p->points || !p->params || !cgmNewColourTable(64)) {
     endPlay(p);
-    return -1;
+    return bvFail(BV_REASON_CGM, CGM_PLAY_NO_MEMORY, "out of memory for the play");
   }
   p->playing = 1;
   p->pointCapacity = kStartPoints;
@@ -160,13 +207,25 @@ void cgmPlayerStop() {
 
 int cgmPlayFile(const char* fileName, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
   CgmPlayer* p = &cgmPlayer;
-  if (!fileName || p->playing) return -1;
+  bvReasonClear(BV_REASON_CGM);
+  if (!fileName) return bvFail(BV_REASON_CGM, CGM_PLAY_CANNOT_OPEN, "no metafile name was given");
+  if (p->playing) return bvFail(BV_REASON_CGM, CGM_PLAY_BUSY, "a metafile is being played already");
   const int binary = cgmIsBinary(fileName);
   FILE* file = std::fopen(fileName, binary ? "rb" : "r");
-  if (!file) return -1;
-  if (cgmPlayerStart(xmin, xmax, ymin, ymax, binary ? 1 : 2) != 0) {
+  if (!file)
+    return bvFailErrno(BV_REASON_CGM, CGM_PLAY_CANNOT_OPEN, "the metafile cannot be opened", errno);
+  // Nothing of a file that is neither encoding is drawn: an empty file, a
+  // picture of another format, a text that does not begin with BEGMF.
+  if (!binary && !cgmIsClearText(fileName)) {
     std::fclose(file);
-    return -1;
+    return bvFail(BV_REASON_CGM, CGM_PLAY_NOT_METAFILE,
+                  "the file is not a metafile: it begins with neither the binary nor the "
+                  "clear-text BEGIN METAFILE");
+  }
+  const int started = cgmPlayerStart(xmin, xmax, ymin, ymax, binary ? 1 : 2);
+  if (started != 0) {
+    std::fclose(file);
+    return started;
   }
   p->file = file;
   std::fseek(file, 0, SEEK_END);
@@ -175,8 +234,19 @@ int cgmPlayFile(const char* fileName, int32_t xmin, int32_t xmax, int32_t ymin, 
   std::fseek(file, 0, SEEK_SET);
   while (p->reader && p->reader() == 0) {
   }
+  // A stop by callback is the caller's own; otherwise the file had to end
+  // with END METAFILE and hold no element that could not be read.
+  int result = CGM_PLAY_DONE;
+  if (!p->stopped && (p->broken || !p->sawEnd)) {
+    result = CGM_PLAY_BROKEN;
+    if (!p->broken)
+      bvFailFormat(BV_REASON_CGM, result,
+                   "the metafile is cut short: it ends at byte %ld without END METAFILE; played "
+                   "as far as it goes",
+                   static_cast<long>(p->fileSize));
+  }
   endPlay(p);
-  return 0;
+  return result;
 }
 
 int cgmPlay(int xmin, int xmax, int ymin, int ymax, void* data) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cgm/cgm_player.h"
+
 #include "graphics/rz_types.h"
 
 // VDC coordinates of the metafile.
@@ -37,33 +39,6 @@ struct CgmList {
   int32_t capacity;
   int32_t count;
 };
-
-enum CgmCallbackKind {
-  CGM_SIZE_CB = 0,
-  CGM_PROGRESS_CB = 1,
-  CGM_SCALEMODE_CB = 2,
-  CGM_VDCEXT_CB = 3,
-  CGM_BEGPIC_CB = 4,
-  CGM_BEGPICBODY_CB = 5,
-  CGM_BEGMF_CB = 6,
-};
-
-// The exact type of each kind's callback; the first argument is the CGM
-// context handle (rzContextCgm()).
-typedef int (*CgmSizeCallback)(RzContext** context, int32_t width, int32_t height, double widthMM,
-                               double heightMM);
-typedef int (*CgmProgressCallback)(RzContext** context, double percent);
-typedef int (*CgmScaleModeCallback)(RzContext** context, int16_t scaleMode, int16_t* mappingMode,
-                                    double* metricFactor);
-typedef int (*CgmVdcExtCallback)(RzContext** context, int16_t vdcType, double* x1, double* y1,
-                                 double* x2, double* y2);
-typedef int (*CgmBegPicCallback)(RzContext** context, const char* name);
-typedef int (*CgmBegPicBodyCallback)(RzContext** context, double one1, double one2, double scaleX,
-                                     double scaleY, double pxPerMmX, double pxPerMmY,
-                                     int32_t mappingMode, double xmin, double ymin, double xmax,
-                                     double ymax);
-typedef int (*CgmBegMfCallback)(RzContext** context, int32_t* xmin, int32_t* ymin, int32_t* xmax,
-                                int32_t* ymax);
 
 struct CgmViewport {
   int32_t xmin, xmax, ymin, ymax;
@@ -126,6 +101,12 @@ struct CgmPlayer {
   double vdcRealMin, vdcRealMax;
   int32_t vdcRealDigits;
   int playing; // 1 from the start of a play to its end
+  // How the play went, for its result: END METAFILE seen, a callback's
+  // stop, and the first element that could not be read (its reason is in
+  // cgmFailReason).
+  int sawEnd;
+  int stopped;
+  int broken;
 };
 
 struct CgmAttributes {
@@ -171,6 +152,12 @@ extern int (*const cgmReaders[3])();
 // Entry.
 int cgmPlayFile(const char* fileName, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
 int cgmIsBinary(const char* fileName);
+// 1 when the file begins, after blanks and comments, with the clear-text
+// BEGMF; else 0.
+int cgmIsClearText(const char* fileName);
+// The play met an element it could not read: the first such one before
+// END METAFILE is kept as the play's reason, with where in the file.
+void cgmPlayBroken(const char* what);
 void* cgmRealloc(void* pointer, size_t size);
 
 // Pointer list, positions from 1; a NULL list is accepted and does nothing.
@@ -272,6 +259,9 @@ int cgmDrawIncrDisjtPolyline(int32_t count, CgmPoint* points);
 int cgmDrawPolymarker(int32_t count, CgmPoint* points);
 int cgmDrawIncrPolymarker(int32_t count, CgmPoint* points);
 int cgmDrawText(int kind, const char* text, CgmPoint at);
+// Draws a text still waiting for APPEND TEXT as far as it came: at the next
+// text, a new picture and the end of the play.
+void cgmDrawPendingText();
 int cgmDrawPolygon(int32_t count, CgmPoint* points);
 int cgmDrawIncrPolygon(int32_t count, CgmPoint* points);
 // flags: 0 invisible, 1 visible, 2 close invisible, 3 close visible.

@@ -3,6 +3,7 @@
 // handler by class and id, and skips what the handler left. No partition
 // may demand more bytes than the file still holds, so a hostile length ends
 // the play before any buffer grows.
+#include <cstdio>
 #include <cstdlib>
 
 #include "cgm/player/elements.h"
@@ -99,8 +100,16 @@ int cgmDispatch(int cls, int id) {
     return 0;
   }
   const int result = e->run(*e, cgmBinarySource);
-  if (result == -1) return 1;
-  if (result != 0) cgmBinSkipRest();
+  if (result == -1) {
+    cgmPlayer.stopped = 1;
+    return 1;
+  }
+  if (result != 0) {
+    char what[64];
+    std::snprintf(what, sizeof what, "the element of class %d, id %d, could not be read", cls, id);
+    cgmPlayBroken(what);
+    cgmBinSkipRest();
+  }
   return 0;
 }
 

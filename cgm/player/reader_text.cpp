@@ -4,6 +4,7 @@
 // keyword and name buffers are filled only up to their size.
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -247,6 +248,33 @@ int cgmTxtGetEnum(int16_t* out, const char* const* names) {
   return 1;
 }
 
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The writer puts an octet that may not stand raw in a string (a control
+// character, one above 0x7E) as \xHH; a \x without two hex digits stays
+// as it is.
+void unescape(char* text) {
+  char* out = text;
+  for (const char* in = text; *in;) {
+    if (in[0] == '\\' && in[1] == 'x' && hexValue(in[2]) >= 0 && hexValue(in[3]) >= 0) {
+      *out++ = static_cast<char>(hexValue(in[2]) * 16 + hexValue(in[3]));
+      in += 4;
+    } else {
+      *out++ = *in++;
+    }
+  }
+  *out = '\0';
+}
+
+} // namespace
+
 int cgmTxtGetString(char** out) {
   skipBlanksAndComments();
   const int quote = next();
@@ -282,6 +310,7 @@ int cgmTxtGetString(char** out) {
     text[used++] = static_cast<char>(c);
   }
   text[used] = '\0';
+  unescape(text);
   *out = text;
   return 0;
 }
@@ -353,5 +382,11 @@ int cgmTxtReadElement() {
   }
   const int result = e->run(*e, cgmTextSource);
   cgmReportProgress();
+  if (result == -1) cgmPlayer.stopped = 1;
+  if (result == 1 && !cgmPlayer.sawEnd) {
+    char what[CGM_TXT_KEYWORD_SIZE + 48];
+    std::snprintf(what, sizeof what, "the element %s could not be read", keyword);
+    cgmPlayBroken(what);
+  }
   return result;
 }

@@ -1,12 +1,16 @@
 // The CGM context record, canvas creation (data string, descriptor, first
 // picture) and the picture bookkeeping shared with flush and kill.
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "bivista/reason.h"
 #include "cgm/cgm.h"
 #include "cgm/cgm_player.h"
 #include "cgm/writer/driver_state.h"
+#include "cgm/writer/writer_file.h"
 #include "graphics/rz.h"
 
 namespace {
@@ -107,14 +111,28 @@ int pixels(double mm, double res, int bits) {
   return static_cast<int>(v > top ? top : v);
 }
 
+void makeCanvas(RzCanvasRecord* record, void* data);
+
 void cgmCreateCanvas(RzCanvasRecord* record, void* data) {
+  makeCanvas(record, data);
+  if (!record->driverData) cgmTellTheCanvasLibrary();
+}
+
+void makeCanvas(RzCanvasRecord* record, void* data) {
+  bvReasonClear(BV_REASON_CGM);
   record->driverData = nullptr;
   const char* text = static_cast<const char*>(data);
-  if (!text) return;
   char name[kWord];
-  if (!nextWord(&text, name) || !name[0]) return;
+  if (!text || !nextWord(&text, name) || !name[0]) {
+    bvFail(BV_REASON_CGM, -1,
+           "the metafile has no name (or one of 256 characters or more) in the canvas data");
+    return;
+  }
   CgmDriverState* s = static_cast<CgmDriverState*>(std::calloc(1, sizeof(CgmDriverState)));
-  if (!s) return;
+  if (!s) {
+    bvFail(BV_REASON_CGM, -1, "out of memory for the metafile canvas");
+    return;
+  }
   s->canvas = record;
   std::memcpy(s->fileName, name, std::strlen(name) + 1);
   Options o;
@@ -136,7 +154,7 @@ void cgmCreateCanvas(RzCanvasRecord* record, void* data) {
   record->height = pixels(o.heightMM, o.res, o.bits);
 
   CgmWriter* w = cgmWriterOpen(s->fileName, s->encoding, "RZ - Rzpaint, Norvane/OSTROVA");
-  if (!w) {
+  if (!w) { // the writer says why
     std::free(s);
     return;
   }
@@ -145,30 +163,44 @@ void cgmCreateCanvas(RzCanvasRecord* record, void* data) {
   cgmWriteMfDesc(w, "RZ generated");
   cgmWriteVdcType(w, 0);
   cgmWriteIntegerPrec(w, 16);
-  cgmWriteRealPrec(w, 3);
+  // Binary: reals as 32-bit floats, the one form in which SCALING MODE's
+  // factor reads the same whether a reader takes it at REAL PRECISION or
+  // always as a float; colour indexes of 16 bits, so MAXIMUM COLOUR INDEX
+  // 255 reads as 255 signed or unsigned (the colour mode is direct, no
+  // other element carries an index). Clear text has neither question.
+  const bool binary = s->encoding == CGM_ENCODING_BINARY;
+  cgmWriteRealPrec(w, binary ? 0 : 3);
   cgmWriteIndexPrec(w, 16);
   cgmWriteColrPrec(w, 8);
-  cgmWriteColrIndexPrec(w, 8);
+  cgmWriteColrIndexPrec(w, binary ? 16 : 8);
   cgmWriteMaxColrIndex(w, 255);
   const double low[3] = {0, 0, 0}, high[3] = {1, 1, 1};
   cgmWriteColrValueExt(w, low, high);
   const int classes[1] = {-1}, ids[1] = {1};
   cgmWriteMfElemList(w, 1, classes, ids);
   cgmWriteBegMfDefaults(w);
-  cgmWriteVdcIntegerPrec(w, s->vdcBits);
+  cgmWriteVdcIntegerPrec(w, cgmVdcWrittenBits(s));
   cgmWriteIntStyle(w, 1);
   cgmWriteEdgeVis(w, 0);
   cgmWriteEndMfDefaults(w);
   cgmWriteFontList(w, fontNames);
   cgmWriteBegPic(w, "Picture x");
   cgmPictureDescriptor(s);
-  cgmWriteClipRect(w, 0, 0, record->width, record->height);
-  cgmWriteClip(w, 0);
   cgmWriteBegPicBody(w);
-  cgmWriteVdcIntegerPrec(w, s->vdcBits);
-  cgmWriteVdcRealPrec(w, 2);
+  s->last.clipOn = 0;
+  s->last.clipRect[0] = s->last.clipRect[1] = 0;
+  s->last.clipRect[2] = record->width;
+  s->last.clipRect[3] = record->height;
+  cgmPictureBodyStart(s);
   const CgmWriterColour white = {0, 1.0, 1.0, 1.0};
   cgmWriteAuxColr(w, &white);
+  // A metafile that cannot even take its header (a full disk, /dev/full)
+  // makes no canvas.
+  if (std::fflush(w->file) != 0 || cgmWriterFailed(w)) {
+    cgmWriterClose(w);
+    std::free(s);
+    return;
+  }
   record->driverData = s;
 }
 
@@ -183,6 +215,14 @@ CgmDriverState* cgmCurrentState() {
 }
 void cgmSetCurrentState(CgmDriverState* state) {
   current = state;
+}
+
+void cgmTellTheCanvasLibrary() {
+  if (const char* reason = bvReason(BV_REASON_CGM)) bvFailFormat(BV_REASON_RZ, -1, "%s", reason);
+}
+
+int cgmVdcWrittenBits(const CgmDriverState* s) {
+  return s->vdcBits == 24 ? 32 : s->vdcBits;
 }
 
 void cgmGrowBox(CgmDriverState* s, double x, double y) {
@@ -202,18 +242,33 @@ void cgmGrowBox(CgmDriverState* s, double x, double y) {
 
 void cgmPictureDescriptor(CgmDriverState* s) {
   CgmWriter* w = s->writer;
-  cgmWriteScaleMode(w, 1, 1.0f);
+  // Metric: millimetres per VDC unit, one VDC unit being one pixel.
+  const double res = s->canvas->xRes > 0 ? s->canvas->xRes : 1.0;
+  cgmWriteScaleMode(w, 1, static_cast<float>(1.0 / res));
   cgmWriteColrMode(w, 1);
   cgmWriteLineWidthMode(w, 0);
   cgmWriteMarkerSizeMode(w, 0);
-  std::fflush(w->file);
-  s->vdcExtPos = std::ftell(w->file);
+  if (std::fflush(w->file) != 0) cgmWriterFail(w, errno);
+  s->vdcExtPos = cgmWriterTell(w);
   if (s->encoding == CGM_ENCODING_BINARY) {
     cgmWriteVdcExt(w, 0, 0, s->canvas->width, s->canvas->height);
   } else {
     std::fprintf(w->file, "%80s\n", "");
     std::fprintf(w->file, "%80s\n", "");
   }
+  // The background belongs to the picture descriptor; one set while a
+  // picture is open reaches the next picture's.
+  const CgmWriterColour b = cgmColourOf(s->canvas->background);
+  cgmWriteBackColr(w, b.red, b.green, b.blue);
+}
+
+void cgmPictureBodyStart(CgmDriverState* s) {
+  CgmWriter* w = s->writer;
+  const double* c = s->last.clipRect;
+  cgmWriteClipRect(w, c[0], c[1], c[2], c[3]);
+  cgmWriteClip(w, s->last.clipOn);
+  cgmWriteVdcIntegerPrec(w, cgmVdcWrittenBits(s));
+  cgmWriteVdcRealPrec(w, 2);
 }
 
 void cgmRewriteVdcExt(CgmDriverState* s) {
@@ -226,12 +281,16 @@ void cgmRewriteVdcExt(CgmDriverState* s) {
     if (!s->clipBoxEmpty || !s->firstPoint)
       for (int i = 0; i < 4; ++i)
         box[i] = b[i];
+    // An extent needs an area: a box of one line or one point is widened
+    // by a unit.
+    if (box[1] <= box[0]) box[1] = box[0] + 1;
+    if (box[3] <= box[2]) box[3] = box[2] + 1;
   }
-  const long here = std::ftell(w->file);
-  std::fseek(w->file, s->vdcExtPos, SEEK_SET);
+  const long here = cgmWriterTell(w);
+  cgmWriterSeek(w, s->vdcExtPos);
   const int column = w->column;
   w->column = 1;
   cgmWriteVdcExt(w, box[0], box[2], box[1], box[3]);
   w->column = column;
-  std::fseek(w->file, here, SEEK_SET);
+  cgmWriterSeek(w, here);
 }

@@ -1,7 +1,9 @@
 // The CGM driver's slots: each turns a primitive or an attribute change of
 // the active CGM canvas into metafile elements.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "cgm/writer/driver_state.h"
@@ -28,6 +30,52 @@ void flush() {
   cgmWriteBegPic(s->writer, "Picture x");
   cgmPictureDescriptor(s);
   cgmWriteBegPicBody(s->writer);
+  cgmPictureBodyStart(s);
+  cgmWriteAttributesAgain(s);
+}
+
+// Sizes and widths are not negative in a metafile.
+double nonNegative(int v) {
+  return v < 0 ? 0.0 : static_cast<double>(v);
+}
+
+void writeMarkerType(CgmDriverState* s, long type) {
+  cgmWriteMarkerType(s->writer, type);
+  s->last.hasMarkerType = 1;
+  s->last.markerType = type;
+}
+
+void writeMarkerSize(CgmDriverState* s, double size) {
+  cgmWriteMarkerSize(s->writer, size);
+  s->last.hasMarkerSize = 1;
+  s->last.markerSize = size;
+}
+
+void writeIntStyle(CgmDriverState* s, int style) {
+  cgmWriteIntStyle(s->writer, style);
+  s->last.hasIntStyle = 1;
+  s->last.intStyle = style;
+}
+
+void writeClipRect(CgmDriverState* s, double x1, double y1, double x2, double y2) {
+  cgmWriteClipRect(s->writer, x1, y1, x2, y2);
+  double* c = s->last.clipRect;
+  c[0] = x1, c[1] = y1, c[2] = x2, c[3] = y2;
+}
+
+void writeForeground(CgmDriverState* s, long colour) {
+  const CgmWriterColour c = cgmColourOf(colour);
+  cgmWriteMarkerColr(s->writer, &c);
+  cgmWriteTextColr(s->writer, &c);
+  cgmWriteFillColr(s->writer, &c);
+  cgmWriteLineColr(s->writer, &c);
+  s->last.hasForeground = 1;
+  s->last.foreground = colour;
+}
+
+void writePatternTable(CgmDriverState* s, long index, int w, int h, const double* comps) {
+  cgmWritePatTable(s->writer, index, w, h, 8, comps);
+  cgmWritePatIndex(s->writer, index);
 }
 
 void markerAt(CgmDriverState* s, int x, int y) {
@@ -54,8 +102,8 @@ void pixel(int x, int y, long colour) {
     const CgmWriterColour c = cgmColourOf(r->foreground);
     cgmWriteMarkerColr(s->writer, &c);
   }
-  if (setSize) cgmWriteMarkerSize(s->writer, r->markSize);
-  if (setType) cgmWriteMarkerType(s->writer, cgmMapMarkType(t));
+  if (setSize) writeMarkerSize(s, nonNegative(r->markSize));
+  if (setType) writeMarkerType(s, cgmMapMarkType(t));
 }
 
 void mark(int x, int y) {
@@ -100,31 +148,51 @@ void writeRect(CgmDriverState* s, int xmin, int xmax, int ymin, int ymax) {
   growRect(s, xmin, xmax, ymin, ymax);
 }
 
+// An outline is a closed polyline: its line width, type and colour reach
+// every reader, where a hollow rectangle's boundary takes no width.
 void rect(int xmin, int xmax, int ymin, int ymax) {
   CgmDriverState* s = S();
   if (!s) return;
-  cgmWriteIntStyle(s->writer, 0);
-  writeRect(s, xmin, xmax, ymin, ymax);
-  cgmWriteIntStyle(s->writer, cgmMapInteriorStyle(s->canvas->interiorStyle));
+  const float x0 = static_cast<float>(xmin), x1 = static_cast<float>(xmax);
+  const float y0 = static_cast<float>(ymin), y1 = static_cast<float>(ymax);
+  const float p[10] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
+  cgmWriteLine(s->writer, 5, p);
+  growRect(s, xmin, xmax, ymin, ymax);
 }
 
 void box(int xmin, int xmax, int ymin, int ymax) {
   if (CgmDriverState* s = S()) writeRect(s, xmin, xmax, ymin, ymax);
 }
 
+// An angle far beyond a turn keeps its place on the circle.
+double reduced(double degrees) {
+  return std::fabs(degrees) > 720.0 ? std::fmod(degrees, 360.0) : degrees;
+}
+
 void ellipse(int xc, int yc, int w, int h, double a1, double a2, bool closed) {
   CgmDriverState* s = S();
   if (!s) return;
+  // Nothing that would make an ellipse without an area or without angles:
+  // no size, a NaN or infinite angle, a point outside the VDC range.
+  if (w <= 0 || h <= 0 || !std::isfinite(a1) || !std::isfinite(a2)) return;
+  const double top = std::ldexp(1.0, s->vdcBits - 1) - 1.0;
   const double k = 0.017453294444444444;
   const float hw = static_cast<float>(w) / 2.0f, hh = static_cast<float>(h) / 2.0f;
   const float c[2] = {static_cast<float>(xc), static_cast<float>(yc)};
-  const float d1[2] = {static_cast<float>(xc) + hw, static_cast<float>(yc)};
-  const float d2[2] = {static_cast<float>(xc), static_cast<float>(yc) + hh};
+  float d1[2] = {static_cast<float>(xc) + hw, static_cast<float>(yc)};
+  float d2[2] = {static_cast<float>(xc), static_cast<float>(yc) + hh};
+  // Integer VDC truncates: a diameter end of a one-pixel ellipse stays off
+  // its centre.
+  if (std::trunc(d1[0]) == std::trunc(c[0])) d1[0] = c[0] + 1.0f;
+  if (std::trunc(d2[1]) == std::trunc(c[1])) d2[1] = c[1] + 1.0f;
+  for (const float v : {c[0], c[1], d1[0], d2[1]})
+    if (!(std::fabs(v) <= top)) return;
+  a1 = reduced(a1);
+  a2 = reduced(a2);
   double v[4] = {hw * std::cos(a1 * k), hh * std::sin(a1 * k), hw * std::cos(a2 * k),
                  hh * std::sin(a2 * k)};
   // The vectors carry only a direction: scale them up to the VDC range
   // before they are truncated, so small ellipses keep their angles.
-  const double top = std::ldexp(1.0, s->vdcBits - 1) - 1.0;
   for (int i = 0; i < 2; ++i) {
     const double m = std::fmax(std::fabs(v[2 * i]), std::fabs(v[2 * i + 1]));
     if (m > 0 && std::isfinite(m)) {
@@ -147,10 +215,43 @@ void sector(int xc, int yc, int w, int h, double a1, double a2) {
   ellipse(xc, yc, w, h, a1, a2, true);
 }
 
+// Binary strings of more than 127 octets have a length octet of 128 or
+// more, which LibreOffice reads as negative, and it refuses APPEND TEXT: a
+// longer text is written as TEXT elements of at most 127 octets (cut
+// between characters), each placed where the library's text size puts it.
+void longText(CgmDriverState* s, int x, int y, const char* t, size_t n) {
+  static const int horizontal[12] = {2, 2, 3, 1, 3, 1, 3, 1, 2, 1, 2, 3};
+  const int a = s->canvas->textAlignment;
+  const int h = a >= 0 && a < 12 ? horizontal[a] : 1;
+  int total = 0, th = 0;
+  rzTextSize(t, &total, &th);
+  // Where the whole text starts, from its alignment point.
+  double start = x - (h == 2 ? total / 2.0 : (h == 3 ? total : 0.0));
+  char piece[128];
+  for (size_t at = 0; at < n;) {
+    size_t len = n - at > 127 ? 127 : n - at;
+    // Not inside a UTF-8 character.
+    while (len > 1 && at + len < n && (static_cast<unsigned char>(t[at + len]) & 0xC0) == 0x80)
+      --len;
+    std::memcpy(piece, t + at, len);
+    piece[len] = 0;
+    int w = 0;
+    rzTextSize(piece, &w, &th);
+    const double px = start + (h == 2 ? w / 2.0 : (h == 3 ? w : 0.0));
+    cgmWriteText(s->writer, 1, std::floor(px + 0.5), y, piece);
+    start += w;
+    at += len;
+  }
+}
+
 void text(int x, int y, const char* t) {
   CgmDriverState* s = S();
   if (!s || !t) return;
-  cgmWriteText(s->writer, 1, x, y, t);
+  const size_t n = std::strlen(t);
+  if (s->encoding == CGM_ENCODING_BINARY && n > 127)
+    longText(s, x, y, t, n);
+  else
+    cgmWriteText(s->writer, 1, x, y, t);
   int tw = 0, th = 0;
   rzTextSize(t, &tw, &th);
   const double w = tw, h = th, X = x, Y = y;
@@ -229,14 +330,15 @@ int clip(int mode) {
   const RzCanvasRecord* r = s->canvas;
   if (mode == 2) return r->clipMode;
   cgmWriteClip(s->writer, mode == 1 ? 1 : 0);
-  if (mode == 1) cgmWriteClipRect(s->writer, r->clipXmin, r->clipYmin, r->clipXmax, r->clipYmax);
+  s->last.clipOn = mode == 1 ? 1 : 0;
+  if (mode == 1) writeClipRect(s, r->clipXmin, r->clipYmin, r->clipXmax, r->clipYmax);
   return mode;
 }
 
 void clipArea(int* xmin, int* xmax, int* ymin, int* ymax) {
   CgmDriverState* s = S();
   if (!s || !xmin || !xmax || !ymin || !ymax) return;
-  if (s->canvas->clipMode == 1) cgmWriteClipRect(s->writer, *xmin, *ymin, *xmax, *ymax);
+  if (s->canvas->clipMode == 1) writeClipRect(s, *xmin, *ymin, *xmax, *ymax);
   float* b = s->clipBox;
   const float x1 = static_cast<float>(*xmin), x2 = static_cast<float>(*xmax);
   const float y1 = static_cast<float>(*ymin), y2 = static_cast<float>(*ymax);
@@ -252,39 +354,55 @@ void clipArea(int* xmin, int* xmax, int* ymin, int* ymax) {
 }
 
 int backOpacity(int opacity) {
-  if (CgmDriverState* s = S()) cgmWriteTransparency(s->writer, opacity == 1 ? 1 : 0);
+  if (CgmDriverState* s = S()) {
+    s->last.hasTransparency = 1;
+    s->last.transparency = opacity == 1 ? 1 : 0;
+    cgmWriteTransparency(s->writer, s->last.transparency);
+  }
   return opacity;
 }
 
 int markType(int type) {
-  if (CgmDriverState* s = S()) cgmWriteMarkerType(s->writer, cgmMapMarkType(type));
+  if (CgmDriverState* s = S()) writeMarkerType(s, cgmMapMarkType(type));
   return type;
 }
 
 int markSize(int size) {
-  if (CgmDriverState* s = S()) cgmWriteMarkerSize(s->writer, size);
+  if (CgmDriverState* s = S()) writeMarkerSize(s, nonNegative(size));
   return size;
 }
 
 int lineStyle(int style) {
-  if (CgmDriverState* s = S()) cgmWriteLineType(s->writer, static_cast<long>(style) + 1);
+  if (CgmDriverState* s = S()) {
+    // Line types from 1 up: a negative style is the solid line.
+    const long type = style < 0 ? 1 : static_cast<long>(style) + 1;
+    cgmWriteLineType(s->writer, type);
+    s->last.hasLineType = 1;
+    s->last.lineType = type;
+  }
   return style;
 }
 
 int lineWidth(int width) {
-  if (CgmDriverState* s = S()) cgmWriteLineWidth(s->writer, width);
+  if (CgmDriverState* s = S()) {
+    s->last.hasLineWidth = 1;
+    s->last.lineWidth = nonNegative(width);
+    cgmWriteLineWidth(s->writer, s->last.lineWidth);
+  }
   return width;
 }
 
 int interiorStyle(int style) {
-  if (CgmDriverState* s = S()) cgmWriteIntStyle(s->writer, cgmMapInteriorStyle(style));
+  if (CgmDriverState* s = S()) writeIntStyle(s, cgmMapInteriorStyle(style));
   return style;
 }
 
 int hatch(int style) {
   if (CgmDriverState* s = S()) {
-    cgmWriteHatchIndex(s->writer, cgmMapHatch(style));
-    cgmWriteIntStyle(s->writer, 3);
+    s->last.hasHatch = 1;
+    s->last.hatchIndex = cgmMapHatch(style);
+    cgmWriteHatchIndex(s->writer, s->last.hatchIndex);
+    writeIntStyle(s, 3);
   }
   return style;
 }
@@ -299,11 +417,15 @@ template <typename Cell> void patternTable(int w, int h, Cell cell) {
     const CgmWriterColour c = cgmColourOf(cell(i));
     comps[3 * i] = c.red, comps[3 * i + 1] = c.green, comps[3 * i + 2] = c.blue;
   }
-  cgmWritePatTable(s->writer, s->nextPattern, w, h, 8, comps);
-  std::free(comps);
-  cgmWritePatIndex(s->writer, s->nextPattern);
+  writePatternTable(s, s->nextPattern, w, h, comps);
+  // Kept: a later picture defines it again.
+  std::free(s->last.pattern);
+  s->last.pattern = comps;
+  s->last.patternIndex = s->nextPattern;
+  s->last.patternW = w;
+  s->last.patternH = h;
   s->nextPattern += 1;
-  cgmWriteIntStyle(s->writer, 2);
+  writeIntStyle(s, 2);
 }
 
 void stipple(int w, int h, const unsigned char* bytes) {
@@ -328,6 +450,9 @@ void font(int* typeface, int* style, int* size) {
       *size < 0 ? -static_cast<double>(*size) : std::floor(*size / 2.84 + 0.5) * s->canvas->xRes;
   cgmWriteCharHeight(s->writer, height);
   cgmWriteTextFontIndex(s->writer, 1 + face + 4 * st);
+  s->last.hasFont = 1;
+  s->last.charHeight = height;
+  s->last.fontIndex = 1 + face + 4 * st;
   if (*typeface == 0) *typeface = 1;
 }
 
@@ -335,27 +460,30 @@ int textAlignment(int alignment) {
   static const int pairs[12][2] = {{2, 1}, {2, 5}, {3, 3}, {1, 3}, {3, 1}, {1, 1},
                                    {3, 5}, {1, 5}, {2, 3}, {1, 4}, {2, 4}, {3, 4}};
   CgmDriverState* s = S();
-  if (s && alignment >= 0 && alignment < 12)
+  if (s && alignment >= 0 && alignment < 12) {
     cgmWriteTextAlign(s->writer, pairs[alignment][0], pairs[alignment][1], 0.0, 0.0);
+    s->last.hasAlign = 1;
+    s->last.alignH = pairs[alignment][0];
+    s->last.alignV = pairs[alignment][1];
+  }
   return alignment;
 }
 
+// Inside a picture the background is the auxiliary colour, the one that
+// shows through the gaps of opaque dashed lines and hatches; the next
+// picture's descriptor carries it as its BACKGROUND COLOUR.
 long background(long colour) {
   if (CgmDriverState* s = S()) {
     const CgmWriterColour c = cgmColourOf(colour);
-    cgmWriteBackColr(s->writer, c.red, c.green, c.blue);
+    cgmWriteAuxColr(s->writer, &c);
+    s->last.hasBackground = 1;
+    s->last.background = colour;
   }
   return colour;
 }
 
 long foreground(long colour) {
-  if (CgmDriverState* s = S()) {
-    const CgmWriterColour c = cgmColourOf(colour);
-    cgmWriteMarkerColr(s->writer, &c);
-    cgmWriteTextColr(s->writer, &c);
-    cgmWriteFillColr(s->writer, &c);
-    cgmWriteLineColr(s->writer, &c);
-  }
+  if (CgmDriverState* s = S()) writeForeground(s, colour);
   return colour;
 }
 
@@ -364,10 +492,14 @@ void killCanvas(void* data) {
   if (!s) return;
   cgmRewriteVdcExt(s);
   cgmWriteEndPic(s->writer);
-  cgmWriterClose(s->writer);
+  // A metafile that was not written whole leaves its reason in
+  // cgmFailReason, and the 2D library's reason (rzKillCanvas returns
+  // nothing), and no file under its name.
+  if (cgmWriterClose(s->writer) != 0) cgmTellTheCanvasLibrary();
   // The library does not deactivate before killing: no current state may
   // outlive its canvas.
   if (cgmCurrentState() == s) cgmSetCurrentState(nullptr);
+  std::free(s->last.pattern);
   std::free(s);
 }
 
@@ -410,6 +542,29 @@ int cgmMapInteriorStyle(int style) {
 int cgmMapHatch(int style) {
   static const int map[6] = {1, 2, 4, 3, 5, 6};
   return style >= 0 && style < 6 ? map[style] : 1;
+}
+
+void cgmWriteAttributesAgain(CgmDriverState* s) {
+  CgmWriter* w = s->writer;
+  const CgmPictureAttributes& a = s->last;
+  if (a.hasBackground) {
+    const CgmWriterColour c = cgmColourOf(a.background);
+    cgmWriteAuxColr(w, &c);
+  }
+  if (a.hasForeground) writeForeground(s, a.foreground);
+  if (a.hasTransparency) cgmWriteTransparency(w, a.transparency);
+  if (a.hasLineType) cgmWriteLineType(w, a.lineType);
+  if (a.hasLineWidth) cgmWriteLineWidth(w, a.lineWidth);
+  if (a.hasHatch) cgmWriteHatchIndex(w, a.hatchIndex);
+  if (a.pattern) writePatternTable(s, a.patternIndex, a.patternW, a.patternH, a.pattern);
+  if (a.hasIntStyle) cgmWriteIntStyle(w, a.intStyle);
+  if (a.hasFont) {
+    cgmWriteCharHeight(w, a.charHeight);
+    cgmWriteTextFontIndex(w, a.fontIndex);
+  }
+  if (a.hasAlign) cgmWriteTextAlign(w, a.alignH, a.alignV, 0.0, 0.0);
+  if (a.hasMarkerType) cgmWriteMarkerType(w, a.markerType);
+  if (a.hasMarkerSize) cgmWriteMarkerSize(w, a.markerSize);
 }
 
 void cgmInstallSlots(RzDriverTable* t) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cgm/cgm_writer.h"
+#include "cgm/writer/writer_file.h"
 
 namespace {
 
@@ -21,15 +22,15 @@ void putCounted(CgmWriter* w, unsigned char byte, int top) {
 
 void flushPartition(CgmWriter* w, int level) {
   FILE* f = w->file;
-  const long here = std::ftell(f);
-  std::fseek(f, w->partPos[level], SEEK_SET);
+  const long here = cgmWriterTell(w);
+  cgmWriterSeek(w, w->partPos[level]);
   const unsigned word = static_cast<unsigned>(w->partCount[level]) | 0x8000u;
   putc_unlocked((word >> 8) & 0xFF, f);
   putc_unlocked(word & 0xFF, f);
-  std::fseek(f, here, SEEK_SET);
+  cgmWriterSeek(w, here);
   // The new placeholder counts in the enclosing levels only.
   putCounted(w, 0, level - 1);
-  w->partPos[level] = std::ftell(f) - 1;
+  w->partPos[level] = cgmWriterTell(w) - 1;
   putCounted(w, 0, level - 1);
   w->partCount[level] = 0;
 }
@@ -66,7 +67,7 @@ void beginElement(CgmWriter* w, int cls, int id, int length) {
   w->partPos[level] = 0;
   if (field == 31) {
     putCounted(w, 0, level - 1);
-    w->partPos[level] = std::ftell(w->file) - 1;
+    w->partPos[level] = cgmWriterTell(w) - 1;
     putCounted(w, 0, level - 1);
   }
 }
@@ -80,11 +81,11 @@ void endElement(CgmWriter* w) {
   }
   if (w->partPos[level] != 0) {
     FILE* f = w->file;
-    const long here = std::ftell(f);
-    std::fseek(f, w->partPos[level], SEEK_SET);
+    const long here = cgmWriterTell(w);
+    cgmWriterSeek(w, w->partPos[level]);
     putc_unlocked((w->partCount[level] >> 8) & 0x7F, f);
     putc_unlocked(w->partCount[level] & 0xFF, f);
-    std::fseek(f, here, SEEK_SET);
+    cgmWriterSeek(w, here);
   }
   w->depth = level - 1;
 }

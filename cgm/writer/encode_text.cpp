@@ -1,9 +1,12 @@
 // Clear-text encoding and its comma variant: names, " %ld"/" %lu"/" %g"
 // numbers, doubled quotes in strings, and a column count for the layout.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cgm/cgm_writer.h"
+#include "cgm/writer/encode_text.h"
 
 namespace {
 
@@ -54,7 +57,8 @@ int signedText(char* out, long long v) {
 }
 
 int realText(char* out, double x) {
-  return std::snprintf(out, kNumber, " %g", x);
+  // A clear-text real is a number: never "nan" or "inf".
+  return std::snprintf(out, kNumber, " %g", std::isfinite(x) ? x : 0.0);
 }
 
 void beginElement(CgmWriter* w, int cls, int id, int) {
@@ -115,49 +119,56 @@ void enumerated(CgmWriter* w, int v, const char* const* names) {
   }
 }
 
+bool isHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Inside a string only the printable characters 0x20 to 0x7E stand as
+// themselves; every other octet is written \xHH, and a backslash that would
+// read as such an escape is escaped itself. A double quote is doubled.
 void string(CgmWriter* w, const char* text) {
   put(w, "\"", 1);
   const char* start = text;
   for (const char* p = text; *p; ++p) {
-    if (*p == '"') {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"') {
       put(w, start, static_cast<size_t>(p - start + 1));
       start = p; // the quote is written once more
+      continue;
     }
+    const bool raw =
+        c >= 0x20 && c <= 0x7E && !(c == '\\' && p[1] == 'x' && isHex(p[2]) && isHex(p[3]));
+    if (raw) continue;
+    put(w, start, static_cast<size_t>(p - start));
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", c);
+    put(w, escape, 4);
+    start = p + 1;
   }
   put(w, start);
   put(w, "\"", 1);
 }
 
-double clampInt(double x) {
+// Integer VDC values stay inside the range VDC INTEGER PRECISION declares
+// (16 bits: -32768 to 32767), so no coordinate reads outside it.
+double clampVdc(const CgmWriter* w, double x) {
+  const int code = w->vdcIntegerPrec < 0 ? 0 : (w->vdcIntegerPrec > 3 ? 3 : w->vdcIntegerPrec);
+  const double hi = std::ldexp(1.0, 8 * (code + 1) - 1) - 1.0, lo = -hi - 1.0;
   double t = std::trunc(x);
   if (std::isnan(t)) return 0;
-  if (t > 2147483647.0) return 2147483647.0;
-  if (t < -2147483648.0) return -2147483648.0;
+  if (t > hi) return hi;
+  if (t < lo) return lo;
   return t;
 }
 
 int vdcText(char* out, const CgmWriter* w, double x) {
-  if (w->vdcType == 1) return realText(out, x);
-  return signedText(out, static_cast<long>(clampInt(x)));
-}
-
-// Comma variant: truncated without clamping, in 64 bits so the conversion
-// itself is defined.
-int commaVdcText(char* out, const CgmWriter* w, double x) {
-  if (w->vdcType == 1) return realText(out, x);
-  double t = std::trunc(x);
-  if (std::isnan(t) || t > 9.2e18 || t < -9.2e18) t = t > 0 ? 9.2e18 : (t < 0 ? -9.2e18 : 0);
-  return signedText(out, static_cast<long long>(t));
+  if (w->vdcType == 1) return realText(out, std::isfinite(x) ? x : 0);
+  return signedText(out, static_cast<long long>(clampVdc(w, x)));
 }
 
 void vdc(CgmWriter* w, double x) {
   char buf[kNumber];
   put(w, buf, static_cast<size_t>(vdcText(buf, w, x)));
-}
-
-void commaVdc(CgmWriter* w, double x) {
-  char buf[kNumber];
-  put(w, buf, static_cast<size_t>(commaVdcText(buf, w, x)));
 }
 
 void rawText(CgmWriter* w, const char* text) {
@@ -183,10 +194,6 @@ void pointOf(CgmWriter* w, double x, double y) {
 
 void point(CgmWriter* w, double x, double y) {
   pointOf<vdcText>(w, x, y);
-}
-
-void commaPoint(CgmWriter* w, double x, double y) {
-  pointOf<commaVdcText>(w, x, y);
 }
 
 void color(CgmWriter* w, const CgmWriterColour* c) {
@@ -233,6 +240,18 @@ void commaRgb(CgmWriter* w, double r, double g, double b) {
 
 } // namespace
 
+void cgmTextExactReal(CgmWriter* w, double x) {
+  if (!std::isfinite(x)) x = 0;
+  char buf[kNumber];
+  int n = 0;
+  // The fewest digits that read back as the same double.
+  for (int digits = 6; digits <= 17; ++digits) {
+    n = std::snprintf(buf, sizeof buf, " %.*g", digits, x);
+    if (std::strtod(buf, nullptr) == x) break;
+  }
+  put(w, buf, static_cast<size_t>(n));
+}
+
 const CgmEncoderSet cgmTextEncoder = {
     beginElement, colorIndex,  colorComponent, rgb,         index,   enumerated,
     integer,      unsignedInt, real,           string,      vdc,     point,
@@ -240,9 +259,9 @@ const CgmEncoderSet cgmTextEncoder = {
 };
 
 const CgmEncoderSet cgmCommaEncoder = {
-    beginElement, colorIndex,  commaComponent, commaRgb,    index,    enumerated,
-    integer,      unsignedInt, real,           string,      commaVdc, commaPoint,
-    color,        rawText,     getColumn,      padToColumn, newLine,  endElement,
+    beginElement, colorIndex,  commaComponent, commaRgb,    index,   enumerated,
+    integer,      unsignedInt, real,           string,      vdc,     point,
+    color,        rawText,     getColumn,      padToColumn, newLine, endElement,
 };
 
 const CgmEncoderSet* cgmEncoderSetOf(int encodingIndex) {

@@ -1,10 +1,15 @@
 // Element operations of the CGM writer: each begins its element with the
 // parameter length the binary header needs, hands the parameters to the
 // encoder set and ends the element. Precisions change after their element.
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "bivista/reason.h"
 #include "cgm/cgm_writer.h"
+#include "cgm/writer/encode_text.h"
+#include "cgm/writer/writer_file.h"
 
 namespace {
 
@@ -26,6 +31,10 @@ bool binary(const CgmWriter* w) {
 }
 bool clearText(const CgmWriter* w) {
   return w->encodingIndex == CGM_ENCODING_TEXT;
+}
+// Both clear-text forms write the parameters of the precision elements.
+bool anyText(const CgmWriter* w) {
+  return !binary(w);
 }
 
 int realBytesOf(int code) {
@@ -52,7 +61,7 @@ void precisionElement(CgmWriter* w, int cls, int id, int bits) {
   w->encoderSet->beginElement(w, cls, id, w->integerBytes);
   if (binary(w))
     w->encoderSet->integer(w, bits);
-  else if (clearText(w))
+  else
     intRange(w, bits);
   w->encoderSet->endElement(w);
 }
@@ -65,10 +74,10 @@ void realPrecisionElement(CgmWriter* w, int cls, int id, int code) {
     w->encoderSet->enumerated(w, row->form, forms);
     w->encoderSet->integer(w, row->wholeBits);
     w->encoderSet->integer(w, row->fractionBits);
-  } else if (row && clearText(w)) {
-    w->encoderSet->real(w, row->smallest);
+  } else if (row && anyText(w)) {
+    cgmTextExactReal(w, row->smallest);
     w->encoderSet->rawText(w, ",");
-    w->encoderSet->real(w, row->largest);
+    cgmTextExactReal(w, row->largest);
     w->encoderSet->rawText(w, ",");
     w->encoderSet->integer(w, row->digits);
   }
@@ -78,7 +87,7 @@ void realPrecisionElement(CgmWriter* w, int cls, int id, int code) {
 void localPrecision(CgmWriter* w, int bits) {
   if (binary(w) || bits == 0)
     w->encoderSet->integer(w, bits);
-  else if (clearText(w))
+  else
     w->encoderSet->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
 }
 
@@ -175,12 +184,24 @@ const CgmRealPrecision* cgmRealPrecision(int code) {
 }
 
 CgmWriter* cgmWriterOpen(const char* path, int encodingIndex, const char* name) {
+  bvReasonClear(BV_REASON_CGM);
   const CgmEncoderSet* set = cgmEncoderSetOf(encodingIndex);
-  if (!path || !set) return nullptr;
+  if (!path || !*path) {
+    bvFail(BV_REASON_CGM, -1, "the metafile has no name");
+    return nullptr;
+  }
+  if (!set) {
+    bvFail(BV_REASON_CGM, -1, "the encoding is not one of the three");
+    return nullptr;
+  }
   CgmWriter* w = static_cast<CgmWriter*>(std::calloc(1, sizeof(CgmWriter)));
-  if (!w) return nullptr;
-  w->file = std::fopen(path, encodingIndex == CGM_ENCODING_TEXT ? "w" : "w+b");
+  if (!w) {
+    bvFail(BV_REASON_CGM, -1, "the metafile cannot be created: out of memory");
+    return nullptr;
+  }
+  w->file = cgmWriterCreate(w, path, encodingIndex);
   if (!w->file) {
+    std::free(w->path);
     std::free(w);
     return nullptr;
   }
@@ -211,17 +232,24 @@ CgmWriter* cgmWriterOpen(const char* path, int encodingIndex, const char* name) 
   return w;
 }
 
+int cgmWriterFailed(CgmWriter* w) {
+  if (!w) return 0;
+  if (std::ferror(w->file)) cgmWriterFail(w, errno);
+  return w->failed;
+}
+
 int cgmWriterClose(CgmWriter* w) {
+  bvReasonClear(BV_REASON_CGM);
   if (!w) return 0;
   while (w->depth >= 0)
     w->encoderSet->endElement(w); // a defaults block left open is closed
   w->encoderSet->beginElement(w, 0, 2, 0);
   w->encoderSet->endElement(w);
-  // A metafile the disk did not take is not reported as written.
-  bool failed = std::ferror(w->file) != 0;
-  if (std::fclose(w->file) != 0) failed = true;
+  // A metafile the disk did not take is not reported as written, nor left
+  // under its name.
+  const int result = cgmWriterFinish(w);
   std::free(w);
-  return failed ? -1 : 0;
+  return result;
 }
 
 void cgmWriteBegPic(CgmWriter* w, const char* name) {
@@ -283,7 +311,7 @@ void cgmWriteColrPrec(CgmWriter* w, int bits) {
   w->encoderSet->beginElement(w, 1, 7, w->integerBytes);
   if (binary(w))
     w->encoderSet->integer(w, bits);
-  else if (clearText(w))
+  else
     w->encoderSet->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
   w->encoderSet->endElement(w);
   w->colourPrec = codeOf(bits);
@@ -295,7 +323,7 @@ void cgmWriteColrIndexPrec(CgmWriter* w, int bits) {
   w->encoderSet->beginElement(w, 1, 8, w->integerBytes);
   if (binary(w))
     w->encoderSet->integer(w, bits);
-  else if (clearText(w))
+  else
     w->encoderSet->integer(w, static_cast<long>((1UL << (bits > 31 ? 31 : bits)) - 1));
   w->encoderSet->endElement(w);
   w->colourIndexPrec = codeOf(bits);
@@ -470,24 +498,27 @@ void cgmWriteRect(CgmWriter* w, const float p[4]) {
 void cgmWriteText(CgmWriter* w, int final, double x, double y, const char* text) {
   if (!text) text = "";
   size_t left = std::strlen(text);
-  const long long length = static_cast<long long>(left) + 2LL * w->vdcBytes + 3;
+  // Clear text is cut into pieces of 50 characters; the other encodings
+  // are not cut.
+  const size_t most = clearText(w) ? 50 : left;
+  const size_t first = left > most ? most : left;
+  const long long length = static_cast<long long>(first) + 2LL * w->vdcBytes + 3;
   w->encoderSet->beginElement(w, 4, 4, length > 30 ? 31 : static_cast<int>(length));
   w->encoderSet->point(w, x, y);
   w->encoderSet->newLine(w);
   w->encoderSet->padToColumn(w, 10);
   char piece[51];
-  if (clearText(w)) {
-    while (left > 50) {
-      std::memcpy(piece, text, 50);
-      piece[50] = 0;
-      w->encoderSet->enumerated(w, 0, finalNames);
-      w->encoderSet->string(w, piece);
-      w->encoderSet->endElement(w);
-      text += 50;
-      left -= 50;
-      const long long rest = static_cast<long long>(left) + 2LL * w->vdcBytes + 1;
-      w->encoderSet->beginElement(w, 4, 6, rest > 30 ? 31 : static_cast<int>(rest));
-    }
+  while (left > most) {
+    std::memcpy(piece, text, most);
+    piece[most] = 0;
+    w->encoderSet->enumerated(w, 0, finalNames);
+    w->encoderSet->string(w, piece);
+    w->encoderSet->endElement(w);
+    text += most;
+    left -= most;
+    const size_t next = left > most ? most : left;
+    const long long rest = static_cast<long long>(next) + 3;
+    w->encoderSet->beginElement(w, 4, 6, rest > 30 ? 31 : static_cast<int>(rest));
   }
   w->encoderSet->enumerated(w, final ? 1 : 0, finalNames);
   w->encoderSet->string(w, text);

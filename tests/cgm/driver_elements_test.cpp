@@ -11,80 +11,12 @@
 #include "cgm/cgm.h"
 #include "cgm/cgm_player.h"
 #include "cgm/writer/driver_state.h"
+#include "element_walker.h"
 #include "graphics/rz.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-struct Element {
-  int cls, id;
-  Bytes data;
-  int word(size_t i) const { // i-th signed 16-bit value of the parameters
-    return static_cast<int16_t>((data.at(2 * i) << 8) | data.at(2 * i + 1));
-  }
-};
-
-Bytes readAll(const std::string& path) {
-  Bytes out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  int c;
-  while ((c = std::fgetc(f)) != EOF)
-    out.push_back(static_cast<unsigned char>(c));
-  std::fclose(f);
-  return out;
-}
-
-// Walks the elements; the parameters of BEG_MF_DEFAULTS are walked too and
-// their elements listed after it. Fails the test on a malformed stream.
-void walk(const Bytes& b, size_t at, size_t end, std::vector<Element>* out) {
-  while (at < end) {
-    ASSERT_LE(at + 2, end);
-    const unsigned h = (b[at] << 8) | b[at + 1];
-    at += 2;
-    Element e{static_cast<int>(h >> 12), static_cast<int>((h >> 5) & 127), {}};
-    unsigned n = h & 31;
-    if (n < 31) {
-      ASSERT_LE(at + n, end);
-      e.data.assign(b.begin() + at, b.begin() + at + n);
-      at += n + (n & 1);
-    } else {
-      for (bool more = true; more;) {
-        ASSERT_LE(at + 2, end);
-        const unsigned w = (b[at] << 8) | b[at + 1];
-        more = (w & 0x8000u) != 0;
-        n = w & 0x7FFFu;
-        at += 2;
-        ASSERT_LE(at + n, end);
-        e.data.insert(e.data.end(), b.begin() + at, b.begin() + at + n);
-        at += n + (n & 1);
-      }
-    }
-    out->push_back(e);
-    if (e.cls == 1 && e.id == 12) {
-      const Bytes inner = e.data;
-      std::vector<Element> nested;
-      walk(inner, 0, inner.size(), &nested);
-      out->insert(out->end(), nested.begin(), nested.end());
-    }
-  }
-  EXPECT_EQ(at, end);
-}
-
-std::vector<Element> elementsOf(const std::string& path) {
-  const Bytes b = readAll(path);
-  std::vector<Element> out;
-  walk(b, 0, b.size(), &out);
-  return out;
-}
-
-std::vector<Element> only(const std::vector<Element>& all, int cls, int id) {
-  std::vector<Element> out;
-  for (const Element& e : all)
-    if (e.cls == cls && e.id == id) out.push_back(e);
-  return out;
-}
+using namespace cgmwalk;
 
 std::string tempPath(const char* tag) {
   return testing::TempDir() + "cgm_drv_" + tag + "_" + std::to_string(getpid()) + ".cgm";
@@ -164,14 +96,15 @@ TEST(DriverElements, OnlyAFileNameGivesTheWholeBinaryStructure) {
                                                      {2, 3},
                                                      {2, 4},
                                                      {2, 6},
-                                                     {3, 5},
-                                                     {3, 6},
+                                                     {2, 7}, // the background, a descriptor
                                                      {0, 4},
+                                                     {3, 5}, // clip elements in the body
+                                                     {3, 6},
                                                      {3, 1},
                                                      {3, 2},
                                                      {3, 3},
                                                      // the library's defaults through the slots
-                                                     {2, 7},
+                                                     {3, 3}, // the background, as AUX_COLR
                                                      {5, 8},
                                                      {5, 14},
                                                      {5, 23},
@@ -195,8 +128,17 @@ TEST(DriverElements, OnlyAFileNameGivesTheWholeBinaryStructure) {
             "RZ - Rzpaint, Norvane/OSTROVA");
   EXPECT_EQ(only(all, 1, 13)[0].data.size(),
             16u + 6 + 7 + 11 + 9 + 11 + 12 + 16 + 14 + 13 + 14 + 18 + 16 + 17 + 18 + 22 + 20);
+  // The descriptor LibreOffice reads: reals as 32-bit floats (floating, 9
+  // exponent and 23 fraction bits), colour indexes of 16 bits, MAXIMUM
+  // COLOUR INDEX 255 in two bytes, and SCALING MODE metric with the
+  // millimetres of one pixel (1.0 at 1 pixel a millimetre) as a float.
+  EXPECT_EQ(only(all, 1, 5)[0].data, (Bytes{0, 0, 0, 9, 0, 23}));
+  EXPECT_EQ(only(all, 1, 8)[0].word(0), 16);
+  EXPECT_EQ(only(all, 1, 9)[0].data, (Bytes{0, 255}));
+  EXPECT_EQ(only(all, 2, 1)[0].data, (Bytes{0, 1, 0x3F, 0x80, 0, 0}));
   // Defaults: background white, black foreground, marker type 1 (plus: 2), size 10.
   EXPECT_EQ(only(all, 2, 7)[0].data, (Bytes{255, 255, 255}));
+  EXPECT_EQ(only(all, 3, 3).at(1).data, (Bytes{255, 255, 255}));
   EXPECT_EQ(only(all, 5, 6)[0].word(0), 3);
   EXPECT_EQ(only(all, 5, 7)[0].word(0), 10);
   EXPECT_EQ(only(all, 5, 10)[0].word(0), 1);
@@ -259,9 +201,13 @@ TEST(DriverElements, ANothingDrawnMetafileHasTheCanvasAsExtent) {
   ASSERT_NE(m.canvas, nullptr);
   EXPECT_EQ(m.canvas->record->width, 8388607);
   const std::vector<Element> all = m.close();
+  // The 24-bit range of the canvas, written at 32 bits (LibreOffice reads
+  // no 24-bit VDC).
   const Element ext = only(all, 2, 6).at(0);
-  ASSERT_EQ(ext.data.size(), 12u);
-  EXPECT_EQ(ext.data, (Bytes{0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF}));
+  ASSERT_EQ(ext.data.size(), 16u);
+  EXPECT_EQ(ext.data, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0, 0x7F, 0xFF, 0xFF}));
+  for (const Element& e : only(all, 3, 1))
+    EXPECT_EQ(e.word(0), 32);
 }
 
 TEST(DriverElements, DataStringOptions) {
@@ -344,45 +290,40 @@ TEST(DriverElements, AttributeMappings) {
   const Element align = only(all, 5, 18).back();
   EXPECT_EQ(align.word(0), 3);
   EXPECT_EQ(align.word(1), 5);
-  EXPECT_EQ(align.data.size(), 4u + 16u); // two 32.32 reals
-  EXPECT_EQ(only(all, 3, 6).size(), 1u);  // clip(2) wrote nothing
+  EXPECT_EQ(align.data.size(), 4u + 8u); // two 32-bit float reals
+  EXPECT_EQ(only(all, 3, 6).size(), 1u); // clip(2) wrote nothing
 }
 
-TEST(DriverElements, RectIsHollowThenTheCanvasStyleAndHollowIsNotEmpty) {
+// A rectangle outline is a closed polyline, so its width reaches the
+// reader; the interior style is left alone, and hollow maps to HOLLOW,
+// never EMPTY.
+TEST(DriverElements, RectIsAClosedPolylineAndHollowIsNotEmpty) {
   Metafile m("rect");
   ASSERT_NE(m.canvas, nullptr);
+  rzLineWidth(4);
   rzRect(1, 5, 2, 6);
   EXPECT_EQ(rzInteriorStyle(-1), 0);
   rzInteriorStyle(RZ_INTERIOR_HOLLOW);
-  rzBox(1, 5, 2, 6);
   rzRect(1, 5, 2, 6);
   const std::vector<Element> all = m.close();
-  std::vector<std::pair<int, int>> tail;
-  bool body = false;
-  for (const Element& e : all) {
-    if (e.cls == 4 && e.id == 11) body = true;
-    if (body && e.cls == 5 && e.id == 22) tail.emplace_back(22, e.word(0));
-    if (body && e.cls == 4 && e.id == 11) tail.emplace_back(11, e.word(0));
+  EXPECT_TRUE(only(all, 4, 11).empty());
+  const std::vector<Element> lines = only(all, 4, 1);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const Element& e : lines) {
+    const int want[10] = {1, 2, 5, 2, 5, 6, 1, 6, 1, 2};
+    ASSERT_EQ(e.data.size(), 20u);
+    for (size_t i = 0; i < 10; ++i)
+      EXPECT_EQ(e.word(i), want[i]) << i;
   }
-  // First rect, its restored SOLID; no box when hollow is drawn by the
-  // library as outlines; the second rect with HOLLOW restored as HOLLOW.
-  ASSERT_GE(tail.size(), 3u);
-  EXPECT_EQ(tail[0], (std::pair<int, int>{11, 1}));
-  EXPECT_EQ(tail[1], (std::pair<int, int>{22, 1}));
-  EXPECT_EQ(tail.back(), (std::pair<int, int>{22, 0}));
-  for (const auto& p : tail) {
-    if (p.first == 22) {
-      EXPECT_NE(p.second, 4); // never EMPTY
-    }
-  }
-  // The first rect was preceded by HOLLOW.
-  for (size_t i = 1; i < all.size(); ++i)
-    if (all[i].cls == 4 && all[i].id == 11) {
-      EXPECT_EQ(all[i - 1].cls, 5);
-      EXPECT_EQ(all[i - 1].id, 22);
-      EXPECT_EQ(all[i - 1].word(0), 0);
-      break;
-    }
+  EXPECT_EQ(only(all, 5, 3).back().word(0), 4);
+  std::vector<int> styles;
+  for (const Element& e : only(all, 5, 22))
+    styles.push_back(e.word(0));
+  // The defaults block's SOLID, the pushed hatch's HATCH and solid; the
+  // rectangles write none (the library keeps hollow to itself).
+  EXPECT_EQ(styles, (std::vector<int>{1, 3, 1}));
+  EXPECT_EQ(cgmMapInteriorStyle(RZ_INTERIOR_HOLLOW), 0);
+  EXPECT_EQ(extents(all), (std::vector<int>{1, 2, 5, 6}));
 }
 
 TEST(DriverElements, PolyModesAndPatterns) {

@@ -131,12 +131,79 @@ TEST_F(PlayerPlay, FileThatCannotBeOpened) {
   EXPECT_TRUE(drawing().empty());
 }
 
-TEST_F(PlayerPlay, EmptyAndForeignFilesPlayAsClearTextAndDrawNothing) {
-  TempFile empty(textFile(""));
-  EXPECT_EQ(play(empty), 0);
-  TempFile prose(textFile("This is not a metafile at all.\n"));
-  EXPECT_EQ(play(prose), 0);
-  EXPECT_TRUE(drawing().empty());
+// What a play returns, and why: a file that is no metafile draws nothing
+// and says so; a broken or cut one is played as far as it goes and says
+// where it stopped.
+TEST_F(PlayerPlay, ResultsAndReasonsOfEveryKindOfFile) {
+  const M whole = diagonal();
+  M cut = whole, cutInLine = whole;
+  cut.bytes.resize(cut.bytes.size() - 4);             // the line stays, ENDPIC and ENDMF go
+  cutInLine.bytes.resize(cutInLine.bytes.size() - 7); // inside the line
+  M badElement;
+  badElement.begin().picture().vdcExtent(0, 0, 1000, 1000).body();
+  badElement.element(5, 3, M::u8({1})); // LINE WIDTH of one byte
+  badElement.line({0, 0, 1000, 1000}).endPicture().end();
+  struct Case {
+    const char* what;
+    std::string file; // bytes of the file; empty with `path` for a named one
+    const char* path;
+    int result;
+    const char* reason; // part of cgmFailReason, null when there is none
+    bool draws;
+  };
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  const Case cases[] = {
+      {"a whole binary metafile", std::string(whole.bytes.begin(), whole.bytes.end()), nullptr,
+       CGM_PLAY_DONE, nullptr, true},
+      {"a whole clear-text metafile",
+       "% made by hand % beg_mf 'x'; BEGPIC 'p'; VDCEXT (0,0) (1000,1000); BEGPICBODY;\n"
+       "LINE (0,0) (1000,1000); ENDPIC; ENDMF;\n",
+       nullptr, CGM_PLAY_DONE, nullptr, true},
+      {"an empty file", "", nullptr, CGM_PLAY_NOT_METAFILE, "not a metafile", false},
+      {"/dev/null", "", "/dev/null", CGM_PLAY_NOT_METAFILE, "not a metafile", false},
+      {"a PNG", png, nullptr, CGM_PLAY_NOT_METAFILE, "not a metafile", false},
+      {"prose", "This is not a metafile at all.\n", nullptr, CGM_PLAY_NOT_METAFILE,
+       "not a metafile", false},
+      {"a binary BEGIN METAFILE after a blank", std::string(" \0\x20", 3), nullptr,
+       CGM_PLAY_NOT_METAFILE, "not a metafile", false},
+      {"BEGMFX is not BEGMF", "BEGMFX 'x'; ENDMF;", nullptr, CGM_PLAY_NOT_METAFILE,
+       "not a metafile", false},
+      {"a folder", "", "/", CGM_PLAY_NOT_METAFILE, "not a metafile", false},
+      {"no such file", "", "/nonexistent/file.cgm", CGM_PLAY_CANNOT_OPEN, "cannot be opened",
+       false},
+      {"a binary file cut short", std::string(cut.bytes.begin(), cut.bytes.end()), nullptr,
+       CGM_PLAY_BROKEN, "cut short", true},
+      {"a binary file cut inside an element",
+       std::string(cutInLine.bytes.begin(), cutInLine.bytes.end()), nullptr, CGM_PLAY_BROKEN,
+       "cut short", false},
+      {"a binary element that cannot be read",
+       std::string(badElement.bytes.begin(), badElement.bytes.end()), nullptr, CGM_PLAY_BROKEN,
+       "class 5, id 3, could not be read", true},
+      {"clear text cut short",
+       "BEGMF 'x'; BEGPIC 'p'; VDCEXT (0,0) (1000,1000); BEGPICBODY; LINE (0,0) (1000,1000);",
+       nullptr, CGM_PLAY_BROKEN, "cut short", true},
+      {"a clear-text element that cannot be read",
+       "BEGMF 'x'; BEGPIC 'p'; VDCEXT (0,0) (1000,1000); BEGPICBODY; LINE (0,0) (1000,1000);\n"
+       "LINEWIDTH wide; LINE (0,0) (10,10); ENDMF;",
+       nullptr, CGM_PLAY_BROKEN, "the element linewidth could not be read", true},
+  };
+  for (const Case& c : cases) {
+    rec.clear();
+    M m;
+    m.bytes.assign(c.file.begin(), c.file.end());
+    TempFile f(c.path ? std::string() : m.file());
+    const char* path = c.path ? c.path : f.c_str();
+    EXPECT_EQ(rzPlay(rzContextCgm(), 0, 100, 0, 100, (void*)path), c.result) << c.what;
+    const char* reason = cgmFailReason();
+    if (c.reason) {
+      ASSERT_NE(reason, nullptr) << c.what;
+      EXPECT_NE(std::string(reason).find(c.reason), std::string::npos) << c.what << ": " << reason;
+    } else {
+      EXPECT_EQ(reason, nullptr) << c.what << ": " << reason;
+    }
+    EXPECT_EQ(!calls("poly").empty(), c.draws) << c.what;
+    EXPECT_EQ(cgmPlayer.playing, 0) << c.what;
+  }
 }
 
 TEST_F(PlayerPlay, DiagonalAcrossTheViewportInBothEncodings) {
@@ -263,7 +330,7 @@ TEST_F(PlayerPlay, SecondPlayIsRefusedWhileOneRuns) {
   seen.nestedFile = inner.name;
   TempFile f(diagonal().file());
   ASSERT_EQ(play(f), 0);
-  EXPECT_EQ(seen.nestedPlay, -1);
+  EXPECT_EQ(seen.nestedPlay, CGM_PLAY_BUSY);
   EXPECT_EQ(calls("poly"), Calls{"poly(1,2:0,0 100,100)"}) << "the outer play went on";
   EXPECT_EQ(cgmPlayer.playing, 0);
 }

@@ -78,6 +78,27 @@ void curvedScene() {
   rzSector(150, 80, 60, 90, 30, 300);
 }
 
+// Outlines of every width, opaque dashed lines in two backgrounds (the
+// second set inside the picture), a text too long for one binary string.
+void outlineScene() {
+  rzClear();
+  for (int w = 1; w <= 6; ++w) {
+    rzLineWidth(w);
+    rzForeground(0x000080);
+    rzRect(10 + 30 * (w - 1), 30 + 30 * (w - 1), 10, 60);
+  }
+  rzLineWidth(1);
+  rzBackOpacity(RZ_OPAQUE);
+  rzBackground(0xFFFF00);
+  rzLineStyle(RZ_LINE_DASHED);
+  rzForeground(0xFF0000);
+  rzLine(10, 80, 190, 80);
+  rzBackground(0x00FFFF);
+  rzLine(10, 90, 190, 90);
+  rzLineStyle(RZ_LINE_CONTINUOUS);
+  rzBackOpacity(RZ_TRANSPARENT);
+}
+
 class PlayerRoundTrip : public ::testing::Test {
 protected:
   std::vector<std::string> files;
@@ -148,6 +169,34 @@ TEST_F(PlayerRoundTrip, BothEncodingsGiveTheSamePixels) {
     const Planes text = played(write(scene, true));
     EXPECT_GT(painted(binary), 500);
     EXPECT_EQ(differing(binary, text), 0);
+  }
+}
+
+// Wide outlines come back as wide as drawn: a closed polyline of the
+// width, which the canvas draws within a pixel of its own wide rectangle
+// (the memory canvas draws no dash gaps, so the backgrounds are judged by
+// the element tests).
+TEST_F(PlayerRoundTrip, WideOutlinesComeBackAsWide) {
+  const Planes want = direct(outlineScene);
+  for (bool text : {false, true}) {
+    const Planes got = played(write(outlineScene, text));
+    int inkWant = 0, inkGot = 0, near = 0;
+    for (int y = 1; y < 70; y++) {
+      for (int x = 1; x < W - 1; x++) {
+        inkWant += want.at(x, y) == 0x000080;
+        if (got.at(x, y) != 0x000080) continue;
+        inkGot++;
+        bool hit = false;
+        for (int dy = -1; dy <= 1 && !hit; dy++)
+          for (int dx = -1; dx <= 1 && !hit; dx++)
+            hit = want.at(x + dx, y + dy) == 0x000080;
+        near += hit;
+      }
+    }
+    // 2 x (20 + 50) pixels of outline for each width 1 to 6: about 2900.
+    EXPECT_GT(inkWant, 2500);
+    EXPECT_NEAR(static_cast<double>(inkGot) / inkWant, 1.0, 0.05) << text;
+    EXPECT_EQ(near, inkGot) << text;
   }
 }
 

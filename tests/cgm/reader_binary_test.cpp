@@ -1,5 +1,6 @@
 // Binary element framing: short and long forms, partitions joined, padding,
 // what a handler leaves unread, unknown elements, and where the play ends.
+#include "cgm/cgm.h"
 #include "cgm/player/reader_binary.h"
 #include "reader_fixture.h"
 
@@ -62,6 +63,7 @@ TEST(CgmBinaryReader, ElementFramingCases) {
     const char* name;
     Bytes body;    // elements between BEGMF and ENDMF
     int lineIndex; // LINE_INDEX after the play
+    int result = CGM_PLAY_DONE;
   };
   Bytes thirty = e16(7);
   thirty.resize(30, 0); // index 7, then 28 bytes the handler leaves
@@ -78,15 +80,23 @@ TEST(CgmBinaryReader, ElementFramingCases) {
       {"id 100 of class 4 skipped", cat({element(4, 100, Bytes{1, 2}), kLineIndex9}), 9},
       {"id 0 of class 5 skipped", cat({element(5, 0, Bytes{1, 2}), kLineIndex9}), 9},
       {"no-op with parameters", cat({element(0, 0, Bytes{1, 2, 3, 4}), kLineIndex9}), 9},
-      {"length 0 fails the decoder, play goes on", cat({element(5, 1, {}), kLineIndex9}), 9},
-      {"short parameter fails, play goes on", cat({element(5, 1, Bytes{4}), kLineIndex9}), 9},
+      {"length 0 fails the decoder, play goes on", cat({element(5, 1, {}), kLineIndex9}), 9,
+       CGM_PLAY_BROKEN},
+      {"short parameter fails, play goes on", cat({element(5, 1, Bytes{4}), kLineIndex9}), 9,
+       CGM_PLAY_BROKEN},
       {"defaults hold two elements",
        element(1, 12, cat({element(2, 3, e16(0)), element(5, 1, e16(6))})), 6},
   };
   cgmtest::TempDir dir;
   for (const F& c : cases) {
     const cgmtest::Played p = cgmtest::playFile(dir.write("f.cgm", cgmtest::metafile({c.body})));
-    EXPECT_EQ(p.result, 0) << c.name;
+    EXPECT_EQ(p.result, c.result) << c.name;
+    // A broken element is named with its class and id.
+    if (c.result == CGM_PLAY_BROKEN) {
+      EXPECT_NE(std::string(cgmFailReason()).find("class 5, id 1, could not be read"),
+                std::string::npos)
+          << cgmFailReason();
+    }
     EXPECT_EQ(cgmAttributes.lineIndex, c.lineIndex) << c.name;
   }
   // The width mode set inside the defaults stays set.
@@ -100,6 +110,7 @@ TEST(CgmBinaryReader, WherePlaysEnd) {
     const char* name;
     Bytes file;
     int lineIndex;
+    int result; // every play without END METAFILE is cut short
   };
   Bytes name;
   cgmtest::putString(name, "t");
@@ -109,16 +120,22 @@ TEST(CgmBinaryReader, WherePlaysEnd) {
   truncated.pop_back();
   Bytes longHeaderOnly = {0x50, 0x3F}; // LINE_INDEX, long form, no length word
   const E cases[] = {
-      {"file ends right after an element", cat({begin, line5}), 5},
-      {"ENDMF does not end a binary play", cat({begin, element(0, 2, {}), line5}), 5},
-      {"short read ends the play unhandled", cat({begin, line5, truncated}), 5},
-      {"long form without its length word", cat({begin, line5, longHeaderOnly}), 5},
-      {"odd element without its padding", cat({begin, line5, Bytes{0x50, 0x23, 0, 9, 1}}), 5},
-      {"lone byte after the last element", cat({begin, line5, Bytes{0x50}}), 5},
+      {"file ends right after an element", cat({begin, line5}), 5, CGM_PLAY_BROKEN},
+      {"ENDMF does not end a binary play", cat({begin, element(0, 2, {}), line5}), 5,
+       CGM_PLAY_DONE},
+      {"short read ends the play unhandled", cat({begin, line5, truncated}), 5, CGM_PLAY_BROKEN},
+      {"long form without its length word", cat({begin, line5, longHeaderOnly}), 5,
+       CGM_PLAY_BROKEN},
+      {"odd element without its padding", cat({begin, line5, Bytes{0x50, 0x23, 0, 9, 1}}), 5,
+       CGM_PLAY_BROKEN},
+      {"lone byte after the last element", cat({begin, line5, Bytes{0x50}}), 5, CGM_PLAY_BROKEN},
   };
   for (const E& c : cases) {
     const cgmtest::Played p = cgmtest::playFile(dir.write("w.cgm", c.file));
-    EXPECT_EQ(p.result, 0) << c.name;
+    EXPECT_EQ(p.result, c.result) << c.name;
+    if (c.result == CGM_PLAY_BROKEN) {
+      EXPECT_NE(std::string(cgmFailReason()).find("cut short"), std::string::npos) << c.name;
+    }
     EXPECT_EQ(cgmAttributes.lineIndex, c.lineIndex) << c.name;
   }
 }
@@ -132,7 +149,8 @@ TEST(CgmBinaryReader, ValuesReadBeforeAFailureStayStored) {
   cgmtest::playFile(dir.write("e.cgm", cgmtest::metafile({})));
   const CgmBox defaultWindow = cgmPlayer.vdcWindow;
   const cgmtest::Played p = cgmtest::playFile(dir.write("v.cgm", cgmtest::metafile({body})));
-  EXPECT_EQ(p.result, 0);
+  EXPECT_EQ(p.result, CGM_PLAY_BROKEN); // the first bad element is the reason
+  EXPECT_NE(std::string(cgmFailReason()).find("class 2, id 6"), std::string::npos);
   EXPECT_EQ(cgmPlayer.vdcExtent[0].x, 10);
   EXPECT_EQ(cgmPlayer.vdcExtent[0].y, 20);
   EXPECT_EQ(cgmPlayer.vdcWindow.xmax, defaultWindow.xmax); // no fit without both corners

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cgm/cgm.h"
 #include "cgm/player/player_state.h"
 #include "graphics/rz.h"
 #include "support/rz_recording.h"
@@ -165,6 +166,7 @@ inline std::string snapshot() {
 
 struct Played {
   int result = 0;
+  const char* reason = nullptr; // cgmFailReason right after the play
   std::vector<std::string> log;
   std::string state;
 };
@@ -181,6 +183,7 @@ inline Played playFile(const std::string& path) {
   rzActivate(canvas);
   recorder.clear();
   out.result = cgmPlayFile(path.c_str(), 0, 400, 0, 200);
+  out.reason = cgmFailReason();
   out.log = recorder.log;
   out.state = snapshot();
   rzKillCanvas(canvas);

@@ -2,6 +2,7 @@
 // cleanly (result 0, no sanitizer report, no huge allocation, no hang), and
 // the binary rows show by a trailing LINE_INDEX whether the play went on.
 
+#include "cgm/cgm_player.h"
 #include "reader_fixture.h"
 
 using cgmtest::Bytes;
@@ -174,7 +175,9 @@ TEST(CgmHostile, BinaryMetafiles) {
   for (const BinaryRow& row : rows) {
     cgmAttributes.lineIndex = 0;
     const cgmtest::Played p = cgmtest::playFile(dir.write("h.cgm", cgmtest::metafile({row.body})));
-    EXPECT_EQ(p.result, 0) << row.name;
+    // Played: whole, or as far as it goes with the reason.
+    EXPECT_TRUE(p.result == CGM_PLAY_DONE || p.result == CGM_PLAY_BROKEN) << row.name;
+    EXPECT_EQ(p.result == CGM_PLAY_BROKEN, p.reason != nullptr) << row.name;
     if (row.goesOn) {
       EXPECT_EQ(cgmAttributes.lineIndex, 9) << row.name;
     }
@@ -230,7 +233,8 @@ TEST(CgmHostile, ClearTextMetafiles) {
     cgmAttributes.lineIndex = 0;
     const cgmtest::Played p =
         cgmtest::playFile(dir.write("h.txt", "BEGMF 'h'; " + row.text + " ENDMF;"));
-    EXPECT_EQ(p.result, 0) << row.name;
+    EXPECT_TRUE(p.result == CGM_PLAY_DONE || p.result == CGM_PLAY_BROKEN) << row.name;
+    EXPECT_EQ(p.result == CGM_PLAY_BROKEN, p.reason != nullptr) << row.name;
     EXPECT_EQ(cgmAttributes.lineIndex, row.lineIndex) << row.name;
   }
 }

@@ -1,7 +1,9 @@
 // Clear-text plays: spellings that must read alike, where a clear-text play
 // ends, and what its elements leave in the player state.
+#include <cstring>
 #include <functional>
 
+#include "cgm/cgm_player.h"
 #include "reader_fixture.h"
 
 namespace {
@@ -55,20 +57,25 @@ TEST(CgmClearText, WherePlaysEndAndWhatTheyLeave) {
     const char* name;
     const char* body;
     std::function<bool()> check;
+    // The play's result; ENDMF follows every body but the one that tests
+    // the end of the file.
+    int result = CGM_PLAY_DONE;
   };
   const CgmAttributes& a = cgmAttributes;
+  const int broken = CGM_PLAY_BROKEN;
   const E cases[] = {
       {"ENDMF ends the play", "LINEINDEX 3; ENDMF; LINEINDEX 9;", [&] { return a.lineIndex == 3; }},
-      {"end of file without ENDMF", "LINEINDEX 3;", [&] { return a.lineIndex == 3; }},
+      {"end of file without ENDMF", "LINEINDEX 3;", [&] { return a.lineIndex == 3; }, broken},
       {"comment after a blank before the terminator ends the play", "LINEINDEX 3 %x%; LINEINDEX 9;",
-       [&] { return a.lineIndex == 3; }},
+       [&] { return a.lineIndex == 3; }, broken},
       {"comment right after the value", "LINEINDEX 3%x%; LINEINDEX 9;",
        [&] { return a.lineIndex == 9; }},
       {"INTEGERPREC with one integer", "INTEGERPREC 5; LINEINDEX 9;",
-       [&] { return a.lineIndex == 1; }},
-      {"BEGMF needs its name", "LINEINDEX 3; BEGMF; LINEINDEX 9;",
-       [&] { return a.lineIndex == 3; }},
-      {"name not in the list", "EDGEVIS MAYBE; LINEINDEX 9;", [&] { return a.lineIndex == 1; }},
+       [&] { return a.lineIndex == 1; }, broken},
+      {"BEGMF needs its name", "LINEINDEX 3; BEGMF; LINEINDEX 9;", [&] { return a.lineIndex == 3; },
+       broken},
+      {"name not in the list", "EDGEVIS MAYBE; LINEINDEX 9;", [&] { return a.lineIndex == 1; },
+       broken},
       {"TRANSPARENCY OFF, CLIP OFF, EDGEVIS ON", "TRANSPARENCY OFF; CLIP OFF; EDGEVIS ON;",
        [&] {
          return cgmPlayer.transparency == 0 && cgmPlayer.clipIndicator == 0 &&
@@ -96,8 +103,9 @@ TEST(CgmClearText, WherePlaysEndAndWhatTheyLeave) {
   };
   cgmtest::TempDir dir;
   for (const E& c : cases) {
-    const cgmtest::Played p = playText(dir, wrap(c.body));
-    EXPECT_EQ(p.result, 0) << c.name;
+    const bool atEnd = std::strcmp(c.name, "end of file without ENDMF") == 0;
+    const cgmtest::Played p = playText(dir, wrap(c.body) + (atEnd ? "" : " ENDMF;"));
+    EXPECT_EQ(p.result, c.result) << c.name;
     EXPECT_TRUE(c.check()) << c.name;
   }
 }

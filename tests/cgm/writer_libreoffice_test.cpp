@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,7 @@ struct Rgb {
   int r, g, b;
 };
 constexpr Rgb kFrame{255, 0, 255}, kLines{0, 0, 0}, kPolygon{255, 0, 0}, kRect{0, 0, 255},
-    kCircle{0, 160, 0}, kText{0, 160, 160};
+    kCircle{0, 160, 0}, kText{0, 160, 160}, kOutline{255, 140, 0};
 
 constexpr int kTextX = 40, kTextY = 120;
 
@@ -58,6 +57,11 @@ void draw() {
   rzBox(30, 170, 20, 100);
   rzForeground(colour(kCircle));
   rzSector(300, 60, 90, 90, 0, 360);
+  // A rectangle outline five pixels wide: the width must reach the reader.
+  rzLineWidth(5);
+  rzForeground(colour(kOutline));
+  rzRect(185, 245, 15, 115);
+  rzLineWidth(1);
   rzForeground(colour(kText));
   rzFont(RZ_TYPEFACE_SYSTEM, RZ_FONT_PLAIN, 24);
   rzText(kTextX, kTextY, "Bivista");
@@ -153,45 +157,6 @@ bool readPpm(const std::string& path, Picture* p) {
       in.read(reinterpret_cast<char*>(p->rgb.data()), static_cast<std::streamsize>(p->rgb.size())));
 }
 
-// The metafile as LibreOffice is given it: the same bytes less two
-// descriptor elements its importer cannot read. It reads the scale factor
-// of SCALE MODE at the real precision (ours is fixed 32.32; the factor is
-// always a 32-bit float) and refuses MAXIMUM COLOUR INDEX at 8 bits. A
-// direct-colour picture in abstract scaling draws the same without them.
-bool importable(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-  std::vector<unsigned char> out;
-  std::size_t at = 0, dropped = 0;
-  while (at + 2 <= b.size()) {
-    const std::size_t start = at;
-    const unsigned head = (b[at] << 8) | b[at + 1];
-    const int cls = static_cast<int>(head >> 12), id = static_cast<int>((head >> 5) & 127);
-    std::size_t n = head & 31;
-    at += 2;
-    if (n == 31) {
-      for (bool more = true; more;) {
-        if (at + 2 > b.size()) return false;
-        const unsigned w = (b[at] << 8) | b[at + 1];
-        more = (w & 0x8000u) != 0;
-        at += 2 + (w & 0x7FFFu) + (w & 1u);
-      }
-    } else {
-      at += n + (n & 1);
-    }
-    if (at > b.size()) return false;
-    const bool drop = (cls == 1 && id == 9) || (cls == 2 && id == 1);
-    dropped += drop;
-    if (!drop)
-      out.insert(out.end(), b.begin() + static_cast<long>(start),
-                 b.begin() + static_cast<long>(at));
-  }
-  std::ofstream(to, std::ios::binary)
-      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  return at == b.size() && dropped == 2;
-}
-
 int run(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str());
 }
@@ -217,17 +182,16 @@ protected:
     rzActivate(canvas);
     draw();
     rzKillCanvas(canvas);
-    EXPECT_TRUE(importable(cgm, dir + "/drawing_lo.cgm"));
+    // The metafile as written: no element of it is left out for the reader.
     EXPECT_EQ(run("soffice -env:UserInstallation=file://" + dir +
-                  "/profile --headless --convert-to pdf --outdir '" + dir + "' '" + dir +
-                  "/drawing_lo.cgm'"),
+                  "/profile --headless --convert-to pdf --outdir '" + dir + "' '" + cgm + "'"),
               0)
         << "LibreOffice (soffice, with libreoffice-impress for the CGM import) is needed as the "
            "judge";
     struct stat st;
-    EXPECT_EQ(stat((dir + "/drawing_lo.pdf").c_str(), &st), 0)
+    EXPECT_EQ(stat((dir + "/drawing.pdf").c_str(), &st), 0)
         << "LibreOffice did not import the metafile";
-    EXPECT_EQ(run("pdftoppm -r 100 -aa no -aaVector no -singlefile '" + dir + "/drawing_lo.pdf' '" +
+    EXPECT_EQ(run("pdftoppm -r 100 -aa no -aaVector no -singlefile '" + dir + "/drawing.pdf' '" +
                   dir + "/page'"),
               0)
         << "pdftoppm (poppler-utils) is needed";
@@ -267,13 +231,16 @@ TEST_F(WriterLibreOffice, ShapesLandWhereTheMemoryCanvasDrawsThem) {
     const char* name;
     Rgb colour;
     double tolerance;
-    bool filled;
+    double areaTolerance; // 0: a shape of lines, whose ink is not compared
   };
   const Shape shapes[] = {
-      {"lines", kLines, 3, false},
-      {"polygon", kPolygon, 3, true},
-      {"rectangle", kRect, 3, true},
-      {"circle", kCircle, 3, true},
+      {"lines", kLines, 3, 0},
+      {"polygon", kPolygon, 3, 0.1},
+      {"rectangle", kRect, 3, 0.1},
+      {"circle", kCircle, 3, 0.1},
+      // Its ink is that of a five-pixel outline (one pixel wide would be a
+      // fifth of it): LibreOffice draws its corners a little short.
+      {"outline", kOutline, 4, 0.25},
   };
   const double area = sx * sy;
   for (const Shape& s : shapes) {
@@ -284,8 +251,8 @@ TEST_F(WriterLibreOffice, ShapesLandWhereTheMemoryCanvasDrawsThem) {
     EXPECT_NEAR(b.x1, a.x1, s.tolerance) << s.name;
     EXPECT_NEAR(b.y0, a.y0, s.tolerance) << s.name;
     EXPECT_NEAR(b.y1, a.y1, s.tolerance) << s.name;
-    if (s.filled) {
-      EXPECT_NEAR(b.count * area / a.count, 1.0, 0.1) << s.name;
+    if (s.areaTolerance > 0) {
+      EXPECT_NEAR(b.count * area / a.count, 1.0, s.areaTolerance) << s.name;
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -103,9 +104,17 @@ TEST(WriterText, NumbersAndVdcValues) {
               cgmWriteCharHeight(w, 3.0e10);
               cgmWriteCharHeight(w, -3.0e10);
               cgmWriteCharHeight(w, -2.7);
+              cgmWriteVdcIntegerPrec(w, 32);
+              cgmWriteCharHeight(w, 3.0e10);
+              cgmWriteCharHeight(w, -3.0e10);
+              cgmWriteCharExpan(w, std::nan(""));
             }),
+            // Integer VDC values stay inside the range VDC_INTEGER_PREC
+            // declares: 16 bits at first, then 32; a real is never "nan".
             "CHAR_EXPAN 32768;\nCHAR_SPACE 2.14748e+09;\nCHAR_EXPAN 1;\n"
-            "CHAR_HEIGHT 2147483647;\nCHAR_HEIGHT -2147483648;\nCHAR_HEIGHT -2;\n");
+            "CHAR_HEIGHT 32767;\nCHAR_HEIGHT -32768;\nCHAR_HEIGHT -2;\n"
+            "VDC_INTEGER_PREC -2147483648 , 2147483647;\n"
+            "CHAR_HEIGHT 2147483647;\nCHAR_HEIGHT -2147483648;\nCHAR_EXPAN 0;\n");
 }
 
 // Integers are written as printf writes " %ld", " %lu" and " %lld", at every
@@ -126,29 +135,80 @@ TEST(WriterText, IntegersAsPrintfWritesThem) {
               want)
         << v;
   }
+  // Coordinates far outside the VDC range are clamped to it in both
+  // clear-text forms.
   const float big[4] = {-9.1e18f, 4.5e18f, 1e19f, -1e19f};
-  char want[160];
-  std::snprintf(want, sizeof want, "LINE\n        ( %lld , %lld )\n        ( %lld , %lld );\n",
-                static_cast<long long>(big[0]), static_cast<long long>(big[1]),
-                static_cast<long long>(9.2e18), static_cast<long long>(-9.2e18));
-  EXPECT_EQ(body([&](CgmWriter* w) { cgmWriteLine(w, 2, big); }, CGM_ENCODING_COMMA), want);
+  for (int encoding : {CGM_ENCODING_TEXT, CGM_ENCODING_COMMA})
+    EXPECT_EQ(body([&](CgmWriter* w) { cgmWriteLine(w, 2, big); }, encoding),
+              "LINE\n        ( -32768 , 32767 )\n        ( 32767 , -32768 );\n")
+        << encoding;
 }
 
+// Both clear-text forms write every precision element whole; the limits
+// of a real precision are exact, not rounded to six digits.
 TEST(WriterText, PrecisionElementsWriteRanges) {
-  EXPECT_EQ(body([](CgmWriter* w) {
-              cgmWriteIntegerPrec(w, 16);
-              cgmWriteRealPrec(w, 3);
-              cgmWriteIndexPrec(w, 8);
-              cgmWriteColrPrec(w, 8);
-              cgmWriteColrIndexPrec(w, 16);
-              cgmWriteVdcIntegerPrec(w, 32);
-              cgmWriteVdcRealPrec(w, 2);
-              cgmWriteVdcIntegerPrec(w, 24);
-            }),
-            "INTEGER_PREC -32768 , 32767;\nREAL_PREC -2.14748e+09 , 2.14748e+09 , 9;\n"
-            "INDEX_PREC -128 , 127;\nCOLR_PREC 255;\nCOLR_INDEX_PREC 65535;\n"
-            "VDC_INTEGER_PREC -2147483648 , 2147483647;\n"
-            "VDC_REAL_PREC -32769 , 32768 , 5;\nVDC_INTEGER_PREC -8388608 , 8388607;\n");
+  for (int encoding : {CGM_ENCODING_TEXT, CGM_ENCODING_COMMA})
+    EXPECT_EQ(body(
+                  [](CgmWriter* w) {
+                    cgmWriteIntegerPrec(w, 16);
+                    cgmWriteRealPrec(w, 3);
+                    cgmWriteIndexPrec(w, 8);
+                    cgmWriteColrPrec(w, 8);
+                    cgmWriteColrIndexPrec(w, 16);
+                    cgmWriteVdcIntegerPrec(w, 32);
+                    cgmWriteVdcRealPrec(w, 2);
+                    cgmWriteVdcIntegerPrec(w, 24);
+                  },
+                  encoding),
+              "INTEGER_PREC -32768 , 32767;\nREAL_PREC -2147483649 , 2147483648 , 9;\n"
+              "INDEX_PREC -128 , 127;\nCOLR_PREC 255;\nCOLR_INDEX_PREC 65535;\n"
+              "VDC_INTEGER_PREC -2147483648 , 2147483647;\n"
+              "VDC_REAL_PREC -32768.99998474121 , 32767.99998474121 , 5;\n"
+              "VDC_INTEGER_PREC -8388608 , 8388607;\n")
+        << encoding;
+  // Every row's limits read back as the row's own doubles.
+  for (int code = 0; code < 4; ++code) {
+    const CgmRealPrecision* row = cgmRealPrecision(code);
+    ASSERT_NE(row, nullptr);
+    const std::string t = body([&](CgmWriter* w) { cgmWriteRealPrec(w, code); });
+    double lo = 0, hi = 0;
+    int digits = 0;
+    ASSERT_EQ(std::sscanf(t.c_str(), "REAL_PREC %lf , %lf , %d;", &lo, &hi, &digits), 3) << t;
+    EXPECT_EQ(lo, row->smallest) << t;
+    EXPECT_EQ(hi, row->largest) << t;
+    EXPECT_EQ(digits, row->digits) << t;
+  }
+}
+
+// Inside a string only 0x20 to 0x7E stand raw: tab, BEL, line feed and the
+// octets above 0x7E are escaped, and so is a backslash that would read as
+// an escape; a lone backslash stays.
+TEST(WriterText, StringsEscapeWhatMayNotStandRaw) {
+  struct Case {
+    const char* text;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"a\tb", "\"a\\x09b\""},
+      {"bell\a", "\"bell\\x07\""},
+      {"two\nlines", "\"two\\x0Alines\""},
+      {"caf\xC3\xA9", "\"caf\\xC3\\xA9\""},
+      {"\x7F\xFF", "\"\\x7F\\xFF\""},
+      {"C:\\dir", "\"C:\\dir\""},
+      {"\\x41", "\"\\x5Cx41\""},
+      {"\\xZ1", "\"\\xZ1\""},
+      {"say \"hi\"\t", "\"say \"\"hi\"\"\\x09\""},
+  };
+  for (const Case& c : cases) {
+    for (int encoding : {CGM_ENCODING_TEXT, CGM_ENCODING_COMMA}) {
+      const std::string t = body([&](CgmWriter* w) { cgmWriteMfDesc(w, c.text); }, encoding);
+      EXPECT_EQ(t, std::string("MF_DESC") + c.written + ";\n") << c.text;
+      for (size_t i = 0; i + 2 < t.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(t[i]);
+        EXPECT_TRUE(ch >= 0x20 && ch <= 0x7E) << c.text << " at " << i;
+      }
+    }
+  }
 }
 
 TEST(WriterText, TextIsSplitIntoPiecesOfFifty) {
@@ -216,21 +276,34 @@ TEST(WriterText, IndexedColoursWriteOneNumber) {
             "LINE_COLR 12;\nMAX_COLR_INDEX 255;\n");
 }
 
+// The comma variant: components as reals between commas, and every
+// parameter the clear text writes (precision ranges, the local colour
+// precision of a cell array); text is not split.
 TEST(WriterText, CommaVariant) {
   const CgmWriterColour red = {0, 1, 0, 0};
   const float pts[2] = {1e12f, -2.5f};
+  const double cells[6] = {1, 0, 0, 0, 0, 1};
+  const float p[2] = {0, 1}, q[2] = {2, 0}, r[2] = {2, 1};
   EXPECT_EQ(body(
                 [&](CgmWriter* w) {
                   cgmWriteColrMode(w, 1);
                   cgmWriteLineColr(w, &red);
                   cgmWriteIntegerPrec(w, 16);
+                  cgmWriteRealPrec(w, 2);
+                  cgmWriteColrPrec(w, 8);
+                  cgmWriteColrIndexPrec(w, 8);
+                  cgmWriteVdcIntegerPrec(w, 16);
                   cgmWriteScaleMode(w, 0, 2.0f);
                   cgmWriteMarker(w, 1, pts);
+                  cgmWriteCellArray(w, p, q, r, 2, 1, 8, cells);
                   cgmWriteText(w, 1, 0, 0, std::string(60, 'q').c_str());
                 },
                 CGM_ENCODING_COMMA),
-            "COLR_MODE direct;\nLINE_COLR 1 , 0 , 0;\nINTEGER_PREC;\nSCALE_MODE abstract 2;\n"
-            "MARKER\n        ( 999999995904 , -2 );\n"
+            "COLR_MODE direct;\nLINE_COLR 1 , 0 , 0;\nINTEGER_PREC -32768 , 32767;\n"
+            "REAL_PREC -32768.99998474121 , 32767.99998474121 , 5;\nCOLR_PREC 255;\n"
+            "COLR_INDEX_PREC 255;\nVDC_INTEGER_PREC -32768 , 32767;\nSCALE_MODE abstract 2;\n"
+            "MARKER\n        ( 32767 , -2 );\n"
+            "CELL_ARRAY ( 0 , 1 ) ( 2 , 0 ) ( 2 , 1 )\n 2 1 255\n ( 1 , 0 , 0 , 0 , 0 , 1 );\n"
             "TEXT ( 0 , 0 )\n             FINAL\"" +
                 std::string(60, 'q') + "\";\n");
 }
