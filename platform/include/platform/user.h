@@ -5,9 +5,13 @@
 #include "platform/messages.h"
 #include "platform/wintypes.h"
 
+// A window procedure: the window, the message and its words; the answer.
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+// A timer's procedure: the window, WM_TIMER, the timer's id, GetTickCount.
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+// A WH_GETMESSAGE hook: HC_ACTION, the PM_REMOVE flag and the MSG.
 typedef LRESULT(CALLBACK* HOOKPROC)(int, WPARAM, LPARAM);
+// EnumChildWindows' callback: FALSE stops the walk.
 typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 
 // Window styles. Several bits mean one thing for top-level windows and
