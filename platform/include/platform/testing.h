@@ -75,7 +75,7 @@ std::size_t bvTestCountClasses();
 void bvTestCoreFontFiles(bool on);
 
 // Notification-area icons as the shell keeps them, in the order they were
-// added; icons of destroyed windows are gone. A copy, the caller's.
+// added; icons of destroyed windows are gone.
 struct BvTestTrayIcon {
   HWND hwnd;
   UINT id;
@@ -84,6 +84,7 @@ struct BvTestTrayIcon {
   HICON icon;
   std::string tip;
 };
+// The icons now (a copy, the caller's).
 std::vector<BvTestTrayIcon> bvTestTrayIcons();
 // Clicks an icon with a button (0 left, 1 right, 2 middle): its window is
 // posted the callback message with the button's down and up, or for a

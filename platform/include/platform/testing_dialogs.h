@@ -59,6 +59,7 @@ std::size_t bvTestPendingAnswers();
 // (injected input, sent a message) and the loop should go on. Null
 // removes it.
 typedef bool (*BvDialogIdleHook)(HWND dialog, BvDialogKind kind, int idleCount, void* user);
+// Sets the hook (one for the process); user is passed to every call.
 void bvTestSetDialogIdleHook(BvDialogIdleHook hook, void* user);
 
 struct BvShownDialog {
@@ -77,5 +78,4 @@ std::vector<BvShownDialog> bvTestShownDialogs();
 
 // Forgets answers, the hook and the record, and from then on ends a dialog
 // nothing answers as described above (bvTestReset calls it).
-
 void bvComdlgTestReset();

@@ -9,7 +9,6 @@
 // with a new drop handle holding the names and the point; the receiver
 // frees it with DragFinish. False when no window accepts files or the post
 // fails (the handle is then freed). Names are Latin-1.
-
 bool bvTestDropFiles(int x, int y, const std::vector<std::string>& files);
 // Live drop handles (ones no DragFinish has freed yet).
 std::size_t bvTestCountDrops();

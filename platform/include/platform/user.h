@@ -321,13 +321,15 @@ BOOL EnableWindow(HWND hwnd, BOOL enable);
 // Returns whether the window was visible (WS_VISIBLE) before; FALSE too for
 // a dead handle (ERROR_INVALID_WINDOW_HANDLE).
 BOOL ShowWindow(HWND hwnd, int cmd);
-// Moves, sizes, restacks, shows or hides by SWP_ flags, sending
+// Moves, sizes, restacks, shows or hides by SWP_ flags (x, y in the
+// parent's client coordinates, the screen's for a top-level window), sending
 // WM_WINDOWPOSCHANGING (whose procedure may change the place), WM_NCCALCSIZE
 // when the size or frame changes and WM_WINDOWPOSCHANGED (WM_SIZE and
 // WM_MOVE by the default procedure); sizes below 0 become 0 and
 // coordinates are held within the layer's range. Activates a shown
 // top-level window unless SWP_NOACTIVATE. FALSE for a dead handle
-// (ERROR_INVALID_WINDOW_HANDLE) or one destroyed by the messages.
+// (ERROR_INVALID_WINDOW_HANDLE) or one that WM_WINDOWPOSCHANGING or
+// WM_NCCALCSIZE destroyed.
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags);
 // SetWindowPos keeping the z-order and activation (SWP_NOREDRAW unless
 // repaint); its result.
@@ -394,8 +396,8 @@ int GetDlgCtrlID(HWND hwnd);
 // or FALSE for a null proc or a dead parent (ERROR_INVALID_WINDOW_HANDLE).
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param);
 // The deepest shown window at a screen point, by z-order and WM_NCHITTEST
-// (HTTRANSPARENT passes on; a disabled child leaves it to its parent);
-// NULL when the point is on none of the layer's windows.
+// (minimised windows, disabled children and an answer of HTTRANSPARENT are
+// passed over); NULL when the point is on none of the layer's windows.
 HWND WindowFromPoint(POINT pt);
 // The direct child of parent whose rectangle holds the point (client
 // coordinates of parent; hidden and disabled children count), else parent
