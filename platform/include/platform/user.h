@@ -273,10 +273,11 @@ DWORD SetClassLongA(HWND hwnd, int index, LONG value);
 // Creates a window of a registered (or standard control) class, sending
 // WM_GETMINMAXINFO (a framed top-level window), WM_NCCREATE, WM_NCCALCSIZE,
 // WM_CREATE, WM_SIZE, WM_MOVE and a child's WM_PARENTNOTIFY, and shows it
-// when WS_VISIBLE is given. For WS_CHILD, parent is required and menuOrId is the
-// control id; otherwise parent names the owner (its top-level window) and
-// menuOrId the menu bar. CW_USEDEFAULT places an overlapped window at 26,
-// 26 in the screen's default size, anything else at 0, 0 with no size. The
+// when WS_VISIBLE is given. For WS_CHILD, parent is required and menuOrId
+// is the control id; otherwise parent names the owner (its top-level
+// window) and menuOrId the menu bar. CW_USEDEFAULT places an overlapped
+// window at 26, 26 in the screen's default size, anything else at 0, 0
+// with no size. The
 // caller owns the window: DestroyWindow frees it, as does the destruction
 // of its parent or owner. NULL when the class is unknown
 // (ERROR_CANNOT_FIND_WND_CLASS), the parent is dead or being destroyed
@@ -415,8 +416,10 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 // SWP_FRAMECHANGED); setting GWL_WNDPROC is for the window's own thread
 // (else ERROR_ACCESS_DENIED); GWL_HWNDPARENT cannot be set. 0 for a dead
 // window (ERROR_INVALID_WINDOW_HANDLE) or an index it lacks
-// (ERROR_INVALID_PARAMETER). The Long forms read and write 32 bits, so the
-// last 4 extra bytes are reachable by them alone.
+// (ERROR_INVALID_PARAMETER). The Long forms give 32 bits; at an extra-byte
+// offset with 8 bytes behind it they go through the Ptr forms (so
+// SetWindowLong stores its value sign-extended over all 8), nearer the end
+// they read and write 4 bytes.
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
 LONG GetWindowLongA(HWND hwnd, int index);
@@ -454,10 +457,11 @@ BOOL DrawMenuBar(HWND hwnd);
 // The default handling of a message: frames and the client area
 // (WM_NCCALCSIZE), hit testing, the window text, icons, WM_CLOSE (destroys
 // the window), the system commands, presses on the frame, menu bar and
-// scroll bars, Alt and F10 opening the bar, erasing with the class brush,
-// validating at WM_PAINT, WM_SIZE and WM_MOVE from WM_WINDOWPOSCHANGED, the
-// class cursor, activation and focus; WM_MOUSEWHEEL and WM_CONTEXTMENU go
-// up to the parent. 0 for every other message.
+// scroll bars, Alt, F10 and Alt with a letter opening the bar, Alt+F4
+// closing, erasing with the class brush, validating at WM_PAINT, WM_SIZE and
+// WM_MOVE from WM_WINDOWPOSCHANGED, the class cursor, activation and focus;
+// WM_MOUSEWHEEL and WM_CONTEXTMENU go up to the parent. 0 for every other
+// message.
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // Calls proc (a subclassed window's previous procedure) with the message;
 // 0 for a null proc.
@@ -580,9 +584,9 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wp, LPARAM lp);
 #define SetWindowsHookEx SetWindowsHookExA
 
 // Painting. Each window keeps an update region of its client area; a shown
-// window with one gets WM_PAINT when its thread's queue is otherwise empty.
-// Every call here fails with FALSE (NULL) for a dead window
-// (ERROR_INVALID_WINDOW_HANDLE).
+// window with one gets WM_PAINT once no posted message or input is waiting
+// before it. Every call here but EndPaint and ReleaseDC fails with FALSE
+// (NULL) for a dead window (ERROR_INVALID_WINDOW_HANDLE).
 // Adds the rectangle (NULL: the whole client area), cut to the client area,
 // to the update region of a shown window; erase asks for WM_ERASEBKGND at
 // BeginPaint. Without WS_CLIPCHILDREN the children it overlaps are
@@ -626,7 +630,7 @@ int ReleaseDC(HWND hwnd, HDC hdc);
 // Rectangles: half-open (right and bottom are outside; one with no area is
 // empty). Edges moved past the int range stop at its end. A null pointer
 // makes any of these return FALSE.
-// Stores the four edges; all 0.
+// SetRect stores the four edges, SetRectEmpty makes all four 0.
 BOOL SetRect(LPRECT r, int left, int top, int right, int bottom);
 BOOL SetRectEmpty(LPRECT r);
 // Copies src to dst.
@@ -636,7 +640,8 @@ BOOL IsRectEmpty(const RECT* r);
 // TRUE when the point is inside (left and top edges in, right and bottom
 // out).
 BOOL PtInRect(const RECT* r, POINT pt);
-// Moves every edge by dx, dy; grows each side by dx, dy (negative shrinks).
+// OffsetRect moves the rectangle by dx, dy; InflateRect moves each side
+// outward by dx, dy (negative values shrink it).
 BOOL OffsetRect(LPRECT r, int dx, int dy);
 BOOL InflateRect(LPRECT r, int dx, int dy);
 // The overlap of a and b; FALSE with dst emptied when they do not overlap.
@@ -842,7 +847,7 @@ BOOL HideCaret(HWND hwnd);
 // Handles a message for the dialog or any window inside it: Tab and
 // Shift+Tab, the arrows within a group (clicking an auto radio button),
 // Enter (the focused push button or the default id, else IDOK), Esc
-// (IDCANCEL) and Alt with a mnemonic, asking the focused control with
+// (IDCANCEL) and Alt with a mnemonic, asking the control a key is for with
 // WM_GETDLGCODE what it keeps for itself; every other message it
 // translates and dispatches. TRUE when the message was the dialog's (the
 // caller dispatches it no more), FALSE for another window's, a dead dialog
