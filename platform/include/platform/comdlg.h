@@ -170,8 +170,9 @@ typedef OFNOTIFYA* LPOFNOTIFY;
 
 // Run the open or save dialog in the folder lpstrInitialDir, else the
 // initial name's, else the current one, showing the files of the chosen
-// filter. The checks the flags ask for (a file that must exist, an
-// overwrite or a creation to confirm) are made at OK. On OK, lpstrFile
+// filter. At OK the file's folder must exist (with or without
+// OFN_PATHMUSTEXIST), and the checks the flags ask for are made (a file
+// that must exist, an overwrite or a creation to confirm). On OK, lpstrFile
 // receives the path (or, with OFN_ALLOWMULTISELECT and several names, the
 // folder and the names, each ended, with an extra end), nFileOffset,
 // nFileExtension, nFilterIndex, lpstrFileTitle and OFN_EXTENSIONDIFFERENT;
