@@ -1,7 +1,11 @@
 // Message boxes and the common dialogs (open and save file, the folder
 // browser, the font chooser, the compressor choice): real modal dialogs
 // built from the layer's own windows and controls, in the shape of the
-// Windows calls. Paths are the layer's file names (Unix paths).
+// Windows calls. Paths are the layer's file names (Unix paths). Each runs
+// its own loop until it ends, disabling its owner's top-level window
+// meanwhile and lending the loop to the program's idle routine
+// (bvModalIdle); a WM_QUIT that comes ends the dialog as cancelled and is
+// posted again for the loop outside.
 #pragma once
 
 #include "platform/gdi.h"
@@ -38,8 +42,13 @@
 #define MB_TOPMOST 0x00040000L
 
 // Modal over its owner (the owner's top-level window, disabled while the
-// box runs); returns the id of the button pressed (IDOK ... IDNO), or 0
-// when the box cannot be made.
+// box runs; NULL: no owner); a NULL caption says "Error". Returns the id of
+// the button pressed (IDOK ... IDNO; Esc and the close box give IDCANCEL,
+// IDOK for MB_OK and IDNO for MB_YESNO, and do nothing in an
+// MB_ABORTRETRYIGNORE box), or 0 when the box
+// cannot be made (GetLastError: ERROR_INVALID_PARAMETER for an unknown box
+// type or icon, ERROR_INVALID_WINDOW_HANDLE for a dead owner,
+// ERROR_NOT_ENOUGH_MEMORY when its window cannot be made).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define MessageBox MessageBoxA
 
@@ -56,8 +65,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define FNERR_SUBCLASSFAILURE 0x3001
 #define FNERR_INVALIDFILENAME 0x3002
 #define FNERR_BUFFERTOOSMALL 0x3003
-// The error of the calling thread's last common dialog; 0 after success and
-// after the user cancelled.
+// The error of the calling thread's last common dialog (CDERR_, FNERR_,
+// CFERR_ values); 0 after success and after the user cancelled. The
+// folder browser and the compressor choice do not set it.
 DWORD CommDlgExtendedError();
 
 // ---- Open and save file --------------------------------------------------
@@ -158,6 +168,22 @@ typedef OFNOTIFYA* LPOFNOTIFY;
 #define stc1 0x0440 // the current folder
 #define IDOPENBTN IDOK
 
+// Run the open or save dialog in the folder lpstrInitialDir, else the
+// initial name's, else the current one, showing the files of the chosen
+// filter. At OK the file's folder must exist (with or without
+// OFN_PATHMUSTEXIST), and the checks the flags ask for are made (a file
+// that must exist, an overwrite or a creation to confirm). On OK, lpstrFile
+// receives the path (or, with OFN_ALLOWMULTISELECT and several names, the
+// folder and the names, each ended, with an extra end), nFileOffset,
+// nFileExtension, nFilterIndex, lpstrFileTitle and OFN_EXTENSIONDIFFERENT;
+// lpstrDefExt is added to a name without an extension; the current folder
+// becomes the file's unless OFN_NOCHANGEDIR. TRUE on OK; FALSE when
+// cancelled (CommDlgExtendedError 0) or on an error it names:
+// CDERR_STRUCTSIZE (a null ofn or a wrong lStructSize),
+// CDERR_INITIALIZATION (no lpstrFile, or the dialog cannot be made),
+// CDERR_NOHOOK, CDERR_FINDRESFAILURE (templates are not offered), and
+// FNERR_BUFFERTOOSMALL (nMaxFile below 1, or a result longer than nMaxFile,
+// whose first two bytes then hold the size needed).
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
 #define GetOpenFileName GetOpenFileNameA
@@ -197,16 +223,24 @@ typedef BROWSEINFOA* LPBROWSEINFOA;
 #define BFFM_SETSELECTION BFFM_SETSELECTIONA
 #define BFFM_ENABLEOK (WM_USER + 101)
 
-// Runs the browser; the chosen folder as an item list (free it with
-// CoTaskMemFree), or null when cancelled.
+// Runs the browser, starting in pidlRoot's folder when it names one, else
+// the current folder; on OK pszDisplayName (when given) receives the
+// folder's last name. The chosen folder as an item list, which the caller
+// frees with CoTaskMemFree; NULL when cancelled, for a null bi, or when the
+// dialog cannot be made.
 PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA bi);
-// Copies the folder's path (at most MAX_PATH bytes with its end).
+// Copies the folder's path (at most MAX_PATH bytes with its end); FALSE,
+// with path emptied, for a list the layer did not make or a path that does
+// not fit, and for null arguments.
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR path);
 #define SHBrowseForFolder SHBrowseForFolderA
 #define SHGetPathFromIDList SHGetPathFromIDListA
 
 // Task memory: blocks the layer hands to callers to free.
+// A block of bytes (0 counts as 1) the caller frees with CoTaskMemFree;
+// NULL when memory runs out.
 LPVOID CoTaskMemAlloc(std::size_t bytes);
+// Frees a block of CoTaskMemAlloc or an item list; NULL is ignored.
 void CoTaskMemFree(LPVOID block);
 
 // ---- The font chooser ----------------------------------------------------
@@ -245,6 +279,14 @@ typedef CHOOSEFONTA* LPCHOOSEFONTA;
 #define ITALIC_FONTTYPE 0x0200
 #define REGULAR_FONTTYPE 0x0400
 
+// Runs the font chooser, starting from *lpLogFont with
+// CF_INITTOLOGFONTSTRUCT and holding sizes to nSizeMin .. nSizeMax with
+// CF_LIMITSIZE. On OK, *lpLogFont, iPointSize and nFontType receive the
+// choice. TRUE on OK; FALSE when cancelled (CommDlgExtendedError 0) or on
+// an error it names: CDERR_STRUCTSIZE (a null cf or a wrong lStructSize),
+// CDERR_INITIALIZATION (no lpLogFont, or the dialog cannot be made),
+// CFERR_NOFONTS (neither CF_SCREENFONTS nor CF_PRINTERFONTS),
+// CFERR_MAXLESSTHANMIN.
 BOOL ChooseFontA(LPCHOOSEFONTA cf);
 #define ChooseFont ChooseFontA
 
@@ -253,7 +295,11 @@ BOOL ChooseFontA(LPCHOOSEFONTA cf);
 // The compressor choice dialog of the video layer, in the form of its
 // hook: install it with VfwSetChooseHook(ComdlgChooseCompressor, nullptr).
 // The dialog offers full frames and the installed compressors, the quality,
-// and the key-frame and data-rate choices the flags ask for.
+// and the key-frame and data-rate choices the flags ask for, starting from
+// *choice; it has no owner and a NULL or empty title says "Video
+// Compression". TRUE on OK, with *choice filled (fccHandler, lQ, lKey,
+// lDataRate; 0 for an option left unchecked); FALSE when cancelled, for a
+// null choice, or when the dialog cannot be made.
 BOOL ComdlgChooseCompressor(void* user, LPCSTR title, UINT flags, const BITMAPINFOHEADER* input,
                             const VFW_COMPRESSOR_INFO* installed, int installed_count,
                             VFW_COMPRESSOR_CHOICE* choice);

@@ -1,7 +1,8 @@
 // The one handle table of the platform layer. Every handle (window, device
 // context, GDI object, file, event, thread ...) is an opaque value tagged
 // with its kind. Values are never reused, so a stale or foreign handle is
-// recognised and the call fails instead of touching another object.
+// recognised and the call fails instead of touching another object. Every
+// call here is safe from any thread.
 #pragma once
 
 #include <cstddef>
@@ -35,15 +36,21 @@ enum class BvHandleKind : unsigned char {
 };
 #pragma GCC diagnostic pop
 
-// Registers obj under a new handle of the given kind; never returns null.
+// Registers obj under a new handle of the given kind; the table does not own
+// obj (whoever frees the handle frees it). Never returns null: the process ends (abort) instead
+// when 2^24 handles are live at once.
 void* bvHandleNew(BvHandleKind kind, void* obj);
-// The object of a live handle of that kind, else null.
+// The object of a live handle of that kind, else null (a dead handle, one
+// of another kind, or a value that is no handle). Takes no lock.
 void* bvHandleGet(const void* handle, BvHandleKind kind);
 // The kind of a live handle, or 0 cast to BvHandleKind when it is not live.
+// Takes no lock.
 BvHandleKind bvHandleKindOf(const void* handle);
-// Forgets a live handle; returns its object, or null when it was not live.
+// Forgets a live handle, which then never names anything again; returns its
+// object for the caller to free, or null when it was not live.
 void* bvHandleFree(const void* handle);
-// Live handles of one kind, or of every kind with kind 0.
+// Live handles of one kind, or of every kind with kind 0 (the layer's own
+// lasting handles included).
 std::size_t bvHandleCountLive(BvHandleKind kind);
 // Forgets every handle (test reset); objects are not freed here.
 void bvHandleResetAll();

@@ -227,14 +227,14 @@
 #define SW_PARENTOPENING 3
 #define SW_OTHERUNZOOM 4
 
-// The record of a queued message.
+// The record of a queued message; what PeekMessage and GetMessage fill.
 struct MSG {
-  HWND hwnd;
+  HWND hwnd; // NULL for a thread message and WM_QUIT
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
-  DWORD time;
-  POINT pt;
+  DWORD time; // when it was queued, or made for WM_PAINT and WM_TIMER (ms)
+  POINT pt;   // the pointer's screen position then
 };
 typedef MSG* LPMSG;
 
@@ -257,7 +257,8 @@ typedef CREATESTRUCTA CREATESTRUCT;
 typedef CREATESTRUCTA* LPCREATESTRUCTA;
 typedef CREATESTRUCTA* LPCREATESTRUCT;
 
-// lParam of WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED.
+// lParam of WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED. At CHANGING the
+// procedure may change the place and size; the flags stay the caller's.
 struct WINDOWPOS {
   HWND hwnd;
   HWND hwndInsertAfter;
@@ -269,7 +270,9 @@ struct WINDOWPOS {
 };
 typedef WINDOWPOS* LPWINDOWPOS;
 
-// lParam of WM_GETMINMAXINFO.
+// lParam of WM_GETMINMAXINFO: the procedure may change the sizes; the
+// maximised place and size, and the least and most size a drag on the
+// frame gives, are taken from it.
 struct MINMAXINFO {
   POINT ptReserved;
   POINT ptMaxSize;
@@ -279,7 +282,9 @@ struct MINMAXINFO {
 };
 typedef MINMAXINFO* LPMINMAXINFO;
 
-// lParam of WM_NCCALCSIZE when wParam is TRUE.
+// lParam of WM_NCCALCSIZE when wParam is TRUE. The layer itself always
+// sends wParam FALSE with a RECT: the window rectangle in, the client
+// rectangle out.
 struct NCCALCSIZE_PARAMS {
   RECT rgrc[3];
   WINDOWPOS* lppos;

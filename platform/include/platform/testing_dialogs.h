@@ -12,7 +12,11 @@
 // After bvTestReset a dialog never waits for input nobody will give: when
 // it is idle with no answer left and no idle hook that acted, it is ended
 // as by Escape (a message box without Cancel by its last button), and the
-// record says it was not answered.
+// record says it was not answered. So is a dialog whose answer does not fit
+// it (a folder typed into a message box, a button it lacks).
+//
+// Answers wait in one queue for the whole process, taken first in first
+// out; every call here is safe from any thread.
 #pragma once
 
 #include <string>
@@ -46,7 +50,7 @@ void bvTestAnswerFont(const char* face, int points, bool bold = false, bool ital
 // Compressor choice: the handler ('DIB ' for full frames), quality 0..100,
 // key frame every n frames and data rate in KB/s (0: leave unchecked).
 void bvTestAnswerCompressor(DWORD handler, int quality, int keyEvery = 0, int dataRate = 0);
-// Answers not yet taken.
+// How many answers no dialog has taken yet.
 std::size_t bvTestPendingAnswers();
 
 // Called each time a dialog's loop finds its queue empty, with how many
@@ -55,6 +59,7 @@ std::size_t bvTestPendingAnswers();
 // (injected input, sent a message) and the loop should go on. Null
 // removes it.
 typedef bool (*BvDialogIdleHook)(HWND dialog, BvDialogKind kind, int idleCount, void* user);
+// Sets the hook (one for the process); user is passed to every call.
 void bvTestSetDialogIdleHook(BvDialogIdleHook hook, void* user);
 
 struct BvShownDialog {
@@ -67,8 +72,10 @@ struct BvShownDialog {
   int result;       // the button that ended it (IDOK, IDCANCEL, IDYES ...)
   bool answered;    // false when it ended because nothing answered it
 };
-// Every dialog shown since the reset, in the order they opened.
+// Every dialog shown since the reset, in the order they opened (a copy, the
+// caller's).
 std::vector<BvShownDialog> bvTestShownDialogs();
 
-// Forgets answers, the hook and the record (bvTestReset calls it).
+// Forgets answers, the hook and the record, and from then on ends a dialog
+// nothing answers as described above (bvTestReset calls it).
 void bvComdlgTestReset();

@@ -32,8 +32,9 @@ typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
-typedef WORD ATOM;
+typedef WORD ATOM; // a registered class's number (0xC000 up); 0 is never one
 
+// Calling conventions mean nothing here: every call is the platform's own.
 #define WINAPI
 #define CALLBACK
 #define APIENTRY
@@ -45,11 +46,14 @@ typedef WORD ATOM;
 #define FALSE 0
 #endif
 
+// Each handle kind is a pointer type of its own, so one kind is not passed
+// for another without a cast; the value is opaque (the handle table's, or
+// a fixed one such as HKEY_CURRENT_USER), never an address to read.
 #define BV_DECLARE_HANDLE(name)                                                                    \
   struct name##__;                                                                                 \
   typedef struct name##__* name
 
-typedef void* HANDLE;
+typedef void* HANDLE; // a kernel object: file, event, thread, mutex ...
 BV_DECLARE_HANDLE(HWND);
 BV_DECLARE_HANDLE(HDC);
 BV_DECLARE_HANDLE(HINSTANCE);
@@ -66,12 +70,14 @@ BV_DECLARE_HANDLE(HHOOK);
 BV_DECLARE_HANDLE(HKEY);
 BV_DECLARE_HANDLE(HDROP);
 typedef HINSTANCE HMODULE;
-typedef HICON HCURSOR;
-typedef void* HGDIOBJ;
-typedef HANDLE HGLOBAL;
+typedef HICON HCURSOR;  // cursors are icons with a hot spot
+typedef void* HGDIOBJ;  // any GDI object (pen, brush, font, bitmap, region, palette)
+typedef HANDLE HGLOBAL; // a block of global memory (GlobalAlloc)
 
+// The failure value of CreateFileA (which never returns NULL).
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 
+// Half-open: right and bottom lie outside the rectangle.
 struct RECT {
   LONG left, top, right, bottom;
 };
@@ -88,6 +94,8 @@ struct SIZE {
 };
 typedef SIZE* LPSIZE;
 
+// A colour as 0x00BBGGRR; PALETTEINDEX and PALETTERGB (gdi.h) set the top
+// byte.
 #define RGB(r, g, b)                                                                               \
   ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(c) ((BYTE)((c)&0xff))
@@ -105,5 +113,6 @@ typedef SIZE* LPSIZE;
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELRESULT(l, h) ((LRESULT)(DWORD)MAKELONG(l, h))
+// The signed coordinates of a mouse message's lParam.
 #define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
