@@ -53,12 +53,20 @@ def first_error(err):
 
 
 def declared_calls(cc, includes, headers):
-    """{name: header} of every function the headers declare, as C sees them."""
-    text = "".join(f'#include "{h}"\n' for h in headers)
-    ok, err, listed = compile_text(cc, ".c", ["-std=c11"] + includes, text,
-                                   extra=["-aux-info", "aux.txt"])
-    if not ok:
-        return None, first_error(err)
+    """({name: header} of every function the headers declare, as C sees
+    them, [headers that do not compile as C])."""
+    calls, refused = {}, []
+    for header in headers:
+        ok, err, listed = compile_text(cc, ".c", ["-std=c11"] + includes,
+                                       f'#include "{header}"\n', extra=["-aux-info", "aux.txt"])
+        if ok:
+            calls.update(listed_calls(listed, includes))
+        else:
+            refused.append(f"{header}: {first_error(err)}")
+    return calls, refused
+
+
+def listed_calls(listed, includes):
     roots = [os.path.realpath(i[2:]) for i in includes]
     calls = {}
     for line in listed.splitlines():
@@ -76,7 +84,7 @@ def declared_calls(cc, includes, headers):
             spelled = next((os.path.relpath(path, r) for r in roots
                             if path.startswith(r + os.sep)), path)
             calls[name.group(1)] = spelled
-    return calls, None
+    return calls
 
 
 def defined_names(libraries):
@@ -123,11 +131,11 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         faults += [fault for fault in pool.map(one, checks) if fault]
 
-    calls, error = declared_calls(args.cc, includes, args.header)
-    if calls is None:
-        faults.append(f"the calls cannot be listed: the headers do not compile as C: {error}")
-    elif not calls:
-        faults.append("the headers declare no call at all")
+    # The calls of the headers that compile as C (those that do not are
+    # faults above already).
+    calls, _ = declared_calls(args.cc, includes, args.header)
+    if not calls:
+        faults.append("the headers declare no call C can see")
     else:
         defined = defined_names(args.library)
         for name, header in sorted(calls.items()):

@@ -60,11 +60,10 @@ def main():
     parser.add_argument("--library", nargs="+", required=True)
     args = parser.parse_args()
     includes = ["-I" + folder for folder in args.include]
-    calls, error = declared_calls(args.cc, includes, args.header)
-    faults = []
-    if calls is None:
-        faults.append(f"the public calls cannot be listed: the headers do not compile as C: "
-                      f"{error}")
+    calls, refused = declared_calls(args.cc, includes, args.header)
+    # Without every header's calls, a name cannot be told internal.
+    faults = [f"the public calls cannot be listed: {r}" for r in refused]
+    if refused:
         calls = {}
     public = set(calls) | {"bivistaVersionString", "bivistaVersionNumber"}
     total = 0
