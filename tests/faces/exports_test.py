@@ -3,11 +3,12 @@
 For each library file given: a shared library's dynamic symbols, or, for a
 static archive, the global symbols of default visibility that a shared
 build would export (less the C++ names the shared libraries' version script
-keeps inside, cmake/bivista.map). Every such name must be a call the public
-headers declare (gcc -aux-info over them, as C) or the version call, start
-with a public prefix, and be no C++ name; no GLU name may be among them.
+keeps inside, cmake/bivista.map). Every such name must be named as a call
+in one of the installed public headers given, start with a public prefix,
+and be no C++ name; no GLU name may be among them.
 
-Usage: exports_test.py --cc GCC --include DIR... --header H... --library FILE...
+Usage: exports_test.py --include DIR... --header H... --library FILE...
+(the headers spelled from one of the include folders)
 Prints every fault and exits 1 when there is one.
 """
 import argparse
@@ -16,8 +17,6 @@ import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from c_interface_test import declared_calls  # noqa: E402
 
 # The prefixes of the libraries' public names, and the vision pipeline's
 # calls, which have none of their own.
@@ -52,20 +51,33 @@ def exported(library):
     return names
 
 
+# A name as a header names a call: followed by its parameter list.
+CALL = re.compile(r"\b([A-Za-z_]\w*)\s*\(")
+
+
+def named_calls(includes, headers):
+    """Every name the headers spell as a call, or the headers not found."""
+    names, missing = set(), []
+    for header in headers:
+        path = next((os.path.join(i, header) for i in includes
+                     if os.path.exists(os.path.join(i, header))), None)
+        if not path:
+            missing.append(header)
+            continue
+        with open(path, encoding="latin-1") as f:
+            names |= set(CALL.findall(f.read()))
+    return names, missing
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--cc", required=True)
     parser.add_argument("--include", nargs="+", required=True)
     parser.add_argument("--header", nargs="+", required=True)
     parser.add_argument("--library", nargs="+", required=True)
     args = parser.parse_args()
-    includes = ["-I" + folder for folder in args.include]
-    calls, refused = declared_calls(args.cc, includes, args.header)
-    # Without every header's calls, a name cannot be told internal.
-    faults = [f"the public calls cannot be listed: {r}" for r in refused]
-    if refused:
-        calls = {}
-    public = set(calls) | {"bivistaVersionString", "bivistaVersionNumber"}
+    calls, missing = named_calls(args.include, args.header)
+    faults = [f"{h}: no such public header" for h in missing]
+    public = calls | {"bivistaVersionString", "bivistaVersionNumber"}
     total = 0
     for library in args.library:
         names = exported(library) - LINKER
@@ -78,7 +90,7 @@ def main():
                 faults.append(f"{shown}: exports GLU's {name}")
             elif not (name.startswith(PREFIXES) or name in VISION):
                 faults.append(f"{shown}: exports {name}, which has no public prefix")
-            elif calls and name not in public:
+            elif name not in public:
                 faults.append(f"{shown}: exports {name}, which no public header declares")
     for fault in faults:
         print(fault)

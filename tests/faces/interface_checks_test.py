@@ -79,9 +79,9 @@ def build(folder, sources, shared, cxx):
 
 
 def check(name, args, include, headers, library):
-    cmd = [sys.executable, os.path.join(HERE, name + "_test.py"), "--cc", args.cc]
+    cmd = [sys.executable, os.path.join(HERE, name + "_test.py")]
     if name == "c_interface":
-        cmd += ["--cxx", args.cxx]
+        cmd += ["--cc", args.cc, "--cxx", args.cxx]
     cmd += ["--include", include, "--header"] + headers + ["--library", library]
     return subprocess.run(cmd, capture_output=True, text=True)
 
