@@ -342,6 +342,39 @@ function(bivista_pc_file name)
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT devel)
 endfunction()
 
+# bivista_outside_links(<target> <seen var> <out var>): the outside targets
+# (PNG::PNG, X11::X11, ...) that linking <target> brings, through every
+# library between; <seen var> holds the targets walked already.
+function(bivista_outside_links target seen_var out_var)
+  set(seen ${${seen_var}})
+  set(out)
+  list(APPEND seen ${target})
+  get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+  if(NOT links)
+    set(links)
+  endif()
+  foreach(item IN LISTS links)
+    # A static library's own links ride as $<LINK_ONLY:...>; other
+    # expressions (the C++ runtime for a C linker) name no package.
+    if(item MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
+      set(item ${CMAKE_MATCH_1})
+    elseif(item MATCHES "^\\$<")
+      continue()
+    endif()
+    if(item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    if(item MATCHES "::")
+      list(APPEND out ${item})
+    endif()
+    bivista_outside_links(${item} seen more)
+    list(APPEND out ${more})
+  endforeach()
+  list(REMOVE_DUPLICATES out)
+  set(${seen_var} ${seen} PARENT_SCOPE)
+  set(${out_var} ${out} PARENT_SCOPE)
+endfunction()
+
 # bivista_package(COMPONENTS names...): once every library is defined, the
 # CMake package (targets, configuration, version) and the pkg-config files.
 # Both are relocatable: paths are taken from where the files lie.
@@ -364,6 +397,15 @@ function(bivista_package)
   bivista_link_map()
 
   set(dest ${CMAKE_INSTALL_LIBDIR}/cmake/Bivista)
+  # What each component's link reaches outside, for the package to find
+  # only those.
+  set(BIVISTA_COMPONENT_NEEDS "")
+  foreach(component IN LISTS A_COMPONENTS)
+    set(seen)
+    bivista_outside_links(bivista_${component} seen outside)
+    list(JOIN outside " " outside)
+    string(APPEND BIVISTA_COMPONENT_NEEDS "set(_Bivista_needs_${component} ${outside})\n")
+  endforeach()
   set(BIVISTA_COMPONENTS ${A_COMPONENTS})
   list(JOIN A_COMPONENTS ", " BIVISTA_COMPONENT_NAMES)
   install(EXPORT BivistaTargets NAMESPACE Bivista:: DESTINATION ${dest} COMPONENT devel)
