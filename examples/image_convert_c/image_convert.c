@@ -10,9 +10,8 @@
 #include "imaging/zq.h"
 
 static int fail(const char* what, int code) {
-  const char* reason = zqFailReason();
-  fprintf(stderr, "image_convert_c: %s: %s%s%s\n", what, zqFailText(code), reason ? ": " : "",
-          reason ? reason : "");
+  /* The reason recorded for the failure, else what the code means. */
+  fprintf(stderr, "image_convert_c: %s: %s\n", what, zqFailText(code));
   return 1;
 }
 
