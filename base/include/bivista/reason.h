@@ -5,6 +5,9 @@
 // each library's public face has its own call that reads its record.
 // A reason is a static text, or a composed one copied into the thread's own
 // buffer of that record (cut at 255 bytes). Nothing is printed.
+// base/ is a static library inside every library: in a shared build each
+// library has records of its own, so a library reads another's reason only
+// through a call of that library, never through its slot here.
 #pragma once
 
 enum BvReasonSlot {
