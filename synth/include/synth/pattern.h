@@ -14,17 +14,23 @@
 #include <cstddef>
 #include <cstdint>
 
+// The most model lines a model holds, and the most shapes a look lays on the
+// paper.
 enum { SYNTH_MAX_LINES = 16, SYNTH_MAX_SHAPES = 16 };
 
+// One line of the pattern from (x1, y1) to (x2, y2), in pattern-plane units.
 struct SynthLine {
   double x1, y1, x2, y2;
 };
 
+// The pattern: its lines, as the line model file gives them.
 struct SynthModel {
   int lineCount;                    // 0..SYNTH_MAX_LINES
   SynthLine lines[SYNTH_MAX_LINES]; // pattern-plane units
 };
 
+// A pinhole camera: pattern point p to camera c = R p + T, to the image
+// point (cx + f c.x / c.z, cy + f c.y / c.z).
 struct SynthCamera {
   double f;      // focal length in pixels (square pixels)
   double cx, cy; // principal point in pixels
@@ -41,6 +47,8 @@ enum SynthShapeKind {
   SYNTH_SMUDGE,     // a soft grey stain: centre (x1, y1), standard deviation `size`
 };
 
+// One thing on the paper, of the kind of SynthShapeKind; the fields the kind
+// does not name are not read.
 struct SynthShape {
   int kind;
   double x1, y1, x2, y2;
@@ -49,6 +57,8 @@ struct SynthShape {
   double strength; // a smudge's opacity at its centre (0..1); others are opaque
 };
 
+// How the frame looks: the print, the paper, the light, the optics and the
+// sensor. synthDefaultOptions gives a clean print; every nuisance is off.
 struct SynthRenderOptions {
   double lineWidth;     // width of the pattern's lines in pixels
   int background;       // grey level of the paper, 0..255
@@ -106,6 +116,10 @@ int synthLookAt(double f, const double eye[3], double tx, double ty, double roll
 // of the camera.
 int synthProject(const SynthCamera* cam, double x, double y, double* u, double* v);
 
+// A clean print: 3 px dark lines (ink 30) on light paper (220) filling the
+// view, no noise, clutter (40 px long when asked), blur, light slope,
+// vignette or shapes, desk 110, seed 1, Box-Muller noise. Every field of
+// *out is written.
 void synthDefaultOptions(SynthRenderOptions* out);
 
 // A printed pattern on a desk as a user's camera sees it: 3 px lines,
