@@ -20,30 +20,23 @@
 #include "vision/state.h"
 #include "vision/track_model.h"
 
-const int acquireGuessChecks = 8;
-// A share of the search, walked in chunks; after each the work so far is
-// counted. About 10 ms on a quiet machine of 2026 (bench/vision); the guard
-// of the wall clock lies above it, so that only a loaded machine meets it,
-// and it delays the search, never the frame.
-const long acquireSearchSlice = 60000;
-const long acquireSearchWork = 160000;
-const long acquireFitWork = 40;
-const int acquireSearchChecks = 4;
-const double acquireSearchMillis = 25.0;
+// A frame's share of the search (acquireSearchWork) is about 10 ms on a
+// quiet machine of 2026 (bench/vision); the guard of the wall clock lies
+// above it, so that only a loaded machine meets it, and it delays the
+// search, never the frame.
 
 namespace {
 
 bool guessing = true;
 bool timeLimited = true;
-const long chunkNodes = 5000;
 
 // The best labelling of the carried search, kept between frames (the
 // pipeline's interpretedLines are cleared while nothing stands).
 Segment searchBest[MODEL_MAX_LINES];
 bool searchBestChecked = true;
 
-// Nine in ten of the lines in view found, in each direction of the model's
-// lines on its own: a labelling wrong in one direction only still finds
+// Most lines in view found (acquireFamilyShare), in each direction of the
+// model's lines on its own: a labelling wrong in one direction only still finds
 // most lines of both together.
 bool explainsEachFamily(const TrackResult& r, const Segment* lines) {
   const LineModel* m = vision.lineModel;
@@ -51,12 +44,14 @@ bool explainsEachFamily(const TrackResult& r, const Segment* lines) {
   for (int L = 0; L < m->lineCount; ++L) {
     if (!(r.inViewMask >> L & 1)) continue;
     const Segment& s = m->lines[L];
-    const int c = std::fabs(s.y2 - s.y1) < 1e-5f ? 0 : (std::fabs(s.x2 - s.x1) < 1e-5f ? 1 : 2);
+    const int c = std::fabs(s.y2 - s.y1) < modelAxisTolerance
+                      ? 0
+                      : (std::fabs(s.x2 - s.x1) < modelAxisTolerance ? 1 : 2);
     ++inView[c];
     found[c] += lines[L].flag == 1;
   }
   for (int c = 0; c < 3; ++c)
-    if (10 * found[c] < 9 * inView[c]) return false;
+    if (double(found[c]) < acquireFamilyShare * double(inView[c])) return false;
   return true;
 }
 
@@ -131,17 +126,19 @@ int placeInFrame(const Segment& a, const Segment* b, int nb) {
   const double ux = (a.x2 - a.x1) / la, uy = (a.y2 - a.y1) / la;
   const double mx = 0.5 * (a.x1 + a.x2), my = 0.5 * (a.y1 + a.y2);
   int best = -1;
-  double bestGap = 5;
+  double bestGap = acquireMoveGap;
   for (int j = 0; j < nb; ++j) {
     const Segment& g = b[j];
     const double lg = length(g);
-    if (!(lg >= 0.3 * la)) continue;
-    // Within 6 degrees of a's direction.
+    if (!(lg >= acquireMoveLength * la)) continue;
+    // Nearly a's direction.
     const double cross = (ux * (g.y2 - g.y1) - uy * (g.x2 - g.x1)) / lg;
-    if (!(std::fabs(cross) < 0.105)) continue;
+    if (!(std::fabs(cross) < acquireMoveSine)) continue;
     const Segment& lng = lg >= la ? g : a;
     const Segment& sht = &lng == &g ? a : g;
-    if (!(lineGap(lng, sht.x1, sht.y1) < 5 && lineGap(lng, sht.x2, sht.y2) < 5)) continue;
+    if (!(lineGap(lng, sht.x1, sht.y1) < acquireMoveGap &&
+          lineGap(lng, sht.x2, sht.y2) < acquireMoveGap))
+      continue;
     // Overlapping along a.
     const double p1 = ux * (g.x1 - a.x1) + uy * (g.y1 - a.y1),
                  p2 = ux * (g.x2 - a.x1) + uy * (g.y2 - a.y1);
@@ -167,12 +164,12 @@ bool moveCarriedSearch() {
     if (j >= 0)
       moved[i] = Segment{vision.leftSegments[j].x1, vision.leftSegments[j].y1,
                          vision.leftSegments[j].x2, vision.leftSegments[j].y2, carried[i].flag};
-    if (length(carried[i]) >= 20) {
+    if (length(carried[i]) >= acquireMoveLongSegment) {
       ++longOnes;
       found += j >= 0;
     }
   }
-  if (!(4 * found >= 3 * longOnes)) return false;
+  if (!(double(found) >= acquireMoveShare * double(longOnes))) return false;
   searchMoveSegments(moved);
   return true;
 }
@@ -229,7 +226,7 @@ void acquirePattern(int threshold) {
               .count();
       if (ms >= acquireSearchMillis) break;
     }
-    if (left > chunkNodes) left = chunkNodes;
+    if (left > acquireChunkNodes) left = acquireChunkNodes;
     const bool pause = checks < acquireSearchChecks;
     const SearchProgress p = searchContinue(left, pause);
     std::memcpy(searchBest, vision.interpretedLines, sizeof searchBest);

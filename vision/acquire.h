@@ -9,20 +9,8 @@
 // only when it passes the check against the frame's edges.
 #pragma once
 
-// Guesses checked against the edges in one frame, at most.
-extern const int acquireGuessChecks;
-// Nodes of the carried search walked in one frame, at most.
-extern const long acquireSearchSlice;
-// The work of one frame's share of the search: a node counts 1, a
-// homography fitted on the way acquireFitWork (it costs about that many
-// nodes' time).
-extern const long acquireSearchWork;
-extern const long acquireFitWork;
-// Labellings of the search checked against the edges in one frame, at most.
-extern const int acquireSearchChecks;
-// On a loaded machine the share also ends after this many milliseconds;
-// on a quiet one the work ends it well before.
-extern const double acquireSearchMillis;
+// Its budgets (acquireGuessChecks, acquireSearchWork, acquireSearchMillis...).
+#include "vision/tuning.h"
 
 // Labels vision.leftSegments against the model and leaves the result in
 // vision.interpretedLines (all flags 0 when nothing explains the edges yet),

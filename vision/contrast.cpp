@@ -14,14 +14,6 @@
 #include "vision/edges.h"
 #include "vision/model.h"
 
-const float contrastLitShare = 0.15f;
-const float contrastNoiseFactor = 3.0f;
-const float contrastMinimumFloor = 48.0f;
-const float contrastSideBalance = 0.3f;
-const int contrastSideDistance = 2;
-const float contrastWideSide = 5.0f;
-const float contrastWideFactor = 2.0f;
-
 namespace {
 
 struct Prepared {

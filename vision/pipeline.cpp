@@ -24,6 +24,7 @@
 #include "vision/track_model.h"
 #include "vision/tracking.h"
 #include "vision/tsai.h"
+#include "vision/tuning.h"
 #include "vision/vector_clones.h"
 
 VisionState vision;
@@ -42,22 +43,7 @@ const char* const stageNames[9] = {
 
 namespace {
 
-// The pipeline's fixed parameters.
-// The sliders' mapping: 49 s + 1, so 1 to 50.
-const float sliderScale = 49.0f, sliderOffset = 1.0f;
-// Extraction's cells, for both cameras.
-const int cellSize = 10;
-// The right camera's fixed edge threshold (the strongest responses only)
-// and segment ratio; both cameras extract with the plain collinearity.
-const int rightEdgeThreshold = 230;
-const float rightSegmentRatio = 20.0f;
-const float segmentCosFactor = 1.0f;
-// Tracking holds while at least this many point pairs remain.
-const int minTrackingPairs = 6;
-// The calibration grid over the model's box, and the projection's near plane.
-const int gridColumns = 7, gridRows = 9;
 static_assert(gridColumns * gridRows == VISION_GRID_POINTS);
-const float nearPlane = 100.0f;
 
 bool frameAccepted(int width, int height, const uint8_t* raw, const char* side) {
   if (!vision.ready) {
@@ -162,9 +148,6 @@ float cameraResidual(float f, const float T[3], const float R[9]) {
   }
   return worst;
 }
-
-// Largest camera residual that still counts as calibrated.
-const float cameraResidualLimit = 1.5f;
 
 void calibrate() {
   LineModel* m = vision.lineModel;
