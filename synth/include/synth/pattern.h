@@ -83,6 +83,20 @@ struct SynthRenderOptions {
   // a fraction of the cost, for a camera that draws frames live. The two
   // give different frames for the same seed.
   int noiseTable;
+  // The geometry of a real lens and a real sheet; 0 (synthDefaultOptions)
+  // for neither, which renders exactly as without them. With either, the
+  // flat pinhole picture is made over the wider field the lens takes in
+  // (so clutter and the light's slope and vignette spread over that field)
+  // and resampled bilinearly into the frame.
+  // Radial distortion: an ideal image point at normalised radius r (its
+  // distance from the principal point over f) is seen at r (1 + lensK1 r^2);
+  // negative is a webcam's barrel (-0.1 to -0.35), -1 to 1.
+  double lensK1;
+  // The sheet arches along the pattern's x: over the paper's extent (the
+  // model's x range and paperMargin around it) the print point (x, y) is
+  // lifted sheetBend (1 - s^2) pattern units towards the camera, s running
+  // from -1 to 1 across the paper; its ends lie on the desk. 0: flat.
+  double sheetBend;
 };
 
 // Ground truth of one view. Arrays are indexed by model line i (and j).
@@ -135,7 +149,15 @@ void synthDeskOptions(SynthRenderOptions* out, uint32_t seed);
 int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
                 int width, int height, uint8_t* rgb, size_t capacity);
 
-// Fills the ground truth; margin is the distance in pixels from the border
-// that a visible line must keep. Returns 1, or 0 for unusable arguments.
+// Where the print point (x, y) of the model's sheet is seen in the frame,
+// with the options' sheet bend and lens distortion (without either, as
+// synthProject). Returns 0 when it is not in front of the camera or beyond
+// the lens's field.
+int synthSeen(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
+              double x, double y, double* u, double* v);
+
+// Fills the ground truth (of the flat sheet through the pinhole camera:
+// synthSeen gives where a bent sheet and a lens put a point); margin is the distance in pixels from
+// the border that a visible line must keep. Returns 1, or 0 for unusable arguments.
 int synthTruth(const SynthModel* model, const SynthCamera* cam, int width, int height,
                double margin, SynthTruth* out);
