@@ -180,5 +180,13 @@ inline constexpr float nearPlane = 100.0f;
 // Largest camera residual (px, grid points against the homography) that
 // still counts as calibrated.
 inline constexpr float cameraResidualLimit = 1.5f;
+// A view whose pattern normal lies within faceOnTiltDeg (degrees) of the
+// camera's axis is too close to face-on for one view to fix the focal
+// length: its pose is solved with the focal length the session has
+// settled on, the median of the last focalHistory calibrations of views
+// beyond that tilt, or before any, nominalFocalWidths frame widths (px).
+inline constexpr float faceOnTiltDeg = 20.0f;
+inline constexpr int focalHistory = 15;
+inline constexpr float nominalFocalWidths = 1.0f;
 // Tsai's near-zero test of U1..U5. Fixed: 1e-8.
 inline constexpr float tsaiEps = 1e-8f;
