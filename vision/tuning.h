@@ -75,8 +75,10 @@ inline constexpr int minTrackingPairs = 6;
 // A placement explains the picture when its found lines lie within
 // trackMaxRms (RMS, px) and trackMaxWorst (largest, px) of its homography's
 // projection, and at least trackMinFoundShare of the lines in view are
-// found.
-inline constexpr float trackMaxRms = 0.8f, trackMaxWorst = 1.6f, trackMinFoundShare = 0.8f;
+// found. Real paper is not flat: a sheet whose best flat picture lies
+// within 2 px of its lines must pass (a wrong labelling misses by a line's
+// spacing, 6 px and more).
+inline constexpr float trackMaxRms = 1.2f, trackMaxWorst = 2.5f, trackMinFoundShare = 0.8f;
 // Bands (half-widths in px) of the two passes: the first catches the motion
 // since the last frame, the second measures around the homography of the
 // first. Lines shorter than trackMinLength px in view, or with fewer than
@@ -178,8 +180,9 @@ inline constexpr int gridColumns = 7, gridRows = 9;
 // The projection's near plane (units). Fixed: 100.
 inline constexpr float nearPlane = 100.0f;
 // Largest camera residual (px, grid points against the homography) that
-// still counts as calibrated.
-inline constexpr float cameraResidualLimit = 1.5f;
+// still counts as calibrated: a sagging sheet's homography is no plane's
+// picture, by about as much as its lines are off a flat fit.
+inline constexpr float cameraResidualLimit = 3.0f;
 // A view whose pattern normal lies within faceOnTiltDeg (degrees) of the
 // camera's axis is too close to face-on for one view to fix the focal
 // length: its pose is solved with the focal length the session has

@@ -16,6 +16,7 @@
 #include "synth/scene.h"
 #include "vision/acquire.h"
 #include "vision/console.h"
+#include "vision/homography.h"
 
 namespace {
 
@@ -363,6 +364,128 @@ TEST_F(Light, TheSameFramesArePlacedAtTheSameFrameEveryTime) {
     EXPECT_EQ(first.placedAt, second.placedAt);
     EXPECT_EQ(first.placements, second.placements);
   }
+}
+
+} // namespace
+
+namespace {
+
+// Where the model's print point (x, y) is seen through the scene's sheet
+// and lens.
+bool seen(const SynthScene& s, const SynthCamera& cam, double x, double y, double* u, double* v) {
+  SynthModel m;
+  synthBuiltinModel(&m);
+  return synthSeen(&m, &cam, &s.look, x, y, u, v) == 1;
+}
+
+// How far the best flat picture of the sheet is from what the camera sees:
+// a homography fitted to 13 seen points along each line, and the largest
+// distance of those points across the fitted picture of their line.
+double flatFitDistance(const SynthScene& s, const SynthCamera& cam) {
+  SynthModel m;
+  synthBuiltinModel(&m);
+  Point mp[256], ip[256];
+  int line[256], n = 0;
+  for (int L = 0; L < m.lineCount; ++L)
+    for (int k = 0; k <= 12 && n < 256; ++k) {
+      const double x = m.lines[L].x1 + k / 12.0 * (m.lines[L].x2 - m.lines[L].x1);
+      const double y = m.lines[L].y1 + k / 12.0 * (m.lines[L].y2 - m.lines[L].y1);
+      double u, w;
+      if (!seen(s, cam, x, y, &u, &w)) continue;
+      mp[n] = Point{float(x), float(y), 1}, ip[n] = Point{float(u), float(w), 1}, line[n] = L;
+      ++n;
+    }
+  Homography H;
+  if (!fitHomography(&H, n, mp, ip)) return 1e9;
+  const float* h = H.h;
+  auto at = [&](double x, double y, double* u, double* w) {
+    const double d = h[6] * x + h[7] * y + h[8];
+    *u = (h[0] * x + h[1] * y + h[2]) / d, *w = (h[3] * x + h[4] * y + h[5]) / d;
+  };
+  double worst = 0;
+  for (int i = 0; i < n; ++i) {
+    const SynthLine& l = m.lines[line[i]];
+    double ax, ay, bx, by;
+    at(l.x1, l.y1, &ax, &ay);
+    at(l.x2, l.y2, &bx, &by);
+    const double dx = bx - ax, dy = by - ay;
+    worst =
+        std::fmax(worst, std::fabs(dx * (ip[i].y - ay) - dy * (ip[i].x - ax)) / std::hypot(dx, dy));
+  }
+  return worst;
+}
+
+// The calibrated camera's picture of the model's crossings against where
+// the camera sees them on the sheet (px, the largest).
+double placementFromSeen(const SynthScene& s, const SynthCamera& cam, const SynthTruth& t) {
+  double worst = 0;
+  for (int i = 0; i < t.lineCount; ++i)
+    for (int j = i + 1; j < t.lineCount; ++j) {
+      if (!t.meets[i][j]) continue;
+      const double x = t.modelX[i][j], y = t.modelY[i][j];
+      double u0, v0;
+      if (!seen(s, cam, x, y, &u0, &v0) || u0 < 0 || v0 < 0 || u0 > 319 || v0 > 239) continue;
+      const float* R = vision.R;
+      const float* T = vision.T;
+      const double cz = R[6] * x + R[7] * y + T[2];
+      const double u = 160 + vision.focal * (R[0] * x + R[1] * y + T[0]) / cz;
+      const double v = 120 + vision.focal * (R[3] * x + R[4] * y + T[1]) / cz;
+      worst = std::fmax(worst, std::hypot(u - u0, v - v0));
+    }
+  return worst;
+}
+
+TEST_F(Light, ABentSheetIsPlacedWhileAFlatFitLiesWithinTwoPixelsAndNeverBeyondEight) {
+  // The sheet arched along its width by a share of it; the camera drifts.
+  const int stage1[7] = {1, 0, 0, 0, 0, 1, 0}, stage4[7] = {0, 0, 0, 0, 1, 1, 0};
+  std::vector<uint8_t> processed(320 * 240 * 3);
+  char status[128];
+  SynthModel model;
+  synthBuiltinModel(&model);
+  int within2 = 0, beyond8 = 0;
+  for (double share : {0.01, 0.02, 0.025, 0.04, 0.16}) {
+    SCOPED_TRACE(share);
+    processLeft(320, 240, right_.data(), stage1, tuned, processed.data(), status);
+    int placedAt = -1, placed = 0, shownWrong = 0;
+    double fit = 0, worst = 0;
+    for (int k = 0; k < 8; ++k) {
+      View at = base;
+      at.turnDeg += 0.05 * k;
+      at.tx += 0.3 * k;
+      const SynthCamera cam = scenes::camera(at);
+      SynthScene scene;
+      synthDefaultScene(&scene, &cam, 320, 240);
+      scene.look = desk(uint32_t(3000 + k));
+      scene.look.sheetBend = share * (300 + 2 * scene.look.paperMargin);
+      fit = std::fmax(fit, flatFitDistance(scene, cam));
+      const Made m = make(scene, cam);
+      processLeft(320, 240, m.rgb.data(), stage4, tuned, processed.data(), status);
+      processRight(320, 240, right_.data(), stage4, tuned, processed.data());
+      if (vision.tracking != 1 || vision.calibrated != 1) continue;
+      const double err = placementFromSeen(scene, cam, m.truth);
+      worst = std::fmax(worst, err);
+      shownWrong += err >= 5;
+      ++placed;
+      if (placedAt < 0) placedAt = k;
+    }
+    std::printf(
+        "sheet arched by %.3f of its width: flat fit within %.2f px, placed at %d (%d of 8), "
+        "worst %.2f px from the seen sheet\n",
+        share, fit, placedAt, placed, worst);
+    EXPECT_EQ(0, shownWrong);
+    if (fit <= 2) {
+      ++within2;
+      EXPECT_GE(placedAt, 0);
+      EXPECT_LE(placedAt, 4);
+    }
+    if (fit > 8) {
+      ++beyond8;
+      EXPECT_EQ(0, placed);
+    }
+  }
+  // The table spans both bounds.
+  EXPECT_EQ(3, within2);
+  EXPECT_EQ(1, beyond8);
 }
 
 } // namespace
