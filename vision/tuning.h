@@ -38,6 +38,10 @@ inline constexpr float contrastMinimumFloor = 48.0f;
 // the ridge by at least this share of the other side's difference.
 inline constexpr float contrastSideBalance = 0.3f;
 inline constexpr int contrastSideDistance = 2;
+// The threshold is never above this share of the best lines' contrast
+// (the reference of contrastLitShare), so that a faint print is read at
+// the sliders tuned on a normal one.
+inline constexpr float contrastFaintShare = 0.75f;
 // A line smeared by motion blur: its centre above the mean of the places
 // contrastWideSide px to either side by contrastWideFactor times the noise.
 inline constexpr float contrastWideSide = 5.0f;

@@ -213,15 +213,15 @@ protected:
 
   // Stage 4, view A, as a user films at the tuned sliders; a fresh start
   // (stage 1) before the scene.
-  Outcome run(const Scene& s) {
+  Outcome run(const Scene& s, const float* sliders = tuned) {
     const int stage1[7] = {1, 0, 0, 0, 0, 1, 0}, stage4[7] = {0, 0, 0, 0, 1, 1, 0};
     std::vector<uint8_t> processed(320 * 240 * 3);
     char status[128];
-    processLeft(320, 240, right_.data(), stage1, tuned, processed.data(), status);
+    processLeft(320, 240, right_.data(), stage1, sliders, processed.data(), status);
     Outcome r;
     for (int k = 0; k < s.frames; ++k) {
       const Made m = s.make(k);
-      processLeft(320, 240, m.rgb.data(), stage4, tuned, processed.data(), status);
+      processLeft(320, 240, m.rgb.data(), stage4, sliders, processed.data(), status);
       const bool shown = vision.tracking == 1;
       const double err = shown ? overlayError(m.truth) : 0;
       const bool placed = shown && vision.calibrated == 1 && err < 5;
@@ -235,7 +235,7 @@ protected:
       }
       if (r.placedAt >= 0 && m.whole && !placed) ++r.dropped;
       if (r.wholeAt >= 0 && r.placedAt < 0 && placed) r.placedAt = k;
-      processRight(320, 240, right_.data(), stage4, tuned, processed.data());
+      processRight(320, 240, right_.data(), stage4, sliders, processed.data());
     }
     return r;
   }
@@ -486,6 +486,31 @@ TEST_F(Light, ABentSheetIsPlacedWhileAFlatFitLiesWithinTwoPixelsAndNeverBeyondEi
   // The table spans both bounds.
   EXPECT_EQ(3, within2);
   EXPECT_EQ(1, beyond8);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Light, AFaintPrintIsPlacedAtTheSlidersTunedOnANormalOne) {
+  // A printer low on toner: ink of 0.45 to 0.63 of the paper's reflectance
+  // (where toner is 0.05), at edge sliders a user may set on a normal
+  // print; the normal print at those sliders for comparison.
+  auto inked = [](int ink) { return [ink](SynthScene& s, const View&) { s.look.ink = ink; }; };
+  for (float s0 : {0.5f, 0.7f, 0.9f}) {
+    const float sliders[2] = {s0, tuned[1]};
+    for (int ink : {10, 95, 115, 132}) {
+      SCOPED_TRACE("ink " + std::to_string(ink) + " edge slider " + std::to_string(s0));
+      const Outcome r = run({"faint", still(base, inked(ink)), 8}, sliders);
+      std::printf(
+          "ink %3d on paper 210, edge slider %.1f: placed at %d (%d of %d), worst %.2f px\n", ink,
+          double(s0), r.placedAt, r.placedFrames, r.wholeFrames, r.worst);
+      EXPECT_EQ(0, r.wrong);
+      EXPECT_EQ(0, r.dropped);
+      EXPECT_GE(r.placedAt, 0);
+      EXPECT_LE(r.placedAt, 4);
+    }
+  }
 }
 
 } // namespace
