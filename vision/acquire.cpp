@@ -9,6 +9,8 @@
 // stands.
 #include "vision/acquire.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -20,15 +22,17 @@
 #include "vision/state.h"
 #include "vision/track_model.h"
 
-// A frame's share of the search (acquireSearchWork) is about 10 ms on a
-// quiet machine of 2026 (bench/vision); the guard of the wall clock lies
-// above it, so that only a loaded machine meets it, and it delays the
-// search, never the frame.
+// A frame's share of the search (acquireSearchWork) is about 10 ms of
+// processor time on a machine of 2026 (bench/vision); the guard lies well
+// above it, on the thread's processor time, so that neither a quiet
+// machine nor one shared with another busy process meets it, and it delays
+// the search, never the frame.
 
 namespace {
 
 bool guessing = true;
 bool timeLimited = true;
+AcquireStats lastStats{};
 
 // The best labelling of the carried search, kept between frames (the
 // pipeline's interpretedLines are cleared while nothing stands).
@@ -174,6 +178,13 @@ bool moveCarriedSearch() {
   return true;
 }
 
+// The calling thread's processor time in milliseconds.
+double threadMillis() {
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+  return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
+
 void printStood() {
   float score;
   if (labellingScore(vision.interpretedLines, &score)) visionPrint("%f\t", double(score));
@@ -184,10 +195,23 @@ void printStood() {
 
 void acquirePattern(int threshold) {
   const auto started = std::chrono::steady_clock::now();
+  const double startedCpu = threadMillis();
+  lastStats = AcquireStats{};
+  auto wallSince = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+        .count();
+  };
+  auto finish = [&](int end, long work) {
+    lastStats.end = end;
+    lastStats.work = work;
+    lastStats.processorMs = threadMillis() - startedCpu;
+    lastStats.wallMs = wallSince();
+  };
   vision.trackFrames = 0;
   if (guessing && acquireByGuess(threshold)) {
     searchAbandon();
     printStood();
+    finish(ACQUIRE_NO_SEARCH, 0);
     return;
   }
   if (searchActive() && moveCarriedSearch()) {
@@ -214,17 +238,25 @@ void acquirePattern(int threshold) {
   if (!searchBestChecked && searchBestLineCount() > 0) check(false);
   const long end = searchLastStats().nodes + acquireSearchSlice;
   const long nodes0 = searchLastStats().nodes, fits0 = searchGeometryWork.fits;
+  int endedBy = ACQUIRE_BY_RESULT;
+  auto workSoFar = [&] {
+    return searchLastStats().nodes - nodes0 + acquireFitWork * (searchGeometryWork.fits - fits0);
+  };
   while (!stood) {
     long left = end - searchLastStats().nodes;
-    if (left <= 0) break;
-    const long work =
-        searchLastStats().nodes - nodes0 + acquireFitWork * (searchGeometryWork.fits - fits0);
-    if (work >= acquireSearchWork) break;
+    if (left <= 0 || workSoFar() >= acquireSearchWork) {
+      endedBy = ACQUIRE_BY_WORK;
+      break;
+    }
     if (timeLimited) {
-      const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-              .count();
-      if (ms >= acquireSearchMillis) break;
+      if (threadMillis() - startedCpu >= acquireSearchMillis) {
+        endedBy = ACQUIRE_BY_PROCESSOR;
+        break;
+      }
+      if (wallSince() >= acquireSearchWallMillis) {
+        endedBy = ACQUIRE_BY_WALL;
+        break;
+      }
     }
     if (left > acquireChunkNodes) left = acquireChunkNodes;
     const bool pause = checks < acquireSearchChecks;
@@ -242,6 +274,7 @@ void acquirePattern(int threshold) {
     if (p == SEARCH_NEW_BEST) searchBestChecked = false;
     // Paused at the chunk's end: on with the next.
   }
+  finish(stood ? ACQUIRE_BY_RESULT : endedBy, workSoFar());
   if (stood) {
     searchAbandon();
     printStood();
@@ -250,6 +283,10 @@ void acquirePattern(int threshold) {
   for (Segment& s : vision.interpretedLines)
     s.flag = 0;
   visionPrint("\nINTERPRETACAO\t");
+}
+
+AcquireStats acquireLastStats() {
+  return lastStats;
 }
 
 void acquireSetGuessing(int on) {

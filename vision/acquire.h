@@ -5,7 +5,8 @@
 // with its segments moved to each new frame (the picture may move while
 // it runs), so it runs to its end within a few frames. A frame's share is
 // a count of work, so the same frames give the same result on every run;
-// the wall clock only guards a loaded machine. Whatever is found is kept
+// the clock (the thread's processor time, and far beyond it the wall
+// clock) only guards a machine too slow for it. Whatever is found is kept
 // only when it passes the check against the frame's edges.
 #pragma once
 
@@ -26,3 +27,19 @@ void acquireSetGuessing(int on);
 // clock says (tests under sanitizers, whose clock runs slow); the library's
 // close turns the guard back on.
 void acquireSetTimeLimit(int on);
+
+// What ended the last frame's share of the search, and what it cost.
+enum AcquireEnd {
+  ACQUIRE_NO_SEARCH = 0, // a guess stood, or nothing was searched
+  ACQUIRE_BY_WORK,       // the counted work or the slice's nodes
+  ACQUIRE_BY_RESULT,     // a labelling stood, or the search finished
+  ACQUIRE_BY_PROCESSOR,  // the processor-time guard
+  ACQUIRE_BY_WALL,       // the wall-clock backstop
+};
+struct AcquireStats {
+  int end;            // AcquireEnd
+  long work;          // counted work of the share
+  double processorMs; // the thread's processor time of the whole acquisition
+  double wallMs;
+};
+AcquireStats acquireLastStats();

@@ -165,9 +165,14 @@ inline constexpr long acquireSearchWork = 160000;
 inline constexpr long acquireFitWork = 40;
 // Labellings of the search checked against the edges in one frame, at most.
 inline constexpr int acquireSearchChecks = 4;
-// On a loaded machine the share also ends after this many milliseconds
-// (wall clock); on a quiet one the work ends it well before.
+// A machine too slow for the work also ends the share after this many
+// milliseconds of the thread's own processor time (which another busy
+// process sharing the processor does not stretch, so the same frames are
+// placed at the same frames beside a load); on an ordinary machine the
+// work ends it well before. A share never runs past acquireSearchWallMillis
+// of the wall clock, three of the camera's frames, whatever the load.
 inline constexpr double acquireSearchMillis = 25.0;
+inline constexpr double acquireSearchWallMillis = 100.0;
 // A carried segment's place in the next frame: a segment within
 // acquireMoveGap px of its line, within acquireMoveSine (sine, about 6
 // degrees) of its direction and at least acquireMoveLength of its length.
