@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "vision/console.h"
@@ -153,17 +154,55 @@ int placeInFrame(const Segment& a, const Segment* b, int nb) {
   return best;
 }
 
+Segment shifted(const Segment& s, double dx, double dy) {
+  return Segment{float(s.x1 + dx), float(s.y1 + dy), float(s.x2 + dx), float(s.y2 + dy), s.flag};
+}
+
+// How the picture moved since the carried search's frame: the whole-pixel
+// shift (within acquireMoveReach px) under which most of its long segments
+// lie on one of this frame's, the smallest of equals. A brisk move carries
+// the lines farther than a line's spacing; shifted, each is found again.
+void pictureShift(const Segment* carried, int n, double* sx, double* sy) {
+  *sx = *sy = 0;
+  const int reach = int(acquireMoveReach);
+  int best = -1;
+  double bestLen = 0;
+  for (int r = 0; r <= reach; ++r)
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        if (std::abs(dx) != r && std::abs(dy) != r) continue; // the ring of radius r
+        int hits = 0;
+        double len = 0;
+        for (int i = 0; i < n; ++i) {
+          if (length(carried[i]) < acquireMoveLongSegment) continue;
+          const Segment a = shifted(carried[i], dx, dy);
+          const int j = placeInFrame(a, vision.leftSegments, vision.leftSegmentCount);
+          if (j < 0) continue;
+          const Segment& g = vision.leftSegments[j];
+          if (lineGap(g, 0.5 * (a.x1 + a.x2), 0.5 * (a.y1 + a.y2)) > acquireShiftFit) continue;
+          ++hits;
+          len += length(a);
+        }
+        if (hits > best || (hits == best && len > bestLen + 1e-9))
+          best = hits, bestLen = len, *sx = dx, *sy = dy;
+      }
+}
+
 // The carried search follows a moving picture: each of its segments moves
-// to its place in this frame (one without a place stays where it was).
-// False when too few of its long segments are found again: the picture
-// changed, and the search starts again on this frame.
+// to its place in this frame (one without a place stays where it was),
+// looked for where the picture's shift puts it. False when too few of its
+// long segments are found again: the picture changed, and the search
+// starts again on this frame.
 bool moveCarriedSearch() {
   int n = 0;
   const Segment* carried = searchSegments(&n);
   Segment moved[SEARCH_MAX_SEGMENTS];
   int longOnes = 0, found = 0;
+  double sx, sy;
+  pictureShift(carried, n, &sx, &sy);
   for (int i = 0; i < n; ++i) {
-    const int j = placeInFrame(carried[i], vision.leftSegments, vision.leftSegmentCount);
+    const int j =
+        placeInFrame(shifted(carried[i], sx, sy), vision.leftSegments, vision.leftSegmentCount);
     moved[i] = carried[i];
     if (j >= 0)
       moved[i] = Segment{vision.leftSegments[j].x1, vision.leftSegments[j].y1,
@@ -185,6 +224,8 @@ double threadMillis() {
   return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
 }
 
+void acquireFrame(int threshold);
+
 void printStood() {
   float score;
   if (labellingScore(vision.interpretedLines, &score)) visionPrint("%f\t", double(score));
@@ -194,6 +235,16 @@ void printStood() {
 } // namespace
 
 void acquirePattern(int threshold) {
+  // A brisk move smears the lines across it: a placement is checked against
+  // smeared lines too when the sharp ones do not explain the picture, as
+  // tracking checks it.
+  trackExpectMotionBlur(1);
+  acquireFrame(threshold);
+  trackExpectMotionBlur(0);
+}
+
+namespace {
+void acquireFrame(int threshold) {
   const auto started = std::chrono::steady_clock::now();
   const double startedCpu = threadMillis();
   lastStats = AcquireStats{};
@@ -284,6 +335,7 @@ void acquirePattern(int threshold) {
     s.flag = 0;
   visionPrint("\nINTERPRETACAO\t");
 }
+} // namespace
 
 AcquireStats acquireLastStats() {
   return lastStats;

@@ -168,10 +168,11 @@ inline constexpr int acquireSearchChecks = 4;
 // A machine too slow for the work also ends the share after this many
 // milliseconds of the thread's own processor time (which another busy
 // process sharing the processor does not stretch, so the same frames are
-// placed at the same frames beside a load); on an ordinary machine the
-// work ends it well before. A share never runs past acquireSearchWallMillis
-// of the wall clock, three of the camera's frames, whatever the load.
-inline constexpr double acquireSearchMillis = 25.0;
+// placed at the same frames beside a load); the work costs about 10 ms on
+// a quiet machine of 2026 and up to 27 ms on one whose every core is
+// shared (bench/vision), so it ends the share well before. A share never runs past
+// acquireSearchWallMillis of the wall clock, three of the camera's frames, whatever the load.
+inline constexpr double acquireSearchMillis = 50.0;
 inline constexpr double acquireSearchWallMillis = 100.0;
 // A carried segment's place in the next frame: a segment within
 // acquireMoveGap px of its line, within acquireMoveSine (sine, about 6
@@ -180,6 +181,10 @@ inline constexpr double acquireSearchWallMillis = 100.0;
 // least acquireMoveLongSegment px are found again.
 inline constexpr double acquireMoveGap = 5, acquireMoveSine = 0.105, acquireMoveLength = 0.3;
 inline constexpr double acquireMoveLongSegment = 20, acquireMoveShare = 0.75;
+// The picture's shift since the carried search's frame is looked for
+// within acquireMoveReach px; under it a segment counts as found again
+// when its middle lies within acquireShiftFit px of the other's line.
+inline constexpr double acquireMoveReach = 12, acquireShiftFit = 1.5;
 
 // ---- Homography, calibration and camera
 // The linear solvers fail on a row scale or pivot below this. Fixed: 1e-10.
