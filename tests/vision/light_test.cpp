@@ -284,6 +284,14 @@ std::vector<Scene> scenesInRealLight() {
   View steep = base;
   steep.tiltDeg = 50, steep.turnDeg = -45;
   steep = inFrame(steep, 16);
+  // A plain lens's softness on lines printed thin for their distance: the
+  // size below which the pattern is not found (README).
+  auto softLens = [](SynthScene& s, const View&) {
+    s.look.blurSigma = 0.45;
+    s.look.lineWidth = 1.6;
+  };
+  View face15 = base;
+  face15.tiltDeg = 15;
   // Room to move: the pattern over about 55 % of the frame's width.
   const View roomy = atWidth(base, 0.55);
   std::vector<Scene> s = {
@@ -295,6 +303,9 @@ std::vector<Scene> scenesInRealLight() {
       {"glare and shadow", still(base, glareAndShadow), 8},
       {"45 % of the width", still(atWidth(base, 0.45), nullptr), 8},
       {"40 % of the width", still(atWidth(base, 0.40), nullptr), 8},
+      {"45 % of the width, tilt 15, soft lens", still(atWidth(face15, 0.45), softLens), 8},
+      {"40 % of the width, tilt 15, soft lens", still(atWidth(face15, 0.40), softLens), 8},
+      {"40 % of the width, soft lens", still(atWidth(base, 0.40), softLens), 8},
       // Lines 6 to 7 px apart: a cell of extraction holds two of them.
       {"a third of the width", still(atWidth(base, 1.0 / 3), nullptr), 8, false},
       {"depth of field", still(base, dof), 8},
