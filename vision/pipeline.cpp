@@ -191,11 +191,12 @@ void calibrate() {
   // focal length the session has settled on. How face-on the view is, the
   // pose of that focal length tells: it needs no perspective to measure.
   const float kept = settledFocal();
+  const float limit = vision.focalCount > 0 ? faceOnTiltDeg : faceOnTiltFirstDeg;
   float Tk[3], Rk[9];
   const bool faceOn =
       poseFromHomography(vision.planeHomography, kept, 0.5f * float(vision.frameWidth),
                          0.5f * float(vision.frameHeight), Tk, Rk) &&
-      viewTiltDegrees(Rk) < faceOnTiltDeg && (!solved || viewTiltDegrees(R) < faceOnTiltDeg);
+      viewTiltDegrees(Rk) < limit && (!solved || viewTiltDegrees(R) < limit);
   if (faceOn) {
     f = kept;
     std::memcpy(T, Tk, sizeof T);

@@ -202,7 +202,9 @@ inline constexpr float cameraResidualLimit = 3.0f;
 // length: its pose is solved with the focal length the session has
 // settled on, the median of the last focalHistory calibrations of views
 // beyond that tilt, or before any, nominalFocalWidths frame widths (px).
-inline constexpr float faceOnTiltDeg = 20.0f;
+// Before any such view the nominal focal length is a guess, and Tsai's
+// step is trusted down to faceOnTiltFirstDeg.
+inline constexpr float faceOnTiltDeg = 20.0f, faceOnTiltFirstDeg = 8.0f;
 inline constexpr int focalHistory = 15;
 inline constexpr float nominalFocalWidths = 1.0f;
 // Tsai's near-zero test of U1..U5. Fixed: 1e-8.
