@@ -136,8 +136,8 @@ Maker still(View v, Lighting light) {
 // The camera sliding sideways at `speed` px a frame (the fastest image
 // motion of the pattern's crossings), motion-blurred over each frame's
 // move, from `from` pattern units off home to `to`, after `still` frames
-// held at `from`.
-Maker sliding(View home, double speed, double from, double to, int still = 0) {
+// held at `from`; with `jpeg`, compressed at that quality.
+Maker sliding(View home, double speed, double from, double to, int still = 0, int jpeg = 0) {
   View one = home;
   one.tx += 1;
   const scenes::Frame a = scenes::render(home, 1), b = scenes::render(one, 1);
@@ -163,6 +163,7 @@ Maker sliding(View home, double speed, double from, double to, int still = 0) {
     scene.look = desk(uint32_t(5000 + k));
     scene.moving = 1;
     scene.cameraEnd = c1;
+    scene.jpegQuality = jpeg;
     SynthCamera mid;
     synthCameraBetween(&c0, &c1, 0.5, &mid);
     return make(scene, mid);
@@ -278,6 +279,7 @@ std::vector<Scene> scenesInRealLight() {
     s.aperture = 4;
     s.focusDepth = 0.8 * v.distance;
   };
+  auto lens = [](double k1) { return [=](SynthScene& s, const View&) { s.look.lensK1 = k1; }; };
   auto jpeg = [](int quality) {
     return [=](SynthScene& s, const View&) { s.jpegQuality = quality; };
   };
@@ -315,6 +317,15 @@ std::vector<Scene> scenesInRealLight() {
       {"8 px a frame, blurred", sliding(roomy, 8, -90, 90), 12},
       {"back into view at 7 px a frame", sliding(base, 7, 330, 0), 60},
       {"JPEG at quality 60", still(base, jpeg(60)), 8},
+      {"held, then 9 px a frame, blurred, JPEG 75", sliding(roomy, 9, -90, 90, 3, 75), 15},
+      {"hard shadow over 45 %, JPEG 75",
+       still(base,
+             [=](SynthScene& s, const View& v) {
+               hardShadow(s, v);
+               s.jpegQuality = 75;
+             }),
+       8},
+      {"a webcam's barrel lens, k1 -0.25", still(base, lens(-0.25)), 8},
       {"JPEG at quality 80, 45 % of the width", still(atWidth(base, 0.45), jpeg(80)), 8},
   };
   return s;
