@@ -324,6 +324,8 @@ void synthDefaultOptions(SynthRenderOptions* out) {
   out->shapeCount = 0;
   std::memset(out->shapes, 0, sizeof out->shapes);
   out->noiseTable = 0;
+  out->lensK1 = 0;
+  out->sheetBend = 0;
 }
 
 void synthDeskOptions(SynthRenderOptions* o, uint32_t seed) {
@@ -478,7 +480,9 @@ bool usableArguments(const SynthModel* model, const SynthCamera* cam, const Synt
          opt->clutterCount >= 0 && opt->clutterCount <= 10000 && opt->noiseSigma >= 0 &&
          std::isfinite(opt->clutterLength) && opt->blurSigma >= 0 && opt->blurSigma <= 20 &&
          std::isfinite(opt->lightSlope) && std::isfinite(opt->lightAngleDeg) &&
-         std::isfinite(opt->vignette) && opt->paperMargin >= 0 && opt->paperMargin <= 1e6;
+         std::isfinite(opt->vignette) && opt->paperMargin >= 0 && opt->paperMargin <= 1e6 &&
+         opt->lensK1 >= -1 && opt->lensK1 <= 1 && std::isfinite(opt->sheetBend) &&
+         std::fabs(opt->sheetBend) <= 1e5;
 }
 
 // The light's slope and vignette, a factor per pixel, made again only when
@@ -642,7 +646,17 @@ int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRend
   if (!usableArguments(model, cam, opt, width, height, rgb, capacity)) return 0;
   Rng rng(opt->seed);
   std::vector<double>& g = scratch().grey;
-  drawLit(model, cam, opt, width, height, Albedo{}, g, rng);
+  const Warp warp = warpOf(model, opt);
+  if (warp.on) {
+    // The flat pinhole picture over the field the lens takes in, resampled.
+    const Field field = fieldOf(warp, *cam, width, height);
+    if (!field.ok) return 0;
+    std::vector<double> wide;
+    drawLit(model, &field.camera, opt, field.width, field.height, Albedo{}, wide, rng);
+    resample(warp, *cam, field, wide, width, height, g);
+  } else {
+    drawLit(model, cam, opt, width, height, Albedo{}, g, rng);
+  }
   if (opt->blurSigma > 0.05) blur(g, width, height, opt->blurSigma);
   expose(g, opt, rng, rgb);
   return 1;

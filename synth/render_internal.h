@@ -79,4 +79,34 @@ const double* normalTable();
 // The sensor: noise from rng, rounding, grey into R, G and B.
 void expose(const std::vector<double>& g, const SynthRenderOptions* opt, Rng& rng, uint8_t* rgb);
 
+// The lens and sheet geometry of the options (pattern.h); `on` when either
+// is set.
+struct Warp {
+  bool on = false;
+  double k1 = 0, bend = 0;
+  double x0 = 0, x1 = 0; // the paper's extent along the pattern's x
+};
+Warp warpOf(const SynthModel* model, const SynthRenderOptions* opt);
+
+// The flat pinhole picture's canvas: the frame widened by `margin` on every
+// side (the camera's principal point moved with it), so that every frame
+// pixel's source lies inside. `ok` false when the lens's field cannot be
+// covered.
+struct Field {
+  bool ok = false;
+  int margin = 0, width = 0, height = 0;
+  SynthCamera camera{};
+};
+Field fieldOf(const Warp& w, const SynthCamera& cam, int width, int height);
+
+// The point of the flat pinhole picture (of cam) that frame pixel (u, v)
+// shows; false when the lens does not reach it or the ray misses the sheet.
+bool sourceOf(const Warp& w, const SynthCamera& cam, double u, double v, double* su, double* sv);
+// Where the print point (x, y) is seen in the frame; false as synthSeen.
+bool seenAt(const Warp& w, const SynthCamera& cam, double x, double y, double* u, double* v);
+
+// The frame (width x height) from the field's picture, bilinearly.
+void resample(const Warp& w, const SynthCamera& cam, const Field& field,
+              const std::vector<double>& wide, int width, int height, std::vector<double>& out);
+
 } // namespace synth_internal

@@ -441,33 +441,46 @@ int synthRenderScene(const SynthModel* model, const SynthScene* scene, uint8_t* 
   const int steps = s.moving ? motionSteps(s.camera, s.cameraEnd, width, height) : 1;
   const bool plane =
       s.shadowCount > 0 || s.glare.strength > 0 || s.paperTexture > 0 || s.deskGrain > 0;
-  std::vector<double> sum, g, paper, desk;
+  std::vector<double> sum, g, paper, desk, wide;
   Rng after(opt->seed);
+  const Warp warp = warpOf(model, opt);
   for (int k = 0; k < steps; ++k) {
     SynthCamera cam = s.camera;
     if (s.moving) synthCameraBetween(&s.camera, &s.cameraEnd, (k + 0.5) / steps, &cam);
     Rng rng(opt->seed);
+    // With a lens or a bent sheet, the flat pinhole picture of the wider
+    // field the lens takes in, resampled into the frame at the end.
+    Field field;
+    if (warp.on) {
+      field = fieldOf(warp, cam, width, height);
+      if (!field.ok) return 0;
+    }
+    const SynthCamera& flat = warp.on ? field.camera : cam;
+    const int fw = warp.on ? field.width : width, fh = warp.on ? field.height : height;
+    const size_t fn = size_t(fw) * size_t(fh);
     PlaneView pv;
     Albedo albedo;
-    if (plane) pv = planeView(cam, width, height);
+    if (plane) pv = planeView(flat, fw, fh);
     if (s.paperTexture > 0) {
-      paper.assign(n, opt->background);
-      for (size_t i = 0; i < n; ++i)
+      paper.assign(fn, opt->background);
+      for (size_t i = 0; i < fn; ++i)
         if (pv.depth[i] > 0)
           paper[i] =
               std::fmax(0.0, opt->background * (1 + s.paperTexture * paperGrain(pv.x[i], pv.y[i])));
       albedo.paper = paper.data();
     }
     if (s.deskGrain > 0) {
-      desk.assign(n, opt->desk);
-      for (size_t i = 0; i < n; ++i)
+      desk.assign(fn, opt->desk);
+      for (size_t i = 0; i < fn; ++i)
         if (pv.depth[i] > 0)
           desk[i] = std::fmax(0.0, opt->desk * (1 + s.deskGrain * woodGrain(pv.x[i], pv.y[i])));
       albedo.desk = desk.data();
     }
-    drawLit(model, &cam, opt, width, height, albedo, g, rng);
-    if (s.shadowCount > 0) shade(g, pv, width, height, s);
-    if (s.glare.strength > 0) glare(g, pv, cam, width, height, s.glare);
+    std::vector<double>& drawn = warp.on ? wide : g;
+    drawLit(model, &flat, opt, fw, fh, albedo, drawn, rng);
+    if (s.shadowCount > 0) shade(drawn, pv, fw, fh, s);
+    if (s.glare.strength > 0) glare(drawn, pv, flat, fw, fh, s.glare);
+    if (warp.on) resample(warp, cam, field, wide, width, height, g);
     if (steps == 1) {
       sum.swap(g);
     } else {

@@ -9,8 +9,11 @@
 // stands.
 #include "vision/acquire.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "vision/console.h"
@@ -20,30 +23,25 @@
 #include "vision/state.h"
 #include "vision/track_model.h"
 
-const int acquireGuessChecks = 8;
-// A share of the search, walked in chunks; after each the work so far is
-// counted. About 10 ms on a quiet machine of 2026 (bench/vision); the guard
-// of the wall clock lies above it, so that only a loaded machine meets it,
-// and it delays the search, never the frame.
-const long acquireSearchSlice = 60000;
-const long acquireSearchWork = 160000;
-const long acquireFitWork = 40;
-const int acquireSearchChecks = 4;
-const double acquireSearchMillis = 25.0;
+// A frame's share of the search (acquireSearchWork) is about 10 ms of
+// processor time on a machine of 2026 (bench/vision); the guard lies well
+// above it, on the thread's processor time, so that neither a quiet
+// machine nor one shared with another busy process meets it, and it delays
+// the search, never the frame.
 
 namespace {
 
 bool guessing = true;
 bool timeLimited = true;
-const long chunkNodes = 5000;
+AcquireStats lastStats{};
 
 // The best labelling of the carried search, kept between frames (the
 // pipeline's interpretedLines are cleared while nothing stands).
 Segment searchBest[MODEL_MAX_LINES];
 bool searchBestChecked = true;
 
-// Nine in ten of the lines in view found, in each direction of the model's
-// lines on its own: a labelling wrong in one direction only still finds
+// Most lines in view found (acquireFamilyShare), in each direction of the
+// model's lines on its own: a labelling wrong in one direction only still finds
 // most lines of both together.
 bool explainsEachFamily(const TrackResult& r, const Segment* lines) {
   const LineModel* m = vision.lineModel;
@@ -51,12 +49,14 @@ bool explainsEachFamily(const TrackResult& r, const Segment* lines) {
   for (int L = 0; L < m->lineCount; ++L) {
     if (!(r.inViewMask >> L & 1)) continue;
     const Segment& s = m->lines[L];
-    const int c = std::fabs(s.y2 - s.y1) < 1e-5f ? 0 : (std::fabs(s.x2 - s.x1) < 1e-5f ? 1 : 2);
+    const int c = std::fabs(s.y2 - s.y1) < modelAxisTolerance
+                      ? 0
+                      : (std::fabs(s.x2 - s.x1) < modelAxisTolerance ? 1 : 2);
     ++inView[c];
     found[c] += lines[L].flag == 1;
   }
   for (int c = 0; c < 3; ++c)
-    if (10 * found[c] < 9 * inView[c]) return false;
+    if (double(found[c]) < acquireFamilyShare * double(inView[c])) return false;
   return true;
 }
 
@@ -131,17 +131,19 @@ int placeInFrame(const Segment& a, const Segment* b, int nb) {
   const double ux = (a.x2 - a.x1) / la, uy = (a.y2 - a.y1) / la;
   const double mx = 0.5 * (a.x1 + a.x2), my = 0.5 * (a.y1 + a.y2);
   int best = -1;
-  double bestGap = 5;
+  double bestGap = acquireMoveGap;
   for (int j = 0; j < nb; ++j) {
     const Segment& g = b[j];
     const double lg = length(g);
-    if (!(lg >= 0.3 * la)) continue;
-    // Within 6 degrees of a's direction.
+    if (!(lg >= acquireMoveLength * la)) continue;
+    // Nearly a's direction.
     const double cross = (ux * (g.y2 - g.y1) - uy * (g.x2 - g.x1)) / lg;
-    if (!(std::fabs(cross) < 0.105)) continue;
+    if (!(std::fabs(cross) < acquireMoveSine)) continue;
     const Segment& lng = lg >= la ? g : a;
     const Segment& sht = &lng == &g ? a : g;
-    if (!(lineGap(lng, sht.x1, sht.y1) < 5 && lineGap(lng, sht.x2, sht.y2) < 5)) continue;
+    if (!(lineGap(lng, sht.x1, sht.y1) < acquireMoveGap &&
+          lineGap(lng, sht.x2, sht.y2) < acquireMoveGap))
+      continue;
     // Overlapping along a.
     const double p1 = ux * (g.x1 - a.x1) + uy * (g.y1 - a.y1),
                  p2 = ux * (g.x2 - a.x1) + uy * (g.y2 - a.y1);
@@ -152,30 +154,77 @@ int placeInFrame(const Segment& a, const Segment* b, int nb) {
   return best;
 }
 
+Segment shifted(const Segment& s, double dx, double dy) {
+  return Segment{float(s.x1 + dx), float(s.y1 + dy), float(s.x2 + dx), float(s.y2 + dy), s.flag};
+}
+
+// How the picture moved since the carried search's frame: the whole-pixel
+// shift (within acquireMoveReach px) under which most of its long segments
+// lie on one of this frame's, the smallest of equals. A brisk move carries
+// the lines farther than a line's spacing; shifted, each is found again.
+void pictureShift(const Segment* carried, int n, double* sx, double* sy) {
+  *sx = *sy = 0;
+  const int reach = int(acquireMoveReach);
+  int best = -1;
+  double bestLen = 0;
+  for (int r = 0; r <= reach; ++r)
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        if (std::abs(dx) != r && std::abs(dy) != r) continue; // the ring of radius r
+        int hits = 0;
+        double len = 0;
+        for (int i = 0; i < n; ++i) {
+          if (length(carried[i]) < acquireMoveLongSegment) continue;
+          const Segment a = shifted(carried[i], dx, dy);
+          const int j = placeInFrame(a, vision.leftSegments, vision.leftSegmentCount);
+          if (j < 0) continue;
+          const Segment& g = vision.leftSegments[j];
+          if (lineGap(g, 0.5 * (a.x1 + a.x2), 0.5 * (a.y1 + a.y2)) > acquireShiftFit) continue;
+          ++hits;
+          len += length(a);
+        }
+        if (hits > best || (hits == best && len > bestLen + 1e-9))
+          best = hits, bestLen = len, *sx = dx, *sy = dy;
+      }
+}
+
 // The carried search follows a moving picture: each of its segments moves
-// to its place in this frame (one without a place stays where it was).
-// False when too few of its long segments are found again: the picture
-// changed, and the search starts again on this frame.
+// to its place in this frame (one without a place stays where it was),
+// looked for where the picture's shift puts it. False when too few of its
+// long segments are found again: the picture changed, and the search
+// starts again on this frame.
 bool moveCarriedSearch() {
   int n = 0;
   const Segment* carried = searchSegments(&n);
   Segment moved[SEARCH_MAX_SEGMENTS];
   int longOnes = 0, found = 0;
+  double sx, sy;
+  pictureShift(carried, n, &sx, &sy);
   for (int i = 0; i < n; ++i) {
-    const int j = placeInFrame(carried[i], vision.leftSegments, vision.leftSegmentCount);
+    const int j =
+        placeInFrame(shifted(carried[i], sx, sy), vision.leftSegments, vision.leftSegmentCount);
     moved[i] = carried[i];
     if (j >= 0)
       moved[i] = Segment{vision.leftSegments[j].x1, vision.leftSegments[j].y1,
                          vision.leftSegments[j].x2, vision.leftSegments[j].y2, carried[i].flag};
-    if (length(carried[i]) >= 20) {
+    if (length(carried[i]) >= acquireMoveLongSegment) {
       ++longOnes;
       found += j >= 0;
     }
   }
-  if (!(4 * found >= 3 * longOnes)) return false;
+  if (!(double(found) >= acquireMoveShare * double(longOnes))) return false;
   searchMoveSegments(moved);
   return true;
 }
+
+// The calling thread's processor time in milliseconds.
+double threadMillis() {
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+  return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
+
+void acquireFrame(int threshold);
 
 void printStood() {
   float score;
@@ -186,11 +235,34 @@ void printStood() {
 } // namespace
 
 void acquirePattern(int threshold) {
+  // A brisk move smears the lines across it: a placement is checked against
+  // smeared lines too when the sharp ones do not explain the picture, as
+  // tracking checks it.
+  trackExpectMotionBlur(1);
+  acquireFrame(threshold);
+  trackExpectMotionBlur(0);
+}
+
+namespace {
+void acquireFrame(int threshold) {
   const auto started = std::chrono::steady_clock::now();
+  const double startedCpu = threadMillis();
+  lastStats = AcquireStats{};
+  auto wallSince = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+        .count();
+  };
+  auto finish = [&](int end, long work) {
+    lastStats.end = end;
+    lastStats.work = work;
+    lastStats.processorMs = threadMillis() - startedCpu;
+    lastStats.wallMs = wallSince();
+  };
   vision.trackFrames = 0;
   if (guessing && acquireByGuess(threshold)) {
     searchAbandon();
     printStood();
+    finish(ACQUIRE_NO_SEARCH, 0);
     return;
   }
   if (searchActive() && moveCarriedSearch()) {
@@ -217,19 +289,27 @@ void acquirePattern(int threshold) {
   if (!searchBestChecked && searchBestLineCount() > 0) check(false);
   const long end = searchLastStats().nodes + acquireSearchSlice;
   const long nodes0 = searchLastStats().nodes, fits0 = searchGeometryWork.fits;
+  int endedBy = ACQUIRE_BY_RESULT;
+  auto workSoFar = [&] {
+    return searchLastStats().nodes - nodes0 + acquireFitWork * (searchGeometryWork.fits - fits0);
+  };
   while (!stood) {
     long left = end - searchLastStats().nodes;
-    if (left <= 0) break;
-    const long work =
-        searchLastStats().nodes - nodes0 + acquireFitWork * (searchGeometryWork.fits - fits0);
-    if (work >= acquireSearchWork) break;
-    if (timeLimited) {
-      const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-              .count();
-      if (ms >= acquireSearchMillis) break;
+    if (left <= 0 || workSoFar() >= acquireSearchWork) {
+      endedBy = ACQUIRE_BY_WORK;
+      break;
     }
-    if (left > chunkNodes) left = chunkNodes;
+    if (timeLimited) {
+      if (threadMillis() - startedCpu >= acquireSearchMillis) {
+        endedBy = ACQUIRE_BY_PROCESSOR;
+        break;
+      }
+      if (wallSince() >= acquireSearchWallMillis) {
+        endedBy = ACQUIRE_BY_WALL;
+        break;
+      }
+    }
+    if (left > acquireChunkNodes) left = acquireChunkNodes;
     const bool pause = checks < acquireSearchChecks;
     const SearchProgress p = searchContinue(left, pause);
     std::memcpy(searchBest, vision.interpretedLines, sizeof searchBest);
@@ -245,6 +325,7 @@ void acquirePattern(int threshold) {
     if (p == SEARCH_NEW_BEST) searchBestChecked = false;
     // Paused at the chunk's end: on with the next.
   }
+  finish(stood ? ACQUIRE_BY_RESULT : endedBy, workSoFar());
   if (stood) {
     searchAbandon();
     printStood();
@@ -253,6 +334,11 @@ void acquirePattern(int threshold) {
   for (Segment& s : vision.interpretedLines)
     s.flag = 0;
   visionPrint("\nINTERPRETACAO\t");
+}
+} // namespace
+
+AcquireStats acquireLastStats() {
+  return lastStats;
 }
 
 void acquireSetGuessing(int on) {

@@ -5,24 +5,13 @@
 // with its segments moved to each new frame (the picture may move while
 // it runs), so it runs to its end within a few frames. A frame's share is
 // a count of work, so the same frames give the same result on every run;
-// the wall clock only guards a loaded machine. Whatever is found is kept
+// the clock (the thread's processor time, and far beyond it the wall
+// clock) only guards a machine too slow for it. Whatever is found is kept
 // only when it passes the check against the frame's edges.
 #pragma once
 
-// Guesses checked against the edges in one frame, at most.
-extern const int acquireGuessChecks;
-// Nodes of the carried search walked in one frame, at most.
-extern const long acquireSearchSlice;
-// The work of one frame's share of the search: a node counts 1, a
-// homography fitted on the way acquireFitWork (it costs about that many
-// nodes' time).
-extern const long acquireSearchWork;
-extern const long acquireFitWork;
-// Labellings of the search checked against the edges in one frame, at most.
-extern const int acquireSearchChecks;
-// On a loaded machine the share also ends after this many milliseconds;
-// on a quiet one the work ends it well before.
-extern const double acquireSearchMillis;
+// Its budgets (acquireGuessChecks, acquireSearchWork, acquireSearchMillis...).
+#include "vision/tuning.h"
 
 // Labels vision.leftSegments against the model and leaves the result in
 // vision.interpretedLines (all flags 0 when nothing explains the edges yet),
@@ -38,3 +27,19 @@ void acquireSetGuessing(int on);
 // clock says (tests under sanitizers, whose clock runs slow); the library's
 // close turns the guard back on.
 void acquireSetTimeLimit(int on);
+
+// What ended the last frame's share of the search, and what it cost.
+enum AcquireEnd {
+  ACQUIRE_NO_SEARCH = 0, // a guess stood, or nothing was searched
+  ACQUIRE_BY_WORK,       // the counted work or the slice's nodes
+  ACQUIRE_BY_RESULT,     // a labelling stood, or the search finished
+  ACQUIRE_BY_PROCESSOR,  // the processor-time guard
+  ACQUIRE_BY_WALL,       // the wall-clock backstop
+};
+struct AcquireStats {
+  int end;            // AcquireEnd
+  long work;          // counted work of the share
+  double processorMs; // the thread's processor time of the whole acquisition
+  double wallMs;
+};
+AcquireStats acquireLastStats();

@@ -2,6 +2,7 @@
 #include "vision/console.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 namespace {
 FILE* consoleOut = nullptr;

@@ -14,14 +14,6 @@
 #include "vision/edges.h"
 #include "vision/model.h"
 
-const float contrastLitShare = 0.15f;
-const float contrastNoiseFactor = 3.0f;
-const float contrastMinimumFloor = 48.0f;
-const float contrastSideBalance = 0.3f;
-const int contrastSideDistance = 2;
-const float contrastWideSide = 5.0f;
-const float contrastWideFactor = 2.0f;
-
 namespace {
 
 struct Prepared {
@@ -265,10 +257,18 @@ void prepare(int threshold, bool list, int part = -1) {
     std::nth_element(lit.begin(), lit.begin() + ptrdiff_t(k), lit.end());
     reference = lit[k];
   }
+  // A faint print (a printer low on toner) whose lines barely reach, or
+  // do not reach, the slider tuned on a normal one: the threshold is never
+  // above a share of the best lines' contrast, so that its lines are read
+  // at the same sliders. A normal print keeps the slider as tuned up to
+  // that share.
+  float top = slider;
+  if (reference > 0 && contrastFaintShare * reference < top) top = contrastFaintShare * reference;
+  if (top < floorL) top = floorL;
   for (size_t c = 0; c < local.size(); ++c) {
-    float t = reference > 0 ? slider * local[c] / reference : slider;
+    float t = reference > 0 ? top * local[c] / reference : slider;
     if (t < floorL) t = floorL;
-    if (t > slider) t = slider;
+    if (t > top) t = top;
     P.cellThreshold[c] = t;
   }
 }

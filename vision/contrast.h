@@ -14,18 +14,8 @@
 
 #include <cstdint>
 
-// The share of the cells with lines whose local contrast (the strongest
-// ridge within a cell of them) counts as the best light of the frame, in
-// which the slider's threshold holds as tuned.
-extern const float contrastLitShare;
-// The floor: this many times the noise of the Laplacian, estimated from the
-// frame itself, and never below contrastMinimumFloor (Laplacian units).
-extern const float contrastNoiseFactor;
-extern const float contrastMinimumFloor;
-// Across a ridge at contrastSideDistance px, each side must be darker than
-// the ridge by at least this share of the other side's difference.
-extern const float contrastSideBalance;
-extern const int contrastSideDistance;
+// Its tuning (contrastLitShare, contrastNoiseFactor, ...).
+#include "vision/tuning.h"
 
 // Makes the relative edge picture of the last laplacianEdges for the
 // slider's threshold t (as laplacianEdges took it); cheap when it is
@@ -61,6 +51,4 @@ float contrastNoise();
 // the frame's noise, both sides darker (contrastSideBalance). Finds the
 // highest such ridge within `band` px of (x, y) across the unit normal
 // (nx, ny) and gives its offset along the normal; false when there is none.
-extern const float contrastWideSide;
-extern const float contrastWideFactor;
 bool contrastWideCrest(double x, double y, double nx, double ny, double band, double* offset);

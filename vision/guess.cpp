@@ -11,6 +11,7 @@
 #include "vision/homography.h"
 #include "vision/plane_math.h"
 #include "vision/state.h"
+#include "vision/tuning.h"
 
 namespace {
 
@@ -23,21 +24,14 @@ enum {
   TWO_LINE_LABELLINGS = 6 * 2 * MODEL_MAX_LINES
 };
 
-const double minLength = 15;    // px: shorter segments take no part in the guess
-const double positionTol = 3;   // px along a transversal
-const double maxDepthRatio = 8; // nearest to farthest end of the pattern, at most
-// Share of the projected model the segments must cover for a guess to be
-// checked: the outer box of a small pattern, whose inner lines lie too close
-// together to be extracted, covers about a third.
-const double guessMinSupport = 0.4;
-
 // The model's coordinates across each family: class 0 are the lines along
 // x (their y), class 1 the lines along y (their x).
 int modelValues(const LineModel* model, int cls, double* out) {
   int k = 0;
   for (int L = 0; L < model->lineCount; ++L) {
     const Segment& s = model->lines[L];
-    const bool alongX = std::fabs(s.y2 - s.y1) < 1e-5f, alongY = std::fabs(s.x2 - s.x1) < 1e-5f;
+    const bool alongX = std::fabs(s.y2 - s.y1) < modelAxisTolerance,
+               alongY = std::fabs(s.x2 - s.x1) < modelAxisTolerance;
     if (alongX == alongY || (cls == 0) != alongX) continue;
     const double v = cls == 0 ? s.y1 : s.x1;
     bool seen = false;
@@ -79,12 +73,13 @@ double lineGap(const Segment& line, double x, double y) {
   return std::fabs(dx * (y - line.y1) - dy * (x - line.x1)) / std::hypot(dx, dy);
 }
 
-// Whether two pieces lie on one line: the ends of the shorter within 2 px
-// of the longer's line.
+// Whether two pieces lie on one line: the ends of the shorter near the
+// longer's line.
 bool oneLine(const Segment& a, const Segment& b) {
   const Segment& lng = length(a) >= length(b) ? a : b;
   const Segment& sht = &lng == &a ? b : a;
-  return lineGap(lng, sht.x1, sht.y1) < 2 && lineGap(lng, sht.x2, sht.y2) < 2;
+  return lineGap(lng, sht.x1, sht.y1) < guessOneLineGap &&
+         lineGap(lng, sht.x2, sht.y2) < guessOneLineGap;
 }
 
 // The segment between the two farthest of the four ends.
@@ -112,7 +107,7 @@ void placeAlong(const Segment* segs, const int* members, int count, const Segmen
   auto position = [&](const Segment& s, double* t) {
     const double sx = s.x2 - s.x1, sy = s.y2 - s.y1, sl = length(s);
     const double cross = ux * sy - uy * sx; // sin of the angle times sl
-    if (!(std::fabs(cross) > 0.25 * sl)) return false;
+    if (!(std::fabs(cross) > guessMinCrossingSine * sl)) return false;
     *t = ((s.x1 - ax) * sy - (s.y1 - ay) * sx) / cross;
     return std::isfinite(*t) && std::fabs(*t) < 5000;
   };
@@ -122,7 +117,8 @@ void placeAlong(const Segment* segs, const int* members, int count, const Segmen
     const double cx = ax + t * ux, cy = ay + t * uy;
     const double mx = 0.5 * (s.x1 + s.x2), my = 0.5 * (s.y1 + s.y2), l = length(s);
     const double d = std::fmax(0.0, std::hypot(cx - mx, cy - my) - 0.5 * l);
-    return std::fmin(positionTol + 0.8 * d / l, 3 * positionTol);
+    return std::fmin(guessPositionTol + guessToleranceGrowth * d / l,
+                     guessToleranceCap * guessPositionTol);
   };
   for (int c = 0; c < count; ++c) {
     const Segment& s = segs[members[c]];
@@ -132,7 +128,7 @@ void placeAlong(const Segment* segs, const int* members, int count, const Segmen
     // direction the whole span fixes.
     int same = -1;
     for (int i = 0; i < f->m && same < 0; ++i)
-      if (std::fabs(f->t[i] - t) < 4 && oneLine(f->rep[i], s)) same = i;
+      if (std::fabs(f->t[i] - t) < guessSamePosition && oneLine(f->rep[i], s)) same = i;
     if (same >= 0) {
       const Segment joined = span(f->rep[same], s);
       double tj;
@@ -180,7 +176,7 @@ bool det3Solve(const double A[3][3], const double r[3], double x[3]) {
 // The best few labellings of the family's positions by the model values
 // v[0..k-1]: every three positions matched to three values (in order, either
 // way round) fix a projective map, which must keep the whole model in front
-// of the camera; positions within positionTol of a mapped value confirm it.
+// of the camera; positions within guessPositionTol of a mapped value confirm it.
 int match1D(const Family& f, const double* v, int k, Labels1D* keep, int keepMax) {
   int kept = 0;
   const int m = f.m;
@@ -220,7 +216,7 @@ int match1D(const Family& f, const double* v, int k, Labels1D* keep, int keepMax
                 if (!(d0 * d1 > 0)) continue;
                 const double lo = std::fmin(std::fabs(d0), std::fabs(d1)),
                              hi = std::fmax(std::fabs(d0), std::fabs(d1));
-                if (!(lo * maxDepthRatio >= hi)) continue;
+                if (!(lo * guessMaxDepthRatio >= hi)) continue;
                 double mv[MAX_VALUES];
                 for (int u = 0; u < k; ++u)
                   mv[u] = (x[0] * v[u] + x[1]) / (x[2] * v[u] + 1);
@@ -284,7 +280,7 @@ bool sameProjection(const LineModel* model, const Homography& a, const Homograph
       double ua, va, wa, ub, vb, wb;
       if (!projectPoint(a, x, y, &ua, &va, &wa) || !projectPoint(b, x, y, &ub, &vb, &wb))
         return false;
-      if (std::hypot(ua - ub, va - vb) > 2) return false;
+      if (std::hypot(ua - ub, va - vb) > guessSamePlacement) return false;
     }
   return true;
 }
@@ -318,7 +314,7 @@ double placementSupport(const LineModel* model, const Homography& H, const Segme
       const Segment& g = segs[k];
       const double e1 = ux * (g.y1 - ay) - uy * (g.x1 - ax),
                    e2 = ux * (g.y2 - ay) - uy * (g.x2 - ax);
-      if (!(std::fabs(e1) < 3 && std::fabs(e2) < 3)) continue;
+      if (!(std::fabs(e1) < guessSupportGap && std::fabs(e2) < guessSupportGap)) continue;
       const double p1 = ux * (g.x1 - ax) + uy * (g.y1 - ay),
                    p2 = ux * (g.x2 - ax) + uy * (g.y2 - ay);
       const double a = std::fmax(std::fmin(p1, p2), lo), b = std::fmin(std::fmax(p1, p2), hi);
@@ -327,7 +323,7 @@ double placementSupport(const LineModel* model, const Homography& H, const Segme
     got = std::fmin(got, inView);
     total += inView;
     covered += got;
-    if (got >= 0.4 * inView) ++*linesSupported;
+    if (got >= guessLineSupport * inView) ++*linesSupported;
   }
   return total > 0 ? covered / total : 0;
 }
@@ -342,20 +338,22 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
   // The long segments, longest first.
   int order[VISION_MAX_SEGMENTS], count = 0;
   for (int k = 0; k < n && k < VISION_MAX_SEGMENTS; ++k)
-    if (length(segs[k]) >= minLength) order[count++] = k;
+    if (length(segs[k]) >= guessMinLength) order[count++] = k;
   std::stable_sort(order, order + count,
                    [&](int a, int b) { return length(segs[a]) > length(segs[b]); });
   if (count < 4) return 0;
 
   // The two directions that carry the most length (each segment counts
-  // within 15 degrees of its own), at least 30 degrees apart.
+  // within guessBinSpread of its own), guessFamilySeparation apart at least.
   const int BINS = 36;
   double hist[BINS] = {};
+  const double spread = M_PI / (180 / guessBinSpread), apart = M_PI / (180 / guessFamilySeparation),
+               reach = M_PI * guessFamilyReach / 180;
   for (int c = 0; c < count; ++c) {
     const double a = direction(segs[order[c]]), l = length(segs[order[c]]);
     for (int b = 0; b < BINS; ++b) {
       const double d = angleBetween(a, (b + 0.5) * M_PI / BINS);
-      if (d < M_PI / 12) hist[b] += l * (1 - d / (M_PI / 12));
+      if (d < spread) hist[b] += l * (1 - d / spread);
     }
   }
   int bestA = 0;
@@ -364,7 +362,7 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
   const double dirA = (bestA + 0.5) * M_PI / BINS;
   int bestB = -1;
   for (int b = 0; b < BINS; ++b)
-    if (angleBetween((b + 0.5) * M_PI / BINS, dirA) >= M_PI / 6 &&
+    if (angleBetween((b + 0.5) * M_PI / BINS, dirA) >= apart &&
         (bestB < 0 || hist[b] > hist[bestB]))
       bestB = b;
   if (bestB < 0 || !(hist[bestB] > 0)) return 0;
@@ -373,24 +371,24 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
   for (int c = 0; c < count; ++c) {
     const double a = direction(segs[order[c]]);
     const double da = angleBetween(a, dirA), db = angleBetween(a, dirB);
-    if (da <= db && da < M_PI * 40 / 180) famA[na++] = order[c];
-    if (db < da && db < M_PI * 40 / 180) famB[nb++] = order[c];
+    if (da <= db && da < reach) famA[na++] = order[c];
+    if (db < da && db < reach) famB[nb++] = order[c];
   }
   if (na < 2 || nb < 2) return 0;
   // Across each family, the line of the other where its positions spread
   // the most: the farther from the family's vanishing point, the less one
   // pixel of error confuses two lines.
-  auto spread = [](const Family& f) { return f.m >= 2 ? f.t[f.m - 1] - f.t[0] : 0.0; };
+  auto extent = [](const Family& f) { return f.m >= 2 ? f.t[f.m - 1] - f.t[0] : 0.0; };
   Family A{}, B{};
   for (int c = 0; c < 5 && c < nb; ++c) {
     Family f;
     placeAlong(segs, famA, na, segs[famB[c]], &f);
-    if (c == 0 || (f.m >= A.m && spread(f) > spread(A))) A = f;
+    if (c == 0 || (f.m >= A.m && extent(f) > extent(A))) A = f;
   }
   for (int c = 0; c < 5 && c < na; ++c) {
     Family f;
     placeAlong(segs, famB, nb, segs[famA[c]], &f);
-    if (c == 0 || (f.m >= B.m && spread(f) > spread(B))) B = f;
+    if (c == 0 || (f.m >= B.m && extent(f) > extent(B))) B = f;
   }
   if (A.m < 2 || B.m < 2) return 0;
 
@@ -424,7 +422,8 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
     for (int e = 0; e < np; ++e) {
       double u, v, w;
       if (projectPoint(c.H, mdl[e].x, mdl[e].y, &u, &v, &w) &&
-          (u - img[e].x) * (u - img[e].x) + (v - img[e].y) * (v - img[e].y) < 9)
+          (u - img[e].x) * (u - img[e].x) + (v - img[e].y) * (v - img[e].y) <
+              guessRefitGap * guessRefitGap)
         img[kept] = img[e], mdl[kept] = mdl[e], ++kept;
     }
     // A labelling whose own crossings the fit leaves mostly far off is not
@@ -434,7 +433,7 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
     for (float h : c.H.h)
       if (!std::isfinite(h)) return;
     c.support = placementSupport(model, c.H, segs, n, &c.supported);
-    if (!(c.support >= guessMinSupport) || c.supported < 4) return;
+    if (!(c.support >= guessMinSupport) || c.supported < guessMinLinesSupported) return;
     cands[nc++] = c;
   };
   // Labellings of two positions of a family, its four heaviest only, as
@@ -482,20 +481,22 @@ int guessPlacements(const LineModel* model, const Segment* segs, int n, Homograp
     // the other family's weaker ones. There, long clutter beside the
     // pattern (a paper edge, a cable) outweighs the short lines of a
     // pattern partly out of view, and the true labelling comes late.
-    for (int i = 0; i < 2 && i < ka && la[i].matched >= 5; ++i)
+    for (int i = 0; i < 2 && i < ka && la[i].matched >= guessWholeFamily; ++i)
       for (int j = kb; j < wb; ++j)
         tryPair(clsA, la[i], lb[j]);
-    for (int j = 0; j < 2 && j < kb && lb[j].matched >= 5; ++j)
+    for (int j = 0; j < 2 && j < kb && lb[j].matched >= guessWholeFamily; ++j)
       for (int i = ka; i < wa; ++i)
         tryPair(clsA, la[i], lb[j]);
     // A family that matches most of its lines: its two best labellings
     // with two lines of the other family, the rest with the other's frame.
-    for (int i = 0; i < ka && la[0].matched >= 5 && la[i].matched >= 5; ++i) {
+    for (int i = 0;
+         i < ka && la[0].matched >= guessWholeFamily && la[i].matched >= guessWholeFamily; ++i) {
       const int nt = twoLineLabellings(B, nv[clsB], i < 2, two);
       for (int j = 0; j < nt; ++j)
         tryPair(clsA, la[i], two[j]);
     }
-    for (int j = 0; j < kb && lb[0].matched >= 5 && lb[j].matched >= 5; ++j) {
+    for (int j = 0;
+         j < kb && lb[0].matched >= guessWholeFamily && lb[j].matched >= guessWholeFamily; ++j) {
       const int nt = twoLineLabellings(A, nv[clsA], j < 2, two);
       for (int i = 0; i < nt; ++i)
         tryPair(clsA, two[i], lb[j]);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "vision/tuning.h"
+
 namespace {
 
 // Both solvers: the same elimination over rows of any length.
@@ -19,9 +21,9 @@ template <int L> bool eliminate(int n, float (*A)[L], float* b) {
         const float v = A[i][j] < 0 ? -A[i][j] : A[i][j];
         if (v > s) s = v;
       }
-      if (s < 1e-10f) return false;
+      if (s < solverPivot) return false;
       const float a = A[i][k] < 0 ? -A[i][k] : A[i][k];
-      if (a < 1e-10f) continue;
+      if (a < solverPivot) continue;
       if (a / s > bestRatio) {
         bestRatio = a / s;
         pivot = i;
@@ -45,7 +47,7 @@ template <int L> bool eliminate(int n, float (*A)[L], float* b) {
       b[i] -= f * b[k];
     }
   }
-  if (!(std::fabs(A[n - 1][n - 1]) > 1e-10f)) return false;
+  if (!(std::fabs(A[n - 1][n - 1]) > solverPivot)) return false;
   for (int i = n - 1; i >= 0; --i) {
     float s = b[i];
     for (int j = i + 1; j < n; ++j)

@@ -4,6 +4,7 @@
 // without a model, since every pass after the edges needs it.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -18,12 +19,14 @@
 #include "vision/guess.h"
 #include "vision/homography.h"
 #include "vision/mesh.h"
+#include "vision/pose.h"
 #include "vision/search.h"
 #include "vision/segments.h"
 #include "vision/state.h"
 #include "vision/track_model.h"
 #include "vision/tracking.h"
 #include "vision/tsai.h"
+#include "vision/tuning.h"
 #include "vision/vector_clones.h"
 
 VisionState vision;
@@ -42,22 +45,8 @@ const char* const stageNames[9] = {
 
 namespace {
 
-// The pipeline's fixed parameters.
-// The sliders' mapping: 49 s + 1, so 1 to 50.
-const float sliderScale = 49.0f, sliderOffset = 1.0f;
-// Extraction's cells, for both cameras.
-const int cellSize = 10;
-// The right camera's fixed edge threshold (the strongest responses only)
-// and segment ratio; both cameras extract with the plain collinearity.
-const int rightEdgeThreshold = 230;
-const float rightSegmentRatio = 20.0f;
-const float segmentCosFactor = 1.0f;
-// Tracking holds while at least this many point pairs remain.
-const int minTrackingPairs = 6;
-// The calibration grid over the model's box, and the projection's near plane.
-const int gridColumns = 7, gridRows = 9;
 static_assert(gridColumns * gridRows == VISION_GRID_POINTS);
-const float nearPlane = 100.0f;
+static_assert(focalHistory <= 16);
 
 bool frameAccepted(int width, int height, const uint8_t* raw, const char* side) {
   if (!vision.ready) {
@@ -163,8 +152,22 @@ float cameraResidual(float f, const float T[3], const float R[9]) {
   return worst;
 }
 
-// Largest camera residual that still counts as calibrated.
-const float cameraResidualLimit = 1.5f;
+// The focal length the session has settled on: the median of its last
+// well-conditioned views, or before any a nominal one.
+float settledFocal() {
+  const int n = vision.focalCount;
+  if (n == 0) return nominalFocalWidths * float(vision.frameWidth);
+  float v[16];
+  std::memcpy(v, vision.focalSeen, sizeof(float) * size_t(n));
+  std::sort(v, v + n);
+  return n % 2 ? v[n / 2] : 0.5f * (v[n / 2 - 1] + v[n / 2]);
+}
+
+void rememberFocal(float f) {
+  vision.focalSeen[vision.focalNext] = f;
+  vision.focalNext = (vision.focalNext + 1) % focalHistory;
+  if (vision.focalCount < focalHistory) ++vision.focalCount;
+}
 
 void calibrate() {
   LineModel* m = vision.lineModel;
@@ -182,11 +185,31 @@ void calibrate() {
   float f = vision.focal, T[3], R[9];
   std::memcpy(T, vision.T, sizeof T);
   std::memcpy(R, vision.R, sizeof R);
-  // A failed calibration keeps the last camera rather than a half-made one.
-  if (!tsaiCalibrate(VISION_GRID_POINTS, xw, yw, Xd, Yd, &f, T, R)) return;
+  const bool solved = tsaiCalibrate(VISION_GRID_POINTS, xw, yw, Xd, Yd, &f, T, R) == 1;
+  // Near face-on the view does not fix the focal length (Tsai's step then
+  // trades it against the distance at will): the pose alone, with the
+  // focal length the session has settled on. How face-on the view is, the
+  // pose of that focal length tells: it needs no perspective to measure.
+  const float kept = settledFocal();
+  const float limit = vision.focalCount > 0 ? faceOnTiltDeg : faceOnTiltFirstDeg;
+  float Tk[3], Rk[9];
+  const bool faceOn =
+      poseFromHomography(vision.planeHomography, kept, 0.5f * float(vision.frameWidth),
+                         0.5f * float(vision.frameHeight), Tk, Rk) &&
+      viewTiltDegrees(Rk) < limit && (!solved || viewTiltDegrees(R) < limit);
+  if (faceOn) {
+    f = kept;
+    std::memcpy(T, Tk, sizeof T);
+    std::memcpy(R, Rk, sizeof R);
+  } else if (!solved) {
+    // A failed calibration keeps the last camera rather than a half-made one.
+    return;
+  }
   for (float v : R)
     if (!std::isfinite(v)) return;
   if (!std::isfinite(f) || !(cameraResidual(f, T, R) <= cameraResidualLimit)) return;
+  if (!faceOn) rememberFocal(f);
+  vision.focalKept = faceOn;
   vision.calibrated = 1;
   vision.focal = f;
   std::memcpy(vision.T, T, sizeof T);

@@ -13,20 +13,7 @@
 #include "vision/search_geometry.h"
 #include "vision/state.h"
 #include "vision/tracking.h"
-
-const float searchPairTolerance = 3.0f;
-
-namespace {
-// Parallelism: vertical differences stretched by this (times the caller's
-// stretch), and parallel above this squared cosine (times its factor).
-const float baseParallelStretch = 2.0f;
-const float baseParallelCos2 = 0.65f;
-// An image end closer to a line than sqrt(imageOnLine2) px lies on it; a
-// model end within the absolute squared bound modelOnLine2.
-const float imageOnLine2 = 5.0f;
-const float modelOnLine2 = 1e-7f;
-} // namespace
-const float searchLineTolerance[2] = {8.0f, 4.0f};
+#include "vision/tuning.h"
 
 namespace {
 
@@ -86,15 +73,17 @@ int sideOf(Segment a, Segment b, float onLine2Scale, float onLineAbs) {
 }
 
 bool modelParallel(const Segment& a, const Segment& b) {
-  return (std::fabs(a.x2 - a.x1) < 1e-5f && std::fabs(b.x2 - b.x1) < 1e-5f) ||
-         (std::fabs(a.y2 - a.y1) < 1e-5f && std::fabs(b.y2 - b.y1) < 1e-5f);
+  return (std::fabs(a.x2 - a.x1) < modelAxisTolerance &&
+          std::fabs(b.x2 - b.x1) < modelAxisTolerance) ||
+         (std::fabs(a.y2 - a.y1) < modelAxisTolerance &&
+          std::fabs(b.y2 - b.y1) < modelAxisTolerance);
 }
 
 // The direction class of a model line: 0 along x, 1 along y, 2 neither
 // (only lines of class 0 or 1 are ever parallel).
 int directionClass(const Segment& m) {
-  if (std::fabs(m.y2 - m.y1) < 1e-5f) return 0;
-  if (std::fabs(m.x2 - m.x1) < 1e-5f) return 1;
+  if (std::fabs(m.y2 - m.y1) < modelAxisTolerance) return 0;
+  if (std::fabs(m.x2 - m.x1) < modelAxisTolerance) return 1;
   return 2;
 }
 
@@ -168,7 +157,7 @@ bool keepsFirst(const SearchGeometry& g) {
   return g.fitted;
 }
 bool keepsSecond(const SearchGeometry& g) {
-  return g.fitted && g.wide && g.pairs >= 8;
+  return g.fitted && g.wide && g.pairs >= searchMinScorePairs;
 }
 
 // The kept homographies of the branch 0..k-1, recomputed from the labels
@@ -662,7 +651,7 @@ int interpretationLeaf(float* best, int n, Segment segments[], int N, Segment[],
     ++labelled;
   }
   // A labelling of fewer lines than the best cannot win.
-  if (labelled > 4 && labelled >= S.bestCount) scoreInterpretation(best, byModel);
+  if (labelled > searchMinScoreLines && labelled >= S.bestCount) scoreInterpretation(best, byModel);
   return 0;
 }
 
@@ -707,7 +696,7 @@ int labellingScore(const Segment byModel[16], float* score) {
   if (!model || model->lineCount < MODEL_MIN_LINES) return 0;
   Point img[VISION_MAX_POINTS], mdl[VISION_MAX_POINTS], proj[VISION_MAX_POINTS];
   const int n = pairPoints(byModel, model, img, mdl);
-  if (n < 8) return 0;
+  if (n < searchMinScorePairs) return 0;
   Homography H;
   if (!fitHomography(&H, n, mdl, img)) return 0;
   Segment projected[MODEL_MAX_LINES];
@@ -741,7 +730,7 @@ int scoreInterpretation(float* best, Segment byModel[16]) {
   S.bestCount = count;
   S.found = true;
   S.newBest = true;
-  if (S.pauseOnBest && count > 4) S.pauseAtLeaf = true;
+  if (S.pauseOnBest && count > searchMinScoreLines) S.pauseAtLeaf = true;
   if (S.leafLabels) std::memcpy(S.bestKey, S.leafLabels, size_t(S.n));
   S.bestKeyKnown = S.leafLabels != nullptr;
   for (int i = 0; i < model->lineCount; ++i)

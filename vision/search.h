@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "vision/tuning.h"
+
 #include "vision/model.h"
 
 enum { NO_LINE = 255, SEARCH_MAX_SEGMENTS = 256 };
@@ -83,9 +85,3 @@ void searchSetMode(SearchMode mode);
 SearchStats searchLastStats();
 // Lines labelled by the best labelling of the last search (0: none scored).
 int searchBestLineCount();
-// The largest distance in pixels, between a measured and a fitted
-// intersection, that a labelling may show and still be consistent.
-extern const float searchPairTolerance;
-// The largest distance in pixels of a segment's ends from its model line as
-// the branch's first and second kept homography project it.
-extern const float searchLineTolerance[2];

@@ -76,8 +76,8 @@ bool projectiveLinesHold(const Segment* byModel, const LineModel* model) {
     int members[MODEL_MAX_LINES], n = 0;
     for (int L = 0; L < N; ++L) {
       const Segment& m = model->lines[L];
-      const bool along =
-          axis == 0 ? std::fabs(m.y2 - m.y1) < 1e-5f : std::fabs(m.x2 - m.x1) < 1e-5f;
+      const bool along = axis == 0 ? std::fabs(m.y2 - m.y1) < modelAxisTolerance
+                                   : std::fabs(m.x2 - m.x1) < modelAxisTolerance;
       if (along && byModel[L].flag == 1) members[n++] = L;
     }
     if (n < 4) continue;

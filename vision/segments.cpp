@@ -8,14 +8,12 @@
 #include <cstring>
 
 #include "vision/model.h"
+#include "vision/tuning.h"
 
 namespace {
 
-// Runs merge within this cosine (about 4.4 degrees), times the caller's
-// factor; a cell is a line cell only with an edge weight of at least
-// minCellWeight.
-const float baseCollinearityCos = 0.997f;
-const double minCellWeight = 5;
+// Runs merge within baseCollinearityCos times the caller's factor; a cell
+// is a line cell only with an edge weight of at least minCellWeight.
 float collinearityCos = baseCollinearityCos;
 
 // Raw weighted moments of a set of edge pixels.

@@ -42,6 +42,13 @@ struct VisionState {
   // 1 when this frame's calibration passed its check; only then are the
   // calibrated points and the placed mesh drawn.
   int calibrated;
+  // The focal lengths of the session's last well-conditioned views (not
+  // face-on), a ring of focalHistory; focalCount of them are filled.
+  float focalSeen[16];
+  int focalCount, focalNext;
+  // 1 when this frame's camera kept the session's focal length (a view too
+  // close to face-on), 0 when Tsai's step fixed it.
+  int focalKept;
 };
 
 extern VisionState vision;

@@ -19,8 +19,6 @@
 #include "vision/state.h"
 #include "vision/tracking.h"
 
-const float trackMaxRms = 0.8f, trackMaxWorst = 1.6f, trackMinFoundShare = 0.8f;
-
 namespace {
 
 // Whether measureLine may take wide crests (lines smeared by motion blur),
@@ -30,24 +28,15 @@ bool blurExpected = false;
 
 enum { MAX_SAMPLES = 1024 };
 
-// Bands (half-widths in px) of the two passes: the first catches the motion
-// since the last frame, the second measures around the homography of the
-// first. Lines shorter than minLength in view, or with fewer than
-// minSamples places clear of crossing lines, are not measured.
-const float firstBand = 6.0f, secondBand = 2.5f, minLength = 20.0f;
-const int minSamples = 8;
-// The narrow pass measures a line at every place (pixel) along it while it
-// is shorter than this in view, and a longer one at every k-th place, one
-// more for each longLine px: between longLine / 2 and longLine places,
-// which fix a long line as well as all of them would.
-const int longLine = 64;
-// How far (px) a line may lie from its prediction for the narrow pass alone
-// to measure it: well inside secondBand.
-const double predictionHeld = 1.0;
-// And the narrow pass alone is kept only when no line strays from the
-// others' homography by more than this (px); a measurement that needs the
-// check's full margin is made the long way.
-const double cleanWorst = 0.5;
+// The two passes' bands and the narrow pass's sampling are in tuning.h: a
+// long line is measured at between trackLongLine / 2 and trackLongLine
+// places, which fix it as well as all of them would; a measurement that
+// needs the check's full margin is made the long way.
+const float firstBand = trackFirstBand, secondBand = trackSecondBand, minLength = trackMinLength;
+const int minSamples = trackMinSamples;
+const int longLine = trackLongLine;
+const double predictionHeld = trackPredictionHeld;
+const double cleanWorst = trackCleanWorst;
 
 struct Projected {
   bool front;            // both ends in front of the camera
@@ -77,7 +66,7 @@ bool clip(double lo, double hiX, double hiY, double& ax, double& ay, double& bx,
 }
 
 void projectModel(const LineModel* model, const Homography& H, Projected* out) {
-  const double W = tracker.frameWidth, Hh = tracker.frameHeight, m = 3;
+  const double W = tracker.frameWidth, Hh = tracker.frameHeight, m = trackFrameMargin;
   for (int L = 0; L < model->lineCount; ++L) {
     Projected& p = out[L];
     const Segment& s = model->lines[L];
@@ -133,7 +122,7 @@ LineFit measureLine(const LineModel* model, const Projected* proj, int L, double
   const Projected& p = proj[L];
   const double dx = p.cx2 - p.cx1, dy = p.cy2 - p.cy1, len = std::hypot(dx, dy);
   const double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
-  const double keepOut = band + 2.5;
+  const double keepOut = band + trackCrossingKeepOut;
   static double qx[MAX_SAMPLES], qy[MAX_SAMPLES], wx[MAX_SAMPLES], wy[MAX_SAMPLES];
   int nw = 0;
   bool used[MAX_SAMPLES];
@@ -340,7 +329,7 @@ int measureAll(const LineModel* model, const Homography& H, double band, double 
       const double d = offsetFromProjection(model, *fitted, L, fits[L]);
       if (d > worst) worst = d, worstL = L;
     }
-    if (worst <= 2.0 * trackMaxWorst) return 1;
+    if (worst <= trackOutlierFactor * trackMaxWorst) return 1;
     fits[worstL].ok = false;
   }
   Segment lines[MODEL_MAX_LINES];

@@ -21,8 +21,8 @@ struct TrackResult {
   Homography H;   // fitted to the found lines' pairs
 };
 
-// The bounds of the check.
-extern const float trackMaxRms, trackMaxWorst, trackMinFoundShare;
+// The bounds of the check: trackMaxRms, trackMaxWorst, trackMinFoundShare.
+#include "vision/tuning.h"
 
 // Refits lines[0..N-1] of the model from the smoothed picture of the
 // tracker (written by laplacianEdges), predicted by H; `threshold` is the

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "vision/homography.h"
+#include "vision/tuning.h"
 
 namespace {
 float U[5]; // r1/Ty, r2/Ty, Tx/Ty, r4/Ty, r5/Ty
@@ -65,7 +66,7 @@ int tsaiLinearStep(int n, const float xw[], const float yw[], const float Xd[], 
 
 int tsaiTranslationY(int n, const float xw[], const float yw[], const float Xd[], const float Yd[],
                      float T[3]) {
-  const float eps = 1e-8f;
+  const float eps = tsaiEps;
   const float U1 = U[0], U2 = U[1], U3 = U[2], U4 = U[3], U5 = U[4];
   float Ty2;
   if (std::fabs(U1) < eps && std::fabs(U2) < eps) {

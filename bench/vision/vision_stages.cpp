@@ -3,6 +3,10 @@
 // accuracy against the renderer's ground truth, so speed is never read
 // without it.
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "synth/pattern.h"
+#include "synth/scene.h"
 #include "vision/acquire.h"
 #include "vision/console.h"
 #include "vision/contrast.h"
@@ -902,6 +907,137 @@ void BM_SearchFrame(benchmark::State& st) {
   st.counters["placed_within_5_pct"] = views ? 100.0 * double(within5) / double(views) : 0;
 }
 BENCHMARK(BM_SearchFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
+
+// A busy process beside the benchmark on its processor: forked, pinned to
+// the processor this thread runs on (and this thread pinned there too), and
+// ended when the load goes out of scope.
+struct BusyNeighbour {
+  pid_t pid = -1;
+  cpu_set_t before{};
+  bool pinned = false;
+  explicit BusyNeighbour(bool on) {
+    if (!on) return;
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    pinned = sched_getaffinity(0, sizeof before, &before) == 0 &&
+             sched_setaffinity(0, sizeof one, &one) == 0;
+    pid = fork();
+    if (pid == 0) {
+      sched_setaffinity(0, sizeof one, &one);
+      volatile unsigned long spin = 0;
+      for (;;)
+        spin = spin + 1;
+    }
+  }
+  ~BusyNeighbour() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (pinned) sched_setaffinity(0, sizeof before, &before);
+  }
+};
+
+// Acquisition as a user meets it, with the guard on: views from a fresh
+// start, each fed frame after frame until it is placed (at most 10 frames),
+// quiet (argument 1 = 0) or beside a busy process on the same processor
+// (1). Scenes (argument 0): 0 a brisk hand-held move (6 to 9 px a frame,
+// motion blur, JPEG 75), 1 a slow drift with a hard shadow over half the
+// pattern (JPEG 75), 2 the small pattern of a third of the width that the
+// search works on frame after frame. Reports the search frames' cost (wall
+// clock and processor time, median and worst), how often the guard rather
+// than the counted work ended a frame's share, and where each view was
+// placed: placement_key is the same number quiet and loaded when the same
+// frames are placed at the same frames.
+void BM_AcquireBesideALoad(benchmark::State& st) {
+  Pipeline p;
+  const int kind = int(st.range(0));
+  SynthModel m;
+  synthBuiltinModel(&m);
+  std::vector<std::vector<uint8_t>> seq;
+  for (int k = 0; k < 40; ++k) {
+    const int view = k / 10, f = k % 10;
+    SynthCamera c0, c1;
+    if (kind == 0) {
+      const double speed = 6 + view % 4; // px a frame, about
+      c0 = poseCamera(420, 36 + 3 * std::sin(0.4 * f), 10 + 2 * view, 3 + 1.5 * f, 640);
+      c1 = poseCamera(420, 36 + 3 * std::sin(0.4 * (f + 1)), 10 + 2 * view, 3 + 1.5 * (f + 1), 640);
+      // Sideways in the camera's own frame: about `speed` px a frame.
+      c0.T[0] += -60 + speed * 1.2 * f;
+      c1.T[0] += -60 + speed * 1.2 * (f + 1);
+    } else if (kind == 1) {
+      c0 = c1 = poseCamera(420, 38, 10 + 0.3 * f + 3 * view, 3, 560);
+      c0.T[0] += 1.0 * f;
+      c1.T[0] += 1.0 * f;
+    } else {
+      c0 = c1 = poseCamera(420, 38, 10 + 0.05 * f + view, 3, 1330);
+    }
+    SynthScene scene;
+    synthDefaultScene(&scene, &c0, 320, 240);
+    SynthRenderOptions& o = scene.look;
+    synthDeskOptions(&o, uint32_t(3000 + k));
+    o.lineWidth = 2.0, o.ink = 110, o.background = 210, o.blurSigma = 0.8;
+    if (kind == 0) {
+      scene.moving = 1;
+      scene.cameraEnd = c1;
+    }
+    if (kind == 1)
+      synthShadowEdge(&scene.shadows[scene.shadowCount++], 170, 20, 170, 230, 400, 0.6, 0);
+    if (kind != 2) scene.jpegQuality = 75;
+    std::vector<uint8_t> rgb(320 * 240 * 3);
+    synthRenderScene(&m, &scene, rgb.data(), rgb.size());
+    seq.push_back(rgb);
+  }
+  const int stage4[7] = {0, 0, 0, 0, 1, 1, 0}, stage1[7] = {1, 0, 0, 0, 0, 1, 0};
+  const float sliders[2] = {0.3f, 0.1f};
+  std::vector<uint8_t> processed(320 * 240 * 3);
+  char status[128];
+  std::vector<double> ms, cpu;
+  long views = 0, within5 = 0, guarded = 0, key = 0;
+  BusyNeighbour load(st.range(1) == 1);
+  for (auto _ : st) {
+    for (size_t start = 0; start < seq.size(); start += 10) {
+      processLeft(320, 240, seq[start].data(), stage1, sliders, processed.data(), status);
+      ++views;
+      int placedAt = -1;
+      for (size_t k = start; k < start + 10; ++k) {
+        const bool searching = vision.tracking == 0;
+        processLeft(320, 240, seq[k].data(), stage4, sliders, processed.data(), status);
+        const AcquireStats a = acquireLastStats();
+        if (searching && a.end != ACQUIRE_NO_SEARCH) {
+          ms.push_back(a.wallMs);
+          cpu.push_back(a.processorMs);
+          guarded += a.end == ACQUIRE_BY_PROCESSOR || a.end == ACQUIRE_BY_WALL;
+        }
+        if (vision.tracking == 1 && vision.calibrated == 1) {
+          placedAt = int(k - start);
+          break;
+        }
+      }
+      within5 += placedAt >= 0 && placedAt < 5;
+      key = 31 * key + placedAt + 1;
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  std::sort(cpu.begin(), cpu.end());
+  if (!ms.empty()) {
+    st.counters["median_ms"] = ms[ms.size() / 2];
+    st.counters["worst_ms"] = ms.back();
+    st.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
+    st.counters["cpu_worst_ms"] = cpu.back();
+  }
+  st.counters["search_frames"] = double(ms.size());
+  st.counters["guard_ended"] = double(guarded);
+  st.counters["placed_within_5_pct"] = views ? 100.0 * double(within5) / double(views) : 0;
+  st.counters["placement_key"] = double(key % 1000003);
+}
+BENCHMARK(BM_AcquireBesideALoad)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 } // namespace
 

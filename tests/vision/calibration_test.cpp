@@ -11,6 +11,7 @@
 #include "rendered_frames.h"
 #include "vision/camera.h"
 #include "vision/homography.h"
+#include "vision/pose.h"
 #include "vision/tsai.h"
 
 namespace {
@@ -264,6 +265,54 @@ TEST(Camera, MatricesProjectPointsOntoTheTrueCameraPixels) {
           EXPECT_LT(wz, 1);
         }
   }
+}
+
+} // namespace
+
+namespace {
+
+// The pose from the plane's homography and a known focal length: exact
+// at every tilt down to face-on, where Tsai's step cannot fix the focal
+// length; an unusable focal length or a homography of nothing is refused.
+TEST(PoseFromHomography, RecoversTheCameraAtEveryTiltGivenTheFocalLength) {
+  const frames::Pose poses[] = {{420, 0, 0, 0, 520},
+                                {420, 3, 40, 10, 500},
+                                {380, 10, -70, 5, 450},
+                                {500, 35, 10, 3, 600},
+                                {420, 55, 120, -20, 480}};
+  for (const frames::Pose& p : poses) {
+    SCOPED_TRACE(p.tiltDeg);
+    const SynthCamera cam = frames::camera(p);
+    SynthModel sm;
+    synthBuiltinModel(&sm);
+    SynthTruth t;
+    ASSERT_EQ(1, synthTruth(&sm, &cam, 320, 240, 0, &t));
+    Homography H;
+    for (int k = 0; k < 9; ++k)
+      H.h[k] = float(t.H[k]);
+    float T[3], R[9];
+    ASSERT_EQ(1, poseFromHomography(H, float(cam.f), 160, 120, T, R));
+    for (int k = 0; k < 9; ++k)
+      EXPECT_NEAR(cam.R[k], R[k], 2e-4) << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(cam.T[k], T[k], 2e-4 * 600) << k;
+    EXPECT_NEAR(p.tiltDeg, viewTiltDegrees(R), 0.05);
+  }
+  // Refused, the pose left as it was.
+  const SynthCamera cam = frames::camera({420, 30, 0, 0, 500});
+  SynthModel sm;
+  synthBuiltinModel(&sm);
+  SynthTruth t;
+  ASSERT_EQ(1, synthTruth(&sm, &cam, 320, 240, 0, &t));
+  Homography H;
+  for (int k = 0; k < 9; ++k)
+    H.h[k] = float(t.H[k]);
+  float T[3] = {7, 7, 7}, R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  EXPECT_EQ(0, poseFromHomography(H, 0, 160, 120, T, R));
+  EXPECT_EQ(0, poseFromHomography(H, NAN, 160, 120, T, R));
+  Homography zero{};
+  EXPECT_EQ(0, poseFromHomography(zero, 420, 160, 120, T, R));
+  EXPECT_EQ(7, T[0]);
 }
 
 } // namespace

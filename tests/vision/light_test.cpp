@@ -16,6 +16,7 @@
 #include "synth/scene.h"
 #include "vision/acquire.h"
 #include "vision/console.h"
+#include "vision/homography.h"
 
 namespace {
 
@@ -135,8 +136,8 @@ Maker still(View v, Lighting light) {
 // The camera sliding sideways at `speed` px a frame (the fastest image
 // motion of the pattern's crossings), motion-blurred over each frame's
 // move, from `from` pattern units off home to `to`, after `still` frames
-// held at `from`.
-Maker sliding(View home, double speed, double from, double to, int still = 0) {
+// held at `from`; with `jpeg`, compressed at that quality.
+Maker sliding(View home, double speed, double from, double to, int still = 0, int jpeg = 0) {
   View one = home;
   one.tx += 1;
   const scenes::Frame a = scenes::render(home, 1), b = scenes::render(one, 1);
@@ -162,6 +163,7 @@ Maker sliding(View home, double speed, double from, double to, int still = 0) {
     scene.look = desk(uint32_t(5000 + k));
     scene.moving = 1;
     scene.cameraEnd = c1;
+    scene.jpegQuality = jpeg;
     SynthCamera mid;
     synthCameraBetween(&c0, &c1, 0.5, &mid);
     return make(scene, mid);
@@ -212,15 +214,15 @@ protected:
 
   // Stage 4, view A, as a user films at the tuned sliders; a fresh start
   // (stage 1) before the scene.
-  Outcome run(const Scene& s) {
+  Outcome run(const Scene& s, const float* sliders = tuned) {
     const int stage1[7] = {1, 0, 0, 0, 0, 1, 0}, stage4[7] = {0, 0, 0, 0, 1, 1, 0};
     std::vector<uint8_t> processed(320 * 240 * 3);
     char status[128];
-    processLeft(320, 240, right_.data(), stage1, tuned, processed.data(), status);
+    processLeft(320, 240, right_.data(), stage1, sliders, processed.data(), status);
     Outcome r;
     for (int k = 0; k < s.frames; ++k) {
       const Made m = s.make(k);
-      processLeft(320, 240, m.rgb.data(), stage4, tuned, processed.data(), status);
+      processLeft(320, 240, m.rgb.data(), stage4, sliders, processed.data(), status);
       const bool shown = vision.tracking == 1;
       const double err = shown ? overlayError(m.truth) : 0;
       const bool placed = shown && vision.calibrated == 1 && err < 5;
@@ -234,7 +236,7 @@ protected:
       }
       if (r.placedAt >= 0 && m.whole && !placed) ++r.dropped;
       if (r.wholeAt >= 0 && r.placedAt < 0 && placed) r.placedAt = k;
-      processRight(320, 240, right_.data(), stage4, tuned, processed.data());
+      processRight(320, 240, right_.data(), stage4, sliders, processed.data());
     }
     return r;
   }
@@ -277,12 +279,21 @@ std::vector<Scene> scenesInRealLight() {
     s.aperture = 4;
     s.focusDepth = 0.8 * v.distance;
   };
+  auto lens = [](double k1) { return [=](SynthScene& s, const View&) { s.look.lensK1 = k1; }; };
   auto jpeg = [](int quality) {
     return [=](SynthScene& s, const View&) { s.jpegQuality = quality; };
   };
   View steep = base;
   steep.tiltDeg = 50, steep.turnDeg = -45;
   steep = inFrame(steep, 16);
+  // A plain lens's softness on lines printed thin for their distance: the
+  // size below which the pattern is not found (README).
+  auto softLens = [](SynthScene& s, const View&) {
+    s.look.blurSigma = 0.45;
+    s.look.lineWidth = 1.6;
+  };
+  View face15 = base;
+  face15.tiltDeg = 15;
   // Room to move: the pattern over about 55 % of the frame's width.
   const View roomy = atWidth(base, 0.55);
   std::vector<Scene> s = {
@@ -294,6 +305,9 @@ std::vector<Scene> scenesInRealLight() {
       {"glare and shadow", still(base, glareAndShadow), 8},
       {"45 % of the width", still(atWidth(base, 0.45), nullptr), 8},
       {"40 % of the width", still(atWidth(base, 0.40), nullptr), 8},
+      {"45 % of the width, tilt 15, soft lens", still(atWidth(face15, 0.45), softLens), 8},
+      {"40 % of the width, tilt 15, soft lens", still(atWidth(face15, 0.40), softLens), 8},
+      {"40 % of the width, soft lens", still(atWidth(base, 0.40), softLens), 8},
       // Lines 6 to 7 px apart: a cell of extraction holds two of them.
       {"a third of the width", still(atWidth(base, 1.0 / 3), nullptr), 8, false},
       {"depth of field", still(base, dof), 8},
@@ -303,6 +317,15 @@ std::vector<Scene> scenesInRealLight() {
       {"8 px a frame, blurred", sliding(roomy, 8, -90, 90), 12},
       {"back into view at 7 px a frame", sliding(base, 7, 330, 0), 60},
       {"JPEG at quality 60", still(base, jpeg(60)), 8},
+      {"held, then 9 px a frame, blurred, JPEG 75", sliding(roomy, 9, -90, 90, 3, 75), 15},
+      {"hard shadow over 45 %, JPEG 75",
+       still(base,
+             [=](SynthScene& s, const View& v) {
+               hardShadow(s, v);
+               s.jpegQuality = 75;
+             }),
+       8},
+      {"a webcam's barrel lens, k1 -0.25", still(base, lens(-0.25)), 8},
       {"JPEG at quality 80, 45 % of the width", still(atWidth(base, 0.45), jpeg(80)), 8},
   };
   return s;
@@ -362,6 +385,153 @@ TEST_F(Light, TheSameFramesArePlacedAtTheSameFrameEveryTime) {
     const Outcome second = run(s);
     EXPECT_EQ(first.placedAt, second.placedAt);
     EXPECT_EQ(first.placements, second.placements);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Where the model's print point (x, y) is seen through the scene's sheet
+// and lens.
+bool seen(const SynthScene& s, const SynthCamera& cam, double x, double y, double* u, double* v) {
+  SynthModel m;
+  synthBuiltinModel(&m);
+  return synthSeen(&m, &cam, &s.look, x, y, u, v) == 1;
+}
+
+// How far the best flat picture of the sheet is from what the camera sees:
+// a homography fitted to 13 seen points along each line, and the largest
+// distance of those points across the fitted picture of their line.
+double flatFitDistance(const SynthScene& s, const SynthCamera& cam) {
+  SynthModel m;
+  synthBuiltinModel(&m);
+  Point mp[256], ip[256];
+  int line[256], n = 0;
+  for (int L = 0; L < m.lineCount; ++L)
+    for (int k = 0; k <= 12 && n < 256; ++k) {
+      const double x = m.lines[L].x1 + k / 12.0 * (m.lines[L].x2 - m.lines[L].x1);
+      const double y = m.lines[L].y1 + k / 12.0 * (m.lines[L].y2 - m.lines[L].y1);
+      double u, w;
+      if (!seen(s, cam, x, y, &u, &w)) continue;
+      mp[n] = Point{float(x), float(y), 1}, ip[n] = Point{float(u), float(w), 1}, line[n] = L;
+      ++n;
+    }
+  Homography H;
+  if (!fitHomography(&H, n, mp, ip)) return 1e9;
+  const float* h = H.h;
+  auto at = [&](double x, double y, double* u, double* w) {
+    const double d = h[6] * x + h[7] * y + h[8];
+    *u = (h[0] * x + h[1] * y + h[2]) / d, *w = (h[3] * x + h[4] * y + h[5]) / d;
+  };
+  double worst = 0;
+  for (int i = 0; i < n; ++i) {
+    const SynthLine& l = m.lines[line[i]];
+    double ax, ay, bx, by;
+    at(l.x1, l.y1, &ax, &ay);
+    at(l.x2, l.y2, &bx, &by);
+    const double dx = bx - ax, dy = by - ay;
+    worst =
+        std::fmax(worst, std::fabs(dx * (ip[i].y - ay) - dy * (ip[i].x - ax)) / std::hypot(dx, dy));
+  }
+  return worst;
+}
+
+// The calibrated camera's picture of the model's crossings against where
+// the camera sees them on the sheet (px, the largest).
+double placementFromSeen(const SynthScene& s, const SynthCamera& cam, const SynthTruth& t) {
+  double worst = 0;
+  for (int i = 0; i < t.lineCount; ++i)
+    for (int j = i + 1; j < t.lineCount; ++j) {
+      if (!t.meets[i][j]) continue;
+      const double x = t.modelX[i][j], y = t.modelY[i][j];
+      double u0, v0;
+      if (!seen(s, cam, x, y, &u0, &v0) || u0 < 0 || v0 < 0 || u0 > 319 || v0 > 239) continue;
+      const float* R = vision.R;
+      const float* T = vision.T;
+      const double cz = R[6] * x + R[7] * y + T[2];
+      const double u = 160 + vision.focal * (R[0] * x + R[1] * y + T[0]) / cz;
+      const double v = 120 + vision.focal * (R[3] * x + R[4] * y + T[1]) / cz;
+      worst = std::fmax(worst, std::hypot(u - u0, v - v0));
+    }
+  return worst;
+}
+
+TEST_F(Light, ABentSheetIsPlacedWhileAFlatFitLiesWithinTwoPixelsAndNeverBeyondEight) {
+  // The sheet arched along its width by a share of it; the camera drifts.
+  const int stage1[7] = {1, 0, 0, 0, 0, 1, 0}, stage4[7] = {0, 0, 0, 0, 1, 1, 0};
+  std::vector<uint8_t> processed(320 * 240 * 3);
+  char status[128];
+  SynthModel model;
+  synthBuiltinModel(&model);
+  int within2 = 0, beyond8 = 0;
+  for (double share : {0.01, 0.02, 0.025, 0.04, 0.16}) {
+    SCOPED_TRACE(share);
+    processLeft(320, 240, right_.data(), stage1, tuned, processed.data(), status);
+    int placedAt = -1, placed = 0, shownWrong = 0;
+    double fit = 0, worst = 0;
+    for (int k = 0; k < 8; ++k) {
+      View at = base;
+      at.turnDeg += 0.05 * k;
+      at.tx += 0.3 * k;
+      const SynthCamera cam = scenes::camera(at);
+      SynthScene scene;
+      synthDefaultScene(&scene, &cam, 320, 240);
+      scene.look = desk(uint32_t(3000 + k));
+      scene.look.sheetBend = share * (300 + 2 * scene.look.paperMargin);
+      fit = std::fmax(fit, flatFitDistance(scene, cam));
+      const Made m = make(scene, cam);
+      processLeft(320, 240, m.rgb.data(), stage4, tuned, processed.data(), status);
+      processRight(320, 240, right_.data(), stage4, tuned, processed.data());
+      if (vision.tracking != 1 || vision.calibrated != 1) continue;
+      const double err = placementFromSeen(scene, cam, m.truth);
+      worst = std::fmax(worst, err);
+      shownWrong += err >= 5;
+      ++placed;
+      if (placedAt < 0) placedAt = k;
+    }
+    std::printf(
+        "sheet arched by %.3f of its width: flat fit within %.2f px, placed at %d (%d of 8), "
+        "worst %.2f px from the seen sheet\n",
+        share, fit, placedAt, placed, worst);
+    EXPECT_EQ(0, shownWrong);
+    if (fit <= 2) {
+      ++within2;
+      EXPECT_GE(placedAt, 0);
+      EXPECT_LE(placedAt, 4);
+    }
+    if (fit > 8) {
+      ++beyond8;
+      EXPECT_EQ(0, placed);
+    }
+  }
+  // The table spans both bounds.
+  EXPECT_EQ(3, within2);
+  EXPECT_EQ(1, beyond8);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Light, AFaintPrintIsPlacedAtTheSlidersTunedOnANormalOne) {
+  // A printer low on toner: ink of 0.45 to 0.63 of the paper's reflectance
+  // (where toner is 0.05), at edge sliders a user may set on a normal
+  // print; the normal print at those sliders for comparison.
+  auto inked = [](int ink) { return [ink](SynthScene& s, const View&) { s.look.ink = ink; }; };
+  for (float s0 : {0.5f, 0.7f, 0.9f}) {
+    const float sliders[2] = {s0, tuned[1]};
+    for (int ink : {10, 95, 115, 132}) {
+      SCOPED_TRACE("ink " + std::to_string(ink) + " edge slider " + std::to_string(s0));
+      const Outcome r = run({"faint", still(base, inked(ink)), 8}, sliders);
+      std::printf(
+          "ink %3d on paper 210, edge slider %.1f: placed at %d (%d of %d), worst %.2f px\n", ink,
+          double(s0), r.placedAt, r.placedFrames, r.wholeFrames, r.worst);
+      EXPECT_EQ(0, r.wrong);
+      EXPECT_EQ(0, r.dropped);
+      EXPECT_GE(r.placedAt, 0);
+      EXPECT_LE(r.placedAt, 4);
+    }
   }
 }
 

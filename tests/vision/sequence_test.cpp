@@ -11,6 +11,7 @@
 
 #include "scenes.h"
 #include "vision/console.h"
+#include "vision/tuning.h"
 
 namespace {
 
@@ -201,6 +202,103 @@ TEST_F(Sequence, SteepViewsUpToFiftyDegrees) {
     char status[128];
     std::vector<uint8_t> processed(320 * 240 * 3);
     processLeft(320, 240, right_.data(), stage0, sliders, processed.data(), status);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Where the calibrated camera draws a point off the pattern's plane (the
+// mesh stands on it towards the camera, at negative z), against where it
+// truly is: what a wrong focal length or distance shows first.
+double offPlaneError(const SynthCamera& truth, double x, double y, double z) {
+  const float* R = vision.R;
+  const float* T = vision.T;
+  const double cz = R[6] * x + R[7] * y + R[8] * z + T[2];
+  const double u = 160 + vision.focal * (R[0] * x + R[1] * y + R[2] * z + T[0]) / cz;
+  const double v = 120 + vision.focal * (R[3] * x + R[4] * y + R[5] * z + T[1]) / cz;
+  const double* Q = truth.R;
+  const double tz = Q[6] * x + Q[7] * y + Q[8] * z + truth.T[2];
+  const double tu = truth.cx + truth.f * (Q[0] * x + Q[1] * y + Q[2] * z + truth.T[0]) / tz;
+  const double tv = truth.cy + truth.f * (Q[3] * x + Q[4] * y + Q[5] * z + truth.T[1]) / tz;
+  return std::hypot(u - tu, v - tv);
+}
+
+class FaceOn : public Sequence {};
+
+TEST_F(FaceOn, KeepsTheSessionsFocalLengthAndDrawsEveryFrame) {
+  // The camera held tilted for a few frames, then brought over the pattern
+  // and held looking straight down at it (or nearly), with and without a
+  // webcam's barrel distortion.
+  struct Case {
+    double tilt, k1;
+  };
+  const Case cases[] = {{0, 0}, {5, 0}, {10, 0}, {15, 0}, {15, -0.2}, {0, -0.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("tilt " + std::to_string(c.tilt) + " k1 " + std::to_string(c.k1));
+    visionFree();
+    visionInit(320, 240, frames::modelPath().c_str());
+    SynthRenderOptions o;
+    synthDeskOptions(&o, 1);
+    o.lensK1 = c.k1;
+    int faceOn = 0, drawn = 0, wrong = 0;
+    double worstFocal = 0, worstOff = 0;
+    for (int k = 0; k < 24; ++k) {
+      View v = base;
+      v.distance = 470;
+      const double s = k < 6 ? 0 : (k < 12 ? (k - 6) / 6.0 : 1);
+      v.tiltDeg = 35 + (c.tilt - 35) * s;
+      v.tx += 0.3 * k;
+      v.rollDeg += 0.2 * k;
+      const scenes::Frame f = scenes::render(v, uint32_t(4000 + k), &o);
+      const scenes::Outcome out = scenes::feed(f, right_);
+      // Through the lens the lines lie a pixel or two off the pinhole's
+      // truth: drawn wrong only beyond the suites' 5 px there.
+      for (int i = 0; i < f.truth.lineCount && out.tracking; ++i)
+        if (vision.interpretedLines[i].flag == 1)
+          wrong += scenes::lineOffset(f.truth.image[i], vision.interpretedLines[i]) >
+                   (c.k1 == 0 ? 1.5 : 5.0);
+      if (k < 12) continue;
+      ++faceOn;
+      drawn += out.calibrated;
+      if (!out.calibrated) continue;
+      worstFocal = std::fmax(worstFocal, out.focalError);
+      for (double z : {0.0, -80.0, -160.0})
+        worstOff = std::fmax(worstOff, offPlaneError(f.truth.camera, 170, 125, z));
+    }
+    std::printf("tilt %4.1f k1 %5.2f: %d of %d face-on frames drawn, worst focal %.2f %%, worst "
+                "point off the plane %.2f px\n",
+                c.tilt, c.k1, drawn, faceOn, 100 * worstFocal, worstOff);
+    EXPECT_EQ(faceOn, drawn);
+    EXPECT_EQ(0, wrong);
+    EXPECT_LE(worstFocal, c.k1 == 0 ? 0.03 : 0.05);
+    EXPECT_LE(worstOff, c.k1 == 0 ? 2.0 : 3.0);
+  }
+}
+
+TEST_F(FaceOn, BeforeAnyTiltedViewTheNominalFocalLengthIsUsed) {
+  // A session that starts straight above the pattern: drawn at once, with
+  // the nominal focal length, and the tilted view that follows fixes it.
+  SynthRenderOptions o;
+  synthDeskOptions(&o, 2);
+  for (int k = 0; k < 14; ++k) {
+    View v = base;
+    v.distance = 470;
+    v.tiltDeg = k < 6 ? 2 : 35;
+    v.tx += 0.3 * k;
+    const scenes::Outcome out = scenes::feed(scenes::render(v, uint32_t(4100 + k), &o), right_);
+    SCOPED_TRACE(k);
+    EXPECT_EQ(0, out.wrong);
+    if (k < 6) {
+      EXPECT_TRUE(out.calibrated);
+      EXPECT_EQ(1, vision.focalKept);
+      EXPECT_EQ(nominalFocalWidths * 320, vision.focal);
+    } else if (k >= 8) {
+      EXPECT_TRUE(out.calibrated);
+      EXPECT_EQ(0, vision.focalKept);
+      EXPECT_LE(out.focalError, 0.03);
+    }
   }
 }
 

@@ -14,17 +14,23 @@
 #include <cstddef>
 #include <cstdint>
 
+// The most model lines a model holds, and the most shapes a look lays on the
+// paper.
 enum { SYNTH_MAX_LINES = 16, SYNTH_MAX_SHAPES = 16 };
 
+// One line of the pattern from (x1, y1) to (x2, y2), in pattern-plane units.
 struct SynthLine {
   double x1, y1, x2, y2;
 };
 
+// The pattern: its lines, as the line model file gives them.
 struct SynthModel {
   int lineCount;                    // 0..SYNTH_MAX_LINES
   SynthLine lines[SYNTH_MAX_LINES]; // pattern-plane units
 };
 
+// A pinhole camera: pattern point p to camera c = R p + T, to the image
+// point (cx + f c.x / c.z, cy + f c.y / c.z).
 struct SynthCamera {
   double f;      // focal length in pixels (square pixels)
   double cx, cy; // principal point in pixels
@@ -41,6 +47,8 @@ enum SynthShapeKind {
   SYNTH_SMUDGE,     // a soft grey stain: centre (x1, y1), standard deviation `size`
 };
 
+// One thing on the paper, of the kind of SynthShapeKind; the fields the kind
+// does not name are not read.
 struct SynthShape {
   int kind;
   double x1, y1, x2, y2;
@@ -49,6 +57,8 @@ struct SynthShape {
   double strength; // a smudge's opacity at its centre (0..1); others are opaque
 };
 
+// How the frame looks: the print, the paper, the light, the optics and the
+// sensor. synthDefaultOptions gives a clean print; every nuisance is off.
 struct SynthRenderOptions {
   double lineWidth;     // width of the pattern's lines in pixels
   int background;       // grey level of the paper, 0..255
@@ -73,6 +83,20 @@ struct SynthRenderOptions {
   // a fraction of the cost, for a camera that draws frames live. The two
   // give different frames for the same seed.
   int noiseTable;
+  // The geometry of a real lens and a real sheet; 0 (synthDefaultOptions)
+  // for neither, which renders exactly as without them. With either, the
+  // flat pinhole picture is made over the wider field the lens takes in
+  // (so clutter and the light's slope and vignette spread over that field)
+  // and resampled bilinearly into the frame.
+  // Radial distortion: an ideal image point at normalised radius r (its
+  // distance from the principal point over f) is seen at r (1 + lensK1 r^2);
+  // negative is a webcam's barrel (-0.1 to -0.35), -1 to 1.
+  double lensK1;
+  // The sheet arches along the pattern's x: over the paper's extent (the
+  // model's x range and paperMargin around it) the print point (x, y) is
+  // lifted sheetBend (1 - s^2) pattern units towards the camera, s running
+  // from -1 to 1 across the paper; its ends lie on the desk. 0: flat.
+  double sheetBend;
 };
 
 // Ground truth of one view. Arrays are indexed by model line i (and j).
@@ -106,6 +130,10 @@ int synthLookAt(double f, const double eye[3], double tx, double ty, double roll
 // of the camera.
 int synthProject(const SynthCamera* cam, double x, double y, double* u, double* v);
 
+// A clean print: 3 px dark lines (ink 30) on light paper (220) filling the
+// view, no noise, clutter (40 px long when asked), blur, light slope,
+// vignette or shapes, desk 110, seed 1, Box-Muller noise. Every field of
+// *out is written.
 void synthDefaultOptions(SynthRenderOptions* out);
 
 // A printed pattern on a desk as a user's camera sees it: 3 px lines,
@@ -121,7 +149,15 @@ void synthDeskOptions(SynthRenderOptions* out, uint32_t seed);
 int synthRender(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
                 int width, int height, uint8_t* rgb, size_t capacity);
 
-// Fills the ground truth; margin is the distance in pixels from the border
-// that a visible line must keep. Returns 1, or 0 for unusable arguments.
+// Where the print point (x, y) of the model's sheet is seen in the frame,
+// with the options' sheet bend and lens distortion (without either, as
+// synthProject). Returns 0 when it is not in front of the camera or beyond
+// the lens's field.
+int synthSeen(const SynthModel* model, const SynthCamera* cam, const SynthRenderOptions* opt,
+              double x, double y, double* u, double* v);
+
+// Fills the ground truth (of the flat sheet through the pinhole camera:
+// synthSeen gives where a bent sheet and a lens put a point); margin is the distance in pixels from
+// the border that a visible line must keep. Returns 1, or 0 for unusable arguments.
 int synthTruth(const SynthModel* model, const SynthCamera* cam, int width, int height,
                double margin, SynthTruth* out);
