@@ -73,7 +73,8 @@ void* bvHandleNew(BvHandleKind kind, void* obj) {
   } else {
     // 2^24 slots with 2^20 generations each: more handles than a process
     // makes in its life.
-    if (t.used == kChunks * kChunkSize) std::abort(); // every slot is live
+    // Every slot is live: the call that wanted a handle fails.
+    if (t.used == kChunks * kChunkSize) return nullptr;
     index = t.used++;
     auto& chunk = t.chunks[index >> kChunkBits];
     if (!chunk.load(std::memory_order_relaxed))

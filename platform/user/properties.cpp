@@ -113,8 +113,9 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
 LONG GetWindowLongA(HWND hwnd, int index) {
   Lock g(state().lock);
   Window* w = find(hwnd);
-  if (w && index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG) <= w->extra.size() &&
-      static_cast<std::size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
+  // An offset into the extra bytes reads or writes those 4 bytes alone,
+  // whatever follows them.
+  if (w && index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG) <= w->extra.size()) {
     LONG v;
     std::memcpy(&v, w->extra.data() + index, sizeof v);
     return v;
@@ -126,8 +127,9 @@ LONG GetWindowLongA(HWND hwnd, int index) {
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   Lock g(state().lock);
   Window* w = find(hwnd);
-  if (w && index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG) <= w->extra.size() &&
-      static_cast<std::size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
+  // An offset into the extra bytes reads or writes those 4 bytes alone,
+  // whatever follows them.
+  if (w && index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG) <= w->extra.size()) {
     LONG old;
     std::memcpy(&old, w->extra.data() + index, sizeof old);
     std::memcpy(w->extra.data() + index, &value, sizeof value);

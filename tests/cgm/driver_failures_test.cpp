@@ -74,7 +74,7 @@ TEST(DriverFailures, AFullDeviceMakesNoCanvas) {
     const char* reason = cgmFailReason();
     EXPECT_TRUE(has(reason, "could not be written whole")) << (reason ? reason : "no reason");
     EXPECT_TRUE(has(reason, std::strerror(ENOSPC))) << (reason ? reason : "no reason");
-    EXPECT_TRUE(has(bvReason(BV_REASON_RZ), "could not be written whole")) << options;
+    EXPECT_TRUE(has(rzFailReason(), "could not be written whole")) << options;
   }
   // The writer alone: the header fits the buffer, the close finds it out.
   CgmWriter* w = cgmWriterOpen("/dev/full", CGM_ENCODING_BINARY, "m");
@@ -176,8 +176,8 @@ int writeUnderLimit(const std::string& dir, const std::string& options, rlim_t l
     }
     // The 2D library's reason says the same (rzKillCanvas returns nothing).
     if (!has(cgmFailReason(), "could not be written whole") ||
-        !has(cgmFailReason(), std::strerror(EFBIG)) || !bvReason(BV_REASON_RZ) ||
-        std::strcmp(bvReason(BV_REASON_RZ), cgmFailReason()) != 0)
+        !has(cgmFailReason(), std::strerror(EFBIG)) || !rzFailReason() ||
+        std::strcmp(rzFailReason(), cgmFailReason()) != 0)
       report |= kNoReason;
     if (oldFile) {
       if (contents(path) != "the earlier metafile") report |= kOldChanged;

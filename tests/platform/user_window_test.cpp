@@ -186,6 +186,30 @@ TEST_F(WindowTest, ClassAndWindowValues) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+// A 32-bit value set in the extra bytes takes those 4 bytes alone: the
+// ones after it keep what they held.
+TEST_F(WindowTest, A32BitExtraValueTouchesOnlyItsFourBytes) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.cbWndExtra = 16;
+  wc.lpszClassName = "extra16";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND h =
+      CreateWindowExA(0, "extra16", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(SetWindowLongA(h, 4, 0x11223344), 0);
+  EXPECT_EQ(SetWindowLongA(h, 8, 0x55667788), 0);
+  EXPECT_EQ(SetWindowLongA(h, 0, 0x0A0B0C0D), 0);
+  EXPECT_EQ(GetWindowLongA(h, 0), 0x0A0B0C0D);
+  EXPECT_EQ(GetWindowLongA(h, 4), 0x11223344);
+  EXPECT_EQ(GetWindowLongA(h, 8), 0x55667788);
+  EXPECT_EQ(SetWindowLongA(h, 4, -1), 0x11223344);
+  EXPECT_EQ(GetWindowLongA(h, 8), 0x55667788);
+  EXPECT_EQ(GetWindowLongA(h, 12), 0);
+  DestroyWindow(h);
+  EXPECT_TRUE(UnregisterClassA("extra16", nullptr));
+}
+
 TEST_F(WindowTest, FrameAndCaptionFollowTheMetrics) {
   struct Row {
     DWORD style;

@@ -37,8 +37,8 @@ enum class BvHandleKind : unsigned char {
 #pragma GCC diagnostic pop
 
 // Registers obj under a new handle of the given kind; the table does not own
-// obj (whoever frees the handle frees it). Never returns null: the process ends (abort) instead
-// when 2^24 handles are live at once.
+// obj (whoever frees the handle frees it). Null when 2^24 handles are live
+// at once: the caller fails as when memory runs out.
 void* bvHandleNew(BvHandleKind kind, void* obj);
 // The object of a live handle of that kind, else null (a dead handle, one
 // of another kind, or a value that is no handle). Takes no lock.

@@ -417,9 +417,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 // (else ERROR_ACCESS_DENIED); GWL_HWNDPARENT cannot be set. 0 for a dead
 // window (ERROR_INVALID_WINDOW_HANDLE) or an index it lacks
 // (ERROR_INVALID_PARAMETER). The Long forms give 32 bits; at an extra-byte
-// offset with 8 bytes behind it they go through the Ptr forms (so
-// SetWindowLong stores its value sign-extended over all 8), nearer the end
-// they read and write 4 bytes.
+// offset they read and write those 4 bytes alone.
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
 LONG GetWindowLongA(HWND hwnd, int index);
