@@ -112,8 +112,8 @@ struct HELPINFO {
 typedef HELPINFO* LPHELPINFO;
 
 // Menus.
-// A new empty menu bar, owned by the caller until it is set on a window
-// (which then destroys it with itself); NULL when memory runs out.
+// A new empty menu bar, owned by the caller, who destroys it
+// (DestroyMenu) once no window shows it; NULL when memory runs out.
 HMENU CreateMenu();
 // A new empty popup menu, owned as CreateMenu's; NULL when memory runs out.
 HMENU CreatePopupMenu();
