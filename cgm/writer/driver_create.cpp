@@ -218,7 +218,9 @@ void cgmSetCurrentState(CgmDriverState* state) {
 }
 
 void cgmTellTheCanvasLibrary() {
-  if (const char* reason = bvReason(BV_REASON_CGM)) bvFailFormat(BV_REASON_RZ, -1, "%s", reason);
+  // Through the 2D library's own call: its record is its own, also when
+  // the libraries are shared.
+  if (const char* reason = bvReason(BV_REASON_CGM)) rzSetFailReason(reason);
 }
 
 int cgmVdcWrittenBits(const CgmDriverState* s) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cgm/cgm.h"
+#include "cgm/cgm_player.h"
 #include "graphics/rz.h"
 #include "imaging/zq.h"
 
@@ -35,9 +36,16 @@ int main(int argc, char** argv) {
   }
   const int played = rzPlay(rzContextCgm(), 0, width - 1, 0, height - 1, argv[1]);
   rzKillCanvas(canvas);
-  if (played != 0) {
-    std::fprintf(stderr, "cgm_to_png: %s cannot be played\n", argv[1]);
+  if (played < 0) {
+    const char* why = cgmFailReason();
+    std::fprintf(stderr, "cgm_to_png: %s cannot be played: %s\n", argv[1], why ? why : "unknown");
     return 1;
+  }
+  // A broken or cut metafile is drawn as far as it goes, and said so.
+  if (played == CGM_PLAY_BROKEN) {
+    const char* why = cgmFailReason();
+    std::fprintf(stderr, "cgm_to_png: %s played as far as it goes: %s\n", argv[1],
+                 why ? why : "broken");
   }
 
   int error = 0;

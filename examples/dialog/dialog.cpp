@@ -61,8 +61,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: dialog [--close-after SECONDS]\n");
     return 2;
   }
-  if (VokOpen() != 0 || VokControlsOpen() != 0) {
-    std::fprintf(stderr, "dialog: the toolkit cannot be opened\n");
+  if (VokOpen() != 0) {
+    const char* why = VokFailReason();
+    std::fprintf(stderr, "dialog: the toolkit cannot be opened: %s\n", why ? why : "unknown");
+    return 1;
+  }
+  if (VokControlsOpen() != 0) {
+    std::fprintf(stderr, "dialog: the controls cannot be opened\n");
     return 1;
   }
   VokRegisterFunction("repaint", vokFn(&repaint));

@@ -19,6 +19,7 @@
 #include "bivista/reason.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/x11_display.h"
+#include "platform/user.h"
 
 // Last: Xlib defines names as macros (None, Bool) the layer's headers use.
 #include <X11/Xlib.h>
@@ -140,6 +141,10 @@ const BvScreenBackend& bvScreen() {
   if (c.backend) return *c.backend;
   static const BvScreenBackend none = refusedScreen();
   return none;
+}
+
+const char* bvScreenRefusal(void) {
+  return choice().backend ? nullptr : choice().refusal.c_str();
 }
 
 int bvScreenWidth() {

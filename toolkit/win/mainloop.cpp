@@ -33,9 +33,8 @@ int driverOpen(void) {
   // not there or lets nobody in) fails the open with the layer's reason,
   // which names the display and the cause, before anything is made on it.
   // A screen of no area is the layer's mark of a refused one.
-  bvReasonClear(BV_REASON_PLATFORM);
   if (GetSystemMetrics(SM_CXSCREEN) <= 0) {
-    const char* why = bvReason(BV_REASON_PLATFORM);
+    const char* why = bvScreenRefusal();
     return bvFailFormat(BV_REASON_VOK, 1, "%s", why ? why : "the screen cannot be used");
   }
   return 0;

@@ -869,6 +869,11 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 // frame and caption sizes from the window manager's frames when one draws
 // them. 0 for an unknown index.
 int GetSystemMetrics(int index);
+// Why no screen can be had (the display asked for cannot be opened, and
+// which), or null when there is one; the screen's sizes then read 0. The
+// text is the layer's and stays for the life of the process. Unlike the
+// per-thread reasons, any library may read it, whatever it is linked with.
+const char* bvScreenRefusal(void);
 // The colour of a COLOR_ index; 0 for one outside the table.
 DWORD GetSysColor(int index);
 // SPI_GETWORKAREA only: stores the work area (the whole screen: there is
