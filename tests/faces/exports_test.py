@@ -20,9 +20,9 @@ import sys
 
 # The prefixes of the libraries' public names, and the vision pipeline's
 # calls, which have none of their own.
-PREFIXES = ("Vok", "vok", "rz", "Rz", "wd", "zq", "Zq", "cgm", "Cgm", "bivista")
-VISION = {"visionInit", "visionFree", "processLeft", "processRight", "overlayUpperLeft",
-          "overlayLowerLeft", "overlayUpperRight"}
+PREFIXES = ("Vok", "vok", "rz", "Rz", "wd", "zq", "Zq", "cgm", "Cgm", "vision", "bivista")
+VISION = {"processLeft", "processRight", "overlayUpperLeft", "overlayLowerLeft",
+          "overlayUpperRight"}
 # Names the linker itself defines in every shared object.
 LINKER = {"_init", "_fini", "_edata", "_end", "__bss_start"}
 
@@ -51,8 +51,10 @@ def exported(library):
     return names
 
 
-# A name as a header names a call: followed by its parameter list.
+# A name as a header names a call: followed by its parameter list; and a
+# name it declares as data ("extern const T name;").
 CALL = re.compile(r"\b([A-Za-z_]\w*)\s*\(")
+DATA = re.compile(r"\bextern\b[^;(){}]*?\b([A-Za-z_]\w*)\s*;")
 
 
 def named_calls(includes, headers):
@@ -65,7 +67,8 @@ def named_calls(includes, headers):
             missing.append(header)
             continue
         with open(path, encoding="latin-1") as f:
-            names |= set(CALL.findall(f.read()))
+            text = f.read()
+            names |= set(CALL.findall(text)) | set(DATA.findall(text))
     return names, missing
 
 
