@@ -75,6 +75,10 @@ struct BvV4l2Kernel {
 };
 // Null restores the real kernel.
 void bvV4l2SetKernel(const BvV4l2Kernel* kernel);
+// How a device node that cannot be opened is named (the system's sysfs
+// entry in the product): 1 with the name for a camera's picture node, 0 for
+// any other node. Null restores the real one.
+void bvV4l2SetNodeName(int (*name)(const char* path, char* out, size_t size));
 
 // The settings frames (BvDialogKind::PropertyFrame in testing_dialogs.h)
 // give their windows these ids: the row of the device's n-th control
