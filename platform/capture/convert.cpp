@@ -2,7 +2,9 @@
 // already in the grabber's layout); the grabber's frames are bottom row first,
 // so every converter writes source row r to destination row height - 1 - r.
 #include "platform/capture_convert.h"
-#include "platform/vfw/mjpeg_codec.h"
+#include "platform/mjpeg.h"
+
+#include "bivista/reason.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,16 +299,24 @@ template <bool Rgb>
 int convertFrame(int layout, const uint8_t* src, size_t n, int width, int height, size_t stride,
                  uint8_t* dst, size_t dstSize) {
   const size_t out = bvConvertedSize(width, height);
-  if (!src || !dst || out == 0 || dstSize < out) return 0;
-  if (layout == BV_PIX_MJPEG)
+  if (!src || !dst) return bvFail(BV_REASON_PLATFORM, 0, "no frame or no room for it");
+  if (out == 0) return bvFailFormat(BV_REASON_PLATFORM, 0, "a frame of %d x %d", width, height);
+  if (dstSize < out) return bvFail(BV_REASON_PLATFORM, 0, "the room for the frame is too small");
+  if (layout == BV_PIX_MJPEG) // the decoder records why it refused
     return bvMjpegDecode(src, n, width, height, dst, static_cast<size_t>(width) * 3u, false, Rgb)
                ? 1
                : 0;
   const size_t minStride = bvMinimumStride(layout, width);
-  if (minStride == 0) return 0;
+  if (minStride == 0)
+    return bvFailFormat(BV_REASON_PLATFORM, 0, "no converter for layout %d", layout);
   if (stride == 0) stride = minStride;
-  if (stride < minStride) return 0;
-  if (n < bvFrameBytes(layout, width, height, stride)) return 0;
+  if (stride < minStride)
+    return bvFailFormat(BV_REASON_PLATFORM, 0, "rows of %zu bytes are shorter than a row (%zu)",
+                        stride, minStride);
+  const size_t need = bvFrameBytes(layout, width, height, stride);
+  if (n < need)
+    return bvFailFormat(BV_REASON_PLATFORM, 0, "the frame holds %zu of the %zu bytes it needs", n,
+                        need);
 
   const size_t dRow = static_cast<size_t>(width) * 3u;
   if (planar(layout)) {
@@ -340,7 +350,7 @@ int convertFrame(int layout, const uint8_t* src, size_t n, int width, int height
   case BV_PIX_GREY: row = greyRow; break;
   case BV_PIX_YUYV:
   case BV_PIX_UYVY: break;
-  default: return 0;
+  default: return bvFailFormat(BV_REASON_PLATFORM, 0, "no converter for layout %d", layout);
   }
   for (int r = 0; r < height; ++r) {
     const uint8_t* s = src + stride * static_cast<size_t>(r);
@@ -518,7 +528,9 @@ int bvConvertFrameScaled(int layout, const uint8_t* src, size_t n, int width, in
   if (!src || !dst || out == 0 || full == 0 || dstSize < out) return 0;
   int x0, y0, cw, ch;
   bvScaledCrop(width, height, outWidth, outHeight, &x0, &y0, &cw, &ch);
-  if (outWidth > cw || outHeight > ch) return 0; // only ever down
+  if (outWidth > cw || outHeight > ch) // only ever down
+    return bvFailFormat(BV_REASON_PLATFORM, 0, "frames of %d x %d are not averaged up to %d x %d",
+                        width, height, outWidth, outHeight);
   try {
     thread_local ScaleWork w; // one per streaming thread, kept between frames
     if (w.full.size() < full) w.full.resize(full);
@@ -531,7 +543,7 @@ int bvConvertFrameScaled(int layout, const uint8_t* src, size_t n, int width, in
     }
     areaScale(w, width, outWidth, outHeight, dst);
     return 1;
-  } catch (...) { // no memory for the work rows
-    return 0;
+  } catch (...) {
+    return bvFail(BV_REASON_PLATFORM, 0, "no memory for the scaled conversion");
   }
 }

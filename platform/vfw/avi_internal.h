@@ -4,8 +4,8 @@
 // from, so the release order of callers never matters.
 #pragma once
 
+#include "platform/mjpeg.h"
 #include "platform/vfw.h"
-#include "platform/vfw/mjpeg_codec.h"
 
 #include <cstdint>
 #include <cstdio>

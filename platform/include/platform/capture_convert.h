@@ -41,7 +41,9 @@ size_t bvFrameBytes(int layout, int width, int height, size_t stride);
 // n the bytes the source holds; dst must hold bvConvertedSize bytes (dstSize
 // is checked). Returns 1, or 0 with dst untouched (or, for a JPEG that fails
 // part way, partly written) when the source is short, malformed, or of
-// another size than width x height.
+// another size than width x height; bvCaptureFailReason (capture.h) then
+// says which, on the calling thread (the JPEG decoder's own words for a
+// picture it refused).
 int bvConvertFrame(int layout, const uint8_t* src, size_t n, int width, int height, size_t stride,
                    uint8_t* dst, size_t dstSize);
 
