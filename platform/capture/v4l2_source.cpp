@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kMaxDevices = 64;
 constexpr unsigned kMaxEnum = 64; // formats, and sizes per format
-constexpr size_t kMaxCaps = 128;
+constexpr size_t kMaxCaps = 1024; // before fitCaps shortens the list
 constexpr unsigned kWantBuffers = 4;
 constexpr unsigned kMaxBuffers = 32;
 constexpr size_t kMaxBufferBytes = size_t(64) << 20;
@@ -79,7 +79,15 @@ bool usableSize(uint32_t w, uint32_t h) {
 struct Cap {
   uint32_t pixfmt;
   int width, height;
+  bool ranged = false; // one of the sizes offered from a range
 };
+
+// The capture object keeps the first 50 capabilities; a list longer than
+// that is shortened so that every format is in it (see fitCaps).
+constexpr size_t kKeptCaps = 50;
+// A range's sizes when the list must be shortened: its ends and the
+// sizes a program most often asks for.
+const uint32_t kShortSizes[][2] = {{320, 240}, {640, 480}, {1280, 720}, {1920, 1080}};
 
 struct Mapped {
   void* addr = nullptr;
@@ -90,6 +98,7 @@ class V4l2Source final : public BvCaptureSource, public BvSettingsPort {
 public:
   V4l2Source(const BvV4l2Kernel& k, int fd) : k_(k), fd_(fd) {
     listCaps();
+    fitCaps();
     readCurrent();
   }
   ~V4l2Source() override {
@@ -351,12 +360,52 @@ private:
     return 1;
   }
 
-  void addCap(uint32_t pixfmt, uint32_t w, uint32_t h) {
+  void addCap(uint32_t pixfmt, uint32_t w, uint32_t h, bool ranged = false) {
     if (caps_.size() >= kMaxCaps || !usableSize(w, h)) return;
     for (const Cap& c : caps_)
       if (c.pixfmt == pixfmt && c.width == static_cast<int>(w) && c.height == static_cast<int>(h))
         return;
-    caps_.push_back(Cap{pixfmt, static_cast<int>(w), static_cast<int>(h)});
+    caps_.push_back(Cap{pixfmt, static_cast<int>(w), static_cast<int>(h), ranged});
+  }
+
+  // More capabilities than the capture object keeps (a Raspberry Pi
+  // camera's range of sizes for each of a dozen formats): each range is
+  // offered as fewer sizes (its ends and the usual four), and when that is
+  // still too many the formats take turns, each format's sizes in its own
+  // order, so that the 50 kept hold every format's smallest sizes rather
+  // than every size of the first two formats.
+  void fitCaps() {
+    if (caps_.size() <= kKeptCaps) return;
+    std::vector<Cap> shortList;
+    for (size_t i = 0; i < caps_.size(); ++i) {
+      const Cap& c = caps_[i];
+      bool keep = !c.ranged;
+      for (const auto& wh : kShortSizes)
+        keep = keep || (c.width == int(wh[0]) && c.height == int(wh[1]));
+      // A range's ends: its first and its last size in the list.
+      const bool first = i == 0 || caps_[i - 1].pixfmt != c.pixfmt;
+      const bool last = i + 1 == caps_.size() || caps_[i + 1].pixfmt != c.pixfmt;
+      if (keep || first || last) shortList.push_back(c);
+    }
+    if (shortList.size() > kKeptCaps) {
+      std::vector<std::vector<Cap>> byFormat;
+      for (const Cap& c : shortList) {
+        if (byFormat.empty() || byFormat.back().front().pixfmt != c.pixfmt) byFormat.emplace_back();
+        byFormat.back().push_back(c);
+      }
+      std::vector<Cap> turns;
+      for (size_t k = 0; turns.size() < kKeptCaps; ++k) {
+        bool any = false;
+        for (const std::vector<Cap>& f : byFormat)
+          if (k < f.size() && turns.size() < kKeptCaps) {
+            turns.push_back(f[k]);
+            any = true;
+          }
+        if (!any) break;
+      }
+      shortList = std::move(turns);
+    }
+    caps_ = std::move(shortList);
   }
 
   void listCaps() {
@@ -389,12 +438,12 @@ private:
                  (w - r.min_width) % stepW == 0 && (h - r.min_height) % stepH == 0;
         };
         const bool range = r.max_width >= r.min_width && r.max_height >= r.min_height;
-        if (range) addCap(d.pixelformat, r.min_width, r.min_height);
+        if (range) addCap(d.pixelformat, r.min_width, r.min_height, true);
         for (const auto& wh : kUsualSizes)
-          if (fits(wh[0], wh[1])) addCap(d.pixelformat, wh[0], wh[1]);
+          if (fits(wh[0], wh[1])) addCap(d.pixelformat, wh[0], wh[1], true);
         if (range) // the largest size on the step
           addCap(d.pixelformat, r.max_width - (r.max_width - r.min_width) % stepW,
-                 r.max_height - (r.max_height - r.min_height) % stepH);
+                 r.max_height - (r.max_height - r.min_height) % stepH, true);
         break;
       }
       if (!any && readCurrent() && cur_.pixelformat == d.pixelformat)

@@ -253,4 +253,41 @@ TEST_F(Drivers, AnIrNodeInGreyAndAStickWithout320By240GivePicturesOf320By240) {
   }
 }
 
+TEST_F(Drivers, APiCamerasRangesForEveryFormatFitTheFiftyKept) {
+  // Fourteen formats, eleven of them convertible, each a range of sizes:
+  // every convertible format's 320 x 240 is among the first 50.
+  install({piCamera()});
+  dev = bvCaptureBindDevice(0);
+  ASSERT_NE(nullptr, dev);
+  const int n = bvCaptureCapabilityCount(dev);
+  EXPECT_LE(n, 50);
+  const GUID wanted[] = {bvFourccSubtype(BV_FOURCC('I', '4', '2', '0')),
+                         bvFourccSubtype(BV_FOURCC('Y', 'U', 'Y', '2')),
+                         MEDIASUBTYPE_RGB24,
+                         bvFourccSubtype(BV_FOURCC('M', 'J', 'P', 'G')),
+                         bvFourccSubtype(BV_FOURCC('U', 'Y', 'V', 'Y')),
+                         bvFourccSubtype(BV_FOURCC('N', 'V', '1', '2')),
+                         bvFourccSubtype(BV_FOURCC('Y', 'V', '1', '2')),
+                         bvFourccSubtype(BV_FOURCC('N', 'V', '2', '1')),
+                         MEDIASUBTYPE_RGB32};
+  for (const GUID& g : wanted) {
+    int at320 = 0, sizes = 0;
+    for (int i = 0; i < n; ++i) {
+      BvCaptureMediaType mt{};
+      ASSERT_EQ(1, bvCaptureGetStreamCaps(dev, i, &mt));
+      if (!bvGuidEqual(g, mt.subtype)) continue;
+      ++sizes;
+      at320 += mt.width == 320 && mt.height == 240;
+    }
+    EXPECT_GE(at320, 1) << std::hex << g.Data1;
+    EXPECT_GE(sizes, 3) << std::hex << g.Data1; // the range's smallest, 320 x 240, 640 x 480 ...
+  }
+  // The list keeps the formats' turns: no format has two sizes in a row
+  // while another waits.
+  BvCaptureMediaType a{}, b{};
+  ASSERT_EQ(1, bvCaptureGetStreamCaps(dev, 0, &a));
+  ASSERT_EQ(1, bvCaptureGetStreamCaps(dev, 1, &b));
+  EXPECT_FALSE(bvGuidEqual(a.subtype, b.subtype));
+}
+
 } // namespace
