@@ -207,7 +207,7 @@ bool framesFromSuperIndex(AviFile* f, AviStream* s) {
     if (at > f->file_size || f->file_size - at < 8 + 24 || !aviReadAt(f->fp, at, h, 8))
       return false;
     const DWORD size = aviGet32(h + 4);
-    if (aviGet32(h) >> 16 != (aviFourcc('i', 'x', '0', '0') & 0xFFFF) || size < 24 ||
+    if ((aviGet32(h) & 0xFFFF) != (aviFourcc('i', 'x', '0', '0') & 0xFFFF) || size < 24 ||
         size > kMaxIndexChunk)
       return false;
     const std::uint64_t avail = f->file_size - at - 8;

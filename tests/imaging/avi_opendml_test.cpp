@@ -234,6 +234,57 @@ TEST_F(OpenDml, ACutOffLastPartKeepsEveryWholeFrame) {
   zqFileClose(f);
 }
 
+TEST_F(OpenDml, HostileIndexesAreBoundedAndFallBackToTheWalk) {
+  // A 12-frame file in three parts, then one field of its OpenDML
+  // structure broken per row: the reader never trusts a count or an
+  // offset beyond the file; where an index is unusable it walks the parts.
+  const std::string file = dir.file("long.avi");
+  const auto in = frames(12);
+  ASSERT_EQ(0, writeAvi(file, "NONE", W, H, ZQ_RGB | ZQ_PACKED, in));
+  const std::vector<unsigned char> good = imaging_test::readAll(file);
+  const std::size_t first = 8 + get32(good, 4);
+  const std::size_t indx = findChunk(good, 12, first, "indx");
+  ASSERT_NE(std::string::npos, indx);
+  const std::size_t ix0 = get32(good, indx + 8 + 24); // the first part's ix00
+  auto put = [](std::vector<unsigned char>& b, std::size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k)
+      b[at + std::size_t(k)] = static_cast<unsigned char>(v >> (8 * k));
+  };
+  const struct {
+    const char* what;
+    std::size_t at;
+    uint32_t value;
+    int frames;
+  } rows[] = {
+      {"super index with 2^32 - 1 entries", indx + 8 + 4, 0xFFFFFFFFu, 12},
+      {"super index of another kind", indx + 8, 0x00000002u, 12},
+      {"part's index beyond the file", indx + 8 + 24 + 4, 0x7FFFFFFFu, 12},
+      {"part's index of 2^32 - 1 entries", ix0 + 8 + 4, 0xFFFFFFFFu, 12},
+      {"part's index of another kind", ix0 + 8, 0x00000004u, 12},
+      {"part's base offset at 2^63", ix0 + 8 + 16, 0x80000000u, 7},
+      {"a frame's offset beyond the file", ix0 + 8 + 24, 0xFFFFFFF0u, 11},
+      {"a frame's size beyond the file", ix0 + 8 + 28, 0x7FFFFFF0u, 11},
+      {"the second part's RIFF of 4 GiB", std::size_t(first) + 4, 0xFFFFFFFFu, 12},
+  };
+  for (const auto& r : rows) {
+    std::vector<unsigned char> b = good;
+    put(b, r.at, r.value);
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+    int err = 0;
+    ZqFile* f = zqFileOpen(file.c_str(), &err);
+    ASSERT_NE(nullptr, f) << r.what << " " << err;
+    EXPECT_EQ(r.frames, f->image_count) << r.what;
+    ASSERT_EQ(0, zqFileReadImageInfo(f, 0, nullptr, nullptr, nullptr, nullptr)) << r.what;
+    std::vector<unsigned char> got(kFrame);
+    for (int i = 0; i < f->image_count; ++i)
+      EXPECT_EQ(0, zqFileReadImageData(f, got.data(), 0, -1)) << r.what << " frame " << i;
+    zqFileClose(f);
+  }
+}
+
 TEST(OpenDmlFfmpeg, OurReaderReadsAnOpenDmlFileFfmpegWrote) {
   // ffmpeg begins a RIFF AVIX part after 1 GiB: 180 raw full-HD frames
   // (6 MB each) make two parts.
