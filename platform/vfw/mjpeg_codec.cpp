@@ -51,8 +51,8 @@ bool takeBuffer(unsigned char* buffer, unsigned long size, std::vector<unsigned 
 }
 } // namespace
 
-bool bvMjpegDecode(const unsigned char* data, std::size_t size, int width, int height,
-                   unsigned char* rows, std::size_t stride, bool topDown, bool rgb) {
+int bvMjpegDecode(const unsigned char* data, size_t size, int width, int height,
+                  unsigned char* rows, size_t stride, int topDown, int rgb) {
   // A picture larger than any file or camera buffer holds is refused before
   // libjpeg sees it.
   bvReasonClear(BV_REASON_PLATFORM);
@@ -113,7 +113,7 @@ bool bvMjpegDecode(const unsigned char* data, std::size_t size, int width, int h
   return true;
 }
 
-const char* bvMjpegFailReason() {
+const char* bvMjpegFailReason(void) {
   return bvReason(BV_REASON_PLATFORM);
 }
 
