@@ -37,6 +37,10 @@ void bvVirtualCameraSetExtraBytes(int v, size_t extra);
 // started again; bound anew it streams. BIVISTA_VIRTUAL_UNPLUG does the
 // same from outside the process ("2:90" unplugs camera 2 after 90 samples).
 void bvVirtualCameraUnplugAfter(int v, long samples);
+// Camera v is held by another program (1) or free (0): it lists and
+// connects but does not start, and says so. BIVISTA_VIRTUAL_BUSY does the
+// same from outside the process ("1,2": cameras 1 and 2).
+void bvVirtualCameraSetBusy(int v, int busy);
 // Samples delivered by camera v since the process started.
 long bvVirtualCameraDelivered(int v);
 // The camera for pattern frame n (the pose the virtual camera draws it with).
