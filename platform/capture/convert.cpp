@@ -294,6 +294,28 @@ void copyRow(const uint8_t* s, uint8_t* d, size_t pixels) {
   std::memcpy(d, s, pixels * 3u);
 }
 
+// `height` rows of a planar frame, bottom row first into dst: luma rows
+// from y0, chroma rows from the planes p1 and p2 (each already at the
+// frame's first row pair and column), strides as given.
+template <bool Rgb>
+void planarFrame(int layout, const uint8_t* y0, const uint8_t* p1, const uint8_t* p2, size_t stride,
+                 size_t cs, int width, int height, uint8_t* dst) {
+  const size_t dRow = static_cast<size_t>(width) * 3u;
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* y = y0 + stride * static_cast<size_t>(r);
+    const size_t c = cs * static_cast<size_t>(r / 2);
+    const uint8_t *u, *v;
+    size_t step = 1;
+    switch (layout) {
+    case BV_PIX_NV12: u = p1 + c, v = u + 1, step = 2; break;
+    case BV_PIX_NV21: v = p1 + c, u = v + 1, step = 2; break;
+    case BV_PIX_I420: u = p1 + c, v = p2 + c; break;
+    default: v = p1 + c, u = p2 + c; break; // YV12
+    }
+    planarRow<Rgb>(y, u, v, step, width, dst + dRow * static_cast<size_t>(height - 1 - r));
+  }
+}
+
 // One frame to B, G, R (Rgb false) or R, G, B (Rgb true), bottom row first.
 template <bool Rgb>
 int convertFrame(int layout, const uint8_t* src, size_t n, int width, int height, size_t stride,
@@ -322,20 +344,7 @@ int convertFrame(int layout, const uint8_t* src, size_t n, int width, int height
   if (planar(layout)) {
     const size_t cs = chromaStride(layout, stride), ch = static_cast<size_t>(height + 1) / 2;
     const uint8_t* plane1 = src + stride * static_cast<size_t>(height);
-    const uint8_t* plane2 = plane1 + cs * ch;
-    for (int r = 0; r < height; ++r) {
-      const uint8_t* y = src + stride * static_cast<size_t>(r);
-      const size_t c = cs * static_cast<size_t>(r / 2);
-      const uint8_t *u, *v;
-      size_t step = 1;
-      switch (layout) {
-      case BV_PIX_NV12: u = plane1 + c, v = u + 1, step = 2; break;
-      case BV_PIX_NV21: v = plane1 + c, u = v + 1, step = 2; break;
-      case BV_PIX_I420: u = plane1 + c, v = plane2 + c; break;
-      default: v = plane1 + c, u = plane2 + c; break; // YV12
-      }
-      planarRow<Rgb>(y, u, v, step, width, dst + dRow * static_cast<size_t>(height - 1 - r));
-    }
+    planarFrame<Rgb>(layout, src, plane1, plane1 + cs * ch, stride, cs, width, height, dst);
     return 1;
   }
   const size_t pixels = static_cast<size_t>(width);
@@ -464,7 +473,7 @@ struct ScaleWork {
   std::vector<uint32_t> row; // one horizontally averaged row, 16 bits of fraction
   std::vector<uint64_t> acc; // an output row's sum
   Taps x, y;
-  int key[6] = {0, 0, 0, 0, 0, 0};
+  int key[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 };
 
 // Averages the kept part of the B, G, R frame `full` (bottom row first)
@@ -534,14 +543,43 @@ int bvConvertFrameScaled(int layout, const uint8_t* src, size_t n, int width, in
   try {
     thread_local ScaleWork w; // one per streaming thread, kept between frames
     if (w.full.size() < full) w.full.resize(full);
-    if (!bvConvertFrame(layout, src, n, width, height, stride, w.full.data(), full)) return 0;
-    const int key[6] = {width, height, outWidth, outHeight, cw, ch};
-    if (!std::equal(key, key + 6, w.key)) {
-      buildTaps(cw, outWidth, x0, &w.x);
-      buildTaps(ch, outHeight, y0, &w.y);
-      std::copy(key, key + 6, w.key);
+    // Only the kept part is converted where the layout allows starting at
+    // its corner (whole pixel pairs, whole chroma rows); else all of it.
+    const int top = height - y0 - ch; // the kept part's first row, top down
+    int fw = width, fx = x0, fy = y0;
+    const bool part = layout != BV_PIX_MJPEG && layout != BV_PIX_BGR24_BOTTOMUP && x0 % 2 == 0 &&
+                      top % 2 == 0 && (cw != width || ch != height);
+    if (part) {
+      const size_t minStride = bvMinimumStride(layout, width);
+      const size_t rowBytes = stride ? stride : minStride;
+      if (minStride == 0 || rowBytes < minStride || n < bvFrameBytes(layout, width, height, stride))
+        return bvConvertFrame(layout, src, n, width, height, stride, w.full.data(), full); // why
+      const size_t t = static_cast<size_t>(top), left = static_cast<size_t>(x0);
+      if (planar(layout)) {
+        const size_t cs = chromaStride(layout, rowBytes), chroma = size_t(height + 1) / 2;
+        const uint8_t* p1 = src + rowBytes * static_cast<size_t>(height);
+        const uint8_t* p2 = p1 + cs * chroma;
+        const size_t cOff =
+            cs * (t / 2) + (layout == BV_PIX_NV12 || layout == BV_PIX_NV21 ? left : left / 2);
+        planarFrame<false>(layout, src + rowBytes * t + left, p1 + cOff, p2 + cOff, rowBytes, cs,
+                           cw, ch, w.full.data());
+      } else {
+        const size_t off = rowBytes * t + bytesPerPixel(layout) * left;
+        if (!bvConvertFrame(layout, src + off, n - off, cw, ch, rowBytes, w.full.data(), full))
+          return 0;
+      }
+      fw = cw;
+      fx = fy = 0;
+    } else if (!bvConvertFrame(layout, src, n, width, height, stride, w.full.data(), full)) {
+      return 0;
     }
-    areaScale(w, width, outWidth, outHeight, dst);
+    const int key[8] = {width, height, outWidth, outHeight, cw, ch, fx, fy};
+    if (!std::equal(key, key + 8, w.key)) {
+      buildTaps(cw, outWidth, fx, &w.x);
+      buildTaps(ch, outHeight, fy, &w.y);
+      std::copy(key, key + 8, w.key);
+    }
+    areaScale(w, fw, outWidth, outHeight, dst);
     return 1;
   } catch (...) {
     return bvFail(BV_REASON_PLATFORM, 0, "no memory for the scaled conversion");

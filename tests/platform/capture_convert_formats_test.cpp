@@ -332,6 +332,31 @@ TEST(CaptureConvertScaled, MatchesFfmpegsAreaScalerOnANonIntegerRatio) {
   EXPECT_LT(double(total) / double(ours.size()), 0.6) << total;
 }
 
+TEST(CaptureConvertScaled, OnlyTheKeptPartIsConvertedAndGivesTheSameFrame) {
+  // Each layout at 16:9 (the sides cut off) and at 5:4 (top and bottom
+  // cut): the same bytes as converting the whole frame first, then
+  // cropping and averaging it.
+  for (auto [w, h] : {std::pair<int, int>{128, 72}, std::pair<int, int>{80, 64}}) {
+    const Picture p = makePicture(w, h, false);
+    for (int layout : {BV_PIX_NV12, BV_PIX_NV21, BV_PIX_I420, BV_PIX_YV12, BV_PIX_UYVY, BV_PIX_YUYV,
+                       BV_PIX_GREY}) {
+      const std::vector<uint8_t> src = encode(p, layout);
+      std::vector<uint8_t> whole(size_t(w) * h * 3), want(32 * 24 * 3), got(want.size());
+      ASSERT_EQ(
+          1, bvConvertFrame(layout, src.data(), src.size(), w, h, 0, whole.data(), whole.size()));
+      ASSERT_EQ(1, bvConvertFrameScaled(BV_PIX_BGR24_BOTTOMUP, whole.data(), whole.size(), w, h, 0,
+                                        32, 24, want.data(), want.size()));
+      ASSERT_EQ(1, bvConvertFrameScaled(layout, src.data(), src.size(), w, h, 0, 32, 24, got.data(),
+                                        got.size()))
+          << layout;
+      EXPECT_EQ(want, got) << "layout " << layout << " at " << w << "x" << h;
+      // One byte short: refused, and the reason says so.
+      EXPECT_EQ(0, bvConvertFrameScaled(layout, src.data(), src.size() - 1, w, h, 0, 32, 24,
+                                        got.data(), got.size()));
+    }
+  }
+}
+
 TEST(CaptureConvertScaled, RefusesWhatItCannotDo) {
   std::vector<uint8_t> src(640 * 480 * 3, 1), out(320 * 240 * 3, 9);
   const struct {
