@@ -17,11 +17,14 @@
 #include "app/recording.h"
 #include "app/window_hooks.h"
 #include "imaging/capture/zq_capture.h"
+#include "imaging/zq.h"
 #include "platform/wintypes.h"
 #include "toolkit/vok.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -72,13 +75,28 @@ int appChooseDevice() {
 
 int appChooseFormat(ZqCapture* capture) {
   int chosen = -1;
+  // Without a 320 x 240 mode: the mode at or above it whose aspect is
+  // nearest to 4:3, the smallest of those; its frames are cropped and
+  // averaged down to 320 x 240 (zqCaptureSetFrameSize).
+  int other = -1;
+  double otherAspect = 0;
+  long otherArea = 0;
   for (int i = 0, n = zqCaptureFormatCount(capture); i < n; ++i) {
     int width = 0, height = 0;
-    if (zqCaptureGetFormat(capture, i, &width, &height, nullptr) && width == APP_FRAME_WIDTH &&
-        height == APP_FRAME_HEIGHT)
-      chosen = i;
+    if (!zqCaptureGetFormat(capture, i, &width, &height, nullptr)) continue;
+    if (width == APP_FRAME_WIDTH && height == APP_FRAME_HEIGHT) chosen = i;
+    if (width < APP_FRAME_WIDTH || height < APP_FRAME_HEIGHT) continue;
+    const double aspect =
+        std::fabs(std::log(double(width) * APP_FRAME_HEIGHT / (double(height) * APP_FRAME_WIDTH)));
+    const long area = long(width) * height;
+    if (other < 0 || aspect < otherAspect - 1e-9 ||
+        (aspect < otherAspect + 1e-9 && area < otherArea)) {
+      other = i;
+      otherAspect = aspect;
+      otherArea = area;
+    }
   }
-  return chosen;
+  return chosen >= 0 ? chosen : other;
 }
 
 int appConnectSide(CameraSide* side) {
@@ -94,27 +112,50 @@ int appConnectSide(CameraSide* side) {
   ZqCapture* capture = zqCaptureCreate();
   if (!capture) {
     visionPrint("No capture device found.\n");
+    showError("No capture device found.");
     appUpdateSideControls(side);
     return 0;
   }
   int device = appChooseDevice();
   const char* failure = nullptr;
+  char why[320] = "";
+  // The library's words for the step that failed, for the box.
+  auto reason = [&why] {
+    const char* r = zqFailReason();
+    std::snprintf(why, sizeof why, "%s", r && *r ? r : "");
+  };
   if (device < 0) {
     failure = "";
   } else if (zqCaptureConnect(capture, device) != 1) {
     failure = "Can not connect to capture device.\n";
+    reason();
   } else if (zqCaptureLive(capture, 1) != 1) {
     failure = "Can not activate capturing.\n";
+    reason();
   } else {
     int format = appChooseFormat(capture);
-    if (format < 0 || zqCaptureSetFormat(capture, format) != 1)
+    if (format < 0) {
       failure = "Can not capture 320 x 240 frames.\n";
-    else
+      std::snprintf(why, sizeof why, "the camera offers no mode of at least %d x %d",
+                    APP_FRAME_WIDTH, APP_FRAME_HEIGHT);
+    } else if (zqCaptureSetFormat(capture, format) != 1 ||
+               zqCaptureSetFrameSize(capture, APP_FRAME_WIDTH, APP_FRAME_HEIGHT) != 1) {
+      failure = "Can not capture 320 x 240 frames.\n";
+      reason();
+    } else {
       appCaptureFormat = format;
+    }
   }
   if (failure) {
     zqCaptureDestroy(capture);
-    if (failure[0]) visionPrint("%s", failure);
+    if (failure[0]) {
+      visionPrint("%s", failure);
+      // Said where the user looks too, with the cause in words.
+      char text[480];
+      std::snprintf(text, sizeof text, "%.*s%s%s", static_cast<int>(std::strlen(failure)) - 1,
+                    failure, why[0] ? "\n" : "", why);
+      showError(text);
+    }
     appUpdateSideControls(side);
     return 0;
   }

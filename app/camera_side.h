@@ -21,7 +21,9 @@ int appConnectSide(CameraSide* side);
 // The device to connect: index 0 when only one is listed, else the user's
 // choice; -1 when cancelled.
 int appChooseDevice();
-// The last listed format of 320 x 240, or -1 when the device has none.
+// The last listed format of 320 x 240; without one, the mode of at least
+// 320 x 240 whose aspect is nearest to 4:3, the smallest of those (its frames
+// are cropped to 4:3 and averaged down); -1 when the device has neither.
 int appChooseFormat(ZqCapture* capture);
 // Makes the side's two frame buffers for its capture object's frame size;
 // 0 (after the message) when there is no object or the size is not the one

@@ -2,12 +2,22 @@
 // taking the graph apart and building it again, live on and off, and the two
 // ways of taking a frame.
 #include "imaging/capture/zq_capture_internal.h"
+#include "imaging/zq_reason.h"
+
+#include "bivista/reason.h"
 
 #include <new>
 
 namespace {
 
 constexpr DWORD kSettleMs = 200;
+
+// Records the platform's words for a failed capture call (or `what` when it
+// gave none) as the library's reason; returns 0.
+int failCapture(const char* what) {
+  const char* why = bvReason(BV_REASON_PLATFORM);
+  return zqFailDetail(0, what, why && *why ? why : nullptr);
+}
 
 } // namespace
 
@@ -53,7 +63,7 @@ int zqCaptureRunWhenLive(ZqCapture* cap) {
   if (cap->live != 1) return 1;
   if (!bvCaptureGraphRun(cap->graph)) {
     cap->live = 0;
-    return 0;
+    return failCapture("the camera does not start");
   }
   bvCaptureSettle(kSettleMs);
   return 1;
@@ -62,6 +72,7 @@ int zqCaptureRunWhenLive(ZqCapture* cap) {
 int zqCaptureBuildGraph(ZqCapture* cap) {
   // No device of ours has a video-port pin, so no overlay branch is built.
   if (!bvCaptureGraphConnect(cap->graph)) {
+    failCapture("the camera cannot be connected");
     zqCaptureReleaseDevice(cap);
     return 0;
   }
@@ -96,14 +107,15 @@ void zqCaptureReleaseDevice(ZqCapture* cap) {
 int zqCaptureConnect(ZqCapture* cap, int device) {
   if (!cap) return device == -1 ? -1 : 0;
   if (device == -1) return cap->device;
-  if (device < 0) return 0;
+  zqFailClear();
+  if (device < 0) return zqFail(0, "no such camera");
   if (device == cap->device) return 1;
   if (cap->device != -1) zqCaptureDisconnect(cap);
   BvCaptureDevice* dev = bvCaptureBindDevice(device);
-  if (!dev) return 0;
+  if (!dev) return failCapture("the camera cannot be opened");
   if (!bvCaptureGraphAddSource(cap->graph, dev)) {
     bvCaptureReleaseDevice(dev);
-    return 0;
+    return zqFail(0, "the capture graph has a camera already");
   }
   cap->source = dev;
   cap->device = device;
@@ -123,8 +135,9 @@ int zqCaptureLive(ZqCapture* cap, int on) {
   if (on == -1) return cap->live;
   on = on ? 1 : 0;
   if (on == cap->live) return 1;
+  zqFailClear();
   if (on) {
-    if (cap->device == -1) return 0;
+    if (cap->device == -1) return zqFail(0, "no camera is connected");
     cap->live = 1;
     return zqCaptureRunWhenLive(cap);
   }
@@ -170,6 +183,23 @@ void zqCaptureGetImageSize(ZqCapture* cap, int* width, int* height) {
   if (cap) bvCaptureGraphConnectedSize(cap->graph, &w, &h);
   if (width) *width = w;
   if (height) *height = h;
+}
+
+int zqCaptureSetFrameSize(ZqCapture* cap, int width, int height) {
+  if (!cap) return 0;
+  zqFailClear();
+  if ((width > 0) != (height > 0)) return zqFail(0, "the frame size is not usable");
+  bvCaptureGraphSetFrameSize(cap->graph, width, height);
+  if (cap->device == -1) return 1;
+  zqCaptureStopWhenLive(cap);
+  zqCaptureTakeGraphApart(cap);
+  if (!zqCaptureBuildGraph(cap)) return 0; // the device is released then
+  if (!zqCaptureRunWhenLive(cap)) return 0;
+  int w = 0, h = 0;
+  bvCaptureGraphConnectedSize(cap->graph, &w, &h);
+  if (width > 0 && (w != width || h != height))
+    return zqFailDetail(0, "the camera's frames are smaller than the size asked for", nullptr);
+  return 1;
 }
 
 double zqCaptureFrameRate(ZqCapture* cap) {

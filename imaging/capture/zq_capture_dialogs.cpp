@@ -8,30 +8,33 @@ namespace {
 constexpr int kFrameX = 30, kFrameY = 30;
 
 // Driver dialog of one kind, with the graph taken apart around it.
-int driverDialog(ZqCapture* cap, int kind, HWND parent) {
+int driverDialog(ZqCapture* cap, int kind, void* parent) {
   zqCaptureStopWhenLive(cap);
   zqCaptureTakeGraphApart(cap);
-  const int shown = bvCaptureVfwShowDialog(cap->source, kind, parent);
+  const int shown = bvCaptureVfwShowDialog(cap->source, kind, static_cast<HWND>(parent));
   if (!zqCaptureBuildGraph(cap)) return 0;
   zqCaptureRunWhenLive(cap);
   return shown ? 1 : 0;
 }
 
-int pages(ZqCapture* cap, int object, HWND parent, const char* caption) {
-  return bvCaptureShowPropertyFrame(cap->source, object, parent, kFrameX, kFrameY, caption) ? 1 : 0;
+int pages(ZqCapture* cap, int object, void* parent, const char* caption) {
+  return bvCaptureShowPropertyFrame(cap->source, object, static_cast<HWND>(parent), kFrameX,
+                                    kFrameY, caption)
+             ? 1
+             : 0;
 }
 
-int vfwFormat(ZqCapture* cap, HWND parent) {
+int vfwFormat(ZqCapture* cap, void* parent) {
   return driverDialog(cap, BV_VFW_DIALOG_FORMAT, parent);
 }
-int vfwSource(ZqCapture* cap, HWND parent) {
+int vfwSource(ZqCapture* cap, void* parent) {
   return driverDialog(cap, BV_VFW_DIALOG_SOURCE, parent);
 }
-int vfwDisplay(ZqCapture* cap, HWND parent) {
+int vfwDisplay(ZqCapture* cap, void* parent) {
   return driverDialog(cap, BV_VFW_DIALOG_DISPLAY, parent);
 }
 
-int formatPages(ZqCapture* cap, HWND parent) {
+int formatPages(ZqCapture* cap, void* parent) {
   zqCaptureStopWhenLive(cap);
   zqCaptureTakeGraphApart(cap);
   const int shown = pages(cap, BV_PAGES_STREAM_CONFIG, parent, "Format");
@@ -40,24 +43,24 @@ int formatPages(ZqCapture* cap, HWND parent) {
   return shown;
 }
 
-int sourcePages(ZqCapture* cap, HWND parent) {
+int sourcePages(ZqCapture* cap, void* parent) {
   return pages(cap, BV_PAGES_SOURCE, parent, "Source");
 }
 
-int dvPages(ZqCapture* cap, HWND parent) {
+int dvPages(ZqCapture* cap, void* parent) {
   zqCaptureStopWhenLive(cap);
   const int shown = pages(cap, BV_PAGES_DV_DECODER, parent, "DV Decoder");
   zqCaptureRunWhenLive(cap);
   return shown;
 }
 
-int crossbarPages(ZqCapture* cap, HWND parent) {
+int crossbarPages(ZqCapture* cap, void* parent) {
   return pages(cap, BV_PAGES_CROSSBAR, parent, "Crossbar");
 }
-int secondCrossbarPages(ZqCapture* cap, HWND parent) {
+int secondCrossbarPages(ZqCapture* cap, void* parent) {
   return pages(cap, BV_PAGES_SECOND_CROSSBAR, parent, "Second Crossbar");
 }
-int tunerPages(ZqCapture* cap, HWND parent) {
+int tunerPages(ZqCapture* cap, void* parent) {
   return pages(cap, BV_PAGES_TV_TUNER, parent, "TV Turner");
 }
 
@@ -101,7 +104,7 @@ const char* zqCaptureDialogName(ZqCapture* cap, int index) {
   return cap->dialogNames[index];
 }
 
-int zqCaptureShowDialog(ZqCapture* cap, int index, HWND parent) {
+int zqCaptureShowDialog(ZqCapture* cap, int index, void* parent) {
   if (!cap || index < 0 || index >= cap->dialogCount) return 0;
   return cap->dialogFunctions[index](cap, parent);
 }

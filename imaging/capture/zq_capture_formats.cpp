@@ -1,6 +1,9 @@
 // The device's formats: the VideoInfo capabilities of its capture pin (at
 // most 50), which of them is in use, their descriptions, and switching.
 #include "imaging/capture/zq_capture_internal.h"
+#include "imaging/zq_reason.h"
+
+#include "bivista/reason.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +71,7 @@ int zqCaptureGetFormat(ZqCapture* cap, int index, int* width, int* height, char*
 int zqCaptureSetFormat(ZqCapture* cap, int index) {
   if (!cap) return 0;
   if (index == -1) return cap->currentFormat;
+  zqFailClear();
   if (!cap->source || index < 0 || index >= cap->formatCount) return 0;
   const int capability = cap->capabilityIndex[index];
   zqCaptureStopWhenLive(cap);
@@ -75,6 +79,10 @@ int zqCaptureSetFormat(ZqCapture* cap, int index) {
   BvCaptureMediaType mt;
   const int switched = bvCaptureGetStreamCaps(cap->source, capability, &mt) &&
                        bvCaptureSetFormat(cap->source, capability);
+  if (!switched) {
+    const char* why = bvReason(BV_REASON_PLATFORM);
+    zqFailDetail(0, "the camera did not switch format", why && *why ? why : nullptr);
+  }
   if (switched) cap->callback->SetImageSize(mt.width, mt.height);
   if (!zqCaptureBuildGraph(cap)) return 0; // the device is released then
   if (switched) cap->currentFormat = index;

@@ -73,9 +73,9 @@ HRESULT ZqSampleGrabberCB::NativeSampleCB(double, const BvNativeFrame& f) {
   const size_t minStride = bvMinimumStride(f.layout, f.width);
   const size_t stride = f.stride ? f.stride : minStride;
   if (minStride == 0 || stride < minStride || f.height <= 0) return S_OK;
-  // The last row needs only its pixels, not its padding.
-  const size_t need = stride * static_cast<size_t>(f.height - 1) + minStride;
-  if (f.size < need) return S_OK;
+  // Rows and, for planar layouts, the chroma planes after them.
+  const size_t need = bvFrameBytes(f.layout, f.width, f.height, stride);
+  if (need == 0 || f.size < need) return S_OK;
   EnterCriticalSection(&lock);
   if (!frame || f.width != width || f.height != height) {
     LeaveCriticalSection(&lock); // dropped; the event is not set

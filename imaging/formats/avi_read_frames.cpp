@@ -4,6 +4,8 @@
 // that description before its lines are copied.
 #include "imaging/formats/avi_format.h"
 
+#include "bivista/reason.h"
+
 #include "imaging/zq_attrib.h"
 #include "imaging/zq_counter.h"
 #include "imaging/zq_line.h"
@@ -87,7 +89,11 @@ int ZqFormatAvi::ReadImageData(void* data) {
   zqCounterTotal(counter, height, "Reading AVI Frame...");
   if (!get_frame) return zqFail(ZQ_ERR_ACCESS, "no decompressor for the frames");
   LPVOID packed = AVIStreamGetFrame(get_frame, next_frame);
-  if (!packed) return zqFail(ZQ_ERR_ACCESS, "the frame cannot be decoded");
+  if (!packed) {
+    // The platform's words: the decoder's (libjpeg's) or the file's.
+    const char* why = bvReason(BV_REASON_PLATFORM);
+    return zqFailDetail(ZQ_ERR_ACCESS, "the frame cannot be decoded", why && *why ? why : nullptr);
+  }
   ZqDib* ref = zqDibCreateReference(packed, nullptr);
   if (!ref) return zqFail(ZQ_ERR_ACCESS, "out of memory for the frame");
   // The frame must have the layout the description promised, or its lines

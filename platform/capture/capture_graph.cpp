@@ -3,6 +3,8 @@
 // The streaming thread enters only the two deliver functions, under the
 // graph's delivery lock; everything else runs on the caller's thread.
 #include "platform/capture/capture_internal.h"
+
+#include "bivista/reason.h"
 #include "platform/capture/settings_model.h"
 #include "platform/capture_testing.h"
 
@@ -100,14 +102,19 @@ void bvCaptureGraphDeliver(BvCaptureGraph* g, const uint8_t* data, size_t n, dou
   const BvNativeFormat& f = g->native;
   // Uncompressed frames: one conversion, on the callback's side. A JPEG is
   // decoded here, so that one that fails is dropped before anyone sees it.
-  if (g->native_cb && f.layout != BV_PIX_MJPEG) {
+  // Output 0 x 0: the device's own size.
+  const int ow = g->outWidth > 0 ? g->outWidth : f.width;
+  const int oh = g->outHeight > 0 ? g->outHeight : f.height;
+  const bool scaled = ow != f.width || oh != f.height;
+  if (g->native_cb && f.layout != BV_PIX_MJPEG && !scaled) {
     const BvNativeFrame frame{f.layout, f.width, f.height, f.stride, data, n};
     handOver(g, lk, data, n, sampleTime, &frame);
     return;
   }
-  const size_t out = bvConvertedSize(f.width, f.height);
-  if (g->converted.size() < out) return;
-  if (!bvConvertFrame(f.layout, data, n, f.width, f.height, f.stride, g->converted.data(), out))
+  const size_t out = bvConvertedSize(ow, oh);
+  if (out == 0 || g->converted.size() < out) return;
+  if (!bvConvertFrameScaled(f.layout, data, n, f.width, f.height, f.stride, ow, oh,
+                            g->converted.data(), out))
     return;
   handOver(g, lk, g->converted.data(), out, sampleTime);
 }
@@ -139,7 +146,8 @@ int bvCaptureEnumDevices(BvCaptureDeviceName* names, int max) try {
 }
 
 BvCaptureDevice* bvCaptureBindDevice(int index) try {
-  if (index < 0) return nullptr;
+  bvReasonClear(BV_REASON_PLATFORM);
+  if (index < 0) return bvFail(BV_REASON_PLATFORM, 0, "no such camera"), nullptr;
   const std::vector<BvV4l2Entry> v4l2 = bvV4l2Enumerate();
   BvCaptureSource* src = nullptr;
   if (index < static_cast<int>(v4l2.size())) {
@@ -148,10 +156,10 @@ BvCaptureDevice* bvCaptureBindDevice(int index) try {
     const int v = index - static_cast<int>(v4l2.size());
     if (v < bvVirtualCameraCount()) src = bvVirtualCameraOpen(v);
   }
-  if (!src) return nullptr;
+  if (!src) return bvFailOr(BV_REASON_PLATFORM, 0, "the camera was unplugged"), nullptr;
   return new BvCaptureDevice{src, nullptr};
 } catch (...) {
-  return nullptr;
+  return bvFail(BV_REASON_PLATFORM, 0, "no memory for the camera"), nullptr;
 }
 
 void bvCaptureReleaseDevice(BvCaptureDevice* dev) {
@@ -244,16 +252,30 @@ void bvCaptureGraphRemoveSource(BvCaptureGraph* g) {
 }
 
 int bvCaptureGraphConnect(BvCaptureGraph* g) {
-  if (!g || !g->dev) return 0;
+  if (!g || !g->dev) return bvFail(BV_REASON_PLATFORM, 0, "no camera in the graph");
   if (g->connected) return 1;
+  bvReasonClear(BV_REASON_PLATFORM);
   BvNativeFormat f{};
-  if (!g->dev->source->nativeFormat(&f) || f.layout == BV_PIX_NONE) return 0;
-  const size_t out = bvConvertedSize(f.width, f.height);
-  if (out == 0) return 0;
+  if (!g->dev->source->nativeFormat(&f) || f.layout == BV_PIX_NONE)
+    return bvFailOr(BV_REASON_PLATFORM, 0, "the camera offers no format this program can read");
+  int ow = f.width, oh = f.height;
+  if (g->wantWidth > 0 && g->wantHeight > 0) {
+    int cw = 0, ch = 0;
+    bvScaledCrop(f.width, f.height, g->wantWidth, g->wantHeight, nullptr, nullptr, &cw, &ch);
+    // Never up: a smaller device delivers its own size, for the caller to judge.
+    if (g->wantWidth <= cw && g->wantHeight <= ch) {
+      ow = g->wantWidth;
+      oh = g->wantHeight;
+    }
+  }
+  const size_t out = bvConvertedSize(ow, oh);
+  if (out == 0) return bvFail(BV_REASON_PLATFORM, 0, "the camera's frame size is not usable");
   try {
     std::unique_lock<std::mutex> lk(g->deliverLock);
     waitIdle(g, lk);
     g->native = f;
+    g->outWidth = ow;
+    g->outHeight = oh;
     g->converted.assign(out, 0);
   } catch (...) {
     return 0;
@@ -274,9 +296,16 @@ int bvCaptureGraphIsConnected(BvCaptureGraph* g) {
 
 int bvCaptureGraphConnectedSize(BvCaptureGraph* g, int* width, int* height) {
   const int ok = g && g->connected;
-  if (width) *width = ok ? g->native.width : 0;
-  if (height) *height = ok ? g->native.height : 0;
+  if (width) *width = ok ? g->outWidth : 0;
+  if (height) *height = ok ? g->outHeight : 0;
   return ok;
+}
+
+void bvCaptureGraphSetFrameSize(BvCaptureGraph* g, int width, int height) {
+  if (!g) return;
+  const bool own = width <= 0 || height <= 0 || bvConvertedSize(width, height) == 0;
+  g->wantWidth = own ? 0 : width;
+  g->wantHeight = own ? 0 : height;
 }
 
 double bvCaptureGraphFrameRate(BvCaptureGraph* g) {
@@ -314,7 +343,9 @@ int bvCaptureGraphRun(BvCaptureGraph* g) {
     std::lock_guard<std::mutex> lk(g->deliverLock);
     g->oneShotDone = 0;
   }
-  if (!g->dev->source->start(g)) return 0;
+  bvReasonClear(BV_REASON_PLATFORM);
+  if (!g->dev->source->start(g))
+    return bvFailOr(BV_REASON_PLATFORM, 0, "the camera does not start streaming");
   g->running = 1;
   return 1;
 }
@@ -334,6 +365,10 @@ int bvCaptureGraphDeviceLost(BvCaptureGraph* g) {
 }
 
 // ---- settling ------------------------------------------------------------------
+
+const char* bvCaptureFailReason() {
+  return bvReason(BV_REASON_PLATFORM);
+}
 
 void bvCaptureSettle(DWORD ms) {
   const int o = settleOverride.load();

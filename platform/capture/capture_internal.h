@@ -57,6 +57,10 @@ struct BvCaptureGraph {
   int connected = 0;
   int running = 0;
   BvNativeFormat native{};
+  // The frame size the grabber asks for (0: the device's own); another size
+  // is reached by cropping to its aspect and averaging (bvConvertFrameScaled).
+  int wantWidth = 0, wantHeight = 0;
+  int outWidth = 0, outHeight = 0; // what it delivers while connected
   // Guards what the streaming thread reads: the callback, the one-shot state
   // and the conversion buffer (see platform/LOCKS.md). It is let go while
   // the callback runs; `delivering` says one does, and whoever changes the

@@ -2,9 +2,14 @@
 // already in the grabber's layout); the grabber's frames are bottom row first,
 // so every converter writes source row r to destination row height - 1 - r.
 #include "platform/capture_convert.h"
-#include "platform/vfw/mjpeg_codec.h"
+#include "platform/mjpeg.h"
 
+#include "bivista/reason.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -24,7 +29,13 @@ size_t bytesPerPixel(int layout) {
   case BV_PIX_BGR24_TOPDOWN:
   case BV_PIX_RGB24_TOPDOWN: return 3;
   case BV_PIX_BGRX32_TOPDOWN: return 4;
-  case BV_PIX_YUYV: return 2;
+  case BV_PIX_YUYV:
+  case BV_PIX_UYVY: return 2;
+  case BV_PIX_GREY:
+  case BV_PIX_NV12:
+  case BV_PIX_NV21:
+  case BV_PIX_I420:
+  case BV_PIX_YV12: return 1; // the luma plane
   default: return 0;
   }
 }
@@ -63,6 +74,53 @@ template <bool Rgb> void yuyvRowScalar(const uint8_t* s, int width, uint8_t* d) 
     d[1] = g;
     d[kR] = r;
   }
+}
+
+// One pixel of studio-range Y, Cb, Cr to 3 bytes (R first when Rgb).
+template <bool Rgb> inline void yuvPixel(int y, int ru, int gu, int bu, uint8_t* d) {
+  const uint8_t* c = kClamp.v + 384;
+  const int l = 298 * (y - 16);
+  d[Rgb ? 2 : 0] = c[(l + bu) >> 8];
+  d[1] = c[(l + gu) >> 8];
+  d[Rgb ? 0 : 2] = c[(l + ru) >> 8];
+}
+
+// A row of UYVY: U Y0 V Y1 per two pixels.
+template <bool Rgb> void uyvyRow(const uint8_t* s, int width, uint8_t* d) {
+  for (int x = 0; x < width; x += 2, s += 4, d += 6) {
+    const int u = s[0] - 128, v = s[2] - 128;
+    const int ru = 409 * v + 128, gu = -100 * u - 208 * v + 128, bu = 516 * u + 128;
+    yuvPixel<Rgb>(s[1], ru, gu, bu, d);
+    if (x + 1 < width) yuvPixel<Rgb>(s[3], ru, gu, bu, d + 3);
+  }
+}
+
+// A row of a planar or semi-planar frame: luma row y, chroma samples at
+// u[i x step] and v[i x step] for pixel pair i.
+template <bool Rgb>
+void planarRow(const uint8_t* y, const uint8_t* u, const uint8_t* v, size_t step, int width,
+               uint8_t* d) {
+  for (int x = 0; x < width; x += 2, y += 2, u += step, v += step, d += 6) {
+    const int cu = *u - 128, cv = *v - 128;
+    const int ru = 409 * cv + 128, gu = -100 * cu - 208 * cv + 128, bu = 516 * cu + 128;
+    yuvPixel<Rgb>(y[0], ru, gu, bu, d);
+    if (x + 1 < width) yuvPixel<Rgb>(y[1], ru, gu, bu, d + 3);
+  }
+}
+
+void greyRow(const uint8_t* s, uint8_t* d, size_t pixels) {
+  for (size_t i = 0; i < pixels; ++i, d += 3)
+    d[0] = d[1] = d[2] = s[i];
+}
+
+bool planar(int layout) {
+  return layout == BV_PIX_NV12 || layout == BV_PIX_NV21 || layout == BV_PIX_I420 ||
+         layout == BV_PIX_YV12;
+}
+
+// Chroma row stride of a planar layout whose luma stride is `stride`.
+size_t chromaStride(int layout, size_t stride) {
+  return layout == BV_PIX_NV12 || layout == BV_PIX_NV21 ? (stride + 1) / 2 * 2 : (stride + 1) / 2;
 }
 
 void swapScalar(const uint8_t* s, uint8_t* d, size_t pixels) {
@@ -236,25 +294,59 @@ void copyRow(const uint8_t* s, uint8_t* d, size_t pixels) {
   std::memcpy(d, s, pixels * 3u);
 }
 
+// `height` rows of a planar frame, bottom row first into dst: luma rows
+// from y0, chroma rows from the planes p1 and p2 (each already at the
+// frame's first row pair and column), strides as given.
+template <bool Rgb>
+void planarFrame(int layout, const uint8_t* y0, const uint8_t* p1, const uint8_t* p2, size_t stride,
+                 size_t cs, int width, int height, uint8_t* dst) {
+  const size_t dRow = static_cast<size_t>(width) * 3u;
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* y = y0 + stride * static_cast<size_t>(r);
+    const size_t c = cs * static_cast<size_t>(r / 2);
+    const uint8_t *u, *v;
+    size_t step = 1;
+    switch (layout) {
+    case BV_PIX_NV12: u = p1 + c, v = u + 1, step = 2; break;
+    case BV_PIX_NV21: v = p1 + c, u = v + 1, step = 2; break;
+    case BV_PIX_I420: u = p1 + c, v = p2 + c; break;
+    default: v = p1 + c, u = p2 + c; break; // YV12
+    }
+    planarRow<Rgb>(y, u, v, step, width, dst + dRow * static_cast<size_t>(height - 1 - r));
+  }
+}
+
 // One frame to B, G, R (Rgb false) or R, G, B (Rgb true), bottom row first.
 template <bool Rgb>
 int convertFrame(int layout, const uint8_t* src, size_t n, int width, int height, size_t stride,
                  uint8_t* dst, size_t dstSize) {
   const size_t out = bvConvertedSize(width, height);
-  if (!src || !dst || out == 0 || dstSize < out) return 0;
-  if (layout == BV_PIX_MJPEG)
+  if (!src || !dst) return bvFail(BV_REASON_PLATFORM, 0, "no frame or no room for it");
+  if (out == 0) return bvFailFormat(BV_REASON_PLATFORM, 0, "a frame of %d x %d", width, height);
+  if (dstSize < out) return bvFail(BV_REASON_PLATFORM, 0, "the room for the frame is too small");
+  if (layout == BV_PIX_MJPEG) // the decoder records why it refused
     return bvMjpegDecode(src, n, width, height, dst, static_cast<size_t>(width) * 3u, false, Rgb)
                ? 1
                : 0;
   const size_t minStride = bvMinimumStride(layout, width);
-  if (minStride == 0) return 0;
+  if (minStride == 0)
+    return bvFailFormat(BV_REASON_PLATFORM, 0, "no converter for layout %d", layout);
   if (stride == 0) stride = minStride;
-  if (stride < minStride) return 0;
-  // The last row needs only its pixels, not its padding.
-  const size_t need = stride * static_cast<size_t>(height - 1) + minStride;
-  if (n < need) return 0;
+  if (stride < minStride)
+    return bvFailFormat(BV_REASON_PLATFORM, 0, "rows of %zu bytes are shorter than a row (%zu)",
+                        stride, minStride);
+  const size_t need = bvFrameBytes(layout, width, height, stride);
+  if (n < need)
+    return bvFailFormat(BV_REASON_PLATFORM, 0, "the frame holds %zu of the %zu bytes it needs", n,
+                        need);
 
   const size_t dRow = static_cast<size_t>(width) * 3u;
+  if (planar(layout)) {
+    const size_t cs = chromaStride(layout, stride), ch = static_cast<size_t>(height + 1) / 2;
+    const uint8_t* plane1 = src + stride * static_cast<size_t>(height);
+    planarFrame<Rgb>(layout, src, plane1, plane1 + cs * ch, stride, cs, width, height, dst);
+    return 1;
+  }
   const size_t pixels = static_cast<size_t>(width);
   // Rows keep their order only for frames already bottom row first.
   const bool flip = layout != BV_PIX_BGR24_BOTTOMUP;
@@ -264,14 +356,18 @@ int convertFrame(int layout, const uint8_t* src, size_t n, int width, int height
   case BV_PIX_BGR24_TOPDOWN: row = Rgb ? bvSwapRedBlue : copyRow; break;
   case BV_PIX_RGB24_TOPDOWN: row = Rgb ? copyRow : bvSwapRedBlue; break;
   case BV_PIX_BGRX32_TOPDOWN: row = dropFourth<Rgb>; break;
-  case BV_PIX_YUYV: break;
-  default: return 0;
+  case BV_PIX_GREY: row = greyRow; break;
+  case BV_PIX_YUYV:
+  case BV_PIX_UYVY: break;
+  default: return bvFailFormat(BV_REASON_PLATFORM, 0, "no converter for layout %d", layout);
   }
   for (int r = 0; r < height; ++r) {
     const uint8_t* s = src + stride * static_cast<size_t>(r);
     uint8_t* d = dst + dRow * static_cast<size_t>(flip ? height - 1 - r : r);
     if (row)
       row(s, d, pixels);
+    else if (layout == BV_PIX_UYVY)
+      uyvyRow<Rgb>(s, width, d);
     else
       yuyvRow<Rgb>(s, width, d);
   }
@@ -301,8 +397,23 @@ size_t bvConvertedSize(int width, int height) {
 
 size_t bvMinimumStride(int layout, int width) {
   if (width <= 0 || width > kMaxSide) return 0;
-  if (layout == BV_PIX_YUYV) return static_cast<size_t>((width + 1) / 2) * 4u;
+  if (layout == BV_PIX_YUYV || layout == BV_PIX_UYVY)
+    return static_cast<size_t>((width + 1) / 2) * 4u;
   return bytesPerPixel(layout) * static_cast<size_t>(width);
+}
+
+size_t bvFrameBytes(int layout, int width, int height, size_t stride) {
+  const size_t minStride = bvMinimumStride(layout, width);
+  if (minStride == 0 || height <= 0 || height > kMaxSide) return 0;
+  if (stride == 0) stride = minStride;
+  if (stride < minStride) return 0;
+  if (planar(layout)) {
+    const size_t cs = chromaStride(layout, stride), ch = static_cast<size_t>(height + 1) / 2;
+    const size_t planes = layout == BV_PIX_I420 || layout == BV_PIX_YV12 ? 2 : 1;
+    return stride * static_cast<size_t>(height) + planes * cs * ch;
+  }
+  // The last row needs only its pixels, not its padding.
+  return stride * static_cast<size_t>(height - 1) + minStride;
 }
 
 int bvConvertFrame(int layout, const uint8_t* src, size_t n, int width, int height, size_t stride,
@@ -313,4 +424,164 @@ int bvConvertFrame(int layout, const uint8_t* src, size_t n, int width, int heig
 int bvConvertFrameRgb(int layout, const uint8_t* src, size_t n, int width, int height,
                       size_t stride, uint8_t* dst, size_t dstSize) {
   return convertFrame<true>(layout, src, n, width, height, stride, dst, dstSize);
+}
+
+namespace {
+
+// Area-average taps of one axis: output i covers source [i s, (i + 1) s)
+// of the kept part, s = kept / out; each source sample weighs the length of
+// it inside, in units of 1 / 2^16 of the output's width, so each output's
+// weights sum to 2^16.
+struct Taps {
+  std::vector<int> first; // first source index of output i
+  std::vector<int> count; // samples it covers
+  std::vector<int> start; // offset of its weights in w
+  std::vector<uint32_t> w;
+};
+
+void buildTaps(int kept, int out, int offset, Taps* t) {
+  t->first.assign(static_cast<size_t>(out), 0);
+  t->count.assign(static_cast<size_t>(out), 0);
+  t->start.assign(static_cast<size_t>(out), 0);
+  t->w.clear();
+  const double s = double(kept) / double(out);
+  for (int i = 0; i < out; ++i) {
+    const double lo = i * s, hi = (i + 1) * s;
+    const int a = static_cast<int>(std::floor(lo));
+    const int b = std::min(kept, static_cast<int>(std::ceil(hi - 1e-9)));
+    t->first[static_cast<size_t>(i)] = offset + a;
+    t->count[static_cast<size_t>(i)] = b - a;
+    t->start[static_cast<size_t>(i)] = static_cast<int>(t->w.size());
+    uint32_t sum = 0;
+    for (int k = a; k < b; ++k) {
+      const double part = std::min(hi, double(k + 1)) - std::max(lo, double(k));
+      const uint32_t w = static_cast<uint32_t>(std::lround(part / s * 65536.0));
+      t->w.push_back(w);
+      sum += w;
+    }
+    // Rounding left over goes to the largest weight, so a flat picture stays flat.
+    if (b > a) {
+      auto first = t->w.begin() + t->start[static_cast<size_t>(i)];
+      auto big = std::max_element(first, t->w.end());
+      *big = *big + 65536u - sum;
+    }
+  }
+}
+
+struct ScaleWork {
+  std::vector<uint8_t> full;
+  std::vector<uint32_t> row; // one horizontally averaged row, 16 bits of fraction
+  std::vector<uint64_t> acc; // an output row's sum
+  Taps x, y;
+  int key[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+// Averages the kept part of the B, G, R frame `full` (bottom row first)
+// into dst.
+void areaScale(ScaleWork& w, int width, int outWidth, int outHeight, uint8_t* dst) {
+  const size_t ow = static_cast<size_t>(outWidth);
+  w.row.assign(ow * 3u, 0);
+  w.acc.assign(ow * 3u, 0);
+  const size_t sRow = static_cast<size_t>(width) * 3u;
+  for (int j = 0; j < outHeight; ++j) {
+    std::fill(w.acc.begin(), w.acc.end(), 0);
+    const size_t yj = static_cast<size_t>(j);
+    const uint32_t* wy = w.y.w.data() + w.y.start[yj];
+    for (int k = 0; k < w.y.count[yj]; ++k) {
+      const uint8_t* s = w.full.data() + sRow * static_cast<size_t>(w.y.first[yj] + k);
+      for (size_t i = 0; i < ow; ++i) {
+        const uint8_t* p = s + static_cast<size_t>(w.x.first[i]) * 3u;
+        const uint32_t* wx = w.x.w.data() + w.x.start[i];
+        uint32_t b = 0, g = 0, r = 0;
+        for (int m = 0; m < w.x.count[i]; ++m, p += 3) {
+          b += wx[m] * p[0];
+          g += wx[m] * p[1];
+          r += wx[m] * p[2];
+        }
+        w.acc[i * 3] += uint64_t(b) * wy[k];
+        w.acc[i * 3 + 1] += uint64_t(g) * wy[k];
+        w.acc[i * 3 + 2] += uint64_t(r) * wy[k];
+      }
+    }
+    uint8_t* d = dst + ow * 3u * yj;
+    for (size_t i = 0; i < ow * 3u; ++i)
+      d[i] = static_cast<uint8_t>(std::min<uint64_t>(255, (w.acc[i] + (uint64_t(1) << 31)) >> 32));
+  }
+}
+
+} // namespace
+
+void bvScaledCrop(int width, int height, int outWidth, int outHeight, int* x, int* y,
+                  int* cropWidth, int* cropHeight) {
+  int cw = width, chh = height;
+  if (width > 0 && height > 0 && outWidth > 0 && outHeight > 0) {
+    // Wider than the output: keep the middle columns; taller: the middle rows.
+    const int64_t a = int64_t(width) * outHeight, b = int64_t(height) * outWidth;
+    if (a > b)
+      cw = static_cast<int>((int64_t(height) * outWidth + outHeight / 2) / outHeight);
+    else if (a < b)
+      chh = static_cast<int>((int64_t(width) * outHeight + outWidth / 2) / outWidth);
+  }
+  if (x) *x = (width - cw) / 2;
+  if (y) *y = (height - chh) / 2;
+  if (cropWidth) *cropWidth = cw;
+  if (cropHeight) *cropHeight = chh;
+}
+
+int bvConvertFrameScaled(int layout, const uint8_t* src, size_t n, int width, int height,
+                         size_t stride, int outWidth, int outHeight, uint8_t* dst, size_t dstSize) {
+  if (outWidth == width && outHeight == height)
+    return bvConvertFrame(layout, src, n, width, height, stride, dst, dstSize);
+  const size_t out = bvConvertedSize(outWidth, outHeight);
+  const size_t full = bvConvertedSize(width, height);
+  if (!src || !dst || out == 0 || full == 0 || dstSize < out) return 0;
+  int x0, y0, cw, ch;
+  bvScaledCrop(width, height, outWidth, outHeight, &x0, &y0, &cw, &ch);
+  if (outWidth > cw || outHeight > ch) // only ever down
+    return bvFailFormat(BV_REASON_PLATFORM, 0, "frames of %d x %d are not averaged up to %d x %d",
+                        width, height, outWidth, outHeight);
+  try {
+    thread_local ScaleWork w; // one per streaming thread, kept between frames
+    if (w.full.size() < full) w.full.resize(full);
+    // Only the kept part is converted where the layout allows starting at
+    // its corner (whole pixel pairs, whole chroma rows); else all of it.
+    const int top = height - y0 - ch; // the kept part's first row, top down
+    int fw = width, fx = x0, fy = y0;
+    const bool part = layout != BV_PIX_MJPEG && layout != BV_PIX_BGR24_BOTTOMUP && x0 % 2 == 0 &&
+                      top % 2 == 0 && (cw != width || ch != height);
+    if (part) {
+      const size_t minStride = bvMinimumStride(layout, width);
+      const size_t rowBytes = stride ? stride : minStride;
+      if (minStride == 0 || rowBytes < minStride || n < bvFrameBytes(layout, width, height, stride))
+        return bvConvertFrame(layout, src, n, width, height, stride, w.full.data(), full); // why
+      const size_t t = static_cast<size_t>(top), left = static_cast<size_t>(x0);
+      if (planar(layout)) {
+        const size_t cs = chromaStride(layout, rowBytes), chroma = size_t(height + 1) / 2;
+        const uint8_t* p1 = src + rowBytes * static_cast<size_t>(height);
+        const uint8_t* p2 = p1 + cs * chroma;
+        const size_t cOff =
+            cs * (t / 2) + (layout == BV_PIX_NV12 || layout == BV_PIX_NV21 ? left : left / 2);
+        planarFrame<false>(layout, src + rowBytes * t + left, p1 + cOff, p2 + cOff, rowBytes, cs,
+                           cw, ch, w.full.data());
+      } else {
+        const size_t off = rowBytes * t + bytesPerPixel(layout) * left;
+        if (!bvConvertFrame(layout, src + off, n - off, cw, ch, rowBytes, w.full.data(), full))
+          return 0;
+      }
+      fw = cw;
+      fx = fy = 0;
+    } else if (!bvConvertFrame(layout, src, n, width, height, stride, w.full.data(), full)) {
+      return 0;
+    }
+    const int key[8] = {width, height, outWidth, outHeight, cw, ch, fx, fy};
+    if (!std::equal(key, key + 8, w.key)) {
+      buildTaps(cw, outWidth, fx, &w.x);
+      buildTaps(ch, outHeight, fy, &w.y);
+      std::copy(key, key + 8, w.key);
+    }
+    areaScale(w, fw, outWidth, outHeight, dst);
+    return 1;
+  } catch (...) {
+    return bvFail(BV_REASON_PLATFORM, 0, "no memory for the scaled conversion");
+  }
 }

@@ -7,6 +7,7 @@
 #include "platform/capture/settings_frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/comdlg/frame.h"
@@ -27,6 +28,10 @@ struct Page {
   int current = -1;
   BvFrameRate rate; // the interval in use, when the device says
   bool haveRate = false;
+  // The rate the user has: the one in use, or the one last picked in the
+  // list; a new size keeps it, or the nearest it offers.
+  BvFrameRate wanted;
+  bool haveWanted = false;
   bool locked = false;
   bool gone = false;
   bool closed = false;
@@ -76,9 +81,15 @@ const BvFormatChoice* choiceOf(Page* p, int capability) {
   return nullptr;
 }
 
-// Fills the rate list with what the chosen size offers: the rate in use
-// selected at the format in use, else the first (the fastest of a range).
-// Without rates the list stays empty and disabled.
+// Frames a second of an interval.
+double fpsOf(const BvFrameRate& r) {
+  return r.num && r.den ? double(r.den) / double(r.num) : 0.0;
+}
+
+// Fills the rate list with what the chosen size offers: the rate the user
+// has (in use, or picked before the size changed) when the size offers it,
+// else the nearest to it, else the first (the fastest of a range). Without
+// rates the list stays empty and disabled.
 void fillRates(Page* p) {
   SendMessageA(p->rates, CB_RESETCONTENT, 0, 0);
   const int c = chosen(p);
@@ -86,11 +97,20 @@ void fillRates(Page* p) {
   const bool any = choice && !choice->rates.empty();
   if (any) {
     int select = 0;
+    double best = HUGE_VAL;
+    const double want = p->haveWanted ? fpsOf(p->wanted) : 0.0;
     for (size_t i = 0; i < choice->rates.size(); ++i) {
       const std::string label = bvFrameRateLabel(choice->rates[i]);
       SendMessageA(p->rates, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
-      if (c == p->current && p->haveRate && bvFrameRateEqual(choice->rates[i], p->rate))
+      const double fps = fpsOf(choice->rates[i]);
+      if (want <= 0 || fps <= 0) continue;
+      // Nearest by ratio (30 is as near to 15 as to 60); the same rate first.
+      const double d =
+          bvFrameRateEqual(choice->rates[i], p->wanted) ? -1.0 : std::fabs(std::log(fps / want));
+      if (d < best - 1e-9) {
+        best = d;
         select = static_cast<int>(i);
+      }
     }
     SendMessageA(p->rates, CB_SETCURSEL, static_cast<WPARAM>(select), 0);
   }
@@ -171,6 +191,10 @@ LRESULT message(Frame* f, UINT msg, WPARAM wp, LPARAM, bool* handled) {
     setStatus(p, "");
   } else if (id == BV_SETTINGS_RATE_ID && code == CBN_SELCHANGE) {
     *handled = true;
+    if (const BvFrameRate* r = chosenRate(p)) {
+      p->wanted = *r;
+      p->haveWanted = true;
+    }
     setStatus(p, "");
   }
   return 0;
@@ -243,6 +267,8 @@ int bvSettingsShowFormats(BvSettingsPort* port, HWND parent, int x, int y, const
   p.locked = locked;
   if (port->listFormats(&p.choices, &p.current) != BV_SETTING_DONE || p.choices.empty()) return 0;
   p.haveRate = port->currentRate(&p.rate) == 1;
+  p.wanted = p.rate;
+  p.haveWanted = p.haveRate;
   for (const BvFormatChoice& c : p.choices)
     if (std::find(p.groups.begin(), p.groups.end(), c.group) == p.groups.end())
       p.groups.push_back(c.group);

@@ -4,3 +4,9 @@
 #include "platform/capture_testing.h"
 
 const BvV4l2Kernel& bvV4l2Kernel();
+
+#include <string>
+
+// The name of a node that cannot be opened, as the system lists it, when it
+// is a camera's picture node; false otherwise.
+bool bvV4l2NodeName(const char* path, std::string* out);

@@ -12,6 +12,8 @@
 #include "platform/capture_testing.h"
 #include "synth/pattern.h"
 
+#include "bivista/reason.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -108,7 +110,10 @@ public:
 
   int start(BvCaptureGraph* g) override {
     if (running_) return 1;
-    if (lost_) return 0;
+    if (lost_) return bvFail(BV_REASON_PLATFORM, 0, "the camera was unplugged");
+    int busy = 0;
+    bvVirtualWithSettings(v_, [&](BvVirtualSettings& s) { busy = s.busy; });
+    if (busy) return bvFail(BV_REASON_PLATFORM, 0, "the camera is in use by another program");
     stopping_ = false;
     graph_ = g;
     try {

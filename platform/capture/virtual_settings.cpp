@@ -57,6 +57,25 @@ long unplugFromEnvironment(int v) {
   return found;
 }
 
+// BIVISTA_VIRTUAL_BUSY: camera numbers from 1 joined by commas; those
+// cameras are held by another program.
+int busyFromEnvironment(int v) {
+  const char* s = std::getenv("BIVISTA_VIRTUAL_BUSY");
+  if (!s) return 0;
+  while (*s) {
+    long camera = 0;
+    bool ok = *s >= '0' && *s <= '9';
+    for (; *s >= '0' && *s <= '9'; ++s)
+      if (camera <= kMaxVirtual) camera = camera * 10 + (*s - '0');
+    ok = ok && (*s == ',' || *s == '\0');
+    if (ok && camera == v + 1) return 1;
+    while (*s && *s != ',')
+      ++s;
+    if (*s == ',') ++s;
+  }
+  return 0;
+}
+
 } // namespace
 
 std::mutex& bvVirtualSettingsLock() {
@@ -70,6 +89,7 @@ BvVirtualSettings& bvVirtualSettingsOf(int v) {
   if (it != table().end()) return it->second;
   BvVirtualSettings& s = table()[v];
   s.unplugAt = unplugFromEnvironment(v);
+  s.busy = busyFromEnvironment(v);
   return s;
 }
 
@@ -121,6 +141,10 @@ void bvVirtualCameraSetDeliveryDelayMs(int v, int ms) {
 void bvVirtualCameraUnplugAfter(int v, long samples) {
   bvVirtualWithSettings(
       v, [&](BvVirtualSettings& s) { s.unplugAt = samples < 0 ? -1 : s.delivered + samples; });
+}
+
+void bvVirtualCameraSetBusy(int v, int busy) {
+  bvVirtualWithSettings(v, [&](BvVirtualSettings& s) { s.busy = busy ? 1 : 0; });
 }
 
 long bvVirtualCameraDelivered(int v) {

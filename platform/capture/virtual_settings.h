@@ -20,6 +20,9 @@ struct BvVirtualSettings {
   // the process started (-1: never). Taken once: bound again afterwards it
   // streams, as a camera plugged back in does.
   long unplugAt = -1;
+  // Another program holds the camera: it lists and connects, but does not
+  // start (as a webcam a browser streams from answers EBUSY).
+  int busy = 0;
   long frameNo = 0; // the next pattern frame's number: the pose goes on across runs
   int current = 0;  // capability in use, kept while the device is unbound
   // The camera's own settings (its settings frames change them).

@@ -5,6 +5,10 @@
 // frame never writes outside the output it was sized for.
 #include "platform/vfw/avi_internal.h"
 
+#include "bivista/reason.h"
+
+#include <cerrno>
+
 #include <cstring>
 #include <new>
 
@@ -102,32 +106,45 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM s, const BITMAPINFOHEADER* wanted) {
 }
 
 LPVOID AVIStreamGetFrame(PGETFRAME g, LONG position) {
-  if (!g || position < 0 || std::size_t(position) >= g->stream->frames.size()) return nullptr;
+  bvReasonClear(BV_REASON_PLATFORM);
+  if (!g || position < 0 || std::size_t(position) >= g->stream->frames.size())
+    return bvFail(BV_REASON_PLATFORM, 0, "no such frame"), nullptr;
   const AviChunkRef& ref = g->stream->frames[std::size_t(position)];
   AviFile* f = g->stream->file;
   unsigned char head[8];
-  if (!aviReadAt(f->fp, ref.header, head, 8) || aviGet32(head) != ref.id ||
-      aviGet32(head + 4) != ref.size)
-    return nullptr;
+  if (!aviReadAt(f->fp, ref.header, head, 8))
+    return bvFailErrno(BV_REASON_PLATFORM, 0, "the frame cannot be read", errno), nullptr;
+  if (aviGet32(head) != ref.id || aviGet32(head + 4) != ref.size)
+    return bvFail(BV_REASON_PLATFORM, 0, "the frame's chunk is not where the index says"), nullptr;
   unsigned char* header = g->output.data();
   unsigned char* bits = header + sizeof(BITMAPINFOHEADER) + std::size_t(g->colors) * 4;
   // An empty chunk repeats the previous picture (a dropped frame).
-  if (ref.size == 0) return g->have_output ? header : nullptr;
+  if (ref.size == 0)
+    return g->have_output
+               ? header
+               : (bvFail(BV_REASON_PLATFORM, 0, "an empty first frame repeats no picture"),
+                  nullptr);
   if (g->mjpeg) {
     try {
       g->chunk.resize(ref.size);
     } catch (...) {
-      return nullptr;
+      return bvFail(BV_REASON_PLATFORM, 0, "no memory for the frame"), nullptr;
     }
-    if (!aviReadAt(f->fp, ref.header + 8, g->chunk.data(), ref.size)) return nullptr;
+    if (!aviReadAt(f->fp, ref.header + 8, g->chunk.data(), ref.size))
+      return bvFailErrno(BV_REASON_PLATFORM, 0, "the frame cannot be read", errno), nullptr;
     // A DIB of negative height is stored top row first.
     const int rows = g->height < 0 ? -g->height : g->height;
     if (!bvMjpegDecode(g->chunk.data(), ref.size, g->width, rows, bits, std::size_t(g->line_bytes),
                        g->height < 0, false))
-      return nullptr;
+      return nullptr; // the decoder said why
   } else {
-    if (ref.size < g->image_bytes) return nullptr;
-    if (!aviReadAt(f->fp, ref.header + 8, bits, std::size_t(g->image_bytes))) return nullptr;
+    if (ref.size < g->image_bytes)
+      return bvFailFormat(BV_REASON_PLATFORM, 0,
+                          "the frame holds %u bytes of the %llu a picture needs",
+                          unsigned(ref.size), (unsigned long long)g->image_bytes),
+             nullptr;
+    if (!aviReadAt(f->fp, ref.header + 8, bits, std::size_t(g->image_bytes)))
+      return bvFailErrno(BV_REASON_PLATFORM, 0, "the frame cannot be read", errno), nullptr;
   }
   g->have_output = true;
   return header;

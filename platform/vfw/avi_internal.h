@@ -4,8 +4,8 @@
 // from, so the release order of callers never matters.
 #pragma once
 
+#include "platform/mjpeg.h"
 #include "platform/vfw.h"
-#include "platform/vfw/mjpeg_codec.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +29,9 @@ struct AviStream {
   AVISTREAMINFOA info{};
   std::vector<unsigned char> format;
   std::vector<AviChunkRef> frames; // reading
+  // OpenDML's super index in the stream header (reading), when there is one.
+  std::uint64_t indx_at = 0;
+  DWORD indx_size = 0;
 };
 
 // Index entry of a written frame (the idx1 record).
@@ -51,7 +54,27 @@ struct AviFile {
   std::uint64_t avih_at = 0;   // offset of the avih data
   std::uint64_t strf_at = 0;   // offset of the strf data
   DWORD largest_chunk = 0;
-  std::vector<AviIndexRecord> index;
+  std::vector<AviIndexRecord> index; // the first RIFF's frames (idx1)
+  // OpenDML: past the first RIFF the file goes on in RIFF AVIX parts, each
+  // with a movi list and its own standard index; a super index in the
+  // stream's header (written over the JUNK held for it) lists those.
+  struct Part {
+    std::uint64_t index_at; // offset of the part's ix## chunk
+    DWORD index_size;       // its size with the header
+    DWORD frames;
+  };
+  struct Frame {
+    std::uint64_t header; // offset of the frame chunk's header
+    DWORD size;
+    bool key;
+  };
+  std::uint64_t riff_at = 0;      // offset of the current RIFF header
+  std::vector<Frame> part_frames; // the current part's frames
+  std::vector<Part> parts;        // finished parts
+  DWORD frames_total = 0;
+  DWORD first_riff_frames = 0;
+  std::uint64_t indx_at = 0; // offset of the JUNK held for the super index
+  std::uint64_t odml_at = 0; // offset of the JUNK held for the odml list
   // Bytes from the start the file system holds for the file: room for
   // every frame written and for the index that follows them, taken before
   // a frame is written, so a full disk refuses a frame and never the
@@ -105,8 +128,14 @@ HRESULT aviParseFile(AviFile* file);
 HRESULT aviWriteHeaders(AviFile* file);
 HRESULT aviAppendFrame(AviFile* file, AviStream* stream, const void* data, DWORD size, DWORD flags);
 void aviFinishFile(AviFile* file);
-// The largest file the writer makes (below 2 GiB).
+// The largest file the writer makes (no limit but the disk's, unless a
+// test set one).
 std::uint64_t aviFileLimit();
+// The size past which the writer begins a new RIFF part (1 GiB, as common
+// writers do; tests set a smaller one).
+std::uint64_t aviRiffLimit();
+// Entries the super index holds room for: parts a file can have.
+constexpr std::size_t kAviSuperEntries = 256;
 
 // Frame id of a stream: "NNdb" for DIB frames, "NNdc" for compressed ones.
 DWORD aviFrameId(int stream_number, bool compressed);

@@ -1,11 +1,15 @@
 // Reading RIFF AVI files: a walk of the chunks in which every size is held
 // against the list that contains it and the file's real length, the
 // header list's streams, and for each video stream the frames found in the
-// idx1 index (or, without a usable index, in the movi list itself). Only
-// frames whose chunk lies wholly inside the file are kept, so the frame
-// count a caller sees is what the file holds.
+// idx1 index (or, without a usable index, in the movi list itself). An
+// OpenDML file (AVI 2.0) goes on past its first RIFF in RIFF AVIX parts:
+// its frames come from the super index and the standard indexes it lists,
+// or, without usable ones, from the first RIFF and a walk of every part's
+// movi list. Only frames whose chunk lies wholly inside the file are kept,
+// so the frame count a caller sees is what the file holds.
 #include "platform/vfw/avi_internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -68,6 +72,9 @@ HRESULT parseStrl(AviFile* f, std::uint64_t pos, std::uint64_t stop) {
       if (c.size > kMaxFormat) return AVIERR_FILEREAD;
       s->format.resize(c.size);
       if (c.size && !aviReadAt(f->fp, c.data, s->format.data(), c.size)) return AVIERR_FILEREAD;
+    } else if (c.id == aviFourcc('i', 'n', 'd', 'x')) {
+      s->indx_at = c.data;
+      s->indx_size = c.size;
     } else if (c.id == aviFourcc('s', 't', 'r', 'n')) {
       std::size_t n = c.size < 63 ? c.size : 63;
       char name[64] = {};
@@ -177,6 +184,56 @@ void framesFromScan(AviFile* f, const Movi& m) {
     pos = nextChunk(c);
   }
 }
+
+// The frames of a stream's standard indexes, as its super index lists
+// them; false (and no frames) when the super index or any standard index
+// it lists is not usable, so that the file is walked instead.
+constexpr std::size_t kMaxIndexChunk = std::size_t(64) << 20;
+
+bool framesFromSuperIndex(AviFile* f, AviStream* s) {
+  if (!s->indx_at || s->indx_size < 24) return false;
+  std::vector<unsigned char> sup(s->indx_size < kMaxIndexChunk ? s->indx_size : kMaxIndexChunk);
+  if (!aviReadAt(f->fp, s->indx_at, sup.data(), sup.size())) return false;
+  if (aviGet16(&sup[0]) != 4 || sup[3] != 0) return false; // not an index of indexes
+  const std::size_t parts = aviGet32(&sup[4]);
+  if (parts == 0 || parts > (sup.size() - 24) / 16) return false;
+  std::vector<AviChunkRef> frames;
+  for (std::size_t i = 0; i < parts; ++i) {
+    const unsigned char* e = &sup[24 + 16 * i];
+    const std::uint64_t at = std::uint64_t(aviGet32(e)) | std::uint64_t(aviGet32(e + 4)) << 32;
+    unsigned char h[8];
+    // A part cut short before its index (the disk filled): the walk finds
+    // its whole frames.
+    if (at > f->file_size || f->file_size - at < 8 + 24 || !aviReadAt(f->fp, at, h, 8))
+      return false;
+    const DWORD size = aviGet32(h + 4);
+    if ((aviGet32(h) & 0xFFFF) != (aviFourcc('i', 'x', '0', '0') & 0xFFFF) || size < 24 ||
+        size > kMaxIndexChunk)
+      return false;
+    const std::uint64_t avail = f->file_size - at - 8;
+    std::vector<unsigned char> ix(size < avail ? size : std::size_t(avail));
+    if (!aviReadAt(f->fp, at + 8, ix.data(), ix.size())) return false;
+    if (aviGet16(&ix[0]) != 2 || ix[3] != 1) return false; // not an index of chunks
+    const DWORD id = aviGet32(&ix[8]);
+    const std::uint64_t base = std::uint64_t(aviGet32(&ix[12])) | std::uint64_t(aviGet32(&ix[16]))
+                                                                      << 32;
+    const std::size_t n = std::min<std::size_t>(aviGet32(&ix[4]), (ix.size() - 24) / 8);
+    for (std::size_t k = 0; k < n; ++k) {
+      const DWORD off = aviGet32(&ix[24 + 8 * k]), sz = aviGet32(&ix[28 + 8 * k]);
+      const DWORD bytes = sz & 0x7FFFFFFFu;
+      // The entry points at the frame's data, after its 8-byte header.
+      if (base + off < 8 || base + off > f->file_size) continue;
+      const std::uint64_t header = base + off - 8;
+      if (!frameFits(f, header, bytes)) continue;
+      frames.push_back(
+          AviChunkRef{header, id, bytes, (sz & 0x80000000u) ? 0u : DWORD(AVIIF_KEYFRAME)});
+    }
+  }
+  if (frames.empty()) return false;
+  s->frames = std::move(frames);
+  return true;
+}
+
 } // namespace
 
 bool aviReadAt(std::FILE* fp, std::uint64_t offset, void* buffer, std::size_t size) {
@@ -225,8 +282,35 @@ HRESULT aviParseFile(AviFile* f) {
   }
   if (!hdrl || !m.found) return AVIERR_FILEREAD;
 
-  bool indexed = false;
-  if (m.have_index && m.index_size > 0) {
+  // OpenDML parts after the first RIFF: each RIFF AVIX with its movi list.
+  std::vector<Movi> parts;
+  for (std::uint64_t pos = end + (end & 1); parts.size() < 100000;) {
+    unsigned char r[12];
+    if (pos + 12 > f->file_size || !aviReadAt(f->fp, pos, r, 12) || aviGet32(r) != kRiff ||
+        aviGet32(r + 8) != aviFourcc('A', 'V', 'I', 'X'))
+      break;
+    std::uint64_t stop = pos + 8 + std::uint64_t(aviGet32(r + 4));
+    if (stop > f->file_size) stop = f->file_size;
+    for (std::uint64_t at = pos + 12; chunkAt(f->fp, at, stop, &c); at = nextChunk(c)) {
+      unsigned char t[4];
+      if (c.id == kList && c.size >= 4 && aviReadAt(f->fp, c.data, t, 4) &&
+          aviGet32(t) == aviFourcc('m', 'o', 'v', 'i')) {
+        Movi x;
+        x.found = true;
+        x.fourcc = c.data;
+        x.end = c.data + c.size < stop ? c.data + c.size : stop;
+        parts.push_back(x);
+        break;
+      }
+    }
+    pos = stop + (stop & 1);
+  }
+
+  bool super = false;
+  for (AviStream* s : f->streams)
+    if (s->info.fccType == streamtypeVIDEO && framesFromSuperIndex(f, s)) super = true;
+  bool indexed = super;
+  if (!super && m.have_index && m.index_size > 0) {
     std::vector<unsigned char> idx(m.index_size);
     if (aviReadAt(f->fp, m.index, idx.data(), idx.size())) {
       std::uint64_t base = indexBase(f, m, idx, &indexed);
@@ -234,6 +318,9 @@ HRESULT aviParseFile(AviFile* f) {
     }
   }
   if (!indexed) framesFromScan(f, m);
+  if (!super)
+    for (const Movi& x : parts)
+      framesFromScan(f, x);
   for (AviStream* s : f->streams)
     if (s->info.fccType == streamtypeVIDEO) s->info.dwLength = DWORD(s->frames.size());
   return AVIERR_OK;

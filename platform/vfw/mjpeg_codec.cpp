@@ -3,7 +3,9 @@
 // camera frames often leave out the Huffman tables, and libjpeg then uses
 // the standard ones. libjpeg's error exit jumps back to the frame that set
 // it; no object with a destructor lives in those frames.
-#include "platform/vfw/mjpeg_codec.h"
+#include "platform/mjpeg.h"
+
+#include "bivista/reason.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -17,7 +19,11 @@ struct JpegError {
   std::jmp_buf jump;
 };
 
+// libjpeg's own words go into the reason before the jump back.
 void errorExit(j_common_ptr cinfo) {
+  char text[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, text);
+  bvFailDetail(BV_REASON_PLATFORM, 0, "the JPEG picture cannot be decoded", text);
   std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 void quiet(j_common_ptr) {}
@@ -45,13 +51,15 @@ bool takeBuffer(unsigned char* buffer, unsigned long size, std::vector<unsigned 
 }
 } // namespace
 
-bool bvMjpegDecode(const unsigned char* data, std::size_t size, int width, int height,
-                   unsigned char* rows, std::size_t stride, bool topDown, bool rgb) {
+int bvMjpegDecode(const unsigned char* data, size_t size, int width, int height,
+                  unsigned char* rows, size_t stride, int topDown, int rgb) {
   // A picture larger than any file or camera buffer holds is refused before
   // libjpeg sees it.
-  if (!data || !rows || size < 4 || size > 0x7FFFFFFFu || width <= 0 || height <= 0 ||
-      stride < std::size_t(width) * 3u)
-    return false;
+  bvReasonClear(BV_REASON_PLATFORM);
+  if (!data || !rows || width <= 0 || height <= 0 || stride < std::size_t(width) * 3u)
+    return bvFail(BV_REASON_PLATFORM, 0, "no picture or no room for it");
+  if (size < 4 || size > 0x7FFFFFFFu)
+    return bvFailFormat(BV_REASON_PLATFORM, 0, "a JPEG picture of %zu bytes", size);
   jpeg_decompress_struct d;
   JpegError err;
   std::memset(&d, 0, sizeof d);
@@ -67,10 +75,21 @@ bool bvMjpegDecode(const unsigned char* data, std::size_t size, int width, int h
   // Baseline pictures only, in a colour space that converts to RGB: a
   // progressive one is no Motion JPEG frame and would be decoded whole into
   // memory before its first row.
-  if (jpeg_read_header(&d, TRUE) != JPEG_HEADER_OK || d.progressive_mode ||
-      d.image_width != JDIMENSION(width) || d.image_height != JDIMENSION(height) ||
-      (d.jpeg_color_space != JCS_YCbCr && d.jpeg_color_space != JCS_RGB &&
-       d.jpeg_color_space != JCS_GRAYSCALE)) {
+  const int header = jpeg_read_header(&d, TRUE);
+  const char* refused = header != JPEG_HEADER_OK ? "the JPEG data holds no picture"
+                        : d.progressive_mode     ? "a progressive JPEG is no Motion JPEG frame"
+                        : d.jpeg_color_space != JCS_YCbCr && d.jpeg_color_space != JCS_RGB &&
+                                d.jpeg_color_space != JCS_GRAYSCALE
+                            ? "the JPEG picture's colours do not convert to RGB"
+                            : nullptr;
+  if (!refused && (d.image_width != JDIMENSION(width) || d.image_height != JDIMENSION(height))) {
+    bvFailFormat(BV_REASON_PLATFORM, 0, "the JPEG picture is %u x %u, not %d x %d",
+                 unsigned(d.image_width), unsigned(d.image_height), width, height);
+    jpeg_destroy_decompress(&d);
+    return false;
+  }
+  if (refused) {
+    bvFail(BV_REASON_PLATFORM, 0, refused);
     jpeg_destroy_decompress(&d);
     return false;
   }
@@ -79,14 +98,14 @@ bool bvMjpegDecode(const unsigned char* data, std::size_t size, int width, int h
   if (d.output_components != 3 || d.output_width != JDIMENSION(width) ||
       d.output_height != JDIMENSION(height)) {
     jpeg_destroy_decompress(&d);
-    return false;
+    return bvFail(BV_REASON_PLATFORM, 0, "the JPEG picture decodes to another layout");
   }
   while (d.output_scanline < d.output_height) {
     const std::size_t r = d.output_scanline;
     JSAMPROW row = rows + (topDown ? r : std::size_t(height) - 1 - r) * stride;
     if (jpeg_read_scanlines(&d, &row, 1) != 1) {
       jpeg_destroy_decompress(&d);
-      return false;
+      return bvFail(BV_REASON_PLATFORM, 0, "the JPEG data ends before the picture");
     }
   }
   jpeg_finish_decompress(&d);
@@ -94,9 +113,15 @@ bool bvMjpegDecode(const unsigned char* data, std::size_t size, int width, int h
   return true;
 }
 
+const char* bvMjpegFailReason(void) {
+  return bvReason(BV_REASON_PLATFORM);
+}
+
 bool aviMjpegEncode(const unsigned char* bits, int width, int height, int bit_count, int quality,
                     std::vector<unsigned char>* out) {
-  if (!bits || width <= 0 || height == 0 || (bit_count != 24 && bit_count != 32)) return false;
+  bvReasonClear(BV_REASON_PLATFORM);
+  if (!bits || width <= 0 || height == 0 || (bit_count != 24 && bit_count != 32))
+    return bvFail(BV_REASON_PLATFORM, 0, "no picture of 24 or 32 bits to encode");
   int rows = height < 0 ? -height : height;
   std::size_t line = (std::size_t(width) * std::size_t(bit_count) + 31) / 32 * 4;
   jpeg_compress_struct c;
@@ -130,5 +155,7 @@ bool aviMjpegEncode(const unsigned char* bits, int width, int height, int bit_co
   }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
-  return takeBuffer(buffer, buffer_size, out);
+  if (!takeBuffer(buffer, buffer_size, out))
+    return bvFail(BV_REASON_PLATFORM, 0, "no memory for the encoded picture");
+  return true;
 }

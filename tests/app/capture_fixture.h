@@ -9,10 +9,16 @@
 #include "imaging/capture/zq_capture.h"
 #include "platform/capture_testing.h"
 
+#include <cerrno>
+
 namespace app_test {
 
 struct NoV4l2Devices {
-  static int open(const char*, int) { return -1; }
+  // No node: the backend then lists nothing, not even by the system's name.
+  static int open(const char*, int) {
+    errno = ENOENT;
+    return -1;
+  }
   static int close(int) { return -1; }
   static int ioctl(int, unsigned long, void*) { return -1; }
   static void* mmap(size_t, int, long) { return nullptr; }

@@ -234,7 +234,9 @@ TEST_F(Unplug, ASideThatStopsCapturingForGoodEndsItsRecordings) {
 
 // A configuration that leaves frames of another size is refused: the
 // camera goes back to 320 x 240 and its recordings go on, one frame a step.
-TEST_F(Unplug, AConfigurationOfAnotherSizeKeepsTheRecordings) {
+TEST_F(Unplug, AConfigurationToALargerSizeIsScaledAndKeepsTheRecordings) {
+  // The dialog switches to 640 x 480: its frames are averaged to 320 x 240,
+  // so nothing is refused and the recordings go on.
   ASSERT_TRUE(avi_test::ffmpegPresent()) << "ffprobe (package ffmpeg) is missing";
   avi_test::registerAvi();
   VfwSetChooseHook(nullptr, nullptr); // full frames, without asking
@@ -250,9 +252,12 @@ TEST_F(Unplug, AConfigurationOfAnotherSizeKeepsTheRecordings) {
   for (int i = 0; i < 3; ++i)
     step();
   appConfigureSide(&appLeft);
-  ASSERT_EQ(1u, dialogs.messages().size());
-  EXPECT_NE(std::string::npos, dialogs.messages()[0].find("The camera goes on at 320 x 240."))
-      << dialogs.messages()[0];
+  EXPECT_TRUE(dialogs.messages().empty());
+  int w = 0, h = 0;
+  zqCaptureGetImageSize(appLeft.capture, &w, &h);
+  EXPECT_EQ(320, w);
+  EXPECT_EQ(240, h);
+  EXPECT_EQ(0, zqCaptureSetFormat(appLeft.capture, -1)); // the 640 x 480 format
   EXPECT_EQ(1, appLeft.recordingRaw);
   EXPECT_EQ(1, appLeft.recordingProcessed);
   EXPECT_EQ(1, appSideLive(&appLeft));

@@ -104,7 +104,7 @@ TEST_F(Rates, TheChosenSizesIntervalsAreListedWithTheOneInUse) {
       [&](HWND f) {
         EXPECT_EQ((std::vector<std::string>{"15 frames a second", "7.5 frames a second"}),
                   items(rates(f), true));
-        EXPECT_EQ("15 frames a second", selected(rates(f))); // the first: not the size in use
+        EXPECT_EQ("15 frames a second", selected(rates(f))); // the rate in use, offered here too
         key(GetDlgItem(f, BV_SETTINGS_TEST_FORMATS), VK_DOWN);
       },
       [&](HWND f) {
@@ -545,6 +545,38 @@ TEST_F(Rates, TheVirtualCamerasFormatFrameSetsItsFrameRate) {
   }};
   next = 0;
   EXPECT_EQ(1, bvCaptureShowPropertyFrame(d, BV_PAGES_SOURCE, owner, 30, 30, "Source"));
+  bvCaptureReleaseDevice(d);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Rates, ANewSizeKeepsTheRateTheUserHadOrTheNearest) {
+  // 5 a second picked at 320 x 240; 640 x 480 offers 15 and 7.5: the
+  // nearest to 5 (7.5) is selected, not the first. Back at 320 x 240 the
+  // 5 picked is selected again.
+  BvCaptureDevice* d = bind();
+  ASSERT_TRUE(d);
+  steps = {
+      [&](HWND f) {
+        key(rates(f), VK_DOWN); // 15 to 5
+      },
+      [&](HWND f) {
+        EXPECT_EQ("5 frames a second", selected(rates(f)));
+        key(sizes(f), VK_DOWN); // 640 x 480
+      },
+      [&](HWND f) {
+        EXPECT_EQ("7.5 frames a second", selected(rates(f)));
+        key(sizes(f), VK_UP); // 320 x 240 again
+      },
+      [&](HWND f) {
+        EXPECT_EQ("5 frames a second", selected(rates(f)));
+        click(GetDlgItem(f, IDCANCEL));
+      },
+  };
+  EXPECT_EQ(1, bvCaptureShowPropertyFrame(d, BV_PAGES_STREAM_CONFIG, owner, 30, 30, "Format"));
+  EXPECT_EQ(4u, next);
   bvCaptureReleaseDevice(d);
 }
 

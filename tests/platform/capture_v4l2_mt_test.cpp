@@ -396,7 +396,8 @@ TEST_F(V4l2, FormatsAreConvertibleFormatsTimesSizes) {
   };
   const GUID yuy2 = bvFourccSubtype(BV_FOURCC('Y', 'U', 'Y', '2'));
   const GUID mjpg = bvFourccSubtype(BV_FOURCC('M', 'J', 'P', 'G'));
-  std::vector<Want> want = {{yuy2, 640, 480}, {yuy2, 320, 240}};
+  const GUID nv12 = bvFourccSubtype(BV_FOURCC('N', 'V', '1', '2'));
+  std::vector<Want> want = {{yuy2, 640, 480}, {yuy2, 320, 240}, {nv12, 320, 240}};
   // The range: its smallest size, the usual sizes on its step of 16, and
   // its largest on the step.
   for (auto [w, h] : std::vector<std::pair<int, int>>{{16, 16},
@@ -621,8 +622,12 @@ TEST_F(V4l2, ConnectRefusesFormatsItCannotConvert) {
          d.cur.width = 20000;
          d.cur.bytesperline = 40000;
        }},
-      {"pixel format without converter",
-       [](FakeDevice& d) { d.cur.pixelformat = V4L2_PIX_FMT_NV12; }},
+      {"only a pixel format without converter",
+       [](FakeDevice& d) {
+         d.formats = {V4L2_PIX_FMT_H264};
+         d.sizes = {{V4L2_PIX_FMT_H264, {{320, 240}}}};
+         d.cur.pixelformat = V4L2_PIX_FMT_H264;
+       }},
   };
   for (const auto& c : cases) {
     TearDown();

@@ -10,7 +10,10 @@
 // the calibration pattern through a slowly moving camera.
 //
 // All calls here run on the caller's thread; only ISampleGrabberCB::SampleCB
-// runs on the graph's streaming thread.
+// runs on the graph's streaming thread. A bind, connect or run that fails
+// records why in words a user can act on (in use by another program, no
+// permission and the group to join, no pictures, no readable format and
+// those offered, unplugged): bvCaptureFailReason.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -213,6 +216,11 @@ int bvCaptureGraphConnect(BvCaptureGraph* g);
 // Undoes bvCaptureGraphConnect (stopping first); the filters stay in the graph.
 void bvCaptureGraphTakeApart(BvCaptureGraph* g);
 int bvCaptureGraphIsConnected(BvCaptureGraph* g);
+// The frame size the grabber asks for from the next connect on (0 x 0: the
+// device's own, the default). A device of another size is cropped to that
+// aspect around its centre and averaged down to it (never up: a device
+// smaller than the kept part delivers its own size); see bvConvertFrameScaled.
+void bvCaptureGraphSetFrameSize(BvCaptureGraph* g, int width, int height);
 // The grabber's connected frame size; 0 when it is not connected.
 int bvCaptureGraphConnectedSize(BvCaptureGraph* g, int* width, int* height);
 // The source's frames per second at its format in use; 0 when it is not
@@ -234,6 +242,10 @@ int bvCaptureGraphIsRunning(BvCaptureGraph* g);
 // delivers nothing more and cannot run again; the graph may still say it
 // runs. Streaming devices report it like DirectShow's EC_DEVICE_LOST.
 int bvCaptureGraphDeviceLost(BvCaptureGraph* g);
+
+// Why the last failed bind, connect, run or format switch on this thread
+// failed, or null; valid until the next failure on the thread.
+const char* bvCaptureFailReason();
 
 // The settling pause after a run or stop (Sleep); tests may shorten it.
 void bvCaptureSettle(DWORD ms);

@@ -37,6 +37,10 @@ void bvVirtualCameraSetExtraBytes(int v, size_t extra);
 // started again; bound anew it streams. BIVISTA_VIRTUAL_UNPLUG does the
 // same from outside the process ("2:90" unplugs camera 2 after 90 samples).
 void bvVirtualCameraUnplugAfter(int v, long samples);
+// Camera v is held by another program (1) or free (0): it lists and
+// connects but does not start, and says so. BIVISTA_VIRTUAL_BUSY does the
+// same from outside the process ("1,2": cameras 1 and 2).
+void bvVirtualCameraSetBusy(int v, int busy);
 // Samples delivered by camera v since the process started.
 long bvVirtualCameraDelivered(int v);
 // The camera for pattern frame n (the pose the virtual camera draws it with).
@@ -75,6 +79,10 @@ struct BvV4l2Kernel {
 };
 // Null restores the real kernel.
 void bvV4l2SetKernel(const BvV4l2Kernel* kernel);
+// How a device node that cannot be opened is named (the system's sysfs
+// entry in the product): 1 with the name for a camera's picture node, 0 for
+// any other node. Null restores the real one.
+void bvV4l2SetNodeName(int (*name)(const char* path, char* out, size_t size));
 
 // The settings frames (BvDialogKind::PropertyFrame in testing_dialogs.h)
 // give their windows these ids: the row of the device's n-th control

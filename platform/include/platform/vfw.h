@@ -104,8 +104,10 @@ HRESULT AVIStreamReadFormat(PAVISTREAM stream, LONG position, LPVOID format, LON
 // only an identical format is accepted (the file holds one format).
 HRESULT AVIStreamSetFormat(PAVISTREAM stream, LONG position, LPVOID format, LONG size);
 // Appends frames at the end of the stream: position must be the stream's
-// length. A frame that would take the file past 2 GiB is refused with
-// AVIERR_FILEWRITE and the file stays complete and readable.
+// length. Past 1 GiB the file goes on as OpenDML (AVI 2.0: RIFF AVIX
+// parts, a super index, the dmlh total), its first RIFF still a whole AVI
+// 1.0 file; a frame the disk (or the super index's 256 parts) cannot take
+// is refused with AVIERR_FILEWRITE and the file stays complete and readable.
 HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, LPVOID buffer, LONG size,
                        DWORD flags, LONG* samples_written, LONG* bytes_written);
 
@@ -186,5 +188,8 @@ typedef BOOL (*VFW_CHOOSE_HOOK)(void* user, LPCSTR title, UINT flags, const BITM
 void VfwSetChooseHook(VFW_CHOOSE_HOOK hook, void* user);
 
 // For tests: the largest file the writer makes, in bytes (0 restores the
-// normal limit of 2 GiB less one byte).
+// normal: no limit but the disk's).
 void VfwTestSetFileLimit(std::uint64_t bytes);
+// For tests: the RIFF size past which the writer begins an OpenDML RIFF
+// AVIX part (0 restores the normal 1 GiB).
+void VfwTestSetRiffLimit(std::uint64_t bytes);
