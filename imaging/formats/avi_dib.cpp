@@ -3,7 +3,6 @@
 #include "imaging/formats/avi_format.h"
 
 #include "platform/gdi.h"
-#include "platform/user.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,12 +42,9 @@ bool lineLayout(std::int64_t width, std::int64_t height, int bits, ZqDib* d) {
 } // namespace
 
 void zqDibInitHeader(int width, int height, BITMAPINFOHEADER* h, int bits, int palette_entries) {
-  int dpi_x = 96, dpi_y = 96;
-  if (HDC screen = GetDC(nullptr)) {
-    dpi_x = GetDeviceCaps(screen, LOGPIXELSX);
-    dpi_y = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-  }
+  // Every screen of the platform is 96 dots an inch; writing a file opens
+  // no screen to ask it.
+  const int dpi_x = 96, dpi_y = 96;
   std::memset(h, 0, sizeof *h);
   h->biSize = sizeof *h;
   h->biWidth = width;
