@@ -223,7 +223,7 @@ void dndSelection(X11& x, HWND, Window xid, const XSelectionEvent& e) {
   const std::vector<std::string> files = bvshell::filesOfUriList(list);
   const bool posted = !files.empty() && bvshell::postDrop(s.under, s.point, files);
   std::lock_guard<std::mutex> l(x.lock);
-  if (x.display) finish(x, xid, s, posted);
+  if (bvx11::live(x)) finish(x, xid, s, posted);
 }
 
 } // namespace bvx11

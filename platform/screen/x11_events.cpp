@@ -12,8 +12,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,22 +63,54 @@ void configured(X11& x, HWND hwnd, const XConfigureEvent& e) {
     if (it == x.windows.end() || it->second.xid != e.window) return;
     Shown& sh = it->second;
     if (e.serial < sh.geometrySerial) return; // overtaken by our own request
-    int rx = e.x, ry = e.y;
-    if (!e.send_event) {
-      // A real report is relative to the parent, which a window manager may
-      // have made its frame; a synthetic one is in root coordinates already.
-      Window child;
-      if (!XTranslateCoordinates(x.display, e.window, DefaultRootWindow(x.display), 0, 0, &rx, &ry,
-                                 &child))
+    int rx = e.x, ry = e.y, width = e.width, height = e.height;
+    Window child;
+    if (e.send_event) {
+      // Any client may send one with any fields (a manager's report of a
+      // move is one): taken as a report that something changed, and the
+      // place and size asked of X itself.
+      Window root;
+      int gx, gy;
+      unsigned gw, gh, border, depth;
+      if (!XGetGeometry(x.display, e.window, &root, &gx, &gy, &gw, &gh, &border, &depth) ||
+          !XTranslateCoordinates(x.display, e.window, root, 0, 0, &rx, &ry, &child))
         return;
+      width = static_cast<int>(gw);
+      height = static_cast<int>(gh);
+    } else if (!XTranslateCoordinates(x.display, e.window, DefaultRootWindow(x.display), 0, 0, &rx,
+                                      &ry, &child)) {
+      // A real report is relative to the parent, which a window manager
+      // may have made its frame.
+      return;
     }
-    const RECT r{rx, ry, rx + e.width, ry + e.height};
+    const RECT r{rx, ry, rx + width, ry + height};
     if (EqualRect(&sh.rect, &r)) return; // ours
     sh.rect = r;
     post = !sh.movePending;
     sh.movePending = true;
   }
   if (post) PostMessageA(hwnd, bvwm::kScreenWork, kGeometry, 0);
+}
+
+// Another client destroyed one of our X windows (ours are forgotten before
+// they are destroyed): the window is closed as the manager's close box
+// closes it, and if it stays it gets a new X window.
+void destroyedFromOutside(X11& x, HWND hwnd, Window xid) {
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    auto it = x.windows.find(hwnd);
+    if (it == x.windows.end() || it->second.xid != xid) return;
+    Shown& sh = it->second;
+    bvX11ShmFree(x.display, &sh.shared);
+    if (sh.ic) XDestroyIC(sh.ic);
+    if (x.grabbed == xid) x.grabbed = 0;
+    if (x.keyboardTop == hwnd) x.keyboardTop = nullptr;
+    x.drags.erase(xid);
+    x.byX.erase(xid);
+    x.windows.erase(it);
+  }
+  PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  PostMessageA(hwnd, bvwm::kScreenWork, kRemade, 0);
 }
 
 // The frame's extents from _NET_FRAME_EXTENTS; false when not set.
@@ -236,7 +270,11 @@ void takeState(HWND hwnd) {
                          inner);
 }
 
-// On the window's thread: the layer takes the place X gave the window.
+// On the window's thread: the layer takes the place X gave the window,
+// within the window's own limits (WM_GETMINMAXINFO, by default a little
+// more than the screen): its surface follows what can be seen, not what
+// another client asked of X. An X window made larger than that is sized
+// back to it.
 void takeGeometry(HWND hwnd) {
   X11& x = x11();
   RECT r;
@@ -256,11 +294,23 @@ void takeGeometry(HWND hwnd) {
     }
   }
   if (IsIconic(hwnd) || !IsWindowVisible(hwnd)) return;
-  SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+  MINMAXINFO mmi{};
+  mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  mmi.ptMaxTrackSize =
+      POINT{GetSystemMetrics(SM_CXSCREEN) + 12, GetSystemMetrics(SM_CYSCREEN) + 12};
+  SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  const long most = 1L << 15; // what X can hold at all
+  const long maxW = std::clamp<long>(mmi.ptMaxTrackSize.x, 1, most),
+             maxH = std::clamp<long>(mmi.ptMaxTrackSize.y, 1, most);
+  const long width = std::clamp<long>(static_cast<long>(r.right) - r.left, 1, maxW),
+             height = std::clamp<long>(static_cast<long>(r.bottom) - r.top, 1, maxH);
+  const bool bounded = width != r.right - r.left || height != r.bottom - r.top;
+  SetWindowPos(hwnd, nullptr, r.left, r.top, static_cast<int>(width), static_cast<int>(height),
                SWP_NOZORDER | SWP_NOACTIVATE);
+  if (bounded) showAgain(hwnd); // X is told the size the layer keeps
 }
 
-void work(HWND hwnd, WPARAM what, LPARAM) {
+void work(HWND hwnd, WPARAM what, LPARAM lp) {
   switch (what) {
   case kGeometry: takeGeometry(hwnd); break;
   case kFocusIn:
@@ -270,6 +320,10 @@ void work(HWND hwnd, WPARAM what, LPARAM) {
   case kFrame: takeFrame(hwnd); break;
   case kState: takeState(hwnd); break;
   case kLimits: takeLimits(hwnd); break;
+  case kPing: answerPing(hwnd, static_cast<Time>(lp)); break;
+  case kRemade:
+    if (IsWindow(hwnd)) showAgain(hwnd);
+    break;
   default: break;
   }
 }
@@ -348,7 +402,7 @@ void readModifiers() {
   bool ok;
   {
     std::lock_guard<std::mutex> l(x.lock);
-    if (!x.display) return;
+    if (!bvx11::live(x)) return;
     ok = XQueryPointer(x.display, DefaultRootWindow(x.display), &root, &child, &rx, &ry, &wx, &wy,
                        &mask);
   }
@@ -506,10 +560,21 @@ void handle(XEvent& e) {
     break;
   case ClientMessage:
     if (e.xclient.message_type == x.wmProtocols && e.xclient.format == 32 &&
-        static_cast<Atom>(e.xclient.data.l[0]) == x.wmDelete)
+        static_cast<Atom>(e.xclient.data.l[0]) == x.wmDelete) {
       PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    else
+    } else if (e.xclient.message_type == x.wmProtocols && e.xclient.format == 32 &&
+               static_cast<Atom>(e.xclient.data.l[0]) == x.netPing) {
+      // Answered by the window's own thread, so a hung one is seen as hung;
+      // a ping naming a window not this one is none of ours.
+      if (static_cast<Window>(e.xclient.data.l[2]) == e.xclient.window)
+        PostMessageA(hwnd, bvwm::kScreenWork, kPing, static_cast<LPARAM>(e.xclient.data.l[1]));
+    } else {
       dndMessage(x, hwnd, e.xany.window, e.xclient);
+    }
+    break;
+  case DestroyNotify:
+    if (e.xdestroywindow.window == e.xdestroywindow.event)
+      destroyedFromOutside(x, hwnd, e.xdestroywindow.window);
     break;
   case SelectionNotify: dndSelection(x, hwnd, e.xany.window, e.xselection); break;
   default: break;
@@ -534,6 +599,7 @@ void readerStops(const char* what, int error) {
   std::fprintf(stderr,
                "%s: the X event reader stops (%s: %s); no more input comes from the display\n",
                program_invocation_short_name, what, error ? std::strerror(error) : "end of file");
+  displayLost(x11(), "its event reader stopped");
 }
 
 // Empties the wake pipe (its read end does not block); false when the
@@ -549,6 +615,16 @@ bool drainWakes(X11& x) {
     readerStops("reading its wake-ups failed", n < 0 ? errno : 0);
     return false;
   }
+}
+
+// Whether the server has closed the connection, seen without Xlib: a
+// thread meeting the break inside Xlib keeps Xlib's lock for good, so the
+// reader looks first and leaves the break to no Xlib call of its own.
+bool connectionClosed(int fd) {
+  char c;
+  const ssize_t n = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n == 0) return true;
+  return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
 }
 
 // How long the reader leaves the socket alone after it woke for replies only.
@@ -570,10 +646,18 @@ void readEvents() {
     if (poll(p, x.flushTimer >= 0 ? 3 : 2, idle) < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       readerStops("waiting for the display failed", errno);
+      loseDisplay(x);
       return;
     }
-    if (p[1].revents && !drainWakes(x)) return;
+    if (p[1].revents && !drainWakes(x)) {
+      loseDisplay(x);
+      return;
+    }
     if (x.stopping.load()) return;
+    if (x.lost.load()) {
+      loseDisplay(x);
+      return;
+    }
     if (p[2].revents) {
       // Puts no later write has taken out yet.
       std::uint64_t expired;
@@ -581,7 +665,7 @@ void readEvents() {
         // Read by nobody else; a spurious wake-up leaves nothing to read.
       }
       std::lock_guard<std::mutex> l(x.lock);
-      if (x.display) sendPuts(x);
+      if (bvx11::live(x)) sendPuts(x);
     }
     // The socket is readable for replies too, which the thread waiting for
     // them reads itself; looking at once would fight it for Xlib's lock on
@@ -592,6 +676,10 @@ void readEvents() {
     // place among the keys.
     bool any = false;
     for (;;) {
+      if (x.lost.load() || connectionClosed(fd)) {
+        loseDisplay(x);
+        return;
+      }
       XEvent e;
       XLockDisplay(x.display);
       const bool have = XPending(x.display) > 0;
@@ -602,11 +690,16 @@ void readEvents() {
       any = true;
       if (!repeat) handle(e);
     }
+    if (x.lost.load()) {
+      // Xlib met the broken connection here or on another thread.
+      loseDisplay(x);
+      return;
+    }
     watchSocket = !(p[0].revents && !any);
     // An exposure handled above put pixels: out before the reader sleeps.
     if (x.unsent.load(std::memory_order_acquire)) {
       std::lock_guard<std::mutex> l(x.lock);
-      if (x.display) sendPuts(x);
+      if (bvx11::live(x)) sendPuts(x);
     }
   }
 }
@@ -623,14 +716,28 @@ void wakeReader(X11& x) {
 
 void startReader(X11& x) {
   x.stopping.store(false);
+  x.readerDone.store(false);
   bvwm::setScreenWork(work);
-  x.reader = std::thread(readEvents);
+  x.reader = std::thread([&x] {
+    readEvents();
+    x.readerDone.store(true);
+  });
 }
 
 void stopReader(X11& x) {
   x.stopping.store(true);
   wakeReader(x);
-  if (x.reader.joinable()) x.reader.join();
+  if (x.reader.joinable()) {
+    // A reader caught in Xlib on a lost connection never comes back: it is
+    // waited for a moment only, then left.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (x.lost.load() && !x.readerDone.load() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (x.lost.load() && !x.readerDone.load())
+      x.reader.detach();
+    else
+      x.reader.join();
+  }
   bvwm::setScreenWork(nullptr);
 }
 

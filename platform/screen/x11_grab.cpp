@@ -20,7 +20,7 @@ namespace {
 // viewable yet or another client holds a grab (a press on its window).
 bool tryGrab(X11& x, HWND top) {
   std::lock_guard<std::mutex> l(x.lock);
-  if (!x.display) return true; // nothing to grab: done
+  if (!bvx11::live(x)) return true; // nothing to grab: done
   auto it = x.windows.find(top);
   if (it == x.windows.end() || !it->second.mapped) return true;
   const Window xid = it->second.xid;
@@ -45,7 +45,7 @@ void grabInput(HWND top) {
   X11& x = x11();
   if (!top) {
     std::lock_guard<std::mutex> l(x.lock);
-    if (!x.display || !x.grabbed) return;
+    if (!bvx11::live(x) || !x.grabbed) return;
     XUngrabPointer(x.display, CurrentTime);
     XUngrabKeyboard(x.display, CurrentTime);
     XFlush(x.display);
