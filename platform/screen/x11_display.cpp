@@ -490,8 +490,27 @@ void windowChanged(HWND hwnd) {
   }
   const int width = inner.right - inner.left, height = inner.bottom - inner.top;
   if (it == x.windows.end()) {
+    // Where it is first shown: on the right monitor, its title bar in the
+    // work area. The layer then takes that place as one X gave.
+    bool moved = false;
+    if (!popupStyle(w.style, w.exStyle) && !(w.style & WS_MAXIMIZE)) {
+      bvwm::TopWindow owner;
+      const bool owned = w.owner && bvwm::topWindow(w.owner, &owner);
+      const RECT placed = bvx11::firstPlace(x, w.rect, owned ? &owner.rect : nullptr);
+      const int dx = placed.left - w.rect.left, dy = placed.top - w.rect.top;
+      if (dx || dy) {
+        OffsetRect(&w.rect, dx, dy);
+        OffsetRect(&inner, dx, dy);
+        moved = true;
+      }
+    }
     makeWindow(x, hwnd, w, inner);
     it = x.windows.find(hwnd);
+    it->second.placing = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    if (moved) {
+      it->second.movePending = true;
+      PostMessageA(hwnd, bvwm::kScreenWork, bvx11::kGeometry, 0);
+    }
   }
   Shown& sh = it->second;
   sh.managed = w.managed;

@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <chrono>
@@ -278,6 +280,7 @@ void takeState(HWND hwnd) {
 void takeGeometry(HWND hwnd) {
   X11& x = x11();
   RECT r;
+  bool corrected = false;
   {
     bvwm::WindowsLocked windows;
     std::lock_guard<std::mutex> l(x.lock);
@@ -291,6 +294,20 @@ void takeGeometry(HWND hwnd) {
       r.top -= w.wmFrame.top;
       r.right += w.wmFrame.right;
       r.bottom += w.wmFrame.bottom;
+    }
+    // A manager placing a window larger than the screen may leave its
+    // title bar out of reach: put back once, as the layer first placed it.
+    if (std::chrono::steady_clock::now() < it->second.placing && !(w.style & WS_MAXIMIZE)) {
+      // A frame's own border just past the edge (twm's, 2 px) is the
+      // manager's way: what the user reaches is inside.
+      constexpr int kBorderSlack = 4;
+      const RECT kept = insideWorkArea(x, r);
+      if (std::abs(kept.left - r.left) > kBorderSlack ||
+          std::abs(kept.top - r.top) > kBorderSlack) {
+        r = kept;
+        corrected = true;
+        it->second.placing = {};
+      }
     }
   }
   if (IsIconic(hwnd) || !IsWindowVisible(hwnd)) return;
@@ -307,7 +324,7 @@ void takeGeometry(HWND hwnd) {
   const bool bounded = width != r.right - r.left || height != r.bottom - r.top;
   SetWindowPos(hwnd, nullptr, r.left, r.top, static_cast<int>(width), static_cast<int>(height),
                SWP_NOZORDER | SWP_NOACTIVATE);
-  if (bounded) showAgain(hwnd); // X is told the size the layer keeps
+  if (bounded || corrected) showAgain(hwnd); // X is told where the layer keeps it
 }
 
 void work(HWND hwnd, WPARAM what, LPARAM lp) {
@@ -387,6 +404,28 @@ void keyboardLeft(X11& x, HWND hwnd) {
 void modifiersFrom(unsigned state) {
   bvwm::syncModifiers((state & ShiftMask) != 0, (state & ControlMask) != 0,
                       (state & Mod1Mask) != 0);
+}
+
+// The modifiers as they are once a key event is done: its state is what
+// was held before it, and the key itself may be one of them.
+void modifiersAfter(XKeyEvent& k) {
+  unsigned state = k.state, mask = 0;
+  switch (XLookupKeysym(&k, 0)) {
+  case XK_Shift_L:
+  case XK_Shift_R: mask = ShiftMask; break;
+  case XK_Control_L:
+  case XK_Control_R: mask = ControlMask; break;
+  case XK_Alt_L:
+  case XK_Alt_R:
+  case XK_Meta_L:
+  case XK_Meta_R: mask = Mod1Mask; break;
+  default: break;
+  }
+  if (k.type == KeyPress)
+    state |= mask;
+  else
+    state &= ~mask;
+  modifiersFrom(state);
 }
 
 } // namespace
@@ -484,7 +523,12 @@ void handle(XEvent& e) {
   if (taken && e.type != KeyPress) return;
   if (trayEvent(x, e) || clipboardEvent(x, e)) return;
   HWND hwnd;
-  if (!layerWindow(e.xany.window, &hwnd)) return;
+  if (!layerWindow(e.xany.window, &hwnd)) {
+    // A key to a window that is gone (a popup's, closed by that key) still
+    // says what is held: its release would otherwise be lost for good.
+    if (e.type == KeyPress || e.type == KeyRelease) modifiersAfter(e.xkey);
+    return;
+  }
   switch (e.type) {
   case Expose: {
     bvwm::WindowsLocked windows;

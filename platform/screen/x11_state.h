@@ -61,6 +61,9 @@ struct Shown {
   // from the window's WM_GETMINMAXINFO, asked on its own thread.
   int minWidth = 0, minHeight = 0;
   bool limitsPending = false;
+  // Until then a place X gives that puts the title bar out of the work
+  // area is the manager's first placement, and is corrected once.
+  std::chrono::steady_clock::time_point placing{};
   XIC ic = nullptr; // the input method's context for its keys, or none
 };
 
@@ -225,6 +228,20 @@ void clipboardAbandon(X11& x);
 void showAgain(HWND hwnd);
 // Answers a window manager's ping on the window's thread (no lock held).
 void answerPing(HWND hwnd, Time stamp);
+
+// The monitors (x11_monitors.cpp; `lock` held): Xinerama's heads, else
+// RandR's monitors, the primary first, else the whole screen.
+std::vector<RECT> monitors(X11& x);
+// Where a window first shown at `outer` (screen coordinates, its frame
+// included) goes: on its owner's monitor (`owner`, its rectangle), else
+// the pointer's; centred there if it was centred on a desktop of several;
+// its top left inside the work area (`lock` held).
+RECT firstPlace(X11& x, const RECT& outer, const RECT* owner);
+// `r` moved as little as keeps its top left inside the work area of the
+// monitor `head`, and the rest as far as it fits (`lock` held).
+RECT keptInside(X11& x, const RECT& r, const RECT& head);
+// The same on the monitor holding the middle of `outer`.
+RECT insideWorkArea(X11& x, const RECT& outer);
 
 // Starts and stops the reader thread (x11_events.cpp).
 void startReader(X11& x);
