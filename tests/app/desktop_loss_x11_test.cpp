@@ -4,11 +4,15 @@
 // reads as many frames as the file says), a line saying the display was
 // lost and a failing exit status; its main window destroyed by another
 // client ends it as File, Exit does, with the recording complete and status
-// 0, at once.
+// 0, at once. A neighbour's synthetic ConfigureNotify of a huge size and a
+// ping leave it answering (the ping to the root), recording, in its memory
+// and where it was, its File menu opening where it is drawn.
 #include "tests/app/x11_program_fixture.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -102,6 +106,76 @@ TEST_F(DesktopLossX11, TheMainWindowDestroyedByAnotherClientEndsAsExitDoes) {
   EXPECT_TRUE(aviClosed(avi)) << "the recording was not completed";
   EXPECT_GT(probeFullFrames(avi), 3);
   EXPECT_EQ(0u, said("the display was lost")) << programErrors();
+  expectNoSanitizerReport();
+}
+
+// The resident memory of a process, in KiB (-1 when it cannot be read).
+long residentKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+TEST_F(DesktopLossX11, ANeighboursForgedEventsLeaveTheProgramAnsweringAndRecording) {
+  const fs::path avi = dir / "neighbour.avi";
+  ASSERT_NO_FATAL_FAILURE(startRecording(avi));
+  Display* other = XOpenDisplay(xvfb.display.c_str());
+  ASSERT_NE(other, nullptr);
+  const Window main = std::stoul(mainWindow);
+  const long before = residentKiB(program->pid);
+  // A synthetic ConfigureNotify far away and huge (a real resize of that
+  // size is the platform's tests': a manager may honour it).
+  XEvent e{};
+  e.xconfigure.type = ConfigureNotify;
+  e.xconfigure.event = e.xconfigure.window = main;
+  e.xconfigure.x = 900;
+  e.xconfigure.y = 700;
+  e.xconfigure.width = e.xconfigure.height = 32767;
+  XSendEvent(other, main, False, StructureNotifyMask, &e);
+  XSync(other, False);
+  // A ping: answered to the root while the recording runs.
+  XSelectInput(other, DefaultRootWindow(other), SubstructureNotifyMask);
+  const Atom protocols = XInternAtom(other, "WM_PROTOCOLS", False),
+             ping = XInternAtom(other, "_NET_WM_PING", False);
+  XEvent p{};
+  p.xclient.type = ClientMessage;
+  p.xclient.window = main;
+  p.xclient.message_type = protocols;
+  p.xclient.format = 32;
+  p.xclient.data.l[0] = static_cast<long>(ping);
+  p.xclient.data.l[1] = 4242;
+  p.xclient.data.l[2] = static_cast<long>(main);
+  XSendEvent(other, main, False, NoEventMask, &p);
+  XFlush(other);
+  bool answered = false;
+  waitUntil("the program to answer the ping", [&] {
+    while (XPending(other)) {
+      XEvent a;
+      XNextEvent(other, &a);
+      answered = answered ||
+                 (a.type == ClientMessage && a.xclient.message_type == protocols &&
+                  static_cast<Atom>(a.xclient.data.l[0]) == ping && a.xclient.data.l[1] == 4242);
+    }
+    return answered;
+  });
+  EXPECT_TRUE(answered);
+  // The recording goes on.
+  const long long size = fileSize(avi);
+  EXPECT_TRUE(
+      waitUntil("the recording to grow", [&] { return fileSize(avi) > size + 4 * 230400; }));
+  const long after = residentKiB(program->pid);
+  EXPECT_LT(after - before, 200 * 1024) << "from " << before << " KiB to " << after << " KiB";
+  // The window stayed where the user sees it, and its File menu opens
+  // where it is drawn.
+  XCloseDisplay(other);
+  const RECT was = origin;
+  ASSERT_NO_FATAL_FAILURE(findMainWindow());
+  EXPECT_TRUE(EqualRect(&was, &origin)) << "the window moved";
+  EXPECT_EQ(0, quitThroughTheMenu()) << programErrors();
+  EXPECT_TRUE(aviClosed(avi));
+  EXPECT_GT(probeFullFrames(avi), 3);
   expectNoSanitizerReport();
 }
 
