@@ -538,10 +538,23 @@ void handle(XEvent& e) {
                       e.xexpose.y + e.xexpose.height});
     break;
   }
-  case ConfigureNotify:
-    configured(x, hwnd, e.xconfigure);
-    if (!e.xconfigure.send_event) learnExtents(x, hwnd); // the frame may have changed
+  case ConfigureNotify: {
+    // Reports already waiting for the same window are taken together, the
+    // last one standing for them: a flood of forged ones costs one look at
+    // X, not one each.
+    XConfigureEvent c = e.xconfigure;
+    bool real = !c.send_event;
+    XEvent more;
+    XLockDisplay(x.display);
+    while (!x.lost.load() && XCheckTypedWindowEvent(x.display, c.window, ConfigureNotify, &more)) {
+      real = real || !more.xconfigure.send_event;
+      c = more.xconfigure;
+    }
+    XUnlockDisplay(x.display);
+    configured(x, hwnd, c);
+    if (real) learnExtents(x, hwnd); // the frame may have changed
     break;
+  }
   case ReparentNotify:
     if (e.xreparent.parent != DefaultRootWindow(x.display)) learnExtents(x, hwnd);
     break;

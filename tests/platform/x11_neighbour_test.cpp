@@ -305,6 +305,18 @@ TEST_P(X11Neighbour, ASyntheticConfigureNotifyMovesNothing) {
     e.xconfigure.height = size;
     XSendEvent(other, xid, False, StructureNotifyMask, &e);
   }
+  // And a flood of them, as a hostile client sends: each costs no more
+  // than the reader can bear.
+  for (int i = 0; i < 100000; ++i) {
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = e.xconfigure.window = xid;
+    e.xconfigure.x = i % 997;
+    e.xconfigure.y = i % 701;
+    e.xconfigure.width = 1 + i % 4000;
+    e.xconfigure.height = 1 + i % 3000;
+    XSendEvent(other, xid, False, StructureNotifyMask, &e);
+  }
   XSync(other, False);
   // Long enough for the reports to have been read and taken.
   const auto end = Clock::now() + std::chrono::milliseconds(800);
@@ -320,8 +332,9 @@ TEST_P(X11Neighbour, ASyntheticConfigureNotifyMovesNothing) {
   EXPECT_TRUE(EqualRect(&xBefore, &xAfter)) << "X moved the window";
   // A point of the edit field on the screen is still the edit field.
   const POINT p = x11desk::screenPoint(edit, 20, 10);
+  SetFocus(nullptr);
   x11desk::clickAt(p);
-  EXPECT_TRUE(waitUntil([&] { return GetFocus() == edit; })) << "the click missed the field";
+  EXPECT_TRUE(waitUntil([&] { return GetFocus() == edit; }, 20)) << "the click missed the field";
 }
 
 TEST_P(X11Neighbour, AResizeFarBeyondTheScreenKeepsWhatCanBeSeen) {
