@@ -2,6 +2,9 @@
 // said once on the error output, the routine the program set is called
 // once, and from then on every call of the layer that would have gone to X
 // does nothing and fails nothing, so the program can end in its own way.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <string>
 
@@ -9,6 +12,7 @@
 
 #include "platform/controls.h"
 #include "platform/controls/clipboard.h"
+#include "platform/screen/x11_state.h"
 #include "platform/surface.h"
 #include "platform/user.h"
 #include "support/x11_desktop.h" // after gtest: Xlib defines None
@@ -74,6 +78,34 @@ TEST_F(X11LostDisplay, IsSaidOnceTheProgramToldAndTheLayerGoesOn) {
   char title[32] = {};
   GetWindowTextA(top, title, sizeof title);
   EXPECT_STREQ(title, "Ainda");
+}
+
+TEST_F(X11LostDisplay, AReaderThatHasToStopTellsTheProgramAsALostDisplayDoes) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  told = 0;
+  bvScreenSetLostRoutine(&onLost);
+  bvx11::X11& x = bvx11::x11();
+  // The reader's wake-up pipe reads as ended, as after a fault; a reader of
+  // its own is kept meanwhile, so no wake-up ends the test by SIGPIPE.
+  int broken[2];
+  ASSERT_EQ(0, pipe2(broken, O_CLOEXEC | O_NONBLOCK));
+  close(broken[1]);
+  const int kept = dup(x.wakePipe[0]);
+  ASSERT_GE(kept, 0);
+  testing::internal::CaptureStderr();
+  ASSERT_GE(dup2(broken[0], x.wakePipe[0]), 0);
+  close(broken[0]);
+  bvx11::wakeReader(x);
+  const bool said = x11desk::waitUntil([] { return told.load() > 0; }, 20);
+  const std::string err = testing::internal::GetCapturedStderr();
+  bvScreenSetLostRoutine(nullptr);
+  EXPECT_TRUE(said) << err;
+  EXPECT_EQ(told.load(), 1);
+  EXPECT_TRUE(bvScreenLost());
+  EXPECT_NE(err.find("the X event reader stops"), std::string::npos) << err;
+  EXPECT_NE(err.find("the display was lost"), std::string::npos) << err;
+  bvX11Close();
+  close(kept);
 }
 
 } // namespace
