@@ -138,6 +138,28 @@ void onIOExit(Display*, void*) {
 
 std::atomic<BvScreenLostRoutine> lostRoutine{nullptr};
 
+// How many X pixels a layer pixel takes: BIVISTA_SCALE (1 to 4) when set,
+// else the desktop's Xft.dpi, else the screen's size, in whole multiples of
+// 96 DPI, as a program that does not say it knows of DPI is scaled.
+int scaleOf(Display* d, int screen) {
+  if (const char* asked = std::getenv("BIVISTA_SCALE"); asked && *asked) {
+    const int v = std::atoi(asked);
+    if (v >= 1 && v <= 4) return v;
+  }
+  double dpi = 0;
+  if (const char* resources = XResourceManagerString(d)) {
+    for (const char* at = std::strstr(resources, "Xft.dpi:"); at && !dpi;
+         at = std::strstr(at + 1, "Xft.dpi:")) {
+      if (at != resources && at[-1] != '\n') continue;
+      dpi = std::strtod(at + 8, nullptr);
+    }
+  }
+  if (dpi <= 0 && DisplayWidthMM(d, screen) > 0)
+    dpi = DisplayWidth(d, screen) * 25.4 / DisplayWidthMM(d, screen);
+  const int s = static_cast<int>(dpi / 96.0 + 0.01);
+  return std::clamp(s, 1, 4);
+}
+
 // A surface held in a shared image: the connection it was made on, so
 // that one kept past a close is never put on another.
 struct SharedSurface {
@@ -194,6 +216,17 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
   const int dx = static_cast<int>(shown.left), dy = static_cast<int>(shown.top);
   if (r.left >= r.right || r.top >= r.bottom || !sh.mapped) return;
   GC gc = DefaultGC(x.display, DefaultScreen(x.display));
+  if (x.scale > 1) {
+    // Each pixel put as a square of X's: the window looks as at 96 DPI.
+    if (XImage* image = bvx11::convertedImage(x, sf.pixels, sf.stride, r, x.scale)) {
+      XPutImage(x.display, sh.xid, gc, image, 0, 0, bvx11::toX(x, r.left - dx),
+                bvx11::toX(x, r.top - dy), static_cast<unsigned>(image->width),
+                static_cast<unsigned>(image->height));
+      XDestroyImage(image);
+      bvx11::putMade(x);
+    }
+    return;
+  }
   if (const auto* held = static_cast<const SharedSurface*>(sf.shown);
       held && held->display == x.display && held->generation == x.generation) {
     // The surface is the shared image: no copy, and no wait for the
@@ -289,19 +322,25 @@ void askState(X11& x, Shown& sh, bool on, Atom a, Atom b) {
 void sizeHints(X11& x, Shown& sh, const RECT& frame, int width, int height) {
   XSizeHints hints{};
   hints.flags = USPosition | USSize | PWinGravity;
-  hints.x = frame.left;
-  hints.y = frame.top;
-  hints.width = width;
-  hints.height = height;
+  hints.x = bvx11::toX(x, frame.left);
+  hints.y = bvx11::toX(x, frame.top);
+  hints.width = bvx11::toX(x, width);
+  hints.height = bvx11::toX(x, height);
   hints.win_gravity = NorthWestGravity;
   if (sh.fixedSize) {
     hints.flags |= PMinSize | PMaxSize;
-    hints.min_width = hints.max_width = width;
-    hints.min_height = hints.max_height = height;
+    hints.min_width = hints.max_width = hints.width;
+    hints.min_height = hints.max_height = hints.height;
   } else if (sh.minWidth > 0 && sh.minHeight > 0) {
     hints.flags |= PMinSize;
-    hints.min_width = sh.minWidth;
-    hints.min_height = sh.minHeight;
+    hints.min_width = bvx11::toX(x, sh.minWidth);
+    hints.min_height = bvx11::toX(x, sh.minHeight);
+  }
+  if (x.scale > 1) {
+    // Sized in whole layer pixels.
+    hints.flags |= PResizeInc | PBaseSize;
+    hints.width_inc = hints.height_inc = x.scale;
+    hints.base_width = hints.base_height = 0;
   }
   XSetWMNormalHints(x.display, sh.xid, &hints);
 }
@@ -390,10 +429,10 @@ Shown& makeWindow(X11& x, HWND hwnd, const bvwm::TopWindow& w, const RECT& inner
   unsigned long serial = NextRequest(x.display);
   // A framed window is placed by its frame's corner (north-west gravity).
   const int px = managed ? w.rect.left : inner.left, py = managed ? w.rect.top : inner.top;
-  Window xid =
-      XCreateWindow(x.display, DefaultRootWindow(x.display), px, py, static_cast<unsigned>(width),
-                    static_cast<unsigned>(height), 0, x.depth, InputOutput, x.visual,
-                    CWEventMask | CWBackPixmap | CWOverrideRedirect, &a);
+  Window xid = XCreateWindow(x.display, DefaultRootWindow(x.display), bvx11::toX(x, px),
+                             bvx11::toX(x, py), static_cast<unsigned>(bvx11::toX(x, width)),
+                             static_cast<unsigned>(bvx11::toX(x, height)), 0, x.depth, InputOutput,
+                             x.visual, CWEventMask | CWBackPixmap | CWOverrideRedirect, &a);
   XUnlockDisplay(x.display);
   // Closed by the manager's close box; and answers its pings, so a manager
   // tells the program from a hung one.
@@ -528,9 +567,10 @@ void windowChanged(HWND hwnd) {
     if (resized && sh.fixedSize) sizeHints(x, sh, w.rect, width, height);
     XLockDisplay(x.display);
     sh.geometrySerial = NextRequest(x.display);
-    XMoveResizeWindow(x.display, sh.xid, sh.managed ? w.rect.left : inner.left,
-                      sh.managed ? w.rect.top : inner.top, static_cast<unsigned>(width),
-                      static_cast<unsigned>(height));
+    XMoveResizeWindow(x.display, sh.xid, bvx11::toX(x, sh.managed ? w.rect.left : inner.left),
+                      bvx11::toX(x, sh.managed ? w.rect.top : inner.top),
+                      static_cast<unsigned>(bvx11::toX(x, width)),
+                      static_cast<unsigned>(bvx11::toX(x, height)));
     XUnlockDisplay(x.display);
     sh.rect = inner;
   }
@@ -880,14 +920,16 @@ const BvScreenBackend* bvX11Open(std::string* why) {
   x.lastProbe = {};
   for (int k = 0; k < bvx11::kKinds; ++k)
     x.knownSet[k] = false;
-  kX11.width = DisplayWidth(d, screen);
-  kX11.height = DisplayHeight(d, screen);
+  x.scale = scaleOf(d, screen);
+  kX11.width = DisplayWidth(d, screen) / x.scale;
+  kX11.height = DisplayHeight(d, screen) / x.scale;
   x.im = bvX11OpenInputMethod(d);
   // A held key is a run of presses and one release, not release/press pairs.
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(d, True, &detectable);
   // Shared images hold the surface's words as they are.
-  x.shm = x.format.same && bvX11ShmStart(d);
+  // A scaled surface is put through a scaled copy, never shared as it is.
+  x.shm = x.format.same && x.scale == 1 && bvX11ShmStart(d);
   previousHandler = XSetErrorHandler(onXError);
   previousIOHandler = XSetIOErrorHandler(onIOError);
   XSetIOErrorExitHandler(d, onIOExit, nullptr);

@@ -85,7 +85,8 @@ void configured(X11& x, HWND hwnd, const XConfigureEvent& e) {
       // may have made its frame.
       return;
     }
-    const RECT r{rx, ry, rx + width, ry + height};
+    const RECT r{fromX(x, rx), fromX(x, ry), fromX(x, rx) + fromX(x, width + x.scale - 1),
+                 fromX(x, ry) + fromX(x, height + x.scale - 1)};
     if (EqualRect(&sh.rect, &r)) return; // ours
     sh.rect = r;
     post = !sh.movePending;
@@ -129,6 +130,8 @@ bool netExtents(X11& x, Window xid, RECT* out) {
     const long* v = reinterpret_cast<const long*>(data); // left, right, top, bottom
     *out = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]),
                 static_cast<LONG>(v[3])};
+    *out =
+        RECT{fromX(x, out->left), fromX(x, out->top), fromX(x, out->right), fromX(x, out->bottom)};
     ok = out->left >= 0 && out->top >= 0 && out->right >= 0 && out->bottom >= 0 &&
          out->left < 1000 && out->top < 1000 && out->right < 1000 && out->bottom < 1000;
   }
@@ -157,8 +160,8 @@ bool treeExtents(X11& x, Window xid, RECT* out) {
     return false;
   const int outerR = fx + static_cast<int>(fw + 2 * fb),
             outerB = fy + static_cast<int>(fh + 2 * fb);
-  *out = RECT{ix - fx, iy - fy, outerR - (ix + static_cast<int>(iw)),
-              outerB - (iy + static_cast<int>(ih))};
+  *out = RECT{fromX(x, ix - fx), fromX(x, iy - fy), fromX(x, outerR - (ix + static_cast<int>(iw))),
+              fromX(x, outerB - (iy + static_cast<int>(ih)))};
   return out->left >= 0 && out->top >= 0 && out->right >= 0 && out->bottom >= 0;
 }
 
@@ -456,7 +459,20 @@ namespace {
 bool grabCrossingInPlace(const XCrossingEvent& e) {
   if (e.mode == NotifyNormal) return false;
   POINT p{};
-  return GetCursorPos(&p) && p.x == e.x_root && p.y == e.y_root;
+  const X11& x = x11();
+  return GetCursorPos(&p) && p.x == fromX(x, e.x_root) && p.y == fromX(x, e.y_root);
+}
+
+// Where the pointer is in the layer's coordinates. Unscaled, X's root
+// position as it is. Scaled, the manager may have put the window at an odd
+// X pixel, and the root position divided would be a pixel off: the point
+// is taken in the window, from where the layer has it.
+POINT layerPoint(X11& x, HWND hwnd, int rootX, int rootY, int inX, int inY) {
+  if (x.scale == 1) return POINT{rootX, rootY};
+  std::lock_guard<std::mutex> l(x.lock);
+  auto it = x.windows.find(hwnd);
+  if (it == x.windows.end()) return POINT{fromX(x, rootX), fromX(x, rootY)};
+  return POINT{it->second.rect.left + fromX(x, inX), it->second.rect.top + fromX(x, inY)};
 }
 
 // The time of the user's last press or key, for owning a selection.
@@ -534,8 +550,9 @@ void handle(XEvent& e) {
     bvwm::WindowsLocked windows;
     std::lock_guard<std::mutex> l(x.lock);
     exposeWindow(x, hwnd,
-                 RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                      e.xexpose.y + e.xexpose.height});
+                 RECT{fromX(x, e.xexpose.x), fromX(x, e.xexpose.y),
+                      fromX(x, e.xexpose.x + e.xexpose.width + x.scale - 1),
+                      fromX(x, e.xexpose.y + e.xexpose.height + x.scale - 1)});
     break;
   }
   case ConfigureNotify: {
@@ -578,19 +595,26 @@ void handle(XEvent& e) {
   // them: a manager may have stacked them otherwise than the layer did.
   case EnterNotify:
     modifiersFrom(e.xcrossing.state);
-    if (e.xcrossing.detail != NotifyInferior && !grabCrossingInPlace(e.xcrossing))
-      bvwm::injectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root, hwnd);
+    if (e.xcrossing.detail != NotifyInferior && !grabCrossingInPlace(e.xcrossing)) {
+      const POINT p =
+          layerPoint(x, hwnd, e.xcrossing.x_root, e.xcrossing.y_root, e.xcrossing.x, e.xcrossing.y);
+      bvwm::injectMouseMove(p.x, p.y, hwnd);
+    }
     break;
   case LeaveNotify:
     // Whatever is under the pointer now is not ours, even where the layer
     // thinks one of its windows lies (another program's window on top).
     // A grab taken (a manager's on a click, a popup's) moves no pointer.
     if (e.xcrossing.detail != NotifyInferior && e.xcrossing.mode != NotifyGrab)
-      bvwm::injectMouseOutside(e.xcrossing.x_root, e.xcrossing.y_root);
+      bvwm::injectMouseOutside(fromX(x, e.xcrossing.x_root), fromX(x, e.xcrossing.y_root));
     break;
   case MotionNotify:
     modifiersFrom(e.xmotion.state);
-    bvwm::injectMouseMove(e.xmotion.x_root, e.xmotion.y_root, hwnd);
+    {
+      const POINT p =
+          layerPoint(x, hwnd, e.xmotion.x_root, e.xmotion.y_root, e.xmotion.x, e.xmotion.y);
+      bvwm::injectMouseMove(p.x, p.y, hwnd);
+    }
     break;
   case ButtonPress:
   case ButtonRelease: {
@@ -599,7 +623,11 @@ void handle(XEvent& e) {
     modifiersFrom(e.xbutton.state);
     // Where it happened, without a move of its own: a press or release
     // where the pointer already was moves nothing (a slider's track).
-    bvwm::placeCursor(e.xbutton.x_root, e.xbutton.y_root);
+    {
+      const POINT p =
+          layerPoint(x, hwnd, e.xbutton.x_root, e.xbutton.y_root, e.xbutton.x, e.xbutton.y);
+      bvwm::placeCursor(p.x, p.y);
+    }
     unsigned b = e.xbutton.button;
     if (b == Button4 || b == Button5) {
       if (down) bvwm::injectWheel(b == Button4 ? WHEEL_DELTA : -WHEEL_DELTA, hwnd);

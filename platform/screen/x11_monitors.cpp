@@ -43,8 +43,8 @@ bool netWorkArea(X11& x, RECT* out) {
     const long* v = reinterpret_cast<const long*>(data);
     if (v[2] > 0 && v[3] > 0 && v[2] < 65536 && v[3] < 65536 && v[0] > -65536 && v[0] < 65536 &&
         v[1] > -65536 && v[1] < 65536) {
-      *out = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[0] + v[2]),
-                  static_cast<LONG>(v[1] + v[3])};
+      *out = RECT{fromX(x, static_cast<int>(v[0])), fromX(x, static_cast<int>(v[1])),
+                  fromX(x, static_cast<int>(v[0] + v[2])), fromX(x, static_cast<int>(v[1] + v[3]))};
       ok = true;
     }
   }
@@ -68,18 +68,19 @@ std::vector<RECT> monitors(X11& x) {
     std::vector<BvX11Head> heads =
         kind == 0 ? bvX11XineramaHeads(x.display) : bvX11RandrMonitors(x.display);
     for (const BvX11Head& h : heads)
-      all.push_back(RECT{h.x, h.y, h.x + h.width, h.y + h.height});
+      all.push_back(
+          RECT{fromX(x, h.x), fromX(x, h.y), fromX(x, h.x + h.width), fromX(x, h.y + h.height)});
   }
   if (all.empty())
-    all.push_back(RECT{0, 0, DisplayWidth(x.display, DefaultScreen(x.display)),
-                       DisplayHeight(x.display, DefaultScreen(x.display))});
+    all.push_back(RECT{0, 0, fromX(x, DisplayWidth(x.display, DefaultScreen(x.display))),
+                       fromX(x, DisplayHeight(x.display, DefaultScreen(x.display)))});
   return all;
 }
 
 RECT firstPlace(X11& x, const RECT& outer, const RECT* owner) {
   const std::vector<RECT> heads = monitors(x);
-  const RECT screen{0, 0, DisplayWidth(x.display, DefaultScreen(x.display)),
-                    DisplayHeight(x.display, DefaultScreen(x.display))};
+  const RECT screen{0, 0, fromX(x, DisplayWidth(x.display, DefaultScreen(x.display))),
+                    fromX(x, DisplayHeight(x.display, DefaultScreen(x.display)))};
   RECT r = outer;
   const int width = r.right - r.left, height = r.bottom - r.top;
   const POINT mid = centreOf(r), desk = centreOf(screen);
@@ -91,7 +92,7 @@ RECT firstPlace(X11& x, const RECT& outer, const RECT* owner) {
   unsigned mask;
   if (XQueryPointer(x.display, DefaultRootWindow(x.display), &root, &child, &rx, &ry, &wx, &wy,
                     &mask))
-    pointer = POINT{rx, ry};
+    pointer = POINT{fromX(x, rx), fromX(x, ry)};
   // The monitor it belongs on: its owner's; for one centred on the whole
   // desktop the pointer's; else the one it is on. One on none of them goes
   // to the pointer's, else the primary (listed first).

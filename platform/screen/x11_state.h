@@ -162,6 +162,9 @@ struct X11 {
   // told (a focus change, or a key to it); null when it went elsewhere.
   HWND keyboardTop = nullptr;
   Time lastUserTime = 0; // of the last press or key X reported
+  // Each pixel of the layer is scale x scale pixels of X's (a high-DPI
+  // screen): X's coordinates are the layer's times the scale.
+  int scale = 1;
   // The connection broke (the server ended, the client was killed) or the
   // reader had to stop: said once, and the program told. Set from any
   // thread by Xlib's handler; the reader then puts `display` aside as
@@ -171,6 +174,14 @@ struct X11 {
 };
 
 X11& x11();
+
+// A layer coordinate on X, and X's in the layer's (rounded down).
+inline int toX(const X11& x, int v) {
+  return v * x.scale;
+}
+inline int fromX(const X11& x, int v) {
+  return v >= 0 ? v / x.scale : -((-v + x.scale - 1) / x.scale);
+}
 
 // Whether the connection is there to be used: open, and not lost (`lock`
 // held, or on the reader).
@@ -184,9 +195,10 @@ bool pixelFormat(Display* d, Visual* v, int depth, PixelFormat* out, std::string
 // The display's pixel value of a 0x00RRGGBB colour.
 unsigned long pixelOf(const PixelFormat& f, std::uint32_t rgb);
 // Part `r` of surface words (`stride` words a row) as an image of the
-// display's own format, to put from its corner; null when none can be
-// made. XDestroyImage frees it.
-XImage* convertedImage(X11& x, const std::uint32_t* pixels, int stride, const RECT& r);
+// display's own format, each pixel `scale` x `scale` of its own, to put from
+// its corner; null when none can be made. XDestroyImage frees it.
+XImage* convertedImage(X11& x, const std::uint32_t* pixels, int stride, const RECT& r,
+                       int scale = 1);
 
 // WM_CLASS of an X window of ours: the program's name and its class.
 void setClass(X11& x, Window xid);
