@@ -6,7 +6,12 @@
 // put on it when the layer draws and when X exposes it, through a shared
 // segment (MIT-SHM) for large parts when the server is local and with
 // XPutImage otherwise. X events are read and turned into the layer's input
-// in x11_events.cpp.
+// in x11_events.cpp. On a high-DPI screen every layer pixel is `scale` X
+// pixels a side: X's geometry is the layer's times the scale, and surfaces
+// go out through a scaled copy. No X error ends the program: our requests'
+// errors are logged, those of requests naming what another client gave are
+// taken as that request's failure (ErrorTrap). A broken connection is said
+// once, the program is told, and from then on the screen asks X nothing.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
