@@ -1,11 +1,12 @@
-// Ending on a signal. The platform calls the routine on a thread of its
-// own; the routine only posts, since every window and file belongs to the
-// main thread.
+// Ending on a signal, or on the display going away. The platform calls the
+// routines on a thread of its own; they only post, since every window and
+// file belongs to the main thread.
 #include "app/signals.h"
 
 #include "app/app_state.h"
 #include "app/recording.h"
 #include "platform/kernel.h"
+#include "platform/surface.h"
 #include "platform/windows.h"
 #include "toolkit/vok.h"
 
@@ -31,6 +32,13 @@ BOOL WINAPI onEndEvent(DWORD event) {
   return PostMessageA(target.load(), targetMessage.load(), event, 0) ? TRUE : FALSE;
 }
 
+// The display went: the program ends as on a signal (nothing can be shown
+// or asked any more), whatever signal came before.
+void onDisplayLost() {
+  if (phase.load() != kRunning) return;
+  PostMessageA(target.load(), targetMessage.load(), CTRL_CLOSE_EVENT, 0);
+}
+
 void CALLBACK retryEnd(HWND hwnd, UINT, UINT_PTR, DWORD) {
   appEndOnSignal(hwnd);
 }
@@ -42,6 +50,7 @@ void appWatchEndSignals() {
   asked.store(false);
   retries = 0;
   SetConsoleCtrlHandler(&onEndEvent, TRUE);
+  bvScreenSetLostRoutine(&onDisplayLost);
 }
 
 void appEndSignalsTo(HWND window, UINT message) {

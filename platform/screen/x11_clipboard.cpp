@@ -3,25 +3,37 @@
 // for it get UTF8_STRING, STRING (Latin-1 as it is) or the list of those
 // (TARGETS). A paste asks the owner for UTF8_STRING, then STRING, and waits
 // a bounded time for the answer, which the reader thread takes (whole, or
-// in parts for INCR). The layer's text is Latin-1 with CR LF line ends;
+// in parts for INCR): a few seconds in all, and parts coming at least at a
+// least rate. Meanwhile the waiting thread repaints, runs its timers and
+// the program's idle work (bvScreenSetWaitRoutine); its input waits in the
+// queue for after the paste, so nothing it types can take the pasting
+// window away. The layer's text is Latin-1 with CR LF line ends;
 // X's is UTF-8 (or Latin-1) with LF: both are turned at this edge.
 // Everything here is guarded by the screen's lock.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 
 #include "platform/code_page.h"
 #include "platform/screen/x11_state.h"
+#include "platform/surface.h"
+#include "platform/user.h"
 
 namespace bvx11 {
 namespace {
 
-// How long a paste waits for the owner, from the request or its last part.
-constexpr auto kAnswerWait = std::chrono::seconds(3);
+// How long a paste waits for the owner in all, from the request.
+constexpr auto kAnswerWait = std::chrono::seconds(4);
+// After this long, an answer in parts comes at least this fast, or it is
+// dropped: an owner dripping a byte a second is not waited for.
+constexpr auto kRateFrom = std::chrono::seconds(1);
+constexpr double kLeastBytesPerSecond = 64 * 1024;
 // The most a paste takes from another program; a longer text is refused.
 constexpr std::size_t kMostPasted = 16u << 20;
 
@@ -36,8 +48,8 @@ struct Clipboard {
   bool parts = false; // INCR: the text comes in parts, ended by an empty one
   bool done = false, got = false;
   std::string answer;
-  std::chrono::steady_clock::time_point due{};
-  std::condition_variable answered;
+  std::chrono::steady_clock::time_point asked_at{}, due{};
+  bool waiting = false; // a paste waits: another one is refused meanwhile
 };
 
 Clipboard& cb() {
@@ -94,6 +106,9 @@ void answerRequest(X11& x, const XSelectionRequestEvent& r) {
   const bool ours =
       c.owned && r.selection == c.selection &&
       (r.time == CurrentTime || c.ownedSince == CurrentTime || r.time >= c.ownedSince);
+  // The requestor's window and property are another client's word: what
+  // X refuses of them refuses the request.
+  ErrorTrap trap(x);
   if (ours && r.target == c.targets) {
     const Atom offered[] = {c.targets, x.utf8, XA_STRING};
     XChangeProperty(x.display, r.requestor, into, XA_ATOM, 32, PropModeReplace,
@@ -109,8 +124,9 @@ void answerRequest(X11& x, const XSelectionRequestEvent& r) {
       reply.property = into;
     }
   }
+  if (reply.property != None && trap.end() != 0) reply.property = None;
   XSendEvent(x.display, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-  XFlush(x.display);
+  trap.end();
 }
 
 // Reads and deletes the answer on our window; false when there is none of
@@ -137,7 +153,23 @@ void finishPaste(bool got) {
   c.done = true;
   c.got = got;
   c.parts = false;
-  c.answered.notify_all();
+}
+
+// The routine the program runs while a paste waits.
+std::atomic<BvScreenWaitRoutine> waitRoutine{nullptr};
+
+// While the paste waits: what is due is painted, the timers and the
+// screen's own work run (a manager's ping is answered), and the program's
+// routine; input stays queued for after the paste. Then a short sleep, or
+// until the thread's queue has something (no lock held).
+void waitAWhile() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, bvwm::kScreenWork, bvwm::kScreenWork, PM_REMOVE) ||
+         PeekMessageA(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) ||
+         PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+    DispatchMessageA(&m);
+  if (BvScreenWaitRoutine routine = waitRoutine.load()) routine();
+  poll(nullptr, 0, 5);
 }
 
 // The owner's answer to our request (`lock` held).
@@ -156,7 +188,6 @@ void answered(X11& x, const XSelectionEvent& e) {
     // Deleting the property (done by reading it) asks for the first part.
     c.parts = true;
     c.answer.clear();
-    c.due = std::chrono::steady_clock::now() + kAnswerWait;
   } else {
     c.answer = std::move(data);
     finishPaste(true);
@@ -178,9 +209,17 @@ void part(X11& x, const XPropertyEvent& e) {
     finishPaste(false);
   } else {
     c.answer += data;
-    c.due = std::chrono::steady_clock::now() + kAnswerWait;
   }
   XFlush(x.display);
+}
+
+// Whether the paste waited for is dropped now: past its deadline, or its
+// parts come slower than the least rate (`lock` held).
+bool tooSlow(const Clipboard& c, std::chrono::steady_clock::time_point now) {
+  if (now >= c.due) return true;
+  const std::chrono::duration<double> taken = now - c.asked_at;
+  if (!c.parts || taken < kRateFrom) return false;
+  return static_cast<double>(c.answer.size()) < kLeastBytesPerSecond * taken.count();
 }
 
 } // namespace
@@ -202,9 +241,9 @@ void clipboardStart(X11& x) {
   c.done = true;
 }
 
-void clipboardStop(X11& x) {
+void clipboardStop(X11& x, bool lost) {
   Clipboard& c = cb();
-  if (c.window) XDestroyWindow(x.display, c.window);
+  if (c.window && !lost) XDestroyWindow(x.display, c.window);
   c.window = 0;
   c.owned = false;
   c.text.clear();
@@ -215,7 +254,7 @@ void clipboardOwn(const std::string& latin1) {
   X11& x = x11();
   std::lock_guard<std::mutex> l(x.lock);
   Clipboard& c = cb();
-  if (!x.display || !c.window) return;
+  if (!bvx11::live(x) || !c.window) return;
   c.text = toX(latin1);
   // The time of the key or press that copied: a later owner's claim wins.
   c.ownedSince = x.lastUserTime ? x.lastUserTime : CurrentTime;
@@ -229,18 +268,24 @@ bool clipboardText(std::string* out, bool* ours) {
   std::unique_lock<std::mutex> l(x.lock);
   Clipboard& c = cb();
   *ours = false;
-  if (!x.display || !c.window) return false;
+  // One paste at a time: one asked for while another waits gets nothing.
+  if (!bvx11::live(x) || !c.window || c.waiting) return false;
   const Window owner = XGetSelectionOwner(x.display, c.selection);
   if (owner == None) return false;
   if (owner == c.window) {
     *ours = true;
     return true;
   }
+  c.waiting = true;
+  const auto start = std::chrono::steady_clock::now();
+  bool result = false;
   for (Atom target : {x.utf8, static_cast<Atom>(XA_STRING)}) {
+    if (!bvx11::live(x)) break;
     c.asked = target;
     c.done = c.got = c.parts = false;
     c.answer.clear();
-    c.due = std::chrono::steady_clock::now() + kAnswerWait;
+    c.asked_at = std::chrono::steady_clock::now();
+    c.due = start + kAnswerWait;
     XDeleteProperty(x.display, c.window, c.property);
     // Asked for now: an owner that checks times refuses an older one, and
     // the layer may paste without a key of its own (a menu, a program).
@@ -249,27 +294,41 @@ bool clipboardText(std::string* out, bool* ours) {
     // The reader may be asleep with the answer already read into Xlib's
     // queue by the round trip above.
     wakeReader(x);
-    while (!c.done && c.window && std::chrono::steady_clock::now() < c.due)
-      c.answered.wait_until(l, c.due);
+    while (!c.done && c.window && !tooSlow(c, std::chrono::steady_clock::now())) {
+      l.unlock();
+      waitAWhile();
+      l.lock();
+    }
     const bool got = c.done && c.got;
     c.asked = 0;
     if (!c.done || !c.window) {
-      c.done = true; // an answer coming later is not waited for
-      return false;
+      // Given up: what came so far is refused, and a later answer is not
+      // waited for.
+      c.done = true;
+      c.parts = false;
+      c.answer.clear();
+      break;
     }
     if (got) {
       *out = fromX(c.answer, target == x.utf8);
       c.answer.clear();
-      return true;
+      result = true;
+      break;
     }
   }
-  return false;
+  c.waiting = false;
+  return result;
+}
+
+void clipboardAbandon(X11&) {
+  finishPaste(false);
+  cb().got = false;
 }
 
 bool clipboardEvent(X11& x, const XEvent& e) {
   std::lock_guard<std::mutex> l(x.lock);
   Clipboard& c = cb();
-  if (!x.display || !c.window) return false;
+  if (!bvx11::live(x) || !c.window) return false;
   switch (e.type) {
   case SelectionRequest:
     if (e.xselectionrequest.owner != c.window) return false;
@@ -295,3 +354,7 @@ bool clipboardEvent(X11& x, const XEvent& e) {
 }
 
 } // namespace bvx11
+
+void bvScreenSetWaitRoutine(BvScreenWaitRoutine routine) {
+  bvx11::waitRoutine.store(routine);
+}

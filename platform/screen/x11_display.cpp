@@ -6,7 +6,12 @@
 // put on it when the layer draws and when X exposes it, through a shared
 // segment (MIT-SHM) for large parts when the server is local and with
 // XPutImage otherwise. X events are read and turned into the layer's input
-// in x11_events.cpp.
+// in x11_events.cpp. On a high-DPI screen every layer pixel is `scale` X
+// pixels a side: X's geometry is the layer's times the scale, and surfaces
+// go out through a scaled copy. No X error ends the program: our requests'
+// errors are logged, those of requests naming what another client gave are
+// taken as that request's failure (ErrorTrap). A broken connection is said
+// once, the program is told, and from then on the screen asks X nothing.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -17,7 +22,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -49,7 +56,7 @@ void flushPuts();
 void bell() {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
-  if (!x.display) return;
+  if (!bvx11::live(x)) return;
   XBell(x.display, 0);
   XFlush(x.display);
 }
@@ -75,12 +82,87 @@ BvScreenBackend kX11 = {"x11",
                         bell};
 
 int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
+int (*previousIOHandler)(Display*) = nullptr;
+
+// The requests an ErrorTrap covers: from `trapFrom` on while `trapOn`.
+std::atomic<bool> trapOn{false};
+std::atomic<unsigned long> trapFrom{0};
+std::atomic<int> trapError{0};
+// Errors said on the error output: the first few, then how many more.
+constexpr int kErrorsShown = 20;
+std::atomic<int> errorsSeen{0};
+
+// An error of one of our own requests: the program goes on without it, and
+// the line says which request it was. Xlib's default handler would end the
+// program, and what another client sent must never do that.
+void logError(Display* d, const XErrorEvent* e) {
+  const int n = errorsSeen.fetch_add(1) + 1;
+  if (n > kErrorsShown) return;
+  char text[128] = "", request[128] = "";
+  XGetErrorText(d, e->error_code, text, sizeof text);
+  if (e->request_code < 128) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", e->request_code);
+    XGetErrorDatabaseText(d, "XRequest", number, "", request, sizeof request);
+  }
+  std::fprintf(stderr,
+               "%s: X error %s (%d) of request %s (%d.%d) on 0x%lx, serial %lu: the request had "
+               "no effect%s\n",
+               program_invocation_short_name, text, e->error_code,
+               request[0] ? request : "of an extension", e->request_code, e->minor_code,
+               e->resourceid, e->serial,
+               n == kErrorsShown ? "; further X errors are not shown" : "");
+}
 
 int onXError(Display* d, XErrorEvent* e) {
   if (bvX11ShmError(e)) return 0;
+  if (trapOn.load(std::memory_order_acquire) && e->serial >= trapFrom.load()) {
+    int none = 0;
+    trapError.compare_exchange_strong(none, e->error_code);
+    return 0;
+  }
   // Other programs' windows (a drag's source, the tray) may go at any time.
   if (e->error_code == BadWindow) return 0;
-  return previousHandler ? previousHandler(d, e) : 0;
+  logError(d, e);
+  return 0;
+}
+
+// The connection broke: Xlib's own handler would print its line and end
+// the program; this one says it once, and the exit handler returns, so
+// every Xlib call from now on does nothing.
+int onIOError(Display*) {
+  const int error = errno;
+  bvx11::displayLost(bvx11::x11(), error && error != EAGAIN ? std::strerror(error)
+                                                            : "the X server closed the connection");
+  return 0;
+}
+
+void onIOExit(Display*, void*) {
+  bvx11::displayLost(bvx11::x11(), "the X server closed the connection");
+}
+
+std::atomic<BvScreenLostRoutine> lostRoutine{nullptr};
+
+// How many X pixels a layer pixel takes: BIVISTA_SCALE (1 to 4) when set,
+// else the desktop's Xft.dpi, else the screen's size, in whole multiples of
+// 96 DPI, as a program that does not say it knows of DPI is scaled.
+int scaleOf(Display* d, int screen) {
+  if (const char* asked = std::getenv("BIVISTA_SCALE"); asked && *asked) {
+    const int v = std::atoi(asked);
+    if (v >= 1 && v <= 4) return v;
+  }
+  double dpi = 0;
+  if (const char* resources = XResourceManagerString(d)) {
+    for (const char* at = std::strstr(resources, "Xft.dpi:"); at && !dpi;
+         at = std::strstr(at + 1, "Xft.dpi:")) {
+      if (at != resources && at[-1] != '\n') continue;
+      dpi = std::strtod(at + 8, nullptr);
+    }
+  }
+  if (dpi <= 0 && DisplayWidthMM(d, screen) > 0)
+    dpi = DisplayWidth(d, screen) * 25.4 / DisplayWidthMM(d, screen);
+  const int s = static_cast<int>(dpi / 96.0 + 0.01);
+  return std::clamp(s, 1, 4);
 }
 
 // A surface held in a shared image: the connection it was made on, so
@@ -95,7 +177,7 @@ void freeShared(SharedSurface* p) {
   X11& x = bvx11::x11();
   {
     std::lock_guard<std::mutex> l(x.lock);
-    if (x.display && x.display == p->display && x.generation == p->generation) {
+    if (bvx11::live(x) && x.display == p->display && x.generation == p->generation) {
       bvX11ShmFree(x.display, &p->shared);
     } else if (p->shared.image) {
       // The connection went and the server let go with it.
@@ -139,6 +221,17 @@ void present(X11& x, Shown& sh, const BvSurface& sf, RECT r) {
   const int dx = static_cast<int>(shown.left), dy = static_cast<int>(shown.top);
   if (r.left >= r.right || r.top >= r.bottom || !sh.mapped) return;
   GC gc = DefaultGC(x.display, DefaultScreen(x.display));
+  if (x.scale > 1) {
+    // Each pixel put as a square of X's: the window looks as at 96 DPI.
+    if (XImage* image = bvx11::convertedImage(x, sf.pixels, sf.stride, r, x.scale)) {
+      XPutImage(x.display, sh.xid, gc, image, 0, 0, bvx11::toX(x, r.left - dx),
+                bvx11::toX(x, r.top - dy), static_cast<unsigned>(image->width),
+                static_cast<unsigned>(image->height));
+      XDestroyImage(image);
+      bvx11::putMade(x);
+    }
+    return;
+  }
   if (const auto* held = static_cast<const SharedSurface*>(sf.shown);
       held && held->display == x.display && held->generation == x.generation) {
     // The surface is the shared image: no copy, and no wait for the
@@ -209,7 +302,7 @@ int kindOf(DWORD style, DWORD exStyle) {
 bool managerFrame(DWORD style, DWORD exStyle, RECT* extents) {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
-  if (!x.display || popupStyle(style, exStyle) || !bvx11::managerRunning(x)) return false;
+  if (!bvx11::live(x) || popupStyle(style, exStyle) || !bvx11::managerRunning(x)) return false;
   const int k = kindOf(style, exStyle);
   if (x.knownSet[k]) *extents = x.known[k];
   return true;
@@ -234,19 +327,25 @@ void askState(X11& x, Shown& sh, bool on, Atom a, Atom b) {
 void sizeHints(X11& x, Shown& sh, const RECT& frame, int width, int height) {
   XSizeHints hints{};
   hints.flags = USPosition | USSize | PWinGravity;
-  hints.x = frame.left;
-  hints.y = frame.top;
-  hints.width = width;
-  hints.height = height;
+  hints.x = bvx11::toX(x, frame.left);
+  hints.y = bvx11::toX(x, frame.top);
+  hints.width = bvx11::toX(x, width);
+  hints.height = bvx11::toX(x, height);
   hints.win_gravity = NorthWestGravity;
   if (sh.fixedSize) {
     hints.flags |= PMinSize | PMaxSize;
-    hints.min_width = hints.max_width = width;
-    hints.min_height = hints.max_height = height;
+    hints.min_width = hints.max_width = hints.width;
+    hints.min_height = hints.max_height = hints.height;
   } else if (sh.minWidth > 0 && sh.minHeight > 0) {
     hints.flags |= PMinSize;
-    hints.min_width = sh.minWidth;
-    hints.min_height = sh.minHeight;
+    hints.min_width = bvx11::toX(x, sh.minWidth);
+    hints.min_height = bvx11::toX(x, sh.minHeight);
+  }
+  if (x.scale > 1) {
+    // Sized in whole layer pixels.
+    hints.flags |= PResizeInc | PBaseSize;
+    hints.width_inc = hints.height_inc = x.scale;
+    hints.base_width = hints.base_height = 0;
   }
   XSetWMNormalHints(x.display, sh.xid, &hints);
 }
@@ -310,6 +409,17 @@ void askLimits(Shown& sh, HWND hwnd) {
   PostMessageA(hwnd, bvwm::kScreenWork, bvx11::kLimits, 0);
 }
 
+// What the manager is told a window is (_NET_WM_WINDOW_TYPE), so that a
+// tiling one floats dialogs whole: an owned window is a dialog while its
+// owner waits for it (a message box, a modal dialog: the owner is
+// disabled), a utility window of its owner otherwise (a tool window, a
+// modeless window beside the main one); the rest are normal windows.
+Atom windowType(X11& x, const bvwm::TopWindow& w) {
+  if (w.exStyle & WS_EX_TOOLWINDOW) return x.typeUtility;
+  if (!w.owner) return x.typeNormal;
+  return IsWindowEnabled(w.owner) ? x.typeUtility : x.typeDialog;
+}
+
 Shown& makeWindow(X11& x, HWND hwnd, const bvwm::TopWindow& w, const RECT& inner) {
   const bool managed = w.managed;
   const bool popup = popupStyle(w.style, w.exStyle);
@@ -324,12 +434,15 @@ Shown& makeWindow(X11& x, HWND hwnd, const bvwm::TopWindow& w, const RECT& inner
   unsigned long serial = NextRequest(x.display);
   // A framed window is placed by its frame's corner (north-west gravity).
   const int px = managed ? w.rect.left : inner.left, py = managed ? w.rect.top : inner.top;
-  Window xid =
-      XCreateWindow(x.display, DefaultRootWindow(x.display), px, py, static_cast<unsigned>(width),
-                    static_cast<unsigned>(height), 0, x.depth, InputOutput, x.visual,
-                    CWEventMask | CWBackPixmap | CWOverrideRedirect, &a);
+  Window xid = XCreateWindow(x.display, DefaultRootWindow(x.display), bvx11::toX(x, px),
+                             bvx11::toX(x, py), static_cast<unsigned>(bvx11::toX(x, width)),
+                             static_cast<unsigned>(bvx11::toX(x, height)), 0, x.depth, InputOutput,
+                             x.visual, CWEventMask | CWBackPixmap | CWOverrideRedirect, &a);
   XUnlockDisplay(x.display);
-  XSetWMProtocols(x.display, xid, &x.wmDelete, 1);
+  // Closed by the manager's close box; and answers its pings, so a manager
+  // tells the program from a hung one.
+  Atom protocols[2] = {x.wmDelete, x.netPing};
+  XSetWMProtocols(x.display, xid, protocols, 2);
   identify(x, xid);
   Shown sh;
   sh.xid = xid;
@@ -349,6 +462,11 @@ Shown& makeWindow(X11& x, HWND hwnd, const bvwm::TopWindow& w, const RECT& inner
   if (w.owner) {
     auto o = x.windows.find(w.owner);
     if (o != x.windows.end()) XSetTransientForHint(x.display, xid, o->second.xid);
+  }
+  if (!popup) {
+    const Atom type = windowType(x, w);
+    XChangeProperty(x.display, xid, x.windowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
   }
   // The state it starts in, and the extents its frame will have, asked
   // before it is mapped.
@@ -383,7 +501,7 @@ void windowChanged(HWND hwnd) {
   bvwm::WindowsLocked windows;
   std::lock_guard<std::mutex> l(x.lock);
   bvwm::TopWindow w;
-  if (!x.display || !bvwm::topWindow(hwnd, &w)) return;
+  if (!bvx11::live(x) || !bvwm::topWindow(hwnd, &w)) return;
   auto it = x.windows.find(hwnd);
   const bool minimized = (w.style & WS_MINIMIZE) != 0;
   if (minimized && it != x.windows.end() && it->second.managed && it->second.mapped) {
@@ -416,8 +534,27 @@ void windowChanged(HWND hwnd) {
   }
   const int width = inner.right - inner.left, height = inner.bottom - inner.top;
   if (it == x.windows.end()) {
+    // Where it is first shown: on the right monitor, its title bar in the
+    // work area. The layer then takes that place as one X gave.
+    bool moved = false;
+    if (!popupStyle(w.style, w.exStyle) && !(w.style & WS_MAXIMIZE)) {
+      bvwm::TopWindow owner;
+      const bool owned = w.owner && bvwm::topWindow(w.owner, &owner);
+      const RECT placed = bvx11::firstPlace(x, w.rect, owned ? &owner.rect : nullptr);
+      const int dx = placed.left - w.rect.left, dy = placed.top - w.rect.top;
+      if (dx || dy) {
+        OffsetRect(&w.rect, dx, dy);
+        OffsetRect(&inner, dx, dy);
+        moved = true;
+      }
+    }
     makeWindow(x, hwnd, w, inner);
     it = x.windows.find(hwnd);
+    it->second.placing = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    if (moved) {
+      it->second.movePending = true;
+      PostMessageA(hwnd, bvwm::kScreenWork, bvx11::kGeometry, 0);
+    }
   }
   Shown& sh = it->second;
   sh.managed = w.managed;
@@ -435,9 +572,10 @@ void windowChanged(HWND hwnd) {
     if (resized && sh.fixedSize) sizeHints(x, sh, w.rect, width, height);
     XLockDisplay(x.display);
     sh.geometrySerial = NextRequest(x.display);
-    XMoveResizeWindow(x.display, sh.xid, sh.managed ? w.rect.left : inner.left,
-                      sh.managed ? w.rect.top : inner.top, static_cast<unsigned>(width),
-                      static_cast<unsigned>(height));
+    XMoveResizeWindow(x.display, sh.xid, bvx11::toX(x, sh.managed ? w.rect.left : inner.left),
+                      bvx11::toX(x, sh.managed ? w.rect.top : inner.top),
+                      static_cast<unsigned>(bvx11::toX(x, width)),
+                      static_cast<unsigned>(bvx11::toX(x, height)));
     XUnlockDisplay(x.display);
     sh.rect = inner;
   }
@@ -464,7 +602,7 @@ void windowChanged(HWND hwnd) {
 void windowDestroyed(HWND hwnd) {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
-  if (!x.display) return;
+  if (!bvx11::live(x)) return;
   bvx11::trayForget(x, hwnd); // a window never shown may have tray icons
   auto it = x.windows.find(hwnd);
   if (it != x.windows.end()) {
@@ -490,7 +628,7 @@ void surfaceChanged(HWND hwnd, const RECT& changed) {
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(hwnd);
   const BvSurface* sf = bvwm::surfaceOf(hwnd);
-  if (!x.display || it == x.windows.end() || !sf || IsRectEmpty(&changed)) return;
+  if (!bvx11::live(x) || it == x.windows.end() || !sf || IsRectEmpty(&changed)) return;
   Shown& sh = it->second;
   RECT r = changed;
   if (!IsRectEmpty(&sh.held)) UnionRect(&r, &r, &sh.held);
@@ -509,7 +647,7 @@ void presentHeld() {
   std::lock_guard<std::mutex> l(x.lock);
   if (!x.anyHeld) return;
   x.anyHeld = false;
-  if (!x.display) return;
+  if (!bvx11::live(x)) return;
   for (auto& [hwnd, sh] : x.windows) {
     if (IsRectEmpty(&sh.held)) continue;
     RECT r = sh.held;
@@ -524,7 +662,7 @@ void flushPuts() {
   X11& x = bvx11::x11();
   if (!x.unsent.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> l(x.lock);
-  if (x.display) bvx11::sendPuts(x);
+  if (bvx11::live(x)) bvx11::sendPuts(x);
 }
 
 void acceptChanged(HWND top) {
@@ -532,7 +670,7 @@ void acceptChanged(HWND top) {
   bvwm::WindowsLocked windows;
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(top);
-  if (!x.display || it == x.windows.end() || !IsWindow(top)) return;
+  if (!bvx11::live(x) || it == x.windows.end() || !IsWindow(top)) return;
   bvx11::dndUpdateAware(x, it->second, bvwm::takesFiles(top));
 }
 
@@ -541,7 +679,7 @@ void acceptChanged(HWND top) {
 bool surfaceStorage(int width, int height, BvSurface* out) {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
-  if (!x.display || !x.shm || static_cast<long>(width) * height < kSharedArea) return false;
+  if (!bvx11::live(x) || !x.shm || static_cast<long>(width) * height < kSharedArea) return false;
   auto* p = new SharedSurface;
   if (!bvX11ShmMake(x.display, x.visual, x.depth, width, height, &p->shared)) {
     delete p;
@@ -578,7 +716,7 @@ void takeLimits(HWND hwnd) {
   std::lock_guard<std::mutex> l(x.lock);
   auto it = x.windows.find(hwnd);
   bvwm::TopWindow w;
-  if (!x.display || it == x.windows.end() || !bvwm::topWindow(hwnd, &w)) return;
+  if (!bvx11::live(x) || it == x.windows.end() || !bvwm::topWindow(hwnd, &w)) return;
   Shown& sh = it->second;
   // Under a manager the X window is what its frame surrounds.
   int mw = mmi.ptMinTrackSize.x, mh = mmi.ptMinTrackSize.y;
@@ -592,6 +730,68 @@ void takeLimits(HWND hwnd) {
   sh.minWidth = mw;
   sh.minHeight = mh;
   sizeHints(x, sh, w.rect, sh.rect.right - sh.rect.left, sh.rect.bottom - sh.rect.top);
+  XFlush(x.display);
+}
+
+ErrorTrap::ErrorTrap(X11& x) : x_(x) {
+  trapError.store(0);
+  trapFrom.store(NextRequest(x.display));
+  trapOn.store(true, std::memory_order_release);
+}
+
+int ErrorTrap::end() {
+  if (!ended_) {
+    XSync(x_.display, False);
+    ended_ = true;
+    trapOn.store(false, std::memory_order_release);
+  }
+  return trapError.load();
+}
+
+ErrorTrap::~ErrorTrap() {
+  end();
+}
+
+void displayLost(X11& x, const char* why) {
+  if (x.lost.exchange(true)) return;
+  std::fprintf(stderr, "%s: the display was lost (%s)\n", program_invocation_short_name, why);
+  // Told now, from whichever thread met it: Xlib keeps its lock on a broken
+  // connection for the thread that met the break, so no other thread may
+  // be relied on to get as far.
+  if (BvScreenLostRoutine routine = lostRoutine.load()) routine();
+  wakeReader(x);
+}
+
+void loseDisplay(X11& x) {
+  displayLost(x, "the X server closed the connection");
+  std::lock_guard<std::mutex> l(x.lock);
+  if (!x.display) return;
+  x.lostDisplay = x.display;
+  x.display = nullptr;
+  x.shm = false;
+  x.unsent.store(false);
+  clipboardAbandon(x);
+}
+
+void showAgain(HWND hwnd) {
+  windowChanged(hwnd);
+}
+
+void answerPing(HWND hwnd, Time stamp) {
+  X11& x = x11();
+  std::lock_guard<std::mutex> l(x.lock);
+  auto it = x.windows.find(hwnd);
+  if (!bvx11::live(x) || it == x.windows.end()) return;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = DefaultRootWindow(x.display);
+  e.xclient.message_type = x.wmProtocols;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(x.netPing);
+  e.xclient.data.l[1] = static_cast<long>(stamp);
+  e.xclient.data.l[2] = static_cast<long>(it->second.xid);
+  XSendEvent(x.display, DefaultRootWindow(x.display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(x.display);
 }
 
@@ -641,7 +841,7 @@ void sendPuts(X11& x) {
 void exposeWindow(X11& x, HWND hwnd, const RECT& r) {
   auto it = x.windows.find(hwnd);
   const BvSurface* sf = bvwm::surfaceOf(hwnd);
-  if (!x.display || it == x.windows.end() || !sf) return;
+  if (!bvx11::live(x) || it == x.windows.end() || !sf) return;
   RECT on = r;
   if (it->second.managed) OffsetRect(&on, it->second.decor.left, it->second.decor.top);
   present(x, it->second, *sf, on);
@@ -665,6 +865,12 @@ bool managerRunning(X11& x) {
 
 const BvScreenBackend* bvX11Open(std::string* why) {
   X11& x = bvx11::x11();
+  bool lostOne;
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    lostOne = x.display ? x.lost.load() : x.lostDisplay != nullptr;
+  }
+  if (lostOne) bvX11Close(); // what is left of a lost one goes first
   std::lock_guard<std::mutex> l(x.lock);
   if (x.display) return &kX11;
   static std::once_flag threads;
@@ -697,6 +903,11 @@ const BvScreenBackend* bvX11Open(std::string* why) {
   x.depth = depth;
   x.wmProtocols = XInternAtom(d, "WM_PROTOCOLS", False);
   x.wmDelete = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  x.netPing = XInternAtom(d, "_NET_WM_PING", False);
+  x.windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  x.typeNormal = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  x.typeDialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  x.typeUtility = XInternAtom(d, "_NET_WM_WINDOW_TYPE_UTILITY", False);
   x.netName = XInternAtom(d, "_NET_WM_NAME", False);
   x.utf8 = XInternAtom(d, "UTF8_STRING", False);
   x.frameExtents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
@@ -714,15 +925,20 @@ const BvScreenBackend* bvX11Open(std::string* why) {
   x.lastProbe = {};
   for (int k = 0; k < bvx11::kKinds; ++k)
     x.knownSet[k] = false;
-  kX11.width = DisplayWidth(d, screen);
-  kX11.height = DisplayHeight(d, screen);
+  x.scale = scaleOf(d, screen);
+  kX11.width = DisplayWidth(d, screen) / x.scale;
+  kX11.height = DisplayHeight(d, screen) / x.scale;
   x.im = bvX11OpenInputMethod(d);
   // A held key is a run of presses and one release, not release/press pairs.
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(d, True, &detectable);
   // Shared images hold the surface's words as they are.
-  x.shm = x.format.same && bvX11ShmStart(d);
+  // A scaled surface is put through a scaled copy, never shared as it is.
+  x.shm = x.format.same && x.scale == 1 && bvX11ShmStart(d);
   previousHandler = XSetErrorHandler(onXError);
+  previousIOHandler = XSetIOErrorHandler(onIOError);
+  XSetIOErrorExitHandler(d, onIOExit, nullptr);
+  x.lost.store(false);
   bvx11::dndStart(x);
   bvx11::trayStart(x);
   bvx11::clipboardStart(x);
@@ -734,30 +950,48 @@ void bvX11Close() {
   X11& x = bvx11::x11();
   {
     std::lock_guard<std::mutex> l(x.lock);
-    if (!x.display) return;
+    if (!x.display && !x.lostDisplay) return;
   }
   bvx11::stopReader(x);
   std::lock_guard<std::mutex> l(x.lock);
+  // Nothing more is asked of a lost display's Xlib (it may keep its locks
+  // for good): the memory of shared images goes, the connection's socket
+  // is closed, and the rest of its state is left.
+  const bool lost = x.lost.load() || !x.display;
+  if (!x.display) x.display = x.lostDisplay;
+  x.lostDisplay = nullptr;
   for (auto& [hwnd, sh] : x.windows) {
+    if (lost) {
+      bvX11ShmForget(&sh.shared);
+      continue;
+    }
     bvX11ShmFree(x.display, &sh.shared);
     if (sh.ic) XDestroyIC(sh.ic);
     XDestroyWindow(x.display, sh.xid);
   }
   x.windows.clear();
-  if (x.im) XCloseIM(x.im);
+  if (x.im && !lost) XCloseIM(x.im);
   x.im = nullptr;
   x.byX.clear();
   x.grabbed = 0;
   x.keyboardTop = nullptr;
   x.lastUserTime = 0;
   x.drags.clear();
-  bvx11::trayCloseAll(x);
-  bvx11::clipboardStop(x);
-  XCloseDisplay(x.display);
+  if (lost) {
+    x.trays.clear();
+    close(ConnectionNumber(x.display));
+  } else {
+    bvx11::trayCloseAll(x);
+  }
+  bvx11::clipboardStop(x, lost);
+  if (!lost) XCloseDisplay(x.display);
   bvX11ShmStop();
   XSetErrorHandler(previousHandler);
   previousHandler = nullptr;
+  XSetIOErrorHandler(previousIOHandler);
+  previousIOHandler = nullptr;
   x.display = nullptr;
+  x.lost.store(false);
   x.shm = false;
   close(x.wakePipe[0]);
   close(x.wakePipe[1]);
@@ -785,7 +1019,7 @@ void bvX11Sync() {
   presentHeld();
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
-  if (!x.display) return;
+  if (!bvx11::live(x)) return;
   XSync(x.display, False);
   x.unsent.store(false, std::memory_order_release);
   for (auto& [hwnd, sh] : x.windows)
@@ -811,4 +1045,12 @@ bool bvX11SharedMemory() {
   X11& x = bvx11::x11();
   std::lock_guard<std::mutex> l(x.lock);
   return x.display && x.shm;
+}
+
+void bvScreenSetLostRoutine(BvScreenLostRoutine routine) {
+  lostRoutine.store(routine);
+}
+
+bool bvScreenLost(void) {
+  return bvx11::x11().lost.load();
 }

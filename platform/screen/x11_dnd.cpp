@@ -94,8 +94,8 @@ void position(X11& x, HWND hwnd, Window xid, const XClientMessageEvent& e) {
     auto it = x.drags.find(xid);
     if (it == x.drags.end() || it->second.source != source || it->second.dropping) return;
   }
-  const POINT pt{static_cast<short>((e.data.l[2] >> 16) & 0xFFFF),
-                 static_cast<short>(e.data.l[2] & 0xFFFF)};
+  const POINT pt{fromX(x, static_cast<short>((e.data.l[2] >> 16) & 0xFFFF)),
+                 fromX(x, static_cast<short>(e.data.l[2] & 0xFFFF))};
   // X knows the pointer is over this X window; the layer's own stacking
   // may put another of its windows there.
   HWND under = WindowFromPoint(pt);
@@ -223,7 +223,7 @@ void dndSelection(X11& x, HWND, Window xid, const XSelectionEvent& e) {
   const std::vector<std::string> files = bvshell::filesOfUriList(list);
   const bool posted = !files.empty() && bvshell::postDrop(s.under, s.point, files);
   std::lock_guard<std::mutex> l(x.lock);
-  if (x.display) finish(x, xid, s, posted);
+  if (bvx11::live(x)) finish(x, xid, s, posted);
 }
 
 } // namespace bvx11

@@ -11,11 +11,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <chrono>
@@ -61,22 +65,55 @@ void configured(X11& x, HWND hwnd, const XConfigureEvent& e) {
     if (it == x.windows.end() || it->second.xid != e.window) return;
     Shown& sh = it->second;
     if (e.serial < sh.geometrySerial) return; // overtaken by our own request
-    int rx = e.x, ry = e.y;
-    if (!e.send_event) {
-      // A real report is relative to the parent, which a window manager may
-      // have made its frame; a synthetic one is in root coordinates already.
-      Window child;
-      if (!XTranslateCoordinates(x.display, e.window, DefaultRootWindow(x.display), 0, 0, &rx, &ry,
-                                 &child))
+    int rx = e.x, ry = e.y, width = e.width, height = e.height;
+    Window child;
+    if (e.send_event) {
+      // Any client may send one with any fields (a manager's report of a
+      // move is one): taken as a report that something changed, and the
+      // place and size asked of X itself.
+      Window root;
+      int gx, gy;
+      unsigned gw, gh, border, depth;
+      if (!XGetGeometry(x.display, e.window, &root, &gx, &gy, &gw, &gh, &border, &depth) ||
+          !XTranslateCoordinates(x.display, e.window, root, 0, 0, &rx, &ry, &child))
         return;
+      width = static_cast<int>(gw);
+      height = static_cast<int>(gh);
+    } else if (!XTranslateCoordinates(x.display, e.window, DefaultRootWindow(x.display), 0, 0, &rx,
+                                      &ry, &child)) {
+      // A real report is relative to the parent, which a window manager
+      // may have made its frame.
+      return;
     }
-    const RECT r{rx, ry, rx + e.width, ry + e.height};
+    const RECT r{fromX(x, rx), fromX(x, ry), fromX(x, rx) + fromX(x, width + x.scale - 1),
+                 fromX(x, ry) + fromX(x, height + x.scale - 1)};
     if (EqualRect(&sh.rect, &r)) return; // ours
     sh.rect = r;
     post = !sh.movePending;
     sh.movePending = true;
   }
   if (post) PostMessageA(hwnd, bvwm::kScreenWork, kGeometry, 0);
+}
+
+// Another client destroyed one of our X windows (ours are forgotten before
+// they are destroyed): the window is closed as the manager's close box
+// closes it, and if it stays it gets a new X window.
+void destroyedFromOutside(X11& x, HWND hwnd, Window xid) {
+  {
+    std::lock_guard<std::mutex> l(x.lock);
+    auto it = x.windows.find(hwnd);
+    if (it == x.windows.end() || it->second.xid != xid) return;
+    Shown& sh = it->second;
+    bvX11ShmFree(x.display, &sh.shared);
+    if (sh.ic) XDestroyIC(sh.ic);
+    if (x.grabbed == xid) x.grabbed = 0;
+    if (x.keyboardTop == hwnd) x.keyboardTop = nullptr;
+    x.drags.erase(xid);
+    x.byX.erase(xid);
+    x.windows.erase(it);
+  }
+  PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  PostMessageA(hwnd, bvwm::kScreenWork, kRemade, 0);
 }
 
 // The frame's extents from _NET_FRAME_EXTENTS; false when not set.
@@ -93,6 +130,8 @@ bool netExtents(X11& x, Window xid, RECT* out) {
     const long* v = reinterpret_cast<const long*>(data); // left, right, top, bottom
     *out = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]),
                 static_cast<LONG>(v[3])};
+    *out =
+        RECT{fromX(x, out->left), fromX(x, out->top), fromX(x, out->right), fromX(x, out->bottom)};
     ok = out->left >= 0 && out->top >= 0 && out->right >= 0 && out->bottom >= 0 &&
          out->left < 1000 && out->top < 1000 && out->right < 1000 && out->bottom < 1000;
   }
@@ -121,8 +160,8 @@ bool treeExtents(X11& x, Window xid, RECT* out) {
     return false;
   const int outerR = fx + static_cast<int>(fw + 2 * fb),
             outerB = fy + static_cast<int>(fh + 2 * fb);
-  *out = RECT{ix - fx, iy - fy, outerR - (ix + static_cast<int>(iw)),
-              outerB - (iy + static_cast<int>(ih))};
+  *out = RECT{fromX(x, ix - fx), fromX(x, iy - fy), fromX(x, outerR - (ix + static_cast<int>(iw))),
+              fromX(x, outerB - (iy + static_cast<int>(ih)))};
   return out->left >= 0 && out->top >= 0 && out->right >= 0 && out->bottom >= 0;
 }
 
@@ -236,10 +275,15 @@ void takeState(HWND hwnd) {
                          inner);
 }
 
-// On the window's thread: the layer takes the place X gave the window.
+// On the window's thread: the layer takes the place X gave the window,
+// within the window's own limits (WM_GETMINMAXINFO, by default a little
+// more than the screen): its surface follows what can be seen, not what
+// another client asked of X. An X window made larger than that is sized
+// back to it.
 void takeGeometry(HWND hwnd) {
   X11& x = x11();
   RECT r;
+  bool corrected = false;
   {
     bvwm::WindowsLocked windows;
     std::lock_guard<std::mutex> l(x.lock);
@@ -254,13 +298,39 @@ void takeGeometry(HWND hwnd) {
       r.right += w.wmFrame.right;
       r.bottom += w.wmFrame.bottom;
     }
+    // A manager placing a window larger than the screen may leave its
+    // title bar out of reach: put back once, as the layer first placed it.
+    if (std::chrono::steady_clock::now() < it->second.placing && !(w.style & WS_MAXIMIZE)) {
+      // A frame's own border just past the edge (twm's, 2 px) is the
+      // manager's way: what the user reaches is inside.
+      constexpr int kBorderSlack = 4;
+      const RECT kept = insideWorkArea(x, r);
+      if (std::abs(kept.left - r.left) > kBorderSlack ||
+          std::abs(kept.top - r.top) > kBorderSlack) {
+        r = kept;
+        corrected = true;
+        it->second.placing = {};
+      }
+    }
   }
   if (IsIconic(hwnd) || !IsWindowVisible(hwnd)) return;
-  SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+  MINMAXINFO mmi{};
+  mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  mmi.ptMaxTrackSize =
+      POINT{GetSystemMetrics(SM_CXSCREEN) + 12, GetSystemMetrics(SM_CYSCREEN) + 12};
+  SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  const long most = 1L << 15; // what X can hold at all
+  const long maxW = std::clamp<long>(mmi.ptMaxTrackSize.x, 1, most),
+             maxH = std::clamp<long>(mmi.ptMaxTrackSize.y, 1, most);
+  const long width = std::clamp<long>(static_cast<long>(r.right) - r.left, 1, maxW),
+             height = std::clamp<long>(static_cast<long>(r.bottom) - r.top, 1, maxH);
+  const bool bounded = width != r.right - r.left || height != r.bottom - r.top;
+  SetWindowPos(hwnd, nullptr, r.left, r.top, static_cast<int>(width), static_cast<int>(height),
                SWP_NOZORDER | SWP_NOACTIVATE);
+  if (bounded || corrected) showAgain(hwnd); // X is told where the layer keeps it
 }
 
-void work(HWND hwnd, WPARAM what, LPARAM) {
+void work(HWND hwnd, WPARAM what, LPARAM lp) {
   switch (what) {
   case kGeometry: takeGeometry(hwnd); break;
   case kFocusIn:
@@ -270,6 +340,10 @@ void work(HWND hwnd, WPARAM what, LPARAM) {
   case kFrame: takeFrame(hwnd); break;
   case kState: takeState(hwnd); break;
   case kLimits: takeLimits(hwnd); break;
+  case kPing: answerPing(hwnd, static_cast<Time>(lp)); break;
+  case kRemade:
+    if (IsWindow(hwnd)) showAgain(hwnd);
+    break;
   default: break;
   }
 }
@@ -335,6 +409,28 @@ void modifiersFrom(unsigned state) {
                       (state & Mod1Mask) != 0);
 }
 
+// The modifiers as they are once a key event is done: its state is what
+// was held before it, and the key itself may be one of them.
+void modifiersAfter(XKeyEvent& k) {
+  unsigned state = k.state, mask = 0;
+  switch (XLookupKeysym(&k, 0)) {
+  case XK_Shift_L:
+  case XK_Shift_R: mask = ShiftMask; break;
+  case XK_Control_L:
+  case XK_Control_R: mask = ControlMask; break;
+  case XK_Alt_L:
+  case XK_Alt_R:
+  case XK_Meta_L:
+  case XK_Meta_R: mask = Mod1Mask; break;
+  default: break;
+  }
+  if (k.type == KeyPress)
+    state |= mask;
+  else
+    state &= ~mask;
+  modifiersFrom(state);
+}
+
 } // namespace
 
 // The modifiers as they are now, when the keyboard comes to one of our
@@ -348,7 +444,7 @@ void readModifiers() {
   bool ok;
   {
     std::lock_guard<std::mutex> l(x.lock);
-    if (!x.display) return;
+    if (!bvx11::live(x)) return;
     ok = XQueryPointer(x.display, DefaultRootWindow(x.display), &root, &child, &rx, &ry, &wx, &wy,
                        &mask);
   }
@@ -363,7 +459,20 @@ namespace {
 bool grabCrossingInPlace(const XCrossingEvent& e) {
   if (e.mode == NotifyNormal) return false;
   POINT p{};
-  return GetCursorPos(&p) && p.x == e.x_root && p.y == e.y_root;
+  const X11& x = x11();
+  return GetCursorPos(&p) && p.x == fromX(x, e.x_root) && p.y == fromX(x, e.y_root);
+}
+
+// Where the pointer is in the layer's coordinates. Unscaled, X's root
+// position as it is. Scaled, the manager may have put the window at an odd
+// X pixel, and the root position divided would be a pixel off: the point
+// is taken in the window, from where the layer has it.
+POINT layerPoint(X11& x, HWND hwnd, int rootX, int rootY, int inX, int inY) {
+  if (x.scale == 1) return POINT{rootX, rootY};
+  std::lock_guard<std::mutex> l(x.lock);
+  auto it = x.windows.find(hwnd);
+  if (it == x.windows.end()) return POINT{fromX(x, rootX), fromX(x, rootY)};
+  return POINT{it->second.rect.left + fromX(x, inX), it->second.rect.top + fromX(x, inY)};
 }
 
 // The time of the user's last press or key, for owning a selection.
@@ -430,20 +539,39 @@ void handle(XEvent& e) {
   if (taken && e.type != KeyPress) return;
   if (trayEvent(x, e) || clipboardEvent(x, e)) return;
   HWND hwnd;
-  if (!layerWindow(e.xany.window, &hwnd)) return;
+  if (!layerWindow(e.xany.window, &hwnd)) {
+    // A key to a window that is gone (a popup's, closed by that key) still
+    // says what is held: its release would otherwise be lost for good.
+    if (e.type == KeyPress || e.type == KeyRelease) modifiersAfter(e.xkey);
+    return;
+  }
   switch (e.type) {
   case Expose: {
     bvwm::WindowsLocked windows;
     std::lock_guard<std::mutex> l(x.lock);
     exposeWindow(x, hwnd,
-                 RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                      e.xexpose.y + e.xexpose.height});
+                 RECT{fromX(x, e.xexpose.x), fromX(x, e.xexpose.y),
+                      fromX(x, e.xexpose.x + e.xexpose.width + x.scale - 1),
+                      fromX(x, e.xexpose.y + e.xexpose.height + x.scale - 1)});
     break;
   }
-  case ConfigureNotify:
-    configured(x, hwnd, e.xconfigure);
-    if (!e.xconfigure.send_event) learnExtents(x, hwnd); // the frame may have changed
+  case ConfigureNotify: {
+    // Reports already waiting for the same window are taken together, the
+    // last one standing for them: a flood of forged ones costs one look at
+    // X, not one each.
+    XConfigureEvent c = e.xconfigure;
+    bool real = !c.send_event;
+    XEvent more;
+    XLockDisplay(x.display);
+    while (!x.lost.load() && XCheckTypedWindowEvent(x.display, c.window, ConfigureNotify, &more)) {
+      real = real || !more.xconfigure.send_event;
+      c = more.xconfigure;
+    }
+    XUnlockDisplay(x.display);
+    configured(x, hwnd, c);
+    if (real) learnExtents(x, hwnd); // the frame may have changed
     break;
+  }
   case ReparentNotify:
     if (e.xreparent.parent != DefaultRootWindow(x.display)) learnExtents(x, hwnd);
     break;
@@ -467,19 +595,26 @@ void handle(XEvent& e) {
   // them: a manager may have stacked them otherwise than the layer did.
   case EnterNotify:
     modifiersFrom(e.xcrossing.state);
-    if (e.xcrossing.detail != NotifyInferior && !grabCrossingInPlace(e.xcrossing))
-      bvwm::injectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root, hwnd);
+    if (e.xcrossing.detail != NotifyInferior && !grabCrossingInPlace(e.xcrossing)) {
+      const POINT p =
+          layerPoint(x, hwnd, e.xcrossing.x_root, e.xcrossing.y_root, e.xcrossing.x, e.xcrossing.y);
+      bvwm::injectMouseMove(p.x, p.y, hwnd);
+    }
     break;
   case LeaveNotify:
     // Whatever is under the pointer now is not ours, even where the layer
     // thinks one of its windows lies (another program's window on top).
     // A grab taken (a manager's on a click, a popup's) moves no pointer.
     if (e.xcrossing.detail != NotifyInferior && e.xcrossing.mode != NotifyGrab)
-      bvwm::injectMouseOutside(e.xcrossing.x_root, e.xcrossing.y_root);
+      bvwm::injectMouseOutside(fromX(x, e.xcrossing.x_root), fromX(x, e.xcrossing.y_root));
     break;
   case MotionNotify:
     modifiersFrom(e.xmotion.state);
-    bvwm::injectMouseMove(e.xmotion.x_root, e.xmotion.y_root, hwnd);
+    {
+      const POINT p =
+          layerPoint(x, hwnd, e.xmotion.x_root, e.xmotion.y_root, e.xmotion.x, e.xmotion.y);
+      bvwm::injectMouseMove(p.x, p.y, hwnd);
+    }
     break;
   case ButtonPress:
   case ButtonRelease: {
@@ -488,7 +623,11 @@ void handle(XEvent& e) {
     modifiersFrom(e.xbutton.state);
     // Where it happened, without a move of its own: a press or release
     // where the pointer already was moves nothing (a slider's track).
-    bvwm::placeCursor(e.xbutton.x_root, e.xbutton.y_root);
+    {
+      const POINT p =
+          layerPoint(x, hwnd, e.xbutton.x_root, e.xbutton.y_root, e.xbutton.x, e.xbutton.y);
+      bvwm::placeCursor(p.x, p.y);
+    }
     unsigned b = e.xbutton.button;
     if (b == Button4 || b == Button5) {
       if (down) bvwm::injectWheel(b == Button4 ? WHEEL_DELTA : -WHEEL_DELTA, hwnd);
@@ -506,10 +645,21 @@ void handle(XEvent& e) {
     break;
   case ClientMessage:
     if (e.xclient.message_type == x.wmProtocols && e.xclient.format == 32 &&
-        static_cast<Atom>(e.xclient.data.l[0]) == x.wmDelete)
+        static_cast<Atom>(e.xclient.data.l[0]) == x.wmDelete) {
       PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    else
+    } else if (e.xclient.message_type == x.wmProtocols && e.xclient.format == 32 &&
+               static_cast<Atom>(e.xclient.data.l[0]) == x.netPing) {
+      // Answered by the window's own thread, so a hung one is seen as hung;
+      // a ping naming a window not this one is none of ours.
+      if (static_cast<Window>(e.xclient.data.l[2]) == e.xclient.window)
+        PostMessageA(hwnd, bvwm::kScreenWork, kPing, static_cast<LPARAM>(e.xclient.data.l[1]));
+    } else {
       dndMessage(x, hwnd, e.xany.window, e.xclient);
+    }
+    break;
+  case DestroyNotify:
+    if (e.xdestroywindow.window == e.xdestroywindow.event)
+      destroyedFromOutside(x, hwnd, e.xdestroywindow.window);
     break;
   case SelectionNotify: dndSelection(x, hwnd, e.xany.window, e.xselection); break;
   default: break;
@@ -534,6 +684,7 @@ void readerStops(const char* what, int error) {
   std::fprintf(stderr,
                "%s: the X event reader stops (%s: %s); no more input comes from the display\n",
                program_invocation_short_name, what, error ? std::strerror(error) : "end of file");
+  displayLost(x11(), "its event reader stopped");
 }
 
 // Empties the wake pipe (its read end does not block); false when the
@@ -549,6 +700,16 @@ bool drainWakes(X11& x) {
     readerStops("reading its wake-ups failed", n < 0 ? errno : 0);
     return false;
   }
+}
+
+// Whether the server has closed the connection, seen without Xlib: a
+// thread meeting the break inside Xlib keeps Xlib's lock for good, so the
+// reader looks first and leaves the break to no Xlib call of its own.
+bool connectionClosed(int fd) {
+  char c;
+  const ssize_t n = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n == 0) return true;
+  return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
 }
 
 // How long the reader leaves the socket alone after it woke for replies only.
@@ -570,10 +731,18 @@ void readEvents() {
     if (poll(p, x.flushTimer >= 0 ? 3 : 2, idle) < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       readerStops("waiting for the display failed", errno);
+      loseDisplay(x);
       return;
     }
-    if (p[1].revents && !drainWakes(x)) return;
+    if (p[1].revents && !drainWakes(x)) {
+      loseDisplay(x);
+      return;
+    }
     if (x.stopping.load()) return;
+    if (x.lost.load()) {
+      loseDisplay(x);
+      return;
+    }
     if (p[2].revents) {
       // Puts no later write has taken out yet.
       std::uint64_t expired;
@@ -581,7 +750,7 @@ void readEvents() {
         // Read by nobody else; a spurious wake-up leaves nothing to read.
       }
       std::lock_guard<std::mutex> l(x.lock);
-      if (x.display) sendPuts(x);
+      if (bvx11::live(x)) sendPuts(x);
     }
     // The socket is readable for replies too, which the thread waiting for
     // them reads itself; looking at once would fight it for Xlib's lock on
@@ -592,6 +761,10 @@ void readEvents() {
     // place among the keys.
     bool any = false;
     for (;;) {
+      if (x.lost.load() || connectionClosed(fd)) {
+        loseDisplay(x);
+        return;
+      }
       XEvent e;
       XLockDisplay(x.display);
       const bool have = XPending(x.display) > 0;
@@ -602,11 +775,16 @@ void readEvents() {
       any = true;
       if (!repeat) handle(e);
     }
+    if (x.lost.load()) {
+      // Xlib met the broken connection here or on another thread.
+      loseDisplay(x);
+      return;
+    }
     watchSocket = !(p[0].revents && !any);
     // An exposure handled above put pixels: out before the reader sleeps.
     if (x.unsent.load(std::memory_order_acquire)) {
       std::lock_guard<std::mutex> l(x.lock);
-      if (x.display) sendPuts(x);
+      if (bvx11::live(x)) sendPuts(x);
     }
   }
 }
@@ -623,14 +801,28 @@ void wakeReader(X11& x) {
 
 void startReader(X11& x) {
   x.stopping.store(false);
+  x.readerDone.store(false);
   bvwm::setScreenWork(work);
-  x.reader = std::thread(readEvents);
+  x.reader = std::thread([&x] {
+    readEvents();
+    x.readerDone.store(true);
+  });
 }
 
 void stopReader(X11& x) {
   x.stopping.store(true);
   wakeReader(x);
-  if (x.reader.joinable()) x.reader.join();
+  if (x.reader.joinable()) {
+    // A reader caught in Xlib on a lost connection never comes back: it is
+    // waited for a moment only, then left.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (x.lost.load() && !x.readerDone.load() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (x.lost.load() && !x.readerDone.load())
+      x.reader.detach();
+    else
+      x.reader.join();
+  }
   bvwm::setScreenWork(nullptr);
 }
 

@@ -20,7 +20,7 @@ namespace {
 // viewable yet or another client holds a grab (a press on its window).
 bool tryGrab(X11& x, HWND top) {
   std::lock_guard<std::mutex> l(x.lock);
-  if (!x.display) return true; // nothing to grab: done
+  if (!bvx11::live(x)) return true; // nothing to grab: done
   auto it = x.windows.find(top);
   if (it == x.windows.end() || !it->second.mapped) return true;
   const Window xid = it->second.xid;
@@ -44,12 +44,18 @@ bool tryGrab(X11& x, HWND top) {
 void grabInput(HWND top) {
   X11& x = x11();
   if (!top) {
-    std::lock_guard<std::mutex> l(x.lock);
-    if (!x.display || !x.grabbed) return;
-    XUngrabPointer(x.display, CurrentTime);
-    XUngrabKeyboard(x.display, CurrentTime);
-    XFlush(x.display);
-    x.grabbed = 0;
+    {
+      std::lock_guard<std::mutex> l(x.lock);
+      if (!bvx11::live(x) || !x.grabbed) return;
+      XUngrabPointer(x.display, CurrentTime);
+      XUngrabKeyboard(x.display, CurrentTime);
+      XFlush(x.display);
+      x.grabbed = 0;
+    }
+    // What was released while the popup held the keyboard went to its
+    // window, which may be gone: the server says what is held now (a
+    // manager may also have taken keys meanwhile).
+    readModifiers();
     return;
   }
   // A refusal lasts as long as the other client's press or the server's

@@ -93,7 +93,44 @@ unsigned long pixelOf(const PixelFormat& f, std::uint32_t rgb) {
   return f.red[(rgb >> 16) & 0xFF] | f.green[(rgb >> 8) & 0xFF] | f.blue[rgb & 0xFF] | f.rest;
 }
 
-XImage* convertedImage(X11& x, const std::uint32_t* pixels, int stride, const RECT& r) {
+namespace {
+
+// Each pixel as a square of `scale`: pixel doubling, sharp as the layer drew
+// it (no smoothing).
+XImage* scaledImage(X11& x, const std::uint32_t* pixels, int stride, const RECT& r, int scale) {
+  const int w = (r.right - r.left) * scale, h = (r.bottom - r.top) * scale;
+  if (w <= 0 || h <= 0) return nullptr;
+  XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
+                               nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+  if (!image) return nullptr;
+  image->data = static_cast<char*>(
+      std::malloc(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(h)));
+  if (!image->data) {
+    XDestroyImage(image);
+    return nullptr;
+  }
+  image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  const PixelFormat& f = x.format;
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* src =
+        pixels + static_cast<std::size_t>(r.top + y / scale) * stride + r.left;
+    char* row = image->data + static_cast<std::size_t>(y) * image->bytes_per_line;
+    if (image->bits_per_pixel == 32) {
+      auto* dst = reinterpret_cast<std::uint32_t*>(row);
+      for (int i = 0; i < w; ++i)
+        dst[i] = static_cast<std::uint32_t>(pixelOf(f, src[i / scale]));
+    } else {
+      for (int i = 0; i < w; ++i)
+        XPutPixel(image, i, y, pixelOf(f, src[i / scale]));
+    }
+  }
+  return image;
+}
+
+} // namespace
+
+XImage* convertedImage(X11& x, const std::uint32_t* pixels, int stride, const RECT& r, int scale) {
+  if (scale > 1) return scaledImage(x, pixels, stride, r, scale);
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return nullptr;
   XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,

@@ -101,6 +101,12 @@ void bvX11ShmFree(Display* d, BvX11Shared* s) {
   dropImage(s);
 }
 
+void bvX11ShmForget(BvX11Shared* s) {
+  if (!s->image) return;
+  shmdt(s->info.shmaddr);
+  dropImage(s);
+}
+
 void bvX11ShmPut(Display* d, Window w, GC gc, BvX11Shared* s, const BvSurface& sf, const RECT& r,
                  int dx, int dy) {
   // The server reads the segment after the request; wait for the last put

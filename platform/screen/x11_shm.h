@@ -27,6 +27,8 @@ bool bvX11ShmError(const XErrorEvent* e);
 bool bvX11ShmMake(Display* d, Visual* v, int depth, int width, int height, BvX11Shared* out);
 // Detaches and frees a shared image (nothing for an empty one).
 void bvX11ShmFree(Display* d, BvX11Shared* s);
+// Frees a shared image whose connection is gone, asking the server nothing.
+void bvX11ShmForget(BvX11Shared* s);
 // Puts the part r of a shared image on the window at (r.left - dx,
 // r.top - dy) and sends it at once: the server copies the whole part, far
 // longer than the wake-up costs it, and starts sooner than if the request

@@ -61,6 +61,9 @@ struct Shown {
   // from the window's WM_GETMINMAXINFO, asked on its own thread.
   int minWidth = 0, minHeight = 0;
   bool limitsPending = false;
+  // Until then a place X gives that puts the title bar out of the work
+  // area is the manager's first placement, and is corrected once.
+  std::chrono::steady_clock::time_point placing{};
   XIC ic = nullptr; // the input method's context for its keys, or none
 };
 
@@ -117,7 +120,8 @@ struct X11 {
   PixelFormat format;
   XIM im = nullptr; // the input method keys are typed through, or none
   bool shm = false;
-  Atom wmProtocols = 0, wmDelete = 0, netName = 0, utf8 = 0;
+  Atom wmProtocols = 0, wmDelete = 0, netName = 0, utf8 = 0, netPing = 0;
+  Atom windowType = 0, typeNormal = 0, typeDialog = 0, typeUtility = 0;
   Atom frameExtents = 0, requestExtents = 0, netState = 0, maxVert = 0, maxHorz = 0, hidden = 0,
        above = 0, wmState = 0;
   // Whether a window manager runs; once seen, until the connection closes.
@@ -136,6 +140,7 @@ struct X11 {
   std::map<std::pair<HWND, UINT>, TrayWindow> trays;
   std::thread reader;
   std::atomic<bool> stopping{false};
+  std::atomic<bool> readerDone{false}; // the reader has returned
   // Wakes the reader; neither end blocks (a full pipe has wake-ups enough).
   int wakePipe[2] = {-1, -1};
   // Puts are sent with the next write the connection makes (a round trip,
@@ -157,9 +162,32 @@ struct X11 {
   // told (a focus change, or a key to it); null when it went elsewhere.
   HWND keyboardTop = nullptr;
   Time lastUserTime = 0; // of the last press or key X reported
+  // Each pixel of the layer is scale x scale pixels of X's (a high-DPI
+  // screen): X's coordinates are the layer's times the scale.
+  int scale = 1;
+  // The connection broke (the server ended, the client was killed) or the
+  // reader had to stop: said once, and the program told. Set from any
+  // thread by Xlib's handler; the reader then puts `display` aside as
+  // `lostDisplay`, and every later call of the screen finds no display.
+  std::atomic<bool> lost{false};
+  Display* lostDisplay = nullptr;
 };
 
 X11& x11();
+
+// A layer coordinate on X, and X's in the layer's (rounded down).
+inline int toX(const X11& x, int v) {
+  return v * x.scale;
+}
+inline int fromX(const X11& x, int v) {
+  return v >= 0 ? v / x.scale : -((-v + x.scale - 1) / x.scale);
+}
+
+// Whether the connection is there to be used: open, and not lost (`lock`
+// held, or on the reader).
+inline bool live(const X11& x) {
+  return x.display && !x.lost.load(std::memory_order_acquire);
+}
 
 // Whether the layer can draw on a visual, and how; false with the reason
 // (a colour-mapped or grey visual, masks it cannot follow).
@@ -167,9 +195,10 @@ bool pixelFormat(Display* d, Visual* v, int depth, PixelFormat* out, std::string
 // The display's pixel value of a 0x00RRGGBB colour.
 unsigned long pixelOf(const PixelFormat& f, std::uint32_t rgb);
 // Part `r` of surface words (`stride` words a row) as an image of the
-// display's own format, to put from its corner; null when none can be
-// made. XDestroyImage frees it.
-XImage* convertedImage(X11& x, const std::uint32_t* pixels, int stride, const RECT& r);
+// display's own format, each pixel `scale` x `scale` of its own, to put from
+// its corner; null when none can be made. XDestroyImage frees it.
+XImage* convertedImage(X11& x, const std::uint32_t* pixels, int stride, const RECT& r,
+                       int scale = 1);
 
 // WM_CLASS of an X window of ours: the program's name and its class.
 void setClass(X11& x, Window xid);
@@ -179,6 +208,52 @@ void setClass(X11& x, Window xid);
 void putMade(X11& x);
 // Sends whatever puts are unsent (`lock` held).
 void sendPuts(X11& x);
+
+// Errors of the requests made while one is alive are taken as their own
+// failure, never logged nor passed on: what another client named (a
+// requestor's window or property) may not exist. `lock` held throughout.
+class ErrorTrap {
+public:
+  explicit ErrorTrap(X11& x);
+  ~ErrorTrap();
+  // Waits until the server has done the requests (a round trip); the
+  // first error they met, 0 when none.
+  int end();
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+private:
+  X11& x_;
+  bool ended_ = false;
+};
+
+// The display is gone (`why` says how): said once on the error output; the
+// reader then stops and the program is told. Any thread, any lock held.
+void displayLost(X11& x, const char* why);
+// On the reader, no lock held: puts the display aside and tells the
+// program (once).
+void loseDisplay(X11& x);
+// The paste waited for ends unanswered (`lock` held).
+void clipboardAbandon(X11& x);
+// Takes the window X says it has (on the window's thread, no lock held)
+// and shows it again when X lost it.
+void showAgain(HWND hwnd);
+// Answers a window manager's ping on the window's thread (no lock held).
+void answerPing(HWND hwnd, Time stamp);
+
+// The monitors (x11_monitors.cpp; `lock` held): Xinerama's heads, else
+// RandR's monitors, the primary first, else the whole screen.
+std::vector<RECT> monitors(X11& x);
+// Where a window first shown at `outer` (screen coordinates, its frame
+// included) goes: on its owner's monitor (`owner`, its rectangle), else
+// the pointer's; centred there if it was centred on a desktop of several;
+// its top left inside the work area (`lock` held).
+RECT firstPlace(X11& x, const RECT& outer, const RECT* owner);
+// `r` moved as little as keeps its top left inside the work area of the
+// monitor `head`, and the rest as far as it fits (`lock` held).
+RECT keptInside(X11& x, const RECT& r, const RECT& head);
+// The same on the monitor holding the middle of `outer`.
+RECT insideWorkArea(X11& x, const RECT& outer);
 
 // Starts and stops the reader thread (x11_events.cpp).
 void startReader(X11& x);
@@ -229,7 +304,7 @@ void readModifiers();
 // The CLIPBOARD selection (x11_clipboard.cpp). Atoms and the window that
 // owns it are made at open and let go at close.
 void clipboardStart(X11& x);
-void clipboardStop(X11& x);
+void clipboardStop(X11& x, bool lost = false);
 void clipboardOwn(const std::string& latin1);
 bool clipboardText(std::string* out, bool* ours);
 // An event for the clipboard's window; false when it is none. No lock held.
@@ -246,7 +321,9 @@ enum Work : WPARAM {
   kFocusOut = 3,
   kFrame = 4,
   kState = 5,
-  kLimits = 6
+  kLimits = 6,
+  kPing = 7,  // a manager's _NET_WM_PING, its time in the LPARAM
+  kRemade = 8 // the X window went: a new one if the window is still shown
 };
 
 } // namespace bvx11

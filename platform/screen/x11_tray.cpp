@@ -147,7 +147,7 @@ void trayChanged(const BvTrayIcon& icon, bool gone) {
   std::shared_ptr<const BvIconImage> image =
       (icon.flags & NIF_ICON) ? bvIconImage(icon.icon) : nullptr;
   std::lock_guard<std::mutex> l(x.lock);
-  if (!x.display) return;
+  if (!bvx11::live(x)) return;
   const auto key = std::make_pair(icon.hwnd, icon.id);
   auto it = x.trays.find(key);
   if (gone) {
@@ -178,7 +178,7 @@ bool trayEvent(X11& x, const XEvent& e) {
   UINT id = 0, message = 0;
   {
     std::lock_guard<std::mutex> l(x.lock);
-    if (!x.display) return false;
+    if (!bvx11::live(x)) return false;
     const Window root = DefaultRootWindow(x.display);
     if (e.xany.window == root) {
       if (e.type == ClientMessage && e.xclient.message_type == x.manager &&

@@ -59,3 +59,26 @@ void bvSurfaceChanged(HWND hwnd, const RECT& changed);
 // release. Null for a dead window or one with no surface.
 HDC bvGdiCreateWindowDC(HWND hwnd, bool client);
 void bvGdiReleaseWindowDC(HDC hdc);
+
+#include "bivista/export.h"
+
+extern "C" {
+
+// The display the windows are shown on went away (its server ended, the
+// connection broke or its reader had to stop). The screen says so once on
+// the error output; from then on nothing is shown and no input comes, and
+// the windows live on as on a screen nobody looks at. The routine, when one
+// is set, is called once then, on whichever thread met the loss and maybe
+// with locks of the layer held: it may post messages, nothing more.
+typedef void (*BvScreenLostRoutine)(void);
+BIVISTA_API void bvScreenSetLostRoutine(BvScreenLostRoutine routine);
+// Whether the display has been lost.
+BIVISTA_API bool bvScreenLost(void);
+
+// While the screen waits for another program on the caller's behalf (a
+// paste from another program's clipboard) it repaints and runs the timers
+// and the screen's own work, and calls this routine between them, on the
+// waiting thread, so that the program's idle work goes on. Null: none.
+typedef void (*BvScreenWaitRoutine)(void);
+BIVISTA_API void bvScreenSetWaitRoutine(BvScreenWaitRoutine routine);
+}
