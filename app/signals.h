@@ -4,6 +4,8 @@
 // every recording complete, cancels what is modal and then closes the main
 // dialog. A second such signal before the window is up, or while the first
 // has not been taken yet, ends the program the signal's default way.
+// The display's loss ends the program the same way as SIGHUP does, and
+// main then returns 1.
 #pragma once
 
 #include "platform/wintypes.h"

@@ -735,7 +735,11 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     // An empty clipboard pastes nothing: the selection stays.
     if (!readOnly(h)) {
       const std::string text = bvClipboardText();
-      if (!text.empty()) replaceSelection(h, e, text, true);
+      // The program's idle work ran while the paste waited: the edit may
+      // be gone, or its record moved, by the time the text is here.
+      if (!IsWindow(h)) return 0;
+      e = table().get(h);
+      if (e && !text.empty() && !readOnly(h)) replaceSelection(h, e, text, true);
     }
     return 0;
   case WM_UNDO:
