@@ -5,7 +5,7 @@
 // a bounded time for the answer, which the reader thread takes (whole, or
 // in parts for INCR): a few seconds in all, and parts coming at least at a
 // least rate. Meanwhile the waiting thread repaints, runs its timers and
-// the program's idle work (bvScreenSetWaitRoutine); its input waits in the
+// the program's idle work (bvModalIdle, as a modal loop); its input waits in the
 // queue for after the paste, so nothing it types can take the pasting
 // window away. The layer's text is Latin-1 with CR LF line ends;
 // X's is UTF-8 (or Latin-1) with LF: both are turned at this edge.
@@ -155,9 +155,6 @@ void finishPaste(bool got) {
   c.parts = false;
 }
 
-// The routine the program runs while a paste waits.
-std::atomic<BvScreenWaitRoutine> waitRoutine{nullptr};
-
 // While the paste waits: what is due is painted, the timers and the
 // screen's own work run (a manager's ping is answered), and the program's
 // routine; input stays queued for after the paste. Then a short sleep, or
@@ -168,7 +165,7 @@ void waitAWhile() {
          PeekMessageA(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) ||
          PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
     DispatchMessageA(&m);
-  if (BvScreenWaitRoutine routine = waitRoutine.load()) routine();
+  bvModalIdle();
   poll(nullptr, 0, 5);
 }
 
@@ -354,7 +351,3 @@ bool clipboardEvent(X11& x, const XEvent& e) {
 }
 
 } // namespace bvx11
-
-void bvScreenSetWaitRoutine(BvScreenWaitRoutine routine) {
-  bvx11::waitRoutine.store(routine);
-}

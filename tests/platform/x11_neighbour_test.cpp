@@ -241,8 +241,9 @@ struct DrippingOwner {
 };
 
 std::atomic<int> waitCalls{0};
-void countWait() {
+int CALLBACK countWait(void*) {
   ++waitCalls;
+  return 0;
 }
 int ticks = 0;
 void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -255,14 +256,14 @@ TEST_P(X11Neighbour, ADrippingPasteIsDroppedWhileTheThreadGoesOn) {
   waitCalls = 0;
   ticks = 0;
   bvTestUseRealClock(); // the timer runs as the program's do
-  bvScreenSetWaitRoutine(&countWait);
+  bvSetModalIdle(&countWait, nullptr);
   SetTimer(top, 7, 20, &tick);
   SetWindowTextA(edit, "antes");
   SendMessageA(edit, EM_SETSEL, 5, 5);
   const auto start = Clock::now();
   SendMessageA(edit, WM_PASTE, 0, 0);
   const auto waited = Clock::now() - start;
-  bvScreenSetWaitRoutine(nullptr);
+  bvSetModalIdle(nullptr, nullptr);
   KillTimer(top, 7);
   // The owner got as far as a few parts, then the paste was dropped whole.
   EXPECT_GE(owner.parts.load(), 2) << "the owner was never asked for its parts";

@@ -77,8 +77,6 @@ BIVISTA_API bool bvScreenLost(void);
 
 // While the screen waits for another program on the caller's behalf (a
 // paste from another program's clipboard) it repaints and runs the timers
-// and the screen's own work, and calls this routine between them, on the
-// waiting thread, so that the program's idle work goes on. Null: none.
-typedef void (*BvScreenWaitRoutine)(void);
-BIVISTA_API void bvScreenSetWaitRoutine(BvScreenWaitRoutine routine);
+// and the screen's own work, and the idle routine the modal loops run
+// (bvSetModalIdle, user.h), so that the program's idle work goes on.
 }
