@@ -171,9 +171,6 @@ void appBuildCounterDialog() {
   VokSetAttribute(dialog, "CLOSE_CB", "itfCounterClose_cb");
   VokSetAttribute(dialog, "TITLE", "Counter");
   VokSetAttribute(dialog, "SHRINK", "NO");
-  // Owned by the main window: window managers float it whole beside it, as
-  // a utility window of the program's, rather than tiling it.
-  VokSetAttribute(dialog, "PARENTDIALOG", "app_dialog");
   VokRegisterFunction("itfCounterClose_cb", vokFn(&itfCounterClose_cb));
   // Drawn again when exposed, so it is not blank while the ticks stop.
   VokRegisterFunction("app_counter_repaint_cb", vokFn(&appCounterRepaint));

@@ -325,8 +325,15 @@ inline std::string xFocus(const std::string& display = "") {
   return focus;
 }
 
+// An X window id xwininfo can be asked about: 0 (a window the layer has
+// not made yet) would make it wait for a click on the screen.
+inline bool knownXid(const std::string& xid) {
+  return !xid.empty() && xid != "0";
+}
+
 // Where X has a window, from xwininfo: absolute position and size.
 inline bool xGeometry(const std::string& xid, RECT* r) {
+  if (!knownXid(xid)) return false;
   std::string info = run("xwininfo -id " + xid);
   int x, y, w, h;
   auto field = [&](const char* name, int* v) {
@@ -344,6 +351,7 @@ inline bool xGeometry(const std::string& xid, RECT* r) {
 // The outer rectangle of the frame a window manager put an X window in
 // (the root's child holding it, border included); false when unframed.
 inline bool frameGeometry(const std::string& xid, RECT* r) {
+  if (!knownXid(xid)) return false;
   std::string at = xid;
   for (int depth = 0; depth < 16; ++depth) {
     std::string tree = run("xwininfo -tree -id " + at);
