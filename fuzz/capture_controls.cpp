@@ -2,8 +2,8 @@
 // query, menu query and value read takes its answer (or a failure) from the
 // next bytes. Listing must end, keep every setting within what it says of
 // itself, and map every value onto its slider and back inside the range.
-#include "platform/capture/settings_model.h"
-#include "platform/capture/settings_v4l2.h"
+#include "platform/cameras/settings_model.h"
+#include "platform/cameras/settings_v4l2.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // layout, size, row stride and an output size, the rest is the frame. Every
 // converter, the cropping and averaging one too, must refuse or convert it
 // without reading or writing outside the buffers.
-#include "platform/capture_convert.h"
+#include "platform/cameras_convert.h"
 
 #include <cstddef>
 #include <cstdint>

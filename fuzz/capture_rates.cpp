@@ -2,10 +2,10 @@
 // from the input: each answer (or a failure) takes the next bytes. The sizes
 // a device offers must stay bounded and usable, and the rates bounded,
 // usable and without repeats.
-#include "platform/capture.h"
-#include "platform/capture/settings_model.h"
-#include "platform/capture/settings_v4l2.h"
-#include "platform/capture_testing.h"
+#include "platform/cameras.h"
+#include "platform/cameras/settings_model.h"
+#include "platform/cameras/settings_v4l2.h"
+#include "platform/cameras_testing.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/standard_controls.h"
 #include "platform/testing.h"
 
 namespace {

@@ -48,7 +48,7 @@
 #include "controls/controls.h"
 #include "imaging/capture/zq_capture.h"
 #include "imaging/zq.h"
-#include "platform/capture_testing.h"
+#include "platform/cameras_testing.h"
 #include "platform/screen/x11_display.h"
 #include "platform/user.h"
 #include "platform/vfw.h"

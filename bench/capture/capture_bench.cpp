@@ -5,9 +5,9 @@
 #include "bench/bench_agree.h"
 #include "imaging/capture/zq_capture.h"
 #include "imaging/capture/zq_grabber.h"
-#include "platform/capture/capture_internal.h"
-#include "platform/capture_convert.h"
-#include "platform/capture_testing.h"
+#include "platform/cameras/capture_internal.h"
+#include "platform/cameras_convert.h"
+#include "platform/cameras_testing.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

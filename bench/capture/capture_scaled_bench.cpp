@@ -4,7 +4,7 @@
 // the same: decode or convert, crop, cv::resize with INTER_AREA, flip. Both
 // must stay well inside a camera's 33 ms a frame.
 #include "bench/bench_agree.h"
-#include "platform/capture_convert.h"
+#include "platform/cameras_convert.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

@@ -8,7 +8,7 @@
 // frames draw Box-Muller noise on both sides. The counter core_at_30fps is the share of one core
 // that drawing 30 such frames a second takes.
 #include "bench/bench_agree.h"
-#include "platform/capture_testing.h"
+#include "platform/cameras_testing.h"
 #include "synth/pattern.h"
 #include "tests/synth/reference_render.h"
 

@@ -3,7 +3,7 @@
 
 #include "imaging/capture/zq_capture.h"
 #include "imaging/capture/zq_grabber.h"
-#include "platform/capture.h"
+#include "platform/cameras.h"
 
 struct ZqCapture {
   int live;   // 1 while the graph should be running

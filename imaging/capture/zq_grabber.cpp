@@ -4,7 +4,7 @@
 #include "imaging/capture/zq_grabber.h"
 
 #include "imaging/zq.h"
-#include "platform/capture_convert.h"
+#include "platform/cameras_convert.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -7,7 +7,7 @@
 // for.
 #pragma once
 
-#include "platform/capture.h"
+#include "platform/cameras.h"
 #include "platform/kernel.h"
 
 #include <cstddef>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/comdlg/frame.h"
-#include "platform/controls.h"
+#include "platform/standard_controls.h"
 
 namespace bvdlg {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/comdlg/errors.h"
 #include "platform/comdlg/file_system.h"
 #include "platform/comdlg/frame.h"
-#include "platform/controls.h"
+#include "platform/standard_controls.h"
 
 namespace bvdlg {
 namespace {

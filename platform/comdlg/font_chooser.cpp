@@ -12,8 +12,8 @@
 
 #include "platform/comdlg/errors.h"
 #include "platform/comdlg/frame.h"
-#include "platform/controls.h"
 #include "platform/kernel.h"
+#include "platform/standard_controls.h"
 
 namespace bvdlg {
 namespace {

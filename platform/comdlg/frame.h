@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/comdlg.h"
-#include "platform/controls.h"
+#include "platform/standard_controls.h"
 #include "platform/testing_dialogs.h"
 
 namespace bvdlg {

@@ -1,7 +1,7 @@
 // The parts of a window's frame that menus and scroll bars own, drawn after
 // the frame and caption whenever the frame is painted.
-#include "platform/controls/scrollbar.h"
 #include "platform/menus/menu_internal.h"
+#include "platform/standard_controls/scrollbar.h"
 
 void bvDrawNonClientParts(HWND hwnd) {
   if (!IsWindowVisible(hwnd)) return;

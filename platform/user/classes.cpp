@@ -4,8 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/controls.h"
 #include "platform/kernel.h"
+#include "platform/standard_controls.h"
 #include "platform/user/wm_state.h"
 
 namespace bvwm {

@@ -5,9 +5,9 @@
 // presses on the menu bar and scroll bars, and the keys that open the bar.
 #include <cstring>
 
-#include "platform/controls/scrollbar.h"
 #include "platform/kernel.h"
 #include "platform/menus/menu_internal.h"
+#include "platform/standard_controls/scrollbar.h"
 #include "platform/user/icons.h"
 #include "platform/user/wm_state.h"
 

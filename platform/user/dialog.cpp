@@ -8,8 +8,8 @@
 #include <cctype>
 #include <strings.h>
 
-#include "platform/controls.h"
 #include "platform/kernel.h"
+#include "platform/standard_controls.h"
 #include "platform/user/wm_state.h"
 
 using namespace bvwm;

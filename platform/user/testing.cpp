@@ -1,7 +1,7 @@
 // The test API over the window manager, the clock and the screen.
 #include <algorithm>
 
-#include "platform/capture_testing.h"
+#include "platform/cameras_testing.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/kernel/clock.h"

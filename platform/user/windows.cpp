@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/controls.h"
 #include "platform/handles.h"
 #include "platform/kernel.h"
+#include "platform/standard_controls.h"
 #include "platform/user/wm_state.h"
 
 namespace bvwm {

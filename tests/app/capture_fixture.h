@@ -7,7 +7,7 @@
 
 #include "app/camera_side.h"
 #include "imaging/capture/zq_capture.h"
-#include "platform/capture_testing.h"
+#include "platform/cameras_testing.h"
 
 #include <cerrno>
 

@@ -6,7 +6,7 @@
 // frame's pose, independently of what the vision pipeline estimated.
 #pragma once
 
-#include "platform/capture_testing.h"
+#include "platform/cameras_testing.h"
 #include "synth/pattern.h"
 #include "vision/mesh.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/counter.h"
 #include "app/views.h"
-#include "platform/capture_testing.h"
+#include "platform/cameras_testing.h"
 #include "support/osmesa_context.h"
 #include "synth/pattern.h"
 #include "vision/state.h"

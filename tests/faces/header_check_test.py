@@ -15,11 +15,11 @@ CASES = [
     ("controls/a.cpp", "toolkit/win/driver.h", True),
     ("controls/b.cpp", "platform/user/present_hold.h", True),
     ("app/c.cpp", "graphics/drivers/gdi.h", True),
-    ("imaging/capture/d.cpp", "platform/capture/convert.h", True),
+    ("imaging/capture/d.cpp", "platform/cameras/convert.h", True),
     ("app/e.cpp", "platform/testing.h", True),
     ("cgm/f.h", "graphics/core/core_internal.h", True),
     ("app/g.cpp", "toolkit/vok.h", False),
-    ("imaging/h.cpp", "platform/capture.h", False),
+    ("imaging/h.cpp", "platform/cameras.h", False),
     ("toolkit/win/i.cpp", "toolkit/win/driver.h", False),
     ("controls/j.cpp", "graphics/rz.h", False),
     ("app/k.cpp", "app/startup.h", False),
@@ -28,7 +28,7 @@ CASES = [
 failures = 0
 for path, included, refused in CASES:
     with tempfile.TemporaryDirectory() as tree:
-        for face in ("platform/capture.h", "platform/testing.h", "toolkit/vok.h",
+        for face in ("platform/cameras.h", "platform/testing.h", "toolkit/vok.h",
                      "graphics/rz.h"):
             library = face.split("/")[0]
             place = os.path.join(tree, library, "include", face)

@@ -3,8 +3,8 @@
 // and the capture conversion keep theirs for their callers.
 #include "tests/imaging/avi_testing.h"
 
-#include "platform/capture.h"
-#include "platform/capture_convert.h"
+#include "platform/cameras.h"
+#include "platform/cameras_convert.h"
 #include "platform/mjpeg.h"
 
 #include <gtest/gtest.h>

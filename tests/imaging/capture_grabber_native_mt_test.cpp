@@ -5,7 +5,7 @@
 // are dropped without an event; a later converted sample takes over.
 #include "imaging/capture/zq_grabber.h"
 #include "imaging/zq.h"
-#include "platform/capture_convert.h"
+#include "platform/cameras_convert.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and oversized deliveries, and the configuration dialog paths. The
 // streaming threads are real, so this also runs under ThreadSanitizer.
 #include "imaging/capture/zq_capture.h"
-#include "platform/capture_testing.h"
+#include "platform/cameras_testing.h"
 #include "support/waiting.h"
 #include "synth/pattern.h"
 

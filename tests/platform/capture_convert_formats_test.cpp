@@ -3,7 +3,7 @@
 // sample positions, and the scaled conversion that brings any camera's
 // frames to 320 x 240: crop to 4:3 around the centre, area average, judged
 // by exact averages and by ffmpeg's area scaler.
-#include "platform/capture_convert.h"
+#include "platform/cameras_convert.h"
 
 #include <gtest/gtest.h>
 

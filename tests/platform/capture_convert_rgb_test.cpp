@@ -2,7 +2,7 @@
 // step and its tail can meet, the same frame as the B, G, R conversion with
 // the first and third byte of each pixel exchanged, rows in the same order;
 // input the B, G, R conversion refuses is refused too and nothing is written.
-#include "platform/capture_convert.h"
+#include "platform/cameras_convert.h"
 
 #include <gtest/gtest.h>
 

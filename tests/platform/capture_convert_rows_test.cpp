@@ -1,7 +1,7 @@
 // The row converters at every width a vector step and its scalar tail can
 // meet, judged pixel by pixel against the one-pixel formula and plain byte
 // moves; the bytes around the output must stay untouched.
-#include "platform/capture_convert.h"
+#include "platform/cameras_convert.h"
 
 #include <gtest/gtest.h>
 

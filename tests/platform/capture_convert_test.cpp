@@ -1,6 +1,6 @@
 // Pixel converters of the capture layer, judged by known values, by ffmpeg
 // (YUYV) and by ImageMagick (JPEG), with a table of unusable inputs.
-#include "platform/capture_convert.h"
+#include "platform/cameras_convert.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 // flat mid-grey picture, paced by the poll.
 #pragma once
 
-#include "platform/capture.h"
-#include "platform/capture_testing.h"
+#include "platform/cameras.h"
+#include "platform/cameras_testing.h"
 
 #include <algorithm>
 #include <cerrno>

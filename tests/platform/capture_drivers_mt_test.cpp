@@ -5,7 +5,7 @@
 // stick without a 320 x 240 mode. Each failure says why in words.
 #include "tests/platform/capture_driver_fake.h"
 
-#include "platform/capture_convert.h"
+#include "platform/cameras_convert.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // with their layout and size; JPEG frames are decoded first and, like
 // frames already in the grabber's layout, come through SampleCB; a callback
 // without that side gets converted frames as before.
-#include "platform/capture/capture_internal.h"
+#include "platform/cameras/capture_internal.h"
 
 #include <gtest/gtest.h>
 

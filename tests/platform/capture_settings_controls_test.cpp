@@ -3,8 +3,8 @@
 // or circling lists, bogus ranges, huge menus, names without an end, kinds
 // the frames do not show), values that cannot be read, a device that goes
 // away halfway, and the slider positions of every kind of range.
-#include "platform/capture/settings_model.h"
-#include "platform/capture/settings_v4l2.h"
+#include "platform/cameras/settings_model.h"
+#include "platform/cameras/settings_v4l2.h"
 
 #include <gtest/gtest.h>
 

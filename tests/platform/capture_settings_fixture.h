@@ -17,10 +17,10 @@
 
 #include <linux/videodev2.h>
 
-#include "platform/capture.h"
-#include "platform/capture_testing.h"
-#include "platform/controls.h"
+#include "platform/cameras.h"
+#include "platform/cameras_testing.h"
 #include "platform/menus.h"
+#include "platform/standard_controls.h"
 #include "platform/testing_dialogs.h"
 #include "tests/platform/user_recorder.h"
 

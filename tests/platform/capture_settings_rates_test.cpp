@@ -4,8 +4,8 @@
 // one with VIDIOC_S_PARM after any format switch; a driver that offers a
 // range of sizes gets the usual sizes inside it; hostile answers are
 // bounded and skipped.
-#include "platform/capture/settings_model.h"
-#include "platform/capture/virtual_settings.h"
+#include "platform/cameras/settings_model.h"
+#include "platform/cameras/virtual_settings.h"
 #include "tests/platform/capture_settings_fixture.h"
 
 namespace {

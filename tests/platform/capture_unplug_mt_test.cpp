@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/capture.h"
-#include "platform/capture_testing.h"
+#include "platform/cameras.h"
+#include "platform/cameras_testing.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // on a test machine): which devices are listed, their formats, format
 // switching, memory-mapped streaming with conversion on the streaming thread,
 // and a table of driver answers it must not trust.
-#include "platform/capture.h"
-#include "platform/capture_convert.h"
-#include "platform/capture_testing.h"
+#include "platform/cameras.h"
+#include "platform/cameras_convert.h"
+#include "platform/cameras_testing.h"
 
 #include <gtest/gtest.h>
 

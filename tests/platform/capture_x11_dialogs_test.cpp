@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/capture/settings_model.h"
-#include "platform/capture/virtual_settings.h"
+#include "platform/cameras/settings_model.h"
+#include "platform/cameras/virtual_settings.h"
 #include "support/x11_xvfb.h"
 #include "tests/platform/capture_settings_fixture.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/comdlg.h"
-#include "platform/controls.h"
+#include "platform/standard_controls.h"
 #include "platform/testing_dialogs.h"
 #include "tests/platform/user_recorder.h"
 

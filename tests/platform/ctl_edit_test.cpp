@@ -1,7 +1,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/controls/clipboard.h"
+#include "platform/standard_controls/clipboard.h"
 #include "support/control_text.h"
 #include "tests/platform/ctl_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/standard_controls.h"
 #include "tests/platform/user_recorder.h"
 
 class ControlTest : public WindowTest {

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "platform/controls.h"
+#include "platform/standard_controls.h"
 #include "tests/platform/user_recorder.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "platform/code_page.h"
 #include "platform/comdlg.h"
-#include "platform/controls.h"
 #include "platform/kernel.h"
+#include "platform/standard_controls.h"
 #include "platform/testing.h"
 #include "platform/testing_dialogs.h"
 #include "platform/user.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/controls.h"
+#include "platform/standard_controls.h"
 #include "support/x11_desktop.h" // after gtest: Xlib defines None
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/controls.h"
 #include "platform/menus.h"
+#include "platform/standard_controls.h"
 #include "support/x11_desktop.h"
 
 namespace {

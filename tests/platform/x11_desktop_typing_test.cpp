@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/controls.h"
+#include "platform/standard_controls.h"
 #include "platform/testing_dialogs.h"
 #include "support/x11_desktop.h"
 

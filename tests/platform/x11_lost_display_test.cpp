@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/controls.h"
-#include "platform/controls/clipboard.h"
 #include "platform/screen/x11_state.h"
+#include "platform/standard_controls.h"
+#include "platform/standard_controls/clipboard.h"
 #include "platform/surface.h"
 #include "platform/user.h"
 #include "support/x11_desktop.h" // after gtest: Xlib defines None

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/controls/clipboard.h"
 #include "platform/screen/host.h"
 #include "platform/screen/screen.h"
+#include "platform/standard_controls/clipboard.h"
 #include "platform/user.h"
 #include "support/x11_desktop.h" // after gtest: Xlib defines None
 

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/controls.h"
-#include "platform/controls/clipboard.h"
+#include "platform/standard_controls.h"
+#include "platform/standard_controls/clipboard.h"
 #include "platform/surface.h"
 #include "platform/user.h"
 #include "support/x11_desktop.h" // after gtest: Xlib defines None

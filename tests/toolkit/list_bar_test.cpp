@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "driver_fixture.h"
-#include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/standard_controls.h"
 
 namespace {
 

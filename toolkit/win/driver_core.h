@@ -2,9 +2,9 @@
 // and the small services they share. Runs on the toolkit's thread only.
 #pragma once
 
-#include "platform/controls.h"
 #include "platform/menus.h"
 #include "platform/shellapi.h"
+#include "platform/standard_controls.h"
 #include "platform/windows.h"
 #include "toolkit/vok.h"
 #include "toolkit/vok_element.h"

@@ -3,8 +3,8 @@
 // documented Windows values.
 #pragma once
 
-#include "platform/controls.h"
 #include "platform/messages.h"
+#include "platform/standard_controls.h"
 #include "platform/user.h"
 #include "platform/wintypes.h"
 

@@ -24,7 +24,7 @@
 
 #include "platform/comdlg.h"
 
-// PropertyFrame: a capture device's settings (capture.h).
+// PropertyFrame: a capture device's settings (cameras.h).
 enum class BvDialogKind {
   MessageBox = 1,
   OpenFile,
