@@ -95,11 +95,10 @@ unsigned long pixelOf(const PixelFormat& f, std::uint32_t rgb) {
 
 namespace {
 
-// Each pixel as a square of `scale`: pixel doubling, sharp as the layer drew
-// it (no smoothing).
-XImage* scaledImage(X11& x, const std::uint32_t* pixels, int stride, const RECT& r, int scale) {
-  const int w = (r.right - r.left) * scale, h = (r.bottom - r.top) * scale;
-  if (w <= 0 || h <= 0) return nullptr;
+// An image of w x h pixels of the screen's visual, its bytes ours, written
+// in this machine's order (Xlib swaps for a server of the other); null when
+// it cannot be made.
+XImage* blankImage(X11& x, int w, int h) {
   XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
                                nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
   if (!image) return nullptr;
@@ -110,6 +109,16 @@ XImage* scaledImage(X11& x, const std::uint32_t* pixels, int stride, const RECT&
     return nullptr;
   }
   image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  return image;
+}
+
+// Each pixel as a square of `scale`: pixel doubling, sharp as the layer drew
+// it (no smoothing).
+XImage* scaledImage(X11& x, const std::uint32_t* pixels, int stride, const RECT& r, int scale) {
+  const int w = (r.right - r.left) * scale, h = (r.bottom - r.top) * scale;
+  if (w <= 0 || h <= 0) return nullptr;
+  XImage* image = blankImage(x, w, h);
+  if (!image) return nullptr;
   const PixelFormat& f = x.format;
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* src =
@@ -133,17 +142,8 @@ XImage* convertedImage(X11& x, const std::uint32_t* pixels, int stride, const RE
   if (scale > 1) return scaledImage(x, pixels, stride, r, scale);
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return nullptr;
-  XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
-                               nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+  XImage* image = blankImage(x, w, h);
   if (!image) return nullptr;
-  image->data = static_cast<char*>(
-      std::malloc(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(h)));
-  if (!image->data) {
-    XDestroyImage(image);
-    return nullptr;
-  }
-  // Written in this machine's order; Xlib swaps for a server of the other.
-  image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
   const PixelFormat& f = x.format;
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* src = pixels + static_cast<std::size_t>(r.top + y) * stride + r.left;
