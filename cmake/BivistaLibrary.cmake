@@ -364,6 +364,20 @@ function(bivista_outside_links target seen_var out_var)
   if(NOT links)
     set(links)
   endif()
+  # A shared library's private links to our own libraries come along at
+  # run time, and the package names them: their own interfaces count too.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    get_target_property(private ${target} LINK_LIBRARIES)
+    foreach(item IN LISTS private)
+      if(TARGET ${item})
+        get_target_property(ours ${item} BIVISTA_EXPORT)
+        if(ours)
+          list(APPEND links ${item})
+        endif()
+      endif()
+    endforeach()
+  endif()
   foreach(item IN LISTS links)
     # A static library's own links ride as $<LINK_ONLY:...>; other
     # expressions (the C++ runtime for a C linker) name no package.

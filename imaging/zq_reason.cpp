@@ -9,7 +9,7 @@ const char* zqFailReason(void) {
   return bvReason(BV_REASON_ZQ);
 }
 
-void zqFailClear() {
+void zqFailClear(void) {
   bvReasonClear(BV_REASON_ZQ);
 }
 
