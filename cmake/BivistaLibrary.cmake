@@ -153,9 +153,10 @@ function(bivista_library name)
       if(BUILD_SHARED_LIBS)
         set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
       endif()
-      # The C++ runtime of the code inside, for a C program linked by the C
-      # compiler (a shared library names it itself).
-      target_link_libraries(${name} INTERFACE $<$<LINK_LANGUAGE:C>:stdc++>)
+      # The C++ runtime (and the maths library it leans on) of the code inside,
+      # for a C program linked by the C compiler (a shared library names them
+      # itself).
+      target_link_libraries(${name} INTERFACE $<$<LINK_LANGUAGE:C>:stdc++> $<$<LINK_LANGUAGE:C>:m>)
     endif()
   else()
     add_library(${name} INTERFACE)
@@ -321,9 +322,9 @@ function(bivista_pc_file name)
     set(libs "-L\${libdir}" -l${name})
   endif()
   # A static archive of C++ code: a C program's link line needs the C++
-  # runtime too.
+  # runtime and the maths library too.
   if(type STREQUAL "STATIC_LIBRARY")
-    list(APPEND libs -lstdc++)
+    list(APPEND libs -lstdc++ -lm)
   endif()
   foreach(item IN LISTS public link)
     if(item STREQUAL "" OR item MATCHES "^\\$<")

@@ -17,6 +17,7 @@ import argparse
 import concurrent.futures
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -52,12 +53,17 @@ def first_error(err):
     return next((line for line in lines if "error" in line), lines[0] if lines else "")
 
 
-def declared_calls(cc, includes, headers):
+def declared_calls(includes, headers):
     """({name: header} of every function the headers declare, as C sees
     them, [headers that do not compile as C])."""
     calls, refused = {}, []
+    # Only gcc lists declarations (-aux-info); the build's own C compiler
+    # (clang in some builds) still judges the headers in main().
+    lister = shutil.which("gcc")
+    if lister is None:
+        raise SystemExit("gcc is needed to list the headers' declarations")
     for header in headers:
-        ok, err, listed = compile_text(cc, ".c", ["-std=c11"] + includes,
+        ok, err, listed = compile_text(lister, ".c", ["-std=c11"] + includes,
                                        f'#include "{header}"\n', extra=["-aux-info", "aux.txt"])
         if ok:
             calls.update(listed_calls(listed, includes))
@@ -133,7 +139,7 @@ def main():
 
     # The calls of the headers that compile as C (those that do not are
     # faults above already).
-    calls, _ = declared_calls(args.cc, includes, args.header)
+    calls, _ = declared_calls(includes, args.header)
     if not calls:
         faults.append("the headers declare no call C can see")
     else:
