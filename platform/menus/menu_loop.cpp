@@ -369,14 +369,12 @@ void run(Loop& lp) {
       HWND shown = lp.levels.back().wnd;
       tell(lp, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(shown));
       if (!running(lp)) break;
-      if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        // The program's idle work (cameras, recordings) goes on while the
-        // menu is open.
-        if (!bvModalIdle()) WaitMessage();
-        continue;
-      }
-    }
-    if (m.message == WM_QUIT) {
+      // The program's idle work (cameras, recordings) goes on while the
+      // menu is open.
+      const int next = bvModalNext(&m);
+      if (next == 0) continue;
+      if (next < 0) break;
+    } else if (m.message == WM_QUIT) {
       // Ends the loop; the quit stays for the caller's own loop.
       PostQuitMessage(static_cast<int>(m.wParam));
       break;

@@ -110,15 +110,10 @@ void track(HWND hwnd, int bar, POINT screenPt) {
   for (;;) {
     if (!IsWindow(hwnd) || GetCapture() != hwnd) break;
     MSG m;
-    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      // The program's idle work goes on while a scroll bar is dragged.
-      if (!bvModalIdle()) WaitMessage();
-      continue;
-    }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
+    // The program's idle work goes on while a scroll bar is dragged.
+    const int next = bvModalNext(&m);
+    if (next == 0) continue;
+    if (next < 0) break;
     if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
     if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
       if (t.part == Part::Thumb)

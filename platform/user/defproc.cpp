@@ -84,15 +84,10 @@ void trackFrame(HWND hwnd, int edge, POINT start) {
   MSG m;
   for (;;) {
     if (GetCapture() != hwnd) break; // taken away: the drag ends where it is
-    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      // The program's idle work goes on while the window is dragged.
-      if (!bvModalIdle()) WaitMessage();
-      continue;
-    }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
+    // The program's idle work goes on while the window is dragged.
+    const int next = bvModalNext(&m);
+    if (next == 0) continue;
+    if (next < 0) break;
     if (m.hwnd == hwnd && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {
       place(dragged(from, edge, start, m.pt, mmi));
       if (m.message == WM_LBUTTONUP) break;

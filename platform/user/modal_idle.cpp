@@ -1,4 +1,5 @@
-// The idle routine lent to the layer's modal loops. Set and run on the
+// The idle routine lent to the layer's modal loops, and their one step of
+// waiting. The routine is set and run on the
 // program's loop thread; the three values are atomics only so that a loop
 // of another thread, which never runs it, reads no torn value.
 #include <atomic>
@@ -36,4 +37,16 @@ BOOL bvModalIdle() {
   if (!idle || g_thread.load() != GetCurrentThreadId()) return FALSE;
   Inside inside;
   return idle(g_user.load()) ? TRUE : FALSE;
+}
+
+int bvModalNext(MSG* msg) {
+  if (!PeekMessageA(msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (!bvModalIdle()) WaitMessage();
+    return 0;
+  }
+  if (msg->message == WM_QUIT) {
+    PostQuitMessage(static_cast<int>(msg->wParam));
+    return -1;
+  }
+  return 1;
 }

@@ -519,6 +519,11 @@ void bvSetModalIdle(BVMODALIDLEPROC idle, void* user);
 // Called by a modal loop whose queue is empty: runs the routine when one
 // is set for this thread and not already running; TRUE when it did work.
 BOOL bvModalIdle();
+// One step of a modal loop: 1 with the next message of the thread's queue
+// in *msg; 0 when the queue was empty (the idle routine ran, or the thread
+// waited until a message came), so that the loop checks its own state
+// again; -1 when WM_QUIT came, posted again for the caller's own loop.
+int bvModalNext(MSG* msg);
 // Calls the window procedure of a message taken from the calling thread's
 // queue and returns its answer; a WM_TIMER with a procedure calls the
 // procedure the thread set for that timer instead. 0 for a null msg, a
