@@ -228,13 +228,8 @@ bool build(Page* p, const char* caption) {
   p->rates = control(&p->f, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, x, ry,
                      kListW, kEditH + 8 * lh, BV_SETTINGS_RATE_ID);
   const int by = ch - kMargin - kButtonH;
-  p->status = control(&p->f, "STATIC", "", SS_LEFT | SS_NOPREFIX, kMargin, by - kGap - lh,
-                      cw - 2 * kMargin, lh, BV_SETTINGS_STATUS_ID);
-  HWND okButton = control(&p->f, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON,
-                          cw - kMargin - 2 * kButtonW - 6, by, kButtonW, kButtonH, IDOK);
-  HWND cancel = control(&p->f, "BUTTON", "Cancel", WS_TABSTOP, cw - kMargin - kButtonW, by,
-                        kButtonW, kButtonH, IDCANCEL);
-  if (!p->formats || !p->sizes || !p->rates || !p->status || !okButton || !cancel) return false;
+  p->status = bvSettingsFoot(&p->f, cw, by, lh);
+  if (!p->formats || !p->sizes || !p->rates || !p->status) return false;
   int group = 0;
   for (size_t g = 0; g < p->groups.size(); ++g) {
     SendMessageA(p->formats, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p->groups[g].c_str()));

@@ -346,13 +346,8 @@ bool build(Page* p, const char* caption) {
   }
   const int by = ch - kMargin - kButtonH;
   const int fullW = std::max(cw, 3 * kButtonW);
-  p->status = control(&p->f, "STATIC", "", SS_LEFT | SS_NOPREFIX, kMargin, by - kGap - lh,
-                      fullW - 2 * kMargin, lh, BV_SETTINGS_STATUS_ID);
-  HWND ok = control(&p->f, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON,
-                    fullW - kMargin - 2 * kButtonW - 6, by, kButtonW, kButtonH, IDOK);
-  HWND cancel = control(&p->f, "BUTTON", "Cancel", WS_TABSTOP, fullW - kMargin - kButtonW, by,
-                        kButtonW, kButtonH, IDCANCEL);
-  if (!p->status || !ok || !cancel) return false;
+  p->status = bvSettingsFoot(&p->f, fullW, by, lh);
+  if (!p->status) return false;
   for (Row& r : p->rows)
     show(p, r);
   return true;
@@ -404,4 +399,15 @@ int bvSettingsShowControls(BvSettingsPort* port, HWND parent, int x, int y,
   return p.gone ? 0 : 1;
 } catch (...) { // out of memory
   return 0;
+}
+
+HWND bvSettingsFoot(bvdlg::Frame* f, int width, int buttonsY, int lineH) {
+  using namespace bvdlg;
+  HWND status = control(f, "STATIC", "", SS_LEFT | SS_NOPREFIX, kMargin, buttonsY - kGap - lineH,
+                        width - 2 * kMargin, lineH, BV_SETTINGS_STATUS_ID);
+  HWND ok = control(f, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON,
+                    width - kMargin - 2 * kButtonW - 6, buttonsY, kButtonW, kButtonH, IDOK);
+  HWND cancel = control(f, "BUTTON", "Cancel", WS_TABSTOP, width - kMargin - kButtonW, buttonsY,
+                        kButtonW, kButtonH, IDCANCEL);
+  return status && ok && cancel ? status : nullptr;
 }
