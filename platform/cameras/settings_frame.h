@@ -36,5 +36,7 @@ void bvSettingsPlace(HWND frame, HWND parent, int x, int y);
 // The foot both frames end with, in a client area `width` wide whose
 // buttons stand on `buttonsY`: the status line above (returned, null when
 // any of the three could not be made) and OK and Cancel at the right.
-namespace bvdlg { struct Frame; }
+namespace bvdlg {
+struct Frame;
+}
 HWND bvSettingsFoot(bvdlg::Frame* f, int width, int buttonsY, int lineH);
