@@ -36,6 +36,11 @@ struct CameraSide {
   // 1 while the side's connect runs (its device list is up): a second
   // click on the side's Connect then does nothing.
   int connecting;
+  // While live: the clock (timeGetTime) at the last new frame, 0 before the
+  // first wait; noPictures is 1 once none has come for APP_NO_PICTURES_MS
+  // (a loopback camera whose producer stopped), and the status line says so.
+  unsigned int lastPicture;
+  int noPictures;
 };
 
 extern CameraSide appLeft, appRight;

@@ -10,6 +10,9 @@ struct VokElement;
 // How long a step waits for a device's next frame; a stalled device costs
 // at most this per step.
 constexpr int APP_FRAME_WAIT_MS = 100;
+// A live side that has given no new frame for this long is said to give no
+// pictures.
+constexpr unsigned int APP_NO_PICTURES_MS = 3000;
 
 // 1 when the side's capture object is connected to a device.
 int appSideConnected(const CameraSide* side);

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/camera_side.h"
+#include "app/console.h"
 #include "app/counter.h"
 #include "app/modal_idle.h"
 #include "app/recording.h"
@@ -68,11 +69,23 @@ int appTakeFrame(CameraSide* side) {
   if (!appSideConnected(side) || !side->raw || !side->processed || side->width != APP_FRAME_WIDTH ||
       side->height != APP_FRAME_HEIGHT || !framesFit(side))
     return 0;
-  if (appOneFrame)
+  if (appOneFrame) {
     zqCaptureOneFrame(side->capture, side->raw, APP_FRAME_BYTES, ZQ_RGB | ZQ_PACKED);
-  else if (appSideLive(side))
-    zqCaptureFrame(side->capture, side->raw, APP_FRAME_BYTES, ZQ_RGB | ZQ_PACKED,
-                   APP_FRAME_WAIT_MS);
+  } else if (appSideLive(side)) {
+    const bool fresh = zqCaptureFrame(side->capture, side->raw, APP_FRAME_BYTES, ZQ_RGB | ZQ_PACKED,
+                                      APP_FRAME_WAIT_MS) != 0;
+    const unsigned int now = timeGetTime();
+    if (fresh || !side->lastPicture) {
+      side->lastPicture = now ? now : 1;
+      side->noPictures = 0;
+    } else if (now - side->lastPicture >= APP_NO_PICTURES_MS && !side->noPictures) {
+      side->noPictures = 1;
+      visionPrint("%s capture device gives no pictures.\n", side == &appLeft ? "Left" : "Right");
+    }
+  } else {
+    side->lastPicture = 0;
+    side->noPictures = 0;
+  }
   // A frame not copied leaves the last one, which is processed again.
   return 1;
 }
@@ -102,9 +115,17 @@ void appFrameRateStep(unsigned int now) {
     VokSetAttributeFormat(appFpsLabel, "TITLE", "fps: %3.2f",
                           double(appFrameCount * 1000) / double(elapsed));
     // A label takes "&" for a mnemonic; "&&" shows one.
-    char shown[2 * sizeof appStatusText];
+    // A side that gives no pictures is said before the pipeline's text,
+    // which is then about a frame that does not change.
+    std::string status;
+    for (const CameraSide* side : {&appLeft, &appRight})
+      if (side->noPictures)
+        status += side == &appLeft ? "Left capture device gives no pictures. "
+                                   : "Right capture device gives no pictures. ";
+    status += appStatusText;
+    char shown[2 * sizeof appStatusText + 64];
     size_t n = 0;
-    for (const char* c = appStatusText; *c && n + 2 < sizeof shown; ++c) {
+    for (const char* c = status.c_str(); *c && n + 2 < sizeof shown; ++c) {
       if (*c == '&') shown[n++] = '&';
       shown[n++] = *c;
     }

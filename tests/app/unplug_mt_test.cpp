@@ -5,6 +5,7 @@
 // device that delivers nothing.
 #include "tests/app/stepped_sides_fixture.h"
 
+#include "app/camera_side.h"
 #include "app/idle_step.h"
 #include "app/recording.h"
 #include "platform/vfw.h"
@@ -33,6 +34,14 @@ protected:
     for (int i = 0; i < steps && side->capture; ++i)
       step();
     return side->capture == nullptr;
+  }
+  // Steps close enough together for the loop not to count as held up, over
+  // more than the second after which the labels change.
+  static void stepForASecond() {
+    for (int i = 0; i < 4; ++i) {
+      bvTestAdvanceClock(300);
+      step();
+    }
   }
 };
 
@@ -172,6 +181,34 @@ TEST_F(Unplug, AStepNeverWaitsLongOnASilentDevice) {
   }
   EXPECT_EQ(5, repaintsOf("right live"));
   EXPECT_NE(nullptr, appLeft.capture); // stalled is not lost
+}
+
+TEST_F(Unplug, ACameraThatStopsGivingPicturesIsSaidOnceAndUntilItGivesThemAgain) {
+  connectBoth();
+  step();
+  console();
+  // A loopback camera whose producer stopped: connected, live, nothing comes.
+  bvVirtualCameraSetStalled(0, 1);
+  step();
+  bvTestAdvanceClock(APP_NO_PICTURES_MS - 100);
+  step();
+  EXPECT_EQ("", console()); // not yet
+  EXPECT_EQ(0, appLeft.noPictures);
+  bvTestAdvanceClock(200);
+  step();
+  step();
+  EXPECT_EQ("Left capture device gives no pictures.\n", console()); // said once
+  stepForASecond();
+  EXPECT_EQ(0u, attr(appStatusLabel, "TITLE").find("Left capture device gives no pictures."))
+      << attr(appStatusLabel, "TITLE");
+  EXPECT_EQ(0, appRight.noPictures); // the other side's pictures still come
+  // Pictures again: the status line is the pipeline's once more.
+  bvVirtualCameraSetStalled(0, 0);
+  step();
+  EXPECT_EQ(0, appLeft.noPictures);
+  stepForASecond();
+  EXPECT_EQ(std::string::npos, attr(appStatusLabel, "TITLE").find("no pictures"));
+  EXPECT_NE(nullptr, appLeft.capture);
 }
 
 // Whatever makes a side stop capturing for good, its recordings end then,
