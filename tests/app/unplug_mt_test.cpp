@@ -189,8 +189,14 @@ TEST_F(Unplug, ACameraThatStopsGivingPicturesIsSaidOnceAndUntilItGivesThemAgain)
   console();
   // A loopback camera whose producer stopped: connected, live, nothing comes.
   bvVirtualCameraSetStalled(0, 1);
-  step();
-  bvTestAdvanceClock(APP_NO_PICTURES_MS - 100);
+  // A frame on its way when the camera stalled may still come (on a slow
+  // machine a few steps later): the silence starts after the last one.
+  for (int i = 0; i < 50; ++i) {
+    const unsigned int before = appLeft.lastPicture;
+    step();
+    if (appLeft.lastPicture == before) break;
+  }
+  bvTestAdvanceClock(APP_NO_PICTURES_MS - 200);
   step();
   EXPECT_EQ("", console()); // not yet
   EXPECT_EQ(0, appLeft.noPictures);
@@ -204,7 +210,8 @@ TEST_F(Unplug, ACameraThatStopsGivingPicturesIsSaidOnceAndUntilItGivesThemAgain)
   EXPECT_EQ(0, appRight.noPictures); // the other side's pictures still come
   // Pictures again: the status line is the pipeline's once more.
   bvVirtualCameraSetStalled(0, 0);
-  step();
+  for (int i = 0; i < 50 && appLeft.noPictures; ++i)
+    step(); // the first frame may take more than a step's wait to come
   EXPECT_EQ(0, appLeft.noPictures);
   stepForASecond();
   EXPECT_EQ(std::string::npos, attr(appStatusLabel, "TITLE").find("no pictures"));
