@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,21 +30,6 @@ protected:
     X11ProgramTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_FALSE(run("command -v ffprobe").empty()) << "ffprobe (package ffmpeg) is missing";
-  }
-  static std::string probeEntry(const fs::path& avi, const std::string& entry) {
-    std::string out = run("ffprobe -v error -select_streams v:0 -show_entries " + entry +
-                          " -of default=noprint_wrappers=1:nokey=1 '" + avi.string() + "'");
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-      out.pop_back();
-    return out;
-  }
-  // Waits closely for `done`, up to two minutes; the moment it held.
-  Clock::time_point watch(const char* what, const std::function<bool()>& done) {
-    const Clock::time_point limit = Clock::now() + std::chrono::seconds(120);
-    while (!done() && Clock::now() < limit)
-      pause(5);
-    EXPECT_TRUE(done()) << "gave up waiting for " << what;
-    return Clock::now();
   }
   // A corner of the left live view that a dialog centred over the window
   // leaves uncovered.

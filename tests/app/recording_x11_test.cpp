@@ -54,15 +54,6 @@ protected:
     EXPECT_TRUE(windowGone("File Save"));
     return started;
   }
-  // A value ffprobe shows of the file's first video stream ("" when none).
-  static std::string probeEntry(const fs::path& avi, const std::string& entry) {
-    std::string out = run("ffprobe -v error -select_streams v:0 -show_entries " + entry +
-                          " -of default=noprint_wrappers=1:nokey=1 '" + avi.string() + "'");
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-      out.pop_back();
-    return out;
-  }
-
   fs::path disk;
 };
 
@@ -106,15 +97,7 @@ TEST_F(RecordingX11, ARecordingPlaysAsLongAsItWasFilmed) {
   ASSERT_FALSE(focusedWindow("Choose Compression").empty());
   key("Return"); // full frames
   // Filming starts with the first frame on the disk (the file is empty until
-  // then) and ends when the file is closed: both watched here, closely,
-  // rather than through the X tools.
-  auto watch = [&](const char* what, auto done) {
-    const Clock::time_point limit = Clock::now() + std::chrono::seconds(120);
-    while (!done() && Clock::now() < limit)
-      pause(5);
-    EXPECT_TRUE(done()) << "gave up waiting for " << what;
-    return Clock::now();
-  };
+  // then) and ends when the file is closed: both watched closely.
   const Clock::time_point started = watch("the first frame", [&] { return fileSize(avi) > 0; });
   ASSERT_FALSE(HasFailure());
   // Ten seconds of filming, whatever the program's own rate on this machine.

@@ -496,6 +496,26 @@ protected:
     EXPECT_EQ(std::atol(probe.c_str() + said + 10), frames) << probe;
     return frames;
   }
+  // One entry of the first video stream as ffprobe gives it, without its
+  // line end.
+  static std::string probeEntry(const std::filesystem::path& avi, const std::string& entry) {
+    std::string out =
+        x11test::run("ffprobe -v error -select_streams v:0 -show_entries " + entry +
+                     " -of default=noprint_wrappers=1:nokey=1 '" + avi.string() + "'");
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+      out.pop_back();
+    return out;
+  }
+  // Waits closely for `done` (every 5 ms, where waitUntil asks the X tools
+  // less often), up to two minutes; the moment it held.
+  template <typename Done>
+  static std::chrono::steady_clock::time_point watch(const char* what, Done done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done() && std::chrono::steady_clock::now() < limit)
+      pause(5);
+    EXPECT_TRUE(done()) << "gave up waiting for " << what;
+    return std::chrono::steady_clock::now();
+  }
   // How often a line occurs in what the program printed.
   std::size_t printed(const std::string& line) {
     const std::string out = file("stdout.txt");

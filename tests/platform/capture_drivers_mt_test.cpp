@@ -12,35 +12,13 @@
 #include <condition_variable>
 
 #include "support/waiting.h"
+#include "tests/platform/sample_sink.h"
 
 namespace {
 
 using namespace capture_fake;
 
-class Sink final : public ISampleGrabberCB {
-public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT SampleCB(double, IMediaSample* s) override {
-    BYTE* p = nullptr;
-    s->GetPointer(&p);
-    std::lock_guard<std::mutex> lk(m);
-    last.assign(p, p + s->GetActualDataLength());
-    ++count;
-    cv.notify_all();
-    return S_OK;
-  }
-  HRESULT BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
-  bool waitFor(int n) {
-    std::unique_lock<std::mutex> lk(m);
-    return cv.wait_for(lk, bvtest::kWaitLimit, [&] { return count >= n; });
-  }
-  std::mutex m;
-  std::condition_variable cv;
-  std::vector<uint8_t> last;
-  int count = 0;
-};
+using Sink = capture_test::SampleSink;
 
 std::string reason() {
   const char* r = bvCaptureFailReason();
@@ -214,9 +192,10 @@ TEST_F(Drivers, APiCameraStartingInYu12StreamsAsItIs) {
   ASSERT_EQ(1, bvCaptureGraphRun(graph));
   ASSERT_TRUE(sink.waitFor(1));
   std::lock_guard<std::mutex> lk(sink.m);
-  ASSERT_EQ(size_t(320 * 240 * 3), sink.last.size());
-  EXPECT_EQ(130, sink.last[0]); // studio-range grey 128
-  EXPECT_EQ(130, sink.last[sink.last.size() - 1]);
+  const std::vector<uint8_t>& last = sink.samples.back();
+  ASSERT_EQ(size_t(320 * 240 * 3), last.size());
+  EXPECT_EQ(130, last[0]); // studio-range grey 128
+  EXPECT_EQ(130, last[last.size() - 1]);
 }
 
 TEST_F(Drivers, AnIrNodeInGreyAndAStickWithout320By240GivePicturesOf320By240) {
@@ -247,8 +226,9 @@ TEST_F(Drivers, AnIrNodeInGreyAndAStickWithout320By240GivePicturesOf320By240) {
     bvCaptureReleaseDevice(dev);
     dev = nullptr;
     std::lock_guard<std::mutex> lk(s.m);
-    ASSERT_EQ(size_t(320 * 240 * 3), s.last.size()) << n.card;
-    EXPECT_EQ(std::vector<uint8_t>(s.last.size(), c.grey), s.last) << n.card;
+    const std::vector<uint8_t>& last = s.samples.back();
+    ASSERT_EQ(size_t(320 * 240 * 3), last.size()) << n.card;
+    EXPECT_EQ(std::vector<uint8_t>(last.size(), c.grey), last) << n.card;
     uninstall();
   }
 }

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "support/waiting.h"
+#include "tests/platform/sample_sink.h"
 
 namespace {
 
@@ -255,33 +256,7 @@ int fakeWait(int fd, int timeoutMs) {
 
 const BvV4l2Kernel kFake = {fakeOpen, fakeClose, fakeIoctl, fakeMmap, fakeMunmap, fakeWait};
 
-// Collects what the grabber hands over.
-class Sink final : public ISampleGrabberCB {
-public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT SampleCB(double, IMediaSample* s) override {
-    BYTE* p = nullptr;
-    s->GetPointer(&p);
-    std::lock_guard<std::mutex> lk(m);
-    samples.emplace_back(p, p + s->GetActualDataLength());
-    cv.notify_all();
-    return S_OK;
-  }
-  HRESULT BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
-  bool waitFor(size_t n) {
-    std::unique_lock<std::mutex> lk(m);
-    return cv.wait_for(lk, bvtest::kWaitLimit, [&] { return samples.size() >= n; });
-  }
-  size_t count() {
-    std::lock_guard<std::mutex> lk(m);
-    return samples.size();
-  }
-  std::mutex m;
-  std::condition_variable cv;
-  std::vector<std::vector<uint8_t>> samples;
-};
+using Sink = capture_test::SampleSink;
 
 class V4l2 : public ::testing::Test {
 protected:
