@@ -4,6 +4,7 @@
 // frames to 320 x 240: crop to 4:3 around the centre, area average, judged
 // by exact averages and by ffmpeg's area scaler.
 #include "platform/cameras_convert.h"
+#include "tests/platform/capture_convert_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,54 +19,7 @@
 
 namespace {
 
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-struct TempDir {
-  TempDir() {
-    char tmpl[] = "/tmp/bv_capfmt_XXXXXX";
-    const char* p = mkdtemp(tmpl);
-    path = p ? p : "";
-  }
-  ~TempDir() {
-    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
-  }
-  std::string file(const char* name) const { return path + "/" + name; }
-  std::string path;
-};
-
-int run(const std::string& cmd) {
-  return std::system((cmd + " >/dev/null 2>&1").c_str());
-}
-
-// Bottom-up B, G, R to top-down R, G, B.
-std::vector<uint8_t> toTopDownRgb(const std::vector<uint8_t>& bgr, int w, int h) {
-  std::vector<uint8_t> out(bgr.size());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* s = &bgr[(size_t(h - 1 - y) * w + x) * 3];
-      uint8_t* d = &out[(size_t(y) * w + x) * 3];
-      d[0] = s[2];
-      d[1] = s[1];
-      d[2] = s[0];
-    }
-  return out;
-}
-
-int maxDiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size()) return 999;
-  int m = 0;
-  for (size_t i = 0; i < a.size(); ++i)
-    m = std::max(m, std::abs(int(a[i]) - int(b[i])));
-  return m;
-}
+using namespace capture_convert_test;
 
 // A frame in every layout from one luma picture and one chroma picture of
 // half size each way (for the 4:2:2 layouts each chroma row serves two

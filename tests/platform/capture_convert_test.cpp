@@ -1,13 +1,12 @@
 // Pixel converters of the capture layer, judged by known values, by ffmpeg
 // (YUYV) and by ImageMagick (JPEG), with a table of unusable inputs.
 #include "platform/cameras_convert.h"
+#include "tests/platform/capture_convert_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,62 +14,13 @@
 
 namespace {
 
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-class TempDir {
-public:
-  TempDir() {
-    char tmpl[] = "/tmp/bv_capture_XXXXXX";
-    const char* p = mkdtemp(tmpl);
-    path_ = p ? p : "";
-  }
-  ~TempDir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  std::string file(const char* name) const { return path_ + "/" + name; }
-
-private:
-  std::string path_;
-};
-
-int run(const std::string& cmd) {
-  return std::system((cmd + " >/dev/null 2>&1").c_str());
-}
+using namespace capture_convert_test;
 
 bool haveJudge(const char* path) {
   return access(path, X_OK) == 0;
 }
 
 // Bottom-up B, G, R back to top-down R, G, B, to compare with the judges.
-std::vector<uint8_t> toTopDownRgb(const std::vector<uint8_t>& bgr, int w, int h) {
-  std::vector<uint8_t> out(bgr.size());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* s = &bgr[(static_cast<size_t>(h - 1 - y) * w + x) * 3];
-      uint8_t* d = &out[(static_cast<size_t>(y) * w + x) * 3];
-      d[0] = s[2];
-      d[1] = s[1];
-      d[2] = s[0];
-    }
-  return out;
-}
-
-int maxDiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size()) return 999;
-  int m = 0;
-  for (size_t i = 0; i < a.size(); ++i)
-    m = std::max(m, std::abs(a[i] - b[i]));
-  return m;
-}
-
 TEST(CaptureConvert, StudioRangeYuvKnownValues) {
   const struct {
     int y, u, v, r, g, b;
