@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr UINT kLbGetText = 0x0189;
-constexpr UINT kLbGetCount = 0x018B;
 constexpr UINT kCbSetCurSel = 0x014E;
 constexpr WORD kCbnSelChange = 1;
 
@@ -32,17 +30,6 @@ struct Request {
 
 class FileDialogTest : public DialogTest {
 protected:
-  static std::vector<std::string> listed(HWND dialog) {
-    std::vector<std::string> out;
-    HWND list = GetDlgItem(dialog, lst1);
-    LRESULT n = SendMessageA(list, kLbGetCount, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      char item[256] = {};
-      SendMessageA(list, kLbGetText, i, reinterpret_cast<LPARAM>(item));
-      out.push_back(item);
-    }
-    return out;
-  }
   std::vector<BvDialogKind> kinds() const {
     std::vector<BvDialogKind> out;
     for (auto& d : bvTestShownDialogs())

@@ -29,6 +29,19 @@ protected:
   std::size_t next = 0;
   std::string dir; // a fresh folder, removed afterwards
 
+  // The rows of the dialog's list (the files, or the folders) as shown.
+  static std::vector<std::string> listed(HWND dialog) {
+    std::vector<std::string> out;
+    HWND list = GetDlgItem(dialog, lst1);
+    const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      char item[256] = {};
+      SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+      out.push_back(item);
+    }
+    return out;
+  }
+
   static bool hook(HWND dialog, BvDialogKind kind, int, void* user) {
     auto* t = static_cast<DialogTest*>(user);
     if (t->next >= t->steps.size()) return false;

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr UINT kLbGetText = 0x0189;
-constexpr UINT kLbGetCount = 0x018B;
 constexpr UINT kLbSetCurSel = 0x0186;
 
 class FolderBrowserTest : public DialogTest {
@@ -14,16 +12,6 @@ protected:
     char p[MAX_PATH] = {};
     if (!SHGetPathFromIDListA(id, p)) return "<none>";
     return p;
-  }
-  static std::vector<std::string> rows(HWND d) {
-    std::vector<std::string> out;
-    HWND list = GetDlgItem(d, lst1);
-    for (LRESULT i = 0, n = SendMessageA(list, kLbGetCount, 0, 0); i < n; ++i) {
-      char t[256] = {};
-      SendMessageA(list, kLbGetText, i, reinterpret_cast<LPARAM>(t));
-      out.push_back(t);
-    }
-    return out;
   }
 };
 
@@ -70,7 +58,7 @@ TEST_F(FolderBrowserTest, TheCallbackSelectsTheStartFolderAndInputChoosesASubfol
   std::string instructions;
   steps = {[&](HWND d, BvDialogKind kind) {
              EXPECT_EQ(kind, BvDialogKind::Folder);
-             listed = rows(d);
+             listed = DialogTest::listed(d);
              GetWindowRect(d, &placed);
              instructions = itemText(d, 0x3743);
              // Select "[day2]" (after "[..]" and "[day1]") and press OK.
@@ -132,7 +120,7 @@ TEST_F(FolderBrowserTest, DoubleClickEntersAndTheParentRowGoesBack) {
   };
   steps = {[&](HWND d, BvDialogKind) { dbl(d, 1); }, // into y
            [&](HWND d, BvDialogKind) {
-             inside = rows(d);
+             inside = listed(d);
              dbl(d, 0); // back to x
              dbl(d, 0); // back to dir
            },

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr UINT kLbGetText = 0x0189;
-constexpr UINT kLbGetCount = 0x018B;
 constexpr UINT kLbSetCurSel = 0x0186;
 constexpr WORD kLbnSelChange = 1;
 constexpr WORD kLbnDblClk = 2;
@@ -100,17 +98,6 @@ protected:
     o.nMaxFileTitle = sizeof title;
     o.lpstrInitialDir = dir.c_str();
     o.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
-  }
-  static std::vector<std::string> listed(HWND dialog) {
-    std::vector<std::string> out;
-    HWND list = GetDlgItem(dialog, lst1);
-    LRESULT n = SendMessageA(list, kLbGetCount, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      char item[256] = {};
-      SendMessageA(list, kLbGetText, i, reinterpret_cast<LPARAM>(item));
-      out.push_back(item);
-    }
-    return out;
   }
   // Chooses a row as a click would (a double click when asked).
   static void choose(HWND dialog, const std::string& row, bool twice = false) {
