@@ -8,24 +8,15 @@
 #include <vector>
 
 #include "cgm/cgm_writer.h"
+#include "tests/cgm/element_walker.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using cgmwalk::Bytes;
+using cgmwalk::readAll;
 
 std::string tempPath(const char* tag) {
   return testing::TempDir() + "cgm_bin_" + tag + "_" + std::to_string(getpid()) + ".cgm";
-}
-
-Bytes readAll(const std::string& path) {
-  Bytes out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  int c;
-  while ((c = std::fgetc(f)) != EOF)
-    out.push_back(static_cast<unsigned char>(c));
-  std::fclose(f);
-  return out;
 }
 
 // Writes with an empty metafile name and returns the bytes between BEGMF

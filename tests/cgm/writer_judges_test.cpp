@@ -12,21 +12,12 @@
 #include <vector>
 
 #include "cgm/cgm_writer.h"
+#include "tests/cgm/element_walker.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes readAll(const std::string& path) {
-  Bytes out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  int c;
-  while ((c = std::fgetc(f)) != EOF)
-    out.push_back(static_cast<unsigned char>(c));
-  std::fclose(f);
-  return out;
-}
+using cgmwalk::Bytes;
+using cgmwalk::readAll;
 
 std::string dir() {
   return testing::TempDir() + "cgm_judge_" + std::to_string(getpid()) + "_";
