@@ -45,12 +45,8 @@ TEST_F(DialogX11, AFileDialogLeftOpenStopsNeitherTheViewsNorTheRecording) {
   ASSERT_NO_FATAL_FAILURE(connect("itfConnectLeft_cb", 0));
   ASSERT_TRUE(viewChanges("itfConnectLeft_cb"));
   const fs::path avi = dir / "filmed.avi";
-  moveTo(at["itfSaveFileLeft_cb"]);
-  x("xdotool click 1");
-  ASSERT_NO_FATAL_FAILURE(chooseNewFile(avi.string()));
-  ASSERT_FALSE(focusedWindow("Choose Compression").empty());
-  key("Return"); // full frames
-  const Clock::time_point started = watch("the first frame", [&] { return fileSize(avi) > 0; });
+  Clock::time_point started;
+  ASSERT_NO_FATAL_FAILURE(recordLeftFullFrames(avi, &started));
   ASSERT_FALSE(HasFailure());
   while (Clock::now() - started < std::chrono::seconds(2))
     pause(100);
@@ -84,10 +80,7 @@ TEST_F(DialogX11, AFileDialogLeftOpenStopsNeitherTheViewsNorTheRecording) {
 
   while (Clock::now() - started < std::chrono::seconds(10))
     pause(100);
-  moveTo(at["itfSaveFileLeft_cb"]);
-  x("xdotool click 1");
-  const Clock::time_point stopped =
-      watch("the recording to be closed", [&] { return aviClosed(avi); });
+  const Clock::time_point stopped = stopLeftRecording(avi);
   const double filmed = std::chrono::duration<double>(stopped - started).count();
   const double plays = std::atof(probeEntry(avi, "stream=duration").c_str());
   std::printf("filmed for %.2f s with a dialog up for 5 s, plays for %.2f s\n", filmed, plays);

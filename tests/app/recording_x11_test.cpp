@@ -91,22 +91,15 @@ INSTANTIATE_TEST_SUITE_P(Signals, RecordingSignals,
 TEST_F(RecordingX11, ARecordingPlaysAsLongAsItWasFilmed) {
   ASSERT_NO_FATAL_FAILURE(startWithCamera());
   const fs::path avi = dir / "timed.avi";
-  moveTo(at["itfSaveFileLeft_cb"]);
-  x("xdotool click 1");
-  ASSERT_NO_FATAL_FAILURE(chooseNewFile(avi.string()));
-  ASSERT_FALSE(focusedWindow("Choose Compression").empty());
-  key("Return"); // full frames
-  // Filming starts with the first frame on the disk (the file is empty until
-  // then) and ends when the file is closed: both watched closely.
-  const Clock::time_point started = watch("the first frame", [&] { return fileSize(avi) > 0; });
+  // Filming starts with the first frame on the disk and ends when the file
+  // is closed.
+  Clock::time_point started;
+  ASSERT_NO_FATAL_FAILURE(recordLeftFullFrames(avi, &started));
   ASSERT_FALSE(HasFailure());
   // Ten seconds of filming, whatever the program's own rate on this machine.
   while (Clock::now() - started < std::chrono::seconds(10))
     pause(100);
-  moveTo(at["itfSaveFileLeft_cb"]);
-  x("xdotool click 1");
-  const Clock::time_point stopped =
-      watch("the recording to be closed", [&] { return aviClosed(avi); });
+  const Clock::time_point stopped = stopLeftRecording(avi);
   const double filmed = std::chrono::duration<double>(stopped - started).count();
   const double plays = std::atof(probeEntry(avi, "stream=duration").c_str());
   std::printf("filmed for %.2f s, plays for %.2f s\n", filmed, plays);

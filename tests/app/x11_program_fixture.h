@@ -516,6 +516,25 @@ protected:
     EXPECT_TRUE(done()) << "gave up waiting for " << what;
     return std::chrono::steady_clock::now();
   }
+  // The left live stream recorded as full frames into avi by its save
+  // toggle; *started is the moment its first frame was on the disk (the
+  // file is empty until then), watched closely.
+  void recordLeftFullFrames(const std::filesystem::path& avi,
+                            std::chrono::steady_clock::time_point* started) {
+    moveTo(at["itfSaveFileLeft_cb"]);
+    x("xdotool click 1");
+    ASSERT_NO_FATAL_FAILURE(chooseNewFile(avi.string()));
+    ASSERT_FALSE(focusedWindow("Choose Compression").empty());
+    key("Return"); // full frames
+    *started = watch("the first frame", [&] { return fileSize(avi) > 0; });
+  }
+  // The left recording stopped by its save toggle; the moment its file was
+  // closed, watched closely.
+  std::chrono::steady_clock::time_point stopLeftRecording(const std::filesystem::path& avi) {
+    moveTo(at["itfSaveFileLeft_cb"]);
+    x("xdotool click 1");
+    return watch("the recording to be closed", [&] { return aviClosed(avi); });
+  }
   // How often a line occurs in what the program printed.
   std::size_t printed(const std::string& line) {
     const std::string out = file("stdout.txt");
